@@ -27,7 +27,7 @@ int CommandLinePrintStatus(bool printed, unsigned reportsBefore, std::u16string_
     if (ContentLeftOutCount() == reportsBefore)
         return 0;
     HeadlessLog(u"The print of \"" + std::u16string(file) +
-                u"\" is incomplete: what could not be read of the file was left out of it.");
+                u"\" is incomplete: what could not be read or shown of the file was left out of it.");
     return 1;
 }
 

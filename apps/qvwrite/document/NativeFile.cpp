@@ -38,6 +38,17 @@ using namespace wnative;
 
 namespace {
 
+// The frames a file keeps: those in which long notes go on at later pages' feet are layout
+// only, made again when the pages are laid out.
+std::vector<CFrame*> StoredFrames(const CWDocument& doc)
+{
+    std::vector<CFrame*> out;
+    for (CFrame* f : doc.frames)
+        if (std::find(doc.noteContinuations.begin(), doc.noteContinuations.end(), f) == doc.noteContinuations.end())
+            out.push_back(f);
+    return out;
+}
+
 constexpr SHORT CurrentVersion = 288;
 constexpr SHORT OlderVersion = 281;
 // The older form stores the first 23 words of the page format.
@@ -744,9 +755,10 @@ void CWDocument::Serialize(CArchive& ar)
                 progress.Set(12);
         }
         progress.Set(13);
-        ar << INT(frames.size());
-        for (CFrame* f : frames)
-            WriteFrame(ar, *f, *this, frames);
+        const std::vector<CFrame*> stored = StoredFrames(*this);
+        ar << INT(stored.size());
+        for (CFrame* f : stored)
+            WriteFrame(ar, *f, *this, stored);
         progress.Set(14);
         WriteCaptionSettings(ar);
         progress.Set(15);
@@ -809,6 +821,8 @@ void CWDocument::Serialize(CArchive& ar)
     loadedVersion = old ? OlderVersion : CurrentVersion;
     ownHeaderHeights = 0;
     noteSeparatorRoom = 0;
+    noteContinuationRule = 0;
+    noteContinuations.clear();
     ResetSharedLinkTable();
     ++loadDepth;
     try {
@@ -1100,9 +1114,10 @@ void CWDocument::Store281(CArchive& ar)
             progress.Set(12);
     }
     progress.Set(13);
-    ar << INT(frames.size());
-    for (CFrame* f : frames)
-        WriteFrame(ar, *f, *this, frames);
+    const std::vector<CFrame*> stored = StoredFrames(*this);
+    ar << INT(stored.size());
+    for (CFrame* f : stored)
+        WriteFrame(ar, *f, *this, stored);
     progress.Set(14);
     WriteCaptionSettings(ar);
     progress.Set(15);

@@ -2,6 +2,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -20,9 +21,11 @@
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,6 +149,58 @@ std::vector<std::array<INT, 3>> CWDocument::NoteLayoutSnapshot()
         out.push_back({INT(main->FindFrameIndexAt(note->m_nPos)),
                        frame ? INT(CFrame::FirstPage(frame->GetPageRange(TRUE))) : -1, frame ? frame->GetHeight() : 0});
     }
+    // Where the notes too long for their pages go on, and how much of them.
+    for (CFrame* f : noteContinuations)
+        out.push_back({INT(f->hRef), INT(f->hRef), f->GetHeight()});
+    return out;
+}
+
+std::vector<std::u16string> CWDocument::PartsLeftOutOfPages()
+{
+    std::vector<std::u16string> out;
+    CTextBody* main = GetMainBody();
+    if (!main)
+        return out;
+    auto number = [](int n) {
+        const std::string s = std::to_string(n);
+        return std::u16string(s.begin(), s.end());
+    };
+    // Notes: the lines no frame of theirs has room for (a frame keeps 4 above and below them).
+    for (GFootNote* note : FootNotesOf(*main)) {
+        CTextBody* text = note->GetNoteBody();
+        CFrame* first = note->GetNoteFrame();
+        if (!text || !first || text->lines.GetCount() < 2)
+            continue;
+        const int total = text->lines.GetCount() - 1;
+        int shown = 0, index = 0;
+        for (CFrame* f = first; f; f = f->next, ++index) {
+            const KnownChainIndex place(f, index);
+            int a = 0, b = 0;
+            if (!text->GetFrameLines(index, a, b) || CFrame::FirstPage(f->GetPageRange(TRUE)) >= GetPageCount())
+                continue;
+            const LONGLONG room = LONGLONG(f->GetHeight()) - 8;
+            for (int l = a; l < b; ++l)
+                if (LONGLONG(text->lines[l].top) + text->lines[l].height / 2 - text->lines[a].top <= room)
+                    ++shown;
+        }
+        if (shown < total)
+            out.push_back(u"footnote " + std::u16string(note->m_strMark.GetString()) + u" on page " +
+                          number(CFrame::FirstPage(first->GetPageRange(TRUE)) + 1) + u": " + number(total - shown) +
+                          u" of its " + number(total) + u" lines");
+    }
+    // Table rows taller than their pages that could not break there.
+    for (int k = 0; k < main->fields.GetCount(); ++k) {
+        if (main->fields[k]->m_nKind != GField::Table)
+            continue;
+        auto* part = static_cast<GFieldTable*>(main->fields[k]);
+        const int page = main->FindFrameIndexAt(part->m_nPos);
+        CFrame* frame = main->GetChainFrame(page);
+        if (!frame)
+            continue;
+        const LONGLONG room = frame->maxHeight > 0 ? LONGLONG(frame->maxHeight) + frame->noteSpace : frame->GetAvailableHeight();
+        if (part->GetShownHeight() > room + 10 && !part->TextFitsIn(int(std::clamp<LONGLONG>(room, 0, INT_MAX))))
+            out.push_back(u"a table row taller than page " + number(page + 1) + u", below its foot");
+    }
     return out;
 }
 
@@ -231,23 +286,36 @@ void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks, CWView* view
                 paint(frame);
     }
     // The notes of the page's references, at the foot of its text, under a short rule.
+    // A note that goes on from the page before stands first, under the file's continuation rule
+    // (as wide as the text) where it has one.
     std::optional<POINT> firstNote;
+    bool firstGoesOn = false;
     std::vector<GFootNote*> listed;
     if (!printedNotes)
         listed = FootNotesOf(*main);
     for (GFootNote* note : printedNotes ? *printedNotes : listed) {
-        CFrame* frame = note->GetNoteFrame();
         CTextBody* text = note->GetNoteBody();
-        if (!frame || !text || CFrame::FirstPage(frame->GetPageRange(TRUE)) != page)
+        CFrame* first = note->GetNoteFrame();
+        if (!text)
             continue;
-        paint(frame);
-        RECT outer{};
-        frame->GetPageRect(page, outer, FALSE);
-        if (!firstNote || outer.top < firstNote->y)
-            firstNote = POINT{outer.left, outer.top};
+        int index = 0;
+        for (CFrame* frame = first; frame; frame = frame->next, ++index) {
+            const KnownChainIndex place(frame, index);
+            if (CFrame::FirstPage(frame->GetPageRange(TRUE)) != page)
+                continue;
+            paint(frame);
+            RECT outer{};
+            frame->GetPageRect(page, outer, FALSE);
+            if (!firstNote || outer.top < firstNote->y) {
+                firstNote = POINT{outer.left, outer.top};
+                firstGoesOn = frame != first;
+            }
+        }
     }
     if (firstNote)
-        DrawNoteSeparator(dc, firstNote->x, firstNote->y, GFootNote::SeparatorLength(f.PrintableWidth()));
+        DrawNoteSeparator(dc, firstNote->x, firstNote->y,
+                          firstGoesOn && noteContinuationRule ? std::max<INT>(f.PrintableWidth(), 0)
+                                                              : GFootNote::SeparatorLength(f.PrintableWidth()));
     // The frames anchored in the main text, in their drawing order, each over a backdrop
     // cleared of what lies under it.
     for (int i = 0; i < main->anchoredFrames.GetCount(); ++i) {

@@ -333,6 +333,7 @@ void CWDocument::ResetContents()
             f = n;
         }
     }
+    noteContinuations.clear();
     while (frames.size() > 7)
         RemoveFrameAt(7);
     while (bodies.size() > 7)
@@ -354,6 +355,7 @@ void CWDocument::ResetContents()
         sections.erase(sections.begin() + 1, sections.end());
     ownHeaderHeights = 0;
     noteSeparatorRoom = 0;
+    noteContinuationRule = 0;
     InitDefaultFontStyles();
     InitDefaultParaStyles();
     InitDefaultListStyles();

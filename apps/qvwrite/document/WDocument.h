@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 class CTextBody;
@@ -404,6 +405,18 @@ public:
     // pages take from their text with the notes' own; the program's rule stands in the notes'
     // leading and takes none.
     INT noteSeparatorRoom = 0;
+    // Notes that go on from the page before stand below a rule as wide as the text where the
+    // file draws one (its continuation separator), else below the pages' usual rule.
+    BYTE noteContinuationRule = 0;
+    // The frames in which notes too long for their pages go on at the foot of the pages after
+    // (each in its note's chain, after the first).
+    std::vector<CFrame*> noteContinuations;
+    // The room the notes that go on from earlier pages take at the foot of page `page`, with
+    // their rule's.
+    INT GetCarriedNoteSpace(int page) const;
+    // What the pages could not show, one line each: rows taller than their pages that could not
+    // break, notes that did not fit (empty when everything shows).
+    std::vector<std::u16string> PartsLeftOutOfPages();
     INT loadDepth = 0;
     INT typeCode = NativeType;
     BYTE typeKnown = 0;

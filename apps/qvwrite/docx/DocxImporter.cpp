@@ -75,6 +75,7 @@ namespace {
 // Elements nest no deeper than this in any file worth reading; deeper content is dropped.
 constexpr int kMaxDepth = 256;
 constexpr std::uint32_t kNoteSeparator = 2; // ST_FtnEdn: normal, separator, continuationSeparator, …
+constexpr std::uint32_t kNoteContinuation = 3;
 
 // Calls f(child, local name) for every child object in document order: the base type's members
 // first, then the type's own; open content is not walked.
@@ -1191,6 +1192,11 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
             note = n;
     if (!note)
         return -1;
+    // Notes that go on over a page stand below the file's continuation rule where it has one.
+    for (std::uint32_t i = 0; !continuationRuleRead && i < all->count(); ++i)
+        if (auto* n = all->footnote_at<wml::C_CT_FtnEdn>(i); n && n->get_type().has() && n->get_type().value == kNoteContinuation)
+            document->noteContinuationRule = 1;
+    continuationRuleRead = true;
     const int at = End();
     auto* field = new GFootNote(state.body, at, sectionNotes.style);
     field->m_bRestartEachPage = sectionNotes.restartEachPage;

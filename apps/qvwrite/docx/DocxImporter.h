@@ -301,6 +301,8 @@ private:
     } endnotes;
     // The last section whose first note took the start number.
     int startTakenSection = -1;
+    // The footnotes part was looked through for its continuation rule.
+    bool continuationRuleRead = false;
     // A footnotePr of the settings or of a section into out; a missing one changes nothing.
     static void ReadFootnoteProps(const xmlbind::impl::A_CT_base* e, FootnoteNumbering& out);
     FootnoteNumbering documentNotes, sectionNotes;

@@ -46,19 +46,18 @@ private:
     INT m_record = 0;
 };
 
-// The texts of a row that may break across pages: every item a real cell of that row alone
-// with a text; none otherwise.
-std::vector<CWTableCellContent*> BreakableCells(const TableRow& row)
+// The texts of the cells that cover a row, in the order of its items (a cell that began in a row
+// above stands where its reference does): none unless every one is a cell with a text.
+std::vector<std::pair<CTableItemCell*, CWTableCellContent*>> RowTexts(const TableRow& row)
 {
-    std::vector<CWTableCellContent*> cells;
+    std::vector<std::pair<CTableItemCell*, CWTableCellContent*>> cells;
     for (CTableItem* item : row.m_items) {
-        if (item->m_nKind != CTableItem::RealCell || item->GetRowSpan() != 1)
-            return {};
-        auto* content = dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(item)->GetContent());
+        CTableItemCell* cell = item->GetCell();
+        auto* content = cell ? dynamic_cast<CWTableCellContent*>(cell->GetContent()) : nullptr;
         const CTextBody* body = content ? content->GetBody() : nullptr;
         if (!body || body->lines.GetCount() < 2)
             return {};
-        cells.push_back(content);
+        cells.emplace_back(cell, content);
     }
     return cells;
 }
@@ -143,6 +142,69 @@ int TextBreak(const CTextBody& text, int from, int room)
     return std::max(at, from);
 }
 
+// What a cell's height holds above its text.
+int TopInset(const CWTableCellContent& content) { return int(content.GetInsets().top) + CWTableCellContent::FrameVMargin; }
+
+// Where a part shows a cell's text: the height in the part (from its first row's top) where the
+// text is drawn from, its top inset below it, and the height in the text the part shows it from.
+struct CellPlace {
+    int top = 0;
+    int from = 0;
+};
+
+// tops: the tops in the part of its rows from the first on.
+CellPlace PlaceOf(const GFieldTable& part, CTableItemCell* cell, const std::vector<int>& tops)
+{
+    const int first = part.m_nFirstRow;
+    const int own = part.m_pTable->IndexOfRow(cell->m_pRow);
+    if (own > first && size_t(own - first) < tops.size())
+        return {tops[size_t(own - first)], 0};
+    // A cell that covers the first row goes on from where the part before left it.
+    const TableRow& row = *part.m_pTable->GetRow(first);
+    for (size_t k = 0; k < row.m_items.size() && k < part.m_firstRowFrom.size(); ++k)
+        if (row.m_items[k]->GetCell() == cell)
+            return {-part.m_firstRowFrom[k], part.m_firstRowFrom[k]};
+    return {};
+}
+
+// The heights of the rows a cell covers below row r.
+int BelowInSpan(const CTable& table, CTableItemCell* cell, int r)
+{
+    const int last = table.IndexOfRow(cell->GetLastRow());
+    int height = 0;
+    for (int k = r + 1; k <= last && k < table.GetRowCount(); ++k)
+        height += table.GetRow(k)->m_nHeight;
+    return height;
+}
+
+// Where each cell that covers row r goes on in the part after, when this part ends at the row's
+// top, `top` in the part: the height in its text where its shown lines end (0 for a cell that
+// starts in the row). Empty when every cell starts in the row.
+std::vector<INT> SpansGoOn(const GFieldTable& part, int r, const std::vector<int>& tops)
+{
+    const CTable& table = *part.m_pTable;
+    const TableRow& row = *table.GetRow(r);
+    const bool spans = std::any_of(row.m_items.begin(), row.m_items.end(),
+                                   [&](CTableItem* item) { return table.IndexOfRow(item->GetCell()->m_pRow) < r; });
+    if (!spans || tops.size() < size_t(r - part.m_nFirstRow) + 1)
+        return {};
+    const int top = tops[size_t(r - part.m_nFirstRow)];
+    std::vector<INT> goesOn;
+    for (CTableItem* item : row.m_items) {
+        CTableItemCell* cell = item->GetCell();
+        auto* content = dynamic_cast<CWTableCellContent*>(cell->GetContent());
+        const CTextBody* text = content ? content->GetBody() : nullptr;
+        if (table.IndexOfRow(cell->m_pRow) >= r || !text || text->lines.GetCount() < 2) {
+            goesOn.push_back(0);
+            continue;
+        }
+        const CellPlace place = PlaceOf(part, cell, tops);
+        const int end = top - place.top - TextInsets(*content);
+        goesOn.push_back(std::max(TextBreak(*text, place.from, end - place.from), place.from));
+    }
+    return goesOn;
+}
+
 } // namespace
 
 GFieldTable::GFieldTable(CTextBody* body, int pos, CTable* table, int firstRow)
@@ -159,6 +221,7 @@ GFieldTable::GFieldTable(const GFieldTable& source, CTextBody* body) : GField(so
     m_nLastRow = source.m_nLastRow;
     m_nLastRowCut = source.m_nLastRowCut;
     m_firstRowFrom = source.m_firstRowFrom;
+    m_bFirstRowStarts = source.m_bFirstRowStarts;
     if (body && source.m_pTable) {
         m_pBody = body;
         m_pTable = source.m_pTable->Clone(body);
@@ -245,11 +308,20 @@ int GFieldTable::GetRowRest(int r) const
         return 0;
     const TableRow& row = *m_pTable->GetRow(r);
     if (r == m_nFirstRow && !m_firstRowFrom.empty()) {
-        const std::vector<CWTableCellContent*> cells = BreakableCells(row);
+        // A row that starts here below cells merged down into it keeps a set height.
+        if (m_bFirstRowStarts && row.m_nRule == TableRow::Exact)
+            return row.m_nHeight;
+        const auto cells = RowTexts(row);
         if (cells.size() == m_firstRowFrom.size()) {
-            int height = 1;
-            for (size_t k = 0; k < cells.size(); ++k)
-                height = std::max(height, TextEnd(*cells[k]->GetBody()) - m_firstRowFrom[k] + TextInsets(*cells[k]));
+            // What each cell has left to show, less what the rows below it in its span hold.
+            int height = m_bFirstRowStarts && row.m_nRule == TableRow::AtLeast ? std::max<int>(row.m_nMinHeight, 1) : 1;
+            for (size_t k = 0; k < cells.size(); ++k) {
+                auto [cell, content] = cells[k];
+                const bool own = m_bFirstRowStarts && cell->m_pRow == &row;
+                const int need = own ? content->GetNeededHeight()
+                                     : TextEnd(*content->GetBody()) - m_firstRowFrom[k] + TextInsets(*content);
+                height = std::max(height, need - BelowInSpan(*m_pTable, cell, r));
+            }
             return height;
         }
     }
@@ -261,19 +333,56 @@ bool GFieldTable::FirstRowBreaksIn(int height) const
     if (!m_pTable || m_nFirstRow >= m_pTable->GetRowCount())
         return false;
     const TableRow& row = *m_pTable->GetRow(m_nFirstRow);
-    const std::vector<CWTableCellContent*> cells =
-        row.m_nPageSplit == TableRow::SplitAnywhere ? BreakableCells(row) : std::vector<CWTableCellContent*>{};
+    // A row begun on the page before goes on breaking whatever its kind: it is taller than a page.
+    const auto cells = row.m_nPageSplit == TableRow::SplitAnywhere || FirstRowBegun()
+                           ? RowTexts(row)
+                           : std::vector<std::pair<CTableItemCell*, CWTableCellContent*>>{};
     const LONGLONG room = LONGLONG(height) - GetRepeatedHeight();
     // A row not yet begun breaks only where its least height fits above the break.
-    if (m_firstRowFrom.empty() && row.m_nRule == TableRow::AtLeast && room < row.m_nMinHeight)
+    if (!FirstRowBegun() && row.m_nRule == TableRow::AtLeast && room < row.m_nMinHeight)
         return false;
     for (size_t k = 0; k < cells.size(); ++k) {
-        const int from = k < m_firstRowFrom.size() ? m_firstRowFrom[k] : 0;
-        const LONGLONG text = room - TextInsets(*cells[k]);
-        if (text > 0 && TextBreak(*cells[k]->GetBody(), from, int(text)) > from)
+        const CellPlace place = PlaceOf(*this, cells[k].first, {0});
+        const LONGLONG text = room - TextInsets(*cells[k].second);
+        if (text > 0 && TextBreak(*cells[k].second->GetBody(), place.from, int(text)) > place.from)
             return true;
     }
     return false;
+}
+
+bool GFieldTable::TextFitsIn(int height) const
+{
+    if (!m_pTable || m_pTable->GetRowCount() == 0)
+        return true;
+    const int last = GetLastShownRow();
+    std::vector<int> tops{0};
+    for (int r = m_nFirstRow; r <= last; ++r)
+        tops.push_back(tops.back() + GetShownRowHeight(r));
+    const int repeated = GetRepeatedHeight();
+    const GFieldTable* next = m_pNextPart;
+    for (int r = m_nFirstRow; r <= last; ++r)
+        for (CTableItem* item : m_pTable->GetRow(r)->m_items) {
+            CTableItemCell* cell = item->GetCell();
+            // Each cell once: in its own row, or in the first where it goes on from above.
+            if (item->m_nKind != CTableItem::RealCell && (r != m_nFirstRow || m_pTable->IndexOfRow(cell->m_pRow) >= r))
+                continue;
+            auto* content = dynamic_cast<CWTableCellContent*>(cell->GetContent());
+            const CTextBody* text = content ? content->GetBody() : nullptr;
+            if (!text || text->lines.GetCount() < 2)
+                continue;
+            // The next part shows the cell's text on from where this one stops.
+            int end = TextEnd(*text);
+            if (next && next->m_nFirstRow <= m_pTable->IndexOfRow(cell->GetLastRow()) && next->m_nFirstRow < m_pTable->GetRowCount()) {
+                const auto& items = m_pTable->GetRow(next->m_nFirstRow)->m_items;
+                for (size_t k = 0; k < items.size() && k < next->m_firstRowFrom.size(); ++k)
+                    if (items[k]->GetCell() == cell)
+                        end = std::min<int>(end, next->m_firstRowFrom[k]);
+            }
+            const CellPlace place = PlaceOf(*this, cell, tops);
+            if (end > place.from && LONGLONG(repeated) + place.top + TopInset(*content) + end > LONGLONG(height) + 10)
+                return false;
+        }
+    return true;
 }
 
 namespace {
@@ -304,6 +413,20 @@ std::vector<TableRowSlice> SlicesOf(const GFieldTable& part)
         TableRowSlice& s = sliceOf(last);
         if (part.m_pNextPart && part.m_pNextPart->m_firstRowFrom.size() == s.to.size())
             s.to = part.m_pNextPart->m_firstRowFrom;
+    }
+    // A part that ends at a row's top with cells merged down across it: they end where the next
+    // part goes on with them.
+    const GFieldTable* next = part.m_pNextPart;
+    if (last >= 0 && part.m_nLastRowCut < 0 && next && next->m_bFirstRowStarts && next->m_nFirstRow == last + 1 &&
+        next->m_nFirstRow < table->GetRowCount()) {
+        const auto& below = table->GetRow(next->m_nFirstRow)->m_items;
+        if (below.size() == next->m_firstRowFrom.size()) {
+            const auto& items = table->GetRow(last)->m_items;
+            for (size_t k = 0; k < items.size(); ++k)
+                for (size_t j = 0; j < below.size(); ++j)
+                    if (below[j]->m_nKind != CTableItem::RealCell && below[j]->GetCell() == items[k]->GetCell())
+                        sliceOf(last).to[k] = next->m_firstRowFrom[j];
+        }
     }
     return slices;
 }
@@ -442,7 +565,7 @@ void GFieldTable::UpdateLayout()
     for (int r = m_nFirstRow; r <= GetLastShownRow(); ++r) {
         TableRow* row = m_pTable->GetRow(r);
         // A row that began on the page before keeps its cells where it began.
-        if (r == m_nFirstRow && !m_firstRowFrom.empty()) {
+        if (r == m_nFirstRow && FirstRowBegun()) {
             y += GetShownRowHeight(r);
             continue;
         }
@@ -468,31 +591,44 @@ BOOL GFieldTable::SplitAtHeight(int height)
     const int first = std::min<int>(m_nFirstRow, last);
     auto rowHeight = [&](int r) { return GetRowRest(r); };
     // The heading rows repeated above take their room first.
-    long long used = GetRepeatedHeight();
+    const long long repeated = GetRepeatedHeight();
+    long long used = repeated;
+    // The tops in the part of its rows from the first on, up to the row after the last taken.
+    std::vector<int> tops{0};
     int candidate = first - 1;
-    while (candidate < last && used + rowHeight(candidate + 1) <= height)
+    while (candidate < last && used + rowHeight(candidate + 1) <= height) {
         used += rowHeight(++candidate);
-    // The next row breaks at the room's end where it may and some of its text goes above.
+        tops.push_back(int(std::min<long long>(used - repeated, INT_MAX)));
+    }
+    // The next row breaks at the room's end where it may and some of its text goes above. The
+    // part's first row, taller than the room at its page's top (it fits no page), breaks there
+    // whatever its kind, as a row begun on the page before goes on doing: kept whole, its
+    // lines past the page's foot were lost.
     int cut = -1;
     std::vector<INT> goesOn;
+    bool starts = false;
     if (candidate < last && used < height) {
         const int next = candidate + 1;
         const TableRow& row = *m_pTable->GetRow(next);
-        const std::vector<CWTableCellContent*> cells =
-            row.m_nPageSplit == TableRow::SplitAnywhere ? BreakableCells(row) : std::vector<CWTableCellContent*>{};
+        const bool may = row.m_nPageSplit == TableRow::SplitAnywhere || next == first;
+        const auto cells = may ? RowTexts(row) : std::vector<std::pair<CTableItemCell*, CWTableCellContent*>>{};
         const int room = int(std::min<long long>(height - used, INT_MAX));
         // Below rows already placed, a row breaks only where its least height fits above the
         // break, as Word and LibreOffice lay it out; otherwise it starts the next page.
-        const bool fresh = next != m_nFirstRow || m_firstRowFrom.empty();
+        const bool fresh = next != m_nFirstRow || !FirstRowBegun();
         const bool tooLow = fresh && candidate >= first && row.m_nRule == TableRow::AtLeast && room < row.m_nMinHeight;
+        const int top = tops.back();
         bool shows = false, left = false;
         for (size_t k = 0; k < cells.size() && !tooLow; ++k) {
-            const CTextBody& text = *cells[k]->GetBody();
-            const int from = next == m_nFirstRow && m_firstRowFrom.size() == cells.size() ? m_firstRowFrom[k] : 0;
-            const int to = TextBreak(text, from, room - TextInsets(*cells[k]));
-            shows = shows || to > from;
+            auto [cell, content] = cells[k];
+            const CTextBody& text = *content->GetBody();
+            // A cell merged down from a row above shows its text on from where it stands.
+            const CellPlace place = PlaceOf(*this, cell, tops);
+            const int end = top + room - place.top - TextInsets(*content);
+            const int to = TextBreak(text, place.from, end - place.from);
+            shows = shows || to > std::max(place.from, top - place.top - TopInset(*content));
             left = left || to < TextEnd(text);
-            goesOn.push_back(std::max(to, from));
+            goesOn.push_back(std::max(to, place.from));
         }
         if (shows && left) {
             candidate = next;
@@ -503,7 +639,16 @@ BOOL GFieldTable::SplitAtHeight(int height)
     }
     candidate = std::max(candidate, first);
     const int result = candidate >= last && cut < 0 ? -1 : candidate;
-    if (result == m_nLastRow && cut == m_nLastRowCut && (!m_pNextPart || m_pNextPart->m_firstRowFrom == goesOn))
+    // A part that ends at a row's top across cells merged down over it: the next part goes on
+    // with their texts where this one leaves them.
+    if (result >= 0 && cut < 0) {
+        while (tops.size() < size_t(result - first) + 2)
+            tops.push_back(tops.back() + rowHeight(first + int(tops.size()) - 1));
+        goesOn = SpansGoOn(*this, result + 1, tops);
+        starts = !goesOn.empty();
+    }
+    if (result == m_nLastRow && cut == m_nLastRowCut &&
+        (!m_pNextPart || (m_pNextPart->m_firstRowFrom == goesOn && m_pNextPart->m_bFirstRowStarts == starts)))
         return FALSE;
     CWDocument* doc = m_pBody ? m_pBody->document : nullptr;
     QuietChange quiet(doc);
@@ -522,8 +667,10 @@ BOOL GFieldTable::SplitAtHeight(int height)
         m_pNextPart->m_nFirstRow = nextFirst;
         m_pNextPart->RemoveNextParts();
     }
-    if (m_pNextPart)
+    if (m_pNextPart) {
         m_pNextPart->m_firstRowFrom = goesOn;
+        m_pNextPart->m_bFirstRowStarts = starts;
+    }
     return TRUE;
 }
 

@@ -66,6 +66,10 @@ public:
     int GetRowRest(int r) const;
     // Whether the first row shown may break where height ends with some of its text above.
     bool FirstRowBreaksIn(int height) const;
+    // Whether every line of the cells' texts this part shows stands within height from its top.
+    bool TextFitsIn(int height) const;
+    // Whether the first row shown went on from the page before (it broke at that page's foot).
+    bool FirstRowBegun() const { return !m_firstRowFrom.empty() && !m_bFirstRowStarts; }
 
     // The extension record: kind 15, position, first and last row, the table from row 0 (old:
     // in the 281 form). Bad rows or cell references throw CArchiveException::badIndex.
@@ -87,4 +91,7 @@ public:
     // the top of the text that none of its lines crosses; empty: the row starts here).
     INT m_nLastRowCut = -1;
     std::vector<INT> m_firstRowFrom;
+    // The first row starts in this part, below a part that ended at its top: only the cells
+    // merged down into it from above go on (m_firstRowFrom, 0 for its own cells).
+    bool m_bFirstRowStarts = false;
 };

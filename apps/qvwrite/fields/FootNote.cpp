@@ -66,6 +66,22 @@ void CopyNoteText(const CTextBody& from, CTextBody& to)
 
 bool IsPointingFrame(const CFrame* f) { return f->vAnchor == 9 || f->vAnchor == 10 || f->vAnchor == 14; }
 
+// A frame in which a note went on at a later page's foot goes; a note placed below it takes its
+// place.
+void DropContinuation(CWDocument* doc, CFrame* frame)
+{
+    auto& list = doc->noteContinuations;
+    list.erase(std::remove(list.begin(), list.end(), frame), list.end());
+    for (CFrame* f : doc->frames)
+        if (f != frame && IsPointingFrame(f) && f->vRef == reinterpret_cast<LONG_PTR>(frame)) {
+            f->vRef = frame->vRef;
+            f->hRef = frame->hRef;
+            f->y = frame->y;
+        }
+    frame->owned = 1;
+    frame->Destroy();
+}
+
 } // namespace
 
 GFootNote::GFootNote(CTextBody* body, int pos, int style) : GField(body, pos), m_nNumStyle(style), m_strMark(u"1")
@@ -216,6 +232,12 @@ void GFootNote::LinkOnPage(int page)
     if (!main)
         return;
     CFrame* above = main->GetChainFrame(page);
+    CWDocument* doc = main->document;
+    // Notes that go on from the pages before stand first.
+    if (doc)
+        for (CFrame* f : doc->noteContinuations)
+            if (f->hRef == page && f->contentBody != GetNoteBody())
+                above = f;
     for (GFootNote* other : NotesOf(*main)) {
         if (other == this)
             break;
@@ -228,8 +250,85 @@ void GFootNote::LinkOnPage(int page)
     frame->vRef = reinterpret_cast<LONG_PTR>(above);
     frame->hRef = page;
     // The page's first note stands below the separator's line, where the document keeps one.
-    CWDocument* doc = main->document;
     frame->y = above == main->GetChainFrame(page) && doc ? doc->noteSeparatorRoom : 0;
+}
+
+void GFootNote::RemoveContinuations()
+{
+    CTextBody* note = m_bOwnsNote ? nullptr : GetNoteBody();
+    CFrame* first = note ? note->firstFrame : nullptr;
+    if (!first || !first->next)
+        return;
+    CWDocument* doc = m_pBody ? m_pBody->document : nullptr;
+    while (doc && first->next)
+        DropContinuation(doc, first->next);
+}
+
+void GFootNote::UpdateContinuations()
+{
+    static int depth = 0;
+    CTextBody* note = m_bOwnsNote ? nullptr : GetNoteBody();
+    CFrame* first = note ? note->firstFrame : nullptr;
+    CTextBody* main = first && depth == 0 && InMainText() ? GetMainText() : nullptr;
+    if (!main || note->lines.GetCount() < 2)
+        return;
+    ++depth;
+    CWDocument* doc = m_pBody->document;
+    // The pages after the one the note starts on.
+    const int page = std::max(CFrame::FirstPage(first->GetPageRange(TRUE)), 0);
+    for (int guard = 0; guard < 1000; ++guard) {
+        const int count = note->GetChainFrameCount();
+        CFrame* tail = note->GetChainFrame(count - 1);
+        int a = 0, b = 0;
+        const bool shows = note->GetFrameLines(count - 1, a, b);
+        // A frame left with no lines, or whose page has gone, goes.
+        if (count > 1 && (!shows || page + count - 1 >= main->GetChainFrameCount())) {
+            DropContinuation(doc, tail);
+            note->MarkAllForLayout();
+            note->ReformatAll();
+            continue;
+        }
+        // The last frame takes the rest: more than its room goes on to the next page, where
+        // there is one (what no page takes is reported when the document prints).
+        const LONGLONG height = shows ? LONGLONG(note->lines[b].top) - note->lines[a].top : 0;
+        if (height + 8 <= tail->GetHeight() || first->maxHeight < 1)
+            break;
+        CFrame* pageFrame = main->GetChainFrame(page + count);
+        if (!pageFrame)
+            break;
+        PageFormat* f = pageFrame->GetPageFormat();
+        const INT left = f ? f->LeftMargin() : first->x, width = f ? std::max<INT>(0, f->PrintableWidth()) : first->width;
+        auto* frame = new CFrame(doc, nullptr, note, left, 0, width, 0, page + count, reinterpret_cast<LONG_PTR>(pageFrame),
+                                 0, 9, 0, 1, 0, 0, 0);
+        frame->maxHeight = first->maxHeight;
+        tail->next = frame;
+        doc->frames.push_back(frame);
+        doc->noteContinuations.push_back(frame);
+        note->MarkAllForLayout();
+        note->ReformatAll();
+    }
+    // Each frame after the first at the foot of the page after the one before it, below the
+    // notes that went on there from earlier pages.
+    int k = 1;
+    for (CFrame* f = first->next; f; f = f->next, ++k) {
+        const int on = page + k;
+        CFrame* above = main->GetChainFrame(on);
+        for (CFrame* other : doc->noteContinuations) {
+            if (other == f)
+                break;
+            if (other->hRef == on)
+                above = other;
+        }
+        const LONG_PTR vRef = reinterpret_cast<LONG_PTR>(above);
+        const INT y = above == main->GetChainFrame(on) ? doc->noteSeparatorRoom : 0;
+        f->vAnchor = 9;
+        f->vRef = vRef;
+        f->hRef = on;
+        f->y = y;
+        f->maxHeight = first->maxHeight;
+        f->UpdateRect(FALSE);
+    }
+    --depth;
 }
 
 INT GFootNote::SpaceBelowReference(int page) const
@@ -278,6 +377,7 @@ void GFootNote::PlaceOnPage(int page, BOOL force, BOOL propagate)
     LinkOnPage(p);
     const bool changed = frame->vRef != vRef || frame->hRef != hRef || now != p;
     frame->UpdateRect(FALSE);
+    UpdateContinuations();
     if ((!changed && !propagate) || g_placing)
         return;
     ++g_placing;
@@ -332,6 +432,7 @@ void GFootNote::OnRemoved()
     if (!note || !m_pBody || !m_pBody->document)
         return;
     CWDocument* doc = m_pBody->document;
+    RemoveContinuations();
     if (CFrame* frame = note->firstFrame) {
         // The note below this one takes its place.
         for (CFrame* f : doc->frames)
@@ -443,6 +544,7 @@ void GFootNote::Update()
     }
     if (CFrame::FirstPage(frame->GetPageRange(TRUE)) != page)
         PlaceOnPage(page, FALSE, FALSE);
+    UpdateContinuations();
 }
 
 void GFootNote::Renumber(int number)

@@ -91,6 +91,10 @@ private:
     INT NoteHeightLimit(int page) const;
     BOOL InMainText() const;
     void Renumber(int number);
+    // A note taller than the room its page gives it goes on at the foot of the pages after, a
+    // frame of its chain on each, as far as there are pages; the frames it no longer needs go.
+    void UpdateContinuations();
+    void RemoveContinuations();
 
     // Set while the note body is not in the document's list: the field owns it.
     BOOL m_bOwnsNote = FALSE;

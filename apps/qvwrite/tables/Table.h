@@ -65,9 +65,13 @@ struct TableDrawPass {
     std::vector<CTableItem*> selection;
     std::vector<Segment> segments;
     size_t item = 0; // the index in its row of the item being drawn
+    int row = 0;     // the row being drawn
     const std::vector<TableRowSlice>* slices = nullptr;
     // The slice of row r, if the paint shows only part of it.
     const TableRowSlice* SliceOf(int r) const;
+    // The item of the row being drawn stands for a cell merged down from above the range: the
+    // cell is drawn there.
+    bool ContinuesHere(CTableItem* item) const;
 };
 
 struct TableRow {

@@ -228,6 +228,12 @@ bool CTable::SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, in
     return covered == right - left;
 }
 
+bool TableDrawPass::ContinuesHere(CTableItem* item) const
+{
+    CTableItemCell* cell = item->m_nKind == CTableItem::RealCell ? nullptr : item->GetCell();
+    return cell && row == first && table && table->IndexOfRow(cell->m_pRow) < first;
+}
+
 const TableRowSlice* TableDrawPass::SliceOf(int r) const
 {
     if (slices)
@@ -258,6 +264,7 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWVi
             widest = std::max(widest, row->GetWidth());
     int y = top;
     for (int r = pass.first; r <= pass.last; ++r) {
+        pass.row = r;
         if (m_bRightToLeft)
             m_rows[size_t(r)]->DrawMirrored(dc, left + widest, y, pass);
         else
@@ -273,8 +280,8 @@ void TableRow::Draw(HDC dc, int x, int y, TableDrawPass& pass)
     for (size_t i = 0; i < m_items.size(); ++i) {
         CTableItem* item = m_items[i];
         pass.item = i;
-        if (item->m_nKind == CTableItem::RealCell)
-            static_cast<CTableItemCell*>(item)->Draw(dc, x, y, pass);
+        if (item->m_nKind == CTableItem::RealCell || pass.ContinuesHere(item))
+            item->GetCell()->Draw(dc, x, y, pass);
         x += item->GetWidth();
     }
 }
@@ -285,8 +292,8 @@ void TableRow::DrawMirrored(HDC dc, int right, int y, TableDrawPass& pass)
         CTableItem* item = m_items[i];
         pass.item = i;
         right -= item->GetWidth();
-        if (item->m_nKind == CTableItem::RealCell)
-            static_cast<CTableItemCell*>(item)->Draw(dc, right, y, pass);
+        if (item->m_nKind == CTableItem::RealCell || pass.ContinuesHere(item))
+            item->GetCell()->Draw(dc, right, y, pass);
     }
 }
 
@@ -296,14 +303,24 @@ void CTableItemCell::Draw(HDC dc, int x, int y, TableDrawPass& pass)
     if (!table || !m_pRow)
         return;
     const int w = GetWidth();
-    const int r = table->IndexOfRow(m_pRow);
+    // A cell merged down from rows above the range is drawn from the range's first row on.
+    const int r = std::max(table->IndexOfRow(m_pRow), pass.first);
+    const int lastRow = std::max(table->IndexOfRow(GetLastRow()), r);
     // A cell spanning rows beyond the range is cut at the range's end.
     const TableRowSlice* slice = pass.SliceOf(r);
-    int h = slice ? slice->height : m_pRow->m_nHeight;
-    for (TableRow* spanned : m_spannedRows) {
-        const int index = table->IndexOfRow(spanned);
-        if (index > r && index <= pass.last)
-            h += spanned->m_nHeight;
+    int h = 0;
+    for (int k = r; k <= std::min(lastRow, pass.last); ++k) {
+        const TableRowSlice* s = pass.SliceOf(k);
+        h += s ? s->height : table->GetRow(k)->m_nHeight;
+    }
+    // Where its text ends when the range's last row breaks across pages or the next page goes on
+    // with it: that row's item for the cell says.
+    int to = -1;
+    if (const TableRowSlice* end = lastRow >= pass.last ? pass.SliceOf(pass.last) : nullptr) {
+        const auto& items = table->GetRow(pass.last)->m_items;
+        for (size_t k = 0; k < items.size() && k < end->to.size(); ++k)
+            if (items[k]->GetCell() == this)
+                to = end->to[k];
     }
     // Picture lines stretch their picture over the cell as last drawn, in pixels.
     POINT extent[2]{{x, DevY(y)}, {x + w, DevY(y + h)}};
@@ -325,12 +342,11 @@ void CTableItemCell::Draw(HDC dc, int x, int y, TableDrawPass& pass)
         int textTop = y, bottom = y + h;
         // Part of a row broken across pages: its text goes on from where the page before ended,
         // and the lines the next page shows stay off this one.
-        if (slice && pass.item < slice->from.size()) {
+        if (slice && pass.item < slice->from.size())
             textTop = y - slice->from[pass.item];
-            if (const int to = pass.item < slice->to.size() ? slice->to[pass.item] : -1; to >= 0) {
-                const RECT in = content->GetInsets();
-                bottom = std::min(bottom, textTop + int(in.top) + CWTableCellContent::FrameVMargin + to);
-            }
+        if (to >= 0) {
+            const RECT in = content->GetInsets();
+            bottom = std::min(bottom, textTop + int(in.top) + CWTableCellContent::FrameVMargin + to);
         }
         IntersectClipRect(dc, x + 1, DevY(bottom), x + w, DevY(y + 1));
         content->Paint(dc, x, textTop, pass.page, pass.view);

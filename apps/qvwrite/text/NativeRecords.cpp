@@ -113,7 +113,9 @@ void WriteFrame(CArchive& ar, const CFrame& f, const CWDocument& doc, const std:
     ar << INT(f.rect.left) << INT(f.rect.top) << INT(f.rect.right) << INT(f.rect.bottom);
     WriteI32(ar, IndexOf(doc.bodies, f.anchorBody));
     WriteI32(ar, IndexOf(doc.bodies, f.contentBody));
-    WriteI32(ar, IndexOfFrame(list, reinterpret_cast<LONG_PTR>(f.next)));
+    // A chain ends where its next frame is not kept (a long note's later pages, made again).
+    const bool nextKept = std::find(list.begin(), list.end(), f.next) != list.end();
+    WriteI32(ar, nextKept ? IndexOfFrame(list, reinterpret_cast<LONG_PTR>(f.next)) : NoIndex);
     ar << f.wrapExcluded << f.wrapAround << f.hAnchor << f.vAnchor;
     WriteI32(ar, f.hAnchor == 5 ? IndexOfFrame(list, f.hRef) : INT(f.hRef));
     WriteI32(ar, (f.vAnchor == 9 || f.vAnchor == 10 || f.vAnchor == 14) ? IndexOfFrame(list, f.vRef) : INT(f.vRef));

@@ -431,7 +431,10 @@ int CTextBody::GetSpaceOnPage(int i, int j)
     // Only the main text and text frames break at their frames' ends (FitLinesInBlock): a cell,
     // header, footer or note takes the room its lines need, so its frame's page need not be
     // looked for (finding it walks the pages, for every cell of every table).
-    if (kind != MainText && kind != FrameBody)
+    if (kind != MainText && kind != FrameBody && kind != FootnoteBody)
+        return INT_MAX;
+    // A note breaks only where its frame on one page ends and one on the next goes on with it.
+    if (kind == FootnoteBody && i >= GetChainFrameCount() - 1)
         return INT_MAX;
     CFrame* F = RoomFrame(*this, i);
     if (!F)
@@ -442,7 +445,13 @@ int CTextBody::GetSpaceOnPage(int i, int j)
     if (F->maxHeight < 1)
         H = F->GetAvailableHeight();
     const int startBlock = frameStarts[std::min(i, frameStarts.GetCount() - 1)];
-    const LONGLONG space = LONGLONG(columnBlocks[startBlock].top) + H - columnBlocks[j].top - 2LL * F->vPadding;
+    LONGLONG space = LONGLONG(columnBlocks[startBlock].top) + H - columnBlocks[j].top - 2LL * F->vPadding;
+    // The notes that go on from the pages before stand at this page's foot.
+    if (kind == MainText && document)
+        space -= document->GetCarriedNoteSpace(i);
+    // A note's frame keeps 4 above and below its lines, and a line may run 10 past the room.
+    if (kind == FootnoteBody)
+        space -= 18;
     return INT(std::clamp<LONGLONG>(space, INT_MIN, INT_MAX));
 }
 
@@ -454,9 +463,9 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
         *tallest = 0;
     int x = columnBlocks[j].firstLine[0];
     const int end = j + 1 < columnBlocks.GetCount() ? columnBlocks[j + 1].firstLine[0] : lines.GetCount() - 1;
-    if (kind != MainText && kind != FrameBody)
+    if (kind != MainText && kind != FrameBody && kind != FootnoteBody)
         return end;
-    if (kind == FrameBody && i >= GetChainFrameCount() - 1)
+    if ((kind == FrameBody || kind == FootnoteBody) && i >= GetChainFrameCount() - 1)
         return end;
     int borderSpace = 0;
     for (int g = 0; g < borderGroups.GetCount(); ++g) {
@@ -506,7 +515,8 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
             const INT more = withNotes ? notes + NotesOfLine(*this, x + 1) : 0;
             const LONGLONG taken = withNotes ? document->GetFootnoteSpaceFor(section, more) : 0;
             if (LONGLONG(bottom) - top0 + taken > LONGLONG(h) - borderSpace + 10 ||
-                (stopAtFrame && kind == FrameBody && F && F->maxHeight > 0 && bottom - top0 >= F->maxHeight)) {
+                (stopAtFrame && (kind == FrameBody || kind == FootnoteBody) && F && F->maxHeight > 0 &&
+                 bottom - top0 >= F->maxHeight)) {
                 ++x;
                 x = KeepWidowsAndOrphans(x, columnFirst);
                 break;
@@ -592,9 +602,9 @@ int CTextBody::BalanceColumns(int j, int h)
 
 void CTextBody::SplitBlockAtPageEnd(int j, int i, int h)
 {
-    if (kind != MainText && kind != FrameBody)
+    if (kind != MainText && kind != FrameBody && kind != FootnoteBody)
         return;
-    if (kind == FrameBody && i >= GetChainFrameCount() - 1)
+    if ((kind == FrameBody || kind == FootnoteBody) && i >= GetChainFrameCount() - 1)
         return;
     BYTE used = 0;
     INT tallest = 0;

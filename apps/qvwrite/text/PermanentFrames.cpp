@@ -119,7 +119,16 @@ int CWDocument::GetFootnoteSpace(int page)
             if (CTextBody* note = n->GetNoteBody(); note && note->firstFrame)
                 notes += note->firstFrame->GetHeight();
     }
-    return GetFootnoteSpaceFor(s, notes);
+    return GetFootnoteSpaceFor(s, notes + GetCarriedNoteSpace(page));
+}
+
+INT CWDocument::GetCarriedNoteSpace(int page) const
+{
+    INT height = 0;
+    for (CFrame* f : noteContinuations)
+        if (f->hRef == page)
+            height += f->GetHeight();
+    return height > 0 ? height + noteSeparatorRoom : 0;
 }
 
 int CWDocument::GetFootnoteSpaceFor(int s, int notes)

@@ -1,4 +1,5 @@
 #include "apps/qvwrite/view/WView.h"
+#include "platform/mfcui/LeftOut.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/dialogs/PrnDlg.h"
@@ -94,6 +95,7 @@ using qvcore::print::MainWindowDisabled;
 int CWView::s_nProgramCopies = 1;
 BOOL CWView::s_bProgramCollates = FALSE;
 int CWView::s_nJobsPrinted = 0;
+int CWView::s_nJobsLeftOut = 0;
 
 IMPLEMENT_DYNCREATE(CWView, CQVScrollView)
 
@@ -1482,10 +1484,23 @@ void CWView::OnFilePrint()
     }
     OnEndPrinting(&printer, &printInfo);
     const HDC dc = printer.Detach(); // the print information deletes the DC
-    if (!failed)
+    if (!failed) {
         ++s_nJobsPrinted;
-    else if (!qv::gdi::PrintJobRefused(dc)) // the printer said why
+        ReportPartsLeftOut();
+    } else if (!qv::gdi::PrintJobRefused(dc)) // the printer said why
         AfxMessageBox(IdsPrintStartFailed);
+}
+
+void CWView::ReportPartsLeftOut()
+{
+    const std::vector<std::u16string> parts = m_pDoc ? m_pDoc->PartsLeftOutOfPages() : std::vector<std::u16string>{};
+    if (parts.empty())
+        return;
+    ++s_nJobsLeftOut;
+    std::u16string text = u"These parts of the document did not fit their pages and were left out of the print:";
+    for (const std::u16string& part : parts)
+        text += u"\n" + part;
+    qvmfc::ReportContentLeftOut(text);
 }
 
 std::vector<UINT> CWView::PageRange(CPrintInfo& info)
@@ -1668,6 +1683,7 @@ void CWView::ExportPdf(BOOL sendMail)
         return;
     }
     ++s_nJobsPrinted;
+    ReportPartsLeftOut();
     qvcore::print::AfterPdfWritten(path, fileName, dialog.m_bSendMail, dialog.m_bXPS, options.bOpenAfterSave);
 }
 

@@ -1158,6 +1158,10 @@ public:
     static BOOL s_bProgramCollates;
     // Print jobs of all views that ended complete.
     static int s_nJobsPrinted;
+    // Those of them that left out content their pages could not show (named in a message).
+    static int s_nJobsLeftOut;
+    // After a complete job: names what the pages could not show, counted in s_nJobsLeftOut.
+    void ReportPartsLeftOut();
 
     // ---- drawing objects ----
     // The view's stub in the drawing layer (made with the view, set up with its window).

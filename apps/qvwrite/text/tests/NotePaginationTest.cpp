@@ -179,3 +179,47 @@ TEST_F(NotePagination, ANoteWhoseReferenceMovesBackKeepsAllItsLines)
     EXPECT_GE(note->GetNoteFrame()->GetHeight(), last.top + last.height - text->lines[0].top);
     EXPECT_EQ(body->FindFrameIndexAt(note->m_nPos), 1);
 }
+
+// A note taller than the room its page gives it goes on at the foot of the next page, below that
+// page's text, in a second frame of its own: every line shows once, on the pages. The program's
+// own file keeps the note, not the frame made for the next page: it is made again on opening.
+TEST_F(NotePagination, ANoteTallerThanItsPageGoesOnAtTheNextPagesFoot)
+{
+    Lines(60);
+    GFootNote* note = NoteOnLine(2, 90);
+    doc->LayoutAllBodies();
+    ASSERT_GE(Pages(), 2);
+    auto expectShown = [&](CWDocument* d, GFootNote* n) {
+        CTextBody* text = n->GetNoteBody();
+        CFrame* first = n->GetNoteFrame();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(first->next, nullptr) << "the note goes on in a second frame";
+        const int page = CFrame::FirstPage(first->GetPageRange(TRUE));
+        EXPECT_EQ(CFrame::FirstPage(first->next->GetPageRange(TRUE)), page + 1);
+        // The second frame stands below the next page's text.
+        CTextBody* main = d->GetMainBody();
+        int a = 0, b = 0;
+        ASSERT_TRUE(main->GetFrameLines(page + 1, a, b));
+        RECT r{};
+        first->next->GetPageRect(page + 1, r, FALSE);
+        PageFormat& f = d->GetSection(0).Effective();
+        EXPECT_LE(f.TopMargin() + main->lines[b].top - main->lines[a].top, r.top);
+        EXPECT_LE(r.bottom, f.Height());
+        int x = 0, y = 0;
+        ASSERT_TRUE(text->GetFrameLines(1, x, y));
+        EXPECT_EQ(y, text->lines.GetCount() - 1) << "the second frame takes the note's last lines";
+        EXPECT_TRUE(d->PartsLeftOutOfPages().empty());
+    };
+    expectShown(doc, note);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qv_longnote_" + std::to_string(::getpid()) + ".qzw");
+    ASSERT_TRUE(doc->OnSaveDocument(CString(file.u16string().c_str())));
+    auto* copy = new CWDocument;
+    ASSERT_TRUE(copy->OnOpenDocument(file.u16string().c_str()));
+    copy->LayoutAllBodies();
+    std::filesystem::remove(file);
+    const std::vector<GFootNote*> notes = GFootNote::NotesOf(*copy->GetMainBody());
+    ASSERT_EQ(notes.size(), 1u);
+    expectShown(copy, notes[0]);
+    copy->OnCloseDocument();
+}

@@ -44,8 +44,9 @@ protected:
         CTextBody* b = static_cast<CTableItemCell*>(item)->GetContent()->GetBody();
         return b->GetTextRange(0, b->GetTextLength() - 3);
     }
-    // One row of cells with these texts, on pages whose text area holds Room.
-    CTable* LayOut(const std::vector<std::u16string>& texts, int rule = TableRow::Auto)
+    // One row of cells with these texts, on pages whose text area holds Room; merged: a second
+    // row below into which the first cell goes on, beside a cell of its own.
+    CTable* LayOut(const std::vector<std::u16string>& texts, int rule = TableRow::Auto, bool merged = false)
     {
         Put(u"before");
         table = new CTable;
@@ -60,6 +61,15 @@ protected:
         if (rule != TableRow::Auto) {
             row->m_nRule = rule;
             row->m_nMinHeight = row->m_nHeight = 2500;
+        }
+        if (merged) {
+            auto* below = new TableRow(table, 100);
+            table->m_rows.push_back(below);
+            below->AddItem(new CTableItemRef(below, row->m_items[0]->GetCell()));
+            auto* cell = new CTableItemCell(below, 400);
+            below->AddItem(cell);
+            cell->SetContent(new CWTableCellContent(body, cell, 400, 100));
+            SetCellText(cell, u"lower");
         }
         body->InsertText(body->GetTextLength() - 3, u"\r", nullptr, FALSE);
         GFieldTable::AppendTo(body, table);
@@ -152,5 +162,55 @@ TEST_F(TallRow, RowsThatFitOrHaveASetHeightStayWhole)
         LayOut({Paragraphs(c.paragraphs)}, c.rule);
         EXPECT_EQ(table->GetRowCount(), 1);
         EXPECT_EQ(TextOf(table->GetRow(0)->m_items[0]), Paragraphs(c.paragraphs));
+    }
+}
+
+// A row that cannot be cut in two rows taller than the page (its height set, or its first cell
+// merged down over the row below) breaks where each page ends instead: part by part its tall
+// cell shows the next stretch of its text, all of it once over the parts. Kept whole, its lines
+// past the page's foot were lost.
+TEST_F(TallRow, RowsThatCannotBeCutInTwoBreakWhereEachPageEnds)
+{
+    struct Case {
+        const char* name;
+        int rule;
+        bool merged;
+    } cases[] = {
+        {"exact", TableRow::Exact, false},
+        {"at least", TableRow::AtLeast, false},
+        {"merged", TableRow::Auto, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body->Reset();
+        const std::u16string tall = Paragraphs(c.merged ? 50 : 30);
+        LayOut({tall, u"short"}, c.rule, c.merged);
+        ASSERT_TRUE(table->CheckGrid());
+        const std::vector<GFieldTable*> parts = Parts();
+        ASSERT_GE(parts.size(), 2u);
+        CTableItemCell* cell = table->GetRow(0)->m_items[0]->GetCell();
+        const CTextBody* text = cell->GetContent()->GetBody();
+        const LineRecord& last = text->lines[text->lines.GetCount() - 2];
+        const int end = last.top - text->lines[0].top + last.height;
+        // Where each part shows the cell's text from: 0, then on down, never back.
+        int from = 0;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_LE(parts[k]->GetShownHeight(), Room);
+            if (k == 0)
+                continue;
+            const TableRow* first = table->GetRow(parts[k]->m_nFirstRow);
+            int here = -1;
+            for (size_t i = 0; i < first->m_items.size() && i < parts[k]->m_firstRowFrom.size(); ++i)
+                if (first->m_items[i]->GetCell() == cell)
+                    here = parts[k]->m_firstRowFrom[i];
+            if (here < 0)
+                break; // the cell ended in the part before
+            EXPECT_GT(here, from);
+            from = here;
+        }
+        EXPECT_GT(from, 0);
+        EXPECT_LT(from, end);
+        EXPECT_EQ(TextOf(table->GetRow(0)->m_items[0]), tall);
     }
 }
