@@ -113,7 +113,7 @@ void WriteFrame(CArchive& ar, const CFrame& f, const CWDocument& doc, const std:
     ar << INT(f.rect.left) << INT(f.rect.top) << INT(f.rect.right) << INT(f.rect.bottom);
     WriteI32(ar, IndexOf(doc.bodies, f.anchorBody));
     WriteI32(ar, IndexOf(doc.bodies, f.contentBody));
-    WriteI32(ar, IndexOfFrame(list, reinterpret_cast<LONG_PTR>(f.next)));
+    WriteI32(ar, IndexOfFrame(list, reinterpret_cast<LONG_PTR>(f.next.get())));
     ar << f.wrapExcluded << f.wrapAround << f.hAnchor << f.vAnchor;
     WriteI32(ar, f.hAnchor == 5 ? IndexOfFrame(list, f.hRef) : INT(f.hRef));
     WriteI32(ar, (f.vAnchor == 9 || f.vAnchor == 10 || f.vAnchor == 14) ? IndexOfFrame(list, f.vRef) : INT(f.vRef));
