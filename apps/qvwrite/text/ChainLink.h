@@ -27,9 +27,9 @@ public:
     CFrame* get() const { return m_frame; }
 
     // How many times any link changed, process-wide.
-    static unsigned& Changes()
+    static unsigned long long& Changes()
     {
-        static unsigned changes = 1;
+        static unsigned long long changes = 1;
         return changes;
     }
 

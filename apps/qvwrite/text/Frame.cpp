@@ -1040,7 +1040,7 @@ CFrame* CFrame::AppendChainFrame()
                              reinterpret_cast<LONG_PTR>(header ? header->firstFrame.get() : nullptr), 1, 9, 0, 1, 26, 0, 0);
     frame->maxHeight = last->maxHeight;
     frame->noteSpace = last->noteSpace;
-    const unsigned before = ChainLink::Changes();
+    const unsigned long long before = ChainLink::Changes();
     contentBody->ChainFrames();
     last->next = frame;
     contentBody->NoteChainFrameAppended(frame, before);

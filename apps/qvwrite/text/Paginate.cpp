@@ -251,7 +251,7 @@ const std::vector<CFrame*>& CTextBody::ChainFrames() const
 {
     // Pages are looked up by index once a line or a block: walking the chain for each made a
     // long document's layout quadratic in its pages.
-    const unsigned now = ChainLink::Changes();
+    const unsigned long long now = ChainLink::Changes();
     if (chainWalkedAt == now)
         return chainFrames;
     // Each walk has a number of its own, which the frames it found keep with their places.
@@ -267,7 +267,7 @@ const std::vector<CFrame*>& CTextBody::ChainFrames() const
     return chainFrames;
 }
 
-void CTextBody::NoteChainFrameAppended(CFrame* frame, unsigned changesBefore) const
+void CTextBody::NoteChainFrameAppended(CFrame* frame, unsigned long long changesBefore) const
 {
     // Only the one link changed since the chain was walked: it grows by the frame.
     if (chainWalkedAt != changesBefore || ChainLink::Changes() != changesBefore + 1 || !frame || frame->next ||

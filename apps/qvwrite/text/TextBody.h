@@ -480,7 +480,7 @@ public:
     // The frames of the chain in order, walked again only after a link changed.
     const std::vector<CFrame*>& ChainFrames() const;
     // A frame just linked after the chain's last one: the kept chain grows by it.
-    void NoteChainFrameAppended(CFrame* frame, unsigned changesBefore) const;
+    void NoteChainFrameAppended(CFrame* frame, unsigned long long changesBefore) const;
     // Lines [first, end) laid out in chain frame `frame`, drawn on a DC whose origin is the
     // frame's text area (MM_LOMETRIC, y upward), for the view that paints them (its zoom, its
     // screen's greying and marks, its composition); null draws them as on paper.
@@ -640,7 +640,7 @@ public:
     ChainLink firstFrame;
     // The chain as last walked (ChainFrames) and the link count it was walked at.
     mutable std::vector<CFrame*> chainFrames;
-    mutable unsigned chainWalkedAt = 0;
+    mutable unsigned long long chainWalkedAt = 0;
     mutable unsigned chainWalk = 0;
     std::vector<std::u16string> mergeValues;
     std::vector<std::u16string> mergeFormulas;
