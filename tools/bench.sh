@@ -11,6 +11,8 @@
 # (QV_BENCH_SOFFICE_PROFILE): no benchmark pays for a profile's making, in its figure or beside it.
 # A benchmark that fails or reports an error (a job that did not print, a peer that failed)
 # is named at the end and the command ends with status 1.
+# The word processor's program benchmark prints 20,000 form feeds and .docx documents of 10, 100
+# and (with --full) 1,000 pages beside LibreOffice's converter, with pages and peak memory.
 # Then the spreadsheet opens and prints a book of formulas without cached values beside
 # LibreOffice and Gnumeric, with each one's time and peak memory (support/qvcells/bench/book.py;
 # QV_BOOK_FORMULAS sets its sizes, default 3000,10000 and with --full 10,000, 30,000 and 100,000:

@@ -52,6 +52,93 @@ std::u16string Trim(std::u16string_view s)
     return std::u16string(s.substr(a, b - a));
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Each start tag keeps its first `max` attributes; the rest are cut out before libxml2 reads
+// the page, which compares every attribute of a tag with all those before it (an element with
+// 100,000 attributes took minutes). Comments and the text of SCRIPT and STYLE are passed over
+// as the parser passes over them. True when a tag lost attributes.
+bool KeepFirstAttributes(std::string& page, size_t max)
+{
+    const size_t n = page.size();
+    std::string out;
+    size_t copied = 0; // page[copied, i) is still to be copied into out
+    bool cut = false;
+    auto lowerAt = [&](size_t at, const char* word) {
+        for (size_t k = 0; word[k]; ++k)
+            if (at + k >= n || char(page[at + k] | 0x20) != word[k])
+                return false;
+        return true;
+    };
+    size_t i = 0;
+    while (i < n) {
+        const size_t lt = page.find('<', i);
+        if (lt == std::string::npos)
+            break;
+        i = lt + 1;
+        if (page.compare(lt, 4, "<!--") == 0) {
+            const size_t end = page.find("-->", lt + 4);
+            i = end == std::string::npos ? n : end + 3;
+            continue;
+        }
+        if (i >= n || !IsLetter(page[i]))
+            continue;
+        const size_t nameStart = i;
+        while (i < n && !IsSpace(page[i]) && page[i] != '>' && page[i] != '/')
+            ++i;
+        const bool script = i - nameStart == 6 && lowerAt(nameStart, "script");
+        const bool raw = script || (i - nameStart == 5 && lowerAt(nameStart, "style"));
+        size_t count = 0;
+        while (i < n) {
+            while (i < n && (IsSpace(page[i]) || page[i] == '/'))
+                ++i;
+            if (i >= n || page[i] == '>')
+                break;
+            const size_t attrStart = i;
+            while (i < n && !IsSpace(page[i]) && page[i] != '>' && page[i] != '/' && page[i] != '=')
+                ++i;
+            if (i == attrStart)
+                ++i; // a lone '=' is an attribute name of its own to the parser
+            size_t j = i;
+            while (j < n && IsSpace(page[j]))
+                ++j;
+            if (j < n && page[j] == '=') {
+                ++j;
+                while (j < n && IsSpace(page[j]))
+                    ++j;
+                if (j < n && (page[j] == '"' || page[j] == '\'')) {
+                    const size_t close = page.find(page[j], j + 1);
+                    i = close == std::string::npos ? n : close + 1;
+                } else {
+                    while (j < n && !IsSpace(page[j]) && page[j] != '>')
+                        ++j;
+                    i = j;
+                }
+            }
+            if (++count > max) {
+                out.append(page, copied, attrStart - copied);
+                copied = i;
+                cut = true;
+            }
+        }
+        if (raw && i < n) {
+            // The text up to the element's end tag is no markup.
+            const char* endTag = script ? "</script" : "</style";
+            size_t k = i;
+            while ((k = page.find("</", k)) != std::string::npos && !lowerAt(k, endTag))
+                k += 2;
+            i = k == std::string::npos ? n : k;
+        }
+    }
+    if (!cut)
+        return false;
+    out.append(page, copied, std::string::npos);
+    page = std::move(out);
+    return true;
+}
+
 using Declarations = std::vector<std::pair<std::u16string, std::u16string>>;
 
 // "name: value; ..." with names in lower case; "!important" is dropped.
@@ -274,7 +361,8 @@ void CQVParser::ReadBytes(std::span<const uint8_t> bytes, LPCTSTR name)
     };
     if (bytes.size() > m_maxBytes)
         fail("the file is larger than " + std::to_string(m_maxBytes) + " bytes");
-    const std::string utf8 = qvhtml::DecodeToUtf8(bytes, m_encoding);
+    std::string utf8 = qvhtml::DecodeToUtf8(bytes, m_encoding);
+    KeepFirstAttributes(utf8, MaxAttributes);
     if (utf8.size() >= size_t(INT_MAX))
         fail("the page is too large");
     // Nothing from the network, no DTD, and the META charset is not obeyed again: the text is

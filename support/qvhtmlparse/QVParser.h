@@ -16,6 +16,8 @@ class CQVParser {
 public:
     static constexpr uint64_t DefaultMaxBytes = 64u << 20;
     static constexpr int DefaultMaxDepth = 256;
+    // An element keeps this many of its attributes, the first in the page.
+    static constexpr size_t MaxAttributes = 1024;
 
     CQVParser();
     ~CQVParser();

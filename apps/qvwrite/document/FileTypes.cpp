@@ -385,8 +385,13 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
     std::vector<char> bytes;
     try {
         const ULONGLONG length = file.GetLength();
-        if (length > ULONGLONG(0x7FFFFFF0)) {
-            AfxThrowFileException(CFileException::diskFull, -1, path);
+        if (length > MaxTextFileBytes) {
+            file.Close();
+            const std::string have = std::to_string(length), most = std::to_string(MaxTextFileBytes);
+            ShowWithPath(IdsUnreadable, path,
+                         u"it is too large (" + std::u16string(have.begin(), have.end()) + u" bytes; text of at most " +
+                             std::u16string(most.begin(), most.end()) + u" bytes is read)");
+            return FALSE;
         }
         bytes.resize(size_t(length));
         if (!bytes.empty() && file.Read(bytes.data(), UINT(bytes.size())) != bytes.size())

@@ -46,13 +46,7 @@ const PageFormat& PageFormatOf(CWDocument& doc, int page)
 }
 
 // The frame of body that shows its part of the page (none past the end of its chain).
-CFrame* PageFrameOf(CTextBody& body, int page)
-{
-    CFrame* frame = body.firstFrame;
-    for (int i = 0; frame && i < page; ++i)
-        frame = frame->next;
-    return frame;
-}
+CFrame* PageFrameOf(CTextBody& body, int page) { return body.GetChainFrame(page); }
 
 // The rule that parts a page's notes from its text: along the top edge of the first note's frame,
 // inside the leading above its first line, so it needs no room of its own in the layout.

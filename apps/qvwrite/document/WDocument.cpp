@@ -440,14 +440,26 @@ void CWDocument::PageHeaderOrFooter(int page, int firstKind, CTextBody*& out)
     const int pos = main->lines[std::clamp(line, 0, main->lines.GetCount() - 1)].start;
     const int s = main->kind == CTextBody::MainText ? FindSectionAt(pos) : 0;
     SectionRecord& sec = sections[size_t(s)];
+    // The section's first page: the last page starting at or before it. Pages start in text
+    // order, so it is found by halving (walking every page, for every page drawn or added, made
+    // a long document quadratic in its pages).
     int firstPage = 0;
-    if (main->kind == CTextBody::MainText)
-        for (int f = 0; f < frameCount; ++f) {
+    if (main->kind == CTextBody::MainText) {
+        auto startOf = [&](int f) {
             const int b = main->frameStarts[f];
             const int l = main->columnBlocks[std::min(b, main->columnBlocks.GetCount() - 1)].firstLine[0];
-            if (main->lines[std::clamp(l, 0, main->lines.GetCount() - 1)].start <= sec.start)
-                firstPage = f;
+            return main->lines[std::clamp(l, 0, main->lines.GetCount() - 1)].start;
+        };
+        int lo = 0, hi = frameCount;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (startOf(mid) <= sec.start)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
+        firstPage = std::max(lo - 1, 0);
+    }
     const PageFormat& fmt = sec.Effective();
     int kind = firstKind + 1; // the default header or footer
     if (page == firstPage && fmt.w[10])

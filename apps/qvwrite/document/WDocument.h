@@ -92,6 +92,10 @@ public:
     // HTML pages (.htm, .html) open and save through the HTML route, which installs itself
     // like the DOCX one; while none is installed they take the native route.
     static DocxReader htmlReader;
+    // Plain text and rich text files of more bytes are refused before they are read: each byte
+    // of text takes some ten in its laid-out body and about a second a megabyte to lay out and
+    // print, so a larger file would take minutes and gigabytes.
+    static constexpr ULONGLONG MaxTextFileBytes = ULONGLONG(32) << 20;
     static DocxWriter htmlWriter;
     // Rich text (.rtf) opens through the main body's own reader while this is set (the default),
     // else through the conversion filters.

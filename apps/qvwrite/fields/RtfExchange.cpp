@@ -534,8 +534,8 @@ HRESULT ImportRtfFile(CTextBody* body, LPCTSTR path, bool* parsed)
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error))
             return E_FAIL;
         const ULONGLONG length = file.GetLength();
-        // Rich text beyond this is refused rather than read into memory whole.
-        constexpr ULONGLONG kMaxBytes = ULONGLONG(256) * 1024 * 1024;
+        // Rich text beyond this is refused rather than read into memory whole and laid out.
+        constexpr ULONGLONG kMaxBytes = CWDocument::MaxTextFileBytes;
         if (length > kMaxBytes) {
             SayWhy(u"it is too large (" + Number(length) + u" bytes; rich text of at most " + Number(kMaxBytes) +
                    u" bytes is read)");

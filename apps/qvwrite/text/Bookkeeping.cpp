@@ -175,10 +175,19 @@ void CTextBody::InsertLineRecord(int a, const LineRecord& line)
         ++paragraphs[i].firstLine;
     const int last = columnBlocks.GetCount() - 1;
     ++columnBlocks[last].firstLine[0];
-    for (int b = 0; b < last; ++b)
+    // Blocks follow the text, their columns' lines inside them: from the last block back, the
+    // first block wholly before the line ends the walk (walking every block for each line made
+    // a text of many page breaks quadratic).
+    for (int b = last - 1; b >= 0; --b) {
+        bool after = false;
         for (INT& first : columnBlocks[b].firstLine)
-            if (first != -1 && first >= a)
+            if (first != -1 && first >= a) {
                 ++first;
+                after = true;
+            }
+        if (!after && columnBlocks[b].firstLine[0] != -1)
+            break;
+    }
 }
 
 void CTextBody::InsertParagraphRecord(int i, const ParaRecord& para)
@@ -216,9 +225,9 @@ void CTextBody::InsertParagraphRecord(int i, const ParaRecord& para)
 void CTextBody::InsertColumnBlock(const ColumnBlock& block, int index)
 {
     columnBlocks.InsertAt(index, block);
-    for (int i = 0; i < frameStarts.GetCount(); ++i)
-        if (frameStarts[i] >= index)
-            ++frameStarts[i];
+    // Frames start at rising blocks: only the last ones move.
+    for (int i = frameStarts.GetCount() - 1; i >= 0 && frameStarts[i] >= index; --i)
+        ++frameStarts[i];
 }
 
 void CTextBody::RemoveFieldAt(int index)

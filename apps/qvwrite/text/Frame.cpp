@@ -122,6 +122,18 @@ bool PlacedBelowFrame(INT vAnchor) { return vAnchor == 9 || vAnchor == 10 || vAn
 int g_deferPageUpdates = 0;
 CWDocument* g_deferredDocument = nullptr;
 
+// While pagination adds pages one after another, the numbers the page-level frames' names
+// take are gathered once and each new page takes the next free one: gathering them for each
+// page made a long document quadratic in its pages. A frame leaving the list in between frees
+// its number, and the numbers are gathered again.
+struct NameBatch {
+    int depth = 0;
+    const CWDocument* document = nullptr;
+    bool gathered = false;
+    std::vector<bool> taken;
+    size_t lowest = 1;
+} g_nameBatch;
+
 } // namespace
 
 void CFrame::ResetSerialForTesting() { g_frameSerial = 0; }
@@ -176,6 +188,7 @@ void CFrame::Destroy()
     }
     if (!owned)
         return;
+    g_nameBatch.gathered = false;
     contentText.clear();
     // Out of the content chain: the previous frame, or the body, takes over what follows.
     CTextBody* body = contentBody;
@@ -209,8 +222,36 @@ void CFrame::Destroy()
     delete this;
 }
 
+
+void CFrame::BatchPageNames(BOOL batch)
+{
+    if (batch) {
+        ++g_nameBatch.depth;
+        return;
+    }
+    if (g_nameBatch.depth > 0 && --g_nameBatch.depth == 0) {
+        g_nameBatch.gathered = false;
+        g_nameBatch.document = nullptr;
+        g_nameBatch.taken.clear();
+    }
+}
+
 CString CFrame::MakeUniqueName() const
 {
+    const bool batched = g_nameBatch.depth > 0 && !anchorBody && document;
+    if (batched && g_nameBatch.gathered && g_nameBatch.document == document) {
+        // Numbers are only taken within a batch: the smallest free one never goes back.
+        size_t i = std::max<size_t>(g_nameBatch.lowest, 1);
+        while (i < g_nameBatch.taken.size() && g_nameBatch.taken[i])
+            ++i;
+        g_nameBatch.lowest = i;
+        if (i >= g_nameBatch.taken.size())
+            g_nameBatch.taken.resize(i + 1, false);
+        g_nameBatch.taken[i] = true;
+        CString candidate;
+        candidate.Format(u"Frame %d", int(i));
+        return candidate;
+    }
     // The first "Frame n" no other frame of the same list has: the numbers in use are gathered
     // in one pass (looking each candidate up in the whole list made a chain of many pages cubic).
     std::vector<const CFrame*> others;
@@ -222,8 +263,10 @@ CString CFrame::MakeUniqueName() const
             if (!f->anchorBody)
                 others.push_back(f);
     }
-    // n names cannot take all of 1 .. n + 1.
+    // n names cannot take all of 1 .. n + 1. A batch keeps every number in use, for the names
+    // it gives later.
     std::vector<bool> taken(others.size() + 2, false);
+    const size_t limit = batched ? std::max<size_t>(taken.size(), size_t(1) << 24) : taken.size();
     const std::u16string_view prefix = u"Frame ";
     for (const CFrame* f : others) {
         if (f == this)
@@ -234,34 +277,40 @@ CString CFrame::MakeUniqueName() const
         size_t number = 0;
         bool digits = true;
         for (char16_t c : name.substr(prefix.size())) {
-            digits = digits && c >= u'0' && c <= u'9' && number < taken.size();
+            digits = digits && c >= u'0' && c <= u'9' && number < limit;
             number = number * 10 + size_t(c - u'0');
         }
-        if (digits && number < taken.size())
+        if (digits && number < limit) {
+            if (number >= taken.size())
+                taken.resize(number + 1, false);
             taken[number] = true;
+        }
     }
     size_t i = 1;
     while (taken[i])
         ++i;
+    if (batched) {
+        taken[i] = true;
+        g_nameBatch.document = document;
+        g_nameBatch.taken = std::move(taken);
+        g_nameBatch.lowest = i;
+        g_nameBatch.gathered = true;
+    }
     CString candidate;
     candidate.Format(u"Frame %d", int(i));
     return candidate;
 }
 
-int CFrame::CountChainFrames() const
-{
-    int n = 0;
-    for (const CFrame* f = contentBody ? contentBody->firstFrame : nullptr; f; f = f->next)
-        ++n;
-    return n;
-}
+int CFrame::CountChainFrames() const { return contentBody ? contentBody->GetChainFrameCount() : 0; }
 
 CFrame* CFrame::GetChainFrame(int n) const
 {
-    CFrame* f = contentBody ? contentBody->firstFrame : nullptr;
-    for (int i = 0; f && f->next && i < n; ++i)
-        f = f->next;
-    return f;
+    if (!contentBody)
+        return nullptr;
+    const std::vector<CFrame*>& chain = contentBody->ChainFrames();
+    if (chain.empty())
+        return nullptr;
+    return chain[size_t(std::clamp<int>(n, 0, int(chain.size()) - 1))];
 }
 
 int CFrame::GetChainIndex() const
@@ -272,11 +321,7 @@ int CFrame::GetChainIndex() const
         return knownChainIndex;
     if (!contentBody->firstFrame)
         return -1;
-    int i = 0;
-    for (const CFrame* f = contentBody->firstFrame; f; f = f->next, ++i)
-        if (f == this)
-            return i;
-    return i;
+    return contentBody->FindChainIndex(this);
 }
 
 BOOL CFrame::CanLinkTo(const CFrame* other) const
@@ -389,10 +434,7 @@ ULONGLONG CFrame::ComputePageRange(BOOL choose)
             CTextBody* main = document ? document->GetMainBody() : nullptr;
             int last = 0;
             if (main) {
-                last = choose ? 0 : main->frameStarts.GetCount() - 2;
-                if (choose)
-                    for (CFrame* f = main->firstFrame; f && f->next; f = f->next)
-                        ++last;
+                last = choose ? std::max(main->GetChainFrameCount() - 1, 0) : main->frameStarts.GetCount() - 2;
             }
             const int page = std::clamp(int(vRef), 0, std::max(last, 0));
             return Pair(page, page);
@@ -977,7 +1019,8 @@ CFrame* CFrame::AppendChainFrame()
 {
     if (heightMode == 2 || !contentBody || !document || g_suspendChainFrames)
         return nullptr;
-    CFrame* last = contentBody->firstFrame ? contentBody->firstFrame : this;
+    const std::vector<CFrame*>& chain = contentBody->ChainFrames();
+    CFrame* last = chain.empty() ? this : chain.back();
     while (last->next)
         last = last->next;
     const int p = std::max(0, FirstPage(last->GetPageRange(TRUE)));
@@ -994,15 +1037,18 @@ CFrame* CFrame::AppendChainFrame()
     const INT w = format ? format->PrintableWidth() : last->width;
     CTextBody* header = document->GetPageHeaderBody(p + 1);
     auto* frame = new CFrame(document, anchorBody, contentBody, left, 0, w, 0, p + 1,
-                             reinterpret_cast<LONG_PTR>(header ? header->firstFrame : nullptr), 1, 9, 0, 1, 26, 0, 0);
+                             reinterpret_cast<LONG_PTR>(header ? header->firstFrame.get() : nullptr), 1, 9, 0, 1, 26, 0, 0);
     frame->maxHeight = last->maxHeight;
     frame->noteSpace = last->noteSpace;
+    const unsigned long long before = ChainLink::Changes();
+    contentBody->ChainFrames();
     last->next = frame;
+    contentBody->NoteChainFrameAppended(frame, before);
     if (anchorBody) {
         anchorBody->anchoredFrames.Append(frame);
     } else {
         document->frames.push_back(frame);
-        frame->RegisterPage(document);
+        frame->RegisterPage(document, contentBody->kind == CTextBody::MainText && !frame->next);
     }
     frame->UpdateRect(FALSE);
     return frame;

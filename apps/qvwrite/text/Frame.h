@@ -2,6 +2,8 @@
 // frames (the main text's chain is its pages); text frames are anchored in another body.
 #pragma once
 
+#include "apps/qvwrite/text/ChainLink.h"
+
 #include "platform/mfc/CString.h"
 #include "platform/win/WinDef.h"
 
@@ -89,15 +91,22 @@ public:
     // knows each frame's place, which GetChainIndex counts from the chain's start (KnownChainIndex
     // sets it for a scope).
     INT knownChainIndex = -1;
+    // The frame's place in its content body's chain as last walked (CTextBody::ChainFrames).
+    mutable INT chainPlace = -1;
+    mutable unsigned chainPlaceAt = 0;
     // The first and only frame of a text-frame body may link to another frame of its anchor body.
     BOOL CanLinkTo(const CFrame* other) const;
     const std::u16string& GetContentText();
     // Registers the frame, a page of the main text, with the drawing-object layer.
-    void RegisterPage(CWDocument* doc);
+    // With appended, the frame is a page added after the last one.
+    void RegisterPage(CWDocument* doc, BOOL appended = FALSE);
     // A continuation frame after the last of the content chain, below the header of the next
     // page; none for a fixed height or while frame creation is suspended.
     CFrame* AppendChainFrame();
     static void SuspendChainFrames(BOOL suspend);
+    // Between a TRUE and its FALSE the page-level frames made one after another take their
+    // names from the numbers gathered at the first (no frame of the list may change its name).
+    static void BatchPageNames(BOOL batch);
     // Between a TRUE and its FALSE a moved page-level frame does not update the others; the
     // outermost FALSE updates the first frame of every page-level chain once.
     static void DeferPageFrameUpdates(BOOL defer);
@@ -150,7 +159,7 @@ public:
     CTextBody* anchorBody = nullptr;
     CTextBody* contentBody = nullptr;
     CWDocument* document = nullptr;
-    CFrame* next = nullptr;
+    ChainLink next;
     INT wrapExcluded = 0;
     INT wrapAround = 1;
     // Where the text wrapped round the frame stands beside it: 0 both sides, 1 its left only, 2

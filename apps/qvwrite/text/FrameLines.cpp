@@ -48,9 +48,21 @@ CFrame* CFrame::FindChainFrameOfLine(int line, INT& top, ChainLineCache* cache) 
         f = cache->frame;
         index = cache->index;
     }
-    while (f->next && LastLineOfChainFrame(b, index) < line) {
-        f = f->next;
-        ++index;
+    // The frames' last lines rise along the chain: the first frame that reaches the line is
+    // found by halving (a walk from the first frame, for every line drawn or measured, made a
+    // long document quadratic in its pages). The chain's last frame takes what lies beyond.
+    if (f->next && LastLineOfChainFrame(b, index) < line) {
+        const std::vector<CFrame*>& chain = b->ChainFrames();
+        int lo = index + 1, hi = int(chain.size()) - 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (LastLineOfChainFrame(b, mid) < line)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        index = std::max(lo, index);
+        f = chain[size_t(index)];
     }
     top = b->lines[FirstLineOfChainFrame(b, index)].top;
     if (cache)

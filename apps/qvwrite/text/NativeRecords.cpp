@@ -114,8 +114,8 @@ void WriteFrame(CArchive& ar, const CFrame& f, const CWDocument& doc, const std:
     WriteI32(ar, IndexOf(doc.bodies, f.anchorBody));
     WriteI32(ar, IndexOf(doc.bodies, f.contentBody));
     // A chain ends where its next frame is not kept (a long note's later pages, made again).
-    const bool nextKept = std::find(list.begin(), list.end(), f.next) != list.end();
-    WriteI32(ar, nextKept ? IndexOfFrame(list, reinterpret_cast<LONG_PTR>(f.next)) : NoIndex);
+    const bool nextKept = std::find(list.begin(), list.end(), f.next.get()) != list.end();
+    WriteI32(ar, nextKept ? IndexOfFrame(list, reinterpret_cast<LONG_PTR>(f.next.get())) : NoIndex);
     ar << f.wrapExcluded << f.wrapAround << f.hAnchor << f.vAnchor;
     WriteI32(ar, f.hAnchor == 5 ? IndexOfFrame(list, f.hRef) : INT(f.hRef));
     WriteI32(ar, (f.vAnchor == 9 || f.vAnchor == 10 || f.vAnchor == 14) ? IndexOfFrame(list, f.vRef) : INT(f.vRef));

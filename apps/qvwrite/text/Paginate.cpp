@@ -247,21 +247,54 @@ bool FitTablesInBlock(CTextBody& body, int j, int avail, int i)
 
 } // namespace
 
-CFrame* CTextBody::GetChainFrame(int i) const
+const std::vector<CFrame*>& CTextBody::ChainFrames() const
 {
-    CFrame* f = firstFrame;
-    for (int k = 0; f && k < i; ++k)
-        f = f->next;
-    return i < 0 ? nullptr : f;
+    // Pages are looked up by index once a line or a block: walking the chain for each made a
+    // long document's layout quadratic in its pages.
+    const unsigned long long now = ChainLink::Changes();
+    if (chainWalkedAt == now)
+        return chainFrames;
+    // Each walk has a number of its own, which the frames it found keep with their places.
+    static unsigned walks = 0;
+    chainWalk = ++walks;
+    chainFrames.clear();
+    for (CFrame* f = firstFrame; f; f = f->next) {
+        f->chainPlace = INT(chainFrames.size());
+        f->chainPlaceAt = chainWalk;
+        chainFrames.push_back(f);
+    }
+    chainWalkedAt = now;
+    return chainFrames;
 }
 
-int CTextBody::GetChainFrameCount() const
+void CTextBody::NoteChainFrameAppended(CFrame* frame, unsigned long long changesBefore) const
 {
-    int n = 0;
-    for (CFrame* f = firstFrame; f; f = f->next)
-        ++n;
-    return n;
+    // Only the one link changed since the chain was walked: it grows by the frame.
+    if (chainWalkedAt != changesBefore || ChainLink::Changes() != changesBefore + 1 || !frame || frame->next ||
+        (chainFrames.empty() ? firstFrame.get() != frame : chainFrames.back()->next.get() != frame))
+        return;
+    frame->chainPlace = INT(chainFrames.size());
+    frame->chainPlaceAt = chainWalk;
+    chainFrames.push_back(frame);
+    chainWalkedAt = ChainLink::Changes();
 }
+
+int CTextBody::FindChainIndex(const CFrame* frame) const
+{
+    const std::vector<CFrame*>& chain = ChainFrames();
+    if (frame && frame->chainPlaceAt == chainWalk && frame->chainPlace >= 0 && size_t(frame->chainPlace) < chain.size() &&
+        chain[size_t(frame->chainPlace)] == frame)
+        return frame->chainPlace;
+    return int(chain.size());
+}
+
+CFrame* CTextBody::GetChainFrame(int i) const
+{
+    const std::vector<CFrame*>& chain = ChainFrames();
+    return i < 0 || size_t(i) >= chain.size() ? nullptr : chain[size_t(i)];
+}
+
+int CTextBody::GetChainFrameCount() const { return int(ChainFrames().size()); }
 
 int CTextBody::BlockFirstLine(int k) const
 {
@@ -417,11 +450,12 @@ CFrame* RoomFrame(const CTextBody& b, int i)
 {
     if (i < 0)
         return nullptr;
-    CFrame* f = b.firstFrame;
-    int k = 0;
-    for (; f && f->next && k < i; ++k)
-        f = f->next;
-    return k == i || b.kind == CTextBody::MainText ? f : nullptr;
+    const std::vector<CFrame*>& chain = b.ChainFrames();
+    if (chain.empty())
+        return nullptr;
+    if (size_t(i) < chain.size())
+        return chain[size_t(i)];
+    return b.kind == CTextBody::MainText ? chain.back() : nullptr;
 }
 
 } // namespace
@@ -737,8 +771,10 @@ int CTextBody::Paginate(int a)
             // Every page this pass found gets its frame before the next pass (one frame a pass
             // laid the whole text out again for each page).
             int made = 0;
+            CFrame::BatchPageNames(TRUE);
             for (int k = n; k < pages && firstFrame->AppendChainFrame(); ++k)
                 ++made;
+            CFrame::BatchPageNames(FALSE);
             if (made == 0)
                 return a;
             if (document)

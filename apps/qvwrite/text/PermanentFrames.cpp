@@ -45,14 +45,17 @@ void CWDocument::CreatePermanentFrames()
     LayoutHeadersFooters(0);
 }
 
-void CFrame::RegisterPage(CWDocument* doc)
+void CFrame::RegisterPage(CWDocument* doc, BOOL appended)
 {
     if (!doc)
         return;
     const int i = std::max(0, GetChainIndex());
-    for (auto& [key, group] : doc->pageGroups)
-        if (group->pageIndex >= i)
-            ++group->pageIndex;
+    // A page added after the last has no page after it to move on (looking at every page for
+    // each one added made a long document quadratic in its pages).
+    if (!appended)
+        for (auto& [key, group] : doc->pageGroups)
+            if (group->pageIndex >= i)
+                ++group->pageIndex;
     qvo::TPtr<IMP_page_group> record = IMP_page_group::Create(i, this, doc->context);
     doc->pageGroups[serial] = record;
     doc->NotifyPageChange(1, nullptr, record.get());

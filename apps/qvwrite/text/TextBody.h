@@ -5,6 +5,7 @@
 
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/ChainLink.h"
 #include "apps/qvwrite/text/GrowTable.h"
 
 #include "platform/mfc/Forward.h"
@@ -474,6 +475,12 @@ public:
     // Frame i of the body's chain; null beyond it.
     CFrame* GetChainFrame(int i) const;
     int GetChainFrameCount() const;
+    // The frame's place in the chain (the frame count when it is not in it).
+    int FindChainIndex(const CFrame* frame) const;
+    // The frames of the chain in order, walked again only after a link changed.
+    const std::vector<CFrame*>& ChainFrames() const;
+    // A frame just linked after the chain's last one: the kept chain grows by it.
+    void NoteChainFrameAppended(CFrame* frame, unsigned long long changesBefore) const;
     // Lines [first, end) laid out in chain frame `frame`, drawn on a DC whose origin is the
     // frame's text area (MM_LOMETRIC, y upward), for the view that paints them (its zoom, its
     // screen's greying and marks, its composition); null draws them as on paper.
@@ -630,7 +637,11 @@ public:
     INT spellCheckPending = 1;
     // Set when CheckPastedWords changed misspelled marks; the view repaints them.
     INT spellMarksChanged = 0;
-    CFrame* firstFrame = nullptr;
+    ChainLink firstFrame;
+    // The chain as last walked (ChainFrames) and the link count it was walked at.
+    mutable std::vector<CFrame*> chainFrames;
+    mutable unsigned long long chainWalkedAt = 0;
+    mutable unsigned chainWalk = 0;
     std::vector<std::u16string> mergeValues;
     std::vector<std::u16string> mergeFormulas;
     std::vector<UINT> mergeCellPositions;

@@ -3,6 +3,7 @@
 #include "support/qvhtmlparse/QVParser.h"
 
 #include "platform/mfc/Exceptions.h"
+#include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,48 @@ TEST(QVParser, TreeNamesAndStyles)
     EXPECT_TRUE(root->IsContainTable());
     EXPECT_FALSE(p->IsContainTable());
     EXPECT_EQ(TextOf(Find(root, u"BODY")), u"xy1<&>");
+}
+
+// An element keeps its first attributes; with 100,000 of them the page took minutes to read.
+TEST(QVParser, ElementKeepsItsFirstAttributes)
+{
+    const size_t max = CQVParser::MaxAttributes;
+    struct Case {
+        const char* name;
+        size_t attributes;
+        const char* quote;
+    };
+    const Case cases[] = {
+        {"all kept at the cap", max, "\""},
+        {"one past the cap", max + 1, "'"},
+        {"many, unquoted", 100000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page = "<html><body><script>var s = '<p";
+        // Script text is no markup: it keeps whatever looks like attributes in it.
+        for (size_t i = 0; i < max + 5; ++i)
+            page += " s" + std::to_string(i);
+        page += ">';</script><p";
+        for (size_t i = 0; i < c.attributes; ++i)
+            page += " a" + std::to_string(i) + "=" + c.quote + (i == 0 ? "x>y" : "v" + std::to_string(i)) + c.quote;
+        page += " style='color: red'>text <b>bold</b></p><p title=t>after</p></body></html>";
+        if (!*c.quote)
+            page.replace(page.find("a0=x>y"), 6, "a0=xy");
+        CQVParser parser;
+        ASSERT_TRUE(Parse(parser, page));
+        const CQVHTMLNode* p = Find(parser.GetTree(), u"P");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(Prop(p, u"a0"), *c.quote ? u"x>y" : u"xy");
+        const std::u16string last = qvwin::FromUtf8(std::to_string(std::min(c.attributes, max) - 1));
+        EXPECT_EQ(Prop(p, (u"a" + last).c_str()), u"v" + last);
+        EXPECT_EQ(Prop(p, (u"a" + qvwin::FromUtf8(std::to_string(max))).c_str()), u"<none>");
+        // Within the cap the last attribute stays; past it, it goes with the others.
+        EXPECT_EQ(Prop(p, u"color"), c.attributes < max ? u"red" : u"<none>");
+        EXPECT_NE(TextOf(Find(parser.GetTree(), u"BODY")).find(u"text boldafter"), std::u16string::npos);
+        EXPECT_NE(TextOf(Find(parser.GetTree(), u"SCRIPT")).find(u"s" + qvwin::FromUtf8(std::to_string(max + 4))),
+                  std::u16string::npos);
+    }
 }
 
 TEST(QVParser, CapsAndBadInput)

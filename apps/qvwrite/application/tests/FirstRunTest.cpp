@@ -398,4 +398,88 @@ TEST_F(FirstRun, APrintThatLeftContentOutNamesItAndEndsWithOne)
     }
 }
 
+// pdfinfo's page count of a PDF; 0 without one.
+int PdfPages(const fs::path& pdf)
+{
+    const fs::path info = pdf.string() + ".info";
+    if (std::system(("/usr/bin/pdfinfo '" + pdf.string() + "' >'" + info.string() + "' 2>/dev/null").c_str()) != 0)
+        return 0;
+    const std::string text = ReadAll(info);
+    const size_t at = text.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 6);
+}
+
+// Inputs whose layout grew faster than their text: each took from half a minute to several
+// minutes to print (one page a form feed or 47 empty lines walked every page before it; the
+// parser compared each attribute with all before it). Each prints whole.
+TEST_F(FirstRun, LongRunsOfBreaksLinesAndAttributesPrintWhole)
+{
+    if (!HaveProgram("/usr/bin/pdfinfo"))
+        GTEST_SKIP() << "/usr/bin/pdfinfo is missing (poppler-utils)";
+    struct Case {
+        std::string name, bytes;
+        int pages;
+        std::vector<std::string> first, last; // the first and last words printed
+        size_t words;
+    };
+    std::string feeds = "p1";
+    for (int i = 2; i <= 20001; ++i)
+        feeds += "\fp" + std::to_string(i);
+    std::string attributes = "<html><body><p";
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"v" + std::to_string(i) + "\"";
+    attributes += ">Hello world</p></body></html>";
+    const Case cases[] = {
+        // 20,000 form feeds: a page each, with its number on it.
+        {"feeds.txt", feeds, 20001, {"p1", "p2"}, {"p20000", "p20001"}, 20001},
+        // 500,000 empty lines between two words: 47 lines a page.
+        {"lines.txt", "first" + std::string(500000, '\n') + "last", 10639, {"first"}, {"last"}, 2},
+        // One paragraph of 100,000 attributes.
+        {"attributes.html", attributes, 1, {"Hello"}, {"world"}, 2},
+    };
+    const Profile profile(dir / "profile");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "work" / c.name, std::ios::binary) << c.bytes;
+        const ProgramRun run = Print(c.name, profile);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const fs::path pdf = dir / "work" / (c.name + ".pdf");
+        EXPECT_EQ(PdfPages(pdf), c.pages);
+        const std::vector<std::string> words = PdfWords(pdf);
+        ASSERT_EQ(words.size(), c.words);
+        EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + long(c.first.size())), c.first);
+        EXPECT_EQ(std::vector<std::string>(words.end() - long(c.last.size()), words.end()), c.last);
+        fs::remove(pdf);
+    }
+}
+
+// Text files past what the word processor reads are refused at once, with the reason, before
+// they are read (a paragraph of 200 MB took minutes and gigabytes and printed nothing). The files
+// have holes: nothing of them is stored.
+TEST_F(FirstRun, TextFilesPastTheLimitAreRefusedWithTheReason)
+{
+    struct Case {
+        const char* name;
+        const char* head;
+    };
+    const Case cases[] = {
+        {"paragraph.txt", "one paragraph "},
+        {"line.rtf", "{\\rtf1\\ansi one line "},
+        {"wide.txt", "\xFF\xFE"},
+    };
+    const Profile profile(dir / "profile");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "work" / c.name;
+        std::ofstream(file, std::ios::binary) << c.head;
+        fs::resize_file(file, 200u << 20);
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(std::string(c.name) + " could not be read: it is too large (209715200 bytes"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(file.string() + ".pdf"));
+    }
+}
+
 } // namespace

@@ -255,7 +255,7 @@ TEST_F(Frames, AContinuationPageHangsBelowTheNextHeader)
     ASSERT_NE(page1, nullptr);
     EXPECT_EQ(page1->vAnchor, 9);
     EXPECT_EQ(page1->hRef, 1);
-    EXPECT_EQ(page1->vRef, reinterpret_cast<LONG_PTR>(doc->GetPageHeaderBody(1)->firstFrame));
+    EXPECT_EQ(page1->vRef, reinterpret_cast<LONG_PTR>(doc->GetPageHeaderBody(1)->firstFrame.get()));
     EXPECT_EQ(page1->maxHeight, page0->maxHeight);
     EXPECT_EQ(page1->width, Format().PrintableWidth());
     EXPECT_EQ(CFrame::FirstPage(page1->GetPageRange(TRUE)), 1);
