@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 using namespace qvshow::geom;
@@ -880,7 +881,15 @@ BOOL CPSlideView::OnPreparePrinting(CPrintInfo* pInfo)
         CString text;
         if (!text.LoadString(kIdsNothingToPrint) || text.IsEmpty())
             text = u"There is nothing to print.";
-        AfxMessageBox(text, MB_OK);
+        // Which document, and why: it holds no slide, or shows none.
+        std::u16string said(text.GetString());
+        if (!said.empty() && said.back() == u'.')
+            said.pop_back();
+        const std::u16string title(doc->GetTitle().GetString());
+        said += doc->Slides()->GetCount() == 0 ? u": " + title + u" holds no slide."
+                : selection                    ? u": no slide of " + title + u" is selected."
+                                               : u": every slide of " + title + u" is hidden.";
+        AfxMessageBox(said.c_str(), MB_OK);
         m_printHost.reset();
         return FALSE;
     }
