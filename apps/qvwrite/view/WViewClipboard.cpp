@@ -217,8 +217,10 @@ struct OwnDrag {
     int dropPos = -1;
     // An inline object is dragged (its native copy is the data), not text.
     bool object = false;
-    // How much the drop here added to its body (smart pasting may trim or space the text).
+    // How much the drop here added to its body (smart pasting may trim or space the text), and
+    // that body.
     int inserted = 0;
+    CTextBody* dropBody = nullptr;
 };
 OwnDrag g_drag;
 
@@ -886,10 +888,10 @@ void CWView::DragSelection(CPoint point)
     CWTextDataSource source(text, {{RtfFormat(), TextBodyToRtf(*body, start, end)}});
     const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
     const bool here = g_drag.droppedHere;
-    if (effect == DROPEFFECT_MOVE && !(here && g_drag.dropPos >= start && g_drag.dropPos <= end)) {
+    if (effect == DROPEFFECT_MOVE && !(here && g_drag.dropBody == body && g_drag.dropPos >= start && g_drag.dropPos <= end)) {
         int s = start, e = end;
         // Text dropped before the range in the same body pushed it along.
-        if (here && g_drag.body == body && g_drag.dropPos < start)
+        if (here && g_drag.dropBody == body && g_drag.dropPos < start)
             s += g_drag.inserted, e += g_drag.inserted;
         const int caret = body->caretPos;
         body->DeleteRange(s, e, TRUE);
@@ -930,11 +932,11 @@ void CWView::DragObject(CTextBody* body, int pos)
     CWTextDataSource source(std::u16string(), {{NativeFormat(), std::move(native)}});
     const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
     const bool here = g_drag.droppedHere;
-    const bool onItself = here && g_drag.body == body && g_drag.dropPos >= pos && g_drag.dropPos <= pos + 1;
+    const bool onItself = here && g_drag.dropBody == body && g_drag.dropPos >= pos && g_drag.dropPos <= pos + 1;
     if (effect == DROPEFFECT_MOVE && !onItself) {
         // A copy dropped before it in the same text pushed it one along. The breaks after it
         // stay: they did not travel with the copy.
-        const int at = here && g_drag.body == body && g_drag.dropPos < pos ? pos + g_drag.inserted : pos;
+        const int at = here && g_drag.dropBody == body && g_drag.dropPos < pos ? pos + g_drag.inserted : pos;
         if (at < body->GetTextLength() - 3 && body->text[at] == 1) {
             const INT recording = m_pDoc->recordUndo;
             m_pDoc->recordUndo = 0;
@@ -1203,6 +1205,7 @@ BOOL CWView::OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint)
     if (g_drag.view == this && (dropEffect & (DROPEFFECT_COPY | DROPEFFECT_MOVE))) {
         g_drag.droppedHere = true;
         g_drag.dropPos = pos;
+        g_drag.dropBody = body;
         // Dropped on the dragged text itself: nothing changes.
         if (g_drag.body == body && pos >= g_drag.start && pos <= g_drag.end)
             return FALSE;

@@ -778,6 +778,37 @@ TEST_F(ViewTable, TextDraggedWithItsTableIntoOneOfItsCellsChangesNothing)
     EXPECT_EQ(Grid(table), u"a|b/c|d");
 }
 
+TEST_F(ViewTable, TextDraggedIntoACellLeavesTheTextItCameFrom)
+{
+    const INT smart = CWOptions::Get().m_nSmartCutPaste;
+    CWOptions::Get().m_nSmartCutPaste = 0; // the text as it is, without smart spacing
+    AddTable(1, true);
+    // "Before", its paragraph end, the table and "after": the dragged word stands past the
+    // places of the cell's text.
+    const int at = body->GetTextLength() - 3;
+    body->InsertText(at, u"after", nullptr, FALSE);
+    body->ReformatAll();
+    view->AfterEdit(0);
+    TestPumpMessages();
+    body->SetSelection(at, at + 5);
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, at + 2, x, y, &size);
+    view->DocToDevice(x, y);
+    const POINT press{x + 1, y + view->ToDevice(size.cy, FALSE) / 2};
+    const POINT into = TablePoint(40, RowMiddle(0));
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, press.x, press.y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, press.x + 20, press.y - 20);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, into.x, into.y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, into.x, into.y);
+    TestPumpMessages();
+    CWOptions::Get().m_nSmartCutPaste = smart;
+    // In the first cell, beside its "a".
+    EXPECT_LT(Grid(table).find(u"after"), Grid(table).find(u'|')) << qvwin::ToUtf8(Grid(table));
+    EXPECT_EQ(TextOf(body).find(u"after"), std::u16string::npos);
+    EXPECT_EQ(TextOf(body).substr(0, 7), u"Before\r");
+}
+
 namespace {
 class ViewModes : public ViewTable {
 protected:
