@@ -1215,6 +1215,11 @@ private:
     void DragSelection(CPoint point);
     // Drops the data's native copy at pos of body; FALSE when it does not load.
     BOOL DropNative(COleDataObject& data, CTextBody& body, int pos);
+    // The whole main text of source at the caret of body through the text engine's paste (one
+    // table alone into a cell joins the cell's table); the caret follows into the cell that
+    // now shows body's place when the paste swapped body's row for a copy. Returns the body
+    // that holds the caret.
+    CTextBody* PasteBodyAtCaret(CTextBody& body, CTextBody& source);
     void SetPaneTexts();
     void PaintSelection(HDC dc, int page);
     // A break's label (string id) centred between rows of dots over [left, left + width) on the

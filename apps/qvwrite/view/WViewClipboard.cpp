@@ -8,10 +8,13 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/CharCommands.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -214,6 +217,10 @@ struct OwnDrag {
     int dropPos = -1;
     // An inline object is dragged (its native copy is the data), not text.
     bool object = false;
+    // How much the drop here added to its body (smart pasting may trim or space the text), and
+    // that body.
+    int inserted = 0;
+    CTextBody* dropBody = nullptr;
 };
 OwnDrag g_drag;
 
@@ -465,7 +472,7 @@ BOOL CWView::PasteFromData(COleDataObject& data, UINT only, BOOL bLink, CTextBod
     if (!loaded && !html.empty())
         loaded = LoadHtmlData(html);
     if (loaded) {
-        const CTextBody& source = *loaded->GetMainBody();
+        CTextBody& source = *loaded->GetMainBody();
         const int pages = m_nPageCount;
         m_pDoc->LockLayout(0);
         CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
@@ -475,7 +482,7 @@ BOOL CWView::PasteFromData(COleDataObject& data, UINT only, BOOL bLink, CTextBod
             body->DeleteRange(s, e, TRUE);
             body->SetCaret(s);
         }
-        body->SetCaret(CopyBodyRange(*body, body->caretPos, source, 0, source.GetTextLength() - 3));
+        PasteBodyAtCaret(*body, source);
         if (group)
             group->Close();
         AfterEdit(pages);
@@ -881,11 +888,11 @@ void CWView::DragSelection(CPoint point)
     CWTextDataSource source(text, {{RtfFormat(), TextBodyToRtf(*body, start, end)}});
     const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
     const bool here = g_drag.droppedHere;
-    if (effect == DROPEFFECT_MOVE && !(here && g_drag.dropPos >= start && g_drag.dropPos <= end)) {
+    if (effect == DROPEFFECT_MOVE && !(here && g_drag.dropBody == body && g_drag.dropPos >= start && g_drag.dropPos <= end)) {
         int s = start, e = end;
         // Text dropped before the range in the same body pushed it along.
-        if (here && g_drag.body == body && g_drag.dropPos < start)
-            s += end - start, e += end - start;
+        if (here && g_drag.dropBody == body && g_drag.dropPos < start)
+            s += g_drag.inserted, e += g_drag.inserted;
         const int caret = body->caretPos;
         body->DeleteRange(s, e, TRUE);
         body->SetCaret(caret > e ? caret - (e - s) : (caret > s ? s : caret));
@@ -925,11 +932,11 @@ void CWView::DragObject(CTextBody* body, int pos)
     CWTextDataSource source(std::u16string(), {{NativeFormat(), std::move(native)}});
     const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
     const bool here = g_drag.droppedHere;
-    const bool onItself = here && g_drag.body == body && g_drag.dropPos >= pos && g_drag.dropPos <= pos + 1;
+    const bool onItself = here && g_drag.dropBody == body && g_drag.dropPos >= pos && g_drag.dropPos <= pos + 1;
     if (effect == DROPEFFECT_MOVE && !onItself) {
         // A copy dropped before it in the same text pushed it one along. The breaks after it
         // stay: they did not travel with the copy.
-        const int at = here && g_drag.body == body && g_drag.dropPos < pos ? pos + 1 : pos;
+        const int at = here && g_drag.dropBody == body && g_drag.dropPos < pos ? pos + g_drag.inserted : pos;
         if (at < body->GetTextLength() - 3 && body->text[at] == 1) {
             const INT recording = m_pDoc->recordUndo;
             m_pDoc->recordUndo = 0;
@@ -951,22 +958,47 @@ void CWView::DragObject(CTextBody* body, int pos)
     UpdateCaret(TRUE);
 }
 
+CTextBody* CWView::PasteBodyAtCaret(CTextBody& body, CTextBody& source)
+{
+    source.caretPos = source.selStart = 0;
+    source.selEnd = std::max(source.GetTextLength() - 3, 0);
+    // A table joining the cell's table is one change of that whole table: the step keeps the
+    // rows it had, body among them, and the live table shows copies of them.
+    GFieldTable* part = nullptr;
+    FindCellOfBody(&body, nullptr, &part);
+    CTable* table = part ? part->m_pTable : nullptr;
+    if (table)
+        table->AddRef();
+    body.PasteFromBody(source, TRUE);
+    CTextBody* caret = &body;
+    if (table) {
+        CTableCellContent* content = table->m_selection.empty() ? nullptr : table->m_selection.back()->GetCell()->GetContent();
+        CTextBody* shown = content ? content->GetBody() : nullptr;
+        if (shown && !FindCellOfBody(&body, nullptr, nullptr)) {
+            SetActiveTextBody(shown, FALSE);
+            caret = shown;
+        }
+        table->Release();
+    }
+    return caret;
+}
+
 BOOL CWView::DropNative(COleDataObject& data, CTextBody& body, int pos)
 {
     const std::string bytes = BytesOf(data, NativeFormat());
     ClipboardDocumentPtr loaded = bytes.empty() ? nullptr : LoadNativeData(bytes);
     if (!loaded)
         return FALSE;
-    const CTextBody& source = *loaded->GetMainBody();
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;
     body.ClearSelection();
+    body.caretPos = body.selStart = body.selEnd = pos;
     m_pDoc->recordUndo = recording;
-    const int after = CopyBodyRange(body, pos, source, 0, source.GetTextLength() - 3);
-    body.caretPos = after;
-    body.selStart = body.selEnd = after;
+    const int before = body.GetTextLength();
+    CTextBody* into = PasteBodyAtCaret(body, *loaded->GetMainBody());
+    g_drag.inserted = into == &body ? body.GetTextLength() - before : 0;
     DeselectObjects();
     m_pDoc->SetModifiedFlag(TRUE);
     AfterEdit(pages);
@@ -1173,27 +1205,40 @@ BOOL CWView::OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint)
     if (g_drag.view == this && (dropEffect & (DROPEFFECT_COPY | DROPEFFECT_MOVE))) {
         g_drag.droppedHere = true;
         g_drag.dropPos = pos;
+        g_drag.dropBody = body;
         // Dropped on the dragged text itself: nothing changes.
         if (g_drag.body == body && pos >= g_drag.start && pos <= g_drag.end)
             return FALSE;
+        // Nor into a cell of a table it carries: the move would take that table away.
+        for (CTextBody* in = body; in;) {
+            GFieldTable* part = nullptr;
+            CTextBody* outer = FindCellOfBody(in, nullptr, &part);
+            if (outer == g_drag.body && part && part->m_nPos >= g_drag.start && part->m_nPos < g_drag.end)
+                return FALSE;
+            in = outer;
+        }
         if (g_drag.object)
             return DropNative(*pDataObject, *body, pos);
-        const std::u16string text = NormaliseLineEnds(TextOf(*pDataObject));
-        if (text.empty())
+        // The dragged text comes over with its formats, tables and objects.
+        ClipboardDocumentPtr copy = CopyRangeToClipboardDocument(*g_drag.body, g_drag.start, g_drag.end);
+        if (!copy || copy->GetMainBody()->GetTextLength() <= 3)
             return FALSE;
         const int pages = m_nPageCount;
         m_pDoc->LockLayout(0);
         const INT recording = m_pDoc->recordUndo;
         m_pDoc->recordUndo = 0;
         body->ClearSelection();
+        body->caretPos = body->selStart = body->selEnd = pos;
         m_pDoc->recordUndo = recording;
         const int before = body->GetTextLength();
-        body->InsertText(pos, text, nullptr, TRUE);
-        const int inserted = body->GetTextLength() - before;
-        m_pDoc->recordUndo = 0;
-        body->SetSelection(pos, pos + inserted);
-        body->caretPos = pos + inserted;
-        m_pDoc->recordUndo = recording;
+        CTextBody* into = PasteBodyAtCaret(*body, *copy->GetMainBody());
+        g_drag.inserted = into == body ? body->GetTextLength() - before : 0;
+        if (into == body) {
+            m_pDoc->recordUndo = 0;
+            body->SetSelection(pos, pos + g_drag.inserted);
+            body->caretPos = pos + g_drag.inserted;
+            m_pDoc->recordUndo = recording;
+        }
         DeselectObjects();
         m_pDoc->SetModifiedFlag(TRUE);
         AfterEdit(pages);

@@ -11,6 +11,7 @@
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/document/StyleTables.h"
 #include "apps/qvwrite/fields/Ole.h"
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
@@ -50,6 +51,15 @@ namespace {
 
 constexpr UINT CmdCopy = 38512, CmdCut = 38513, CmdPaste = 38521, CmdBold = 38535;
 constexpr UINT CmdUndo = 57643, CmdFind = 38516, CmdReplace = 38524;
+
+// Pastes and drops take the text as it is, without smart spacing, while one lives.
+struct NoSmartSpacing {
+    NoSmartSpacing() : kept(CWOptions::Get().m_nSmartCutPaste) { CWOptions::Get().m_nSmartCutPaste = 0; }
+    ~NoSmartSpacing() { CWOptions::Get().m_nSmartCutPaste = kept; }
+    NoSmartSpacing(const NoSmartSpacing&) = delete;
+    NoSmartSpacing& operator=(const NoSmartSpacing&) = delete;
+    INT kept;
+};
 
 class ViewEdit : public qvwtest::AppFixture {
 protected:
@@ -838,6 +848,7 @@ TEST_F(ViewEdit, PressesInATextFrameFindItsText)
 
 TEST_F(ViewEdit, CutCopyAndPasteThroughTheClipboard)
 {
+    const NoSmartSpacing asItIs;
     Type(u"cut and paste");
     body->SetSelection(4, 8);
     Command(CmdCopy);
@@ -949,6 +960,7 @@ TEST_F(ViewEdit, FindSelectsTheMatchAndReplaceAllIsOneStep)
 
 TEST_F(ViewEdit, DraggingTheSelectionMovesItAsOneStep)
 {
+    const NoSmartSpacing asItIs;
     Type(u"abc def ghi");
     body->SetSelection(0, 4);
     const int steps = doc->undoStack->GetUndoCount();
@@ -991,6 +1003,33 @@ int Darkest(const std::string& png, RECT r)
     DeleteDC(dc);
     DeleteObject(bitmap);
     return darkest;
+}
+
+TEST_F(ViewEdit, DraggedTextKeepsItsFormatsAndIsSpacedAsAPasteIs)
+{
+    Type(u"abc def ghi");
+    body->SetSelection(0, 3);
+    Command(CmdBold);
+    body->SetSelection(0, 4);
+    Mouse(WM_LBUTTONDOWN, PointOf(1));
+    Mouse(WM_MOUSEMOVE, PointOf(6));
+    Mouse(WM_MOUSEMOVE, PointOf(11));
+    Mouse(WM_LBUTTONUP, PointOf(11));
+    TestPumpMessages();
+    // "abc " goes without its trailing space and one space parts it from "ghi".
+    EXPECT_EQ(Text(), u"def ghi abc");
+    EXPECT_TRUE(body->GetFontStyleAt(8).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(6).m_wEffects & GFontStyle::Bold);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"abc def ghi");
+    // Dropped before its place, the text moved is the one pushed along.
+    body->SetSelection(8, 11);
+    Mouse(WM_LBUTTONDOWN, PointOf(9));
+    Mouse(WM_MOUSEMOVE, PointOf(6));
+    Mouse(WM_MOUSEMOVE, PointOf(4));
+    Mouse(WM_LBUTTONUP, PointOf(4));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"abc ghi def ");
 }
 
 TEST_F(ViewEdit, DoubleClicksEnterAndLeaveTheHeaderWhichIsGreyedOtherwise)

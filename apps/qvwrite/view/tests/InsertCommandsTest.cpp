@@ -463,6 +463,8 @@ TEST_F(ViewInsertCommands, FindNextGoesThroughTheFramesPane)
 
 TEST_F(ViewInsertCommands, PasteLinkPastesTheClipboard)
 {
+    const INT smart = CWOptions::Get().m_nSmartCutPaste;
+    CWOptions::Get().m_nSmartCutPaste = 0; // the text as it is, without smart spacing
     SetText(u"abc", 0);
     body->SetSelection(0, 3);
     Command(38512);
@@ -471,6 +473,7 @@ TEST_F(ViewInsertCommands, PasteLinkPastesTheClipboard)
     EXPECT_EQ(Update(38522), TRUE);
     Command(38522);
     EXPECT_EQ(Text(), u"abcabc");
+    CWOptions::Get().m_nSmartCutPaste = smart;
 }
 
 TEST_F(ViewInsertCommands, AnEnvelopeTakesTheAddressIntoANewDocument)

@@ -27,6 +27,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/OleDropTarget.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
@@ -599,6 +601,8 @@ TEST_F(ViewTable, HtmlClipboardDataCarriesItsOffsets)
 
 TEST_F(ViewTable, HtmlFromAnotherProgramPastesThroughTheHtmlRoute)
 {
+    const INT smart = CWOptions::Get().m_nSmartCutPaste;
+    CWOptions::Get().m_nSmartCutPaste = 0; // the text as it is, without smart spacing
     Type(u"<>");
     CWDocument::htmlReader = &ReadPageText;
     OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"),
@@ -611,6 +615,198 @@ TEST_F(ViewTable, HtmlFromAnotherProgramPastesThroughTheHtmlRoute)
     // Without a route HTML gives way to the text formats: nothing else is offered here.
     OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"), MakeHtmlClipboardData("<html><body>x</body></html>"));
     EXPECT_FALSE(view->PasteFromClipboard());
+    CWOptions::Get().m_nSmartCutPaste = smart;
+}
+
+namespace {
+
+// The cells' texts row by row, cells split by '|' and rows by '/'.
+std::u16string Grid(CTable* table)
+{
+    std::u16string out;
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        if (r > 0)
+            out += u'/';
+        const auto& items = table->GetRow(r)->m_items;
+        for (size_t c = 0; c < items.size(); ++c) {
+            if (c > 0)
+                out += u'|';
+            if (items[c]->m_nKind != CTableItem::RealCell)
+                continue;
+            CTextBody* text = items[c]->GetCell()->GetContent()->GetBody();
+            out += text->GetTextRange(0, text->GetTextLength() - 3);
+        }
+    }
+    return out;
+}
+
+// The table objects in a body's text and in the texts of its tables' cells.
+int TablesIn(CTextBody* text)
+{
+    int n = 0;
+    for (int i = 0; i < text->fields.GetCount(); ++i) {
+        if (text->fields[i]->m_nKind != GField::Table)
+            continue;
+        ++n;
+        auto* part = static_cast<GFieldTable*>(text->fields[i]);
+        if (part->m_nFirstRow != 0 || !part->m_pTable)
+            continue;
+        for (int r = 0; r < part->m_pTable->GetRowCount(); ++r)
+            for (CTableItem* item : part->m_pTable->GetRow(r)->m_items)
+                if (item->m_nKind == CTableItem::RealCell && item->GetCell()->GetContent())
+                    n += TablesIn(item->GetCell()->GetContent()->GetBody());
+    }
+    return n;
+}
+
+// Another document holding a table of one row, "x|y", alone: its native clipboard data.
+std::string NativeTableOfAnotherDocument()
+{
+    auto* other = new CWDocument;
+    CTextBody* main = other->GetMainBody();
+    auto* table = new CTable;
+    auto* row = new TableRow(table, 100);
+    table->m_rows.push_back(row);
+    for (char16_t c : {u'x', u'y'}) {
+        auto* cell = new CTableItemCell(row, 400);
+        row->AddItem(cell);
+        auto* content = new CWTableCellContent(main, cell, 400, 100);
+        content->GetBody()->InsertText(0, std::u16string(1, c), nullptr, FALSE);
+        cell->SetContent(content);
+    }
+    GFieldTable::AppendTo(main, table);
+    table->Release();
+    std::string bytes = SaveRangeForClipboard(*main, 0, 1, nullptr);
+    other->OnCloseDocument();
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ViewTable, ATableAlonePastedIntoACellJoinsThatTableAndUndoRestoresIt)
+{
+    AddTable(2);
+    const UINT native = RegisterClipboardFormatW(u"Orvanta Write 2004");
+    struct Case {
+        const char* label;
+        bool copiedHere; // copied from this document's own table, else another document's
+        int row, cell;
+        std::u16string_view expected;
+    };
+    // The host is a|b/c|d; a copy goes over the cells from the caret cell on, rows added at the
+    // end as needed.
+    const Case cases[] = {
+        {"this document's table", true, 1, 1, u"a|b/c|a/|c"},
+        {"another document's table", false, 0, 0, u"x|y/c|d"},
+    };
+    for (const Case& c : cases) {
+        if (c.copiedHere) {
+            body->SetSelection(6, 7);
+            Command(CmdCopy);
+            ASSERT_TRUE(IsClipboardFormatAvailable(native)) << c.label;
+        } else {
+            const std::string bytes = NativeTableOfAnotherDocument();
+            ASSERT_FALSE(bytes.empty()) << c.label;
+            OfferOnClipboard(native, bytes);
+        }
+        const std::vector<TableRow*> rows = table->m_rows;
+        CTextBody* cell = CellBody(c.row, c.cell);
+        view->SetActiveTextBody(cell, TRUE);
+        cell->SetSelection(1, 1);
+        cell->SetCaret(1);
+        const int steps = doc->undoStack->GetUndoCount();
+        Command(CmdPaste);
+        EXPECT_EQ(Grid(table), c.expected) << c.label;
+        EXPECT_TRUE(table->CheckGrid()) << c.label;
+        EXPECT_EQ(TablesIn(body), 1) << c.label << ": no table inside a cell";
+        EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1) << c.label;
+        // The caret stays in the table, in a cell it shows.
+        EXPECT_NE(view->FindCellOfBody(view->GetCaretBody(), nullptr, nullptr), nullptr) << c.label;
+        Command(CmdUndo);
+        EXPECT_EQ(Grid(table), u"a|b/c|d") << c.label;
+        EXPECT_EQ(table->m_rows, rows) << c.label;
+        EXPECT_EQ(CellBody(c.row, c.cell), cell) << c.label;
+        EXPECT_EQ(TablesIn(body), 1) << c.label;
+    }
+}
+
+TEST_F(ViewTable, ATableAloneDroppedIntoACellJoinsThatTable)
+{
+    AddTable(2);
+    COleDataSource offered;
+    const std::string bytes = NativeTableOfAnotherDocument();
+    ASSERT_FALSE(bytes.empty());
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    GlobalUnlock(h);
+    offered.CacheGlobalData(CLIPFORMAT(RegisterClipboardFormatW(u"Orvanta Write 2004")), h);
+    COleDataObject data;
+    data.Attach(offered.GetDataObject(), TRUE);
+    // Over the first line of cell (1, 0).
+    CTextBody* cell = CellBody(1, 0);
+    const POINT origin = view->GetCellOrigin(cell);
+    int x = origin.x + 1, y = origin.y + cell->lines[0].height / 2;
+    view->DocToDevice(x, y);
+    view->OnDragEnter(&data, MK_LBUTTON, CPoint(x, y));
+    ASSERT_EQ(view->GetCaretBody(), cell);
+    EXPECT_TRUE(view->OnDrop(&data, DROPEFFECT_COPY, CPoint(x, y)));
+    EXPECT_EQ(Grid(table), u"a|b/x|y");
+    EXPECT_EQ(TablesIn(body), 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Grid(table), u"a|b/c|d");
+    EXPECT_EQ(CellBody(1, 0), cell);
+}
+
+TEST_F(ViewTable, TextDraggedWithItsTableIntoOneOfItsCellsChangesNothing)
+{
+    AddTable(2);
+    body->SetSelection(0, 7);
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, 1, x, y, &size);
+    view->DocToDevice(x, y);
+    const POINT press{x + 1, y + view->ToDevice(size.cy, FALSE) / 2};
+    // The drag runs its own loop over the queued input.
+    const POINT over = TablePoint(40, RowMiddle(0)), into = TablePoint(40, RowMiddle(1));
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, press.x, press.y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, over.x, over.y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, into.x, into.y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, into.x, into.y);
+    TestPumpMessages();
+    EXPECT_EQ(TextOf(body).substr(0, 6), u"Before");
+    EXPECT_EQ(TablesIn(body), 1);
+    EXPECT_EQ(Grid(table), u"a|b/c|d");
+}
+
+TEST_F(ViewTable, TextDraggedIntoACellLeavesTheTextItCameFrom)
+{
+    const INT smart = CWOptions::Get().m_nSmartCutPaste;
+    CWOptions::Get().m_nSmartCutPaste = 0; // the text as it is, without smart spacing
+    AddTable(1, true);
+    // "Before", its paragraph end, the table and "after": the dragged word stands past the
+    // places of the cell's text.
+    const int at = body->GetTextLength() - 3;
+    body->InsertText(at, u"after", nullptr, FALSE);
+    body->ReformatAll();
+    view->AfterEdit(0);
+    TestPumpMessages();
+    body->SetSelection(at, at + 5);
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, at + 2, x, y, &size);
+    view->DocToDevice(x, y);
+    const POINT press{x + 1, y + view->ToDevice(size.cy, FALSE) / 2};
+    const POINT into = TablePoint(40, RowMiddle(0));
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, press.x, press.y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, press.x + 20, press.y - 20);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, into.x, into.y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, into.x, into.y);
+    TestPumpMessages();
+    CWOptions::Get().m_nSmartCutPaste = smart;
+    // In the first cell, beside its "a".
+    EXPECT_LT(Grid(table).find(u"after"), Grid(table).find(u'|')) << qvwin::ToUtf8(Grid(table));
+    EXPECT_EQ(TextOf(body).find(u"after"), std::u16string::npos);
+    EXPECT_EQ(TextOf(body).substr(0, 7), u"Before\r");
 }
 
 namespace {
