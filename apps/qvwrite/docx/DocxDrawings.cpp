@@ -28,6 +28,7 @@
 #include "apps/qvwrite/docx/DocxCurve.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/File.h"
@@ -2538,11 +2539,20 @@ KeptBase BaseOf(const CWDocument& document, const GField& field, const FileWrap*
                 double h)
 {
     KeptBase out;
+    CTextBody* body = field.m_pBody;
+    // A text frame's objects stand from the frame's corner; the file measures them on the page.
+    CFrame* box = body && body->kind == CTextBody::FrameBody ? body->firstFrame : nullptr;
+    RECT outer{}, inner{};
+    if (box) {
+        box->GetPageRect(-1, outer, FALSE);
+        box->GetPageRect(-1, inner, TRUE);
+        x += outer.left;
+        y += outer.top;
+    }
     out.dx = x;
     out.dy = y;
     if (!kept)
         return out;
-    CTextBody* body = field.m_pBody;
     const int pos = field.GetPos();
     auto& doc = const_cast<CWDocument&>(document);
     const bool inMain = body && body == doc.GetMainBody();
@@ -2553,8 +2563,11 @@ KeptBase BaseOf(const CWDocument& document, const GField& field, const FileWrap*
         left = f.LeftMargin();
         right = f.RightEdge();
     }
-    // Measured from the column as the import places it.
-    if (fromH == 2 && body && body->firstFrame && body->columnBlocks.GetCount() > 0) {
+    // Measured from the column as the import places it: a text frame's is its text area.
+    if (fromH == 2 && box) {
+        left = inner.left;
+        right = inner.right;
+    } else if (fromH == 2 && body && body->firstFrame && body->columnBlocks.GetCount() > 0) {
         INT l = 0, r = 0;
         body->GetColumnBoundsAt(pos, l, r);
         if (r > l) {

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/core/ComPtr0.h"
@@ -204,6 +205,19 @@ DRect PlaceItem(CWDocument& doc, CTextBody& body, int pos, const CQVDrItem& item
         left = f.LeftMargin();
         right = f.RightEdge();
     }
+    // A text frame's objects are drawn from the frame's corner, and its column is the frame's
+    // text area: an object placed from its paragraph or column in a text box stood as far from
+    // the page's margins as from the box, outside the box.
+    CFrame* box = body.kind == CTextBody::FrameBody ? body.firstFrame : nullptr;
+    RECT outer{}, inner{};
+    if (box) {
+        box->GetPageRect(-1, outer, FALSE);
+        box->GetPageRect(-1, inner, TRUE);
+        if (hRelation <= 2) {
+            left = inner.left;
+            right = inner.right;
+        }
+    }
     double x = left;
     switch (hAlign) {
     case 0: x = left + absX; break;
@@ -227,6 +241,10 @@ DRect PlaceItem(CWDocument& doc, CTextBody& body, int pos, const CQVDrItem& item
     case 2: y = (top + bottom) / 2 - height / 2; break;
     case 3: y = bottom - height; break;
     default: break;
+    }
+    if (box) {
+        x -= outer.left;
+        y -= outer.top;
     }
     const double dx = std::trunc(x), dy = std::trunc(y);
     return DRect{b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy};

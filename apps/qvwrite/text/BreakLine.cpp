@@ -73,6 +73,19 @@ bool EndsLineOnItsOwn(const CTextBody& b, int k)
 
 void wlayout::ForgetLineEndScan() { LastLineEndScan() = LineEndScan{}; }
 
+bool CTextBody::WrapLeavesNoRoom(CFrame* f, int page) const
+{
+    CFrame* chain = GetChainFrame(page);
+    if (!f || !f->wrapAround || f->wrapExcluded || !chain || f->rect.left == CFrame::NeverLaidOut)
+        return false;
+    RECT text{}, box{};
+    chain->GetPageRect(-1, text, TRUE);
+    f->GetPageRect(std::max(0, CFrame::FirstPage(f->GetPageRange(TRUE))), box, FALSE);
+    // A quarter inch: narrower than a short word of body text.
+    constexpr LONG kRoom = 64;
+    return box.right > box.left && box.left - text.left < kRoom && text.right - box.right < kRoom;
+}
+
 void CTextBody::PrepareLineSegments(int a, int left, int right)
 {
     SegmentTable*& segs = lines[a].segments;
@@ -107,6 +120,9 @@ void CTextBody::PrepareLineSegments(int a, int left, int right)
             CFrame* f = owner->anchoredFrames[k];
             if (!f || f->wrapExcluded || !f->wrapAround || f->contentBody == this || f->rect.left == CFrame::NeverLaidOut ||
                 !f->IsOnPage(page))
+                continue;
+            // One that leaves no room beside it has the text below it (the tops' walk puts it there).
+            if (owner == this && WrapLeavesNoRoom(f, page))
                 continue;
             if (f->rect.left > right + o || f->rect.right < left + o)
                 continue;

@@ -268,9 +268,12 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
         for (int i = 0; i < anchoredFrames.GetCount(); ++i) {
             CFrame* frame = anchoredFrames[i];
             // A text frame's own first frame only: the later frames of its chain are pages.
-            if (!frame || frame->wrapExcluded || frame->wrapAround || !frame->contentBody || frame->contentBody == this ||
+            if (!frame || frame->wrapExcluded || !frame->contentBody || frame->contentBody == this ||
                 frame->contentBody->kind != FrameBody || frame->contentBody->firstFrame != frame ||
                 frame->rect.left == CFrame::NeverLaidOut || CFrame::FirstPage(frame->GetPageRange(TRUE)) != f)
+                continue;
+            // The text wraps round a frame only where there is room beside it; else it goes below.
+            if (frame->wrapAround && !WrapLeavesNoRoom(frame, f))
                 continue;
             framesBelow.push_back(frame);
         }

@@ -431,6 +431,10 @@ public:
     // only, 3 the wider of the two; others count as 0): the other side is taken too.
     void AddLineObstacle(int a, const RECT& onPage, int h, int gapRight = 0, int side = 0);
     void PrepareLineSegments(int line, int left, int right);
+    // Whether a frame of this body that the text wraps around leaves no room for text beside
+    // it on chain frame page (it spans the text's width but for less than a word on each side):
+    // the text then goes on below it, as below a frame that keeps the text above and below.
+    bool WrapLeavesNoRoom(CFrame* frame, int page) const;
     int GetLineStartX(int line, const GParaStyle& format) const;
     void ReformatRange(int start, int end, BOOL force, BOOL skipObjects, BOOL paginate);
     void ReformatLines(int firstLine, int endLine, BOOL force, BOOL paginate);
