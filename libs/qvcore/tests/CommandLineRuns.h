@@ -136,4 +136,56 @@ inline void RunCommandLineCases(const std::string& programPath, const std::vecto
     }
 }
 
+// A record of printed PDFs that is a named pipe is moved aside with a message, and the print of
+// `document` (in `work`) goes on: it waited on the pipe for ever.
+inline void ExpectPipeRecordSetAside(const std::string& programPath, const std::filesystem::path& work,
+                                     const std::filesystem::path& profileRoot, const std::string& document)
+{
+    namespace fs = std::filesystem;
+    const Profile profile(profileRoot);
+    fs::create_directories(profile.root / "state" / "orvanta");
+    const fs::path record = profile.root / "state" / "orvanta" / "printed-pdfs";
+    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    const ProgramRun run = RunProgram(programPath, {"/p", document}, work, profile, kCommandLineLimitSeconds);
+    ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(record.string() + " is a named pipe (FIFO), not a file: it was moved to " + record.string() +
+                           ".set-aside"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_regular_file(record));
+    EXPECT_TRUE(fs::exists(work / (document + ".pdf")));
+}
+
+// Without a profile folder that can be written, the print of `document` says once that settings
+// are not kept and writes nothing at the file system's root (its global macros and `settingsFile`
+// went there).
+inline void ExpectNoProfileSaidOnce(const std::string& programPath, const std::filesystem::path& work,
+                                    const std::filesystem::path& profileRoot, const std::string& document,
+                                    const std::string& settingsFile)
+{
+    namespace fs = std::filesystem;
+    const Profile profile(profileRoot);
+    const fs::path err = profileRoot / "err";
+    // No profile variables, no display, and a home where nothing can be made.
+    const std::string command = "cd '" + work.string() +
+                                "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u "
+                                "QV_CONFIG_DIR -u QV_TEST_PROFILE -u DISPLAY HOME=/proc/self/no-profile XDG_RUNTIME_DIR='" +
+                                (profile.root / "run").string() + "' /usr/bin/timeout -s KILL " +
+                                std::to_string(kCommandLineLimitSeconds) + " '" + programPath + "' /p '" + document +
+                                "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    const std::string said = ReadAll(err);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    size_t count = 0;
+    for (size_t at = said.find("Settings will not be kept"); at != std::string::npos;
+         at = said.find("Settings will not be kept", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << said;
+    EXPECT_EQ(said.find("registry:"), std::string::npos) << said;
+    EXPECT_EQ(said.find("GMACROS"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists("/GMACROS.QZD"));
+    EXPECT_FALSE(fs::exists("/" + settingsFile));
+}
+
 } // namespace qvtest

@@ -81,19 +81,7 @@ TEST_F(CommandLine, ARecordOfPrintedPdfsThatIsAPipeIsSetAside)
     if (!fs::exists(sample))
         GTEST_SKIP() << sample << " is not built";
     ASSERT_EQ(std::system(("cd '" + (dir / "work").string() + "' && '" + sample + "' deck.pptx deck.txt >/dev/null").c_str()), 0);
-    const Profile profile(dir / "profile");
-    fs::create_directories(profile.root / "state" / "orvanta");
-    const fs::path record = profile.root / "state" / "orvanta" / "printed-pdfs";
-    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
-    const ProgramRun run = RunProgram(program, {"/p", "deck.pptx"}, dir / "work", profile, kCommandLineLimitSeconds);
-    ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find(record.string() + " is a named pipe (FIFO), not a file: it was moved to " + record.string() +
-                           ".set-aside"),
-              std::string::npos)
-        << run.err;
-    EXPECT_TRUE(fs::is_regular_file(record));
-    EXPECT_TRUE(fs::exists(dir / "work" / "deck.pptx.pdf"));
+    ExpectPipeRecordSetAside(program, dir / "work", dir / "profile", "deck.pptx");
 }
 
 // Without a profile folder that can be written, a print says once that settings are not kept,
@@ -104,27 +92,7 @@ TEST_F(CommandLine, WithoutAWritableProfileSettingsAreNotKeptAndSaidOnce)
     if (!fs::exists(sample))
         GTEST_SKIP() << sample << " is not built";
     ASSERT_EQ(std::system(("cd '" + (dir / "work").string() + "' && '" + sample + "' deck.pptx deck.txt >/dev/null").c_str()), 0);
-    const Profile profile(dir / "profile");
-    const fs::path readOnly = "/proc/self/no-profile";
-    // No profile variables, and a home where nothing can be made.
-    const std::string command = "cd '" + (dir / "work").string() +
-                                "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u "
-                                "QV_CONFIG_DIR -u QV_TEST_PROFILE HOME=" + readOnly.string() + " XDG_RUNTIME_DIR='" +
-                                (profile.root / "run").string() + "' /usr/bin/timeout -s KILL " +
-                                std::to_string(kCommandLineLimitSeconds) + " '" + program +
-                                "' /p deck.pptx 2>'" + (dir / "err").string() + "'";
-    const int status = std::system(command.c_str());
-    const std::string err = ReadAll(dir / "err");
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    size_t count = 0;
-    for (size_t at = err.find("Settings will not be kept"); at != std::string::npos;
-         at = err.find("Settings will not be kept", at + 1))
-        ++count;
-    EXPECT_EQ(count, 1u) << err;
-    EXPECT_EQ(err.find("registry:"), std::string::npos) << err;
-    EXPECT_EQ(err.find("GMACROS"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists("/GMACROS.QZD"));
-    EXPECT_FALSE(fs::exists("/qvshow.qzd"));
+    ExpectNoProfileSaidOnce(program, dir / "work", dir / "profile", "deck.pptx", "qvshow.qzd");
 }
 
 } // namespace
