@@ -371,6 +371,33 @@ BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
     }
 }
 
+void CWDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault)
+{
+    const char16_t* where = nullptr;
+    if (!bSaving) {
+        if (auto* ae = dynamic_cast<CArchiveException*>(e)) {
+            if (ae->m_cause == CArchiveException::endOfFile)
+                where = u"it ends inside its document's records";
+            else if (ae->m_cause != CArchiveException::none && ae->m_cause != CArchiveException::readOnly &&
+                     ae->m_cause != CArchiveException::writeOnly)
+                where = u"its document's records could not be read";
+        } else if (auto* fe = dynamic_cast<CFileException*>(e)) {
+            if (fe->m_cause == CFileException::endOfFile || fe->m_cause == CFileException::badSeek)
+                where = u"it ends inside one of its streams";
+            else if (fe->m_cause == CFileException::genericException || fe->m_cause == CFileException::invalidFile)
+                where = u"one of its streams could not be read";
+        }
+    }
+    if (!where) {
+        CQVDoc::ReportSaveLoadException(lpszPathName, e, bSaving, nIDPDefault);
+        return;
+    }
+    const CString path = lpszPathName && *lpszPathName ? CString(lpszPathName) : GetPathName();
+    const std::u16string name = path.IsEmpty() ? std::u16string(u"The document") : std::u16string(PathFindFileNameW(path.GetString()));
+    const std::u16string text = name + u" is damaged: " + where + u".";
+    qvmfc::ShowMessage(text.c_str(), MB_ICONEXCLAMATION, nIDPDefault);
+}
+
 BOOL CWDocument::OpenTextFile(LPCTSTR path)
 {
     const INT type = typeCode;

@@ -55,6 +55,9 @@ public:
     // Opens by the detected type: native files, text files, DOCX, the conversion filters' formats;
     // FALSE after a message for an unreadable, locked or unknown file (nothing read).
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    // A read that failed on the file's own records says the file is damaged and where it gave
+    // out (the framework's wording named a "bad format"); any other failure keeps its words.
+    void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
     // The DOCX reader lives in a library above this one and installs itself here; while none
     // is installed a .docx fails to open with message 61697.
     using DocxReader = BOOL (*)(CWDocument& document, const CString& path);

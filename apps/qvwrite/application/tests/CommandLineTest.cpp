@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,6 +89,28 @@ TEST_F(CommandLine, ADocumentOpenedForItsMacroEndsWhenTheMacroHasRun)
     ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
     EXPECT_EQ(run.status, 1) << run.err; // the document has no such macro
     EXPECT_NE(run.err.find("The macro NoSuchMacro could not be run in report.qzw."), std::string::npos) << run.err;
+}
+
+// A native document whose records are damaged says so, naming the file, where the framework's
+// words spoke of "a bad format" (and, before, of an unnamed file).
+TEST_F(CommandLine, ANativeDocumentWithDamagedRecordsSaysItIsDamaged)
+{
+    const std::string sample = std::string(QV_BIN_DIR) + "/qvwrite_make_sample";
+    if (!fs::exists(sample))
+        GTEST_SKIP() << sample << " is not built";
+    ASSERT_EQ(std::system(("cd '" + (dir / "work").string() + "' && '" + sample + "' memo.qzw memo.txt >/dev/null").c_str()), 0);
+    std::string bytes = ReadAll(dir / "work" / "memo.qzw");
+    ASSERT_GT(bytes.size(), 6000u);
+    // The records after the compound file's header and tables, scribbled over.
+    std::fill(bytes.begin() + 3000, bytes.begin() + 6000, 'A');
+    Write("scribbled.qzw", bytes);
+    const ProgramRun run = RunProgram(program, {"/p", "scribbled.qzw"}, dir / "work", Profile(dir / "profile"),
+                                      kCommandLineLimitSeconds);
+    ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("\"scribbled.qzw\" was not printed: scribbled.qzw is damaged: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("bad format"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "work" / "scribbled.qzw.pdf"));
 }
 
 // A record of printed PDFs that is a named pipe is moved aside with a message, and the print goes
