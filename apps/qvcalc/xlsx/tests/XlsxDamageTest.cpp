@@ -1,0 +1,200 @@
+#include "apps/qvcalc/xlsx/tests/XlsxTestSupport.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/xlsx/FormulaText.h"
+#include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExcelPalette.h"
+#include "apps/qvcalc/exchange/excel/LaterFunctions.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "apps/qvcalc/xlsx/OOXMLContext.h"
+#include "apps/qvcalc/xlsx/PageTextBlock.h"
+#include "apps/qvcalc/xlsx/SheetPassword.h"
+#include "apps/qvcalc/xlsx/XlsxRun.h"
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/sheet/CellTransfer.h"
+#include "platform/gdi/Gdi.h"
+#include "support/pkgzip/tests/WrongChecksum.h"
+#include "support/qvcells/Functions.h"
+
+#include "ooxml_type_ids.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <tuple>
+
+using booktest::Path16;
+using booktest::Shown;
+using xlsxtest::Xlsx;
+
+namespace {
+
+TEST_F(Xlsx, DamagedPackagesAreRefusedWithTheMessage)
+{
+    const std::string notZip = TempPath("junk.xlsx");
+    booktest::WriteFile(notZip, {'P', 'K', 3, 4, 'j', 'u', 'n', 'k'});
+    const std::string missing = TempPath("missing.xlsx");
+    for (const std::string& path : {notZip, missing}) {
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        EXPECT_FALSE(wb->OnOpenDocument(Path16(path)));
+        EXPECT_FALSE(Shown().empty());
+        EXPECT_NE(wb->GetSheet(0), nullptr);
+        Close(wb);
+    }
+    // A package without a workbook relationship.
+    const std::string empty = TempPath("nobook.xlsx");
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(empty));
+        p->create_part(u"/a.xml", u"application/xml")->stream()->write(std::string_view("<a/>"));
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    CSWorkbook* wb = NewBook();
+    CSOOXMLContext context(*wb);
+    EXPECT_EQ(context.ImportWorkbook(qvwin::FromUtf8(empty)), E_FAIL);
+    Close(wb);
+}
+
+TEST_F(Xlsx, AFailedSaveLeavesTheEarlierFile)
+{
+    const std::string path = TempPath("keep.xlsx");
+    booktest::WriteFile(path, {'o', 'l', 'd'});
+    CSWorkbook* wb = NewBook();
+    CSOOXMLContext context(*wb);
+    // A folder that does not exist: the package cannot be made beside the target.
+    EXPECT_TRUE(context.SaveWorkbook(qvwin::FromUtf8(path + ".d/none.xlsx")));
+    EXPECT_EQ(booktest::ReadFile(path), (std::vector<BYTE>{'o', 'l', 'd'}));
+    Close(wb);
+}
+
+// A part that cannot be read whole (here a worksheet cut short) keeps what comes before the
+// damage, and the open says which part and why (it said nothing before); the other sheets open.
+TEST_F(Xlsx, APartThatDoesNotReadWholeIsNamedWithWhy)
+{
+    const std::string path = TempPath("cut-sheet.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row>", "<sheetData/>"});
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].rfind(u"/xl/worksheets/sheet1.xml: malformed XML", 0), 0u) << qvwin::ToUtf8(Shown()[0]);
+    EXPECT_EQ(Shown()[0].find(u"\n"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+    EXPECT_EQ(Shown()[0].find(u"sheet2"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+    Close(wb);
+}
+
+// A worksheet is inflated as it is parsed, so that its text never exists whole: one whose stored
+// bytes fail their checksum (found at their end) keeps its rows and the open names the part with
+// the package's reason; before, such a sheet came in empty without a word.
+TEST_F(Xlsx, ASheetDamagedInThePackageKeepsItsRowsAndIsNamed)
+{
+    std::string rows;
+    for (int r = 1; r <= 3000; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r * 7) +
+                "</v></c></row>";
+    const std::string path = TempPath("crc.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "</sheetData>", "<sheetData/>"});
+    std::string zip;
+    {
+        std::ifstream in(path, std::ios::binary);
+        zip.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The checksum of the sheet's entry, in its local header (at 14) and its central record (at 16).
+    const std::string name = "xl/worksheets/sheet1.xml";
+    int changed = 0;
+    for (const auto& [signature, crc, nameAt] : {std::tuple{std::string("PK\x03\x04", 4), 14, 30}, std::tuple{std::string("PK\x01\x02", 4), 16, 46}})
+        for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1))
+            if (zip.compare(at + size_t(nameAt), name.size(), name) == 0) {
+                zip[at + size_t(crc)] = char(zip[at + size_t(crc)] ^ 0x5A);
+                ++changed;
+            }
+    ASSERT_EQ(changed, 2);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << zip;
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(s->GetCellCount(), 3000u);
+    ASSERT_NE(s->FindCell(2999, 0), nullptr);
+    EXPECT_EQ(s->FindCell(2999, 0)->GetValue().GetDouble(), 21000);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].rfind(u"/xl/worksheets/sheet1.xml is damaged in the package (its checksum is wrong)", 0), 0u)
+        << qvwin::ToUtf8(Shown()[0]);
+    Close(wb);
+}
+
+// A part whose stored checksum is wrong but whose bytes all inflate and read as its XML opens:
+// the workbook keeps what the part holds and the open names the part as damaged (the package was
+// refused before, whichever part it was).
+TEST_F(Xlsx, APartWithAWrongChecksumThatReadsOpensAndIsNamed)
+{
+    for (const std::string name : {"xl/_rels/workbook.xml.rels", "[Content_Types].xml", "_rels/.rels",
+                                   "xl/workbook.xml", "xl/styles.xml", "xl/sharedStrings.xml"}) {
+        SCOPED_TRACE(name);
+        const std::string path = TempPath("crc-part.xlsx");
+        std::remove(path.c_str());
+        MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+                           "<c r=\"B1\"><v>42</v></c></row></sheetData>"},
+                    "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><b/><sz val=\"10\"/>"
+                    "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf fontId=\"0\"/><xf fontId=\"1\"/></cellXfs>",
+                    {}, {}, "<si><t>kept</t></si>");
+        ASSERT_EQ(pkgzip_test::BreakChecksum(path, name), 2);
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+        CSDoc* s = wb->GetSheet(0);
+        ASSERT_NE(s->FindCell(0, 0), nullptr);
+        EXPECT_EQ(s->GetCellDisplayText(0, 0), u"kept");
+        CSFormat format;
+        s->FindCell(0, 0)->GetFormat(format);
+        EXPECT_TRUE(format.Record().IsBold());
+        ASSERT_NE(s->FindCell(0, 1), nullptr);
+        EXPECT_EQ(s->FindCell(0, 1)->GetValue().GetDouble(), 42);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].rfind(u"/" + qvwin::FromUtf8(name) + u" is damaged in the package (its checksum is wrong)", 0),
+                  0u)
+            << qvwin::ToUtf8(Shown()[0]);
+        Close(wb);
+    }
+}
+
+} // namespace
+
+// A package no reader takes says why: one without its content types is damaged, one encrypted
+// asks for its password.
+TEST_F(Xlsx, RefusedPackagesSayWhy)
+{
+    if (!Has("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const std::string loose = TempPath("no-types.xlsx");
+    int status = 0;
+    const std::string out = Python(
+        "import zipfile\n"
+        "z = zipfile.ZipFile('" + loose + "', 'w')\n"
+        "z.writestr('_rels/.rels', '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\""
+        " Target=\"xl/workbook.xml\"/></Relationships>')\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>')\n"
+        "z.close()\n",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    // A package encrypted with a password to open: a compound file of the encryption's
+    // description and the encrypted bytes, not a damaged zip.
+    const std::string encrypted = TempPath("encrypted.xlsx");
+    booktest::WriteStreams(encrypted, {{u"EncryptionInfo", std::vector<BYTE>(200, 4)},
+                                       {u"EncryptedPackage", std::vector<BYTE>(5000, 0x5A)}});
+    const std::pair<std::string, const char16_t*> cases[] = {
+        {loose, u"the package is damaged (no [Content_Types].xml)"},
+        {encrypted, u"cannot be opened: it is protected by a password"},
+    };
+    for (const auto& [path, says] : cases) {
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_FALSE(wb->OnOpenDocument(Path16(path))) << path;
+        ASSERT_EQ(Shown().size(), 1u) << path;
+        EXPECT_NE(Shown()[0].find(says), std::u16string::npos) << booktest::U8(Shown()[0]);
+        Close(wb);
+    }
+}
