@@ -1,0 +1,432 @@
+// Tables and diagrams in packages: tables read as groups of cells with their rows, borders and
+// styles, and diagrams read as groups of their drawing part's shapes.
+#include "apps/qvshow/doc/SaveToImage.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/tests/ShowTestEnv.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/tests/PptxTestSupport.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextDraw.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/win/Utf.h"
+#include "platform/gdi/Gdi.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+using pptxtest::Have;
+using pptxtest::Shell;
+using pptxtest::PicturePool;
+using pptxtest::GraphicsClasses;
+using pptxtest::kPng;
+using pptxtest::Pptx;
+
+TEST_F(Pptx, TablesImportAsGroupsOfCells)
+{
+    auto cell = [](const std::string& text, const std::string& attrs = "") {
+        return "<a:tc " + attrs + "><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+    };
+    // 914400 EMU columns (72 pt), a heading spanning both, then two cells.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"254000\"/><a:ext cx=\"1828800\" cy=\"762000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+        "<a:tblPr firstRow=\"1\" bandRow=\"1\"/><a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/></a:tblGrid>"
+        "<a:tr h=\"381000\">" + cell("Head", "gridSpan=\"2\"") + cell("", "hMerge=\"1\"") + "</a:tr>"
+        "<a:tr h=\"381000\">" + cell("a") + cell("b") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    // The heading cell is filled.
+    const std::string plainPr = "<a:tcPr/></a:tc>";
+    const std::string filled = "<a:tcPr anchor=\"ctr\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:tcPr></a:tc>";
+    std::string table = frame;
+    table.replace(table.find(plainPr), plainPr.size(), filled);
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({table});
+    Doc doc = Load(deck);
+    // The group is written as a group and reads back the same.
+    const std::u16string again = Path("again.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+    for (CPDoc* d : {doc.get(), back.get()}) {
+        CPSlide* slide = d->Slides()->GetFirst().get();
+        ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+        std::vector<CPSlideObject*> cells = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+        ASSERT_EQ(cells.size(), 3u);
+        struct Want {
+            const char16_t* text;
+            CPRectF box;
+        };
+        const Want want[] = {{u"Head", {10, 20, 154, 50}}, {u"a", {10, 50, 82, 80}}, {u"b", {82, 50, 154, 80}}};
+        for (size_t i = 0; i < 3; ++i) {
+            CPRectF box;
+            ASSERT_TRUE(cells[i]->GetBoundingRect(box));
+            EXPECT_EQ(box, want[i].box) << i;
+            ASSERT_TRUE(cells[i]->GetText());
+            EXPECT_EQ(cells[i]->GetText()->GetString(), want[i].text);
+            LONG_PTR filledValue = -1, colour = -1;
+            IAttributeSet* set = cells[i]->GetAttributeSet();
+            set->GetAttribute(443, 1, &filledValue);
+            set->GetAttribute(385, 1, &colour);
+            set->Release();
+            EXPECT_EQ(filledValue, i == 0 ? 1 : 0) << i;
+            if (i == 0) {
+                EXPECT_EQ(colour, 0x00FF00);
+            }
+        }
+        EXPECT_EQ(cells[0]->GetVerticalAnchor(), 1);
+    }
+}
+// A row's stored height is its least: rows written with height 0 (as other programs write them)
+// grow to their cells' text, one line a paragraph at 1.2 times its size and the line spacing,
+// with the cells' insets, and the rows below move down. They all lay over one another at the top.
+TEST_F(Pptx, TableRowsAreAtLeastAsTallAsTheirText)
+{
+    auto cell = [](const std::string& paras, const std::string& margins) {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + paras + "</a:txBody><a:tcPr " + margins + "/></a:tc>";
+    };
+    auto para = [](const std::string& text, int size, const std::string& spacing = "") {
+        return "<a:p><a:pPr>" + spacing + "</a:pPr><a:r><a:rPr lang=\"en-US\" sz=\"" + std::to_string(size) +
+               "\"/><a:t>" + text + "</a:t></a:r></a:p>";
+    };
+    const std::string none = "marT=\"0\" marB=\"0\"";
+    const std::string spaced = "<a:lnSpc><a:spcPct val=\"150000\"/></a:lnSpc>";
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"254000\"/><a:ext cx=\"1828800\" cy=\"0\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+        "<a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/></a:tblGrid>"
+        // 10 pt text, no insets: 12 pt. The taller cell of a row sets it: two 10-point lines.
+        "<a:tr h=\"0\">" + cell(para("a", 1000), none) + cell(para("b", 1000) + para("c", 1000), none) + "</a:tr>"
+        // 20 pt text at one and a half lines with the default insets (3.6 pt each): 43.2 pt.
+        "<a:tr h=\"0\">" + cell(para("d", 2000, spaced), "") + cell(para("e", 1000), none) + "</a:tr>"
+        // A stored height taller than the text stays (40 pt).
+        "<a:tr h=\"508000\">" + cell(para("f", 1000), none) + cell(para("g", 1000), none) + "</a:tr>"
+        // A paragraph the cell's width wraps counts its lines: more than one line's 12 pt.
+        "<a:tr h=\"0\">" + cell(para("many words that do not fit on one line of the cell", 1000), none) +
+        cell(para("h", 1000), none) + "</a:tr>"
+        "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<std::pair<float, float>> rows;
+    for (CPSlideObject* cell : slide->Ungroup(slide->ObjectsInZOrder()[0])) {
+        CPRectF box;
+        ASSERT_TRUE(cell->GetBoundingRect(box));
+        if (box.left < 50)
+            rows.emplace_back(box.top, box.bottom);
+    }
+    const std::vector<std::pair<float, float>> want = {{20, 44}, {44, 87.2f}, {87.2f, 127.2f}};
+    ASSERT_EQ(rows.size(), want.size() + 1);
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(rows[i].first, want[i].first, 0.05) << i;
+        EXPECT_NEAR(rows[i].second, want[i].second, 0.05) << i;
+    }
+    // 51 characters of 10 pt in 72 pt take at least three lines.
+    EXPECT_NEAR(rows[3].first, 127.2f, 0.05);
+    EXPECT_GT(rows[3].second - rows[3].first, 30.f);
+}
+// Borders are lines of their own beside the cells: the style's sides, the cells' own lines over
+// them; an inner edge takes the first cell's side, then the second's.
+TEST_F(Pptx, TableBordersBecomeLines)
+{
+    auto cell = [](const std::string& text, const std::string& pr = "<a:tcPr/>") {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></a:txBody>" + pr + "</a:tc>";
+    };
+    auto ln = [](const char* tag, const char* colour, int w = 12700) {
+        return std::string("<a:") + tag + " w=\"" + std::to_string(w) + "\"><a:solidFill><a:srgbClr val=\"" + colour +
+               "\"/></a:solidFill></a:" + tag + ">";
+    };
+    // The style draws the bottom of every cell in red; no top, left or right.
+    pptxtest::DeckSpec deck;
+    deck.tableStyles = "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" def=\"{S}\">"
+                       "<a:tblStyle styleId=\"{S}\" styleName=\"s\"><a:wholeTbl><a:tcStyle><a:tcBdr><a:bottom>" +
+                       ln("ln", "FF0000", 25400) + "</a:bottom></a:tcBdr></a:tcStyle></a:wholeTbl></a:tblStyle></a:tblStyleLst>";
+    // Two rows of two 72 pt columns, 30 pt high; cell (0,1) turns its bottom off, cell (1,0)
+    // draws a blue left side.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"762000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+        "<a:tblPr><a:tableStyleId>{S}</a:tableStyleId></a:tblPr><a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/>"
+        "</a:tblGrid><a:tr h=\"381000\">" + cell("a") + cell("b", "<a:tcPr><a:lnB><a:noFill/></a:lnB></a:tcPr>") +
+        "</a:tr><a:tr h=\"381000\">" + cell("c", "<a:tcPr>" + ln("lnL", "0000FF") + "</a:tcPr>") + cell("d") +
+        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> parts = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(slide->Ungroup(parts[0]).size(), 4u); // the cells
+    std::vector<CPSlideObject*> lines = slide->Ungroup(parts[1]);
+    struct Want {
+        CPRectF box;
+        LONG_PTR colour;
+    };
+    // Left side of (1,0) in blue; bottoms of row 1 in red; the inner edge under (0,0) in red and
+    // none under (0,1) (its own bottom is off, and the cell below gives no top).
+    const std::vector<Want> want = {{{0, 30, 0, 60}, 0xFF0000},
+                                    {{0, 60, 72, 60}, 0x0000FF},
+                                    {{72, 60, 144, 60}, 0x0000FF},
+                                    {{0, 30, 72, 30}, 0x0000FF}};
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        CPRectF box;
+        ASSERT_TRUE(lines[i]->GetBoundingRect(box));
+        EXPECT_EQ(box, want[i].box) << i;
+        EXPECT_EQ(lines[i]->GetShapeType(), 20);
+        IAttributeSet* set = lines[i]->GetAttributeSet();
+        LONG_PTR colour = -1, on = -1;
+        set->GetAttribute(448, 1, &colour);
+        set->GetAttribute(508, 1, &on);
+        set->Release();
+        EXPECT_EQ(colour, want[i].colour) << i;
+        EXPECT_EQ(on, 1) << i;
+    }
+}
+// A table LibreOffice writes with filled, bordered cells: four cells and twelve red border lines.
+TEST_F(Pptx, OpensTablesLibreOfficeWrites)
+{
+    if (!Have("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    std::ofstream(dir / "table.fodp") << R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout>
+ <style:style style:name="ce1" style:family="table-cell"><style:graphic-properties draw:fill="solid" draw:fill-color="#ffff00"/><style:paragraph-properties fo:border="0.05cm solid #ff0000"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="8cm" svg:height="2cm"><table:table><table:table-column/><table:table-column/>
+   <table:table-row><table:table-cell table:style-name="ce1"><text:p>A1</text:p></table:table-cell><table:table-cell table:style-name="ce1"><text:p>B1</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell table:style-name="ce1"><text:p>A2</text:p></table:table-cell><table:table-cell table:style-name="ce1"><text:p>B2</text:p></table:table-cell></table:table-row>
+  </table:table></draw:frame>
+ </draw:page></office:presentation></office:body></office:document>)fodp";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "table.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "table.pptx"));
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(doc.get(), (dir / "table.pptx").u16string()).ok);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> parts = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(parts.size(), 2u);
+    std::vector<CPSlideObject*> cells = slide->Ungroup(parts[0]);
+    ASSERT_EQ(cells.size(), 4u);
+    const char16_t* texts[] = {u"A1", u"B1", u"A2", u"B2"};
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(cells[i]->GetText());
+        EXPECT_EQ(cells[i]->GetText()->GetString(), texts[i]);
+        IAttributeSet* set = cells[i]->GetAttributeSet();
+        LONG_PTR colour = -1;
+        set->GetAttribute(385, 1, &colour);
+        set->Release();
+        EXPECT_EQ(colour, 0x00FFFF) << i;
+    }
+    std::vector<CPSlideObject*> lines = slide->Ungroup(parts[1]);
+    EXPECT_EQ(lines.size(), 12u);
+    for (CPSlideObject* line : lines) {
+        IAttributeSet* set = line->GetAttributeSet();
+        LONG_PTR colour = -1;
+        set->GetAttribute(448, 1, &colour);
+        set->Release();
+        EXPECT_EQ(colour, 0x0000FF);
+    }
+}
+TEST_F(Pptx, TableStylesFillTheirCells)
+{
+    auto part = [](const char* name, const char* colour) {
+        return std::string("<a:") + name + "><a:tcStyle><a:fill><a:solidFill><a:srgbClr val=\"" + colour +
+               "\"/></a:solidFill></a:fill></a:tcStyle></a:" + name + ">";
+    };
+    pptxtest::DeckSpec deck;
+    deck.tableStyles = "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                       "def=\"{11111111-2222-3333-4444-555555555555}\"><a:tblStyle styleId=\"{11111111-2222-3333-4444-555555555555}\" "
+                       "styleName=\"s\">" + part("wholeTbl", "808080") + part("band1H", "00FF00") + part("firstRow", "FF0000") +
+                       "</a:tblStyle></a:tblStyleLst>";
+    auto cell = [](const char* text, const std::string& pr = "<a:tcPr/>") {
+        return std::string("<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>") + text + "</a:t></a:r></a:p></a:txBody>" +
+               pr + "</a:tc>";
+    };
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"762000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+        "<a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>{11111111-2222-3333-4444-555555555555}</a:tableStyleId>"
+        "</a:tblPr><a:tblGrid><a:gridCol w=\"914400\"/></a:tblGrid><a:tr h=\"254000\">" + cell("head") + "</a:tr>"
+        "<a:tr h=\"254000\">" + cell("band1") + "</a:tr><a:tr h=\"254000\">" + cell("band2") + "</a:tr>"
+        "<a:tr h=\"254000\">" + cell("own", "<a:tcPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:tcPr>") +
+        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    const std::vector<CPSlideObject*> cells = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(cells.size(), 4u);
+    // The first row, the first band row, the second band (no part of its own: the whole table)
+    // and a cell with its own fill.
+    const LONG_PTR want[] = {0x0000FF, 0x00FF00, 0x808080, 0xFF0000};
+    for (size_t i = 0; i < 4; ++i) {
+        LONG_PTR colour = -1;
+        IAttributeSet* set = cells[i]->GetAttributeSet();
+        set->GetAttribute(385, 1, &colour);
+        set->Release();
+        EXPECT_EQ(colour, want[i]) << i;
+    }
+}
+// A diagram shape whose drawing gives its text a box of its own (txXfrm) shows its words there,
+// in a text object above the shape: the top quarter of a circle (they were centred in the
+// circle's text rectangle). A shape whose text box is its own box keeps its words.
+TEST_F(Pptx, DiagramTextSitsInTheBoxTheDrawingGivesIt)
+{
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId7\" r:lo=\"rId8\" "
+        "r:qs=\"rId9\" r:cs=\"rId10\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    auto shape = [](int x, const char* text, const std::string& txXfrm) {
+        return "<dsp:sp modelId=\"{00000000-0000-0000-0000-00000000000" + std::to_string(x) + "}\"><dsp:nvSpPr><dsp:cNvPr "
+               "id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 1270000) +
+               "\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm><a:prstGeom prst=\"ellipse\"><a:avLst/>"
+               "</a:prstGeom></dsp:spPr><dsp:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></dsp:txBody>" + txXfrm + "</dsp:sp>";
+    };
+    const std::string top = "<dsp:txXfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"317500\"/></dsp:txXfrm>";
+    const std::string whole = "<dsp:txXfrm><a:off x=\"1270000\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></dsp:txXfrm>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    deck.extras.push_back({u"/ppt/diagrams/drawing1.xml", u"application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                           u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                           "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
+                           "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+                               shape(0, "Top", top) + shape(1, "Whole", whole) + "</dsp:spTree></dsp:drawing>",
+                           0});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    // Each member as its type, box and words.
+    std::string members;
+    for (CPSlideObject* o : slide->Ungroup(slide->ObjectsInZOrder()[0])) {
+        CPRectF box;
+        o->GetBoundingRect(box);
+        char line[96];
+        std::snprintf(line, sizeof line, "%ld %g,%g,%g,%g", long(o->GetShapeType()), double(box.left), double(box.top),
+                      double(box.right), double(box.bottom));
+        members += line;
+        if (o->GetText() && !o->GetText()->GetString().empty())
+            members += " " + std::string(o->GetText()->GetString().begin(), o->GetText()->GetString().end());
+        members += "\n";
+    }
+    EXPECT_EQ(members, "1 10,10,210,110\n"
+                       "3 10,10,110,110\n"
+                       "1 10,10,110,35 Top\n"
+                       "3 110,10,210,110 Whole\n");
+}
+TEST_F(Pptx, DiagramsImportAsGroupsOfBackgroundAndShapes)
+{
+    // The frame at (127000, 127000) EMU; the drawing's shapes are placed from its corner.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId7\" r:lo=\"rId8\" "
+        "r:qs=\"rId9\" r:cs=\"rId10\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    auto shape = [](int x, const char* text) {
+        return "<dsp:sp modelId=\"{00000000-0000-0000-0000-00000000000" + std::to_string(x) + "}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" "
+               "name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 1270000) +
+               "\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"roundRect\"><a:avLst/>"
+               "</a:prstGeom></dsp:spPr><dsp:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></dsp:txBody></dsp:sp>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    deck.extras.push_back({u"/ppt/diagrams/drawing1.xml", u"application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                           u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                           "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
+                           "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+                               shape(0, "First") + shape(1, "Second") + "</dsp:spTree></dsp:drawing>",
+                           0});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> members = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(members.size(), 3u);
+    struct Want {
+        LONG type;
+        CPRectF box;
+        const char16_t* text;
+    };
+    const Want want[] = {{1, {10, 10, 210, 110}, nullptr}, {2, {10, 10, 110, 60}, u"First"}, {2, {110, 10, 210, 60}, u"Second"}};
+    for (size_t i = 0; i < 3; ++i) {
+        CPRectF box;
+        ASSERT_TRUE(members[i]->GetBoundingRect(box));
+        EXPECT_EQ(box, want[i].box) << i;
+        EXPECT_EQ(members[i]->GetShapeType(), want[i].type) << i;
+        if (want[i].text) {
+            ASSERT_TRUE(members[i]->GetText());
+            EXPECT_EQ(members[i]->GetText()->GetString(), want[i].text);
+        }
+    }
+}
+// A diagram's shape filled with a picture shows it: the drawing part names the picture by its
+// own relationships (rId1 there; the slide's rId1 is its layout). It showed no picture.
+TEST_F(Pptx, DiagramShapesShowThePicturesOfTheirDrawingPart)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back(
+        {"<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+         "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></p:xfrm>"
+         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+         "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId7\" r:lo=\"rId8\" "
+         "r:qs=\"rId9\" r:cs=\"rId10\"/></a:graphicData></a:graphic></p:graphicFrame>"});
+    const std::u16string drawing = u"/ppt/diagrams/drawing1.xml";
+    deck.extras.push_back({drawing, u"application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                           u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                           "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dsp:spTree>"
+                           "<dsp:nvGrpSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>"
+                           "<dsp:sp modelId=\"{00000000-0000-0000-0000-000000000001}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/>"
+                           "<dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"3810000\" "
+                           "cy=\"2540000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:blipFill>"
+                           "<a:blip r:embed=\"rId1\"/><a:stretch><a:fillRect/></a:stretch></a:blipFill><a:ln><a:noFill/></a:ln>"
+                           "</dsp:spPr></dsp:sp></dsp:spTree></dsp:drawing>",
+                           0});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0, drawing});
+    Doc doc = Load(deck);
+    CPSaveToImageManager manager(720, 540);
+    ASSERT_TRUE(manager.IsReady());
+    ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+    EXPECT_EQ(manager.PixelAt(250, 200) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(manager.PixelAt(50, 50) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+} // namespace
