@@ -1,4 +1,5 @@
 #include "shared/dgxio/chart/ChartBridge.h"
+#include "shared/dgxio/chart/ChartBridgeInternal.h"
 
 #include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
@@ -24,29 +25,11 @@
 #include <utility>
 #include <vector>
 
-namespace ch = msox::ooxml::dml::_2006::ch;
-namespace dml = msox::ooxml::dml::_2006::main;
-using xmlbind::impl::A_CT_base;
-
 namespace dgxio {
 
-namespace {
+using namespace chartbridge;
 
-// The generated enumerations hold the position of the schema's literal, counted from 1.
-namespace lit {
-constexpr std::uint32_t barDirBar = 1, barDirCol = 2;
-constexpr std::uint32_t barPercent = 1, barClustered = 2, barStacked = 4;
-constexpr std::uint32_t groupPercent = 1, groupStandard = 2, groupStacked = 3;
-constexpr std::uint32_t scatterLine = 2, scatterLineMarker = 3, scatterMarker = 4, scatterSmoothMarker = 6;
-constexpr std::uint32_t shapeCone = 1, shapeConeToMax = 2, shapeBox = 3, shapeCylinder = 4, shapePyramid = 5,
-                        shapePyramidToMax = 6;
-constexpr std::uint32_t axPosB = 1, axPosL = 2, axPosR = 3, axPosT = 4;
-constexpr std::uint32_t crossesAutoZero = 1, crossesMax = 2, crossesMin = 3;
-constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
-constexpr std::uint32_t labelsNone = 4;
-constexpr std::uint32_t legendBottom = 1, legendRight = 4, legendTop = 5;
-constexpr std::uint32_t orientationMaxMin = 1, orientationMinMax = 2;
-} // namespace lit
+namespace {
 
 // The chart's crossing rules (the type library's QVAxisCrosses).
 enum : LONG { kCrossesAutomatic = -4105, kCrossesCustom = -4114, kCrossesMaximum = 2, kCrossesMinimum = 4 };
@@ -188,22 +171,6 @@ std::optional<std::u16string> DateText(double serial, std::u16string_view code, 
     return text;
 }
 
-template <class I>
-struct Ref {
-    I* p = nullptr;
-    Ref() = default;
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    ~Ref()
-    {
-        if (p)
-            p->Release();
-    }
-    I** put() { return &p; }
-    I* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
 std::u16string TextOf(const xmlbind::impl::A_string_element* e)
 {
     if (!e)
@@ -268,1842 +235,1107 @@ LONG ShapeSubtype(const ch::C_CT_Shape* s)
     }
 }
 
-void SetU32(ch::C_CT_UnsignedInt* e, std::uint32_t v)
-{
-    e->set_val(xmlbind::opt_u32(v));
-}
-
-void SetBool(ch::C_CT_Boolean* e, bool v)
-{
-    e->set_val(xmlbind::opt_bool(v));
-}
-
 } // namespace
 
-struct COOXMLChart::Context {
-    COOXMLChart& bridge;
-
-    // ---- data sources from elements ----
-
-    // Number points into an array of ptCount values (others stay empty).
-    // dates: number points whose format (the cache's, or a point's own) shows a date become its
-    // text, as category labels show them.
-    IQVDataSource* FromNumData(const ch::C_CT_NumData* data, bool dates = false)
-    {
-        if (!data)
-            return nullptr;
-        const std::u16string code = TextOf(data->get_formatCode());
-        std::vector<VARIANT> values(PointCount(data->get_ptCount()));
-        for (VARIANT& v : values)
-            VariantInit(&v);
-        for (std::uint32_t i = 0; i < data->pt_count(); ++i) {
-            const ch::C_CT_NumVal* pt = data->pt_at(i);
-            if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
-                continue;
-            const std::u16string text = TextOf(pt->get_v());
-            char16_t* end = nullptr;
-            const double number = _wcstod_l(text.c_str(), &end, bridge.m_numbers);
-            if (end == text.c_str())
-                continue;
-            VARIANT& v = values[pt->get_idx().value];
-            const xmlbind::opt_string own = pt->get_formatCode();
-            const std::u16string_view format = own.has() ? std::u16string_view(own.value)
-                                               : !categoryCode.empty() ? std::u16string_view(categoryCode)
-                                                                       : std::u16string_view(code);
-            if (const auto text = dates ? DateText(number, format, Date1904()) : std::nullopt) {
-                v.vt = VT_BSTR;
-                v.bstrVal = SysAllocStringLen(text->data(), UINT(text->size()));
-                continue;
-            }
-            v.vt = VT_R8;
-            v.dblVal = number;
-        }
-        return Hand(values);
-    }
-    // The category axis's own number format (one not linked to the source), which its labels take
-    // over the cache's.
-    std::u16string categoryCode;
-    template <class Axis>
-    void ReadCategoryFormat(const Axis* e)
-    {
-        const ch::C_CT_NumFmt* f = e ? e->get_numFmt() : nullptr;
-        if (f && f->get_sourceLinked().has() && !f->get_sourceLinked().value && f->get_formatCode().has())
-            categoryCode = f->get_formatCode().value;
-    }
-    bool Date1904() const
-    {
-        const ch::C_CT_Boolean* b = bridge.m_space ? bridge.m_space->get_date1904() : nullptr;
-        return b && (b->get_val().has() ? b->get_val().value : ch::C_CT_Boolean::val_default().value);
-    }
-    IQVDataSource* FromStrData(const ch::C_CT_StrData* data)
-    {
-        if (!data)
-            return nullptr;
-        std::vector<VARIANT> values(PointCount(data->get_ptCount()));
-        for (VARIANT& v : values)
-            VariantInit(&v);
-        for (std::uint32_t i = 0; i < data->pt_count(); ++i) {
-            const ch::C_CT_StrVal* pt = data->pt_at(i);
-            if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
-                continue;
-            const std::u16string text = TextOf(pt->get_v());
-            VARIANT& v = values[pt->get_idx().value];
-            VariantClear(&v);
-            v.vt = VT_BSTR;
-            v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
-        }
-        return Hand(values);
-    }
-    static std::uint32_t PointCount(const ch::C_CT_UnsignedInt* count)
-    {
-        const std::uint32_t n = count && count->get_val().has() ? count->get_val().value : 0;
-        return n > kMaxPoints ? kMaxPoints : n;
-    }
-    IQVDataSource* Hand(std::vector<VARIANT>& values)
-    {
-        IQVDataSource* source = bridge.data_from_values(values);
-        for (VARIANT& v : values)
-            VariantClear(&v);
-        return source;
-    }
-    // A formula is offered to the host first; its answer wins over the cache.
-    IQVDataSource* FromFormula(const xmlbind::impl::A_string_element* f)
-    {
-        const std::u16string text = TextOf(f);
-        return text.empty() ? nullptr : bridge.data_from_text(0, text);
-    }
-    IQVDataSource* FromNumRef(const ch::C_CT_NumRef* ref, bool dates = false)
-    {
-        if (!ref)
-            return nullptr;
-        if (IQVDataSource* s = FromFormula(ref->get_f()))
-            return s;
-        return FromNumData(ref->get_numCache(), dates);
-    }
-    IQVDataSource* FromStrRef(const ch::C_CT_StrRef* ref)
-    {
-        if (!ref)
-            return nullptr;
-        if (IQVDataSource* s = FromFormula(ref->get_f()))
-            return s;
-        return FromStrData(ref->get_strCache());
-    }
-    IQVDataSource* From(const ch::C_CT_SerTx* tx)
-    {
-        if (!tx)
-            return nullptr;
-        if (const ch::C_CT_StrRef* ref = tx->get_strRef())
-            return FromStrRef(ref);
-        const std::u16string text = TextOf(tx->get_v());
-        return text.empty() ? nullptr : bridge.data_from_text(1, text);
-    }
-    IQVDataSource* From(const ch::C_CT_AxDataSource* ax)
-    {
-        if (!ax)
-            return nullptr;
-        if (ax->get_numRef())
-            return FromNumRef(ax->get_numRef(), true);
-        if (ax->get_numLit())
-            return FromNumData(ax->get_numLit(), true);
-        if (ax->get_strRef())
-            return FromStrRef(ax->get_strRef());
-        if (ax->get_strLit())
-            return FromStrData(ax->get_strLit());
-        if (const ch::C_CT_MultiLvlStrRef* ref = ax->get_multiLvlStrRef())
-            return FromLevels(ref);
+// Number points into an array of ptCount values (others stay empty).
+// dates: number points whose format (the cache's, or a point's own) shows a date become its
+// text, as category labels show them.
+IQVDataSource* COOXMLChart::Context::FromNumData(const ch::C_CT_NumData* data, bool dates)
+{
+    if (!data)
         return nullptr;
-    }
-    // Categories of several levels: the chart labels one level, the innermost (the cache's first,
-    // the one beside the axis). A reference without its cache is offered to the host.
-    IQVDataSource* FromLevels(const ch::C_CT_MultiLvlStrRef* ref)
-    {
-        const ch::C_CT_MultiLvlStrData* cache = ref->get_multiLvlStrCache();
-        const ch::C_CT_Lvl* leaf = cache && cache->lvl_count() ? cache->lvl_at(0) : nullptr;
-        if (!leaf)
-            return FromFormula(ref->get_f());
-        std::vector<VARIANT> values(PointCount(cache->get_ptCount()));
-        for (VARIANT& v : values)
-            VariantInit(&v);
-        for (std::uint32_t i = 0; i < leaf->pt_count(); ++i) {
-            const ch::C_CT_StrVal* pt = leaf->pt_at(i);
-            if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
-                continue;
-            const std::u16string text = TextOf(pt->get_v());
-            VARIANT& v = values[pt->get_idx().value];
-            VariantClear(&v);
+    const std::u16string code = TextOf(data->get_formatCode());
+    std::vector<VARIANT> values(PointCount(data->get_ptCount()));
+    for (VARIANT& v : values)
+        VariantInit(&v);
+    for (std::uint32_t i = 0; i < data->pt_count(); ++i) {
+        const ch::C_CT_NumVal* pt = data->pt_at(i);
+        if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
+            continue;
+        const std::u16string text = TextOf(pt->get_v());
+        char16_t* end = nullptr;
+        const double number = _wcstod_l(text.c_str(), &end, bridge.m_numbers);
+        if (end == text.c_str())
+            continue;
+        VARIANT& v = values[pt->get_idx().value];
+        const xmlbind::opt_string own = pt->get_formatCode();
+        const std::u16string_view format = own.has() ? std::u16string_view(own.value)
+                                           : !categoryCode.empty() ? std::u16string_view(categoryCode)
+                                                                   : std::u16string_view(code);
+        if (const auto text = dates ? DateText(number, format, Date1904()) : std::nullopt) {
             v.vt = VT_BSTR;
-            v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+            v.bstrVal = SysAllocStringLen(text->data(), UINT(text->size()));
+            continue;
         }
-        return Hand(values);
+        v.vt = VT_R8;
+        v.dblVal = number;
     }
-    // X values given as text place their points at 1, 2, 3 ... as the text's points are counted.
-    IQVDataSource* XValuesFrom(const ch::C_CT_AxDataSource* ax)
-    {
-        const ch::C_CT_StrData* text = !ax ? nullptr : ax->get_strRef() ? ax->get_strRef()->get_strCache() : ax->get_strLit();
-        if (!text)
-            return From(ax);
-        std::vector<VARIANT> values(PointCount(text->get_ptCount()));
-        for (size_t i = 0; i < values.size(); ++i) {
-            VariantInit(&values[i]);
-            values[i].vt = VT_R8;
-            values[i].dblVal = double(i + 1);
-        }
-        return Hand(values);
-    }
-    IQVDataSource* From(const ch::C_CT_NumDataSource* num)
-    {
-        if (!num)
-            return nullptr;
-        if (num->get_numRef())
-            return FromNumRef(num->get_numRef());
-        return FromNumData(num->get_numLit());
-    }
-    // The number format of a series' values, which labels linked to the source show them in: the
-    // host's cells' own where it holds them, else the format the part's cache or literals carry.
-    // Empty for General.
-    std::u16string SourceFormat(const ch::C_CT_NumDataSource* num)
-    {
-        if (!num)
-            return {};
-        const ch::C_CT_NumData* data = num->get_numLit();
-        std::u16string code;
-        if (const ch::C_CT_NumRef* ref = num->get_numRef()) {
-            data = ref->get_numCache();
-            if (const std::u16string f = TextOf(ref->get_f()); !f.empty())
-                code = bridge.source_format(f);
-        }
-        if (code.empty() && data)
-            code = TextOf(data->get_formatCode());
-        return code == u"General" ? std::u16string() : code;
-    }
+    return Hand(values);
+}
 
-    // ---- formatting ----
+template <class Axis>
+void COOXMLChart::Context::ReadCategoryFormat(const Axis* e)
+{
+    const ch::C_CT_NumFmt* f = e ? e->get_numFmt() : nullptr;
+    if (f && f->get_sourceLinked().has() && !f->get_sourceLinked().value && f->get_formatCode().has())
+        categoryCode = f->get_formatCode().value;
+}
 
-    // The attribute set of a chart part, counted; null when the part offers none.
-    static IAttributeSet* AttributesOf(IUnknown* part)
-    {
-        Ref<IQVAttrSupport> support;
-        Ref<IUnknown> unknown;
-        IAttributeSet* set = nullptr;
-        if (!part || FAILED(part->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(support.put()))) ||
-            !support || FAILED(support->GetAttributtes(unknown.put())) || !unknown ||
-            FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))))
-            return nullptr;
-        return set;
-    }
+bool COOXMLChart::Context::Date1904() const
+{
+    const ch::C_CT_Boolean* b = bridge.m_space ? bridge.m_space->get_date1904() : nullptr;
+    return b && (b->get_val().has() ? b->get_val().value : ch::C_CT_Boolean::val_default().value);
+}
 
-    // The part's fills, lines and effects as a new spPr; null without a host context or a set.
-    dml::C_CT_ShapeProperties* FormatOut(IUnknown* part)
-    {
-        AShapePropsContext* ctx = bridge.shape_props_context();
-        Group* top = bridge.group();
-        if (!ctx || !top)
-            return nullptr;
-        Ref<IAttributeSet> set;
-        set.p = AttributesOf(part);
-        if (!set)
-            return nullptr;
-        Shape* shape = top->add_shape();
-        if (!shape)
-            return nullptr;
-        shape->import_attributes(*ctx, set.p);
-        return shape->write_shape_properties();
-    }
-    template <class Element>
-    void FormatOut(Element* element, IUnknown* part)
-    {
-        if (dml::C_CT_ShapeProperties* sp = FormatOut(part))
-            element->put_spPr(sp);
-    }
-
-    // An spPr's fills, lines and effects combined into the part's own attributes.
-    void FormatIn(IUnknown* part, const dml::C_CT_ShapeProperties* sp)
-    {
-        if (!sp)
-            return;
-        Ref<IAttributeSet> set;
-        set.p = AttributesOf(part);
-        FormatInto(set.p, sp);
-    }
-    void FormatInto(IAttributeSet* set, const dml::C_CT_ShapeProperties* sp)
-    {
-        AShapePropsContext* ctx = bridge.shape_props_context();
-        Group* top = bridge.group();
-        if (!sp || !ctx || !top)
-            return;
-        Shape* shape = set ? top->add_shape() : nullptr;
-        if (!shape)
-            return;
-        shape->read_shape_properties(sp);
-        LocalAttributeSet read;
-        shape->apply(*ctx, &read);
-        for (const auto& [id, value] : read.values)
-            set->SetAttribute(id, value);
-    }
-
-    // ---- text properties ----
-
-    // Size in whole points (0: not given) and weight (-1: not given) that a text body's first
-    // paragraph gives its text: its default run properties, else its first run's.
-    // face: the run properties' latin typeface, "+mn-lt" and "+mj-lt" naming the theme's (empty:
-    // not given); fill: their solid fill, the text's colour (null: not given).
-    struct TextLook {
-        int size = 0, bold = -1;
-        std::u16string face;
-        const dml::C_CT_SolidColorFillProperties* fill = nullptr;
-    };
-    static TextLook LookOf(const dml::C_CT_TextBody* body)
-    {
-        TextLook look;
-        const dml::C_CT_TextParagraph* p = body && body->p_count() ? body->p_at(0) : nullptr;
-        if (!p)
-            return look;
-        const dml::C_CT_TextParagraphProperties* pPr = p->get_pPr();
-        const dml::C_CT_TextCharacterProperties* props[2] = {pPr ? pPr->get_defRPr() : nullptr, nullptr};
-        for (std::uint32_t r = 0; r < p->count() && !props[1]; ++r)
-            if (const dml::C_CT_RegularTextRun* run = p->r_at(r))
-                props[1] = run->get_rPr();
-        for (const dml::C_CT_TextCharacterProperties* rPr : props) {
-            if (!rPr)
-                continue;
-            // Hundredths of a point, 1 to 4000 points.
-            if (!look.size && rPr->get_sz().has() && rPr->get_sz().value >= 100)
-                look.size = std::min(rPr->get_sz().value / 100, 4000);
-            if (look.bold < 0 && rPr->get_b().has())
-                look.bold = rPr->get_b().value ? 1 : 0;
-            if (const auto* latin = rPr->get_latin();
-                look.face.empty() && latin && latin->get_typeface().has() && !latin->get_typeface().value.empty())
-                look.face = latin->get_typeface().value;
-            if (!look.fill)
-                look.fill = rPr->get_solidFill();
-        }
-        return look;
-    }
-    // The chart's text size; a text of its own element's properties overrides it.
-    TextLook base;
-    static constexpr LONG kFontSize = 1100, kFontWeight = 1104, kTextColour = 1114, kLargestFontSize = 20003;
-    // A text fill's colour, resolved in the host's scheme; none without a fill, a colour or a
-    // host context.
-    std::optional<COLORREF> TextColourOf(const dml::C_CT_SolidColorFillProperties* fill)
-    {
-        AShapePropsContext* ctx = bridge.shape_props_context();
-        if (!fill || !ctx)
-            return std::nullopt;
-        const color::ValueRef value = XML_color(color::create_manager()).load(colour_choice(fill));
-        if (!value)
-            return std::nullopt;
-        const color::RGBA c = value->Resolve(ctx->scheme());
-        auto byte = [](float v) { return COLORREF(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-        return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16;
-    }
-    void TextIn(IUnknown* part, TextLook look)
-    {
-        if (!look.size)
-            look.size = base.size;
-        if (look.bold < 0)
-            look.bold = base.bold;
-        if (!look.fill)
-            look.fill = base.fill;
-        FaceIn(part, look.face.empty() ? base.face : look.face);
-        const std::optional<COLORREF> colour = TextColourOf(look.fill);
-        if (!look.size && look.bold < 0 && !colour)
-            return;
-        Ref<IAttributeSet> set;
-        set.p = AttributesOf(part);
-        if (!set)
-            return;
-        // Office's chart styles give their texts a grey of the theme's text colour
-        // (tx1 at 65 %): without it every text of such a chart printed black.
-        if (colour)
-            set->SetAttribute(kTextColour, LONG_PTR(*colour));
-        // Texts fitted to their boxes start from the largest size.
-        if (look.size) {
-            set->SetAttribute(kFontSize, look.size);
-            set->SetAttribute(kLargestFontSize, look.size);
-        }
-        if (look.bold >= 0)
-            set->SetAttribute(kFontWeight, look.bold ? 700 : 400);
-    }
-
-    // The face a text takes: its own, else the theme's body font (a theme reference names the
-    // theme's faces, both taken as its body font); none given leaves the chart's.
-    std::u16string themeFace;
-    void FaceIn(IUnknown* part, std::u16string face)
-    {
-        if (face.empty() || face[0] == u'+')
-            face = themeFace;
-        if (face.empty() || !part)
-            return;
-        Ref<IQVFont> font;
-        HRESULT hr = E_NOINTERFACE;
-        if (Ref<IQVChartAxis> a; SUCCEEDED(part->QueryInterface(IID_IQVChartAxis, reinterpret_cast<void**>(a.put()))) && a)
-            hr = a->get_Font(font.put());
-        else if (Ref<IQVChartLegend> l; SUCCEEDED(part->QueryInterface(IID_IQVChartLegend, reinterpret_cast<void**>(l.put()))) && l)
-            hr = l->get_Font(font.put());
-        else if (Ref<IQVChartTitle> t; SUCCEEDED(part->QueryInterface(IID_IQVChartTitle, reinterpret_cast<void**>(t.put()))) && t)
-            hr = t->get_Font(font.put());
-        else if (Ref<IQVChartSeries> s; SUCCEEDED(part->QueryInterface(IID_IQVChartSeries, reinterpret_cast<void**>(s.put()))) && s)
-            hr = s->get_Font(font.put());
-        else if (Ref<IChartArea> c; SUCCEEDED(part->QueryInterface(IID_IChartArea, reinterpret_cast<void**>(c.put()))) && c)
-            hr = c->get_Font(font.put());
-        if (FAILED(hr) || !font)
-            return;
-        BSTR b = SysAllocStringLen(face.data(), UINT(face.size()));
-        font->put_Name(b);
-        SysFreeString(b);
-    }
-
-    // The series' texts (their data labels) and the chart area's take the chart's face.
-    void SeriesFacesIn()
-    {
-        if (Ref<IChartArea> area; SUCCEEDED(bridge.m_chart->get_ChartArea(area.put())) && area)
-            FaceIn(area.p, base.face);
-        Ref<IQVChartSeriesCollection> all;
-        LONG count = 0;
-        if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)))
-            return;
-        for (LONG i = 0; i < count; ++i) {
-            VARIANT v;
-            VariantInit(&v);
-            v.vt = VT_I4;
-            v.lVal = i;
-            if (Ref<IQVChartSeries> one; SUCCEEDED(all->get_Item(v, one.put())) && one)
-                FaceIn(one.p, base.face);
-        }
-    }
-
-    // ---- reading ----
-
-    // The series read, waiting for the chart type (counted), with the type and subtype of their
-    // chart-type element and their formatting.
-    struct Member {
-        IQVChartSeries* series;
-        LONG type, subtype;
-        const dml::C_CT_ShapeProperties* sp;
-        bool secondary;
-        const ch::C_CT_Marker* marker = nullptr;
-    };
-    std::vector<Member> members;
-    LONG elementType = 0, elementSubtype = 0; // of the element whose series are being read
-    // That element's axes are not the primary group's (a line on its own axis at the right).
-    bool elementSecondary = false;
-    void Later(IQVChartSeries* series, const dml::C_CT_ShapeProperties* sp, const ch::C_CT_Marker* marker = nullptr)
-    {
-        series->AddRef();
-        members.push_back({series, elementType, elementSubtype, sp, elementSecondary, marker});
-    }
-    ~Context()
-    {
-        for (const Member& m : members)
-            m.series->Release();
-    }
-
-    static void PutData(IQVChartSeries* series, int which, IQVDataSource* source)
-    {
-        if (!source)
-            return;
-        series->put_Data(which, source);
-        source->Release();
-    }
-
-    // The series of the chart at the element's order. A new chart holds no series: an order past
-    // the series there appends one (with the next palette colour) instead of dropping the data.
-    IQVChartSeries* SeriesAt(const ch::C_CT_UnsignedInt* order)
-    {
-        Ref<IQVChartSeriesCollection> all;
-        if (FAILED(bridge.m_chart->get_Series(all.put())) || !all)
-            return nullptr;
-        const std::uint32_t index = order && order->get_val().has() ? order->get_val().value : 0;
-        LONG count = 0;
-        all->get_Count(&count);
-        IQVChartSeries* series = nullptr;
-        if (count >= 0 && index < std::uint32_t(count)) {
-            VARIANT v;
-            VariantInit(&v);
-            v.vt = VT_I4;
-            v.lVal = LONG(index);
-            if (FAILED(all->get_Item(v, &series)))
-                return nullptr;
-        } else if (count < LONG(kMaxSeries) && FAILED(all->AppendSeries(&series))) {
-            return nullptr;
-        }
-        return series;
-    }
-
-    // The first item of a data-label group's kind: the group's items are one list, each getter
-    // answers for an item of its kind.
-    template <class Labels, class Get>
-    static auto FirstOf(const Labels* labels, Get get) -> decltype((labels->*get)(0))
-    {
-        for (std::uint32_t i = 0; labels && i < labels->count(); ++i)
-            if (auto* item = (labels->*get)(i))
-                return item;
+IQVDataSource* COOXMLChart::Context::FromStrData(const ch::C_CT_StrData* data)
+{
+    if (!data)
         return nullptr;
+    std::vector<VARIANT> values(PointCount(data->get_ptCount()));
+    for (VARIANT& v : values)
+        VariantInit(&v);
+    for (std::uint32_t i = 0; i < data->pt_count(); ++i) {
+        const ch::C_CT_StrVal* pt = data->pt_at(i);
+        if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
+            continue;
+        const std::u16string text = TextOf(pt->get_v());
+        VARIANT& v = values[pt->get_idx().value];
+        VariantClear(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
     }
-    static bool Flag(const ch::C_CT_Boolean* b)
-    {
-        return b && (b->get_val().has() ? b->get_val().value : ch::C_CT_Boolean::val_default().value);
-    }
-    // What a label group or one label shows, as the chart's label bits (0 when deleted).
-    template <class Labels>
-    static LONG LabelParts(const Labels* labels)
-    {
-        if (Flag(FirstOf(labels, &Labels::template delete__at<>)))
-            return 0;
-        return (Flag(FirstOf(labels, &Labels::template showVal_at<>)) ? 1 : 0) |
-               (Flag(FirstOf(labels, &Labels::template showCatName_at<>)) ? 2 : 0) |
-               (Flag(FirstOf(labels, &Labels::template showSerName_at<>)) ? 4 : 0) |
-               (Flag(FirstOf(labels, &Labels::template showPercent_at<>)) ? 8 : 0);
-    }
+    return Hand(values);
+}
 
-    // The file's positions (bestFit, b, ctr, inBase, inEnd, l, outEnd, r, t) as the chart's.
-    static LONG LabelPosition(const ch::C_CT_DLblPos* pos)
-    {
-        static constexpr LONG kPositions[] = {0, 0, 6, 1, 3, 2, 7, 4, 8, 5};
-        const std::uint32_t p = pos && pos->get_val().has() ? pos->get_val().value : 0;
-        return p < std::size(kPositions) ? kPositions[p] : 0;
-    }
+std::uint32_t COOXMLChart::Context::PointCount(const ch::C_CT_UnsignedInt* count)
+{
+    const std::uint32_t n = count && count->get_val().has() ? count->get_val().value : 0;
+    return n > kMaxPoints ? kMaxPoints : n;
+}
 
-    // Data labels: the series' own, else its chart-type element's (shared): what they show, where,
-    // in which number format (their own, or linked: the values' source format), and each point's
-    // own label (its parts or its own text).
-    static void ReadValueLabels(IQVChartSeries* series, const ch::C_CT_DLbls* own, const ch::C_CT_DLbls* shared,
-                                const std::u16string& linked)
-    {
-        const ch::C_CT_DLbls* labels = own ? own : shared;
-        if (!labels)
-            return;
-        const LONG parts = LabelParts(labels);
-        bool points = false;
-        for (std::uint32_t i = 0; own && i < own->dLbl_count(); ++i)
-            if (const ch::C_CT_DLbl* one = own->dLbl_at(i); one && one->get_idx() && one->get_idx()->get_val().has()) {
-                const LONG index = LONG(std::min<std::uint32_t>(one->get_idx()->get_val().value, 1000000));
-                std::u16string text;
-                TextLook look = LookOf(FirstOf(one, &ch::C_CT_DLbl::txPr_at<>));
-                if (const ch::C_CT_Tx* tx = FirstOf(one, &ch::C_CT_DLbl::tx_at<>)) {
-                    text = RichTextOf(tx->get_rich());
-                    const TextLook rich = LookOf(tx->get_rich());
-                    look.size = look.size ? look.size : rich.size;
-                    look.bold = look.bold >= 0 ? look.bold : rich.bold;
-                }
-                if (look.size || look.bold >= 0)
-                    series->put_PointLabelFont(index, look.size, look.bold);
-                const LONG mine = LabelParts(one);
-                BSTR b = text.empty() ? nullptr : SysAllocStringLen(text.data(), UINT(text.size()));
-                series->put_PointLabel(index, mine, b);
-                SysFreeString(b);
-                points = points || mine != 0 || !text.empty();
-                // Its own position, and its move from there in shares of the chart's size.
-                const ch::C_CT_DLblPos* own = FirstOf(one, &ch::C_CT_DLbl::dLblPos_at<>);
-                const ch::C_CT_Layout* layout = FirstOf(one, &ch::C_CT_DLbl::layout_at<>);
-                const ch::C_CT_ManualLayout* manual = layout ? layout->get_manualLayout() : nullptr;
-                auto share = [](const ch::C_CT_LayoutMode* mode, const ch::C_CT_Double* d) {
-                    constexpr std::uint32_t kEdge = 1;
-                    const bool edge = mode && mode->get_val().has() && mode->get_val().value == kEdge;
-                    return d && !edge && d->get_val().has() && std::isfinite(d->get_val().value) ? float(d->get_val().value) : 0.0f;
-                };
-                const float dx = manual ? share(manual->get_xMode(), manual->get_x()) : 0.0f;
-                const float dy = manual ? share(manual->get_yMode(), manual->get_y()) : 0.0f;
-                if (own || dx != 0 || dy != 0)
-                    series->put_PointLabelPlace(index, own ? LabelPosition(own) : -1, dx, dy);
-            }
-        if (parts == 0 && !points)
-            return;
-        const LONG position = LabelPosition(FirstOf(labels, &ch::C_CT_DLbls::dLblPos_at<>));
-        // Labels without a format of their own are linked to their source, as are those that say so.
-        std::u16string code = linked;
-        if (const ch::C_CT_NumFmt* f = FirstOf(labels, &ch::C_CT_DLbls::numFmt_at<>);
-            f && f->get_formatCode().has() && !(f->get_sourceLinked().has() && f->get_sourceLinked().value))
-            code = f->get_formatCode().value;
-        BSTR b = code.empty() ? nullptr : SysAllocStringLen(code.data(), UINT(code.size()));
-        series->put_ValueLabels(1, position, b);
-        SysFreeString(b);
-        std::u16string separator;
-        if (const xmlbind::impl::A_string_element* s = FirstOf(labels, &ch::C_CT_DLbls::separator_at))
-            separator = TextOf(s);
-        BSTR sep = separator.empty() ? nullptr : SysAllocStringLen(separator.data(), UINT(separator.size()));
-        series->put_LabelContents(parts, sep);
-        SysFreeString(sep);
-    }
-    template <class Ser>
-    void ReadCategorySeries(const Ser* ser, const ch::C_CT_DLbls* shared = nullptr)
-    {
-        Ref<IQVChartSeries> series;
-        series.p = SeriesAt(ser->get_order());
-        if (!series)
-            return;
-        PutData(series.p, 0, From(ser->get_tx()));
-        PutData(series.p, 2, From(ser->get_cat()));
-        PutData(series.p, 1, From(ser->get_val()));
-        if constexpr (requires { ser->get_marker(); })
-            Later(series.p, ser->get_spPr(), ser->get_marker());
-        else
-            Later(series.p, ser->get_spPr());
-        if constexpr (requires { ser->get_dLbls(); })
-            ReadValueLabels(series.p, ser->get_dLbls(), shared, SourceFormat(ser->get_val()));
-    }
-    template <class Ser>
-    void ReadXySeries(const Ser* ser, bool sizes, const ch::C_CT_DLbls* shared)
-    {
-        Ref<IQVChartSeries> series;
-        series.p = SeriesAt(ser->get_order());
-        if (!series)
-            return;
-        PutData(series.p, 0, From(ser->get_tx()));
-        PutData(series.p, 2, XValuesFrom(ser->get_xVal()));
-        PutData(series.p, 1, From(ser->get_yVal()));
-        if constexpr (requires { ser->get_bubbleSize(); })
-            if (sizes)
-                PutData(series.p, 3, From(ser->get_bubbleSize()));
-        if constexpr (requires { ser->get_marker(); })
-            Later(series.p, ser->get_spPr(), ser->get_marker());
-        else
-            Later(series.p, ser->get_spPr());
-        ReadValueLabels(series.p, ser->get_dLbls(), shared, SourceFormat(ser->get_yVal()));
-    }
-    template <class Chart>
-    void ReadCategoryChart(const Chart* c)
-    {
-        const ch::C_CT_DLbls* shared = nullptr;
-        if constexpr (requires { c->get_dLbls(); })
-            shared = c->get_dLbls();
-        for (std::uint32_t i = 0; i < c->ser_count(); ++i)
-            if (const auto* ser = c->ser_at(i))
-                ReadCategorySeries(ser, shared);
-        for (std::uint32_t i = 0; i < c->ser_count(); ++i)
-            if (const auto* ser = c->ser_at(i); ser && ReadCategoryGroups(ser->get_cat()))
-                break;
-        // Where the slices start, for every series of the element.
-        if constexpr (requires { c->get_firstSliceAng(); })
-            if (const ch::C_CT_FirstSliceAng* angle = c->get_firstSliceAng(); angle && angle->get_val().has())
-                for (std::uint32_t i = 0; i < c->ser_count(); ++i)
-                    if (const auto* ser = c->ser_at(i)) {
-                        Ref<IQVChartSeries> series;
-                        series.p = SeriesAt(ser->get_order());
-                        if (series)
-                            series->put_FirstSliceAngle(LONG(angle->get_val().value % 360));
-                    }
-    }
-    // The outer levels of multi-level categories (the cache's levels after the first) label the
-    // category axis's groups; false when the categories have one level.
-    bool ReadCategoryGroups(const ch::C_CT_AxDataSource* ax)
-    {
-        const ch::C_CT_MultiLvlStrRef* ref = ax ? ax->get_multiLvlStrRef() : nullptr;
-        const ch::C_CT_MultiLvlStrData* cache = ref ? ref->get_multiLvlStrCache() : nullptr;
-        if (!cache || cache->lvl_count() < 2 || !groupsToRead)
-            return false;
-        groupsToRead = false;
-        Ref<IQVChartAxis> axis;
-        if (FAILED(bridge.m_chart->get_CategoryAxis(axis.put())) || !axis)
-            return true;
-        axis->put_CategoryGroup(0, 0, nullptr);
-        for (std::uint32_t level = 1; level < cache->lvl_count() && level <= 8; ++level) {
-            const ch::C_CT_Lvl* lvl = cache->lvl_at(level);
-            for (std::uint32_t i = 0; lvl && i < lvl->pt_count(); ++i) {
-                const ch::C_CT_StrVal* pt = lvl->pt_at(i);
-                if (!pt || !pt->get_idx().has())
-                    continue;
-                const std::u16string text = TextOf(pt->get_v());
-                BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
-                axis->put_CategoryGroup(LONG(level), LONG(std::min<std::uint32_t>(pt->get_idx().value, 1000000)), b);
-                SysFreeString(b);
-            }
-        }
-        return true;
-    }
-    bool groupsToRead = true; // the first chart-type element's categories give the groups
-    // Markers only (0), a line only (1) or both (2): the style's, with a line only where the
-    // series draw one (a series line without fill leaves the markers alone).
-    LONG ScatterSubtype(const ch::C_CT_ScatterChart* c)
-    {
-        const ch::C_CT_ScatterStyle* style = c->get_scatterStyle();
-        const std::uint32_t v = style && style->get_val().has() ? style->get_val().value : lit::scatterMarker;
-        bool lines = v != lit::scatterMarker;
-        // Series that all show no marker draw their lines alone.
-        const bool markers = (v == lit::scatterLineMarker || v == lit::scatterMarker || v == lit::scatterSmoothMarker) &&
-                             !(lines && NoMarkers(c));
-        if (lines && c->ser_count()) {
-            bool none = true;
-            for (std::uint32_t k = 0; k < c->ser_count() && none; ++k) {
-                const ch::C_CT_ScatterSer* ser = c->ser_at(k);
-                const dml::C_CT_ShapeProperties* sp = ser ? ser->get_spPr() : nullptr;
-                none = sp && sp->get_ln() && sp->get_ln()->get_noFill();
-            }
-            lines = !none;
-        }
-        return !lines ? 0 : markers ? 2 : 1;
-    }
-    // True when every series of the element shows no marker (symbol none).
-    template <class Chart>
-    static bool NoMarkers(const Chart* c)
-    {
-        constexpr std::uint32_t kSymbolNone = 5;
-        for (std::uint32_t k = 0; k < c->ser_count(); ++k) {
-            const auto* ser = c->ser_at(k);
-            const ch::C_CT_Marker* m = ser ? ser->get_marker() : nullptr;
-            const ch::C_CT_MarkerStyle* symbol = m ? m->get_symbol() : nullptr;
-            if (!symbol || !symbol->get_val().has() || symbol->get_val().value != kSymbolNone)
-                return false;
-        }
-        return c->ser_count() > 0;
-    }
-    template <class Chart>
-    LONG PieSubtype(const Chart* c)
-    {
-        for (std::uint32_t i = 0; i < c->ser_count(); ++i)
-            if (const ch::C_CT_PieSer* ser = c->ser_at(i))
-                if (const ch::C_CT_UnsignedInt* e = ser->get_explosion(); e && e->get_val().has() && e->get_val().value)
-                    return 1;
-        return 0;
-    }
+IQVDataSource* COOXMLChart::Context::Hand(std::vector<VARIANT>& values)
+{
+    IQVDataSource* source = bridge.data_from_values(values);
+    for (VARIANT& v : values)
+        VariantClear(&v);
+    return source;
+}
 
-    // Type and subtype of one chart-type element, then its series; false for kinds the chart
-    // server has no type of.
-    bool ReadChartElement(const ch::C_CT_PlotArea* plot, std::uint32_t i)
-    {
-        LONG type = 0, subtype = 0;
-        switch (plot->kind(i)) {
-        case kBar: {
-            const auto* c = plot->barChart_at(i);
-            type = BarType(c);
-            subtype = BarGroupingSubtype(c->get_grouping());
-            break;
-        }
-        case kBar3D: {
-            const auto* c = plot->bar3DChart_at(i);
-            type = BarType(c);
-            subtype = BarGroupingSubtype(c->get_grouping()) + ShapeSubtype(c->get_shape());
-            break;
-        }
-        case kLine: {
-            const auto* c = plot->lineChart_at(i);
-            type = qvLine;
-            subtype = GroupingSubtype(c->get_grouping());
-            if (const ch::C_CT_Boolean* m = c->get_marker();
-                m && (!m->get_val().has() || m->get_val().value) && subtype != 2 && !NoMarkers(c))
-                subtype += 3;
-            break;
-        }
-        case kLine3D:
-            type = qvLine;
-            subtype = GroupingSubtype(plot->line3DChart_at(i)->get_grouping());
-            break;
-        case kStock: type = qvLine; break;
-        case kArea:
-            type = qvArea;
-            subtype = GroupingSubtype(plot->areaChart_at(i)->get_grouping());
-            break;
-        case kArea3D:
-            type = qvArea;
-            subtype = GroupingSubtype(plot->area3DChart_at(i)->get_grouping());
-            break;
-        case kPie: type = qvPie; subtype = PieSubtype(plot->pieChart_at(i)); break;
-        case kPie3D: type = qvPie; subtype = PieSubtype(plot->pie3DChart_at(i)); break;
-        case kOfPie: type = qvPie; subtype = PieSubtype(plot->ofPieChart_at(i)); break;
-        case kDoughnut: type = qvDoughnut; subtype = PieSubtype(plot->doughnutChart_at(i)); break;
-        case kScatter: type = qvScatter; subtype = ScatterSubtype(plot->scatterChart_at(i)); break;
-        case kBubble: type = qvBubble; break;
-        default: return false; // radar and surface charts have no type here
-        }
-        elementType = type;
-        elementSubtype = subtype;
-        switch (plot->kind(i)) {
-        case kBar: ReadCategoryChart(plot->barChart_at(i)); break;
-        case kBar3D: ReadCategoryChart(plot->bar3DChart_at(i)); break;
-        case kLine: ReadCategoryChart(plot->lineChart_at(i)); break;
-        case kLine3D: ReadCategoryChart(plot->line3DChart_at(i)); break;
-        case kStock: ReadCategoryChart(plot->stockChart_at(i)); break;
-        case kArea: ReadCategoryChart(plot->areaChart_at(i)); break;
-        case kArea3D: ReadCategoryChart(plot->area3DChart_at(i)); break;
-        case kPie: ReadCategoryChart(plot->pieChart_at(i)); break;
-        case kPie3D: ReadCategoryChart(plot->pie3DChart_at(i)); break;
-        case kOfPie: ReadCategoryChart(plot->ofPieChart_at(i)); break;
-        case kDoughnut: ReadCategoryChart(plot->doughnutChart_at(i)); break;
-        case kScatter: {
-            const auto* c = plot->scatterChart_at(i);
-            for (std::uint32_t k = 0; k < c->ser_count(); ++k)
-                if (const auto* ser = c->ser_at(k))
-                    ReadXySeries(ser, false, c->get_dLbls());
-            break;
-        }
-        case kBubble: {
-            const auto* c = plot->bubbleChart_at(i);
-            for (std::uint32_t k = 0; k < c->ser_count(); ++k)
-                if (const auto* ser = c->ser_at(k))
-                    ReadXySeries(ser, true, c->get_dLbls());
-            break;
-        }
-        default: break;
-        }
-        return true;
-    }
+// A formula is offered to the host first; its answer wins over the cache.
+IQVDataSource* COOXMLChart::Context::FromFormula(const xmlbind::impl::A_string_element* f)
+{
+    const std::u16string text = TextOf(f);
+    return text.empty() ? nullptr : bridge.data_from_text(0, text);
+}
 
-    // The gap between categories and the overlap of the bars side by side, as the part gives
-    // them (its defaults where it is silent).
-    template <class Chart>
-    void ReadBarSpacing(const Chart* c)
-    {
-        LONG gap = 150, overlap = 0;
-        if (const ch::C_CT_GapAmount* g = c->get_gapWidth(); g && g->get_val().has())
-            gap = LONG(std::min<std::uint32_t>(g->get_val().value, 500));
-        if constexpr (requires { c->get_overlap(); })
-            if (const ch::C_CT_Overlap* o = c->get_overlap(); o && o->get_val().has())
-                overlap = o->get_val().value;
-        bridge.m_chart->put_BarSpacing(gap, overlap);
-    }
+IQVDataSource* COOXMLChart::Context::FromNumRef(const ch::C_CT_NumRef* ref, bool dates)
+{
+    if (!ref)
+        return nullptr;
+    if (IQVDataSource* s = FromFormula(ref->get_f()))
+        return s;
+    return FromNumData(ref->get_numCache(), dates);
+}
 
-    // Columns, bars, lines and areas share one category axis, so a plot area may hold several of
-    // them, each series drawn as its own kind.
-    static bool OnCategories(LONG type) { return type == qvColumn || type == qvBar || type == qvLine || type == qvArea; }
+IQVDataSource* COOXMLChart::Context::FromStrRef(const ch::C_CT_StrRef* ref)
+{
+    if (!ref)
+        return nullptr;
+    if (IQVDataSource* s = FromFormula(ref->get_f()))
+        return s;
+    return FromStrData(ref->get_strCache());
+}
 
-    // After every chart-type element's series: the chart takes the first element's type (it builds
-    // its series table from the series it holds, so the type comes after them); the series of a
-    // later element of another category kind (a line over columns) then take their own. A type
-    // change gives series the type's own look, so theirs is put on afterwards.
-    void ApplyTypes(LONG type, LONG subtype)
-    {
-        // The axis group before the layout the type brings.
-        for (const Member& m : members)
-            m.series->put_AxisGroup(m.secondary ? 2 : 1);
-        bridge.m_chart->InternalChangeType(type, subtype);
-        for (const Member& m : members) {
-            LONG own = m.type, ownSubtype = m.subtype;
-            if ((own != type || ownSubtype != subtype) && OnCategories(type) && OnCategories(own) &&
-                (own == qvBar) == (type == qvBar)) {
-                // Bars run across, the others up: the two do not share axes.
-                m.series->put_ChartSubType(ownSubtype);
-                m.series->put_ChartType(own);
-            } else {
-                own = type;
-                ownSubtype = subtype;
-            }
-            FormatIn(m.series, m.sp);
-            MarkerIn(m.series, m.marker);
-            // A part's series line is the line between the points; the chart draws the markers
-            // with it, so a series without that line keeps it for its markers (the subtype then
-            // draws no line between them).
-            // Their outline is the marker's own width, 0.75 pt where its part gives none, as
-            // Office draws markers; the series line's width (2.25 pt) drew them hollow.
-            if (m.sp && own == qvScatter && ownSubtype == 0)
-                if (Ref<IAttributeSet> set; (set.p = AttributesOf(m.series))) {
-                    set->SetAttribute(DRAWATTR_LINE_ON, 1);
-                    const dml::C_CT_ShapeProperties* look = m.marker ? m.marker->get_spPr() : nullptr;
-                    const dml::C_CT_LineProperties* ln = look ? look->get_ln() : nullptr;
-                    const float width = ln && ln->get_w().has() ? float(ln->get_w().value) / 12700.0f : 0.75f;
-                    LONG bits = 0;
-                    static_assert(sizeof bits == sizeof width);
-                    std::memcpy(&bits, &width, sizeof bits);
-                    set->SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(bits));
-                }
-        }
-        for (const Member& m : members)
-            m.series->Release();
-        members.clear();
-    }
+IQVDataSource* COOXMLChart::Context::From(const ch::C_CT_SerTx* tx)
+{
+    if (!tx)
+        return nullptr;
+    if (const ch::C_CT_StrRef* ref = tx->get_strRef())
+        return FromStrRef(ref);
+    const std::u16string text = TextOf(tx->get_v());
+    return text.empty() ? nullptr : bridge.data_from_text(1, text);
+}
 
-    // A series' own marker: its symbol as the chart's marker style and its size in points; the
-    // chart's style by series (a square first) stands where the part names none. A picture
-    // marker keeps the chart's.
-    static void MarkerIn(IQVChartSeries* series, const ch::C_CT_Marker* m)
-    {
-        if (!series || !m)
-            return;
-        // By the schema's symbols: circle, dash, diamond, dot, none, picture, plus, square,
-        // star, triangle, x.
-        static constexpr LONG styles[] = {-1, 8, 6, 2, 8, 0, -1, 9, 1, 5, 3, 4};
-        const ch::C_CT_MarkerStyle* symbol = m->get_symbol();
-        const std::uint32_t v = symbol && symbol->get_val().has() ? symbol->get_val().value : 0;
-        const LONG style = v < std::size(styles) ? styles[v] : -1;
-        const ch::C_CT_MarkerSize* size = m->get_size();
-        const std::uint32_t points = size && size->get_val().has() ? size->get_val().value : 0;
-        const float given = points >= 2 && points <= 72 ? float(points) : 0.0f;
-        if (style >= 0 || given > 0)
-            series->put_MarkerStyle(style, given);
-    }
+IQVDataSource* COOXMLChart::Context::From(const ch::C_CT_AxDataSource* ax)
+{
+    if (!ax)
+        return nullptr;
+    if (ax->get_numRef())
+        return FromNumRef(ax->get_numRef(), true);
+    if (ax->get_numLit())
+        return FromNumData(ax->get_numLit(), true);
+    if (ax->get_strRef())
+        return FromStrRef(ax->get_strRef());
+    if (ax->get_strLit())
+        return FromStrData(ax->get_strLit());
+    if (const ch::C_CT_MultiLvlStrRef* ref = ax->get_multiLvlStrRef())
+        return FromLevels(ref);
+    return nullptr;
+}
 
-    template <class Axis>
-    void ReadAxis(IQVChartAxis* axis, const Axis* e)
-    {
-        if (!axis)
-            return;
-        // An axis whose part gives no line of its own draws the chart style's line, as Office
-        // draws it (the grey of the gridlines): it took the chart's black one.
-        if (const dml::C_CT_ShapeProperties* sp = e->get_spPr(); (!sp || !sp->get_ln()) && !Flag(e->get_delete_()))
-            if (Ref<IAttributeSet> set; (set.p = AttributesOf(axis)))
-                StyleLineInto(set.p);
-        FormatIn(axis, e->get_spPr());
-        // Gridlines of their own line keep it whatever the axis's (Office draws its axis lines
-        // none and its gridlines grey); built again to take it.
-        // Every kind is given its look, whatever the others answer.
-        bool own = false;
-        for (const auto& [kind, lines] : {std::pair{1L, e->get_majorGridlines()}, std::pair{2L, e->get_minorGridlines()}}) {
-            const bool given = GridlinesIn(axis, LONG(kind), lines);
-            const bool byDefault = GridlinesByDefault(axis, LONG(kind), lines);
-            own = own || given || byDefault;
-        }
-        if (own) {
-            axis->put_HasMajorGridlines(0);
-            axis->put_HasMinorGridlines(0);
-        }
-        axis->put_HasMajorGridlines(e->get_majorGridlines() ? 1 : 0);
-        axis->put_HasMinorGridlines(e->get_minorGridlines() ? 1 : 0);
-        auto tick = [](const ch::C_CT_TickMark* t) {
-            return tick_mark_of(t->get_val().has() ? t->get_val().value : ch::C_CT_TickMark::val_default().value);
-        };
-        // The chart places an axis's labels with its major tick marks only: labels shown without
-        // marks (majorTickMark none beside tickLblPos other than none, as Office writes its
-        // charts) take inside marks, which stand on the plot's side of the axis line, over the
-        // gridlines where there are some; without them no label was drawn.
-        const ch::C_CT_TickLblPos* labels = e->get_tickLblPos();
-        const bool labelled = (labels && labels->get_val().has() ? labels->get_val().value
-                                                                  : ch::C_CT_TickLblPos::val_default().value) != lit::labelsNone;
-        if (const ch::C_CT_TickMark* t = e->get_majorTickMark()) {
-            const LONG major = tick(t);
-            axis->put_MajorTickMarks(major == QVTickMarkNone && labelled ? LONG(QVTickMarkInside) : major);
-        }
-        if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
-            axis->put_MinorTickMarks(tick(t));
-        TextIn(axis, LookOf(e->get_txPr()));
-        // A title element without text of its own shows Office's automatic "Axis Title".
-        const ch::C_CT_Title* titled = e->get_title();
-        if (const std::u16string title = titled && !titled->get_tx() ? std::u16string(u"Axis Title") : TitleText(titled);
-            !title.empty()) {
-            BSTR b = SysAllocStringLen(title.data(), UINT(title.size()));
-            axis->put_Title(b);
-            SysFreeString(b);
-        }
-        // A date axis is laid out as text categories here: its limits and units, which are
-        // dates and time units, would set the categories' band.
-        if constexpr (std::is_same_v<Axis, ch::C_CT_ValAx>)
-            ReadScale(axis, e);
+// Categories of several levels: the chart labels one level, the innermost (the cache's first,
+// the one beside the axis). A reference without its cache is offered to the host.
+IQVDataSource* COOXMLChart::Context::FromLevels(const ch::C_CT_MultiLvlStrRef* ref)
+{
+    const ch::C_CT_MultiLvlStrData* cache = ref->get_multiLvlStrCache();
+    const ch::C_CT_Lvl* leaf = cache && cache->lvl_count() ? cache->lvl_at(0) : nullptr;
+    if (!leaf)
+        return FromFormula(ref->get_f());
+    std::vector<VARIANT> values(PointCount(cache->get_ptCount()));
+    for (VARIANT& v : values)
+        VariantInit(&v);
+    for (std::uint32_t i = 0; i < leaf->pt_count(); ++i) {
+        const ch::C_CT_StrVal* pt = leaf->pt_at(i);
+        if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
+            continue;
+        const std::u16string text = TextOf(pt->get_v());
+        VARIANT& v = values[pt->get_idx().value];
+        VariantClear(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
     }
-    // The gridlines' spPr as their own look (kind 1 major, 2 minor); false without one.
-    bool GridlinesIn(IQVChartAxis* axis, LONG kind, const ch::C_CT_ChartLines* lines)
-    {
-        const dml::C_CT_ShapeProperties* sp = lines ? lines->get_spPr() : nullptr;
-        Ref<IUnknown> unknown;
-        Ref<IAttributeSet> set;
-        if (!sp || FAILED(axis->GetGridlineAttributes(kind, unknown.put())) || !unknown ||
-            FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(set.put()))) || !set)
-            return false;
-        FormatInto(set.p, sp);
-        return true;
-    }
-    // Gridlines whose part gives no line of their own (kind 1 major, 2 minor) draw Office's chart
-    // style line (see StyleLineInto). They took the axis's line, black. False without gridlines,
-    // with a line of their own or without a formatting context.
-    bool GridlinesByDefault(IQVChartAxis* axis, LONG kind, const ch::C_CT_ChartLines* lines)
-    {
-        const dml::C_CT_ShapeProperties* sp = lines ? lines->get_spPr() : nullptr;
-        if (!lines || (sp && sp->get_ln()))
-            return false;
-        Ref<IUnknown> unknown;
-        Ref<IAttributeSet> set;
-        if (FAILED(axis->GetGridlineAttributes(kind, unknown.put())) || !unknown ||
-            FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(set.put()))) || !set)
-            return false;
-        return StyleLineInto(set.p);
-    }
-    // The line Office's chart styles give gridlines and the chart area's frame where the part
-    // gives none: the theme's text colour at a 75% tint (a mid grey over black text), three
-    // quarters of a point wide. False without a formatting context.
-    bool StyleLineInto(IAttributeSet* set)
-    {
-        AShapePropsContext* ctx = bridge.shape_props_context();
-        AScope* scope = bridge.scope();
-        if (!set || !ctx || !scope)
-            return false;
-        color::ManagerRef manager;
-        scope->color_manager(manager);
-        if (!manager)
-            return false;
-        color::C_mod_list mods;
-        mods.append(manager->CreateMod("tint", 0.75f));
-        constexpr color::SchemeIndex kText = 1; // tx1
-        const color::ValueRef text = manager->CreateSchemeEntry(kText, mods);
-        const color::RGBA c = text ? text->Resolve(ctx->scheme()) : color::RGBA{};
-        auto byte = [](float v) { return LONG_PTR(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-        const float width = 0.75f;
-        LONG bits = 0;
-        static_assert(sizeof bits == sizeof width);
-        std::memcpy(&bits, &width, sizeof bits);
-        set->SetAttribute(DRAWATTR_LINE_ON, 1);
-        set->SetAttribute(DRAWATTR_LINE_COLOR, byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16);
-        set->SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(bits));
-        return true;
-    }
-    // A value axis's fixed limits, major unit and own number format (one not linked to the
-    // source: "$2,000,000,000.00" showed as "2e+09"); the chart scales whatever the part leaves
-    // out.
-    template <class Axis>
-    static void ReadScale(IQVChartAxis* axis, const Axis* e)
-    {
-        if (const ch::C_CT_NumFmt* f = e->get_numFmt();
-            f && f->get_formatCode().has() && !(f->get_sourceLinked().has() && f->get_sourceLinked().value)) {
-            const std::u16string& code = f->get_formatCode().value;
-            BSTR b = SysAllocStringLen(code.data(), UINT(code.size()));
-            axis->put_NumberFormat(b);
-            SysFreeString(b);
-        }
-        const ch::C_CT_Scaling* scaling = e->get_scaling();
-        auto given = [](const ch::C_CT_Double* d, double& v) {
-            if (!d || !d->get_val().has() || !std::isfinite(d->get_val().value))
-                return false;
-            v = d->get_val().value;
-            return true;
-        };
-        // A value axis that runs from its maximum (Office's "values in reverse order").
-        if (const ch::C_CT_Orientation* o = scaling ? scaling->get_orientation() : nullptr;
-            o && o->get_val().has() && o->get_val().value == lit::orientationMaxMin)
-            axis->put_Reversed(1);
-        double v = 0;
-        if (scaling && given(scaling->get_min(), v)) {
-            axis->put_MinValueIsAuto(0);
-            axis->put_MinValue(v);
-        }
-        if (scaling && given(scaling->get_max(), v)) {
-            axis->put_MaxValueIsAuto(0);
-            axis->put_MaxValue(v);
-        }
-        if (const ch::C_CT_AxisUnit* unit = e->get_majorUnit();
-            unit && unit->get_val().has() && unit->get_val().value > 0 && std::isfinite(unit->get_val().value)) {
-            axis->put_MajorUnitIsAuto(0);
-            axis->put_MajorUnit(float(unit->get_val().value));
-        }
-    }
+    return Hand(values);
+}
 
-    // The axis ids a chart-type element names (none for pies and doughnuts).
-    template <class E>
-    static void AddAxisIds(const E* e, std::vector<std::uint32_t>& ids)
-    {
-        if constexpr (requires { e->axId_count(); })
-            for (std::uint32_t k = 0; e && k < e->axId_count(); ++k)
-                if (const ch::C_CT_UnsignedInt* id = e->axId_at(k); id && id->get_val().has())
-                    ids.push_back(id->get_val().value);
+// X values given as text place their points at 1, 2, 3 ... as the text's points are counted.
+IQVDataSource* COOXMLChart::Context::XValuesFrom(const ch::C_CT_AxDataSource* ax)
+{
+    const ch::C_CT_StrData* text = !ax ? nullptr : ax->get_strRef() ? ax->get_strRef()->get_strCache() : ax->get_strLit();
+    if (!text)
+        return From(ax);
+    std::vector<VARIANT> values(PointCount(text->get_ptCount()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        VariantInit(&values[i]);
+        values[i].vt = VT_R8;
+        values[i].dblVal = double(i + 1);
     }
-    static std::vector<std::uint32_t> AxisIdsOf(const ch::C_CT_PlotArea* plot, std::uint32_t i)
-    {
-        std::vector<std::uint32_t> ids;
-        switch (plot->kind(i)) {
-        case kBar: AddAxisIds(plot->barChart_at(i), ids); break;
-        case kBar3D: AddAxisIds(plot->bar3DChart_at(i), ids); break;
-        case kLine: AddAxisIds(plot->lineChart_at(i), ids); break;
-        case kLine3D: AddAxisIds(plot->line3DChart_at(i), ids); break;
-        case kStock: AddAxisIds(plot->stockChart_at(i), ids); break;
-        case kArea: AddAxisIds(plot->areaChart_at(i), ids); break;
-        case kArea3D: AddAxisIds(plot->area3DChart_at(i), ids); break;
-        case kScatter: AddAxisIds(plot->scatterChart_at(i), ids); break;
-        case kBubble: AddAxisIds(plot->bubbleChart_at(i), ids); break;
-        default: break;
-        }
-        return ids;
-    }
-    // An axis of the primary axis group: named by the first chart-type element read, or by none
-    // when that element names no axes. A secondary group's value axis is the chart's secondary
-    // value axis; its other axis (the same categories, mostly deleted) is not read.
-    template <class Axis>
-    static bool Primary(const Axis* e, const std::vector<std::uint32_t>& ids)
-    {
-        const ch::C_CT_UnsignedInt* id = e ? e->get_axId() : nullptr;
-        return ids.empty() || !id || !id->get_val().has() || std::find(ids.begin(), ids.end(), id->get_val().value) != ids.end();
-    }
+    return Hand(values);
+}
 
-    bool ReadPlotArea(const ch::C_CT_PlotArea* plot)
-    {
-        if (!plot)
-            return false;
-        bool any = false;
-        bool categories = false;
-        for (std::uint32_t i = 0; i < plot->count2(); ++i) {
-            ReadCategoryFormat(plot->catAx_at(i));
-            ReadCategoryFormat(plot->dateAx_at(i));
-            categories = categories || plot->catAx_at(i) || plot->dateAx_at(i);
-        }
-        // What the part leaves automatic is scaled as the file's program scales it (the chart's
-        // own rule gave other limits: 0 to 4.5 for a highest value of 4.4 where they show 0 to 5,
-        // 0 to 2.2e9 in steps of 5e8 for 1.9e9); set before the first layout, which the types
-        // bring.
-        for (auto get : {&IQVChart::get_ValueAxis, &IQVChart::get_CategoryAxis}) {
-            Ref<IQVChartAxis> axis;
-            if (SUCCEEDED((bridge.m_chart->*get)(axis.put())) && axis)
-                axis->put_WorkbookScaling(1);
-        }
-        LONG type = 0, subtype = 0;
-        std::vector<std::uint32_t> primary;
-        // The chart spaces its bars as the first bar element asks.
-        for (std::uint32_t i = 0; i < plot->count(); ++i) {
-            if (plot->kind(i) == kBar) {
-                ReadBarSpacing(plot->barChart_at(i));
-                break;
-            }
-            if (plot->kind(i) == kBar3D) {
-                ReadBarSpacing(plot->bar3DChart_at(i));
-                break;
-            }
-        }
-        for (std::uint32_t i = 0; i < plot->count(); ++i) {
-            const std::vector<std::uint32_t> ids = AxisIdsOf(plot, i);
-            elementSecondary = any && !primary.empty() && !ids.empty() &&
-                               std::none_of(ids.begin(), ids.end(), [&](std::uint32_t id) {
-                                   return std::find(primary.begin(), primary.end(), id) != primary.end();
-                               });
-            if (ReadChartElement(plot, i) && !any) {
-                any = true;
-                type = elementType;
-                subtype = elementSubtype;
-                primary = ids;
-            }
-        }
-        elementSecondary = false;
-        if (any)
-            ApplyTypes(type, subtype);
-        for (std::uint32_t i = 0; i < plot->count2(); ++i) {
-            Ref<IQVChartAxis> axis;
-            if (const ch::C_CT_ValAx* v = plot->valAx_at(i);
-                v && !Primary(v, primary) && (categories || !Horizontal(v->get_axPos()))) {
-                if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(axis.put())) && axis) {
-                    axis->put_WorkbookScaling(1);
-                    ReadAxis(axis.p, v);
-                    // A deleted axis still measures its series; it shows no marks or labels.
-                    if (const ch::C_CT_Boolean* gone = v->get_delete_(); Flag(gone)) {
-                        axis->put_MajorTickMarks(QVTickMarkNone);
-                        axis->put_MinorTickMarks(QVTickMarkNone);
-                    }
-                }
-                continue;
-            }
-            if (!Primary(plot->valAx_at(i), primary) || !Primary(plot->catAx_at(i), primary) ||
-                !Primary(plot->dateAx_at(i), primary))
-                continue;
-            if (const ch::C_CT_ValAx* v = plot->valAx_at(i)) {
-                // Beside another value axis (scatter and bubble charts), the horizontal one holds
-                // the X values: the chart's category axis.
-                const bool x = !categories && Horizontal(v->get_axPos());
-                if (x)
-                    bridge.m_chart->get_CategoryAxis(axis.put());
-                else
-                    bridge.m_chart->get_ValueAxis(axis.put());
-                ReadAxis(axis.p, v);
-                if (x)
-                    ReadCrossing(axis.p, v);
-            } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
-                bridge.m_chart->get_CategoryAxis(axis.put());
-                ReadAxis(axis.p, c);
-                ReadCrossing(axis.p, c);
-            } else if (const ch::C_CT_DateAx* d = plot->dateAx_at(i)) {
-                bridge.m_chart->get_CategoryAxis(axis.put());
-                ReadAxis(axis.p, d);
-                ReadCrossing(axis.p, d);
-            }
-        }
-        Ref<IQVPlotArea> area;
-        if (SUCCEEDED(bridge.m_chart->get_PlotArea(area.put()))) {
-            FormatIn(area.p, plot->get_spPr());
-            Ref<IAttributeSet> set;
-            set.p = AttributesOf(area.p);
-            if (LONG_PTR on = 1; set && set->GetAttribute1(DRAWATTR_LINE_ON, &on) == S_OK && !on)
-                keep_axis_lines(bridge.m_chart, plot);
-        }
-        return any;
-    }
+IQVDataSource* COOXMLChart::Context::From(const ch::C_CT_NumDataSource* num)
+{
+    if (!num)
+        return nullptr;
+    if (num->get_numRef())
+        return FromNumRef(num->get_numRef());
+    return FromNumData(num->get_numLit());
+}
 
-    // Where the horizontal axis stands on the value axis: at 0, the value axis's minimum or
-    // maximum, or a value of its own (crossesAt).
-    template <class Axis>
-    static void ReadCrossing(IQVChartAxis* axis, const Axis* e)
-    {
-        if (!axis || !Horizontal(e->get_axPos()))
-            return;
-        if (const ch::C_CT_Double* at = e->get_crossesAt(); at && at->get_val().has() && std::isfinite(at->get_val().value)) {
-            axis->put_CrossesAt(kCrossesCustom, at->get_val().value);
-        } else if (const ch::C_CT_Crosses* c = e->get_crosses(); c && c->get_val().has()) {
-            const std::uint32_t v = c->get_val().value;
-            axis->put_CrossesAt(v == lit::crossesMax ? kCrossesMaximum : v == lit::crossesMin ? kCrossesMinimum : kCrossesAutomatic,
-                                0.0);
-        }
+// The number format of a series' values, which labels linked to the source show them in: the
+// host's cells' own where it holds them, else the format the part's cache or literals carry.
+// Empty for General.
+std::u16string COOXMLChart::Context::SourceFormat(const ch::C_CT_NumDataSource* num)
+{
+    if (!num)
+        return {};
+    const ch::C_CT_NumData* data = num->get_numLit();
+    std::u16string code;
+    if (const ch::C_CT_NumRef* ref = num->get_numRef()) {
+        data = ref->get_numCache();
+        if (const std::u16string f = TextOf(ref->get_f()); !f.empty())
+            code = bridge.source_format(f);
     }
+    if (code.empty() && data)
+        code = TextOf(data->get_formatCode());
+    return code == u"General" ? std::u16string() : code;
+}
 
-    static bool Horizontal(const ch::C_CT_AxPos* pos)
-    {
-        const std::uint32_t v = pos && pos->get_val().has() ? pos->get_val().value : 0;
-        return v == lit::axPosB || v == lit::axPosT;
-    }
+// The attribute set of a chart part, counted; null when the part offers none.
+IAttributeSet* COOXMLChart::Context::AttributesOf(IUnknown* part)
+{
+    Ref<IQVAttrSupport> support;
+    Ref<IUnknown> unknown;
+    IAttributeSet* set = nullptr;
+    if (!part || FAILED(part->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(support.put()))) ||
+        !support || FAILED(support->GetAttributtes(unknown.put())) || !unknown ||
+        FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))))
+        return nullptr;
+    return set;
+}
 
-    // A title's text: its rich text's paragraphs, one a line, or its reference's cached text.
-    static std::u16string TitleText(const ch::C_CT_Title* title)
-    {
-        const ch::C_CT_Tx* tx = title ? title->get_tx() : nullptr;
-        std::u16string text;
-        if (!tx)
-            return text;
-        if (const dml::C_CT_TextBody* rich = tx->get_rich()) {
-            text = RichTextOf(rich);
-        } else if (const ch::C_CT_StrRef* ref = tx->get_strRef()) {
-            const ch::C_CT_StrData* cache = ref->get_strCache();
-            for (std::uint32_t i = 0; cache && i < cache->pt_count(); ++i)
-                if (const ch::C_CT_StrVal* pt = cache->pt_at(i))
-                    text += TextOf(pt->get_v());
-        }
-        return text;
-    }
+void COOXMLChart::Context::Later(IQVChartSeries* series, const dml::C_CT_ShapeProperties* sp, const ch::C_CT_Marker* marker)
+{
+    series->AddRef();
+    members.push_back({series, elementType, elementSubtype, sp, elementSecondary, marker});
+}
 
-    void ReadTitle(const ch::C_CT_Title* title)
-    {
-        if (!title || !title->get_tx())
-            return;
-        const std::u16string text = TitleText(title);
-        Ref<IQVChartTitle> t;
-        if (SUCCEEDED(bridge.m_chart->get_ChartTitle(t.put())) && t) {
-            BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
-            t->put_Text(b);
-            SysFreeString(b);
-            FormatIn(t.p, title->get_spPr());
-        }
-    }
-    // A chart whose title has no text and is not deleted (a title element without text, or
-    // none beside autoTitleDeleted 0) shows an automatic title: with a single named series, that
-    // series' name; otherwise a title element shows "Chart Title" and no element shows none.
-    // Read after the series.
-    void ReadAutomaticTitle(const ch::C_CT_Chart* e)
-    {
-        const ch::C_CT_Title* title = e->get_title();
-        if (title && title->get_tx())
-            return;
-        const ch::C_CT_Boolean* deleted = e->get_autoTitleDeleted();
-        const bool kept = deleted && !(deleted->get_val().has() ? deleted->get_val().value
-                                                                 : ch::C_CT_Boolean::val_default().value);
-        if (!title && !kept)
-            return;
-        Ref<IQVChartTitle> t;
-        if (FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t)
-            return;
-        BSTR text = SingleSeriesName();
-        if (!text && title)
-            text = SysAllocString(u"Chart Title");
-        if (!text)
-            return;
-        t->put_Text(text);
-        SysFreeString(text);
-        if (title)
-            FormatIn(t.p, title->get_spPr());
-    }
-    // The name of the chart's only series (the caller frees it); null with several series or an
-    // unnamed one.
-    BSTR SingleSeriesName()
-    {
-        Ref<IQVChartSeriesCollection> all;
-        LONG count = 0;
-        if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)) || count != 1)
-            return nullptr;
+COOXMLChart::Context::~Context()
+{
+    for (const Member& m : members)
+        m.series->Release();
+}
+
+void COOXMLChart::Context::PutData(IQVChartSeries* series, int which, IQVDataSource* source)
+{
+    if (!source)
+        return;
+    series->put_Data(which, source);
+    source->Release();
+}
+
+// The series of the chart at the element's order. A new chart holds no series: an order past
+// the series there appends one (with the next palette colour) instead of dropping the data.
+IQVChartSeries* COOXMLChart::Context::SeriesAt(const ch::C_CT_UnsignedInt* order)
+{
+    Ref<IQVChartSeriesCollection> all;
+    if (FAILED(bridge.m_chart->get_Series(all.put())) || !all)
+        return nullptr;
+    const std::uint32_t index = order && order->get_val().has() ? order->get_val().value : 0;
+    LONG count = 0;
+    all->get_Count(&count);
+    IQVChartSeries* series = nullptr;
+    if (count >= 0 && index < std::uint32_t(count)) {
         VARIANT v;
         VariantInit(&v);
         v.vt = VT_I4;
-        v.lVal = 0;
-        Ref<IQVChartSeries> series;
-        Ref<IQVDataSource> source;
-        if (FAILED(all->get_Item(v, series.put())) || !series || FAILED(series->get_Data(0, source.put())) || !source)
+        v.lVal = LONG(index);
+        if (FAILED(all->get_Item(v, &series)))
             return nullptr;
-        VARIANT name;
-        VariantInit(&name);
-        BSTR text = nullptr;
-        if (SUCCEEDED(source->ValueOf(0, 0, &name)) && name.vt == VT_BSTR && SysStringLen(name.bstrVal) > 0) {
-            text = name.bstrVal;
-            name.vt = VT_EMPTY;
-        }
-        VariantClear(&name);
-        return text;
+    } else if (count < LONG(kMaxSeries) && FAILED(all->AppendSeries(&series))) {
+        return nullptr;
     }
-    // A title's text is bold and a fifth larger than the chart's unless its own properties say.
-    void ReadTitleText(const ch::C_CT_Title* title)
-    {
-        Ref<IQVChartTitle> t;
-        if (!title || FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t)
-            return;
-        TextLook look = LookOf(title->get_txPr());
-        if (const ch::C_CT_Tx* tx = title->get_tx()) {
-            const TextLook rich = LookOf(tx->get_rich());
-            look.size = look.size ? look.size : rich.size;
-            look.bold = look.bold >= 0 ? look.bold : rich.bold;
-            if (look.face.empty())
-                look.face = rich.face;
-        }
-        if (!look.size && base.size)
-            look.size = (base.size * 6 + 2) / 5;
-        if (look.bold < 0)
-            look.bold = 1;
-        TextIn(t.p, look);
-    }
+    return series;
+}
 
-    void ReadLegend(const ch::C_CT_Legend* legend)
-    {
-        Ref<IQVChartLegend> l;
-        if (legend && SUCCEEDED(bridge.m_chart->get_ChartLegend(l.put()))) {
-            // A legend without a line of its own has no frame.
-            if (!(legend->get_spPr() && legend->get_spPr()->get_ln()))
-                if (Ref<IAttributeSet> set; (set.p = AttributesOf(l.p)))
-                    set->SetAttribute(DRAWATTR_LINE_ON, 0);
-            FormatIn(l.p, legend->get_spPr());
-            TextIn(l.p, LookOf(legend->get_txPr()));
-        }
-    }
+// The first item of a data-label group's kind: the group's items are one list, each getter
+// answers for an item of its kind.
+template <class Labels, class Get>
+auto COOXMLChart::Context::FirstOf(const Labels* labels, Get get) -> decltype((labels->*get)(0))
+{
+    for (std::uint32_t i = 0; labels && i < labels->count(); ++i)
+        if (auto* item = (labels->*get)(i))
+            return item;
+    return nullptr;
+}
 
-    // ---- writing ----
+bool COOXMLChart::Context::Flag(const ch::C_CT_Boolean* b)
+{
+    return b && (b->get_val().has() ? b->get_val().value : ch::C_CT_Boolean::val_default().value);
+}
 
-    // A title's text as one run of rich text.
-    static void TitleText(ch::C_CT_Title* title, const std::u16string& text)
-    {
-        dml::C_CT_TextBody* rich = title->new_tx()->new_rich();
-        rich->new_bodyPr();
-        rich->new_lstStyle();
-        dml::C_CT_TextParagraph* p = rich->append_p();
-        p->new_pPr()->new_defRPr();
-        p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
-    }
+// What a label group or one label shows, as the chart's label bits (0 when deleted).
+template <class Labels>
+LONG COOXMLChart::Context::LabelParts(const Labels* labels)
+{
+    if (Flag(FirstOf(labels, &Labels::template delete__at<>)))
+        return 0;
+    return (Flag(FirstOf(labels, &Labels::template showVal_at<>)) ? 1 : 0) |
+           (Flag(FirstOf(labels, &Labels::template showCatName_at<>)) ? 2 : 0) |
+           (Flag(FirstOf(labels, &Labels::template showSerName_at<>)) ? 4 : 0) |
+           (Flag(FirstOf(labels, &Labels::template showPercent_at<>)) ? 8 : 0);
+}
 
-    void WriteTitle(ch::C_CT_Chart* c)
-    {
-        Ref<IQVChartTitle> t;
-        BSTR b = nullptr;
-        if (FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t || FAILED(t->get_Text(&b)) || !b)
-            return;
-        const std::u16string text(b, SysStringLen(b));
-        SysFreeString(b);
-        if (text.empty())
-            return;
-        ch::C_CT_Title* title = c->new_title();
-        TitleText(title, text);
-        FormatOut(title, t.p);
-        SetBool(title->new_overlay(), false);
-    }
+// The file's positions (bestFit, b, ctr, inBase, inEnd, l, outEnd, r, t) as the chart's.
+LONG COOXMLChart::Context::LabelPosition(const ch::C_CT_DLblPos* pos)
+{
+    static constexpr LONG kPositions[] = {0, 0, 6, 1, 3, 2, 7, 4, 8, 5};
+    const std::uint32_t p = pos && pos->get_val().has() ? pos->get_val().value : 0;
+    return p < std::size(kPositions) ? kPositions[p] : 0;
+}
 
-    // An axis's title, where it has one, as a title element of its text.
-    template <class Axis>
-    static void WriteAxisTitle(Axis* ax, IQVChartAxis* axis)
-    {
-        BSTR b = nullptr;
-        if (!axis || FAILED(axis->get_Title(&b)) || !b)
-            return;
-        const std::u16string text(b, SysStringLen(b));
-        SysFreeString(b);
-        if (text.empty())
-            return;
-        ch::C_CT_Title* title = ax->new_title();
-        TitleText(title, text);
-        SetBool(title->new_overlay(), false);
-    }
-
-    // The axis group being written: 0 every series on the primary axes, 1 the series of the
-    // primary group, 2 those of the secondary group (on axes 3 and 4).
-    LONG writingGroup = 0;
-    template <class Chart>
-    void WriteAxisIds(Chart* c)
-    {
-        const std::uint32_t first = writingGroup == 2 ? 3 : 1;
-        SetU32(c->append_axId(), first);
-        SetU32(c->append_axId(), first + 1);
-    }
-    // The secondary group's axes: its category axis, deleted (it shares the primary's
-    // categories), and the secondary value axis at the right, crossing at the maximum.
-    void WriteSecondaryAxes(ch::C_CT_PlotArea* plot)
-    {
-        ch::C_CT_CatAx* cat = plot->append_catAx();
-        SetU32(cat->new_axId(), 3);
-        cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
-        SetBool(cat->new_delete_(), true);
-        cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
-        SetU32(cat->new_crossAx(), 4);
-        cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
-        ch::C_CT_ValAx* val = plot->append_valAx();
-        SetU32(val->new_axId(), 4);
-        val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
-        val->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosR));
-        SetU32(val->new_crossAx(), 3);
-        val->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesMax));
-        Ref<IQVChartAxis> value;
-        if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(value.put())) && value) {
-            FormatOut(val, value.p);
-            WriteAxisTitle(val, value.p);
-        }
-    }
-    // The series' axis group (1 without one).
-    static LONG AxisGroupOf(IQVChartSeries* series)
-    {
-        LONG group = 1;
-        return series && SUCCEEDED(series->get_AxisGroup(&group)) && group == 2 ? 2 : 1;
-    }
-
-    void WriteAxes(ch::C_CT_PlotArea* plot)
-    {
-        ch::C_CT_CatAx* cat = plot->append_catAx();
-        SetU32(cat->new_axId(), 1);
-        cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
-        cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
-        SetU32(cat->new_crossAx(), 2);
-        cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
-        Ref<IQVChartAxis> axis;
-        if (SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put()))) {
-            FormatOut(cat, axis.p);
-            WriteAxisTitle(cat, axis.p);
-        }
-        ch::C_CT_ValAx* val = plot->append_valAx();
-        SetU32(val->new_axId(), 2);
-        val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
-        val->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosL));
-        SetU32(val->new_crossAx(), 1);
-        val->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
-        Ref<IQVChartAxis> value;
-        if (SUCCEEDED(bridge.m_chart->get_ValueAxis(value.put()))) {
-            FormatOut(val, value.p);
-            WriteAxisTitle(val, value.p);
-            if (LONG reversed = 0; SUCCEEDED(value->get_Reversed(&reversed)) && reversed)
-                val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMaxMin));
-            // The labels' own number format goes back as it came.
-            BSTR code = nullptr;
-            if (SUCCEEDED(value->get_NumberFormat(&code)) && code && SysStringLen(code)) {
-                ch::C_CT_NumFmt* f = val->new_numFmt();
-                f->set_formatCode(xmlbind::opt_string(std::u16string(code, SysStringLen(code))));
-                f->set_sourceLinked(xmlbind::opt_bool(false));
+// Data labels: the series' own, else its chart-type element's (shared): what they show, where,
+// in which number format (their own, or linked: the values' source format), and each point's
+// own label (its parts or its own text).
+void COOXMLChart::Context::ReadValueLabels(IQVChartSeries* series, const ch::C_CT_DLbls* own, const ch::C_CT_DLbls* shared,
+                            const std::u16string& linked)
+{
+    const ch::C_CT_DLbls* labels = own ? own : shared;
+    if (!labels)
+        return;
+    const LONG parts = LabelParts(labels);
+    bool points = false;
+    for (std::uint32_t i = 0; own && i < own->dLbl_count(); ++i)
+        if (const ch::C_CT_DLbl* one = own->dLbl_at(i); one && one->get_idx() && one->get_idx()->get_val().has()) {
+            const LONG index = LONG(std::min<std::uint32_t>(one->get_idx()->get_val().value, 1000000));
+            std::u16string text;
+            TextLook look = LookOf(FirstOf(one, &ch::C_CT_DLbl::txPr_at<>));
+            if (const ch::C_CT_Tx* tx = FirstOf(one, &ch::C_CT_DLbl::tx_at<>)) {
+                text = RichTextOf(tx->get_rich());
+                const TextLook rich = LookOf(tx->get_rich());
+                look.size = look.size ? look.size : rich.size;
+                look.bold = look.bold >= 0 ? look.bold : rich.bold;
             }
-            SysFreeString(code);
-        }
-    }
-
-    template <class Chart>
-    void WriteSeries(Chart* c, LONG type)
-    {
-        Ref<IQVChartSeriesCollection> all;
-        LONG count = 0;
-        if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)))
-            return;
-        for (LONG i = 0; i < count; ++i) {
-            VARIANT v;
-            VariantInit(&v);
-            v.vt = VT_I4;
-            v.lVal = i;
-            Ref<IQVChartSeries> series;
-            if (FAILED(all->get_Item(v, series.put())) || !series)
-                continue;
-            if (writingGroup && AxisGroupOf(series.p) != writingGroup)
-                continue;
-            auto* ser = c->append_ser();
-            SetU32(ser->new_idx(), std::uint32_t(i));
-            SetU32(ser->new_order(), std::uint32_t(i));
-            ser->put_tx(bridge.series_text(series.p));
-            if constexpr (requires { ser->put_xVal(nullptr); }) {
-                ser->put_xVal(bridge.series_categories(series.p));
-                ser->put_yVal(bridge.series_values(series.p));
-                if constexpr (requires { ser->put_bubbleSize(nullptr); })
-                    ser->put_bubbleSize(bridge.series_sizes(series.p));
-            } else {
-                ser->put_cat(bridge.series_categories(series.p));
-                ser->put_val(bridge.series_values(series.p));
-            }
-            // Slices take their colours by point (their own, else the chart's palette), not
-            // from the series; the points' own colours go out as their data points.
-            if (type != qvPie && type != qvDoughnut)
-                FormatOut(ser, series.p);
-            if constexpr (requires { ser->append_dPt(); })
-                if (type == qvColumn || type == qvBar || type == qvPie || type == qvDoughnut)
-                    WritePointFills(ser, series.p);
-        }
-    }
-
-    // The points' own flat fills, each as its data point.
-    template <class Series>
-    void WritePointFills(Series* ser, IQVChartSeries* series)
-    {
-        Ref<IQVDataSource> values;
-        LONG n = 0;
-        AShapePropsContext* ctx = bridge.shape_props_context();
-        Group* top = bridge.group();
-        if (!ctx || !top || FAILED(series->get_Data(1, values.put())) || !values || FAILED(values.p->ColumnCount(&n)))
-            return;
-        n = std::min<LONG>(n, 4096);
-        for (LONG i = 0; i < n; ++i) {
-            LONG colour = -1;
-            if (series->get_PointColor(i, &colour) != S_OK || colour < 0)
-                continue;
-            LocalAttributeSet fill;
-            fill.values = {{DRAWATTR_FILLED, 1}, {DRAWATTR_FILL_TYPE, 0}, {DRAWATTR_FILL_COLOR, LONG_PTR(colour)}};
-            Shape* shape = top->add_shape();
-            if (!shape)
-                return;
-            shape->import_attributes(*ctx, &fill);
-            ch::C_CT_DPt* pt = ser->append_dPt();
-            SetU32(pt->new_idx(), std::uint32_t(i));
-            pt->put_spPr(shape->write_shape_properties());
-        }
-    }
-
-    // The spacing the chart holds from a file; a chart spaced by its own rule writes none.
-    template <class Chart>
-    void WriteBarSpacing(Chart* c)
-    {
-        LONG gap = -1, overlap = 0;
-        if (FAILED(bridge.m_chart->get_BarSpacing(&gap, &overlap)) || gap < 0)
-            return;
-        c->new_gapWidth()->set_val(xmlbind::opt_u32(std::uint32_t(gap)));
-        if constexpr (requires { c->new_overlap(); })
-            if (overlap != 0)
-                c->new_overlap()->set_val(xmlbind::opt_i32(std::int32_t(overlap)));
-    }
-
-    // The first series' slice start (0 without series).
-    LONG FirstSliceAngle()
-    {
-        Ref<IQVChartSeriesCollection> all;
-        Ref<IQVChartSeries> first;
-        VARIANT index;
-        VariantInit(&index);
-        index.vt = VT_I4;
-        index.lVal = 0;
-        LONG angle = 0;
-        if (SUCCEEDED(bridge.m_chart->get_Series(all.put())) && all && SUCCEEDED(all->get_Item(index, first.put())) && first &&
-            FAILED(first->get_FirstSliceAngle(&angle)))
-            angle = 0;
-        return std::clamp<LONG>(angle, 0, 359);
-    }
-
-    bool WriteType(ch::C_CT_PlotArea* plot, LONG type, LONG subtype)
-    {
-        switch (type) {
-        case qvColumn:
-        case qvBar: {
-            const std::uint32_t dir = type == qvColumn ? lit::barDirCol : lit::barDirBar;
-            const LONG group = subtype % 3;
-            const std::uint32_t grouping = group == 1 ? lit::barStacked : group == 2 ? lit::barPercent : lit::barClustered;
-            if (subtype < 3) {
-                ch::C_CT_BarChart* c = plot->append_barChart();
-                c->new_barDir()->set_val(xmlbind::opt_u32(dir));
-                c->new_grouping()->set_val(xmlbind::opt_u32(grouping));
-                WriteSeries(c, type);
-                WriteBarSpacing(c);
-                WriteAxisIds(c);
-            } else {
-                ch::C_CT_Bar3DChart* c = plot->append_bar3DChart();
-                c->new_barDir()->set_val(xmlbind::opt_u32(dir));
-                c->new_grouping()->set_val(xmlbind::opt_u32(grouping));
-                WriteSeries(c, type);
-                WriteBarSpacing(c);
-                static constexpr std::uint32_t shapes[] = {lit::shapeBox, lit::shapeCylinder, lit::shapeCone,
-                                                           lit::shapePyramid};
-                if (const LONG s = subtype / 3; s >= 1 && s <= 4)
-                    c->new_shape()->set_val(xmlbind::opt_u32(shapes[s - 1]));
-                WriteAxisIds(c);
-            }
-            return true;
-        }
-        case qvLine: {
-            ch::C_CT_LineChart* c = plot->append_lineChart();
-            const LONG group = subtype % 3;
-            c->new_grouping()->set_val(
-                xmlbind::opt_u32(group == 1 ? lit::groupStacked : group == 2 ? lit::groupPercent : lit::groupStandard));
-            WriteSeries(c, type);
-            if (subtype > 2)
-                SetBool(c->new_marker(), true);
-            WriteAxisIds(c);
-            return true;
-        }
-        case qvPie:
-        case qvDoughnut: {
-            auto write = [&](auto* c) {
-                SetBool(c->new_varyColors(), true);
-                WriteSeries(c, type);
-                c->new_firstSliceAng()->set_val(xmlbind::opt_u32(std::uint32_t(FirstSliceAngle())));
-                if (subtype == 1)
-                    for (std::uint32_t i = 0; i < c->ser_count(); ++i)
-                        SetU32(c->ser_at(i)->new_explosion(), 25);
-                return c;
+            if (look.size || look.bold >= 0)
+                series->put_PointLabelFont(index, look.size, look.bold);
+            const LONG mine = LabelParts(one);
+            BSTR b = text.empty() ? nullptr : SysAllocStringLen(text.data(), UINT(text.size()));
+            series->put_PointLabel(index, mine, b);
+            SysFreeString(b);
+            points = points || mine != 0 || !text.empty();
+            // Its own position, and its move from there in shares of the chart's size.
+            const ch::C_CT_DLblPos* own = FirstOf(one, &ch::C_CT_DLbl::dLblPos_at<>);
+            const ch::C_CT_Layout* layout = FirstOf(one, &ch::C_CT_DLbl::layout_at<>);
+            const ch::C_CT_ManualLayout* manual = layout ? layout->get_manualLayout() : nullptr;
+            auto share = [](const ch::C_CT_LayoutMode* mode, const ch::C_CT_Double* d) {
+                constexpr std::uint32_t kEdge = 1;
+                const bool edge = mode && mode->get_val().has() && mode->get_val().value == kEdge;
+                return d && !edge && d->get_val().has() && std::isfinite(d->get_val().value) ? float(d->get_val().value) : 0.0f;
             };
-            if (type == qvPie)
-                write(plot->append_pieChart());
-            else
-                write(plot->append_doughnutChart())->new_holeSize()->set_val(xmlbind::opt_u32(50));
-            return true;
+            const float dx = manual ? share(manual->get_xMode(), manual->get_x()) : 0.0f;
+            const float dy = manual ? share(manual->get_yMode(), manual->get_y()) : 0.0f;
+            if (own || dx != 0 || dy != 0)
+                series->put_PointLabelPlace(index, own ? LabelPosition(own) : -1, dx, dy);
         }
-        case qvArea: {
-            ch::C_CT_AreaChart* c = plot->append_areaChart();
-            const LONG group = subtype % 3;
-            c->new_grouping()->set_val(
-                xmlbind::opt_u32(group == 1 ? lit::groupStacked : group == 2 ? lit::groupPercent : lit::groupStandard));
-            WriteSeries(c, type);
-            WriteAxisIds(c);
-            return true;
-        }
-        case qvScatter: {
-            ch::C_CT_ScatterChart* c = plot->append_scatterChart();
-            static constexpr std::uint32_t styles[] = {lit::scatterMarker, lit::scatterLine, lit::scatterLineMarker};
-            if (subtype >= 0 && subtype <= 2)
-                c->new_scatterStyle()->set_val(xmlbind::opt_u32(styles[subtype]));
-            SetBool(c->new_varyColors(), false);
-            WriteSeries(c, type);
-            WriteAxisIds(c);
-            return true;
-        }
-        case qvBubble: {
-            ch::C_CT_BubbleChart* c = plot->append_bubbleChart();
-            WriteSeries(c, type);
-            WriteAxisIds(c);
-            return true;
-        }
-        default: return false;
-        }
-    }
+    if (parts == 0 && !points)
+        return;
+    const LONG position = LabelPosition(FirstOf(labels, &ch::C_CT_DLbls::dLblPos_at<>));
+    // Labels without a format of their own are linked to their source, as are those that say so.
+    std::u16string code = linked;
+    if (const ch::C_CT_NumFmt* f = FirstOf(labels, &ch::C_CT_DLbls::numFmt_at<>);
+        f && f->get_formatCode().has() && !(f->get_sourceLinked().has() && f->get_sourceLinked().value))
+        code = f->get_formatCode().value;
+    BSTR b = code.empty() ? nullptr : SysAllocStringLen(code.data(), UINT(code.size()));
+    series->put_ValueLabels(1, position, b);
+    SysFreeString(b);
+    std::u16string separator;
+    if (const xmlbind::impl::A_string_element* s = FirstOf(labels, &ch::C_CT_DLbls::separator_at))
+        separator = TextOf(s);
+    BSTR sep = separator.empty() ? nullptr : SysAllocStringLen(separator.data(), UINT(separator.size()));
+    series->put_LabelContents(parts, sep);
+    SysFreeString(sep);
+}
 
-    // ---- what a part leaves unsaid ----
+template <class Ser>
+void COOXMLChart::Context::ReadCategorySeries(const Ser* ser, const ch::C_CT_DLbls* shared)
+{
+    Ref<IQVChartSeries> series;
+    series.p = SeriesAt(ser->get_order());
+    if (!series)
+        return;
+    PutData(series.p, 0, From(ser->get_tx()));
+    PutData(series.p, 2, From(ser->get_cat()));
+    PutData(series.p, 1, From(ser->get_val()));
+    if constexpr (requires { ser->get_marker(); })
+        Later(series.p, ser->get_spPr(), ser->get_marker());
+    else
+        Later(series.p, ser->get_spPr());
+    if constexpr (requires { ser->get_dLbls(); })
+        ReadValueLabels(series.p, ser->get_dLbls(), shared, SourceFormat(ser->get_val()));
+}
 
-    static bool GivesFill(const dml::C_CT_ShapeProperties* sp)
-    {
-        return sp && (sp->get_noFill() || sp->get_solidFill() || sp->get_gradFill() || sp->get_pattFill() ||
-                      sp->get_blipFill() || sp->get_grpFill());
-    }
-    // A series element's index, order and formatting, and whether its type draws it as a line or
-    // colours it by point.
-    struct SeriesFacts {
-        std::uint32_t idx = 0, order = 0;
-        const dml::C_CT_ShapeProperties* sp = nullptr;
-        bool lines = false, perPoint = false, stroke = false; // stroke: its type draws its line
-        bool bars = false;                                     // columns, bars or areas
-    };
-    template <class Type>
-    static void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<SeriesFacts>& out,
-                              bool stroke = false)
-    {
-        for (std::uint32_t i = 0; type && i < type->ser_count(); ++i)
-            if (const auto* ser = type->ser_at(i)) {
-                SeriesFacts f;
-                f.idx = ser->get_idx() && ser->get_idx()->get_val().has() ? ser->get_idx()->get_val().value
-                                                                          : std::uint32_t(out.size());
-                f.order = ser->get_order() && ser->get_order()->get_val().has() ? ser->get_order()->get_val().value : f.idx;
-                f.sp = ser->get_spPr();
-                f.lines = lines;
-                f.perPoint = perPoint;
-                f.stroke = stroke;
-                f.bars = std::is_same_v<Type, ch::C_CT_BarChart> || std::is_same_v<Type, ch::C_CT_Bar3DChart> ||
-                         std::is_same_v<Type, ch::C_CT_AreaChart> || std::is_same_v<Type, ch::C_CT_Area3DChart>;
-                out.push_back(f);
-            }
-    }
-    // A series line whose part gives no width is the chart style's line for data points: the
-    // theme's thin line (three quarters of a point in Office's themes) three times over, as the
-    // format's style tables give it. The chart server's own is a point.
-    void LineWidthIn(IQVChartSeriesCollection* all, const SeriesFacts& f)
-    {
-        const dml::C_CT_LineProperties* ln = f.sp ? f.sp->get_ln() : nullptr;
-        if (!f.stroke || (ln && (ln->get_w().has() || ln->get_noFill())))
-            return;
-        VARIANT index;
-        VariantInit(&index);
-        index.vt = VT_I4;
-        index.lVal = LONG(f.order);
-        Ref<IQVChartSeries> one;
-        Ref<IAttributeSet> set;
-        if (FAILED(all->get_Item(index, one.put())) || !one || !(set.p = AttributesOf(one.p)))
-            return;
-        const float width = 2.25f;
-        LONG bits = 0;
-        static_assert(sizeof bits == sizeof width);
-        std::memcpy(&bits, &width, sizeof bits);
-        set->SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(bits));
-    }
-    // A part without series shows its plot area bare, as its program draws it: no axis lines,
-    // marks, labels or gridlines, which measure nothing.
-    void HideAxes()
-    {
-        for (auto get : {&IQVChart::get_ValueAxis, &IQVChart::get_CategoryAxis}) {
-            Ref<IQVChartAxis> axis;
-            if (FAILED((bridge.m_chart->*get)(axis.put())) || !axis)
+template <class Ser>
+void COOXMLChart::Context::ReadXySeries(const Ser* ser, bool sizes, const ch::C_CT_DLbls* shared)
+{
+    Ref<IQVChartSeries> series;
+    series.p = SeriesAt(ser->get_order());
+    if (!series)
+        return;
+    PutData(series.p, 0, From(ser->get_tx()));
+    PutData(series.p, 2, XValuesFrom(ser->get_xVal()));
+    PutData(series.p, 1, From(ser->get_yVal()));
+    if constexpr (requires { ser->get_bubbleSize(); })
+        if (sizes)
+            PutData(series.p, 3, From(ser->get_bubbleSize()));
+    if constexpr (requires { ser->get_marker(); })
+        Later(series.p, ser->get_spPr(), ser->get_marker());
+    else
+        Later(series.p, ser->get_spPr());
+    ReadValueLabels(series.p, ser->get_dLbls(), shared, SourceFormat(ser->get_yVal()));
+}
+
+template <class Chart>
+void COOXMLChart::Context::ReadCategoryChart(const Chart* c)
+{
+    const ch::C_CT_DLbls* shared = nullptr;
+    if constexpr (requires { c->get_dLbls(); })
+        shared = c->get_dLbls();
+    for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+        if (const auto* ser = c->ser_at(i))
+            ReadCategorySeries(ser, shared);
+    for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+        if (const auto* ser = c->ser_at(i); ser && ReadCategoryGroups(ser->get_cat()))
+            break;
+    // Where the slices start, for every series of the element.
+    if constexpr (requires { c->get_firstSliceAng(); })
+        if (const ch::C_CT_FirstSliceAng* angle = c->get_firstSliceAng(); angle && angle->get_val().has())
+            for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+                if (const auto* ser = c->ser_at(i)) {
+                    Ref<IQVChartSeries> series;
+                    series.p = SeriesAt(ser->get_order());
+                    if (series)
+                        series->put_FirstSliceAngle(LONG(angle->get_val().value % 360));
+                }
+}
+
+// The outer levels of multi-level categories (the cache's levels after the first) label the
+// category axis's groups; false when the categories have one level.
+bool COOXMLChart::Context::ReadCategoryGroups(const ch::C_CT_AxDataSource* ax)
+{
+    const ch::C_CT_MultiLvlStrRef* ref = ax ? ax->get_multiLvlStrRef() : nullptr;
+    const ch::C_CT_MultiLvlStrData* cache = ref ? ref->get_multiLvlStrCache() : nullptr;
+    if (!cache || cache->lvl_count() < 2 || !groupsToRead)
+        return false;
+    groupsToRead = false;
+    Ref<IQVChartAxis> axis;
+    if (FAILED(bridge.m_chart->get_CategoryAxis(axis.put())) || !axis)
+        return true;
+    axis->put_CategoryGroup(0, 0, nullptr);
+    for (std::uint32_t level = 1; level < cache->lvl_count() && level <= 8; ++level) {
+        const ch::C_CT_Lvl* lvl = cache->lvl_at(level);
+        for (std::uint32_t i = 0; lvl && i < lvl->pt_count(); ++i) {
+            const ch::C_CT_StrVal* pt = lvl->pt_at(i);
+            if (!pt || !pt->get_idx().has())
                 continue;
-            axis->put_HasMajorGridlines(0);
-            axis->put_HasMinorGridlines(0);
-            axis->put_MajorTickMarks(QVTickMarkNone);
-            axis->put_MinorTickMarks(QVTickMarkNone);
-            if (Ref<IAttributeSet> set; (set.p = AttributesOf(axis.p)))
-                set->SetAttribute(DRAWATTR_LINE_ON, 0);
+            const std::u16string text = TextOf(pt->get_v());
+            BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
+            axis->put_CategoryGroup(LONG(level), LONG(std::min<std::uint32_t>(pt->get_idx().value, 1000000)), b);
+            SysFreeString(b);
         }
     }
-    // The fill colour an spPr gives, resolved in the host's formatting context.
-    std::optional<COLORREF> FillColourOf(const dml::C_CT_ShapeProperties* sp)
-    {
-        AShapePropsContext* ctx = bridge.shape_props_context();
-        Group* top = bridge.group();
-        if (!sp || !sp->get_solidFill() || !ctx || !top)
-            return std::nullopt;
-        Shape* shape = top->add_shape();
-        if (!shape)
-            return std::nullopt;
-        shape->read_shape_properties(sp);
-        LocalAttributeSet read;
-        shape->apply(*ctx, &read);
-        auto it = read.values.find(DRAWATTR_FILL_COLOR);
-        if (it == read.values.end())
-            return std::nullopt;
-        return COLORREF(it->second) & 0xFFFFFF;
-    }
-    // Slices take their data point's own fill, else, varying by point, the theme's accents by
-    // point (the chart server's palette where the host has no theme); columns and bars (own) take
-    // only their points' own fills.
-    template <class Type>
-    void ColourPoints(const Type* type, IQVChartSeriesCollection* all, bool own = false)
-    {
-        if (!type)
-            return;
-        const ch::C_CT_Boolean* vary = type->get_varyColors();
-        const bool varies = !own && (!vary || (vary->get_val().has() ? vary->get_val().value
-                                                                      : ch::C_CT_Boolean::val_default().value));
-        for (std::uint32_t s = 0; s < type->ser_count(); ++s) {
-            const auto* ser = type->ser_at(s);
-            if (!ser)
-                continue;
-            VARIANT index;
-            VariantInit(&index);
-            index.vt = VT_I4;
-            index.lVal = LONG(ser->get_order() && ser->get_order()->get_val().has() ? ser->get_order()->get_val().value : s);
-            Ref<IQVChartSeries> one;
-            if (FAILED(all->get_Item(index, one.put())) || !one)
-                continue;
-            Ref<IQVDataSource> values;
-            LONG n = 0;
-            if (FAILED(one->get_Data(1, values.put())) || !values || FAILED(values.p->ColumnCount(&n)))
-                continue;
-            n = std::min<LONG>(n, 4096);
-            for (LONG i = 0; i < n; ++i) {
-                const std::optional<COLORREF> accent = varies ? bridge.theme_slot(4 + int(i % 6)) : std::nullopt;
-                bool given = accent.has_value();
-                COLORREF colour = accent.value_or(0);
-                for (std::uint32_t k = 0; k < ser->dPt_count(); ++k)
-                    if (const ch::C_CT_DPt* pt = ser->dPt_at(k);
-                        pt && pt->get_idx() && pt->get_idx()->get_val().has() && pt->get_idx()->get_val().value == std::uint32_t(i))
-                        if (const std::optional<COLORREF> own = FillColourOf(pt->get_spPr()); own.has_value()) {
-                            colour = own.value();
-                            given = true;
-                        }
-                if (given)
-                    one->put_PointColor(i, LONG(colour));
-            }
-        }
-    }
+    return true;
+}
 
-    // The colour a chart style gives series i of n: the accents in turn in the styles of the
-    // second column (2, 10, ..., 42) and the grey first; those of the third to the eighth column
-    // give every series one accent (1 to 6), darker for the first series and lighter for the
-    // last, in even steps about the accent itself.
-    std::optional<COLORREF> StyleColour(std::uint32_t style, std::uint32_t i, std::uint32_t n)
-    {
-        const std::uint32_t column = style >= 1 && style <= 48 ? (style - 1) % 8 : 1;
-        if (column < 2)
-            return bridge.theme_slot(4 + int(i % 6));
-        const std::optional<COLORREF> accent = bridge.theme_slot(4 + int(column - 2));
-        if (!accent || n < 2)
-            return accent;
-        // -1 to 1 over the series: below 0 a shade (the channels scaled down), above it a tint
-        // (mixed with white in linear light).
-        const double v = 2.0 * double(std::min(i, n - 1) + 1) / double(n + 1) - 1.0;
-        auto channel = [&](int shift) {
-            const double c = double((*accent >> shift) & 0xFF) / 255.0;
-            double out = c;
-            if (v < 0) {
-                out = c * (1.0 + 0.36 * v);
-            } else {
-                const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-                const double mixed = linear + (1.0 - linear) * 0.7 * v;
-                out = mixed <= 0.0031308 ? mixed * 12.92 : 1.055 * std::pow(mixed, 1.0 / 2.4) - 0.055;
-            }
-            return COLORREF(std::lround(std::clamp(out, 0.0, 1.0) * 255.0)) << shift;
-        };
-        return channel(0) | channel(8) | channel(16);
+// Markers only (0), a line only (1) or both (2): the style's, with a line only where the
+// series draw one (a series line without fill leaves the markers alone).
+LONG COOXMLChart::Context::ScatterSubtype(const ch::C_CT_ScatterChart* c)
+{
+    const ch::C_CT_ScatterStyle* style = c->get_scatterStyle();
+    const std::uint32_t v = style && style->get_val().has() ? style->get_val().value : lit::scatterMarker;
+    bool lines = v != lit::scatterMarker;
+    // Series that all show no marker draw their lines alone.
+    const bool markers = (v == lit::scatterLineMarker || v == lit::scatterMarker || v == lit::scatterSmoothMarker) &&
+                         !(lines && NoMarkers(c));
+    if (lines && c->ser_count()) {
+        bool none = true;
+        for (std::uint32_t k = 0; k < c->ser_count() && none; ++k) {
+            const ch::C_CT_ScatterSer* ser = c->ser_at(k);
+            const dml::C_CT_ShapeProperties* sp = ser ? ser->get_spPr() : nullptr;
+            none = sp && sp->get_ln() && sp->get_ln()->get_noFill();
+        }
+        lines = !none;
     }
+    return !lines ? 0 : markers ? 2 : 1;
+}
 
-    // DrawingML's defaults, not the chart server's: series without fill of their own (lines:
-    // without a line of their own) in the theme's accents by index, bars and areas without
-    // outline; a plot area without fill or line of its own with neither. Pies and doughnuts
-    // colour their points (ColourPoints).
-    void ApplyDefaults(const ch::C_CT_PlotArea* plot)
-    {
-        if (!plot)
-            return;
-        std::vector<SeriesFacts> series;
-        for (std::uint32_t i = 0; i < plot->count(); ++i) {
-            CollectSeries(plot->barChart_at(i), false, false, series);
-            CollectSeries(plot->bar3DChart_at(i), false, false, series);
-            CollectSeries(plot->lineChart_at(i), true, false, series, true);
-            CollectSeries(plot->line3DChart_at(i), true, false, series, true);
-            CollectSeries(plot->areaChart_at(i), false, false, series);
-            CollectSeries(plot->area3DChart_at(i), false, false, series);
-            if (const auto* scatter = plot->scatterChart_at(i))
-                CollectSeries(scatter, true, false, series, ScatterSubtype(scatter) != 0);
-            CollectSeries(plot->bubbleChart_at(i), false, false, series);
-            CollectSeries(plot->pieChart_at(i), false, true, series);
-            CollectSeries(plot->pie3DChart_at(i), false, true, series);
-            CollectSeries(plot->doughnutChart_at(i), false, true, series);
-        }
-        if (series.empty())
-            HideAxes();
-        // The part's chart style (2 where it names none).
-        const ch::C_CT_Style* given = bridge.chart_space() ? bridge.chart_space()->get_style() : nullptr;
-        const std::uint32_t style = given && given->get_val().has() ? given->get_val().value : 2;
-        Ref<IQVChartSeriesCollection> all;
-        if (SUCCEEDED(bridge.m_chart->get_Series(all.put())) && all) {
-            for (std::uint32_t i = 0; i < plot->count(); ++i) {
-                ColourPoints(plot->pieChart_at(i), all.p);
-                ColourPoints(plot->pie3DChart_at(i), all.p);
-                ColourPoints(plot->doughnutChart_at(i), all.p);
-                ColourPoints(plot->barChart_at(i), all.p, true);
-                ColourPoints(plot->bar3DChart_at(i), all.p, true);
-            }
-            for (const SeriesFacts& f : series)
-                LineWidthIn(all.p, f);
-            for (const SeriesFacts& f : series) {
-                // A line of no colour (noFill) still leaves its markers the accent.
-                const dml::C_CT_LineProperties* ln = f.sp ? f.sp->get_ln() : nullptr;
-                if (f.perPoint || (!f.lines && GivesFill(f.sp)) ||
-                    (f.lines && ln && (ln->get_solidFill() || ln->get_gradFill() || ln->get_pattFill())))
-                    continue;
-                const std::optional<COLORREF> accent = StyleColour(style, f.idx, std::uint32_t(series.size()));
-                VARIANT index;
-                VariantInit(&index);
-                index.vt = VT_I4;
-                index.lVal = LONG(f.order);
-                Ref<IQVChartSeries> one;
-                Ref<IAttributeSet> set;
-                if (!accent || FAILED(all->get_Item(index, one.put())) || !one || !(set.p = AttributesOf(one.p)))
-                    continue;
-                set->SetAttribute(DRAWATTR_FILL_COLOR, LONG_PTR(*accent));
-                set->SetAttribute(DRAWATTR_FILLED, 1);
-                set->SetAttribute(DRAWATTR_LINE_COLOR, LONG_PTR(*accent));
-                if (!f.lines)
-                    set->SetAttribute(DRAWATTR_LINE_ON, 0);
-                // The chart styles of the third row (17 to 24) fill columns, bars and areas with
-                // the theme's third fill style in the accent (a shade down to the foot in Office's
-                // themes).
-                if (f.bars && style >= 17 && style <= 24)
-                    bridge.theme_fill(set.p, 3, *accent);
-            }
-        }
-        const dml::C_CT_ShapeProperties* sp = plot->get_spPr();
-        const bool fill = GivesFill(sp), line = sp && sp->get_ln();
-        Ref<IQVPlotArea> area;
-        Ref<IAttributeSet> set;
-        if ((fill && line) || FAILED(bridge.m_chart->get_PlotArea(area.put())) || !area || !(set.p = AttributesOf(area.p)))
-            return;
-        if (!fill)
-            set->SetAttribute(DRAWATTR_FILLED, 0);
-        if (!line) {
-            set->SetAttribute(DRAWATTR_LINE_ON, 0);
-            keep_axis_lines(bridge.m_chart, plot);
-        }
-    }
-
-    // The chart reports no unsaved changes afterwards; a chart without the interface is left as is.
-    bool ClearModified()
-    {
-        Ref<IPersistStreamInit> persist;
-        if (FAILED(bridge.m_chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put()))) ||
-            !persist)
+// True when every series of the element shows no marker (symbol none).
+template <class Chart>
+bool COOXMLChart::Context::NoMarkers(const Chart* c)
+{
+    constexpr std::uint32_t kSymbolNone = 5;
+    for (std::uint32_t k = 0; k < c->ser_count(); ++k) {
+        const auto* ser = c->ser_at(k);
+        const ch::C_CT_Marker* m = ser ? ser->get_marker() : nullptr;
+        const ch::C_CT_MarkerStyle* symbol = m ? m->get_symbol() : nullptr;
+        if (!symbol || !symbol->get_val().has() || symbol->get_val().value != kSymbolNone)
             return false;
-        return SUCCEEDED(persist->Save(nullptr, TRUE));
     }
-};
+    return c->ser_count() > 0;
+}
+
+template <class Chart>
+LONG COOXMLChart::Context::PieSubtype(const Chart* c)
+{
+    for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+        if (const ch::C_CT_PieSer* ser = c->ser_at(i))
+            if (const ch::C_CT_UnsignedInt* e = ser->get_explosion(); e && e->get_val().has() && e->get_val().value)
+                return 1;
+    return 0;
+}
+
+// Type and subtype of one chart-type element, then its series; false for kinds the chart
+// server has no type of.
+bool COOXMLChart::Context::ReadChartElement(const ch::C_CT_PlotArea* plot, std::uint32_t i)
+{
+    LONG type = 0, subtype = 0;
+    switch (plot->kind(i)) {
+    case kBar: {
+        const auto* c = plot->barChart_at(i);
+        type = BarType(c);
+        subtype = BarGroupingSubtype(c->get_grouping());
+        break;
+    }
+    case kBar3D: {
+        const auto* c = plot->bar3DChart_at(i);
+        type = BarType(c);
+        subtype = BarGroupingSubtype(c->get_grouping()) + ShapeSubtype(c->get_shape());
+        break;
+    }
+    case kLine: {
+        const auto* c = plot->lineChart_at(i);
+        type = qvLine;
+        subtype = GroupingSubtype(c->get_grouping());
+        if (const ch::C_CT_Boolean* m = c->get_marker();
+            m && (!m->get_val().has() || m->get_val().value) && subtype != 2 && !NoMarkers(c))
+            subtype += 3;
+        break;
+    }
+    case kLine3D:
+        type = qvLine;
+        subtype = GroupingSubtype(plot->line3DChart_at(i)->get_grouping());
+        break;
+    case kStock: type = qvLine; break;
+    case kArea:
+        type = qvArea;
+        subtype = GroupingSubtype(plot->areaChart_at(i)->get_grouping());
+        break;
+    case kArea3D:
+        type = qvArea;
+        subtype = GroupingSubtype(plot->area3DChart_at(i)->get_grouping());
+        break;
+    case kPie: type = qvPie; subtype = PieSubtype(plot->pieChart_at(i)); break;
+    case kPie3D: type = qvPie; subtype = PieSubtype(plot->pie3DChart_at(i)); break;
+    case kOfPie: type = qvPie; subtype = PieSubtype(plot->ofPieChart_at(i)); break;
+    case kDoughnut: type = qvDoughnut; subtype = PieSubtype(plot->doughnutChart_at(i)); break;
+    case kScatter: type = qvScatter; subtype = ScatterSubtype(plot->scatterChart_at(i)); break;
+    case kBubble: type = qvBubble; break;
+    default: return false; // radar and surface charts have no type here
+    }
+    elementType = type;
+    elementSubtype = subtype;
+    switch (plot->kind(i)) {
+    case kBar: ReadCategoryChart(plot->barChart_at(i)); break;
+    case kBar3D: ReadCategoryChart(plot->bar3DChart_at(i)); break;
+    case kLine: ReadCategoryChart(plot->lineChart_at(i)); break;
+    case kLine3D: ReadCategoryChart(plot->line3DChart_at(i)); break;
+    case kStock: ReadCategoryChart(plot->stockChart_at(i)); break;
+    case kArea: ReadCategoryChart(plot->areaChart_at(i)); break;
+    case kArea3D: ReadCategoryChart(plot->area3DChart_at(i)); break;
+    case kPie: ReadCategoryChart(plot->pieChart_at(i)); break;
+    case kPie3D: ReadCategoryChart(plot->pie3DChart_at(i)); break;
+    case kOfPie: ReadCategoryChart(plot->ofPieChart_at(i)); break;
+    case kDoughnut: ReadCategoryChart(plot->doughnutChart_at(i)); break;
+    case kScatter: {
+        const auto* c = plot->scatterChart_at(i);
+        for (std::uint32_t k = 0; k < c->ser_count(); ++k)
+            if (const auto* ser = c->ser_at(k))
+                ReadXySeries(ser, false, c->get_dLbls());
+        break;
+    }
+    case kBubble: {
+        const auto* c = plot->bubbleChart_at(i);
+        for (std::uint32_t k = 0; k < c->ser_count(); ++k)
+            if (const auto* ser = c->ser_at(k))
+                ReadXySeries(ser, true, c->get_dLbls());
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+// The gap between categories and the overlap of the bars side by side, as the part gives
+// them (its defaults where it is silent).
+template <class Chart>
+void COOXMLChart::Context::ReadBarSpacing(const Chart* c)
+{
+    LONG gap = 150, overlap = 0;
+    if (const ch::C_CT_GapAmount* g = c->get_gapWidth(); g && g->get_val().has())
+        gap = LONG(std::min<std::uint32_t>(g->get_val().value, 500));
+    if constexpr (requires { c->get_overlap(); })
+        if (const ch::C_CT_Overlap* o = c->get_overlap(); o && o->get_val().has())
+            overlap = o->get_val().value;
+    bridge.m_chart->put_BarSpacing(gap, overlap);
+}
+
+// After every chart-type element's series: the chart takes the first element's type (it builds
+// its series table from the series it holds, so the type comes after them); the series of a
+// later element of another category kind (a line over columns) then take their own. A type
+// change gives series the type's own look, so theirs is put on afterwards.
+void COOXMLChart::Context::ApplyTypes(LONG type, LONG subtype)
+{
+    // The axis group before the layout the type brings.
+    for (const Member& m : members)
+        m.series->put_AxisGroup(m.secondary ? 2 : 1);
+    bridge.m_chart->InternalChangeType(type, subtype);
+    for (const Member& m : members) {
+        LONG own = m.type, ownSubtype = m.subtype;
+        if ((own != type || ownSubtype != subtype) && OnCategories(type) && OnCategories(own) &&
+            (own == qvBar) == (type == qvBar)) {
+            // Bars run across, the others up: the two do not share axes.
+            m.series->put_ChartSubType(ownSubtype);
+            m.series->put_ChartType(own);
+        } else {
+            own = type;
+            ownSubtype = subtype;
+        }
+        FormatIn(m.series, m.sp);
+        MarkerIn(m.series, m.marker);
+        // A part's series line is the line between the points; the chart draws the markers
+        // with it, so a series without that line keeps it for its markers (the subtype then
+        // draws no line between them).
+        // Their outline is the marker's own width, 0.75 pt where its part gives none, as
+        // Office draws markers; the series line's width (2.25 pt) drew them hollow.
+        if (m.sp && own == qvScatter && ownSubtype == 0)
+            if (Ref<IAttributeSet> set; (set.p = AttributesOf(m.series))) {
+                set->SetAttribute(DRAWATTR_LINE_ON, 1);
+                const dml::C_CT_ShapeProperties* look = m.marker ? m.marker->get_spPr() : nullptr;
+                const dml::C_CT_LineProperties* ln = look ? look->get_ln() : nullptr;
+                const float width = ln && ln->get_w().has() ? float(ln->get_w().value) / 12700.0f : 0.75f;
+                LONG bits = 0;
+                static_assert(sizeof bits == sizeof width);
+                std::memcpy(&bits, &width, sizeof bits);
+                set->SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(bits));
+            }
+    }
+    for (const Member& m : members)
+        m.series->Release();
+    members.clear();
+}
+
+// A series' own marker: its symbol as the chart's marker style and its size in points; the
+// chart's style by series (a square first) stands where the part names none. A picture
+// marker keeps the chart's.
+void COOXMLChart::Context::MarkerIn(IQVChartSeries* series, const ch::C_CT_Marker* m)
+{
+    if (!series || !m)
+        return;
+    // By the schema's symbols: circle, dash, diamond, dot, none, picture, plus, square,
+    // star, triangle, x.
+    static constexpr LONG styles[] = {-1, 8, 6, 2, 8, 0, -1, 9, 1, 5, 3, 4};
+    const ch::C_CT_MarkerStyle* symbol = m->get_symbol();
+    const std::uint32_t v = symbol && symbol->get_val().has() ? symbol->get_val().value : 0;
+    const LONG style = v < std::size(styles) ? styles[v] : -1;
+    const ch::C_CT_MarkerSize* size = m->get_size();
+    const std::uint32_t points = size && size->get_val().has() ? size->get_val().value : 0;
+    const float given = points >= 2 && points <= 72 ? float(points) : 0.0f;
+    if (style >= 0 || given > 0)
+        series->put_MarkerStyle(style, given);
+}
+
+template <class Axis>
+void COOXMLChart::Context::ReadAxis(IQVChartAxis* axis, const Axis* e)
+{
+    if (!axis)
+        return;
+    // An axis whose part gives no line of its own draws the chart style's line, as Office
+    // draws it (the grey of the gridlines): it took the chart's black one.
+    if (const dml::C_CT_ShapeProperties* sp = e->get_spPr(); (!sp || !sp->get_ln()) && !Flag(e->get_delete_()))
+        if (Ref<IAttributeSet> set; (set.p = AttributesOf(axis)))
+            StyleLineInto(set.p);
+    FormatIn(axis, e->get_spPr());
+    // Gridlines of their own line keep it whatever the axis's (Office draws its axis lines
+    // none and its gridlines grey); built again to take it.
+    // Every kind is given its look, whatever the others answer.
+    bool own = false;
+    for (const auto& [kind, lines] : {std::pair{1L, e->get_majorGridlines()}, std::pair{2L, e->get_minorGridlines()}}) {
+        const bool given = GridlinesIn(axis, LONG(kind), lines);
+        const bool byDefault = GridlinesByDefault(axis, LONG(kind), lines);
+        own = own || given || byDefault;
+    }
+    if (own) {
+        axis->put_HasMajorGridlines(0);
+        axis->put_HasMinorGridlines(0);
+    }
+    axis->put_HasMajorGridlines(e->get_majorGridlines() ? 1 : 0);
+    axis->put_HasMinorGridlines(e->get_minorGridlines() ? 1 : 0);
+    auto tick = [](const ch::C_CT_TickMark* t) {
+        return tick_mark_of(t->get_val().has() ? t->get_val().value : ch::C_CT_TickMark::val_default().value);
+    };
+    // The chart places an axis's labels with its major tick marks only: labels shown without
+    // marks (majorTickMark none beside tickLblPos other than none, as Office writes its
+    // charts) take inside marks, which stand on the plot's side of the axis line, over the
+    // gridlines where there are some; without them no label was drawn.
+    const ch::C_CT_TickLblPos* labels = e->get_tickLblPos();
+    const bool labelled = (labels && labels->get_val().has() ? labels->get_val().value
+                                                              : ch::C_CT_TickLblPos::val_default().value) != lit::labelsNone;
+    if (const ch::C_CT_TickMark* t = e->get_majorTickMark()) {
+        const LONG major = tick(t);
+        axis->put_MajorTickMarks(major == QVTickMarkNone && labelled ? LONG(QVTickMarkInside) : major);
+    }
+    if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
+        axis->put_MinorTickMarks(tick(t));
+    TextIn(axis, LookOf(e->get_txPr()));
+    // A title element without text of its own shows Office's automatic "Axis Title".
+    const ch::C_CT_Title* titled = e->get_title();
+    if (const std::u16string title = titled && !titled->get_tx() ? std::u16string(u"Axis Title") : TitleText(titled);
+        !title.empty()) {
+        BSTR b = SysAllocStringLen(title.data(), UINT(title.size()));
+        axis->put_Title(b);
+        SysFreeString(b);
+    }
+    // A date axis is laid out as text categories here: its limits and units, which are
+    // dates and time units, would set the categories' band.
+    if constexpr (std::is_same_v<Axis, ch::C_CT_ValAx>)
+        ReadScale(axis, e);
+}
+
+// The gridlines' spPr as their own look (kind 1 major, 2 minor); false without one.
+bool COOXMLChart::Context::GridlinesIn(IQVChartAxis* axis, LONG kind, const ch::C_CT_ChartLines* lines)
+{
+    const dml::C_CT_ShapeProperties* sp = lines ? lines->get_spPr() : nullptr;
+    Ref<IUnknown> unknown;
+    Ref<IAttributeSet> set;
+    if (!sp || FAILED(axis->GetGridlineAttributes(kind, unknown.put())) || !unknown ||
+        FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(set.put()))) || !set)
+        return false;
+    FormatInto(set.p, sp);
+    return true;
+}
+
+// Gridlines whose part gives no line of their own (kind 1 major, 2 minor) draw Office's chart
+// style line (see StyleLineInto). They took the axis's line, black. False without gridlines,
+// with a line of their own or without a formatting context.
+bool COOXMLChart::Context::GridlinesByDefault(IQVChartAxis* axis, LONG kind, const ch::C_CT_ChartLines* lines)
+{
+    const dml::C_CT_ShapeProperties* sp = lines ? lines->get_spPr() : nullptr;
+    if (!lines || (sp && sp->get_ln()))
+        return false;
+    Ref<IUnknown> unknown;
+    Ref<IAttributeSet> set;
+    if (FAILED(axis->GetGridlineAttributes(kind, unknown.put())) || !unknown ||
+        FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(set.put()))) || !set)
+        return false;
+    return StyleLineInto(set.p);
+}
+
+// The line Office's chart styles give gridlines and the chart area's frame where the part
+// gives none: the theme's text colour at a 75% tint (a mid grey over black text), three
+// quarters of a point wide. False without a formatting context.
+bool COOXMLChart::Context::StyleLineInto(IAttributeSet* set)
+{
+    AShapePropsContext* ctx = bridge.shape_props_context();
+    AScope* scope = bridge.scope();
+    if (!set || !ctx || !scope)
+        return false;
+    color::ManagerRef manager;
+    scope->color_manager(manager);
+    if (!manager)
+        return false;
+    color::C_mod_list mods;
+    mods.append(manager->CreateMod("tint", 0.75f));
+    constexpr color::SchemeIndex kText = 1; // tx1
+    const color::ValueRef text = manager->CreateSchemeEntry(kText, mods);
+    const color::RGBA c = text ? text->Resolve(ctx->scheme()) : color::RGBA{};
+    auto byte = [](float v) { return LONG_PTR(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    const float width = 0.75f;
+    LONG bits = 0;
+    static_assert(sizeof bits == sizeof width);
+    std::memcpy(&bits, &width, sizeof bits);
+    set->SetAttribute(DRAWATTR_LINE_ON, 1);
+    set->SetAttribute(DRAWATTR_LINE_COLOR, byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16);
+    set->SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(bits));
+    return true;
+}
+
+// A value axis's fixed limits, major unit and own number format (one not linked to the
+// source: "$2,000,000,000.00" showed as "2e+09"); the chart scales whatever the part leaves
+// out.
+template <class Axis>
+void COOXMLChart::Context::ReadScale(IQVChartAxis* axis, const Axis* e)
+{
+    if (const ch::C_CT_NumFmt* f = e->get_numFmt();
+        f && f->get_formatCode().has() && !(f->get_sourceLinked().has() && f->get_sourceLinked().value)) {
+        const std::u16string& code = f->get_formatCode().value;
+        BSTR b = SysAllocStringLen(code.data(), UINT(code.size()));
+        axis->put_NumberFormat(b);
+        SysFreeString(b);
+    }
+    const ch::C_CT_Scaling* scaling = e->get_scaling();
+    auto given = [](const ch::C_CT_Double* d, double& v) {
+        if (!d || !d->get_val().has() || !std::isfinite(d->get_val().value))
+            return false;
+        v = d->get_val().value;
+        return true;
+    };
+    // A value axis that runs from its maximum (Office's "values in reverse order").
+    if (const ch::C_CT_Orientation* o = scaling ? scaling->get_orientation() : nullptr;
+        o && o->get_val().has() && o->get_val().value == lit::orientationMaxMin)
+        axis->put_Reversed(1);
+    double v = 0;
+    if (scaling && given(scaling->get_min(), v)) {
+        axis->put_MinValueIsAuto(0);
+        axis->put_MinValue(v);
+    }
+    if (scaling && given(scaling->get_max(), v)) {
+        axis->put_MaxValueIsAuto(0);
+        axis->put_MaxValue(v);
+    }
+    if (const ch::C_CT_AxisUnit* unit = e->get_majorUnit();
+        unit && unit->get_val().has() && unit->get_val().value > 0 && std::isfinite(unit->get_val().value)) {
+        axis->put_MajorUnitIsAuto(0);
+        axis->put_MajorUnit(float(unit->get_val().value));
+    }
+}
+
+// The axis ids a chart-type element names (none for pies and doughnuts).
+template <class E>
+void COOXMLChart::Context::AddAxisIds(const E* e, std::vector<std::uint32_t>& ids)
+{
+    if constexpr (requires { e->axId_count(); })
+        for (std::uint32_t k = 0; e && k < e->axId_count(); ++k)
+            if (const ch::C_CT_UnsignedInt* id = e->axId_at(k); id && id->get_val().has())
+                ids.push_back(id->get_val().value);
+}
+
+std::vector<std::uint32_t> COOXMLChart::Context::AxisIdsOf(const ch::C_CT_PlotArea* plot, std::uint32_t i)
+{
+    std::vector<std::uint32_t> ids;
+    switch (plot->kind(i)) {
+    case kBar: AddAxisIds(plot->barChart_at(i), ids); break;
+    case kBar3D: AddAxisIds(plot->bar3DChart_at(i), ids); break;
+    case kLine: AddAxisIds(plot->lineChart_at(i), ids); break;
+    case kLine3D: AddAxisIds(plot->line3DChart_at(i), ids); break;
+    case kStock: AddAxisIds(plot->stockChart_at(i), ids); break;
+    case kArea: AddAxisIds(plot->areaChart_at(i), ids); break;
+    case kArea3D: AddAxisIds(plot->area3DChart_at(i), ids); break;
+    case kScatter: AddAxisIds(plot->scatterChart_at(i), ids); break;
+    case kBubble: AddAxisIds(plot->bubbleChart_at(i), ids); break;
+    default: break;
+    }
+    return ids;
+}
+
+// An axis of the primary axis group: named by the first chart-type element read, or by none
+// when that element names no axes. A secondary group's value axis is the chart's secondary
+// value axis; its other axis (the same categories, mostly deleted) is not read.
+template <class Axis>
+bool COOXMLChart::Context::Primary(const Axis* e, const std::vector<std::uint32_t>& ids)
+{
+    const ch::C_CT_UnsignedInt* id = e ? e->get_axId() : nullptr;
+    return ids.empty() || !id || !id->get_val().has() || std::find(ids.begin(), ids.end(), id->get_val().value) != ids.end();
+}
+
+bool COOXMLChart::Context::ReadPlotArea(const ch::C_CT_PlotArea* plot)
+{
+    if (!plot)
+        return false;
+    bool any = false;
+    bool categories = false;
+    for (std::uint32_t i = 0; i < plot->count2(); ++i) {
+        ReadCategoryFormat(plot->catAx_at(i));
+        ReadCategoryFormat(plot->dateAx_at(i));
+        categories = categories || plot->catAx_at(i) || plot->dateAx_at(i);
+    }
+    // What the part leaves automatic is scaled as the file's program scales it (the chart's
+    // own rule gave other limits: 0 to 4.5 for a highest value of 4.4 where they show 0 to 5,
+    // 0 to 2.2e9 in steps of 5e8 for 1.9e9); set before the first layout, which the types
+    // bring.
+    for (auto get : {&IQVChart::get_ValueAxis, &IQVChart::get_CategoryAxis}) {
+        Ref<IQVChartAxis> axis;
+        if (SUCCEEDED((bridge.m_chart->*get)(axis.put())) && axis)
+            axis->put_WorkbookScaling(1);
+    }
+    LONG type = 0, subtype = 0;
+    std::vector<std::uint32_t> primary;
+    // The chart spaces its bars as the first bar element asks.
+    for (std::uint32_t i = 0; i < plot->count(); ++i) {
+        if (plot->kind(i) == kBar) {
+            ReadBarSpacing(plot->barChart_at(i));
+            break;
+        }
+        if (plot->kind(i) == kBar3D) {
+            ReadBarSpacing(plot->bar3DChart_at(i));
+            break;
+        }
+    }
+    for (std::uint32_t i = 0; i < plot->count(); ++i) {
+        const std::vector<std::uint32_t> ids = AxisIdsOf(plot, i);
+        elementSecondary = any && !primary.empty() && !ids.empty() &&
+                           std::none_of(ids.begin(), ids.end(), [&](std::uint32_t id) {
+                               return std::find(primary.begin(), primary.end(), id) != primary.end();
+                           });
+        if (ReadChartElement(plot, i) && !any) {
+            any = true;
+            type = elementType;
+            subtype = elementSubtype;
+            primary = ids;
+        }
+    }
+    elementSecondary = false;
+    if (any)
+        ApplyTypes(type, subtype);
+    for (std::uint32_t i = 0; i < plot->count2(); ++i) {
+        Ref<IQVChartAxis> axis;
+        if (const ch::C_CT_ValAx* v = plot->valAx_at(i);
+            v && !Primary(v, primary) && (categories || !Horizontal(v->get_axPos()))) {
+            if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(axis.put())) && axis) {
+                axis->put_WorkbookScaling(1);
+                ReadAxis(axis.p, v);
+                // A deleted axis still measures its series; it shows no marks or labels.
+                if (const ch::C_CT_Boolean* gone = v->get_delete_(); Flag(gone)) {
+                    axis->put_MajorTickMarks(QVTickMarkNone);
+                    axis->put_MinorTickMarks(QVTickMarkNone);
+                }
+            }
+            continue;
+        }
+        if (!Primary(plot->valAx_at(i), primary) || !Primary(plot->catAx_at(i), primary) ||
+            !Primary(plot->dateAx_at(i), primary))
+            continue;
+        if (const ch::C_CT_ValAx* v = plot->valAx_at(i)) {
+            // Beside another value axis (scatter and bubble charts), the horizontal one holds
+            // the X values: the chart's category axis.
+            const bool x = !categories && Horizontal(v->get_axPos());
+            if (x)
+                bridge.m_chart->get_CategoryAxis(axis.put());
+            else
+                bridge.m_chart->get_ValueAxis(axis.put());
+            ReadAxis(axis.p, v);
+            if (x)
+                ReadCrossing(axis.p, v);
+        } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
+            bridge.m_chart->get_CategoryAxis(axis.put());
+            ReadAxis(axis.p, c);
+            ReadCrossing(axis.p, c);
+        } else if (const ch::C_CT_DateAx* d = plot->dateAx_at(i)) {
+            bridge.m_chart->get_CategoryAxis(axis.put());
+            ReadAxis(axis.p, d);
+            ReadCrossing(axis.p, d);
+        }
+    }
+    Ref<IQVPlotArea> area;
+    if (SUCCEEDED(bridge.m_chart->get_PlotArea(area.put()))) {
+        FormatIn(area.p, plot->get_spPr());
+        Ref<IAttributeSet> set;
+        set.p = AttributesOf(area.p);
+        if (LONG_PTR on = 1; set && set->GetAttribute1(DRAWATTR_LINE_ON, &on) == S_OK && !on)
+            keep_axis_lines(bridge.m_chart, plot);
+    }
+    return any;
+}
+
+// Where the horizontal axis stands on the value axis: at 0, the value axis's minimum or
+// maximum, or a value of its own (crossesAt).
+template <class Axis>
+void COOXMLChart::Context::ReadCrossing(IQVChartAxis* axis, const Axis* e)
+{
+    if (!axis || !Horizontal(e->get_axPos()))
+        return;
+    if (const ch::C_CT_Double* at = e->get_crossesAt(); at && at->get_val().has() && std::isfinite(at->get_val().value)) {
+        axis->put_CrossesAt(kCrossesCustom, at->get_val().value);
+    } else if (const ch::C_CT_Crosses* c = e->get_crosses(); c && c->get_val().has()) {
+        const std::uint32_t v = c->get_val().value;
+        axis->put_CrossesAt(v == lit::crossesMax ? kCrossesMaximum : v == lit::crossesMin ? kCrossesMinimum : kCrossesAutomatic,
+                            0.0);
+    }
+}
+
+bool COOXMLChart::Context::Horizontal(const ch::C_CT_AxPos* pos)
+{
+    const std::uint32_t v = pos && pos->get_val().has() ? pos->get_val().value : 0;
+    return v == lit::axPosB || v == lit::axPosT;
+}
+
+// A title's text: its rich text's paragraphs, one a line, or its reference's cached text.
+std::u16string COOXMLChart::Context::TitleText(const ch::C_CT_Title* title)
+{
+    const ch::C_CT_Tx* tx = title ? title->get_tx() : nullptr;
+    std::u16string text;
+    if (!tx)
+        return text;
+    if (const dml::C_CT_TextBody* rich = tx->get_rich()) {
+        text = RichTextOf(rich);
+    } else if (const ch::C_CT_StrRef* ref = tx->get_strRef()) {
+        const ch::C_CT_StrData* cache = ref->get_strCache();
+        for (std::uint32_t i = 0; cache && i < cache->pt_count(); ++i)
+            if (const ch::C_CT_StrVal* pt = cache->pt_at(i))
+                text += TextOf(pt->get_v());
+    }
+    return text;
+}
+
+void COOXMLChart::Context::ReadTitle(const ch::C_CT_Title* title)
+{
+    if (!title || !title->get_tx())
+        return;
+    const std::u16string text = TitleText(title);
+    Ref<IQVChartTitle> t;
+    if (SUCCEEDED(bridge.m_chart->get_ChartTitle(t.put())) && t) {
+        BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
+        t->put_Text(b);
+        SysFreeString(b);
+        FormatIn(t.p, title->get_spPr());
+    }
+}
+
+// A chart whose title has no text and is not deleted (a title element without text, or
+// none beside autoTitleDeleted 0) shows an automatic title: with a single named series, that
+// series' name; otherwise a title element shows "Chart Title" and no element shows none.
+// Read after the series.
+void COOXMLChart::Context::ReadAutomaticTitle(const ch::C_CT_Chart* e)
+{
+    const ch::C_CT_Title* title = e->get_title();
+    if (title && title->get_tx())
+        return;
+    const ch::C_CT_Boolean* deleted = e->get_autoTitleDeleted();
+    const bool kept = deleted && !(deleted->get_val().has() ? deleted->get_val().value
+                                                             : ch::C_CT_Boolean::val_default().value);
+    if (!title && !kept)
+        return;
+    Ref<IQVChartTitle> t;
+    if (FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t)
+        return;
+    BSTR text = SingleSeriesName();
+    if (!text && title)
+        text = SysAllocString(u"Chart Title");
+    if (!text)
+        return;
+    t->put_Text(text);
+    SysFreeString(text);
+    if (title)
+        FormatIn(t.p, title->get_spPr());
+}
+
+// The name of the chart's only series (the caller frees it); null with several series or an
+// unnamed one.
+BSTR COOXMLChart::Context::SingleSeriesName()
+{
+    Ref<IQVChartSeriesCollection> all;
+    LONG count = 0;
+    if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)) || count != 1)
+        return nullptr;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = 0;
+    Ref<IQVChartSeries> series;
+    Ref<IQVDataSource> source;
+    if (FAILED(all->get_Item(v, series.put())) || !series || FAILED(series->get_Data(0, source.put())) || !source)
+        return nullptr;
+    VARIANT name;
+    VariantInit(&name);
+    BSTR text = nullptr;
+    if (SUCCEEDED(source->ValueOf(0, 0, &name)) && name.vt == VT_BSTR && SysStringLen(name.bstrVal) > 0) {
+        text = name.bstrVal;
+        name.vt = VT_EMPTY;
+    }
+    VariantClear(&name);
+    return text;
+}
+
+// A title's text is bold and a fifth larger than the chart's unless its own properties say.
+void COOXMLChart::Context::ReadTitleText(const ch::C_CT_Title* title)
+{
+    Ref<IQVChartTitle> t;
+    if (!title || FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t)
+        return;
+    TextLook look = LookOf(title->get_txPr());
+    if (const ch::C_CT_Tx* tx = title->get_tx()) {
+        const TextLook rich = LookOf(tx->get_rich());
+        look.size = look.size ? look.size : rich.size;
+        look.bold = look.bold >= 0 ? look.bold : rich.bold;
+        if (look.face.empty())
+            look.face = rich.face;
+    }
+    if (!look.size && base.size)
+        look.size = (base.size * 6 + 2) / 5;
+    if (look.bold < 0)
+        look.bold = 1;
+    TextIn(t.p, look);
+}
+
+void COOXMLChart::Context::ReadLegend(const ch::C_CT_Legend* legend)
+{
+    Ref<IQVChartLegend> l;
+    if (legend && SUCCEEDED(bridge.m_chart->get_ChartLegend(l.put()))) {
+        // A legend without a line of its own has no frame.
+        if (!(legend->get_spPr() && legend->get_spPr()->get_ln()))
+            if (Ref<IAttributeSet> set; (set.p = AttributesOf(l.p)))
+                set->SetAttribute(DRAWATTR_LINE_ON, 0);
+        FormatIn(l.p, legend->get_spPr());
+        TextIn(l.p, LookOf(legend->get_txPr()));
+    }
+}
+
+// The chart reports no unsaved changes afterwards; a chart without the interface is left as is.
+bool COOXMLChart::Context::ClearModified()
+{
+    Ref<IPersistStreamInit> persist;
+    if (FAILED(bridge.m_chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put()))) ||
+        !persist)
+        return false;
+    return SUCCEEDED(persist->Save(nullptr, TRUE));
+}
 
 COOXMLChart::COOXMLChart(ch::C_CT_ChartSpace* space)
     : m_space(space), m_numbers(_create_locale(LC_ALL, "C"))

@@ -1,0 +1,309 @@
+// The chart written back into its part: the title, the axes and each chart type's element with
+// its series.
+#include "shared/dgxio/chart/ChartBridgeInternal.h"
+
+namespace dgxio {
+
+using namespace chartbridge;
+
+// A title's text as one run of rich text.
+void COOXMLChart::Context::TitleText(ch::C_CT_Title* title, const std::u16string& text)
+{
+    dml::C_CT_TextBody* rich = title->new_tx()->new_rich();
+    rich->new_bodyPr();
+    rich->new_lstStyle();
+    dml::C_CT_TextParagraph* p = rich->append_p();
+    p->new_pPr()->new_defRPr();
+    p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
+}
+
+void COOXMLChart::Context::WriteTitle(ch::C_CT_Chart* c)
+{
+    Ref<IQVChartTitle> t;
+    BSTR b = nullptr;
+    if (FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t || FAILED(t->get_Text(&b)) || !b)
+        return;
+    const std::u16string text(b, SysStringLen(b));
+    SysFreeString(b);
+    if (text.empty())
+        return;
+    ch::C_CT_Title* title = c->new_title();
+    TitleText(title, text);
+    FormatOut(title, t.p);
+    SetBool(title->new_overlay(), false);
+}
+
+// An axis's title, where it has one, as a title element of its text.
+template <class Axis>
+void COOXMLChart::Context::WriteAxisTitle(Axis* ax, IQVChartAxis* axis)
+{
+    BSTR b = nullptr;
+    if (!axis || FAILED(axis->get_Title(&b)) || !b)
+        return;
+    const std::u16string text(b, SysStringLen(b));
+    SysFreeString(b);
+    if (text.empty())
+        return;
+    ch::C_CT_Title* title = ax->new_title();
+    TitleText(title, text);
+    SetBool(title->new_overlay(), false);
+}
+
+template <class Chart>
+void COOXMLChart::Context::WriteAxisIds(Chart* c)
+{
+    const std::uint32_t first = writingGroup == 2 ? 3 : 1;
+    SetU32(c->append_axId(), first);
+    SetU32(c->append_axId(), first + 1);
+}
+
+// The secondary group's axes: its category axis, deleted (it shares the primary's
+// categories), and the secondary value axis at the right, crossing at the maximum.
+void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot)
+{
+    ch::C_CT_CatAx* cat = plot->append_catAx();
+    SetU32(cat->new_axId(), 3);
+    cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+    SetBool(cat->new_delete_(), true);
+    cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
+    SetU32(cat->new_crossAx(), 4);
+    cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+    ch::C_CT_ValAx* val = plot->append_valAx();
+    SetU32(val->new_axId(), 4);
+    val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+    val->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosR));
+    SetU32(val->new_crossAx(), 3);
+    val->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesMax));
+    Ref<IQVChartAxis> value;
+    if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(value.put())) && value) {
+        FormatOut(val, value.p);
+        WriteAxisTitle(val, value.p);
+    }
+}
+
+// The series' axis group (1 without one).
+LONG COOXMLChart::Context::AxisGroupOf(IQVChartSeries* series)
+{
+    LONG group = 1;
+    return series && SUCCEEDED(series->get_AxisGroup(&group)) && group == 2 ? 2 : 1;
+}
+
+void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot)
+{
+    ch::C_CT_CatAx* cat = plot->append_catAx();
+    SetU32(cat->new_axId(), 1);
+    cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+    cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
+    SetU32(cat->new_crossAx(), 2);
+    cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+    Ref<IQVChartAxis> axis;
+    if (SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put()))) {
+        FormatOut(cat, axis.p);
+        WriteAxisTitle(cat, axis.p);
+    }
+    ch::C_CT_ValAx* val = plot->append_valAx();
+    SetU32(val->new_axId(), 2);
+    val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+    val->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosL));
+    SetU32(val->new_crossAx(), 1);
+    val->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+    Ref<IQVChartAxis> value;
+    if (SUCCEEDED(bridge.m_chart->get_ValueAxis(value.put()))) {
+        FormatOut(val, value.p);
+        WriteAxisTitle(val, value.p);
+        if (LONG reversed = 0; SUCCEEDED(value->get_Reversed(&reversed)) && reversed)
+            val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMaxMin));
+        // The labels' own number format goes back as it came.
+        BSTR code = nullptr;
+        if (SUCCEEDED(value->get_NumberFormat(&code)) && code && SysStringLen(code)) {
+            ch::C_CT_NumFmt* f = val->new_numFmt();
+            f->set_formatCode(xmlbind::opt_string(std::u16string(code, SysStringLen(code))));
+            f->set_sourceLinked(xmlbind::opt_bool(false));
+        }
+        SysFreeString(code);
+    }
+}
+
+template <class Chart>
+void COOXMLChart::Context::WriteSeries(Chart* c, LONG type)
+{
+    Ref<IQVChartSeriesCollection> all;
+    LONG count = 0;
+    if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)))
+        return;
+    for (LONG i = 0; i < count; ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = i;
+        Ref<IQVChartSeries> series;
+        if (FAILED(all->get_Item(v, series.put())) || !series)
+            continue;
+        if (writingGroup && AxisGroupOf(series.p) != writingGroup)
+            continue;
+        auto* ser = c->append_ser();
+        SetU32(ser->new_idx(), std::uint32_t(i));
+        SetU32(ser->new_order(), std::uint32_t(i));
+        ser->put_tx(bridge.series_text(series.p));
+        if constexpr (requires { ser->put_xVal(nullptr); }) {
+            ser->put_xVal(bridge.series_categories(series.p));
+            ser->put_yVal(bridge.series_values(series.p));
+            if constexpr (requires { ser->put_bubbleSize(nullptr); })
+                ser->put_bubbleSize(bridge.series_sizes(series.p));
+        } else {
+            ser->put_cat(bridge.series_categories(series.p));
+            ser->put_val(bridge.series_values(series.p));
+        }
+        // Slices take their colours by point (their own, else the chart's palette), not
+        // from the series; the points' own colours go out as their data points.
+        if (type != qvPie && type != qvDoughnut)
+            FormatOut(ser, series.p);
+        if constexpr (requires { ser->append_dPt(); })
+            if (type == qvColumn || type == qvBar || type == qvPie || type == qvDoughnut)
+                WritePointFills(ser, series.p);
+    }
+}
+
+// The points' own flat fills, each as its data point.
+template <class Series>
+void COOXMLChart::Context::WritePointFills(Series* ser, IQVChartSeries* series)
+{
+    Ref<IQVDataSource> values;
+    LONG n = 0;
+    AShapePropsContext* ctx = bridge.shape_props_context();
+    Group* top = bridge.group();
+    if (!ctx || !top || FAILED(series->get_Data(1, values.put())) || !values || FAILED(values.p->ColumnCount(&n)))
+        return;
+    n = std::min<LONG>(n, 4096);
+    for (LONG i = 0; i < n; ++i) {
+        LONG colour = -1;
+        if (series->get_PointColor(i, &colour) != S_OK || colour < 0)
+            continue;
+        LocalAttributeSet fill;
+        fill.values = {{DRAWATTR_FILLED, 1}, {DRAWATTR_FILL_TYPE, 0}, {DRAWATTR_FILL_COLOR, LONG_PTR(colour)}};
+        Shape* shape = top->add_shape();
+        if (!shape)
+            return;
+        shape->import_attributes(*ctx, &fill);
+        ch::C_CT_DPt* pt = ser->append_dPt();
+        SetU32(pt->new_idx(), std::uint32_t(i));
+        pt->put_spPr(shape->write_shape_properties());
+    }
+}
+
+// The spacing the chart holds from a file; a chart spaced by its own rule writes none.
+template <class Chart>
+void COOXMLChart::Context::WriteBarSpacing(Chart* c)
+{
+    LONG gap = -1, overlap = 0;
+    if (FAILED(bridge.m_chart->get_BarSpacing(&gap, &overlap)) || gap < 0)
+        return;
+    c->new_gapWidth()->set_val(xmlbind::opt_u32(std::uint32_t(gap)));
+    if constexpr (requires { c->new_overlap(); })
+        if (overlap != 0)
+            c->new_overlap()->set_val(xmlbind::opt_i32(std::int32_t(overlap)));
+}
+
+// The first series' slice start (0 without series).
+LONG COOXMLChart::Context::FirstSliceAngle()
+{
+    Ref<IQVChartSeriesCollection> all;
+    Ref<IQVChartSeries> first;
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    LONG angle = 0;
+    if (SUCCEEDED(bridge.m_chart->get_Series(all.put())) && all && SUCCEEDED(all->get_Item(index, first.put())) && first &&
+        FAILED(first->get_FirstSliceAngle(&angle)))
+        angle = 0;
+    return std::clamp<LONG>(angle, 0, 359);
+}
+
+bool COOXMLChart::Context::WriteType(ch::C_CT_PlotArea* plot, LONG type, LONG subtype)
+{
+    switch (type) {
+    case qvColumn:
+    case qvBar: {
+        const std::uint32_t dir = type == qvColumn ? lit::barDirCol : lit::barDirBar;
+        const LONG group = subtype % 3;
+        const std::uint32_t grouping = group == 1 ? lit::barStacked : group == 2 ? lit::barPercent : lit::barClustered;
+        if (subtype < 3) {
+            ch::C_CT_BarChart* c = plot->append_barChart();
+            c->new_barDir()->set_val(xmlbind::opt_u32(dir));
+            c->new_grouping()->set_val(xmlbind::opt_u32(grouping));
+            WriteSeries(c, type);
+            WriteBarSpacing(c);
+            WriteAxisIds(c);
+        } else {
+            ch::C_CT_Bar3DChart* c = plot->append_bar3DChart();
+            c->new_barDir()->set_val(xmlbind::opt_u32(dir));
+            c->new_grouping()->set_val(xmlbind::opt_u32(grouping));
+            WriteSeries(c, type);
+            WriteBarSpacing(c);
+            static constexpr std::uint32_t shapes[] = {lit::shapeBox, lit::shapeCylinder, lit::shapeCone,
+                                                       lit::shapePyramid};
+            if (const LONG s = subtype / 3; s >= 1 && s <= 4)
+                c->new_shape()->set_val(xmlbind::opt_u32(shapes[s - 1]));
+            WriteAxisIds(c);
+        }
+        return true;
+    }
+    case qvLine: {
+        ch::C_CT_LineChart* c = plot->append_lineChart();
+        const LONG group = subtype % 3;
+        c->new_grouping()->set_val(
+            xmlbind::opt_u32(group == 1 ? lit::groupStacked : group == 2 ? lit::groupPercent : lit::groupStandard));
+        WriteSeries(c, type);
+        if (subtype > 2)
+            SetBool(c->new_marker(), true);
+        WriteAxisIds(c);
+        return true;
+    }
+    case qvPie:
+    case qvDoughnut: {
+        auto write = [&](auto* c) {
+            SetBool(c->new_varyColors(), true);
+            WriteSeries(c, type);
+            c->new_firstSliceAng()->set_val(xmlbind::opt_u32(std::uint32_t(FirstSliceAngle())));
+            if (subtype == 1)
+                for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+                    SetU32(c->ser_at(i)->new_explosion(), 25);
+            return c;
+        };
+        if (type == qvPie)
+            write(plot->append_pieChart());
+        else
+            write(plot->append_doughnutChart())->new_holeSize()->set_val(xmlbind::opt_u32(50));
+        return true;
+    }
+    case qvArea: {
+        ch::C_CT_AreaChart* c = plot->append_areaChart();
+        const LONG group = subtype % 3;
+        c->new_grouping()->set_val(
+            xmlbind::opt_u32(group == 1 ? lit::groupStacked : group == 2 ? lit::groupPercent : lit::groupStandard));
+        WriteSeries(c, type);
+        WriteAxisIds(c);
+        return true;
+    }
+    case qvScatter: {
+        ch::C_CT_ScatterChart* c = plot->append_scatterChart();
+        static constexpr std::uint32_t styles[] = {lit::scatterMarker, lit::scatterLine, lit::scatterLineMarker};
+        if (subtype >= 0 && subtype <= 2)
+            c->new_scatterStyle()->set_val(xmlbind::opt_u32(styles[subtype]));
+        SetBool(c->new_varyColors(), false);
+        WriteSeries(c, type);
+        WriteAxisIds(c);
+        return true;
+    }
+    case qvBubble: {
+        ch::C_CT_BubbleChart* c = plot->append_bubbleChart();
+        WriteSeries(c, type);
+        WriteAxisIds(c);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+} // namespace dgxio
