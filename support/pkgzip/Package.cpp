@@ -874,6 +874,21 @@ PackagePtr zip_package(std::u16string_view path)
     return package;
 }
 
+std::u16string linked_file(Part* source, std::u16string_view id)
+{
+    Relationship* r = source && !id.empty() ? source->relationships().by_id(id) : nullptr;
+    if (!r || r->mode() != target_mode::external)
+        return {};
+    const std::u16string& target = r->target_uri().str();
+    constexpr std::u16string_view kFile = u"file:///";
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    if (target.size() > kFile.size() &&
+        std::equal(kFile.begin(), kFile.end(), target.begin(), [&](char16_t a, char16_t b) { return a == lower(b); }))
+        return target.substr(kFile.size());
+    const size_t slash = target.find_last_of(u'/');
+    return slash == std::u16string::npos ? target : target.substr(slash + 1);
+}
+
 PackagePtr zip_package_from_bytes(std::vector<std::uint8_t> bytes)
 {
     PackagePtr package(new Package());

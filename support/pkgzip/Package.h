@@ -211,6 +211,12 @@ PackagePtr zip_package(std::u16string_view path);
 // fails (status EROFS): there is no file to write it to.
 PackagePtr zip_package_from_bytes(std::vector<std::uint8_t> bytes);
 
+// The file a linked object's external relationship `id` of `source` names: the target without
+// the "file:///" in front (the writers put the whole path after it), else the target's last
+// segment. Empty when the relationship is missing or internal. Written back as "file:///" and
+// the path, the target is the same.
+std::u16string linked_file(Part* source, std::u16string_view id);
+
 // Makes the next commits fail at one step (0: the temporary file, 1: writing it, 2: the rename);
 // -1 ends it. Only tests call it.
 void set_commit_failure_for_testing(int step);

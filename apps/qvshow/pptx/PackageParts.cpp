@@ -5,8 +5,6 @@
 #include "support/xmlbind/Scopes.h"
 #include "support/xmlbind/Stream.h"
 
-#include <algorithm>
-
 namespace msoxie {
 
 pkgzip::Part* FirstTarget(pkgzip::Relationships& rels, std::u16string_view tail)
@@ -25,21 +23,6 @@ pkgzip::Part* TargetById(pkgzip::Part* source, std::u16string_view id)
         return nullptr;
     auto* r = source->relationships().by_id(id);
     return r && r->mode() == pkgzip::target_mode::internal ? r->target_part() : nullptr;
-}
-
-std::u16string LinkedFileById(pkgzip::Part* source, std::u16string_view id)
-{
-    auto* r = source && !id.empty() ? source->relationships().by_id(id) : nullptr;
-    if (!r || r->mode() != pkgzip::target_mode::external)
-        return {};
-    const std::u16string& target = r->target_uri().str();
-    constexpr std::u16string_view kFile = u"file:///";
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-    if (target.size() > kFile.size() &&
-        std::equal(kFile.begin(), kFile.end(), target.begin(), [&](char16_t a, char16_t b) { return a == lower(b); }))
-        return target.substr(kFile.size());
-    const size_t slash = target.find_last_of(u'/');
-    return slash == std::u16string::npos ? target : target.substr(slash + 1);
 }
 
 xmlbind::impl::A_CT_base* ParsePart(xmlbind::impl::IOSCOPE* io, pkgzip::Part* part, std::uint32_t typeId)

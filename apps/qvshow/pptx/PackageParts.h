@@ -22,10 +22,6 @@ inline std::u16string PmlType(std::u16string_view tail) { return std::u16string(
 pkgzip::Part* FirstTarget(pkgzip::Relationships& rels, std::u16string_view tail);
 // The internal target of relationship id; null when missing, external or broken.
 pkgzip::Part* TargetById(pkgzip::Part* source, std::u16string_view id);
-// The file an external relationship of `source` names: the path after "file:///", or for another
-// kind of address its last segment; empty for an internal or unknown relationship. Written back
-// as "file:///" and the path, the address is the same.
-std::u16string LinkedFileById(pkgzip::Part* source, std::u16string_view id);
 // The part parsed as a new object of typeId in io; null when the part is missing or does not parse.
 xmlbind::impl::A_CT_base* ParsePart(xmlbind::impl::IOSCOPE* io, pkgzip::Part* part, std::uint32_t typeId);
 // The same, with why a part that is there gave nothing in `why`: the package's reason when its

@@ -910,7 +910,7 @@ CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject*
         }
     CLSID clsid{};
     if (linked) {
-        const std::u16string source = ole->get_id().has() ? LinkedFileById(currentPart, ole->get_id().value) : u"";
+        const std::u16string source = ole->get_id().has() ? pkgzip::linked_file(currentPart, ole->get_id().value) : u"";
         if (source.empty())
             return object;
         const bool made = !object;

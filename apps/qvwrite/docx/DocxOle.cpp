@@ -151,24 +151,6 @@ IStorage* OpenEmbedding(pkgzip::Part* part, const std::u16string& id)
     return storage;
 }
 
-// The file a link's external relationship names: its target without the "file:///" in front
-// (Word's targets hold the whole path after it), else the target's last segment. Empty when
-// the relationship is missing or internal.
-std::u16string LinkSourceOf(pkgzip::Part* part, const std::u16string& id)
-{
-    pkgzip::Relationship* r = part && !id.empty() ? part->relationships().by_id(id) : nullptr;
-    if (!r || r->mode() != pkgzip::target_mode::external)
-        return {};
-    const std::u16string& target = r->target_uri().str();
-    constexpr std::u16string_view kFile = u"file:///";
-    if (target.size() > kFile.size() && std::equal(kFile.begin(), kFile.end(), target.begin(), [](char16_t a, char16_t b) {
-            return a == (b >= u'A' && b <= u'Z' ? char16_t(b - u'A' + u'a') : b);
-        }))
-        return target.substr(kFile.size());
-    const size_t slash = target.find_last_of(u'/');
-    return slash == std::u16string::npos ? target : target.substr(slash + 1);
-}
-
 } // namespace
 
 bool ReadOleObject(A_CT_base* element, OleObjectInfo& info)
@@ -225,7 +207,7 @@ GFieldAnchor* ImportOleObject(CWDocument& document, CTextBody& body, int pos, pk
         return nullptr;
     qvo::zoo::ole::IMP_client_item* item = nullptr;
     if (info.linked) {
-        const std::u16string source = LinkSourceOf(part, info.relId);
+        const std::u16string source = pkgzip::linked_file(part, info.relId);
         if (source.empty())
             return nullptr;
         item = new qvo::zoo::ole::IMP_client_item(&document);
