@@ -6,6 +6,7 @@
 #include "platform/win/Utf.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unicode/uchar.h>
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -118,6 +119,92 @@ std::u16string reversedCodePoints(std::u16string_view s)
     return out;
 }
 
+// Whether every character of a cluster has a property.
+bool allAre(std::u16string_view text, const LaidRun::Cluster& c, UProperty property)
+{
+    for (size_t u = c.unit0; u < c.unit1; ++u)
+        if (!u_hasBinaryProperty(UChar32(text[u]), property))
+            return false;
+    return true;
+}
+
+// Shaped glyphs are not the characters' own: the PDF is told which text each cluster shows. The
+// clusters go in glyph (visual) order, as text extraction reads a page and as other programs'
+// PDFs give right-to-left words. A right-to-left cluster of several characters (a letter and
+// its marks, a ligature) is given in that order too: readers share the cluster's width among
+// its characters left to right and then read the line from the right, so logical order would
+// come back with the marks before their letter and a lam-alef as alef-lam.
+//
+// A word with glyphs off the baseline or several to a cluster (harakat, small high marks,
+// niqqud) or with an invisible joiner (ZWNJ, drawn as a space of no advance) is given as one
+// cluster: readers place a cluster's text where its first glyph stands, end it at its last
+// glyph's own advance and cut the word where that leaves the line or runs back over it, so a
+// mark drawn first took its letter onto a line of its own and a joiner cut its word. The
+// word's glyphs go first the leftmost and last the rightmost of its visible ones on the
+// baseline, the rest between; `run` is reordered so.
+void textClusters(const LaidRun& r, std::u16string_view text, std::vector<cairo_glyph_t>& run,
+                  std::vector<cairo_text_cluster_t>& clusters, std::string& utf8)
+{
+    auto textOf = [&](const LaidRun::Cluster& c) {
+        std::u16string_view units = text.substr(c.unit0, c.unit1 - c.unit0);
+        return qvwin::ToUtf8(r.rtl ? reversedCodePoints(units) : std::u16string(units));
+    };
+    auto all = [&](const LaidRun::Cluster& c, UProperty property) { return allAre(text, c, property); };
+    std::vector<cairo_glyph_t> ordered;
+    ordered.reserve(run.size());
+    // Per glyph of a word: not to open or close it (an invisible one), then how far off the
+    // baseline it stands.
+    std::vector<std::pair<bool, double>> rank;
+    size_t g = 0;
+    for (size_t k = 0; k < r.clusters.size();) {
+        // A word: the clusters up to the next blank one.
+        size_t end = k;
+        bool whole = false;
+        rank.clear();
+        while (end < r.clusters.size() && !all(r.clusters[end], UCHAR_WHITE_SPACE)) {
+            const LaidRun::Cluster& c = r.clusters[end];
+            const bool invisible = all(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+            whole = whole || c.glyphs > 1 || invisible;
+            for (int i = 0; i < c.glyphs; ++i) {
+                const double off = std::abs(run[g + rank.size()].y);
+                whole = whole || off != 0;
+                rank.emplace_back(invisible, off);
+            }
+            ++end;
+        }
+        if (!whole) {
+            for (const size_t stop = std::max(end, k + 1); k < stop; ++k) {
+                const std::string part = textOf(r.clusters[k]);
+                clusters.push_back(cairo_text_cluster_t{int(part.size()), r.clusters[k].glyphs});
+                utf8 += part;
+                for (int i = 0; i < r.clusters[k].glyphs; ++i)
+                    ordered.push_back(run[g++]);
+            }
+            continue;
+        }
+        std::string part;
+        for (; k < end; ++k)
+            part += textOf(r.clusters[k]);
+        size_t first = 0, last = 0;
+        for (size_t i = 1; i < rank.size(); ++i) {
+            if (rank[i] < rank[first] || (rank[i] == rank[first] && run[g + i].x < run[g + first].x))
+                first = i;
+            if (rank[i] < rank[last] || (rank[i] == rank[last] && run[g + i].x > run[g + last].x))
+                last = i;
+        }
+        ordered.push_back(run[g + first]);
+        for (size_t i = 0; i < rank.size(); ++i)
+            if (i != first && i != last)
+                ordered.push_back(run[g + i]);
+        if (last != first)
+            ordered.push_back(run[g + last]);
+        clusters.push_back(cairo_text_cluster_t{int(part.size()), int(rank.size())});
+        utf8 += part;
+        g += rank.size();
+    }
+    run.swap(ordered);
+}
+
 } // namespace
 
 // Draws laid-out text with its baseline start at device (ox, oy).
@@ -163,21 +250,9 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             cairo_fill(cr);
             cairo_restore(cr);
         } else if (r.shaped && !text.empty()) {
-            // Shaped glyphs are not the characters' own: the PDF is told which text each cluster
-            // shows. The clusters go in glyph (visual) order, as text extraction reads a page and
-            // as other programs' PDFs give right-to-left words. A right-to-left cluster of several
-            // characters (a letter and its marks, a ligature) is given in that order too: readers
-            // share the cluster's width among its characters left to right and then read the
-            // line from the right, so logical order would come back with the marks before their
-            // letter and a lam-alef as alef-lam.
             std::vector<cairo_text_cluster_t> clusters;
             std::string utf8;
-            for (const LaidRun::Cluster& c : r.clusters) {
-                std::u16string_view units = text.substr(c.unit0, c.unit1 - c.unit0);
-                const std::string part = qvwin::ToUtf8(r.rtl ? reversedCodePoints(units) : std::u16string(units));
-                clusters.push_back(cairo_text_cluster_t{int(part.size()), c.glyphs});
-                utf8 += part;
-            }
+            textClusters(r, text, run, clusters, utf8);
             cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), run.data(), int(run.size()), clusters.data(),
                                    int(clusters.size()), cairo_text_cluster_flags_t(0));
         } else {

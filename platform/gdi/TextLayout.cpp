@@ -537,12 +537,16 @@ struct Builder {
             // so that a word keeps to one face and joins.
             const bool follows = isMark(c.cp) || u_charType(UChar32(c.cp)) == U_FORMAT_CHAR ||
                                  scriptOf(c.cp) <= USCRIPT_INHERITED;
-            if (follows && prev && FT_Get_Char_Index(prev->ft, c.cp))
+            if (follows && prev && FT_Get_Char_Index(prev->ft, c.cp)) {
                 c.face = prev;
-            else if (FT_Get_Char_Index(primary->ft, c.cp))
+            } else if (FT_Get_Char_Index(primary->ft, c.cp)) {
                 c.face = primary;
-            else
-                c.face = glyphOf(*tf.sized, c.cp, SymbolMap::None).face;
+            } else {
+                // One that no face has draws its missing glyph in the face of the letters it
+                // follows, so that their word stays one run.
+                const Glyph& g = glyphOf(*tf.sized, c.cp, SymbolMap::None);
+                c.face = !g.index && follows && prev ? prev : g.face;
+            }
             prev = c.face;
         }
         // A leading mark or joiner takes the face of what follows it.

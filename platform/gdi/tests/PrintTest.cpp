@@ -397,6 +397,58 @@ TEST(Print, RightToLeftClustersReadBackInTypedOrder)
         EXPECT_NE(text.find(qvwin::ToUtf8(w)), std::string::npos) << text;
 }
 
+// Words with harakat and small high marks, drawn on one line, read back whole: a mark stands
+// above or below its letter, and a reader that met it first took it for text on another line
+// and cut the word there ("maHjuura" came back as three words).
+TEST(Print, WordsWithMarksReadBackWhole)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string out = (dir.path / "marks.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string name = u"Marks", output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), name.c_str(), output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    // Fatha, damma, kasra, shadda and sukun, an inverted damma, a small waw and maddah; Hebrew
+    // with niqqud.
+    const std::u16string words[] = {u"\u0645\u064E\u0647\u06E1\u062C\u064F\u0648\u0631\u0657\u0627",
+                                    u"\u0648\u064E\u0631\u064E\u062A\u0651\u0650\u0644\u0650",
+                                    u"\u0633\u064E\u0646\u064F\u0644\u06E1\u0642\u0650\u064A",
+                                    u"\u064A\u064E\u062E\u06E1\u0634\u064E\u0648\u06E1\u0646\u064E",
+                                    u"\u0631\u064E\u0628\u0651\u064E\u0647\u064F\u0645\u06E1",
+                                    u"\u0646\u0651\u0650\u0635\u06E1\u0641\u064E\u0647\u064F\u06E5\u0653",
+                                    u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"};
+    std::u16string line;
+    for (const std::u16string& w : words)
+        line += (line.empty() ? u"" : u" ") + w;
+    // A face with the letters, and one without them whose stand-in face draws them; some of the
+    // marks (U+06E1, U+06E5) no installed face has.
+    const char16_t* faces[] = {u"DejaVu Sans", u"Liberation Serif"};
+    int y = 600;
+    for (const char16_t* face : faces) {
+        HFONT f = CreateFont(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, face);
+        HGDIOBJ old = SelectObject(dc, f);
+        TextOut(dc, 600, y, line.c_str(), static_cast<int>(line.size()));
+        SelectObject(dc, old);
+        DeleteObject(f);
+        y += 300;
+    }
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string text = run("/usr/bin/pdftotext -enc UTF-8 '" + out + "' -");
+    for (const std::u16string& w : words) {
+        const std::string word = qvwin::ToUtf8(w);
+        size_t n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++n;
+        EXPECT_EQ(n, std::size(faces)) << word << " in " << text;
+    }
+}
+
 } // namespace
 
 // An icon drawn the old way, its mask ANDed and then its image XORed, keeps the page around it
