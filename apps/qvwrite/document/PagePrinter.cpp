@@ -182,6 +182,33 @@ std::vector<std::u16string> CWDocument::PartsLeftOutOfPages()
                           number(CFrame::FirstPage(first->GetPageRange(TRUE)) + 1) + u": " + number(total - shown) +
                           u" of its " + number(total) + u" lines");
     }
+    // Text frames and boxes: the lines that stand below their page's foot. A frame grows with
+    // its text only as far as its page, and a box keeps its size; their lines are drawn on past
+    // either, but not past the paper: a line counts as shown when it stands on it whole.
+    for (CTextBody* text : bodies) {
+        CFrame* f = text ? text->firstFrame : nullptr;
+        if (!f || text->kind != CTextBody::FrameBody || text->lines.GetCount() < 2)
+            continue;
+        const int total = text->lines.GetCount() - 1;
+        int shown = 0, index = 0, page = -1;
+        for (CFrame* c = f; c; c = c->next, ++index) {
+            const KnownChainIndex place(c, index);
+            const int on = CFrame::FirstPage(c->GetPageRange(TRUE));
+            if (page < 0)
+                page = on;
+            int a = 0, b = 0;
+            PageFormat* format = c->GetPageFormat();
+            if (!format || on < 0 || on >= GetPageCount() || !text->GetFrameLines(index, a, b))
+                continue;
+            const LONGLONG origin = c->GetTextOrigin(on).y;
+            for (int l = a; l < b; ++l)
+                if (origin + text->GetLineOriginInFrame(l, index).y + text->lines[l].height <= format->Height())
+                    ++shown;
+        }
+        if (shown < total && page >= 0)
+            out.push_back(u"a text frame on page " + number(page + 1) + u": " + number(total - shown) + u" of its " +
+                          number(total) + u" lines, below the page's foot");
+    }
     // Table rows taller than their pages that could not break there.
     for (int k = 0; k < main->fields.GetCount(); ++k) {
         if (main->fields[k]->m_nKind != GField::Table)

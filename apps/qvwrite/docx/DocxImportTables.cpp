@@ -72,6 +72,24 @@ namespace ids = msox::ids::wml;
 using xmlbind::impl::A_CT_base;
 using docx::importer::ForEachChild;
 
+namespace {
+
+// Whether a footnote reference stands anywhere in an element's text (a text box's own text
+// left aside: its references are not imported).
+bool RefersToFootnote(A_CT_base* e, int level = 0)
+{
+    if (level > 64)
+        return false;
+    bool found = false;
+    ForEachChild(e, [&](A_CT_base* child, std::u16string_view local) {
+        if (!found && local != u"txbxContent")
+            found = local == u"footnoteReference" || RefersToFootnote(child, level + 1);
+    });
+    return found;
+}
+
+} // namespace
+
 int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
 {
     auto* tbl = e->as<wml::C_CT_Tbl>();
@@ -124,9 +142,11 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     CTextBody* body = state.body;
     // A nested table stands in its cell's text as a table of that text, so that the cell grows
     // by its rows and the cell's later paragraphs follow below it; a floating one stands in a
-    // frame of its own; where no frame can be made the table is placed like a plain one.
+    // frame of its own; where no frame can be made the table is placed like a plain one. So is
+    // a floating one whose cells refer to footnotes: the pages lay out the notes of the text's
+    // references, and those of a frame's text were lost with their note text.
     CFrame* frame = nullptr;
-    if (!nested && record->props.tblpPr)
+    if (!nested && record->props.tblpPr && !RefersToFootnote(tbl))
         frame = FrameForTable(body, TableWidthTwips(*record, AvailableWidth(body)), &*record->props.tblpPr);
     if (frame)
         body = state.body = frame->contentBody;
