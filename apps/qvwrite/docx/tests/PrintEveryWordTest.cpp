@@ -205,6 +205,32 @@ TEST_F(PrintEveryWord, AFootnoteLongerThanItsPageGoesOnAtTheNextPagesFoot)
         ExpectEveryWord(c);
 }
 
+// A footnote referred to from a floating table's cell prints, with a number or with the custom
+// mark that follows its reference: the table stood in a frame, whose notes were not imported,
+// and the note's text was lost with status 0.
+TEST_F(PrintEveryWord, AFootnoteReferredToFromAFloatingTablePrints)
+{
+    auto floating = [](const std::string& reference) {
+        return "<w:tbl><w:tblPr><w:tblpPr w:vertAnchor=\"page\" w:horzAnchor=\"page\" w:tblpX=\"1135\" "
+               "w:tblpY=\"285\"/><w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4000\"/>"
+               "</w:tblGrid><w:tr>" +
+               Cell("", "<w:p><w:r><w:t xml:space=\"preserve\">heading </w:t></w:r>" + reference + "</w:p>") +
+               "</w:tr></w:tbl>" + Para("after");
+    };
+    const std::string custom = "<w:footnote w:id=\"1\"><w:p><w:r><w:t>*</w:t></w:r><w:r><w:tab/></w:r><w:r>"
+                               "<w:t>reissued0 for technical reasons</w:t></w:r></w:p></w:footnote>";
+    const Case cases[] = {
+        {"numbered.docx", floating("<w:r><w:footnoteReference w:id=\"1\"/></w:r>"), Footnotes(3, false),
+         {"heading", "note0", "note1", "note2"}, 1},
+        {"custom.docx", floating("<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t>*</w:t></w:r>"),
+         Wrap("footnotes", "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p>"
+                           "</w:footnote>" + custom),
+         {"heading", "reissued0", "technical", "reasons"}, 1},
+    };
+    for (const Case& c : cases)
+        ExpectEveryWord(c);
+}
+
 // What no page can show is named on standard error and the print ends with status 1: a note
 // that the document's last page cannot hold, with no page after it to go on on, and a table row
 // whose one line (below 1000 points of spacing) is taller than the page. Both printed with
@@ -223,6 +249,21 @@ TEST_F(PrintEveryWord, WhatNoPageCanShowIsNamedAndTheStatusSaysSo)
              Cell("", "<w:p><w:pPr><w:spacing w:before=\"20000\"/></w:pPr><w:r><w:t>deep</w:t></w:r></w:p>") + "</w:tr></w:tbl>" +
              Para("after"),
          "", "a table row taller than page"},
+        // A paragraph frame grows with its text only as far as its page; a text box keeps its
+        // size. Their lines below the page's foot were lost with status 0.
+        {"frame.docx", Para("before") + [] {
+             std::string s;
+             for (int i = 0; i < 120; ++i)
+                 s += "<w:p><w:pPr><w:framePr w:w=\"6000\" w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" "
+                      "w:y=\"1\"/></w:pPr><w:r><w:t>framed" + std::to_string(i) + "</w:t></w:r></w:p>";
+             return s;
+         }() + Para("after"),
+         "", "a text frame on page 1: "},
+        {"box.docx",
+         Para("before") + "<w:p><w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                          "style=\"position:absolute;width:283pt;height:992pt\"><v:textbox><w:txbxContent>" +
+             Paras("boxed", 90) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>" + Para("after"),
+         "", "a text frame on page 1: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
