@@ -329,6 +329,8 @@ int DocxImporter::ImportRuby(A_CT_base* e, std::u16string_view)
     auto* ruby = e->as<wml::C_CT_Ruby>();
     if (!ruby || !ruby->get_rubyBase())
         return -1;
+    if (ruby->get_rt() && ShowsContent(ruby->get_rt()))
+        ++rubyGuidesLeftOut;
     ImportChildren(ruby->get_rubyBase());
     return 0;
 }

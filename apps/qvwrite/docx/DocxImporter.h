@@ -98,6 +98,9 @@ public:
     // Parts read although the package finds them damaged (their checksum is wrong), each as the
     // reason naming it; the open warns, as the file the user may save over is not sound.
     std::vector<std::string> DamagedParts() const;
+    // How many phonetic guides (ruby) had text: the text has no place for a guide over its base,
+    // so the guide's text was left out and only the base text read (the open says so).
+    int RubyGuidesLeftOut() const { return rubyGuidesLeftOut; }
     // Why Import() returned NoPackage or NoDocument: which part and what is wrong with it.
     const std::string& Failure() const { return failure; }
     // The settings' zoom as the view's mode (0 page width, 1 whole page, 3 text width, 4 a
@@ -428,6 +431,7 @@ private:
     } pendingCheckBox;
     // The cells being read belong to a table that stands in the main text (not in a frame).
     bool cellsInMainText = false;
+    int rubyGuidesLeftOut = 0;
     struct PendingFrame {
         DocxFrameProps props;
         CTextBody* body = nullptr;

@@ -50,6 +50,12 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
                 why = u"it" + why.substr(part.size());
             unread += (unread.empty() ? u"" : u"\n") + part + u" could not be read and was left out: " + why + u".";
         }
+        if (const int guides = importer.RubyGuidesLeftOut(); guides > 0) {
+            const std::string n = std::to_string(guides);
+            unread += (unread.empty() ? u"" : u"\n") + std::u16string(u"The phonetic guide text (ruby) over ") +
+                      std::u16string(n.begin(), n.end()) + (guides == 1 ? u" place" : u" places") +
+                      u" was left out; the text under it was opened.";
+        }
         for (const std::string& part : importer.DamagedParts())
             damaged += (damaged.empty() ? u"" : u"\n") + qvwin::FromUtf8(part) + u"; what could be read of it was opened.";
     }

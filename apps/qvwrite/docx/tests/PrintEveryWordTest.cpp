@@ -278,3 +278,20 @@ TEST_F(PrintEveryWord, WhatNoPageCanShowIsNamedAndTheStatusSaysSo)
         EXPECT_NE(err.find(c.named), std::string::npos) << err;
     }
 }
+
+// A phonetic guide (ruby) has no place in the text: its base prints, and its guide text, left
+// out, is named with status 1. The guide was dropped with status 0.
+TEST_F(PrintEveryWord, APhoneticGuideLeftOutIsNamed)
+{
+    const std::string body = "<w:p><w:r><w:t xml:space=\"preserve\">before </w:t></w:r><w:r><w:ruby><w:rubyPr>"
+                             "<w:hps w:val=\"11\"/><w:hpsRaise w:val=\"20\"/><w:hpsBaseText w:val=\"22\"/></w:rubyPr>"
+                             "<w:rt><w:r><w:t>guide</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>based</w:t></w:r></w:rubyBase>"
+                             "</w:ruby></w:r><w:r><w:t xml:space=\"preserve\"> after</w:t></w:r></w:p>";
+    WritePackage(dir / "ruby.docx", PackageParts{body, {}, {}});
+    std::string err;
+    EXPECT_EQ(Print("ruby.docx", err), 1) << err;
+    EXPECT_NE(err.find("phonetic guide text (ruby) over 1 place was left out"), std::string::npos) << err;
+    const std::set<std::string> printed = PdfWords("ruby.docx");
+    for (const char* w : {"before", "based", "after"})
+        EXPECT_TRUE(printed.count(w)) << w;
+}
