@@ -184,7 +184,8 @@ std::vector<std::u16string> CWDocument::PartsLeftOutOfPages()
     }
     // Text frames and boxes: the lines that stand below their page's foot. A frame grows with
     // its text only as far as its page, and a box keeps its size; their lines are drawn on past
-    // either, but not past the paper: a line counts as shown when it stands on it whole.
+    // either, but not past the paper: a line counts as shown when its baseline stands on it (to
+    // the rounding of a unit or two: a footer's page-number box may touch the paper's edge).
     for (CTextBody* text : bodies) {
         CFrame* f = text ? text->firstFrame : nullptr;
         if (!f || text->kind != CTextBody::FrameBody || text->lines.GetCount() < 2)
@@ -202,7 +203,7 @@ std::vector<std::u16string> CWDocument::PartsLeftOutOfPages()
                 continue;
             const LONGLONG origin = c->GetTextOrigin(on).y;
             for (int l = a; l < b; ++l)
-                if (origin + text->GetLineOriginInFrame(l, index).y + text->lines[l].height <= format->Height())
+                if (origin + text->GetLineOriginInFrame(l, index).y + text->lines[l].baseline <= format->Height() + 2)
                     ++shown;
         }
         if (shown < total && page >= 0)
