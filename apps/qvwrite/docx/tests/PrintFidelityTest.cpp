@@ -3,6 +3,8 @@
 // fields and the widths of table borders.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,8 +45,9 @@ protected:
         ASSERT_TRUE(Have("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + (dir / (name + ".docx")).string() + "'"));
     }
 
-    // Prints name.docx with a configuration folder that nothing has registered anything in.
-    void Print(const std::string& name)
+    // Prints name.docx with a configuration folder that nothing has registered anything in; the
+    // print ends with `status` (1: what it left out was named).
+    void Print(const std::string& name, int status = 0)
     {
         const std::filesystem::path home = dir / ("fresh-" + name);
         for (const char* sub : {"config", "data", "run"})
@@ -53,7 +56,8 @@ protected:
         const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + (home / "config").string() +
                                 "' XDG_CONFIG_HOME='" + (home / "config").string() + "' XDG_DATA_HOME='" +
                                 (home / "data").string() + "' XDG_RUNTIME_DIR='" + (home / "run").string() + "' ";
-        ASSERT_TRUE(Have(env + "'" + kProgram + "' /p " + name + ".docx"));
+        const int ended = std::system((env + "'" + kProgram + "' /p " + name + ".docx >/dev/null 2>&1").c_str());
+        ASSERT_EQ(WIFEXITED(ended) ? WEXITSTATUS(ended) : -1, status);
         ASSERT_TRUE(std::filesystem::exists(dir / (name + ".docx.pdf")));
     }
 
@@ -396,7 +400,8 @@ TEST_F(PrintFidelity, RightToLeftParagraphsAndTablesStandFromTheRight)
 }
 
 // Text in a font the machine lacks, of a script the stand-in fonts lack (ideographs), prints in
-// a font that has it: the PDF holds the words; ruby prints its base text.
+// a font that has it: the PDF holds the words; ruby prints its base text (its guide, left out,
+// is named and the print ends with status 1).
 TEST_F(PrintFidelity, IdeographsPrintInAFontThatHasThem)
 {
     Make("cjk", "p = d.add_paragraph()\n"
@@ -407,7 +412,7 @@ TEST_F(PrintFidelity, IdeographsPrintInAFontThatHasThem)
                 "    e = OxmlElement(part); run = OxmlElement('w:r'); t = OxmlElement('w:t'); t.text = text\n"
                 "    run.append(t); e.append(run); ruby.append(e)\n"
                 "r = OxmlElement('w:r'); r.append(ruby); p._p.append(r)\n");
-    Print("cjk");
+    Print("cjk", 1);
     const std::vector<std::string> pages = Pages("cjk");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0], "\xE6\x9D\xB1\xE4\xBA\xAC \xE4\xB8\xAD\xE6\x96\x87\xE5\xA4\xA7\xE9\x98\xAA");
