@@ -622,6 +622,10 @@ KeptBase BaseOf(const CWDocument& document, const GField& field, const FileWrap*
     if (fromH == 2 && box) {
         left = inner.left;
         right = inner.right;
+    } else if (fromH >= 2 && body && body->kind == CTextBody::CellBody && kept->placedFromLeft) {
+        // A cell's column is its text area, where its drawing last placed it from.
+        right += *kept->placedFromLeft - left;
+        left = *kept->placedFromLeft;
     } else if (fromH == 2 && body && body->firstFrame && body->columnBlocks.GetCount() > 0) {
         INT l = 0, r = 0;
         body->GetColumnBoundsAt(pos, l, r);

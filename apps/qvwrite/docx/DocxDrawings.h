@@ -158,6 +158,16 @@ xmlbind::impl::A_CT_base* DrawnShapeText(xmlbind::impl::A_CT_base* element);
 bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, pkgzip::Part* part,
                         CQVWordImpExSite& site);
 
+// The text box content (txbxContent) of a VML shape, rectangle, rounded rectangle or oval; null
+// when it holds none.
+xmlbind::impl::A_CT_base* VmlTextContent(xmlbind::impl::A_CT_base* element);
+
+// A VML text box as one drawing object holding rtf, where no frame can hold its text (a table
+// cell anchors none): a drawn shape as ImportVmlTextShape makes it, a plain box as the drawing
+// layer's text box with the box's fill and line. False when nothing is placed.
+bool ImportVmlTextBoxObject(xmlbind::impl::A_CT_base* element, const std::string& rtf, pkgzip::Part* part,
+                            CQVWordImpExSite& site);
+
 // A wp:align's literal ("left", "center", "top" ...); empty when missing or unreadable.
 std::u16string AlignLiteral(const xmlbind::impl::A_string_element* align, bool vertical);
 

@@ -150,13 +150,16 @@ void DocxImporter::KeepCellParagraphTops()
     for (int i = 0; i < body->drawingAnchors.GetCount(); ++i) {
         CWPlaceHolder* holder = body->drawingAnchors[i];
         FileWrap* kept = holder ? holder->wrap.get() : nullptr;
-        if (!kept || kept->placedFromTop || holder->mode == CWPlaceHolder::InLine || !holder->anchor ||
-            (kept->fromV.value_or(1) != 2 && kept->fromV.value_or(1) != 3))
+        if (!kept || holder->mode == CWPlaceHolder::InLine || !holder->anchor)
             continue;
-        // As the site placed it.
+        // As the site placed it: from the paragraph as it stood, across from the margin.
         const int pos = holder->anchor->m_nPos;
         PageFormat& f = document->GetSection(std::max(0, document->FindSectionAt(pos))).Effective();
-        kept->placedFromTop = wdraw::ParagraphTopOnPage(*body, pos).value_or(f.TopMargin());
+        const INT fromV = kept->fromV.value_or(1), fromH = kept->fromH.value_or(1);
+        if (!kept->placedFromTop && (fromV == 2 || fromV == 3))
+            kept->placedFromTop = wdraw::ParagraphTopOnPage(*body, pos).value_or(f.TopMargin());
+        if (!kept->placedFromLeft && (fromH == 2 || fromH == 3))
+            kept->placedFromLeft = f.LeftMargin();
     }
 }
 
@@ -745,7 +748,9 @@ bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
 int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
 {
     CTextBody* owner = state.body;
-    if (std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
+    // A cell anchors no frames: its boxes become drawing objects holding their words.
+    const bool inCell = owner && owner->kind == CTextBody::CellBody;
+    if (!inCell && std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
         return 0;
     int made = 0;
     // A box's text starts from the document's default formats, not from those of the run or
@@ -762,6 +767,27 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
     const ImportState boxState = state;
     for (A_CT_base* element : elements) {
         state = boxState;
+        if (inCell) {
+            A_CT_base* text = docx::VmlTextContent(element);
+            if (!text)
+                continue;
+            // The box's words alone: what a drawing object's text cannot hold (pictures, notes,
+            // tables, fields' objects) gives its words or nothing.
+            CTextBody words(document, CTextBody::FrameBody);
+            const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
+            const bool wasWordsOnly = std::exchange(wordsOnly, true);
+            state.body = &words;
+            ImportChildren(text);
+            DropPendingLinkIn(&words);
+            wordsOnly = wasWordsOnly;
+            state.body = owner;
+            pendingFrame = outer;
+            words.RemoveTrailingParagraphMark();
+            drawingSite->SetCurrentBody(owner);
+            if (docx::ImportVmlTextBoxObject(element, RtfWithAlignment(words), state.part, *drawingSite))
+                ++made;
+            continue;
+        }
         // A drawn shape (an oval, a coloured rectangle ...) keeps its text as its own rich text
         // when the text is only paragraphs; anything more goes into a frame as a text box does.
         if (A_CT_base* text = docx::DrawnShapeText(element); text && IsPlainTextContent(text)) {

@@ -426,6 +426,9 @@ private:
         bool checked = false;
         DocxRunProps format;
     } pendingCheckBox;
+    // Only words are read (a drawing object's text in a cell): drawings, objects and notes are
+    // left out, tables give their paragraphs, fields and links their results.
+    bool wordsOnly = false;
     // The cells being read belong to a table that stands in the main text (not in a frame).
     bool cellsInMainText = false;
     struct PendingFrame {

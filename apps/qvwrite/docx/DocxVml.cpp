@@ -1810,4 +1810,32 @@ bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, pkgzip::Part* pa
     }
     return false;
 }
+
+A_CT_base* VmlTextContent(A_CT_base* any)
+{
+    if (!any)
+        return nullptr;
+    if (auto* shape = any->as<vml::C_CT_Shape>())
+        return TextContentOf(shape);
+    if (auto* rect = any->as<vml::C_CT_Rect>())
+        return TextContentOf(rect);
+    if (auto* round = any->as<vml::C_CT_RoundRect>())
+        return TextContentOf(round);
+    if (auto* oval = any->as<vml::C_CT_Oval>())
+        return TextContentOf(oval);
+    return nullptr;
+}
+
+bool ImportVmlTextBoxObject(A_CT_base* any, const std::string& rtf, pkgzip::Part* part, CQVWordImpExSite& site)
+{
+    if (!VmlTextContent(any))
+        return false;
+    if (DrawnShapeText(any))
+        return ImportVmlTextShape(any, rtf, part, site);
+    if (auto* shape = any->as<vml::C_CT_Shape>())
+        return PlaceVmlShape(shape, CQVDrItem::TextBox, site, part, &rtf);
+    if (auto* rect = any->as<vml::C_CT_Rect>())
+        return PlaceVmlShape(rect, CQVDrItem::TextBox, site, part, &rtf);
+    return false;
+}
 } // namespace docx
