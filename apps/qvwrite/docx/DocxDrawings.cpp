@@ -711,7 +711,72 @@ CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos)
     return anchor && anchor->impl ? anchor->impl->holder : nullptr;
 }
 
-int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
+namespace {
+
+// The placement of a picture put at a spot: floating over the text, measured from the spot's
+// references as the file names them (relation 0: column, paragraph).
+void PlaceAtSpot(CQVDrItem& item, const PictureSpot& spot, std::unique_ptr<FileWrap>& wrap)
+{
+    WIE_AnchorInfo a;
+    a.nSurrtype = 1;
+    a.sHOrient.nRelation = spot.hRelation;
+    a.sVOrient.nRelation = spot.vRelation;
+    a.sHOrient.nPos = ItemOffset(std::clamp(spot.left, -1e8, 1e8) * 254 / 1440, spot.hRelation);
+    a.sVOrient.nPos = ItemOffset(std::clamp(spot.top, -1e8, 1e8) * 254 / 1440, spot.vRelation);
+    item.SetAnchorInfo(a);
+    item.SetWriteWrapMode(1);
+    wrap = std::make_unique<FileWrap>();
+    wrap->kind = 0;
+    auto from = [](int relation) {
+        return relation == WIE_REL_PAGE ? 1 : relation == WIE_REL_PRINT_AREA ? 0 : relation == WIE_REL_CHAR ? 3 : 2;
+    };
+    wrap->fromH = from(spot.hRelation);
+    wrap->fromV = from(spot.vRelation);
+}
+
+} // namespace
+
+std::optional<PictureExtent> PictureExtentOf(A_CT_base* element)
+{
+    if (auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr) {
+        for (std::uint32_t i = 0; i < drawing->count(); ++i) {
+            dml::C_CT_GraphicalObject* graphic = nullptr;
+            dml::C_CT_PositiveSize2D* extent = nullptr;
+            PictureExtent out;
+            if (drawing->kind(i) == 1) {
+                auto* in = drawing->inline__at(i);
+                if (!in)
+                    continue;
+                graphic = in->get_graphic();
+                extent = in->get_extent();
+            } else if (auto* anchor = drawing->anchor_at(i)) {
+                graphic = anchor->get_graphic();
+                extent = anchor->get_extent();
+                out.inLine = false;
+                const wd::C_CT_PosH* h = anchor->get_positionH();
+                const wd::C_CT_PosV* v = anchor->get_positionV();
+                if (h && h->get_posOffset() && h->get_relativeFrom().has() && h->get_relativeFrom().value == FromColumn)
+                    out.left = double(OffsetOf(h->get_posOffset())) / EmuPerTwip;
+                if (v && v->get_posOffset() && v->get_relativeFrom().has() && v->get_relativeFrom().value == FromParagraph)
+                    out.top = double(OffsetOf(v->get_posOffset())) / EmuPerTwip;
+            } else {
+                continue;
+            }
+            PictureCrop crop;
+            if (EmbeddedPicture(graphic, crop).empty() || !extent || !extent->get_cx().has() || !extent->get_cy().has())
+                continue;
+            out.width = double(extent->get_cx().value) / EmuPerTwip;
+            out.height = double(extent->get_cy().value) / EmuPerTwip;
+            if (out.width <= 0 || out.height <= 0)
+                continue;
+            return out;
+        }
+        return std::nullopt;
+    }
+    return VmlPictureExtentOf(element);
+}
+
+int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site, const PictureSpot* spot)
 {
     auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr;
     if (!drawing)
@@ -761,6 +826,8 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             }
             item.SetAnchorInfo(a);
         }
+        if (spot)
+            PlaceAtSpot(item, *spot, wrap);
         PictureCrop crop;
         const std::u16string id = EmbeddedPicture(graphic, crop);
         if (id.empty() || !extent)

@@ -27,6 +27,9 @@ namespace docx {
 // The placeholder of the object the site placed at pos of its current body; null without one.
 CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos);
 
+// PictureExtentOf for a w:pict.
+std::optional<PictureExtent> VmlPictureExtentOf(xmlbind::impl::A_CT_base* pict);
+
 namespace drawings {
 
 // The picture of the part's relationship in a file of the site's folder; empty when it cannot be.

@@ -726,6 +726,54 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
     return placed;
 }
 
+void DocxImporter::NoteBoxPicture(A_CT_base* e)
+{
+    const std::optional<docx::PictureExtent> extent = docx::PictureExtentOf(e);
+    if (!extent || !boxPictures || !state.body || boxPictures->size() >= 1000)
+        return;
+    // The words' lines are not laid out: each paragraph before takes as many lines as its words
+    // fill across the area, each as high as its words measure.
+    CTextBody& words = *state.body;
+    constexpr double kTwips = 1440.0 / 254.0;
+    const double across = std::max(boxTextWidth, 1.0);
+    const int end = End();
+    auto measure = [&](int from, int to) {
+        const SIZE s = words.MeasureSpan(from, std::max(to, from + 1), FALSE, nullptr, nullptr, -1);
+        return std::pair<double, double>(double(std::max<LONG>(s.cx, 0)) * kTwips, double(std::max<LONG>(s.cy, 0)) * kTwips);
+    };
+    const int para = words.FindParagraphAt(end);
+    double top = 0;
+    for (int p = 0; p < para; ++p) {
+        const int from = words.ParagraphStart(p);
+        const auto [width, height] = measure(from, words.ParagraphStart(p + 1) - 1);
+        top += std::max(1.0, std::ceil(width / across)) * height;
+    }
+    const int from = words.ParagraphStart(para);
+    const auto [before, line] = measure(from, end);
+    const double before0 = end > from ? before : 0;
+    BoxPicture picture{e, 0, top};
+    if (!extent->inLine) {
+        picture.left = extent->left.value_or(0);
+        picture.top = top + extent->top.value_or(0);
+        boxPictures->push_back(picture);
+        return;
+    }
+    // In the line after the words before it, on the next line where it does not fit beside them.
+    const double full = std::floor(before0 / across);
+    double rest = before0 - full * across;
+    picture.top = top + full * line;
+    if (rest > 0 && rest + extent->width > across) {
+        picture.top += line;
+        rest = 0;
+    }
+    picture.left = rest;
+    boxPictures->push_back(picture);
+    // The words after it stand below it.
+    const int breaks = line > 0 ? int(std::min(200.0, std::ceil(extent->height / line))) : 0;
+    for (int i = 0; i < breaks; ++i)
+        InsertRunSpecial(10);
+}
+
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
 {
     if (!content || level > 32)
@@ -774,18 +822,36 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
             // The box's words alone: what a drawing object's text cannot hold (pictures, notes,
             // tables, fields' objects) gives its words or nothing.
             CTextBody words(document, CTextBody::FrameBody);
+            const std::optional<docx::VmlTextArea> area = docx::VmlTextAreaOf(element);
+            std::vector<BoxPicture> pictures;
             const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
             const bool wasWordsOnly = std::exchange(wordsOnly, true);
+            auto* const outerPictures = std::exchange(boxPictures, area ? &pictures : nullptr);
+            const double outerWidth = std::exchange(boxTextWidth, area ? area->width : 0.0);
             state.body = &words;
             ImportChildren(text);
             DropPendingLinkIn(&words);
             wordsOnly = wasWordsOnly;
+            boxPictures = outerPictures;
+            boxTextWidth = outerWidth;
             state.body = owner;
             pendingFrame = outer;
             words.RemoveTrailingParagraphMark();
             drawingSite->SetCurrentBody(owner);
-            if (docx::ImportVmlTextBoxObject(element, RtfWithAlignment(words), state.part, *drawingSite))
-                ++made;
+            if (!docx::ImportVmlTextBoxObject(element, RtfWithAlignment(words), state.part, *drawingSite))
+                continue;
+            ++made;
+            // The box's pictures over it, where its lines put them (drawn after it, so above it).
+            for (const BoxPicture& picture : pictures) {
+                docx::PictureSpot spot = area->corner;
+                spot.left += picture.left;
+                spot.top += picture.top;
+                drawingSite->SetCurrentBody(owner);
+                if (picture.element->as<wml::C_CT_Drawing>())
+                    made += docx::ImportDrawing(picture.element, state.part, *drawingSite, &spot);
+                else
+                    made += docx::ImportVmlPicture(docx::VmlElements(picture.element), state.part, *drawingSite, &spot);
+            }
             continue;
         }
         // A drawn shape (an oval, a coloured rectangle ...) keeps its text as its own rich text

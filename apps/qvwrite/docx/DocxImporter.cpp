@@ -317,8 +317,11 @@ void DocxImporter::ImportChild(A_CT_base* child, std::u16string_view local)
     if (wordsOnly) {
         static constexpr std::u16string_view kNoWords[] = {u"drawing", u"pict", u"object", u"footnoteReference",
                                                            u"endnoteReference"};
-        if (std::find(std::begin(kNoWords), std::end(kNoWords), local) != std::end(kNoWords))
+        if (std::find(std::begin(kNoWords), std::end(kNoWords), local) != std::end(kNoWords)) {
+            if (boxPictures && (local == u"drawing" || local == u"pict"))
+                NoteBoxPicture(child);
             return;
+        }
         if (local == u"tbl" || local == u"tr" || local == u"tc") {
             ImportChildren(child);
             return;

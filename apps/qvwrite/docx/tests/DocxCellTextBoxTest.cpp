@@ -2,6 +2,7 @@
 // boxes alone): a cell anchors no frames, so each prints as a drawing object holding its words,
 // placed from the cell's text area and paragraph, its row grown to hold it.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "libs/qvow/session/Session.h"
@@ -140,7 +141,8 @@ protected:
     // A paragraph "Before", a two-column table (144 points a column, lines round every cell)
     // whose first row holds "Left" and "Right", whose second row holds the two cells given, and
     // a paragraph "After".
-    std::filesystem::path Package(const std::string& left, const std::string& right)
+    // A picture part is named "RID" in the cells' XML, when png names its file.
+    std::filesystem::path Package(std::string left, std::string right, const std::filesystem::path& png = {})
     {
         const std::filesystem::path file = dir / "cells.docx";
         std::filesystem::remove(file);
@@ -148,6 +150,15 @@ protected:
         pkgzip::Part* main = pkg->create_part(
             u"/word/document.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
         pkg->relationships().add(main, kRel + u"officeDocument");
+        if (!png.empty()) {
+            pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+            std::ifstream in(png, std::ios::binary);
+            WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+            const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+            for (std::string* cell : {&left, &right})
+                for (size_t at; (at = cell->find("RID")) != std::string::npos;)
+                    cell->replace(at, 3, std::string(id16.begin(), id16.end()));
+        }
         std::string lines;
         for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
             lines += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>";
@@ -165,7 +176,7 @@ protected:
         return file;
     }
 
-    std::vector<PdfWord> Print(const std::filesystem::path& file)
+    std::vector<PdfWord> Print(const std::filesystem::path& file, PagePixels* page = nullptr)
     {
         Doc doc(new CWDocument);
         if (!doc->OnOpenDocument(file.u16string().c_str()))
@@ -173,6 +184,8 @@ protected:
         const std::filesystem::path pdf = dir / "cells.pdf";
         if (!doc->SavePdf(CString(pdf.u16string().c_str())))
             return {};
+        if (page)
+            *page = RenderFirstPage(pdf, 72, dir);
         return PdfWords(pdf, dir);
     }
 
@@ -235,4 +248,54 @@ TEST_F(CellTextBoxes, ABoxInACellLineAndItsWordsPrint)
     EXPECT_GT(lined->y, left->y);
     for (const char* word : {"Linked", "Pictured", "Tabled"})
         EXPECT_TRUE(Find(words, word)) << word;
+}
+
+// A 72 x 48 point picture in line in a cell's box, in DrawingML and in VML (v:imagedata), prints
+// inside the box below the words before it, and the words after it print below it; the box was
+// empty of it (and of everything before that).
+TEST_F(CellTextBoxes, APictureInACellsBoxPrintsInsideTheBox)
+{
+    if (!Have("test -x /usr/bin/convert && test -x /usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/convert (ImageMagick) or /usr/bin/pdftoppm (poppler-utils) is missing";
+    const std::filesystem::path png = dir / "picture.png";
+    ASSERT_TRUE(Have("/usr/bin/convert -size 120x80 xc:'#c03020' '" + png.string() + "'"));
+    const std::string drawing =
+        "<w:r><w:drawing><wp:inline xmlns:wp=\"" + kWp + "\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+        "<wp:extent cx=\"" + Emu(72) + "\" cy=\"" + Emu(48) + "\"/><wp:docPr id=\"7\" name=\"Picture 7\"/>"
+        "<a:graphic xmlns:a=\"" + kA + "\"><a:graphicData uri=\"" + kPic + "\"><pic:pic xmlns:pic=\"" + kPic +
+        "\"><pic:nvPicPr><pic:cNvPr id=\"7\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+        "<a:blip r:embed=\"RID\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm>"
+        "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + Emu(72) + "\" cy=\"" + Emu(48) + "\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+        "</wp:inline></w:drawing></w:r>";
+    const std::string vml = "<w:r><w:pict><v:shape xmlns:v=\"" + kVml + "\" style=\"width:72pt;height:48pt\">"
+                            "<v:imagedata r:id=\"RID\"/></v:shape></w:pict></w:r>";
+    const struct {
+        const char* name;
+        std::string picture;
+    } cases[] = {{"DrawingML", drawing}, {"VML", vml}};
+    auto red = [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = Para("Top") + "<w:p>" + c.picture + "</w:p>" + Para("Below");
+        // A box 144 x 120 points.
+        std::string box = AnchoredBox("CONTENT");
+        for (size_t at; (at = box.find(Emu(48) + "\"/>")) != std::string::npos;)
+            box.replace(at, Emu(48).size(), Emu(120));
+        box.replace(box.find("CONTENT"), 7, content);
+        PagePixels page;
+        const std::vector<PdfWord> words =
+            Print(Package("<w:p><w:r><w:t>Anchor</w:t></w:r>" + box + "</w:p>", Para("Plain"), png), &page);
+        const std::optional<PdfWord> top = Find(words, "Top"), below = Find(words, "Below"), anchor = Find(words, "Anchor");
+        ASSERT_TRUE(top && below && anchor) << "the box's words are not printed";
+        ASSERT_GT(page.width, 0);
+        const std::array<int, 4> picture = page.Box(red);
+        EXPECT_NEAR(picture[2] - picture[0], 72, 2);
+        EXPECT_NEAR(picture[3] - picture[1], 48, 2);
+        // Inside the box (18 points from the cell's text, 144 wide), under "Top", over "Below".
+        EXPECT_GE(picture[0], anchor->x + 17);
+        EXPECT_LE(picture[2], anchor->x + 18 + 144);
+        EXPECT_GE(picture[1], top->y + 6);
+        EXPECT_GE(below->y, picture[3] - 2);
+    }
 }
