@@ -4,6 +4,7 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 #include "apps/qvwrite/docx/tests/PagePixels.h"
 
+#include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "libs/qvow/session/Session.h"
 #include "support/pkgzip/Package.h"
@@ -176,7 +177,9 @@ protected:
         return file;
     }
 
-    std::vector<PdfWord> Print(const std::filesystem::path& file, PagePixels* page = nullptr)
+    // saveAs: the document is saved there too, after printing.
+    std::vector<PdfWord> Print(const std::filesystem::path& file, PagePixels* page = nullptr,
+                               const std::filesystem::path& saveAs = {})
     {
         Doc doc(new CWDocument);
         if (!doc->OnOpenDocument(file.u16string().c_str()))
@@ -184,6 +187,10 @@ protected:
         const std::filesystem::path pdf = dir / "cells.pdf";
         if (!doc->SavePdf(CString(pdf.u16string().c_str())))
             return {};
+        if (!saveAs.empty()) {
+            DocxExporter exporter(doc.get(), saveAs.u16string());
+            EXPECT_TRUE(exporter.Export()) << exporter.Error();
+        }
         if (page)
             *page = RenderFirstPage(pdf, 72, dir);
         return PdfWords(pdf, dir);
@@ -214,8 +221,9 @@ TEST_F(CellTextBoxes, AFloatingBoxInACellPrintsFromTheCellsTextArea)
         for (int column = 0; column < 2; ++column) {
             SCOPED_TRACE(column);
             const std::string anchored = "<w:p><w:r><w:t>Anchor</w:t></w:r>" + k.box(Para("Boxed")) + "</w:p>";
+            const std::filesystem::path saved = dir / "saved.docx";
             const std::vector<PdfWord> words =
-                Print(column == 0 ? Package(anchored, Para("Plain")) : Package(Para("Plain"), anchored));
+                Print(column == 0 ? Package(anchored, Para("Plain")) : Package(Para("Plain"), anchored), nullptr, saved);
             const std::optional<PdfWord> boxed = Find(words, "Boxed"), anchor = Find(words, "Anchor"),
                                          after = Find(words, "After");
             ASSERT_TRUE(boxed) << "the box's words are not printed";
@@ -226,6 +234,10 @@ TEST_F(CellTextBoxes, AFloatingBoxInACellPrintsFromTheCellsTextArea)
             EXPECT_LE(boxed->y - anchor->y, 28.0);
             // The box's 48 points below its 18, inside the row.
             EXPECT_GE(after->y - anchor->y, 18.0 + 48.0);
+            // Saved, its words print again.
+            const std::vector<PdfWord> again = Print(saved);
+            EXPECT_TRUE(Find(again, "Boxed"));
+            EXPECT_TRUE(Find(again, "Anchor"));
         }
     }
 }
