@@ -703,11 +703,22 @@ void WritePositions(wd::C_CT_Anchor* anchor, const CWDocument& document, const G
 }
 
 // The placeholder of the object the site placed at pos of its current body; null without one.
+GFieldAnchor* AnchorPlacedFrom(CTextBody* body, int pos)
+{
+    if (!body || pos < 0)
+        return nullptr;
+    // Laying the text out to place the object may have put pieces of tables that run onto the
+    // next page into the text before it, moving it on: the first anchor from pos is the object.
+    const int end = body->GetTextLength() - 3;
+    for (int at = pos; at < end; ++at)
+        if (GField* field = body->GetFieldAt(at); field && field->m_nKind == GField::Anchor)
+            return static_cast<GFieldAnchor*>(field);
+    return nullptr;
+}
+
 CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos)
 {
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    GFieldAnchor* anchor = AnchorPlacedFrom(site.CurrentBody(), pos);
     return anchor && anchor->impl ? anchor->impl->holder : nullptr;
 }
 

@@ -15,6 +15,8 @@
 class CQVDrItem;
 class CQVWordImpExSite;
 class CWPlaceHolder;
+class CTextBody;
+class GFieldAnchor;
 namespace msox::vml {
 class C_CT_Line;
 }
@@ -24,6 +26,9 @@ class Part;
 
 namespace docx {
 
+// The anchor of the object the site placed at the body's end, pos (the end before it was
+// placed), or after it where laying the text out put something before it; null without one.
+GFieldAnchor* AnchorPlacedFrom(CTextBody* body, int pos);
 // The placeholder of the object the site placed at pos of its current body; null without one.
 CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos);
 

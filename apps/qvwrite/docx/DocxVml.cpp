@@ -521,9 +521,7 @@ struct PlacedObject {
 
 PlacedObject ObjectAt(CQVWordImpExSite& site, int pos)
 {
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    GFieldAnchor* anchor = AnchorPlacedFrom(site.CurrentBody(), pos);
     CWDocument* document = nullptr;
     site.GetWDocument(&document);
     if (!anchor || !anchor->impl || !document)
