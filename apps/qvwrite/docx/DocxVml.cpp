@@ -215,6 +215,9 @@ std::unique_ptr<FileWrap> KeptVmlPlacement(Element* e)
     // Without a base a shape is measured from the margin across and its paragraph down.
     kept->fromH = 0;
     kept->fromV = 2;
+    // Laid out in its table cell unless it says otherwise (o:allowincell).
+    if (const xmlbind::opt_bool inCell = e->get_allowincell(); inCell.has())
+        kept->layoutInCell = inCell.value;
     static constexpr std::u16string_view distances[] = {u"mso-wrap-distance-top", u"mso-wrap-distance-bottom",
                                                         u"mso-wrap-distance-left", u"mso-wrap-distance-right"};
     for (const auto& [name, value] : VmlStyle(e->get_style().value)) {

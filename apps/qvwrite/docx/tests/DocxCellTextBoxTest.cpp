@@ -311,3 +311,16 @@ TEST_F(CellTextBoxes, APictureInACellsBoxPrintsInsideTheBox)
         EXPECT_GE(below->y, picture[3] - 2);
     }
 }
+
+// A VML box that is not laid out in its cell (o:allowincell="f") leaves the row as its words make
+// it: the text after the table stands above the box's foot.
+TEST_F(CellTextBoxes, ABoxNotLaidOutInItsCellLeavesTheRow)
+{
+    std::string box = VmlBox(Para("Boxed"));
+    box.replace(box.find("<v:shape "), 9,
+                "<v:shape xmlns:o=\"urn:schemas-microsoft-com:office:office\" o:allowincell=\"f\" ");
+    const std::vector<PdfWord> words = Print(Package("<w:p><w:r><w:t>Anchor</w:t></w:r>" + box + "</w:p>", Para("Plain")));
+    const std::optional<PdfWord> boxed = Find(words, "Boxed"), anchor = Find(words, "Anchor"), after = Find(words, "After");
+    ASSERT_TRUE(boxed && anchor && after);
+    EXPECT_LT(after->y - anchor->y, 18.0 + 48.0);
+}
