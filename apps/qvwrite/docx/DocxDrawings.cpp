@@ -702,7 +702,6 @@ void WritePositions(wd::C_CT_Anchor* anchor, const CWDocument& document, const G
     write(anchor->new_positionV(), base.fromV, base.alignV, base.dy, true);
 }
 
-// The placeholder of the object the site placed at pos of its current body; null without one.
 GFieldAnchor* AnchorPlacedFrom(CTextBody* body, int pos)
 {
     if (!body || pos < 0)
@@ -738,14 +737,16 @@ void PlaceAtSpot(CQVDrItem& item, const PictureSpot& spot, std::unique_ptr<FileW
     item.SetWriteWrapMode(1);
     wrap = std::make_unique<FileWrap>();
     wrap->kind = 0;
-    auto from = [](int relation) {
-        return relation == WIE_REL_PAGE ? 1 : relation == WIE_REL_PRINT_AREA ? 0 : relation == WIE_REL_CHAR ? 3 : 2;
-    };
-    wrap->fromH = from(spot.hRelation);
-    wrap->fromV = from(spot.vRelation);
+    wrap->fromH = BaseOfRelation(spot.hRelation);
+    wrap->fromV = BaseOfRelation(spot.vRelation);
 }
 
 } // namespace
+
+INT BaseOfRelation(int relation)
+{
+    return relation == WIE_REL_PAGE ? 1 : relation == WIE_REL_PRINT_AREA ? 0 : relation == WIE_REL_CHAR ? 3 : 2;
+}
 
 std::optional<PictureExtent> PictureExtentOf(A_CT_base* element)
 {

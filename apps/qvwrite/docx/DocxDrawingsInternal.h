@@ -31,6 +31,9 @@ namespace docx {
 GFieldAnchor* AnchorPlacedFrom(CTextBody* body, int pos);
 // The placeholder of the object the site placed at pos of its current body; null without one.
 CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos);
+// The base a placement record keeps (across: margin 0, page 1, column 2, character 3; down:
+// margin, page, paragraph, line) for a drawing item's relation code.
+INT BaseOfRelation(int relation);
 
 // PictureExtentOf for a w:pict.
 std::optional<PictureExtent> VmlPictureExtentOf(xmlbind::impl::A_CT_base* pict);

@@ -398,12 +398,9 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         if (CWPlaceHolder* holder = HolderAt(site, pos); holder && !holder->wrap) {
             holder->wrap = KeptVmlPlacement(shape);
             if (spot && holder->wrap) {
-                auto from = [](int relation) {
-                    return relation == WIE_REL_PAGE ? 1 : relation == WIE_REL_PRINT_AREA ? 0 : relation == WIE_REL_CHAR ? 3 : 2;
-                };
                 holder->wrap->kind = 0;
-                holder->wrap->fromH = from(spot->hRelation);
-                holder->wrap->fromV = from(spot->vRelation);
+                holder->wrap->fromH = BaseOfRelation(spot->hRelation);
+                holder->wrap->fromV = BaseOfRelation(spot->vRelation);
             }
         }
     }
