@@ -622,6 +622,10 @@ KeptBase BaseOf(const CWDocument& document, const GField& field, const FileWrap*
     if (fromH == 2 && box) {
         left = inner.left;
         right = inner.right;
+    } else if (fromH >= 2 && body && body->kind == CTextBody::CellBody && kept->placedFromLeft) {
+        // A cell's column is its text area, where its drawing last placed it from.
+        right += *kept->placedFromLeft - left;
+        left = *kept->placedFromLeft;
     } else if (fromH == 2 && body && body->firstFrame && body->columnBlocks.GetCount() > 0) {
         INT l = 0, r = 0;
         body->GetColumnBoundsAt(pos, l, r);
@@ -698,16 +702,93 @@ void WritePositions(wd::C_CT_Anchor* anchor, const CWDocument& document, const G
     write(anchor->new_positionV(), base.fromV, base.alignV, base.dy, true);
 }
 
-// The placeholder of the object the site placed at pos of its current body; null without one.
+GFieldAnchor* AnchorPlacedFrom(CTextBody* body, int pos)
+{
+    if (!body || pos < 0)
+        return nullptr;
+    // Laying the text out to place the object may have put pieces of tables that run onto the
+    // next page into the text before it, moving it on: the first anchor from pos is the object.
+    const int end = body->GetTextLength() - 3;
+    for (int at = pos; at < end; ++at)
+        if (GField* field = body->GetFieldAt(at); field && field->m_nKind == GField::Anchor)
+            return static_cast<GFieldAnchor*>(field);
+    return nullptr;
+}
+
 CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos)
 {
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    GFieldAnchor* anchor = AnchorPlacedFrom(site.CurrentBody(), pos);
     return anchor && anchor->impl ? anchor->impl->holder : nullptr;
 }
 
-int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
+namespace {
+
+// The placement of a picture put at a spot: floating over the text, measured from the spot's
+// references as the file names them (relation 0: column, paragraph).
+void PlaceAtSpot(CQVDrItem& item, const PictureSpot& spot, std::unique_ptr<FileWrap>& wrap)
+{
+    WIE_AnchorInfo a;
+    a.nSurrtype = 1;
+    a.sHOrient.nRelation = spot.hRelation;
+    a.sVOrient.nRelation = spot.vRelation;
+    a.sHOrient.nPos = ItemOffset(std::clamp(spot.left, -1e8, 1e8) * 254 / 1440, spot.hRelation);
+    a.sVOrient.nPos = ItemOffset(std::clamp(spot.top, -1e8, 1e8) * 254 / 1440, spot.vRelation);
+    item.SetAnchorInfo(a);
+    item.SetWriteWrapMode(1);
+    wrap = std::make_unique<FileWrap>();
+    wrap->kind = 0;
+    wrap->fromH = BaseOfRelation(spot.hRelation);
+    wrap->fromV = BaseOfRelation(spot.vRelation);
+}
+
+} // namespace
+
+INT BaseOfRelation(int relation)
+{
+    return relation == WIE_REL_PAGE ? 1 : relation == WIE_REL_PRINT_AREA ? 0 : relation == WIE_REL_CHAR ? 3 : 2;
+}
+
+std::optional<PictureExtent> PictureExtentOf(A_CT_base* element)
+{
+    if (auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr) {
+        for (std::uint32_t i = 0; i < drawing->count(); ++i) {
+            dml::C_CT_GraphicalObject* graphic = nullptr;
+            dml::C_CT_PositiveSize2D* extent = nullptr;
+            PictureExtent out;
+            if (drawing->kind(i) == 1) {
+                auto* in = drawing->inline__at(i);
+                if (!in)
+                    continue;
+                graphic = in->get_graphic();
+                extent = in->get_extent();
+            } else if (auto* anchor = drawing->anchor_at(i)) {
+                graphic = anchor->get_graphic();
+                extent = anchor->get_extent();
+                out.inLine = false;
+                const wd::C_CT_PosH* h = anchor->get_positionH();
+                const wd::C_CT_PosV* v = anchor->get_positionV();
+                if (h && h->get_posOffset() && h->get_relativeFrom().has() && h->get_relativeFrom().value == FromColumn)
+                    out.left = double(OffsetOf(h->get_posOffset())) / EmuPerTwip;
+                if (v && v->get_posOffset() && v->get_relativeFrom().has() && v->get_relativeFrom().value == FromParagraph)
+                    out.top = double(OffsetOf(v->get_posOffset())) / EmuPerTwip;
+            } else {
+                continue;
+            }
+            PictureCrop crop;
+            if (EmbeddedPicture(graphic, crop).empty() || !extent || !extent->get_cx().has() || !extent->get_cy().has())
+                continue;
+            out.width = double(extent->get_cx().value) / EmuPerTwip;
+            out.height = double(extent->get_cy().value) / EmuPerTwip;
+            if (out.width <= 0 || out.height <= 0)
+                continue;
+            return out;
+        }
+        return std::nullopt;
+    }
+    return VmlPictureExtentOf(element);
+}
+
+int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site, const PictureSpot* spot)
 {
     auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr;
     if (!drawing)
@@ -757,6 +838,8 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             }
             item.SetAnchorInfo(a);
         }
+        if (spot)
+            PlaceAtSpot(item, *spot, wrap);
         PictureCrop crop;
         const std::u16string id = EmbeddedPicture(graphic, crop);
         if (id.empty() || !extent)

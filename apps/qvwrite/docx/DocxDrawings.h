@@ -41,7 +41,24 @@ namespace docx {
 // Each picture of the drawing, its bytes taken from the part's relationship, goes to the site at
 // the end of its current body. Returns the number placed; pictures that are missing or do not
 // load are skipped.
-int ImportDrawing(xmlbind::impl::A_CT_base* drawing, pkgzip::Part* part, CQVWordImpExSite& site);
+// spot, when given, places each picture floating there instead, over the text (a picture of a
+// text box drawn where no frame holds the box's text).
+struct PictureSpot {
+    double left = 0, top = 0; // twips from the references
+    int hRelation = 0, vRelation = 0; // the drawing item's relation codes: 0 column or paragraph
+};
+int ImportDrawing(xmlbind::impl::A_CT_base* drawing, pkgzip::Part* part, CQVWordImpExSite& site,
+                  const PictureSpot* spot = nullptr);
+// The size (twips) of the first picture of a w:drawing (a picture graphic, in line or anchored)
+// or of a w:pict (a VML shape showing a picture), and whether it stands in the line; none for
+// anything else.
+struct PictureExtent {
+    double width = 0, height = 0;
+    bool inLine = true;
+    // An anchored one's offsets (twips) from its column and paragraph, when it is measured so.
+    std::optional<double> left, top;
+};
+std::optional<PictureExtent> PictureExtentOf(xmlbind::impl::A_CT_base* element);
 
 // Where a w:drawing, w:pict or w:object stands in the stacking order of floating drawings (the
 // higher above): its anchor's relativeHeight, or its first VML element's z-index. None for
@@ -84,7 +101,7 @@ std::unique_ptr<FileWrap> KeptVmlPlacementOf(xmlbind::impl::A_CT_base* element);
 // The same for the VML shapes that show a picture (the fallback other writers give for drawings
 // that need newer markup): the style gives the size and, when absolute, the place.
 int ImportVmlPicture(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkgzip::Part* part,
-                     CQVWordImpExSite& site);
+                     CQVWordImpExSite& site, const PictureSpot* spot = nullptr);
 
 // Custom geometries of the newer markup that name guides, which no VML path holds as written: the
 // custGeom element of the VML shape made for it, and the shape's size in EMU (the geometry's frame).
@@ -157,6 +174,25 @@ xmlbind::impl::A_CT_base* DrawnShapeText(xmlbind::impl::A_CT_base* element);
 // (no size).
 bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, pkgzip::Part* part,
                         CQVWordImpExSite& site);
+
+// The text box content (txbxContent) of a VML shape, rectangle, rounded rectangle or oval; null
+// when it holds none.
+xmlbind::impl::A_CT_base* VmlTextContent(xmlbind::impl::A_CT_base* element);
+
+// A VML text box as one drawing object holding rtf, where no frame can hold its text (a table
+// cell anchors none): a drawn shape as ImportVmlTextShape makes it, a plain box as the drawing
+// layer's text box with the box's fill and line. False when nothing is placed.
+bool ImportVmlTextBoxObject(xmlbind::impl::A_CT_base* element, const std::string& rtf, pkgzip::Part* part,
+                            CQVWordImpExSite& site);
+
+// The text area of a VML element's text box: its corner as a spot (its box's place and
+// references and the box's insets; a box in the line at its line's start) and its width (twips).
+// None without a text box.
+struct VmlTextArea {
+    PictureSpot corner;
+    double width = 0;
+};
+std::optional<VmlTextArea> VmlTextAreaOf(xmlbind::impl::A_CT_base* element);
 
 // A wp:align's literal ("left", "center", "top" ...); empty when missing or unreadable.
 std::u16string AlignLiteral(const xmlbind::impl::A_string_element* align, bool vertical);

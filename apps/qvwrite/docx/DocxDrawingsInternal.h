@@ -15,6 +15,8 @@
 class CQVDrItem;
 class CQVWordImpExSite;
 class CWPlaceHolder;
+class CTextBody;
+class GFieldAnchor;
 namespace msox::vml {
 class C_CT_Line;
 }
@@ -24,8 +26,17 @@ class Part;
 
 namespace docx {
 
+// The anchor of the object the site placed at the body's end, pos (the end before it was
+// placed), or after it where laying the text out put something before it; null without one.
+GFieldAnchor* AnchorPlacedFrom(CTextBody* body, int pos);
 // The placeholder of the object the site placed at pos of its current body; null without one.
 CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos);
+// The base a placement record keeps (across: margin 0, page 1, column 2, character 3; down:
+// margin, page, paragraph, line) for a drawing item's relation code.
+INT BaseOfRelation(int relation);
+
+// PictureExtentOf for a w:pict.
+std::optional<PictureExtent> VmlPictureExtentOf(xmlbind::impl::A_CT_base* pict);
 
 namespace drawings {
 

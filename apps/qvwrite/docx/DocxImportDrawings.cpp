@@ -150,13 +150,16 @@ void DocxImporter::KeepCellParagraphTops()
     for (int i = 0; i < body->drawingAnchors.GetCount(); ++i) {
         CWPlaceHolder* holder = body->drawingAnchors[i];
         FileWrap* kept = holder ? holder->wrap.get() : nullptr;
-        if (!kept || kept->placedFromTop || holder->mode == CWPlaceHolder::InLine || !holder->anchor ||
-            (kept->fromV.value_or(1) != 2 && kept->fromV.value_or(1) != 3))
+        if (!kept || holder->mode == CWPlaceHolder::InLine || !holder->anchor)
             continue;
-        // As the site placed it.
+        // As the site placed it: from the paragraph as it stood, across from the margin.
         const int pos = holder->anchor->m_nPos;
         PageFormat& f = document->GetSection(std::max(0, document->FindSectionAt(pos))).Effective();
-        kept->placedFromTop = wdraw::ParagraphTopOnPage(*body, pos).value_or(f.TopMargin());
+        const INT fromV = kept->fromV.value_or(1), fromH = kept->fromH.value_or(1);
+        if (!kept->placedFromTop && (fromV == 2 || fromV == 3))
+            kept->placedFromTop = wdraw::ParagraphTopOnPage(*body, pos).value_or(f.TopMargin());
+        if (!kept->placedFromLeft && (fromH == 2 || fromH == 3))
+            kept->placedFromLeft = f.LeftMargin();
     }
 }
 
@@ -723,6 +726,54 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
     return placed;
 }
 
+void DocxImporter::NoteBoxPicture(A_CT_base* e)
+{
+    const std::optional<docx::PictureExtent> extent = docx::PictureExtentOf(e);
+    if (!extent || !boxPictures || !state.body || boxPictures->size() >= 1000)
+        return;
+    // The words' lines are not laid out: each paragraph before takes as many lines as its words
+    // fill across the area, each as high as its words measure.
+    CTextBody& words = *state.body;
+    constexpr double kTwips = 1440.0 / 254.0;
+    const double across = std::max(boxTextWidth, 1.0);
+    const int end = End();
+    auto measure = [&](int from, int to) {
+        const SIZE s = words.MeasureSpan(from, std::max(to, from + 1), FALSE, nullptr, nullptr, -1);
+        return std::pair<double, double>(double(std::max<LONG>(s.cx, 0)) * kTwips, double(std::max<LONG>(s.cy, 0)) * kTwips);
+    };
+    const int para = words.FindParagraphAt(end);
+    double top = 0;
+    for (int p = 0; p < para; ++p) {
+        const int from = words.ParagraphStart(p);
+        const auto [width, height] = measure(from, words.ParagraphStart(p + 1) - 1);
+        top += std::max(1.0, std::ceil(width / across)) * height;
+    }
+    const int from = words.ParagraphStart(para);
+    const auto [before, line] = measure(from, end);
+    const double before0 = end > from ? before : 0;
+    BoxPicture picture{e, 0, top};
+    if (!extent->inLine) {
+        picture.left = extent->left.value_or(0);
+        picture.top = top + extent->top.value_or(0);
+        boxPictures->push_back(picture);
+        return;
+    }
+    // In the line after the words before it, on the next line where it does not fit beside them.
+    const double full = std::floor(before0 / across);
+    double rest = before0 - full * across;
+    picture.top = top + full * line;
+    if (rest > 0 && rest + extent->width > across) {
+        picture.top += line;
+        rest = 0;
+    }
+    picture.left = rest;
+    boxPictures->push_back(picture);
+    // The words after it stand below it.
+    const int breaks = line > 0 ? int(std::min(200.0, std::ceil(extent->height / line))) : 0;
+    for (int i = 0; i < breaks; ++i)
+        InsertRunSpecial(10);
+}
+
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
 {
     if (!content || level > 32)
@@ -745,7 +796,9 @@ bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
 int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
 {
     CTextBody* owner = state.body;
-    if (std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
+    // A cell anchors no frames: its boxes become drawing objects holding their words.
+    const bool inCell = owner && owner->kind == CTextBody::CellBody;
+    if (!inCell && std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
         return 0;
     int made = 0;
     // A box's text starts from the document's default formats, not from those of the run or
@@ -762,6 +815,45 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
     const ImportState boxState = state;
     for (A_CT_base* element : elements) {
         state = boxState;
+        if (inCell) {
+            A_CT_base* text = docx::VmlTextContent(element);
+            if (!text)
+                continue;
+            // The box's words alone: what a drawing object's text cannot hold (pictures, notes,
+            // tables, fields' objects) gives its words or nothing.
+            CTextBody words(document, CTextBody::FrameBody);
+            const std::optional<docx::VmlTextArea> area = docx::VmlTextAreaOf(element);
+            std::vector<BoxPicture> pictures;
+            const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
+            const bool wasWordsOnly = std::exchange(wordsOnly, true);
+            auto* const outerPictures = std::exchange(boxPictures, area ? &pictures : nullptr);
+            const double outerWidth = std::exchange(boxTextWidth, area ? area->width : 0.0);
+            state.body = &words;
+            ImportChildren(text);
+            DropPendingLinkIn(&words);
+            wordsOnly = wasWordsOnly;
+            boxPictures = outerPictures;
+            boxTextWidth = outerWidth;
+            state.body = owner;
+            pendingFrame = outer;
+            words.RemoveTrailingParagraphMark();
+            drawingSite->SetCurrentBody(owner);
+            if (!docx::ImportVmlTextBoxObject(element, RtfWithAlignment(words), state.part, *drawingSite))
+                continue;
+            ++made;
+            // The box's pictures over it, where its lines put them (drawn after it, so above it).
+            for (const BoxPicture& picture : pictures) {
+                docx::PictureSpot spot = area->corner;
+                spot.left += picture.left;
+                spot.top += picture.top;
+                drawingSite->SetCurrentBody(owner);
+                if (picture.element->as<wml::C_CT_Drawing>())
+                    made += docx::ImportDrawing(picture.element, state.part, *drawingSite, &spot);
+                else
+                    made += docx::ImportVmlPicture(docx::VmlElements(picture.element), state.part, *drawingSite, &spot);
+            }
+            continue;
+        }
         // A drawn shape (an oval, a coloured rectangle ...) keeps its text as its own rich text
         // when the text is only paragraphs; anything more goes into a frame as a text box does.
         if (A_CT_base* text = docx::DrawnShapeText(element); text && IsPlainTextContent(text)) {

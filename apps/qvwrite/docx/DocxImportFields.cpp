@@ -75,6 +75,8 @@ using docx::importer::OnOff;
 bool DocxImporter::CreateField(const DocxFieldRequest& request)
 {
     madeField = MadeField{};
+    if (wordsOnly)
+        return false;
     const int at = End();
     GField* field = nullptr;
     switch (request.kind) {
@@ -245,6 +247,8 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
     auto* link = e->as<wml::C_CT_Hyperlink>();
     const xmlbind::opt_string anchor = link ? link->get_anchor() : xmlbind::opt_string();
     const xmlbind::opt_string id = link ? link->get_id() : xmlbind::opt_string();
+    if (wordsOnly)
+        return WalkThrough(e, local);
     if (id.has() && !id.value.empty())
         return ImportExternalHyperlink(e, local, id.value);
     if (!anchor.has() || anchor.value.empty())

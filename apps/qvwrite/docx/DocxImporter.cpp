@@ -314,6 +314,19 @@ void DocxImporter::ImportChild(A_CT_base* child, std::u16string_view local)
     auto it = handlers.find(child->type_id());
     if (it == handlers.end())
         return;
+    if (wordsOnly) {
+        static constexpr std::u16string_view kNoWords[] = {u"drawing", u"pict", u"object", u"footnoteReference",
+                                                           u"endnoteReference"};
+        if (std::find(std::begin(kNoWords), std::end(kNoWords), local) != std::end(kNoWords)) {
+            if (boxPictures && (local == u"drawing" || local == u"pict"))
+                NoteBoxPicture(child);
+            return;
+        }
+        if (local == u"tbl" || local == u"tr" || local == u"tc") {
+            ImportChildren(child);
+            return;
+        }
+    }
     ImportState saved = state;
     // A framework exception loses that element only; the walk goes on with the next.
     try {

@@ -429,6 +429,20 @@ private:
         bool checked = false;
         DocxRunProps format;
     } pendingCheckBox;
+    // Only words are read (a drawing object's text in a cell): drawings, objects and notes are
+    // left out, tables give their paragraphs, fields and links their results.
+    bool wordsOnly = false;
+    // The pictures of the box whose words are read, each where the box's lines put it (twips
+    // from the box's text area's corner), and that area's width: they are placed over the box.
+    struct BoxPicture {
+        xmlbind::impl::A_CT_base* element = nullptr;
+        double left = 0, top = 0;
+    };
+    std::vector<BoxPicture>* boxPictures = nullptr;
+    double boxTextWidth = 0;
+    // A picture met among a box's words: noted at its place in the words, which make room below
+    // it for its height when it stands in the line.
+    void NoteBoxPicture(xmlbind::impl::A_CT_base* e);
     // The cells being read belong to a table that stands in the main text (not in a frame).
     bool cellsInMainText = false;
     int rubyGuidesLeftOut = 0;

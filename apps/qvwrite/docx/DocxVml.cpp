@@ -215,6 +215,9 @@ std::unique_ptr<FileWrap> KeptVmlPlacement(Element* e)
     // Without a base a shape is measured from the margin across and its paragraph down.
     kept->fromH = 0;
     kept->fromV = 2;
+    // Laid out in its table cell unless it says otherwise (o:allowincell).
+    if (const xmlbind::opt_bool inCell = e->get_allowincell(); inCell.has())
+        kept->layoutInCell = inCell.value;
     static constexpr std::u16string_view distances[] = {u"mso-wrap-distance-top", u"mso-wrap-distance-bottom",
                                                         u"mso-wrap-distance-left", u"mso-wrap-distance-right"};
     for (const auto& [name, value] : VmlStyle(e->get_style().value)) {
@@ -271,7 +274,51 @@ std::unique_ptr<FileWrap> KeptVmlPlacement(Element* e)
 
 } // namespace
 
-int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site)
+std::optional<PictureExtent> VmlPictureExtentOf(A_CT_base* element)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
+        A_CT_base* any = pict->any_at(i);
+        auto* shape = any && any->type_id() == vml::C_CT_Shape::k_type_id ? static_cast<vml::C_CT_Shape*>(any) : nullptr;
+        if (!shape || !shape->get_style().has())
+            continue;
+        bool picture = false;
+        for (std::uint32_t k = 0; k < shape->count() && !picture; ++k)
+            if (shape->kind(k) == 8)
+                if (auto* data = shape->imagedata_at(k); data && data->get_rel_id().has())
+                    picture = true;
+        if (!picture)
+            continue;
+        PictureExtent out;
+        std::optional<double> left, top;
+        bool fromText = true;
+        for (const auto& [name, value] : VmlStyle(shape->get_style().value)) {
+            if (name == u"width")
+                out.width = VmlTwips(value);
+            else if (name == u"height")
+                out.height = VmlTwips(value);
+            else if (name == u"margin-left")
+                left = VmlTwips(value);
+            else if (name == u"margin-top")
+                top = VmlTwips(value);
+            else if (name == u"position")
+                out.inLine = value != u"absolute";
+            else if (name == u"mso-position-horizontal-relative" || name == u"mso-position-vertical-relative")
+                fromText = fromText && value == u"text";
+        }
+        if (out.width <= 0 || out.height <= 0)
+            continue;
+        if (!out.inLine && fromText) {
+            out.left = left.value_or(0);
+            out.top = top.value_or(0);
+        }
+        return out;
+    }
+    return std::nullopt;
+}
+
+int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site,
+                     const PictureSpot* spot)
 {
     int placed = 0;
     static int files = 0;
@@ -324,11 +371,21 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         CQVDrItem item;
         item.SetType(CQVDrItem::PictureFrame);
         item.SetBoundRect(0, 0, ItemUnits(width), ItemUnits(height));
+        // At a spot: floating over the text from the spot's references.
+        if (spot) {
+            a = WIE_AnchorInfo{};
+            a.nSurrtype = 1;
+            a.sHOrient.nRelation = spot->hRelation;
+            a.sVOrient.nRelation = spot->vRelation;
+            absolute = true;
+            left = spot->left;
+            top = spot->top;
+        }
         if (absolute) {
             a.sHOrient.nPos = ItemOffset(std::clamp(left, -1e8, 1e8) * 254 / 1440, a.sHOrient.nRelation);
             a.sVOrient.nPos = ItemOffset(std::clamp(top, -1e8, 1e8) * 254 / 1440, a.sVOrient.nRelation);
             item.SetAnchorInfo(a);
-            if (!HasVmlWrapType(shape))
+            if (spot || !HasVmlWrapType(shape))
                 item.SetWriteWrapMode(1);
         } else {
             item.SetWriteWrapMode(5);
@@ -338,8 +395,14 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         if (!PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
             continue;
         ++placed;
-        if (CWPlaceHolder* holder = HolderAt(site, pos); holder && !holder->wrap)
+        if (CWPlaceHolder* holder = HolderAt(site, pos); holder && !holder->wrap) {
             holder->wrap = KeptVmlPlacement(shape);
+            if (spot && holder->wrap) {
+                holder->wrap->kind = 0;
+                holder->wrap->fromH = BaseOfRelation(spot->hRelation);
+                holder->wrap->fromV = BaseOfRelation(spot->vRelation);
+            }
+        }
     }
     return placed;
 }
@@ -458,9 +521,7 @@ struct PlacedObject {
 
 PlacedObject ObjectAt(CQVWordImpExSite& site, int pos)
 {
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    GFieldAnchor* anchor = AnchorPlacedFrom(site.CurrentBody(), pos);
     CWDocument* document = nullptr;
     site.GetWDocument(&document);
     if (!anchor || !anchor->impl || !document)
@@ -1808,6 +1869,80 @@ bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, pkgzip::Part* pa
         const INT type = VmlTypeNumber(shape->get_type());
         return PlaceVmlShape(shape, CQVDrItem::IsTextArtType(type) ? 1 : type, site, part, &rtf);
     }
+    return false;
+}
+
+A_CT_base* VmlTextContent(A_CT_base* any)
+{
+    if (!any)
+        return nullptr;
+    if (auto* shape = any->as<vml::C_CT_Shape>())
+        return TextContentOf(shape);
+    if (auto* rect = any->as<vml::C_CT_Rect>())
+        return TextContentOf(rect);
+    if (auto* round = any->as<vml::C_CT_RoundRect>())
+        return TextContentOf(round);
+    if (auto* oval = any->as<vml::C_CT_Oval>())
+        return TextContentOf(oval);
+    return nullptr;
+}
+
+std::optional<VmlTextArea> VmlTextAreaOf(A_CT_base* any)
+{
+    std::u16string style, inset;
+    std::uint32_t wrap = 0;
+    std::optional<INT> side;
+    bool fit = false;
+    A_CT_base* content = nullptr;
+    if (auto* shape = any ? any->as<vml::C_CT_Shape>() : nullptr)
+        content = TextBoxOf(shape, style, wrap, side, inset, fit);
+    else if (auto* rect = any ? any->as<vml::C_CT_Rect>() : nullptr)
+        content = TextBoxOf(rect, style, wrap, side, inset, fit);
+    else if (auto* round = any ? any->as<vml::C_CT_RoundRect>() : nullptr)
+        content = TextBoxOf(round, style, wrap, side, inset, fit);
+    else if (auto* oval = any ? any->as<vml::C_CT_Oval>() : nullptr)
+        content = TextBoxOf(oval, style, wrap, side, inset, fit);
+    if (!content)
+        return std::nullopt;
+    VmlTextArea out;
+    double width = 0, left = 0, top = 0;
+    bool absolute = false;
+    for (const auto& [name, value] : VmlStyle(style)) {
+        if (name == u"width")
+            width = VmlTwips(value);
+        else if (name == u"margin-left" || name == u"left")
+            left = VmlTwips(value);
+        else if (name == u"margin-top" || name == u"top")
+            top = VmlTwips(value);
+        else if (name == u"position")
+            absolute = value == u"absolute";
+        else if (name == u"mso-position-horizontal-relative")
+            out.corner.hRelation = VmlRelation(value);
+        else if (name == u"mso-position-vertical-relative")
+            out.corner.vRelation = VmlRelation(value);
+    }
+    // A box in the line is taken at its line's start.
+    if (!absolute) {
+        left = top = 0;
+        out.corner.hRelation = out.corner.vRelation = 0;
+    }
+    const std::array<double, 4> sides = VmlInsets(inset);
+    out.corner.left = left + sides[0];
+    out.corner.top = top + sides[1];
+    out.width = std::max(0.0, width - sides[0] - sides[2]);
+    return out;
+}
+
+bool ImportVmlTextBoxObject(A_CT_base* any, const std::string& rtf, pkgzip::Part* part, CQVWordImpExSite& site)
+{
+    if (!VmlTextContent(any))
+        return false;
+    if (DrawnShapeText(any))
+        return ImportVmlTextShape(any, rtf, part, site);
+    if (auto* shape = any->as<vml::C_CT_Shape>())
+        return PlaceVmlShape(shape, CQVDrItem::TextBox, site, part, &rtf);
+    if (auto* rect = any->as<vml::C_CT_Rect>())
+        return PlaceVmlShape(rect, CQVDrItem::TextBox, site, part, &rtf);
     return false;
 }
 } // namespace docx

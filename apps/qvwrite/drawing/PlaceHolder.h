@@ -49,6 +49,9 @@ struct FileWrap {
     // paragraph or line was placed from: at first the cell's place while it was read, then where
     // the cell's first drawing put it (the object moving with it). None outside cells.
     std::optional<INT> placedFromTop;
+    // The same across for one measured from its column or character: the left edge (0.1 mm from
+    // the page's) it was placed from, at first the margin, then the cell's text area.
+    std::optional<INT> placedFromLeft;
 };
 
 class CWPlaceHolder {

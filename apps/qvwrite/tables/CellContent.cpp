@@ -15,6 +15,7 @@
 #include "platform/mfcui/Dc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -198,23 +199,31 @@ void CWTableCellContent::PlaceObjectsFromParagraphs(int page)
     int first = 0, end = 0;
     if (!m_pBody->GetFrameLines(0, first, end) || first < 0 || first >= m_pBody->lines.GetCount())
         return;
-    const INT origin = m_pFrame->GetTextOrigin(page).y;
+    const POINT origin = m_pFrame->GetTextOrigin(page);
     for (int i = 0; i < m_pBody->drawingAnchors.GetCount(); ++i) {
         CWPlaceHolder* holder = m_pBody->drawingAnchors[i];
         FileWrap* kept = holder ? holder->wrap.get() : nullptr;
-        if (!kept || !kept->placedFromTop || !holder->anchor)
+        if (!kept || (!kept->placedFromTop && !kept->placedFromLeft) || !holder->anchor)
             continue;
         const int para = m_pBody->FindParagraphAt(holder->anchor->m_nPos);
         const int line = para >= 0 && para < m_pBody->paragraphs.GetCount() ? m_pBody->paragraphs[para].firstLine : -1;
         const qvo::TPtr<qvo::I_anchor> anchor = holder->GetAnchor();
         if (line < 0 || line >= m_pBody->lines.GetCount() || !anchor)
             continue;
-        const INT top = origin + std::abs(m_pBody->lines[line].top - m_pBody->lines[first].top);
-        const double dy = double(top) - *kept->placedFromTop;
-        kept->placedFromTop = top;
+        double dx = 0, dy = 0;
+        if (kept->placedFromTop) {
+            const INT top = origin.y + std::abs(m_pBody->lines[line].top - m_pBody->lines[first].top);
+            dy = double(top) - *kept->placedFromTop;
+            kept->placedFromTop = top;
+        }
+        // Measured from the column, which in a cell is the cell's text area.
+        if (kept->placedFromLeft) {
+            dx = double(origin.x) - *kept->placedFromLeft;
+            kept->placedFromLeft = origin.x;
+        }
         const qvo::ctx::c_ctx c = holder->GetContext();
         const qvo::DRect at = anchor->get_rect(c);
-        anchor->set_rect(c, at.x0, at.y0 + dy, at.x1, at.y1 + dy);
+        anchor->set_rect(c, at.x0 + dx, at.y0 + dy, at.x1 + dx, at.y1 + dy);
     }
 }
 
@@ -284,7 +293,24 @@ int CWTableCellContent::GetNeededHeight()
     // The last real line record stands before the closing one.
     const int last = std::max(0, m_pBody->lines.GetCount() - 2);
     const int top = m_pBody->lines[0].top;
-    const int bottom = m_pBody->lines[last].top + m_pBody->lines[last].height;
+    int bottom = m_pBody->lines[last].top + m_pBody->lines[last].height;
+    // A floating object placed from one of the cell's paragraphs is laid out in the cell: the
+    // cell grows to hold it, as Word and LibreOffice show it.
+    for (int i = 0; i < m_pBody->drawingAnchors.GetCount(); ++i) {
+        CWPlaceHolder* holder = m_pBody->drawingAnchors[i];
+        const FileWrap* kept = holder ? holder->wrap.get() : nullptr;
+        if (!kept || !kept->placedFromTop || !holder->anchor || !kept->layoutInCell.value_or(true))
+            continue;
+        const qvo::TPtr<qvo::I_anchor> anchor = holder->GetAnchor();
+        const int para = m_pBody->FindParagraphAt(holder->anchor->m_nPos);
+        const int line = para >= 0 && para < m_pBody->paragraphs.GetCount() ? m_pBody->paragraphs[para].firstLine : -1;
+        if (!anchor || line < 0 || line >= m_pBody->lines.GetCount())
+            continue;
+        const qvo::DRect at = anchor->get_rect(holder->GetContext());
+        const double below = at.y1 - *kept->placedFromTop;
+        if (below > 0 && below < 1e6)
+            bottom = std::max(bottom, m_pBody->lines[line].top + int(std::ceil(below)));
+    }
     const RECT in = GetInsets();
     return bottom - top + 2 * FrameVMargin + in.top + in.bottom;
 }
