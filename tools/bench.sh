@@ -17,6 +17,9 @@
 # LibreOffice and Gnumeric, with each one's time and peak memory (support/qvcells/bench/book.py;
 # QV_BOOK_FORMULAS sets its sizes, default 3000,10000 and with --full 10,000, 30,000 and 100,000:
 # Gnumeric alone takes minutes on the last; empty skips it).
+# Starts: each program's headless start and print of a one-page file (.xlsx, .docx, .pptx) on a
+# warm profile beside ssconvert's (the workbook), AbiWord's (the letter, where installed) and
+# LibreOffice's converter on the same file: the median of three runs' seconds and peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 args=()
@@ -50,6 +53,7 @@ for data in thesaurus_english; do
   fi
 done
 [ -n "$book_sizes" ] && targets+=(qvcalc)
+targets+=(qvcalc_program qvwrite_program qvshow_program)
 cmake --build build-opt -j "$QV_JOBS" --target "${targets[@]}"
 failed=()
 took=()
@@ -92,6 +96,81 @@ if [ -n "$book_sizes" ]; then
     || failed+=("recalculation of a book")
   took+=("$((SECONDS - start)) book.py")
 fi
+# ---- starts: a one-page print of each program beside its peers ----
+# bench_start LABEL COMMAND...: the median of three warm runs (one untimed first) in a folder of
+# its own, as "seconds MB".
+bench_start() {
+  local label=$1 dir runs=() i
+  shift
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/qv-bench-start.XXXXXX")
+  mkdir -p "$dir"/{config,data,cache,state,run,out}
+  chmod 700 "$dir/run"
+  cp "$start_dir"/* "$dir/" 2>/dev/null || true
+  local env=(env -u DISPLAY -u QV_CONFIG_DIR -u QV_TEST_PROFILE HOME="$dir" XDG_CONFIG_HOME="$dir/config"
+             XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir/run")
+  if ! (cd "$dir" && "${env[@]}" "$@" >/dev/null 2>&1); then
+    failed+=("start of $label")
+    rm -rf "$dir"
+    return
+  fi
+  for i in 1 2 3; do
+    (cd "$dir" && "${env[@]}" /usr/bin/time -f '%e %M' -o "$dir/time.txt" "$@" >/dev/null 2>&1) || true
+    runs+=("$(cat "$dir/time.txt")")
+  done
+  printf '%s\n' "${runs[@]}" | sort -n | sed -n 2p |
+    awk -v l="$label" '{ printf "  %-34s %6.3f s %6.0f MB\n", l, $1, $2 / 1024 }'
+  rm -rf "$dir"
+}
+echo "== starts: a one-page print, median of three warm runs"
+start=$SECONDS
+start_dir=$(mktemp -d "${TMPDIR:-/tmp}/qv-bench-files.XXXXXX")
+root=$PWD
+if /usr/bin/python3 - "$start_dir" <<'PY'
+import sys, docx, openpyxl
+d = sys.argv[1]
+letter = docx.Document()
+letter.add_heading('A letter', 1)
+for i in range(12):
+    letter.add_paragraph('Paragraph %d of a one-page letter, long enough to wrap onto a second line at the page margins.' % (i + 1))
+letter.save(d + '/letter.docx')
+book = openpyxl.Workbook()
+sheet = book.active
+for r in range(1, 41):
+    for c in range(1, 7):
+        sheet.cell(r, c, r * c)
+    sheet.cell(r, 7, '=SUM(A%d:F%d)' % (r, r))
+book.save(d + '/sheet.xlsx')
+PY
+then
+  # A short presentation the suite writes itself (three slides; python-pptx is not needed),
+  # its registrations kept in a profile of its own.
+  (cd "$start_dir" && env -u QV_CONFIG_DIR HOME="$start_dir/.profile" XDG_CONFIG_HOME="$start_dir/.profile" \
+     "$root/build-opt/bin/qvshow_make_sample" slide.pptx slide.txt >/dev/null 2>&1) || true
+  rm -rf "$start_dir/.profile" "$start_dir/slide.txt"
+  office=()
+  [ -n "${QV_BENCH_SOFFICE_PROFILE:-}" ] && office=("-env:UserInstallation=file://$QV_BENCH_SOFFICE_PROFILE")
+  bench_start "qvcalc /p sheet.xlsx" "$PWD/build-opt/bin/qvcalc" /p sheet.xlsx
+  [ -x /usr/bin/ssconvert ] && bench_start "ssconvert sheet.xlsx" /usr/bin/ssconvert sheet.xlsx out/sheet.pdf
+  bench_start "qvwrite /p letter.docx" "$PWD/build-opt/bin/qvwrite" /p letter.docx
+  if [ -x /usr/bin/abiword ]; then
+    bench_start "abiword letter.docx" /usr/bin/abiword --to=pdf --to-name=out/letter.pdf letter.docx
+  else
+    echo "  AbiWord is not installed (/usr/bin/abiword): ssconvert's start stands beside qvwrite's"
+  fi
+  if [ -f "$start_dir/slide.pptx" ]; then
+    bench_start "qvshow /p slide.pptx (3 slides)" "$PWD/build-opt/bin/qvshow" /p slide.pptx
+  fi
+  if [ -x /usr/bin/soffice ]; then
+    for f in sheet.xlsx letter.docx slide.pptx; do
+      [ -f "$start_dir/$f" ] || continue
+      bench_start "soffice $f" /usr/bin/soffice "${office[@]}" --headless --norestore --convert-to pdf --outdir out "$f"
+    done
+  fi
+else
+  failed+=("starts: the one-page files could not be written (python3-docx, python3-openpyxl)")
+fi
+rm -rf "$start_dir"
+took+=("$((SECONDS - start)) starts")
 echo "== seconds each, longest first ($((SECONDS - run_start)) s in all)"
 printf '%s\n' "${took[@]}" | sort -rn | head -15
 if [ ${#failed[@]} -ne 0 ]; then

@@ -494,10 +494,16 @@ FT_UInt symbolIndex(FaceEntry* f, uint32_t byte)
 // one, as the Unicode characters they show.
 const Glyph& glyphOf(Sized& s, uint32_t cp, SymbolMap map)
 {
+    const bool direct = map == SymbolMap::None && cp < Sized::kDirect;
+    if (direct && s.direct[cp])
+        return *s.direct[cp];
     const uint32_t key = cp | (uint32_t(map) << 22);
     auto it = s.glyphs.find(key);
-    if (it != s.glyphs.end())
+    if (it != s.glyphs.end()) {
+        if (direct)
+            s.direct[cp] = &it->second;
         return it->second;
+    }
     Glyph g;
     FaceEntry* f = s.face;
     const bool coded = cp < 0x100 || (cp >= 0xF020 && cp <= 0xF0FF);
@@ -528,7 +534,10 @@ const Glyph& glyphOf(Sized& s, uint32_t cp, SymbolMap map)
         g.a = static_cast<int>(gs->metrics.horiBearingX >> 6);
         g.b = static_cast<int>((gs->metrics.width + 63) >> 6);
     }
-    return s.glyphs.emplace(key, g).first->second;
+    const Glyph& made = s.glyphs.emplace(key, g).first->second;
+    if (direct)
+        s.direct[cp] = &made;
+    return made;
 }
 
 const Glyph& glyphByIndex(Sized& s, FT_UInt index)

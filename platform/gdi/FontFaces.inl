@@ -52,6 +52,11 @@ struct Sized {
     int ppem = 0;
     int ascent = 0, descent = 0, height = 0, intLead = 0, extLead = 0, ave = 0, maxw = 0;
     std::unordered_map<uint32_t, Glyph> glyphs;
+    // The glyphs of the Latin code points without a symbol map, found without hashing: a layout
+    // looks each one up for every character it measures (they point into `glyphs`, whose
+    // entries stay).
+    static constexpr uint32_t kDirect = 0x180;
+    const Glyph* direct[kDirect] = {};
     hb_font_t* hb = nullptr; // made on first use; positions in 1/64 pixel at ppem
 };
 

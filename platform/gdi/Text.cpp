@@ -443,15 +443,8 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, in
     if (!dc || !lpSize || cchString < 0 || (cchString && !lpszString) || !textFont(*dc, tf))
         return FALSE;
     std::u16string_view s(lpszString ? lpszString : u"", size_t(cchString));
-    Laid l = layoutText(*dc, tf, s, nullptr, false, false, dc->st.textAlign & TA_RTLREADING);
-    // Partial extents per UTF-16 unit in logical order: a shaped cluster's width is shared by
-    // its characters, the second unit of a surrogate pair ends where the first does.
-    std::vector<int> ext;
-    double end = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        end += l.adv[i];
-        ext.push_back(tf.toLogX(end));
-    }
+    const Measured& m = measureText(*dc, tf, s, dc->st.textAlign & TA_RTLREADING);
+    const std::vector<int>& ext = m.ext;
     int fit = 0;
     for (int e : ext) {
         if (nMaxExtent >= 0 && e > nMaxExtent)
@@ -463,8 +456,8 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, in
     if (lpnDx)
         for (size_t i = 0; i < ext.size() && (!lpnFit || int(i) < fit || nMaxExtent < 0); ++i)
             lpnDx[i] = ext[i];
-    lpSize->cx = tf.toLogX(l.width);
-    lpSize->cy = tf.toLogY(tf.sized->height);
+    lpSize->cx = m.cx;
+    lpSize->cy = m.cy;
     return TRUE;
 }
 

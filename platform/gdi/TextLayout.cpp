@@ -670,9 +670,79 @@ Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const I
     return cache.emplace(std::move(key), compute(dc, tf, s, dx, pdy, glyphIndex, rtl, ordered, kern)).first->second;
 }
 
+namespace {
+
+// A measurement's extents by font, device scale and text: line breaking measures a span, then
+// the same span again when it fits, and a document's runs repeat.
+struct MeasuredKey {
+    const Sized* sized;
+    double sx, sy, xscale;
+    SymbolMap symbols;
+    bool rtl;
+    std::u16string text;
+    bool operator==(const MeasuredKey&) const = default;
+};
+
+struct MeasuredKeyHash {
+    size_t operator()(const MeasuredKey& k) const
+    {
+        size_t h = std::hash<std::u16string>()(k.text);
+        auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mix(std::hash<const void*>()(k.sized));
+        mix(std::hash<double>()(k.sx));
+        mix(std::hash<double>()(k.sy));
+        mix(std::hash<double>()(k.xscale));
+        mix(size_t(k.symbols) << 1 | size_t(k.rtl));
+        return h;
+    }
+};
+
+constexpr size_t kMeasuredCacheSize = 4096;
+
+std::unordered_map<MeasuredKey, Measured, MeasuredKeyHash>& measuredCache()
+{
+    static auto* cache = new std::unordered_map<MeasuredKey, Measured, MeasuredKeyHash>;
+    return *cache;
+}
+
+Measured measure(const Dc& dc, const TextFont& tf, std::u16string_view s, bool rtl)
+{
+    const Laid l = layoutText(dc, tf, s, nullptr, false, false, rtl);
+    Measured m;
+    m.ext.reserve(s.size());
+    double end = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        end += l.adv[i];
+        m.ext.push_back(tf.toLogX(end));
+    }
+    m.cx = tf.toLogX(l.width);
+    m.cy = tf.toLogY(tf.sized->height);
+    return m;
+}
+
+} // namespace
+
+const Measured& measureText(const Dc& dc, const TextFont& tf, std::u16string_view s, bool rtl)
+{
+    // Spacing and justification vary from call to call, and a recording DC keeps exact advances.
+    if (dc.emf || dc.st.charExtra != 0 || dc.st.breakCount > 0) {
+        static Measured once;
+        once = measure(dc, tf, s, rtl);
+        return once;
+    }
+    auto& cache = measuredCache();
+    MeasuredKey key{tf.sized, tf.sx, tf.sy, tf.xscale, tf.symbols, rtl, std::u16string(s)};
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() >= kMeasuredCacheSize)
+        cache.clear();
+    return cache.emplace(std::move(key), measure(dc, tf, s, rtl)).first->second;
+}
+
 void forgetTextLayouts()
 {
     laidCache().clear();
+    measuredCache().clear();
     shapeCache().clear();
     recentShapings().clear();
 }

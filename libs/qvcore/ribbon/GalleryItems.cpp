@@ -111,7 +111,19 @@ void StateRect(CXTPPaintManager* pm, CDC* pDC, const CRect& rc, BOOL bSelected, 
 
 // ---- font faces ----
 
-CGalleryItemFontFace::CGalleryItemFontFace(LPCTSTR lpszFaceName, BOOL bSymbol) : m_bSymbol(bSymbol)
+CGalleryItemFontFace::CGalleryItemFontFace(LPCTSTR lpszFaceName) : CGalleryItemFontFace(lpszFaceName, FALSE)
+{
+    m_nSymbol = -1;
+}
+
+BOOL CGalleryItemFontFace::IsSymbol() const
+{
+    if (m_nSymbol < 0)
+        m_nSymbol = CFontDescHolder::GetInstance()->GetCharSet(m_strCaption) == SYMBOL_CHARSET;
+    return m_nSymbol != 0;
+}
+
+CGalleryItemFontFace::CGalleryItemFontFace(LPCTSTR lpszFaceName, BOOL bSymbol) : m_nSymbol(bSymbol ? 1 : 0)
 {
     SetCaption(lpszFaceName);
     SetToolTip(lpszFaceName);
@@ -131,7 +143,7 @@ void CGalleryItemFontFace::Draw(CDC* pDC, CXTPControlGallery* pGallery, CRect rc
     rcText.DeflateRect(4, 0);
     int oldMode = pDC->SetBkMode(TRANSPARENT);
     const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
-    if (!m_bSymbol) {
+    if (!IsSymbol()) {
         DrawTextIn(pDC, m_strCaption, rcText, format, HFONT(face), clr);
     } else {
         HGDIOBJ old = pDC->SelectObject(HGDIOBJ(pm->GetRegularFont()));
@@ -154,7 +166,7 @@ void PASCAL CGalleryItemFontFace::AddFontItems(CXTPControlGalleryItems* pItems)
     pItems->AddLabel(LoadText(kRecentFontsLabel).GetString())->SetData(DWORD_PTR(-1));
     pItems->AddLabel(LoadText(kAllFontsLabel).GetString())->SetData(DWORD_PTR(-2));
     for (const CFontDesc& desc : CFontDescHolder::GetInstance()->GetFonts())
-        pItems->AddItem(new CGalleryItemFontFace(desc.strName.GetString(), desc.nCharSet == SYMBOL_CHARSET));
+        pItems->AddItem(new CGalleryItemFontFace(desc.strName.GetString()));
 }
 
 // ---- images ----

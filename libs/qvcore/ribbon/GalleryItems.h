@@ -12,8 +12,10 @@ class CXTPImageManagerIcon;
 class CGalleryItemFontFace : public CXTPControlGalleryItem {
 public:
     CGalleryItemFontFace(LPCTSTR lpszFaceName, BOOL bSymbol);
+    // An installed face: whether it is a symbol face is read from it when first asked.
+    explicit CGalleryItemFontFace(LPCTSTR lpszFaceName);
     ~CGalleryItemFontFace() override;
-    BOOL IsSymbol() const { return m_bSymbol; }
+    BOOL IsSymbol() const;
     void Draw(CDC* pDC, CXTPControlGallery* pGallery, CRect rcItem, BOOL bEnabled, BOOL bSelected, BOOL bPressed,
               BOOL bChecked) override;
 
@@ -21,7 +23,7 @@ public:
     static void PASCAL AddFontItems(CXTPControlGalleryItems* pItems);
 
 private:
-    BOOL m_bSymbol;
+    mutable int m_nSymbol; // -1 until read from the face
 };
 
 // An icon in a state rectangle. The text splits at its first line feed into caption and

@@ -7,6 +7,9 @@
 #include "platform/mfcui/Dc.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/misc/FontDescHolder.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +272,35 @@ TEST(Galleries, ItemsDrawAsTheirReferenceImages)
     EXPECT_EQ(surface.Pixel(43, 93), RGB(255, 226, 148));
     EXPECT_EQ(surface.Pixel(62, 92), RGB(239, 72, 16));
     surface.ExpectMatches("items.png");
+}
+
+TEST(Galleries, FontItemsKnowTheirSymbolFacesAsTheFacesMetricsSay)
+{
+    BarsPtr bars = MakeBars();
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars.get(), 42902);
+    CGalleryItemFontFace::AddFontItems(items);
+    // The two headings, then a face for each installed family, read from each face when asked.
+    const std::vector<CFontDesc>& fonts = CFontDescHolder::GetInstance()->GetFonts();
+    ASSERT_EQ(items->GetItemCount(), int(fonts.size()) + 2);
+    HDC dc = ::GetDC(nullptr);
+    int symbols = 0;
+    for (int i = 2; i < items->GetItemCount(); ++i) {
+        auto* face = dynamic_cast<CGalleryItemFontFace*>(items->GetItem(i));
+        ASSERT_NE(face, nullptr);
+        const CString name = face->GetCaption();
+        HFONT font = ::CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, name.GetString());
+        HGDIOBJ old = ::SelectObject(dc, font);
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(::GetTextMetricsW(dc, &tm));
+        ::SelectObject(dc, old);
+        ::DeleteObject(font);
+        EXPECT_EQ(face->IsSymbol(), tm.tmCharSet == SYMBOL_CHARSET) << "face " << qvwin::ToUtf8(name.GetString());
+        symbols += face->IsSymbol();
+    }
+    ::ReleaseDC(nullptr, dc);
+    EXPECT_EQ(CFontDescHolder::GetInstance()->GetCharSet(u"No Such Face Here"), ANSI_CHARSET);
+    // An explicit answer stands as given.
+    EXPECT_TRUE(CGalleryItemFontFace(u"DejaVu Serif", TRUE).IsSymbol());
+    EXPECT_FALSE(CGalleryItemFontFace(u"Standard Symbols PS", FALSE).IsSymbol());
+    RecordProperty("symbol_faces", symbols);
 }

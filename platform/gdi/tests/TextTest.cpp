@@ -124,6 +124,74 @@ TEST(Text, ExtentsFollowTheAdvanceWidths)
     DeleteObject(big);
 }
 
+// Measurements are kept for text measured again: the same text measured under other spacing,
+// justification, mapping, font or reading direction measures as it does when nothing was kept.
+TEST(Text, ExtentsMeasuredAgainMatchAFreshMeasurement)
+{
+    const std::u16string text = u"Fit the words: AVA, \u00e9t\u00e9";
+    struct Measure {
+        std::vector<INT> dx;
+        int fit = 0;
+        SIZE size{};
+        bool operator==(const Measure& o) const
+        {
+            return dx == o.dx && fit == o.fit && size.cx == o.size.cx && size.cy == o.size.cy;
+        }
+    };
+    auto measure = [&](HDC dc) {
+        Measure m;
+        m.dx.assign(text.size(), -1);
+        EXPECT_TRUE(GetTextExtentExPointW(dc, text.data(), int(text.size()), 120, &m.fit, m.dx.data(), &m.size));
+        return m;
+    };
+    struct Case {
+        const char* name;
+        void (*set)(HDC);
+    };
+    const Case cases[] = {
+        {"plain", [](HDC) {}},
+        {"character extra", [](HDC dc) { SetTextCharacterExtra(dc, 3); }},
+        {"justified", [](HDC dc) { SetTextJustification(dc, 17, 3); }},
+        {"twips", [](HDC dc) { SetMapMode(dc, MM_TWIPS); }},
+        {"stretched font",
+         [](HDC dc) { SelectObject(dc, CreateFont(-20, 14, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial")); }},
+        {"other size",
+         [](HDC dc) { SelectObject(dc, CreateFont(-23, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial")); }},
+        {"right to left", [](HDC dc) { SetTextAlign(dc, TA_RTLREADING); }},
+    };
+    std::vector<Measure> fresh;
+    for (const Case& k : cases) {
+        TextCanvas c(u"Arial", -20);
+        HGDIOBJ before = GetCurrentObject(c.dc, OBJ_FONT);
+        k.set(c.dc);
+        GdiForgetTextLayoutsForTesting();
+        fresh.push_back(measure(c.dc));
+        HGDIOBJ made = GetCurrentObject(c.dc, OBJ_FONT);
+        if (made != before)
+            DeleteObject(SelectObject(c.dc, before));
+    }
+    // Every state measured after every other, from kept measurements.
+    TextCanvas warm(u"Arial", -20);
+    measure(warm.dc);
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            TextCanvas c(u"Arial", -20);
+            HGDIOBJ before = GetCurrentObject(c.dc, OBJ_FONT);
+            cases[i].set(c.dc);
+            EXPECT_EQ(measure(c.dc), fresh[i]);
+            HGDIOBJ made = GetCurrentObject(c.dc, OBJ_FONT);
+            if (made != before)
+                DeleteObject(SelectObject(c.dc, before));
+        }
+    // The states do measure differently: a kept measurement standing for another would show.
+    EXPECT_NE(fresh[0], fresh[1]);
+    EXPECT_NE(fresh[0], fresh[2]);
+    EXPECT_NE(fresh[0], fresh[3]);
+    EXPECT_NE(fresh[0], fresh[4]);
+    EXPECT_NE(fresh[0], fresh[5]);
+}
+
 TEST(Text, WidthsAbcAndExtentsAgree)
 {
     TextCanvas c(u"Arial", -24);

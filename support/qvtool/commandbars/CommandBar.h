@@ -84,6 +84,13 @@ public:
 
     // Lays out the controls again and repaints.
     virtual void OnRecalcLayout();
+    // Lays out now what a bar that could not be seen left for later (see CXTPRibbonBar): a
+    // paint, a hit test or a query of a control's place comes here first.
+    void EnsureLayout() const
+    {
+        if (m_bLayoutPending)
+            const_cast<CXTPCommandBar*>(this)->LayOutPending();
+    }
     void DelayLayout() { OnRecalcLayout(); }
     void RedrawBar();
 
@@ -100,6 +107,9 @@ public:
 protected:
     // Places the controls in rcClient (bar coordinates); returns the size used.
     virtual CSize LayoutControls(CRect rcClient, BOOL bHorz, BOOL bCommit);
+    // The layout put off while the bar could not be seen; clears m_bLayoutPending.
+    virtual void LayOutPending() { m_bLayoutPending = FALSE; }
+    BOOL m_bLayoutPending = FALSE;
     virtual void DrawBackground(CDC* pDC, const CRect& rc);
     void PostNcDestroy() override;
 

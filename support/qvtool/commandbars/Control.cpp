@@ -109,9 +109,10 @@ void CXTPControl::SetTooltip(LPCTSTR lpszTooltip)
 
 INT_PTR CXTPControl::OnToolHitTest(CPoint point, tagTOOLINFOW* pTI) const
 {
-    if (!pTI || !m_rcControl.PtInRect(point))
+    const CRect rc = GetRect();
+    if (!pTI || !rc.PtInRect(point))
         return -1;
-    FillToolInfo(pTI, UINT_PTR(m_nId), m_rcControl, GetTooltip());
+    FillToolInfo(pTI, UINT_PTR(m_nId), rc, GetTooltip());
     return INT_PTR(m_nId);
 }
 
@@ -185,6 +186,13 @@ void CXTPControl::SetCommandBar(CMenu* pMenu)
     popup->LoadMenu(pMenu);
     SetCommandBar(popup);
     popup->InternalRelease();
+}
+
+CRect CXTPControl::GetRect() const
+{
+    if (CXTPCommandBar* bar = GetParent())
+        bar->EnsureLayout();
+    return m_rcControl;
 }
 
 CXTPCommandBar* CXTPControl::GetParent() const

@@ -82,7 +82,8 @@ public:
     CXTPCommandBar* GetParent() const;
     virtual void SetParent(CXTPCommandBar* pParent);
     int GetIndex() const;
-    CRect GetRect() const { return m_rcControl; }
+    // The control's place in its bar, laid out first if the bar put its layout off.
+    CRect GetRect() const;
     void SetRect(const CRect& rc) { m_rcControl = rc; }
     CXTPCommandBars* GetCommandBars() const;
     CXTPPaintManager* GetPaintManager() const;

@@ -34,7 +34,7 @@ void CXTPControlPopup::OnClick(BOOL bKeyboard, CPoint pt)
 {
     if (!m_bEnabled)
         return;
-    BOOL onArrow = bKeyboard || pt.x >= m_rcControl.right - kArrowWidth;
+    BOOL onArrow = bKeyboard || pt.x >= GetRect().right - kArrowWidth;
     if (m_controlType == xtpControlPopup || (m_controlType == xtpControlSplitButtonPopup && onArrow) ||
         (m_controlType == xtpControlButtonPopup && onArrow) || GetParent() == nullptr ||
         GetParent()->GetType() == xtpBarTypeMenuBar || GetParent()->GetType() == xtpBarTypePopup)
@@ -48,7 +48,8 @@ UINT CXTPControlPopup::OnOpenPopup()
     auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar);
     if (popup == nullptr)
         return 0;
-    CPoint pt(m_rcControl.left, m_rcControl.bottom);
+    const CRect rc = GetRect();
+    CPoint pt(rc.left, rc.bottom);
     CXTPCommandBar* bar = GetParent();
     if (bar != nullptr && bar->m_hWnd != nullptr)
         bar->ClientToScreen(&pt);

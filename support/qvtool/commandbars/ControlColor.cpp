@@ -78,7 +78,8 @@ COLORREF CXTPControlColorSelector::GetColorAt(int nIndex) const
 CRect CXTPControlColorSelector::SwatchRect(int nIndex) const
 {
     int col = nIndex % kColumns, row = nIndex / kColumns;
-    int x = m_rcControl.left + 4 + col * kSwatch, y = m_rcControl.top + 4 + row * kSwatch;
+    const CRect rc = GetRect();
+    int x = rc.left + 4 + col * kSwatch, y = rc.top + 4 + row * kSwatch;
     return CRect(x, y, x + kSwatch, y + kSwatch);
 }
 

@@ -209,7 +209,7 @@ void CXTPControlComboBox::OnClick(BOOL, CPoint)
     if (!m_bEnabled)
         return;
     if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar); popup != nullptr && popup->GetControlCount() > 0)
-        popup->Popup(m_rcControl.left, m_rcControl.bottom);
+        popup->Popup(GetRect().left, GetRect().bottom);
 }
 
 CXTPControlFontComboBox::CXTPControlFontComboBox()

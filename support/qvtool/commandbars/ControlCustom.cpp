@@ -47,7 +47,7 @@ void CXTPControlCustom::PlaceWindow()
     CXTPCommandBar* bar = GetParent();
     if (m_pWnd == nullptr || m_pWnd->m_hWnd == nullptr || bar == nullptr || bar->m_hWnd == nullptr)
         return;
-    CRect rc = m_rcControl;
+    CRect rc = GetRect();
     rc.DeflateRect(m_rcBorders.left, m_rcBorders.top, m_rcBorders.right, m_rcBorders.bottom);
     if (::GetParent(m_pWnd->m_hWnd) != bar->m_hWnd)
         ::SetParent(m_pWnd->m_hWnd, bar->m_hWnd);

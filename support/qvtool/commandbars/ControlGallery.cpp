@@ -256,7 +256,7 @@ void CXTPControlGallery::LayoutItems() const
 {
     int count = GetItemCount();
     m_itemRects.assign(size_t(count), CRect());
-    CRect area = m_rcControl;
+    CRect area = GetRect();
     area.DeflateRect(m_rcMargin.left, m_rcMargin.top, m_rcMargin.right, m_rcMargin.bottom);
     if (m_bShowScrollBar)
         area.right -= kScrollBarWidth;

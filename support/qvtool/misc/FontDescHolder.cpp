@@ -34,18 +34,32 @@ CFontDescHolder::CFontDescHolder()
     for (const auto& [name, type] : families) {
         if (!m_fonts.empty() && m_fonts.back().strName == name)
             continue;
-        // The face's own metrics say whether it maps its glyphs as a symbol font.
         CFontDesc desc;
         desc.strName = name;
         desc.nFontType = type;
-        HFONT font = ::CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, name.GetString());
-        HGDIOBJ old = ::SelectObject(dc, font);
-        TEXTMETRICW tm{};
-        if (::GetTextMetricsW(dc, &tm))
-            desc.nCharSet = tm.tmCharSet == SYMBOL_CHARSET ? SYMBOL_CHARSET : ANSI_CHARSET;
-        ::SelectObject(dc, old);
-        ::DeleteObject(font);
         m_fonts.push_back(desc);
     }
     ::ReleaseDC(nullptr, dc);
+    m_charSets.assign(m_fonts.size(), -1);
+}
+
+BYTE CFontDescHolder::GetCharSet(const CString& strFaceName) const
+{
+    const auto it = std::lower_bound(m_fonts.begin(), m_fonts.end(), strFaceName,
+                                     [](const CFontDesc& d, const CString& name) { return d.strName < name; });
+    if (it == m_fonts.end() || it->strName != strFaceName)
+        return ANSI_CHARSET;
+    signed char& set = m_charSets[size_t(it - m_fonts.begin())];
+    if (set < 0) {
+        // The face's own metrics say whether it maps its glyphs as a symbol font.
+        HDC dc = ::GetDC(nullptr);
+        HFONT font = ::CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, strFaceName.GetString());
+        HGDIOBJ old = ::SelectObject(dc, font);
+        TEXTMETRICW tm{};
+        set = ::GetTextMetricsW(dc, &tm) && tm.tmCharSet == SYMBOL_CHARSET ? SYMBOL_CHARSET : ANSI_CHARSET;
+        ::SelectObject(dc, old);
+        ::DeleteObject(font);
+        ::ReleaseDC(nullptr, dc);
+    }
+    return BYTE(set);
 }

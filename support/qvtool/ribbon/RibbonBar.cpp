@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -499,10 +500,44 @@ void CXTPRibbonBar::OnRecalcLayout()
 {
     if (m_hWnd == nullptr)
         return;
+    // Building a ribbon changes it a few hundred times before it is first shown, and a headless
+    // program never shows it: while it cannot be seen, the layout waits for its first paint or
+    // the first query of a place (each layout measured every caption of the selected tab).
+    if (!::IsWindowVisible(m_hWnd)) {
+        m_bLayoutPending = TRUE;
+        Invalidate(FALSE);
+        return;
+    }
+    LayOutPending();
+    Invalidate(FALSE);
+}
+
+void CXTPRibbonBar::LayOutPending()
+{
+    m_bLayoutPending = FALSE;
     CRect rc;
     GetClientRect(&rc);
     LayoutControls(rc, TRUE, TRUE);
-    Invalidate(FALSE);
+}
+
+void CXTPRibbonBar::OnSize(UINT nType, int cx, int cy)
+{
+    CControlBar::OnSize(nType, cx, cy);
+    OnRecalcLayout();
+}
+
+CRect CXTPRibbonTab::GetRect() const
+{
+    if (m_pRibbonBar != nullptr)
+        m_pRibbonBar->EnsureLayout();
+    return m_rcTab;
+}
+
+CRect CXTPRibbonGroup::GetRect() const
+{
+    if (CXTPRibbonBar* ribbon = m_pParent != nullptr ? m_pParent->GetRibbonBar() : nullptr)
+        ribbon->EnsureLayout();
+    return m_rcGroup;
 }
 
 int CXTPRibbonBar::HitTestTab(CPoint point) const
@@ -567,6 +602,7 @@ void CXTPRibbonBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 
 void CXTPRibbonBar::DoPaint(CDC* pDC)
 {
+    EnsureLayout();
     CXTPPaintManager* pm = GetPaintManager();
     HFONT font = pm->GetRegularFont();
     CRect rc;

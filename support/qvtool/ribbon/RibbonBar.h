@@ -57,7 +57,8 @@ public:
 
     CXTPRibbonTab* GetParentTab() const { return m_pParent; }
     CXTPRibbonBar* GetRibbonBar() const;
-    CRect GetRect() const { return m_rcGroup; }
+    // Laid out first if the ribbon put its layout off.
+    CRect GetRect() const;
     void SetRect(const CRect& rc) { m_rcGroup = rc; }
 
 private:
@@ -117,7 +118,8 @@ public:
     void RemoveGroup(int nIndex);
 
     CXTPRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
-    CRect GetRect() const { return m_rcTab; }
+    // Laid out first if the ribbon put its layout off.
+    CRect GetRect() const;
     void SetRect(const CRect& rc) { m_rcTab = rc; }
 
 private:
@@ -188,9 +190,11 @@ public:
 
 protected:
     CSize LayoutControls(CRect rcClient, BOOL bHorz, BOOL bCommit) override;
+    void LayOutPending() override;
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
 private:

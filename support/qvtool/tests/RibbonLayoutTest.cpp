@@ -1,0 +1,171 @@
+// A ribbon that cannot be seen lays itself out when it is first painted or asked for a place:
+// it must then stand exactly as a ribbon laid out at every change while shown.
+#include "support/qvtool/tests/ToolkitFrame.h"
+
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qvtooltest;
+
+namespace {
+
+struct RibbonFrame {
+    explicit RibbonFrame(bool shown)
+    {
+        frame = new CToolkitFrame;
+        EXPECT_TRUE(frame->LoadFrame(100, WS_OVERLAPPEDWINDOW));
+        frame->MoveWindow(0, 0, 900, 500);
+        if (shown) {
+            frame->ShowWindow(SW_SHOW);
+            Pump(frame);
+        }
+        EXPECT_TRUE(frame->InitCommandBars());
+        ribbon = static_cast<CXTPRibbonBar*>(frame->GetCommandBars()->Add(u"Ribbon", xtpBarTop, RUNTIME_CLASS(CXTPRibbonBar)));
+        EXPECT_NE(ribbon, nullptr);
+    }
+    ~RibbonFrame()
+    {
+        frame->DestroyWindow();
+        Pump(nullptr);
+    }
+    // Tabs, groups of large and small buttons, a combo box, a gallery and a group's option
+    // button, built one change at a time as a program builds its ribbon.
+    void Build()
+    {
+        XTPImageManager()->SetIcon(57637, 57637, CSize(32, 32));
+        XTPImageManager()->SetIcon(40020, 40020, CSize(16, 16));
+        ribbon->AddSystemButton(57600)->SetCaption(u"File");
+        ribbon->GetQuickAccessControls()->Add(xtpControlButton, 57600);
+        ribbon->GetQuickAccessControls()->Add(xtpControlButton, 57603);
+        CXTPRibbonTab* home = ribbon->AddTab(40001);
+        CXTPRibbonGroup* clipboard = home->AddGroup(40010);
+        clipboard->Add(xtpControlSplitButtonPopup, 57637)->SetStyle(xtpButtonIconAndCaptionBelow);
+        clipboard->Add(xtpControlButton, 57635);
+        clipboard->Add(xtpControlButton, 57634);
+        clipboard->ShowOptionButton();
+        CXTPRibbonGroup* font = home->AddGroup(40011);
+        font->Add(xtpControlButton, 40020);
+        font->Add(xtpControlButton, 40021);
+        font->Add(xtpControlButton, 40030)->SetStyle(xtpButtonIcon);
+        font->Add(xtpControlPopup, 40031);
+        auto* combo = static_cast<CXTPControlComboBox*>(font->Add(xtpControlComboBox, 40022));
+        combo->SetWidth(120);
+        combo->AddString(u"Liberation Sans");
+        auto* gallery = static_cast<CXTPControlGallery*>(font->Add(new CXTPControlGallery, 40032));
+        gallery->SetControlSize(CSize(160, 60));
+        CXTPRibbonTab* insert = ribbon->AddTab(40002);
+        insert->AddGroup(40012)->Add(xtpControlButton, 40033)->SetStyle(xtpButtonIconAndCaptionBelow);
+        insert->AddGroup(40013)->Add(xtpControlButton, 40034);
+        frame->RecalcLayout();
+    }
+    // Every place the ribbon holds, in one list.
+    std::vector<CRect> Places() const
+    {
+        std::vector<CRect> places;
+        places.push_back(ribbon->GetSystemButton()->GetRect());
+        for (int i = 0; i < ribbon->GetQuickAccessControls()->GetCount(); ++i)
+            places.push_back(ribbon->GetQuickAccessControls()->GetAt(i)->GetRect());
+        for (int t = 0; t < ribbon->GetTabCount(); ++t) {
+            CXTPRibbonTab* tab = ribbon->GetTab(t);
+            places.push_back(tab->GetRect());
+            for (int g = 0; g < tab->GetGroupCount(); ++g) {
+                CXTPRibbonGroup* group = tab->GetGroup(g);
+                places.push_back(group->GetRect());
+                places.push_back(group->GetControlGroupOption()->GetRect());
+                for (int i = 0; i < group->GetCount(); ++i)
+                    places.push_back(group->GetAt(i)->GetRect());
+            }
+        }
+        return places;
+    }
+    std::string Describe() const
+    {
+        std::string out;
+        for (const CRect& r : Places())
+            out += std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                   std::to_string(r.bottom) + " ";
+        return out;
+    }
+    CToolkitFrame* frame = nullptr;
+    CXTPRibbonBar* ribbon = nullptr;
+};
+
+class RibbonLayoutTest : public ::testing::Test {
+protected:
+    ProfileScope scope;
+};
+
+TEST_F(RibbonLayoutTest, HiddenRibbonStandsAsAShownOneAtTheFirstQueryOfAPlace)
+{
+    RibbonFrame shown(true), hidden(false);
+    shown.Build();
+    hidden.Build();
+    ASSERT_TRUE(::IsWindowVisible(shown.ribbon->m_hWnd));
+    ASSERT_FALSE(::IsWindowVisible(hidden.ribbon->m_hWnd));
+    const std::string expected = shown.Describe();
+    EXPECT_NE(shown.ribbon->GetTab(0)->GetRect().Width(), 0);
+    EXPECT_NE(shown.ribbon->GetTab(0)->GetGroup(1)->GetAt(5)->GetRect().Width(), 0);
+    EXPECT_EQ(hidden.Describe(), expected);
+
+    // Changes after that are laid out again at the next query, as the shown ribbon was at once.
+    struct Change {
+        const char* what;
+        void (*apply)(CXTPRibbonBar*);
+    };
+    const Change changes[] = {
+        {"another tab selected", [](CXTPRibbonBar* r) { r->SetCurSel(1); }},
+        {"a control added", [](CXTPRibbonBar* r) { r->GetTab(1)->GetGroup(0)->Add(xtpControlButton, 40035); }},
+        {"a group hidden", [](CXTPRibbonBar* r) { r->GetTab(1)->GetGroup(0)->SetVisible(FALSE); }},
+        {"a tab hidden", [](CXTPRibbonBar* r) { r->GetTab(0)->SetVisible(FALSE); }},
+    };
+    for (const Change& change : changes) {
+        change.apply(shown.ribbon);
+        change.apply(hidden.ribbon);
+        EXPECT_EQ(hidden.Describe(), shown.Describe()) << change.what;
+    }
+}
+
+TEST_F(RibbonLayoutTest, HiddenRibbonPaintsAsAShownOneWhenItsFrameIsShown)
+{
+    RibbonFrame shown(true), hidden(false);
+    shown.Build();
+    hidden.Build();
+    hidden.frame->ShowWindow(SW_SHOW);
+    Pump(hidden.frame);
+    Pump(shown.frame);
+    EXPECT_EQ(hidden.Describe(), shown.Describe());
+    CRect client;
+    shown.ribbon->GetClientRect(&client);
+    ASSERT_GT(client.Width(), 0);
+    int differing = 0, inked = 0;
+    for (int y = 2; y < client.bottom; y += 5)
+        for (int x = 2; x < 600; x += 3) {
+            const COLORREF a = PixelAt(shown.ribbon->m_hWnd, x, y), b = PixelAt(hidden.ribbon->m_hWnd, x, y);
+            differing += a != b;
+            inked += a != PixelAt(shown.ribbon->m_hWnd, 1, client.bottom - 10);
+        }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RibbonLayoutTest, ClickOnAHiddenRibbonsControlFindsItsPlace)
+{
+    RibbonFrame hidden(false);
+    hidden.Build();
+    // A point inside the first tab's header: the hit test lays the ribbon out first.
+    CXTPRibbonTab* tab = hidden.ribbon->GetTab(1);
+    const CPoint inside = tab->GetRect().CenterPoint();
+    EXPECT_EQ(hidden.ribbon->HitTestTab(inside), 1);
+    CXTPControl* button = hidden.ribbon->GetTab(0)->GetGroup(0)->GetAt(1);
+    EXPECT_EQ(hidden.ribbon->HitTestControl(button->GetRect().CenterPoint()), button);
+}
+
+} // namespace
