@@ -1,5 +1,6 @@
 #include "platform/mfcui/PropertySheet.h"
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
@@ -353,7 +354,7 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle
     m_bModalEnded = FALSE;
     m_nModalResult = -1;
     m_nCurPage = -1;
-    if (!CreateEx(dwExStyle, AfxRegisterWndClass(0), m_strCaption.GetString(), dwStyle & ~DWORD(WS_VISIBLE), 0, 0,
+    if (!CreateEx(dwExStyle, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)), m_strCaption.GetString(), dwStyle & ~DWORD(WS_VISIBLE), 0, 0,
                   window.Width(), window.Height(), hWndParent, nullptr))
         return FALSE;
     int x = clientWidth - kMargin - rowWidth;

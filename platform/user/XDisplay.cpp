@@ -1121,3 +1121,15 @@ bool displayKeyText(const MSG& m, std::u16string& text)
 } // namespace qvuser
 
 BOOL UserDisplayAvailable() { return qvuser::connection() != nullptr; }
+
+BOOL UserWindowOnDisplay(HWND h)
+{
+    using namespace qvuser;
+    if (!display().c)
+        return FALSE;
+    std::lock_guard g(state().mu);
+    Window* w = h ? win(h) : nullptr;
+    while (w && w->parent)
+        w = win(w->parent);
+    return w && w->xid != 0;
+}
