@@ -2,6 +2,7 @@
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/mfcui/internal/HeadlessModalLoop.h"
+#include "platform/user/Display.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -52,6 +53,20 @@ void press(HWND root, int id, HWND button)
 } // namespace
 
 namespace qvmfc {
+
+void PlaceDialogForDisplay(HWND root)
+{
+    RECT area{}, me{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(root, &me);
+    RECT over = area;
+    if (HWND owner = GetWindow(root, GW_OWNER))
+        GetWindowRect(owner, &over);
+    const int w = me.right - me.left, h = me.bottom - me.top;
+    const int x = std::clamp<int>((over.left + over.right - w) / 2, area.left, std::max<int>(area.left, area.right - w));
+    const int y = std::clamp<int>((over.top + over.bottom - h) / 2, area.top, std::max<int>(area.top, area.bottom - h));
+    SetWindowPos(root, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 BOOL DialogKeyForDisplay(HWND root, const MSG& msg)
 {

@@ -11,6 +11,9 @@ namespace qvmfc {
 // Escape presses Cancel, Enter the focused push button or else the default one, Tab moves the
 // focus between the controls that take it. TRUE when the press was taken.
 BOOL DialogKeyForDisplay(HWND root, const MSG& msg);
+// Puts a dialog shown on a display over the middle of its owner (of the work area without
+// one), inside the work area, as the dialog manager centres a dialog.
+void PlaceDialogForDisplay(HWND root);
 
 // Dispatches what is queued; whenever the queue runs empty (and once at the start) the script
 // acts as the user would (answer(first) answers FALSE when it has nothing to do), else the
@@ -23,6 +26,7 @@ void RunHeadlessModalLoop(CWnd& wnd, Ended ended, Answer answer, Cancel cancel)
 {
     if (wnd.m_hWnd != nullptr && UserWindowOnDisplay(wnd.m_hWnd)) {
         HWND root = ::GetAncestor(wnd.m_hWnd, GA_ROOT);
+        PlaceDialogForDisplay(root);
         while (!ended() && wnd.m_hWnd != nullptr && ::IsWindow(root)) {
             MSG msg;
             if (!::GetMessageW(&msg, nullptr, 0, 0)) {

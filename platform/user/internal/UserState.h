@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvuser {
@@ -184,6 +185,10 @@ HWND windowFromPointIn(HWND top, POINT screen);
 // Draws h's surface and its visible children's (bottom first) at (x, y) of dst; only what
 // meets clip (h's client coordinates) when given.
 void composeTree(HWND h, HDC dst, int x, int y, const RECT* clip);
+
+// A message box shown on the display, modal to owner's top-level window, until the user
+// answers it; 0 when it cannot be shown.
+int messageBoxOnDisplay(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
 
 // ---- the X display (platform/user/XDisplay.cpp); all no-ops while headless ----
 // The helpers ending in Locked expect state().mu held; the others expect it free.
