@@ -605,12 +605,18 @@ BOOL DestroyWindow(HWND h)
     for (HWND o : owned)
         DestroyWindow(o);
     clipboardOwnerDestroying(h);
+    HWND activateOwner = nullptr;
     {
         std::lock_guard g(state().mu);
         Window* w = win(h);
         if (!w || w->destroying)
             return TRUE;
         w->destroying = true;
+        // On a display the owner of the active window that goes takes the activation back,
+        // as the window manager gives the focus back to it (a dialog's frame after the dialog).
+        if (Window* o = w->owner ? win(w->owner) : nullptr;
+            o && w->xid && state().active == h && !(o->style & WS_DISABLED) && (o->style & WS_VISIBLE))
+            activateOwner = o->h;
         // Focus inside the dying tree goes nowhere.
         State& s = state();
         std::vector<HWND> tree{h};
@@ -623,6 +629,8 @@ BOOL DestroyWindow(HWND h)
         }
     }
     destroyTree(h);
+    if (activateOwner && IsWindow(activateOwner) && !GetActiveWindow())
+        SetActiveWindow(activateOwner);
     return TRUE;
 }
 

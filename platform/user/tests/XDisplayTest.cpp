@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -165,6 +166,33 @@ TEST_F(XDisplay, PopupsAndDialogsShowInWindowsOfTheirOwn)
         ASSERT_TRUE(ok) << c.said;
         const std::string id = std::to_string(std::strtoul(found.c_str(), nullptr, 10));
         EXPECT_TRUE(shownAs(m_server->display(), id, m_dir / "shot.png", m_dir / c.picture)) << c.said;
+    }
+}
+
+TEST_F(XDisplay, MessageBoxWaitsForTheUserAndKeepsItsOwnerDisabled)
+{
+    struct Case {
+        std::vector<std::string> keys;
+        const char* said;
+    };
+    const Case cases[] = {{{"Escape"}, "messagebox 2"}, {{"Tab", "Return"}, "messagebox 7"}, {{"y"}, "messagebox 6"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "m"}));
+        bool ok = false;
+        const std::string found = run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--onlyvisible",
+                                       "--name", "^question " + m_title + "$"},
+                                      m_server->display(), ok);
+        ASSERT_TRUE(ok) << "the message box did not show";
+        const uint32_t box = uint32_t(std::strtoul(found.c_str(), nullptr, 10));
+        EXPECT_EQ(transientFor(m_server->display(), box), uint32_t(m_window));
+        // The frame's close button does nothing while the box is up.
+        ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* x) { sendDeleteWindow(x, uint32_t(m_window)); }));
+        std::vector<std::string> args{"key"};
+        args.insert(args.end(), c.keys.begin(), c.keys.end());
+        ASSERT_TRUE(xdotool(args));
+        std::vector<std::string> before;
+        ASSERT_TRUE(m_probe->waitFor(c.said, &before)) << c.said;
+        EXPECT_EQ(std::count(before.begin(), before.end(), "close"), 0) << c.said;
     }
 }
 

@@ -1,6 +1,7 @@
 // A small windowed program for the display tests: a frame with a child, each painting a fixed
 // picture; it writes the headless paint of the frame as PNG, then reports on standard output,
-// one line each, the messages a user's input gives until the frame is closed.
+// one line each, the messages a user's input gives until the frame is closed, and what the
+// windows it opens on some keys were answered.
 //   xprobe <title> <picture.png>
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
@@ -104,6 +105,12 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             UpdateWindow(w);
             UserSaveWindowPng(w, (g_picture + (dialog ? ".dialog.png" : ".popup.png")).c_str());
             say(dialog ? "dialog shown" : "popup shown");
+        }
+        if (wp == 'm') {
+            // A message box, modal to the frame, until the user answers it.
+            const int answer = MessageBoxW(g_frame, u"Keep the probe's changes?", (u"question " + g_title).c_str(),
+                                           MB_YESNOCANCEL | MB_ICONQUESTION);
+            say("messagebox " + std::to_string(answer));
         }
         if (wp == 'g') {
             SetCapture(g_frame);
