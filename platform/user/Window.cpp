@@ -1,4 +1,5 @@
 #include "platform/user/WinUser.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/user/Display.h"
 
 #include "platform/user/Imm.h"
@@ -8,6 +9,7 @@
 #include "platform/win/Module.h"
 #include "platform/win/Thread.h"
 #include "platform/win/WString.h"
+#include "platform/win/WinBase.h"
 
 #include <algorithm>
 
@@ -1348,8 +1350,10 @@ int GetSystemMetrics(int i)
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
     case SM_CXFRAME: case SM_CYFRAME: return 4;
     case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    // Icons grow with the display's dots per inch.
+    case SM_CXICON: case SM_CYICON: return MulDiv(32, GdiScreenDpi(), 96);
+    case SM_CXCURSOR: case SM_CYCURSOR: return 32;
+    case SM_CXSMICON: case SM_CYSMICON: return MulDiv(16, GdiScreenDpi(), 96);
     case SM_CYMENU: return kMenuBar;
     case SM_CXMIN: return 112;
     case SM_CYMIN: return 27;

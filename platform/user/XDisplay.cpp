@@ -136,6 +136,38 @@ RECT readWorkArea(xcb_connection_t* c, xcb_window_t root, xcb_atom_t workArea, c
     return out;
 }
 
+// Xft.dpi of the display's resource database (the root window's RESOURCE_MANAGER), else 96.
+int readDpi(xcb_connection_t* c, xcb_window_t root)
+{
+    int dpi = 96;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1u << 20), nullptr);
+    if (!r)
+        return dpi;
+    const std::string db(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+    std::free(r);
+    for (size_t at = 0; at < db.size();) {
+        size_t end = db.find('\n', at);
+        if (end == std::string::npos)
+            end = db.size();
+        std::string line = db.substr(at, end - at);
+        at = end + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name != "Xft.dpi")
+            continue;
+        char* stop = nullptr;
+        const double v = std::strtod(line.c_str() + colon + 1, &stop);
+        if (stop != line.c_str() + colon + 1 && v >= 24 && v <= 960)
+            dpi = int(v + 0.5);
+    }
+    return dpi;
+}
+
 std::vector<RECT> readMonitors(xcb_connection_t* c, xcb_screen_t* s)
 {
     std::vector<RECT> out;
@@ -209,6 +241,7 @@ xcb_connection_t* connection()
     a.text = intern(c, "TEXT");
     a.incr = intern(c, "INCR");
     a.received = intern(c, "ORVANTA_SELECTION");
+    GdiSetScreenDpi(readDpi(c, d.screen->root));
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
     d.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);

@@ -348,6 +348,44 @@ TEST_F(XDisplay, ProgramEndsWithItsDisplay)
     EXPECT_EQ(m_probe->wait(), 1);
 }
 
+TEST(XDisplayDpi, ScreenDotsPerInchAreTheResourceDatabasesXftDpi)
+{
+    if (!HaveXvfb())
+        GTEST_SKIP() << kXvfb << " is not installed (Debian's xvfb)";
+    struct Case {
+        const char* resources; // null: the root window has none
+        const char* said;
+    };
+    const Case cases[] = {{nullptr, "dpi 96 96 icon 32"},
+                          {"Xft.dpi:\t144\n", "dpi 144 144 icon 48"},
+                          {"Xft.antialias:\t1\n  Xft.dpi : 120.0\nXft.hinting:\t1\n", "dpi 120 120 icon 40"},
+                          {"Xft.antialias:\t1\n", "dpi 96 96 icon 32"}};
+    const fs::path dir = fs::temp_directory_path() / ("xdpi-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const Case& c : cases) {
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        // The database is the session's: its connection stays open (the server starts anew,
+        // without it, when its last client goes).
+        xcb_connection_t* session = xcb_connect(server.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(session));
+        if (c.resources) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(session)).data->root;
+            xcb_change_property(session, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                                uint32_t(std::strlen(c.resources)), c.resources);
+            std::free(xcb_get_input_focus_reply(session, xcb_get_input_focus(session), nullptr));
+        }
+        Child probe({probePath().string(), "Dpi", (dir / "p.png").string()}, server.display());
+        std::vector<std::string> before;
+        const bool ready = probe.waitFor("ready on a display", &before);
+        xcb_disconnect(session);
+        ASSERT_TRUE(ready);
+        EXPECT_EQ(std::count(before.begin(), before.end(), c.said), 1) << (c.resources ? c.resources : "none");
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 TEST(XDisplayAbsent, ProgramStaysHeadlessWithoutADisplay)
 {
     const fs::path dir = fs::temp_directory_path() / ("xabsent-" + std::to_string(getpid()));

@@ -188,6 +188,10 @@ int main(int argc, char** argv)
         std::fputs("xprobe: cannot write the picture\n", stderr);
         return 1;
     }
+    HDC screen = GetDC(nullptr);
+    say("dpi " + std::to_string(GetDeviceCaps(screen, LOGPIXELSX)) + " " +
+        std::to_string(GetDeviceCaps(screen, LOGPIXELSY)) + " icon " + std::to_string(GetSystemMetrics(SM_CXICON)));
+    ReleaseDC(nullptr, screen);
     say(UserDisplayAvailable() ? "ready on a display" : "ready headless");
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
