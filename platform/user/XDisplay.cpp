@@ -55,6 +55,7 @@ struct XWin {
     RECT sent{};                       // geometry last asked of (or reported by) the display
     bool mapped = false;
     bool iconic = false;
+    bool zoomed = false; // maximised, as asked of (or reported by) the window manager
     std::u16string title;
     bool titled = false;
     xcb_cursor_t cursor = 0;
@@ -62,7 +63,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        changeState, netState, stateAbove, workArea, clipboard, targets, text, incr, received;
+        changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received;
 };
 
 struct KeyText {
@@ -235,6 +236,10 @@ xcb_connection_t* connection()
     a.changeState = intern(c, "WM_CHANGE_STATE");
     a.netState = intern(c, "_NET_WM_STATE");
     a.stateAbove = intern(c, "_NET_WM_STATE_ABOVE");
+    a.stateMaxVert = intern(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    a.stateMaxHorz = intern(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    a.stateHidden = intern(c, "_NET_WM_STATE_HIDDEN");
+    a.wmState = intern(c, "WM_STATE");
     a.workArea = intern(c, "_NET_WORKAREA");
     a.clipboard = intern(c, "CLIPBOARD");
     a.targets = intern(c, "TARGETS");
@@ -304,6 +309,7 @@ uint32_t eventWindow(const xcb_generic_event_t* e)
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: return reinterpret_cast<const xcb_focus_in_event_t*>(e)->event;
     case XCB_DESTROY_NOTIFY: return reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
+    case XCB_PROPERTY_NOTIFY: return reinterpret_cast<const xcb_property_notify_event_t*>(e)->window;
     }
     return 0;
 }
@@ -462,7 +468,8 @@ void createLocked(Window& w, xcb_connection_t* c)
         XCB_BACK_PIXMAP_NONE, XCB_GRAVITY_NORTH_WEST, ownFrame(w) ? 1u : 0u,
         XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
             XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_LEAVE_WINDOW};
+            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_LEAVE_WINDOW |
+            XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, xid, d.screen->root, (int16_t)r.left, (int16_t)r.top, cx, cy, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, d.visual->visual_id, mask, values);
     const xcb_atom_t protocols[] = {a.deleteWindow, a.ping};
@@ -495,8 +502,6 @@ void createLocked(Window& w, xcb_connection_t* c)
     if (Window* o = w.owner ? win(w.owner) : nullptr; o && o->xid)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                             &o->xid);
-    if (w.exStyle & WS_EX_TOPMOST)
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.netState, XCB_ATOM_ATOM, 32, 1, &a.stateAbove);
     w.xid = xid;
     XWin& x = d.windows[xid];
     x.h = w.h;
@@ -539,13 +544,43 @@ void displayWindowChangedLocked(Window& w)
                              geo);
         x->sent = w.cr;
     }
+    const bool zoomed = (w.style & WS_MAXIMIZE) != 0;
     if (visible && !x->mapped) {
+        // The states it starts in are properties the manager reads as it maps the window.
+        std::vector<xcb_atom_t> states;
+        if (w.exStyle & WS_EX_TOPMOST)
+            states.push_back(display().atoms.stateAbove);
+        if (zoomed)
+            states.insert(states.end(), {display().atoms.stateMaxVert, display().atoms.stateMaxHorz});
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.xid, display().atoms.netState, XCB_ATOM_ATOM, 32,
+                            uint32_t(states.size()), states.data());
+        x->zoomed = zoomed;
         xcb_map_window(c, w.xid);
         x->mapped = true;
         x->iconic = false;
     } else if (!visible && x->mapped) {
         xcb_unmap_window(c, w.xid);
         x->mapped = false;
+    }
+    if (t_fromDisplay) {
+        x->iconic = iconic;
+        x->zoomed = zoomed;
+    }
+    if (visible && zoomed != x->zoomed && !iconic) {
+        // Asks the window manager to maximise or restore it (_NET_WM_STATE).
+        x->zoomed = zoomed;
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = w.xid;
+        m.type = display().atoms.netState;
+        m.data.data32[0] = zoomed ? 1 : 0; // add, remove
+        m.data.data32[1] = display().atoms.stateMaxVert;
+        m.data.data32[2] = display().atoms.stateMaxHorz;
+        m.data.data32[3] = 1; // a normal program asks
+        xcb_send_event(c, 0, display().screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
     }
     if (visible && iconic != x->iconic && !t_fromDisplay) {
         x->iconic = iconic;
@@ -950,6 +985,53 @@ void onFocus(const xcb_focus_in_event_t* e, bool in)
     }
 }
 
+// The window manager maximised, minimised or restored the window: the window follows, with
+// WM_SIZE saying which.
+void onProperty(const xcb_property_notify_event_t* e)
+{
+    Display& d = display();
+    const Atoms& a = d.atoms;
+    if (e->atom != a.netState && e->atom != a.wmState)
+        return;
+    HWND h = windowOfXid(e->window);
+    if (!h)
+        return;
+    bool maxVert = false, maxHorz = false, hidden = false;
+    if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+            d.c, xcb_get_property(d.c, 0, e->window, a.netState, XCB_ATOM_ATOM, 0, 64), nullptr)) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        for (int i = 0; r->format == 32 && i < xcb_get_property_value_length(r) / 4; ++i) {
+            maxVert |= atoms[i] == a.stateMaxVert;
+            maxHorz |= atoms[i] == a.stateMaxHorz;
+            hidden |= atoms[i] == a.stateHidden;
+        }
+        std::free(r);
+    }
+    bool iconic = hidden;
+    if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+            d.c, xcb_get_property(d.c, 0, e->window, a.wmState, a.wmState, 0, 2), nullptr)) {
+        if (r->format == 32 && xcb_get_property_value_length(r) >= 4)
+            iconic |= *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 3; // IconicState
+        std::free(r);
+    }
+    const bool maximized = maxVert && maxHorz;
+    bool isIconic = false, isZoomed = false;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w || !(w->style & WS_VISIBLE))
+            return;
+        isIconic = (w->style & WS_MINIMIZE) != 0;
+        isZoomed = (w->style & WS_MAXIMIZE) != 0;
+    }
+    t_fromDisplay = true;
+    if (iconic && !isIconic)
+        ShowWindow(h, SW_SHOWMINNOACTIVE);
+    else if (!iconic && (isIconic || maximized != isZoomed))
+        ShowWindow(h, maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+    t_fromDisplay = false;
+}
+
 void onDestroyed(const xcb_destroy_notify_event_t* e)
 {
     std::lock_guard g(state().mu);
@@ -1001,6 +1083,7 @@ void displayHandleEvent(void* event)
     case XCB_FOCUS_IN: onFocus(reinterpret_cast<const xcb_focus_in_event_t*>(e), true); return;
     case XCB_FOCUS_OUT: onFocus(reinterpret_cast<const xcb_focus_in_event_t*>(e), false); return;
     case XCB_DESTROY_NOTIFY: onDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)); return;
+    case XCB_PROPERTY_NOTIFY: onProperty(reinterpret_cast<const xcb_property_notify_event_t*>(e)); return;
     }
 }
 

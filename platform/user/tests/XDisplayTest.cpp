@@ -196,6 +196,93 @@ TEST_F(XDisplay, MessageBoxWaitsForTheUserAndKeepsItsOwnerDisabled)
     }
 }
 
+xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+TEST_F(XDisplay, WindowManagersStatesArriveAsTheSizeKinds)
+{
+    struct Case {
+        const char* property;
+        std::vector<const char*> atoms; // _NET_WM_STATE's, or WM_STATE's state as its only name
+        const char* said;
+    };
+    const Case cases[] = {
+        {"_NET_WM_STATE", {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}, "state 2 iconic 0 zoomed 1"},
+        {"WM_STATE", {"3"}, "state 1 iconic 1 zoomed 0"},
+        {"_NET_WM_STATE", {}, nullptr},
+        {"WM_STATE", {"1"}, "state 0 iconic 0 zoomed 0"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* x) {
+            const xcb_atom_t property = atomOf(x, c.property);
+            if (std::strcmp(c.property, "WM_STATE") == 0) {
+                const uint32_t value[] = {uint32_t(std::atoi(c.atoms.front())), XCB_NONE};
+                xcb_change_property(x, XCB_PROP_MODE_REPLACE, uint32_t(m_window), property, property, 32, 2, value);
+                return;
+            }
+            std::vector<xcb_atom_t> list;
+            for (const char* name : c.atoms)
+                list.push_back(atomOf(x, name));
+            xcb_change_property(x, XCB_PROP_MODE_REPLACE, uint32_t(m_window), property, XCB_ATOM_ATOM, 32,
+                                uint32_t(list.size()), list.data());
+        }));
+        if (c.said) {
+            EXPECT_TRUE(m_probe->waitFor(c.said)) << c.said;
+        }
+    }
+}
+
+TEST_F(XDisplay, MaximiseAndMinimiseAreAskedOfTheWindowManager)
+{
+    // This connection stands in for the window manager: the requests to the root come to it.
+    xcb_connection_t* wm = xcb_connect(m_server->display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(wm));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(wm)).data->root;
+    const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_generic_error_t* refused =
+        xcb_request_check(wm, xcb_change_window_attributes_checked(wm, root, XCB_CW_EVENT_MASK, &redirect));
+    ASSERT_EQ(refused, nullptr) << "another window manager runs";
+    const xcb_atom_t netState = atomOf(wm, "_NET_WM_STATE"), changeState = atomOf(wm, "WM_CHANGE_STATE"),
+                     maxVert = atomOf(wm, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                     maxHorz = atomOf(wm, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    // The next client message to the root about the frame.
+    auto request = [&](xcb_client_message_event_t& out) {
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(wm)) {
+                const bool found = (e->response_type & 0x7F) == XCB_CLIENT_MESSAGE &&
+                                   reinterpret_cast<xcb_client_message_event_t*>(e)->window == m_window;
+                if (found)
+                    out = *reinterpret_cast<xcb_client_message_event_t*>(e);
+                std::free(e);
+                if (found)
+                    return true;
+            }
+            pollfd p{xcb_get_file_descriptor(wm), POLLIN, 0};
+            poll(&p, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()));
+        }
+        return false;
+    };
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "x"}));
+    ASSERT_TRUE(m_probe->waitFor("shown x"));
+    xcb_client_message_event_t m{};
+    ASSERT_TRUE(request(m)) << "no request to maximise";
+    EXPECT_EQ(m.type, netState);
+    EXPECT_EQ(m.data.data32[0], 1u); // add
+    EXPECT_EQ(m.data.data32[1], maxVert);
+    EXPECT_EQ(m.data.data32[2], maxHorz);
+    ASSERT_TRUE(xdotool({"type", "n"}));
+    ASSERT_TRUE(m_probe->waitFor("shown n"));
+    ASSERT_TRUE(request(m)) << "no request to minimise";
+    EXPECT_EQ(m.type, changeState);
+    EXPECT_EQ(m.data.data32[0], 3u); // IconicState
+    xcb_disconnect(wm);
+}
+
 TEST_F(XDisplay, WindowTextIsTheDisplaysTitleInUtf8)
 {
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "t"}));

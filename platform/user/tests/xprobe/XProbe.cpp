@@ -112,6 +112,10 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
                                            MB_YESNOCANCEL | MB_ICONQUESTION);
             say("messagebox " + std::to_string(answer));
         }
+        if (wp == 'x' || wp == 'n' || wp == 'r') {
+            ShowWindow(g_frame, wp == 'x' ? SW_MAXIMIZE : wp == 'n' ? SW_MINIMIZE : SW_RESTORE);
+            say("shown " + std::string(1, char(wp)));
+        }
         if (wp == 'g') {
             SetCapture(g_frame);
             say("captured");
@@ -136,8 +140,11 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SETFOCUS: say("setfocus " + who(h)); return 0;
     case WM_KILLFOCUS: say("killfocus " + who(h)); return 0;
     case WM_SIZE:
-        if (h == g_frame)
+        if (h == g_frame) {
             say("size " + std::to_string(LOWORD(lp)) + " " + std::to_string(HIWORD(lp)));
+            say("state " + std::to_string(wp) + " iconic " + std::to_string(IsIconic(h)) + " zoomed " +
+                std::to_string(IsZoomed(h)));
+        }
         return 0;
     case WM_CLOSE:
         say("close");
