@@ -293,13 +293,13 @@ void PaintComboFace(HWND h, HDC dc, const std::u16string& text, HFONT font)
     RECT rc;
     GetClientRect(h, &rc);
     FontScope fs(dc, font);
-    // The window reaches down over the dropped list's place: only the field is drawn, the rest
-    // shows the parent's face.
-    HBRUSH face = colours(h, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_WINDOWTEXT);
-    FillRect(dc, &rc, face);
     const bool list = (styleOf(h) & 3) == 3; // CBS_DROPDOWNLIST
     HBRUSH back = colours(h, dc, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, COLOR_WINDOW, COLOR_WINDOWTEXT);
     RECT field{rc.left, rc.top, rc.right, rc.top + std::min<int>(lineHeight(dc) + 8, rc.bottom - rc.top)};
+    if ((styleOf(h) & 3) != 1)
+        field = rc; // a drop-down combo's window is its field
+    else
+        FillRect(dc, &rc, colours(h, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_WINDOWTEXT));
     FillRect(dc, &field, back);
     RECT edge = field;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);

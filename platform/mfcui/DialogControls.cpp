@@ -661,6 +661,20 @@ bool paintFace(HWND hWnd, ControlState& s)
     return true;
 }
 
+// The height of a drop-down combo's field: its font's line, or an owner-drawn one's field.
+int comboFieldHeight(HWND hWnd, const ControlState& s)
+{
+    if (isOwnerDrawCombo(hWnd))
+        return s.fieldHeight + 6;
+    HDC dc = GetDC(hWnd);
+    HGDIOBJ old = SelectObject(dc, s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(hWnd, dc);
+    return std::max<int>(tm.tmHeight, 8) + 8;
+}
+
 // Messages after which the control looks different.
 bool changesFace(UINT msg)
 {
@@ -686,11 +700,10 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             std::lock_guard lock(g_mutex);
             g_states[hWnd] = new ControlState(kClasses[N].kind);
         }
-        // A group box and the place a combo's list drops into show the controls under them.
+        // A group box shows the controls inside it.
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         const DWORD style = cs ? DWORD(cs->style) : 0;
-        if ((kClasses[N].kind == Kind::Button && (style & BS_TYPEMASK) == BS_GROUPBOX) ||
-            (kClasses[N].kind == Kind::ComboBox && (style & 3) != 1))
+        if (kClasses[N].kind == Kind::Button && (style & BS_TYPEMASK) == BS_GROUPBOX)
             SetWindowLongW(hWnd, GWL_EXSTYLE, GetWindowLongW(hWnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     }
@@ -705,7 +718,13 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (!s)
         return DefWindowProcW(hWnd, msg, wParam, lParam);
+    // A drop-down combo's window is its field: the height it is given is its list's.
+    const bool dropDown = s->kind == Kind::ComboBox && (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) != 1;
     switch (msg) {
+    case WM_WINDOWPOSCHANGING:
+        if (auto* pos = reinterpret_cast<WINDOWPOS*>(lParam); dropDown && pos && !(pos->flags & SWP_NOSIZE))
+            pos->cy = comboFieldHeight(hWnd, *s);
+        break;
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam))
@@ -719,6 +738,12 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     }
     const LRESULT r = controlMessage(hWnd, s, msg, wParam, lParam);
+    if (dropDown && msg == WM_CREATE) {
+        RECT rc;
+        GetWindowRect(hWnd, &rc);
+        SetWindowPos(hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (changesFace(msg) && IsWindow(hWnd))
         InvalidateRect(hWnd, nullptr, FALSE);
     return r;

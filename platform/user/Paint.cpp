@@ -442,8 +442,7 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
         Window* w = win(h);
         if (!w)
             return;
-        // Transparent children (group boxes, the place of a combo's list) lie under their
-        // siblings, which show through them.
+        // Transparent children (group boxes) lie under their siblings, which show through them.
         for (bool transparent : {true, false})
             for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
                 if (Window* cw = win(*it);
