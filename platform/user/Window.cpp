@@ -1469,6 +1469,25 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_QUERYENDSESSION:
         return TRUE;
+    case WM_SETICON: {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w)
+            return 0;
+        HICON& slot = wp == 1 /* ICON_BIG */ ? w->iconBig : w->iconSmall;
+        const HICON old = slot;
+        slot = (HICON)lp;
+        displayIconChangedLocked(*w);
+        return (LRESULT)old;
+    }
+    case WM_GETICON: {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w)
+            return 0;
+        // ICON_SMALL2: the small icon, else the big one.
+        return (LRESULT)(wp == 1 ? w->iconBig : wp == 2 && !w->iconSmall ? w->iconBig : w->iconSmall);
+    }
     case WM_GETFONT:
         return 0;
     case WM_IME_COMPOSITION:

@@ -63,7 +63,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received;
 };
 
 struct KeyText {
@@ -234,6 +234,7 @@ xcb_connection_t* connection()
     a.typeDialog = intern(c, "_NET_WM_WINDOW_TYPE_DIALOG");
     a.typeMenu = intern(c, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
     a.changeState = intern(c, "WM_CHANGE_STATE");
+    a.netIcon = intern(c, "_NET_WM_ICON");
     a.netState = intern(c, "_NET_WM_STATE");
     a.stateAbove = intern(c, "_NET_WM_STATE_ABOVE");
     a.stateMaxVert = intern(c, "_NET_WM_STATE_MAXIMIZED_VERT");
@@ -455,6 +456,36 @@ void setTitle(xcb_connection_t* c, uint32_t xid, const std::u16string& text)
 // tips, the splash) stand on their own, as on Windows.
 bool ownFrame(const Window& w) { return (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION; }
 
+// The window's icons, else its class's, as _NET_WM_ICON (straight ARGB); only icons made from
+// bitmaps have pixels to show.
+void writeIconLocked(xcb_connection_t* c, const Window& w)
+{
+    std::vector<uint32_t> data;
+    HICON shown[2] = {w.iconBig ? w.iconBig : w.cls ? w.cls->wc.hIcon : nullptr,
+                      w.iconSmall ? w.iconSmall : w.cls ? w.cls->wc.hIconSm : nullptr};
+    if (shown[1] == shown[0])
+        shown[1] = nullptr;
+    for (HICON icon : shown) {
+        int cx = 0, cy = 0;
+        std::vector<DWORD> pixels;
+        if (!icon || !iconPixels(icon, cx, cy, pixels) || cx <= 0 || cy <= 0)
+            continue;
+        data.push_back(uint32_t(cx));
+        data.push_back(uint32_t(cy));
+        for (DWORD p : pixels) {
+            const uint32_t a = p >> 24;
+            auto straight = [&](uint32_t v) { return a ? std::min<uint32_t>(255, v * 255 / a) : 0; };
+            data.push_back(a << 24 | straight((p >> 16) & 0xFF) << 16 | straight((p >> 8) & 0xFF) << 8 |
+                           straight(p & 0xFF));
+        }
+    }
+    if (data.empty())
+        xcb_delete_property(c, w.xid, display().atoms.netIcon);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.xid, display().atoms.netIcon, XCB_ATOM_CARDINAL, 32,
+                            uint32_t(data.size()), data.data());
+}
+
 void createLocked(Window& w, xcb_connection_t* c)
 {
     Display& d = display();
@@ -503,6 +534,7 @@ void createLocked(Window& w, xcb_connection_t* c)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                             &o->xid);
     w.xid = xid;
+    writeIconLocked(c, w);
     XWin& x = d.windows[xid];
     x.h = w.h;
     x.sent = r;
@@ -600,6 +632,14 @@ void displayWindowChangedLocked(Window& w)
         }
     }
     xcb_flush(c);
+}
+
+void displayIconChangedLocked(Window& w)
+{
+    if (!w.xid || !display().c)
+        return;
+    writeIconLocked(display().c, w);
+    xcb_flush(display().c);
 }
 
 void displayWindowDestroyedLocked(Window& w)

@@ -36,6 +36,7 @@ struct Window {
     RECT wr{};                  // window rectangle, parent-client (child) or screen coordinates
     RECT cr{};                  // client rectangle, same coordinates
     std::u16string text;
+    HICON iconBig = nullptr, iconSmall = nullptr; // WM_SETICON's
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
     std::vector<BYTE> extra;
@@ -196,6 +197,10 @@ int messageBoxOnDisplay(HWND owner, std::u16string_view text, std::u16string_vie
 // (made when first shown, which opens the connection).
 void displayWindowChangedLocked(Window& w);
 void displayWindowDestroyedLocked(Window& w);
+// The window's icons changed (WM_SETICON): the X window shows them (_NET_WM_ICON).
+void displayIconChangedLocked(Window& w);
+// The pixels of an icon made from bitmaps (premultiplied BGRA, top-down); FALSE for others.
+bool iconPixels(HICON icon, int& cx, int& cy, std::vector<DWORD>& pixels);
 // Pixels of w changed in rc (w's client coordinates; null: all of it): its top-level is shown
 // again there after the paint round.
 void displayDamageLocked(Window& w, const RECT* rc);

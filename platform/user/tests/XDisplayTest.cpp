@@ -283,6 +283,27 @@ TEST_F(XDisplay, MaximiseAndMinimiseAreAskedOfTheWindowManager)
     xcb_disconnect(wm);
 }
 
+TEST_F(XDisplay, WindowsIconIsTheDisplaysIcon)
+{
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "i"}));
+    ASSERT_TRUE(m_probe->waitFor("icon set"));
+    std::vector<uint32_t> icon;
+    ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* x) {
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                x, xcb_get_property(x, 0, uint32_t(m_window), atomOf(x, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 4096),
+                nullptr)) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            icon.assign(v, v + xcb_get_property_value_length(r) / 4);
+            std::free(r);
+        }
+    }));
+    ASSERT_EQ(icon.size(), 2u + 16 * 16);
+    EXPECT_EQ(icon[0], 16u);
+    EXPECT_EQ(icon[1], 16u);
+    EXPECT_EQ(icon[2], 0u);                    // the transparent half
+    EXPECT_EQ(icon[2 + 15 * 16 + 15], 0xFFF08020u); // the opaque one, straight ARGB
+}
+
 TEST_F(XDisplay, WindowTextIsTheDisplaysTitleInUtf8)
 {
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "t"}));

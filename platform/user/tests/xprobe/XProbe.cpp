@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <string>
 
 namespace {
@@ -115,6 +117,20 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (wp == 'x' || wp == 'n' || wp == 'r') {
             ShowWindow(g_frame, wp == 'x' ? SW_MAXIMIZE : wp == 'n' ? SW_MINIMIZE : SW_RESTORE);
             say("shown " + std::string(1, char(wp)));
+        }
+        if (wp == 'i') {
+            // A 16 by 16 icon, opaque orange with a transparent left half, as the frame's icon.
+            std::vector<DWORD> colour(16 * 16), mask(16 * 16, 0);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    colour[size_t(y * 16 + x)] = x < 8 ? 0 : 0xFFF08020;
+            HBITMAP c = CreateBitmap(16, 16, 1, 32, colour.data()), m = CreateBitmap(16, 16, 1, 32, mask.data());
+            ICONINFO info{TRUE, 0, 0, m, c};
+            HICON icon = CreateIconIndirect(&info);
+            DeleteObject(c);
+            DeleteObject(m);
+            SendMessageW(g_frame, WM_SETICON, 1 /* ICON_BIG */, reinterpret_cast<LPARAM>(icon));
+            say(icon ? "icon set" : "no icon");
         }
         if (wp == 'g') {
             SetCapture(g_frame);
