@@ -102,6 +102,16 @@ struct Display {
     std::mutex selLock;
     std::condition_variable selCv;
     std::shared_ptr<void> selNotify; // the answer to our conversion request
+    uint64_t selParts = 0;           // new values of our property (the parts of an INCR transfer)
+    // Text given to other programs in parts (INCR), each part when the last was taken; read thread
+    struct Outgoing {
+        uint32_t requestor;
+        xcb_atom_t property, type;
+        std::string bytes;
+        size_t sent = 0;
+        bool ended = false;
+    };
+    std::vector<Outgoing> outgoing;
 };
 
 Display& display()
@@ -315,8 +325,41 @@ uint32_t eventWindow(const xcb_generic_event_t* e)
     return 0;
 }
 
+// The largest part of a transfer written at once; larger text goes in parts (INCR).
+size_t transferPart(xcb_connection_t* c)
+{
+    return std::min<size_t>(256 * 1024, size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
+}
+
+// The requestor took the last part (deleted the property): the next one, then an empty end.
+// FALSE when the event is not about a transfer of ours.
+bool continueTransfer(const xcb_property_notify_event_t* e)
+{
+    Display& d = display();
+    if (e->state != XCB_PROPERTY_DELETE)
+        return false;
+    for (auto it = d.outgoing.begin(); it != d.outgoing.end(); ++it) {
+        if (it->requestor != e->window || it->property != e->atom)
+            continue;
+        if (it->ended) {
+            const uint32_t none = 0;
+            xcb_change_window_attributes(d.c, it->requestor, XCB_CW_EVENT_MASK, &none);
+            d.outgoing.erase(it);
+        } else {
+            const size_t n = std::min(transferPart(d.c), it->bytes.size() - it->sent);
+            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8, uint32_t(n),
+                                it->bytes.data() + it->sent);
+            it->sent += n;
+            it->ended = n == 0;
+        }
+        xcb_flush(d.c);
+        return true;
+    }
+    return false;
+}
+
 // Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), or the
-// list of what it offers. Text larger than one request is refused (no INCR transfers).
+// list of what it offers. Text larger than a part goes in parts (INCR).
 void answerSelectionRequest(const xcb_selection_request_event_t* e)
 {
     Display& d = display();
@@ -343,12 +386,22 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
                 bytes += char(u < 0x100 ? u : '?');
         else
             bytes = qvwin::ToUtf8(text);
-        if (bytes.size() + 64 < size_t(xcb_get_maximum_request_length(d.c)) * 4) {
-            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property,
-                                e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8, 8,
-                                (uint32_t)bytes.size(), bytes.data());
-            n.property = property;
+        const xcb_atom_t type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
+        if (bytes.size() <= transferPart(d.c)) {
+            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, type, 8, (uint32_t)bytes.size(),
+                                bytes.data());
+        } else {
+            // The size first; each part when the requestor deleted the last one.
+            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(d.c, e->requestor, XCB_CW_EVENT_MASK, &events);
+            const uint32_t size = uint32_t(std::min<size_t>(bytes.size(), UINT32_MAX));
+            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, a.incr, 32, 1, &size);
+            std::erase_if(d.outgoing, [&](const Display::Outgoing& o) {
+                return o.requestor == e->requestor && o.property == property;
+            });
+            d.outgoing.push_back(Display::Outgoing{e->requestor, property, type, std::move(bytes)});
         }
+        n.property = property;
     }
     xcb_send_event(d.c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
     xcb_flush(d.c);
@@ -393,6 +446,20 @@ void readLoop(xcb_connection_t* c)
             d.selNotify = event;
             d.selCv.notify_all();
             continue;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            if (p->window == d.selWindow) {
+                if (p->atom == d.atoms.received && p->state == XCB_PROPERTY_NEW_VALUE) {
+                    std::lock_guard g(d.selLock);
+                    ++d.selParts;
+                    d.selCv.notify_all();
+                }
+                continue;
+            }
+            if (continueTransfer(p))
+                continue;
+            break;
         }
         }
         if (d.xkbEvent && e->response_type == d.xkbEvent) {
@@ -1238,16 +1305,48 @@ void displayClipboardImport()
     lk.unlock();
     if (!answered)
         return;
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
-        nullptr);
-    if (!r)
+    // Reads (and deletes, which asks an INCR sender for its next part) the property.
+    auto take = [&](std::string& bytes, xcb_atom_t& type) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
+            nullptr);
+        if (!r)
+            return false;
+        type = r->type;
+        bytes.assign(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
+        const bool ok = r->format == 8 || r->type == d.atoms.incr;
+        std::free(r);
+        return ok;
+    };
+    auto parts = [&] {
+        std::lock_guard g(d.selLock);
+        return d.selParts;
+    };
+    uint64_t seen = parts();
+    std::string bytes;
+    xcb_atom_t type = XCB_NONE;
+    if (!take(bytes, type))
         return;
-    if (r->type != d.atoms.incr && r->format == 8) {
-        std::string bytes(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
-        clipboardTakeFromDisplay(qvwin::FromUtf8(bytes));
+    if (type == d.atoms.incr) {
+        // The text comes in parts, each a new value of the property, an empty one last; a sender
+        // that stops for a second keeps its text.
+        std::string all;
+        for (;;) {
+            {
+                std::unique_lock wait(d.selLock);
+                if (!d.selCv.wait_for(wait, std::chrono::seconds(1), [&] { return d.selParts > seen; }))
+                    return;
+            }
+            seen = parts();
+            if (!take(bytes, type))
+                return;
+            if (bytes.empty())
+                break;
+            all += bytes;
+        }
+        bytes.swap(all);
     }
-    std::free(r);
+    clipboardTakeFromDisplay(qvwin::FromUtf8(bytes));
 }
 
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)

@@ -439,6 +439,15 @@ TEST_F(XDisplay, ClipboardCarriesTextBetweenPrograms)
     ASSERT_TRUE(second.waitFor("copied"));
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "v"}));
     EXPECT_TRUE(m_probe->waitFor("pasted Orvanta copy \u2713 caf\u00e9"));
+    // Text too large for one request goes in parts, both ways.
+    ASSERT_TRUE(xdotool({"type", "C"}));
+    ASSERT_TRUE(m_probe->waitFor("copied"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", other, "type", "V"}));
+    EXPECT_TRUE(second.waitFor("pasted 300019 ending  copy \u2713 caf\u00e9"));
+    ASSERT_TRUE(xdotool({"type", "C"}));
+    ASSERT_TRUE(second.waitFor("copied"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "V"}));
+    EXPECT_TRUE(m_probe->waitFor("pasted 300019 ending  copy \u2713 caf\u00e9"));
 }
 
 TEST_F(XDisplay, CloseProtocolClosesTheFrame)

@@ -75,9 +75,12 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SYSKEYDOWN: say("syskeydown " + std::to_string(wp)); return 0;
     case WM_CHAR:
         say("char " + std::to_string(wp));
-        if (wp == 'c') {
-            // Copies a text that UTF-8 carries in more than one byte a character.
-            const std::u16string text = u"Orvanta copy \u2713 caf\u00e9";
+        if (wp == 'c' || wp == 'C') {
+            // Copies a text that UTF-8 carries in more than one byte a character; 'C' one too
+            // large for the display to carry at once.
+            std::u16string text = u"Orvanta copy \u2713 caf\u00e9";
+            if (wp == 'C')
+                text = std::u16string(300000, u'\u00e9') + text;
             HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
             if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
                 std::copy(text.c_str(), text.c_str() + text.size() + 1, p);
@@ -86,10 +89,14 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (OpenClipboard(h) && EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, mem) && CloseClipboard())
                 say("copied");
         }
-        if (wp == 'v' && OpenClipboard(h)) {
+        if ((wp == 'v' || wp == 'V') && OpenClipboard(h)) {
             HANDLE mem = GetClipboardData(CF_UNICODETEXT);
             const auto* p = mem ? static_cast<const char16_t*>(GlobalLock(mem)) : nullptr;
-            say("pasted " + (p ? qvwin::ToUtf8(p) : std::string("nothing")));
+            std::u16string got = p ? std::u16string(p) : std::u16string();
+            if (wp == 'V') // its length and its end
+                say("pasted " + std::to_string(got.size()) + " ending " + qvwin::ToUtf8(got.substr(got.size() - std::min<size_t>(got.size(), 12))));
+            else
+                say("pasted " + (p ? qvwin::ToUtf8(p) : std::string("nothing")));
             if (p)
                 GlobalUnlock(mem);
             CloseClipboard();
