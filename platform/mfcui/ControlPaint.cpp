@@ -297,7 +297,7 @@ void PaintComboFace(HWND h, HDC dc, const std::u16string& text, HFONT font)
     HBRUSH back = colours(h, dc, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, COLOR_WINDOW, COLOR_WINDOWTEXT);
     RECT field{rc.left, rc.top, rc.right, rc.top + std::min<int>(lineHeight(dc) + 8, rc.bottom - rc.top)};
     if ((styleOf(h) & 3) != 1)
-        field = rc; // a drop-down combo's window is its field
+        field = rc; // a drop-down combo's client area is its field
     else
         FillRect(dc, &rc, colours(h, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_WINDOWTEXT));
     FillRect(dc, &field, back);

@@ -666,12 +666,12 @@ int comboFieldHeight(HWND hWnd, const ControlState& s)
 {
     if (isOwnerDrawCombo(hWnd))
         return s.fieldHeight + 6;
-    HDC dc = GetDC(hWnd);
+    HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
-    ReleaseDC(hWnd, dc);
+    ReleaseDC(nullptr, dc);
     return std::max<int>(tm.tmHeight, 8) + 8;
 }
 
@@ -718,15 +718,23 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (!s)
         return DefWindowProcW(hWnd, msg, wParam, lParam);
-    // A drop-down combo's window is its field: the height it is given is its list's.
+    // A drop-down combo shows its field: the rest of the height it is given is its list's, and
+    // what lies under that part shows through it.
     const bool dropDown = s->kind == Kind::ComboBox && (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) != 1;
     switch (msg) {
-    case WM_WINDOWPOSCHANGING:
-        if (auto* pos = reinterpret_cast<WINDOWPOS*>(lParam); dropDown && pos && !(pos->flags & SWP_NOSIZE))
-            pos->cy = comboFieldHeight(hWnd, *s);
+    case WM_NCCALCSIZE:
+        if (dropDown) {
+            const LRESULT r = DefWindowProcW(hWnd, msg, wParam, lParam);
+            RECT& client = *reinterpret_cast<RECT*>(lParam); // rgrc[0] leads NCCALCSIZE_PARAMS too
+            client.bottom = std::min<LONG>(client.bottom, client.top + comboFieldHeight(hWnd, *s));
+            return r;
+        }
         break;
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
+        if (dropDown)
+            SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         if (LOWORD(lParam))
             InvalidateRect(hWnd, nullptr, TRUE);
         return 0;
@@ -738,12 +746,6 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     }
     const LRESULT r = controlMessage(hWnd, s, msg, wParam, lParam);
-    if (dropDown && msg == WM_CREATE) {
-        RECT rc;
-        GetWindowRect(hWnd, &rc);
-        SetWindowPos(hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
     if (changesFace(msg) && IsWindow(hWnd))
         InvalidateRect(hWnd, nullptr, FALSE);
     return r;

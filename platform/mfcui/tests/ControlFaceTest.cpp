@@ -124,7 +124,7 @@ TEST_F(ControlFace, ControlsPaintTheirFacesAndTexts)
         EXPECT_EQ(GetPixel(dc, c.at.x, c.at.y), c.colour) << c.what;
         EXPECT_GT(others(dc, c.text, c.back), 10) << c.what << ": no text";
     }
-    // A drop-down combo's window is its field: below it the group box's face shows.
+    // A drop-down combo shows its field: below it the group box's face shows.
     EXPECT_EQ(GetPixel(dc, 200, 150), face);
     DeleteDC(dc);
 }

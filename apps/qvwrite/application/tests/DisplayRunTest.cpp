@@ -149,8 +149,14 @@ TEST_F(WriteOnDisplay, ClickOnARibbonTabOpensItAndTheFirstTabComesBack)
 {
     // The ribbon's strip, its tabs in the row under the frame's title: Home first, then Insert.
     const std::string strip = "1200x130+0+20";
-    const std::string home = pixels(frame(), strip);
+    // The strip as the frame shows it once its first paint rounds are over: two takes alike.
+    std::string home, again;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && (home.empty() || home != again);) {
+        home = std::move(again);
+        again = pixels(frame(), strip);
+    }
     ASSERT_FALSE(home.empty());
+    ASSERT_EQ(home, again) << "the ribbon does not settle";
     struct Click {
         const char* x;
         bool same; // the strip shows what it showed at the start
