@@ -177,7 +177,7 @@ HDC qvNewMemoryDc(int dpiX, int dpiY)
 
 HDC WINAPI CreateCompatibleDC(HDC hdc)
 {
-    int dx = 96, dy = 96;
+    int dx = GdiScreenDpi(), dy = dx;
     if (hdc) {
         std::lock_guard g(lock());
         Dc* src = dcOf(hdc);
@@ -194,6 +194,7 @@ HDC qvNewInfoDc()
     auto dc = std::make_unique<Dc>();
     dc->type = OBJ_DC;
     dc->kind = DcKind::Info;
+    dc->dpiX = dc->dpiY = GdiScreenDpi();
     dc->devWidth = 1920;
     dc->devHeight = 1080;
     return newDc(std::move(dc));
@@ -213,6 +214,7 @@ HDC GdiCreateSurfaceDC(HBITMAP target)
     auto dc = std::make_unique<Dc>();
     dc->type = OBJ_MEMDC; // holds its bitmap like a memory DC; reported as a screen DC
     dc->kind = DcKind::Info;
+    dc->dpiX = dc->dpiY = GdiScreenDpi();
     dc->devWidth = 1920;
     dc->devHeight = 1080;
     dc->surfaceDc = true;
@@ -283,9 +285,12 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC)
 
 namespace {
 std::atomic<int> g_screenBitsPerPixel{32};
+std::atomic<int> g_screenDpi{96};
 }
 
 void GdiSetScreenBitsPerPixelForTesting(int bitsPerPixel) { g_screenBitsPerPixel = bitsPerPixel > 0 ? bitsPerPixel : 32; }
+void GdiSetScreenDpi(int dpi) { g_screenDpi = dpi >= 24 && dpi <= 960 ? dpi : 96; }
+int GdiScreenDpi() { return g_screenDpi.load(); }
 
 int WINAPI GetDeviceCaps(HDC hdc, int index)
 {

@@ -23,6 +23,10 @@ HBITMAP GdiLoadBitmapPng(const char* utf8Path);
 // The colour depth the screen reports (GetDeviceCaps BITSPIXEL of screen and compatible DCs):
 // 32 unless a test sets another (8 for a palette display, say). Values below 1 restore 32.
 void GdiSetScreenBitsPerPixelForTesting(int bitsPerPixel);
+// The screen's dots per inch (LOGPIXELSX and LOGPIXELSY of screen and memory DCs made after):
+// the display's, 96 until the window layer sets it.
+void GdiSetScreenDpi(int dpi);
+int GdiScreenDpi();
 
 // Makes the fonts of a font file known to every later font match (layout tests add a font with
 // fixed advances). FALSE when the file is missing or not a font.

@@ -1,6 +1,7 @@
 #include "platform/mfcui/Dialog.h"
 
 #include "platform/mfc/AfxResource.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
@@ -237,7 +238,8 @@ BOOL CDialog::CreateFromTemplate(HWND hWndParent)
         return FALSE;
     m_strCaption = t.caption.c_str();
     DWORD style = t.style & ~DWORD(WS_VISIBLE | 0xFFFF); // DS_* bits are the dialog manager's
-    if (!CreateEx(t.exStyle, AfxRegisterWndClass(0), t.caption.c_str(), style, duX(t.x), duY(t.y), duX(t.cx),
+    // The face of a dialog is the button face, as the dialog manager paints it.
+    if (!CreateEx(t.exStyle, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)), t.caption.c_str(), style, duX(t.x), duY(t.y), duX(t.cx),
                   duY(t.cy), hWndParent, nullptr))
         return FALSE;
     m_nDefaultId = IDOK;

@@ -5,7 +5,9 @@
 // named as the template ("#<id>" for a numeric one) or matching its caption fills controls (also
 // those of child dialogs it holds as pages) and presses a button. Without an entry the default button is pressed and one line is logged.
 // When the dialog is still open with nothing left to do (say a value was rejected), a further
-// script entry answers it, else it is cancelled.
+// script entry answers it, else it is cancelled. Shown on a display, a modal dialog is the
+// user's: placed over its owner, it waits for input (Escape cancels, Enter presses the focused
+// or the default push button, Tab moves the focus) and the script is not asked.
 #pragma once
 
 #include "platform/mfcui/Wnd.h"

@@ -2,6 +2,7 @@
 
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/mfcui/internal/CommonControl.h"
+#include "platform/mfcui/internal/ControlPaint.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/win/WString.h"
@@ -41,6 +42,7 @@ struct ControlState {
     int itemHeight = 16;
     int droppedWidth = 0;
     bool dropped = false;
+    HFONT font = nullptr; // WM_SETFONT's
 };
 
 struct ClassInfo {
@@ -604,13 +606,105 @@ LRESULT comboMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM
     }
 }
 
+// The face of a control that is not drawn by its owner; FALSE for those that are.
+bool paintFace(HWND hWnd, ControlState& s)
+{
+    const DWORD style = DWORD(GetWindowLongW(hWnd, GWL_STYLE));
+    switch (s.kind) {
+    case Kind::Button:
+        if ((style & BS_TYPEMASK) == BS_OWNERDRAW)
+            return false;
+        break;
+    case Kind::ComboBox:
+        if (isOwnerDrawCombo(hWnd))
+            return false;
+        break;
+    case Kind::Static:
+        if ((style & 0x1F) == 0xD) // SS_OWNERDRAW
+            return false;
+        break;
+    default: break;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hWnd, &ps);
+    switch (s.kind) {
+    case Kind::Button: qvmfc::PaintButtonFace(hWnd, dc, s.check, s.pushed, s.font); break;
+    case Kind::Static: qvmfc::PaintStaticFace(hWnd, dc, s.font); break;
+    case Kind::Edit: qvmfc::PaintEditFace(hWnd, dc, s.selStart, s.selEnd, s.font); break;
+    case Kind::ListBox: {
+        std::vector<std::u16string> texts;
+        std::vector<bool> selected;
+        for (const ListEntry& e : s.items) {
+            texts.push_back(e.text);
+            selected.push_back(e.selected);
+        }
+        const bool multiple = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+        // The caret's item is kept in view.
+        RECT rc;
+        GetClientRect(hWnd, &rc);
+        const int rows = std::max(1, int(rc.bottom / std::max(1, s.itemHeight)));
+        const int keep = multiple ? s.caret : s.cursel;
+        const int top = keep >= rows ? keep - rows + 1 : 0;
+        qvmfc::PaintListFace(hWnd, dc, qvmfc::ListFace{&texts, &selected, multiple ? -1 : s.cursel, top, s.itemHeight},
+                             s.font);
+        break;
+    }
+    case Kind::ComboBox: {
+        std::u16string text(size_t(DefWindowProcW(hWnd, WM_GETTEXTLENGTH, 0, 0)) + 1, u'\0');
+        text.resize(size_t(std::max<LRESULT>(
+            0, DefWindowProcW(hWnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())))));
+        qvmfc::PaintComboFace(hWnd, dc, text, s.font);
+        break;
+    }
+    }
+    EndPaint(hWnd, &ps);
+    return true;
+}
+
+// The height of a drop-down combo's field: its font's line, or an owner-drawn one's field.
+int comboFieldHeight(HWND hWnd, const ControlState& s)
+{
+    if (isOwnerDrawCombo(hWnd))
+        return s.fieldHeight + 6;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return std::max<int>(tm.tmHeight, 8) + 8;
+}
+
+// Messages after which the control looks different.
+bool changesFace(UINT msg)
+{
+    switch (msg) {
+    case WM_SETTEXT: case WM_ENABLE: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_CHAR: case WM_KEYDOWN:
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case BM_SETCHECK: case BM_CLICK: case EM_SETSEL: case EM_REPLACESEL:
+    case LB_ADDSTRING: case LB_INSERTSTRING: case LB_DELETESTRING: case LB_RESETCONTENT: case LB_SETCURSEL:
+    case LB_SELECTSTRING: case LB_SETSEL: case LB_SETCARETINDEX: case CB_ADDSTRING: case CB_INSERTSTRING:
+    case CB_DELETESTRING: case CB_RESETCONTENT: case CB_SETCURSEL: case CB_SELECTSTRING:
+        return true;
+    }
+    return false;
+}
+
+LRESULT controlMessage(HWND hWnd, ControlState* s, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // One procedure per class, so the kind is known whatever name a superclass gives the class.
 template <size_t N>
 LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE) {
-        std::lock_guard lock(g_mutex);
-        g_states[hWnd] = new ControlState(kClasses[N].kind);
+        {
+            std::lock_guard lock(g_mutex);
+            g_states[hWnd] = new ControlState(kClasses[N].kind);
+        }
+        // A group box shows the controls inside it.
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        const DWORD style = cs ? DWORD(cs->style) : 0;
+        if (kClasses[N].kind == Kind::Button && (style & BS_TYPEMASK) == BS_GROUPBOX)
+            SetWindowLongW(hWnd, GWL_EXSTYLE, GetWindowLongW(hWnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     }
     ControlState* s = stateOf(hWnd);
@@ -624,6 +718,41 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (!s)
         return DefWindowProcW(hWnd, msg, wParam, lParam);
+    // A drop-down combo shows its field: the rest of the height it is given is its list's, and
+    // what lies under that part shows through it.
+    const bool dropDown = s->kind == Kind::ComboBox && (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) != 1;
+    switch (msg) {
+    case WM_NCCALCSIZE:
+        if (dropDown) {
+            const LRESULT r = DefWindowProcW(hWnd, msg, wParam, lParam);
+            RECT& client = *reinterpret_cast<RECT*>(lParam); // rgrc[0] leads NCCALCSIZE_PARAMS too
+            client.bottom = std::min<LONG>(client.bottom, client.top + comboFieldHeight(hWnd, *s));
+            return r;
+        }
+        break;
+    case WM_SETFONT:
+        s->font = reinterpret_cast<HFONT>(wParam);
+        if (dropDown)
+            SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        if (LOWORD(lParam))
+            InvalidateRect(hWnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_ERASEBKGND: return 1; // the face covers it all
+    case WM_PAINT:
+        if (paintFace(hWnd, *s))
+            return 0;
+        break;
+    }
+    const LRESULT r = controlMessage(hWnd, s, msg, wParam, lParam);
+    if (changesFace(msg) && IsWindow(hWnd))
+        InvalidateRect(hWnd, nullptr, FALSE);
+    return r;
+}
+
+LRESULT controlMessage(HWND hWnd, ControlState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (s->kind == Kind::Button) {
         DWORD type = DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & BS_TYPEMASK;
         switch (msg) {

@@ -1,9 +1,12 @@
 // The standard control classes a dialog template names ("Button", "Edit", "Static", "ListBox",
 // "ComboBox"), kept as plain headless windows: window text, a button's check state, an edit's
 // selection and limit, and a list of strings with item data and a selection. Enough for dialog
-// data exchange and the MFC control classes. Only owner-drawn buttons (BS_OWNERDRAW) and combo
-// boxes (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE; the selection field) are drawn, by their
-// parent through WM_DRAWITEM; a combo without CBS_HASSTRINGS keeps the lParam of
+// data exchange and the MFC control classes. Each paints its face as the system does (in the
+// parent's WM_CTLCOLORxxx colours and its WM_SETFONT font); owner-drawn buttons (BS_OWNERDRAW),
+// combo boxes (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE; the selection field) and the items
+// of owner-drawn list boxes are drawn by their parent through WM_DRAWITEM. A group box lies
+// under its siblings (WS_EX_TRANSPARENT); a drop-down combo's client area is its field, the
+// rest of the height it is given its list's (under which its siblings show). A combo without CBS_HASSTRINGS keeps the lParam of
 // CB_ADDSTRING/CB_INSERTSTRING as its item's data. Buttons are pressed with the left mouse
 // button (captured) and click when it is released over them. A combo's list is never drawn:
 // CB_SHOWDROPDOWN only reports CBN_DROPDOWN and CBN_CLOSEUP. Radio, owner-drawn and BS_NOTIFY

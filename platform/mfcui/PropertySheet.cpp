@@ -1,5 +1,6 @@
 #include "platform/mfcui/PropertySheet.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
@@ -37,6 +38,31 @@ CSize TemplateSize(HINSTANCE hInst, LPCTSTR name)
         return CSize();
     auto s16 = [p](int off) { return int(SHORT(WORD(p[off] | (p[off + 1] << 8)))); };
     return CSize(std::max(0, duX(s16(22))), std::max(0, duY(s16(24))));
+}
+
+// The caption of a page's template, for the tab of a page not made yet.
+CString TemplateCaption(HINSTANCE hInst, LPCTSTR name)
+{
+    if (hInst == nullptr && name != nullptr)
+        hInst = AfxFindResourceHandle(name, RT_DIALOG);
+    HRSRC res = name ? ::FindResourceW(hInst, name, RT_DIALOG) : nullptr;
+    const auto* p = res ? static_cast<const BYTE*>(::LockResource(::LoadResource(hInst, res))) : nullptr;
+    const size_t size = p ? ::SizeofResource(hInst, res) : 0;
+    size_t at = 26; // the extended template's fixed part; the menu, the class and the title follow
+    auto word = [&](size_t off) { return off + 1 < size ? WORD(p[off] | (p[off + 1] << 8)) : WORD(0); };
+    for (int skip = 0; skip < 2 && at < size; ++skip) {
+        if (word(at) == 0xFFFF) {
+            at += 4;
+            continue;
+        }
+        while (at + 1 < size && word(at) != 0)
+            at += 2;
+        at += 2;
+    }
+    std::u16string title;
+    for (; at + 1 < size && word(at) != 0; at += 2)
+        title.push_back(char16_t(word(at)));
+    return CString(title.c_str());
 }
 
 CString LoadCaption(UINT nID)
@@ -353,7 +379,7 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle
     m_bModalEnded = FALSE;
     m_nModalResult = -1;
     m_nCurPage = -1;
-    if (!CreateEx(dwExStyle, AfxRegisterWndClass(0), m_strCaption.GetString(), dwStyle & ~DWORD(WS_VISIBLE), 0, 0,
+    if (!CreateEx(dwExStyle, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)), m_strCaption.GetString(), dwStyle & ~DWORD(WS_VISIBLE), 0, 0,
                   window.Width(), window.Height(), hWndParent, nullptr))
         return FALSE;
     int x = clientWidth - kMargin - rowWidth;
@@ -593,9 +619,85 @@ void CPropertySheet::UpdateWizardButtons()
                              ((m_dwWizButtons & PSWIZB_FINISH) || (m_psh.dwFlags & PSH_WIZARDHASFINISH)));
 }
 
+CString CPropertySheet::TabTitle(const CPropertyPage& p)
+{
+    if (!p.m_strCaption.IsEmpty() || p.m_hWnd != nullptr)
+        return p.m_strCaption;
+    return TemplateCaption(p.m_psp.hInstance ? p.m_psp.hInstance : p.m_hResourceModule, p.m_lpszTemplateName);
+}
+
+std::vector<RECT> CPropertySheet::TabRects(HDC dc) const
+{
+    std::vector<RECT> tabs;
+    if (IsWizard())
+        return tabs;
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int x = kMargin;
+    for (const CPropertyPage* p : m_pages) {
+        SIZE size{};
+        const CString title = TabTitle(*p);
+        GetTextExtentPoint32W(dc, title.GetString(), title.GetLength(), &size);
+        const int w = int(size.cx) + 16;
+        tabs.push_back(RECT{x, kMargin, x + w, kMargin + kTabHeight});
+        x += w;
+    }
+    SelectObject(dc, old);
+    return tabs;
+}
+
+// The face, the frame around the pages and their tabs, the current one raised.
+void CPropertySheet::PaintTabs()
+{
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    ::FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    if (!IsWizard()) {
+        RECT frame = m_rectPage;
+        ::InflateRect(&frame, 2, 2);
+        ::DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
+        const std::vector<RECT> tabs = TabRects(dc);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        for (size_t i = 0; i < tabs.size(); ++i) {
+            const bool current = int(i) == m_nCurPage;
+            RECT t = tabs[i];
+            if (!current)
+                t.top += 2;
+            else
+                ::InflateRect(&t, 2, 0);
+            t.bottom += current ? 2 : 0;
+            ::FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
+            ::DrawEdge(dc, &t, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+            const CString title = TabTitle(*m_pages[i]);
+            ::DrawTextW(dc, title.GetString(), title.GetLength(), &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        SelectObject(dc, old);
+    }
+    ::EndPaint(m_hWnd, &ps);
+}
+
 LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_PAINT:
+        PaintTabs();
+        return 0;
+    case WM_LBUTTONDOWN: {
+        // A click on a page's tab shows the page.
+        HDC dc = ::GetDC(m_hWnd);
+        const std::vector<RECT> tabs = TabRects(dc);
+        ::ReleaseDC(m_hWnd, dc);
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (::PtInRect(&tabs[i], at) && int(i) != m_nCurPage) {
+                ChangePage(int(i));
+                ::InvalidateRect(m_hWnd, nullptr, TRUE);
+            }
+        return 0;
+    }
     case PSM_SETCURSEL: {
         int index = int(wParam);
         if (lParam != 0) // a page's handle given instead of an index

@@ -243,6 +243,10 @@ public:
 
 private:
     using CWnd::Create;
+    // The pages' tabs over them (none for a wizard), in the sheet's client coordinates.
+    std::vector<RECT> TabRects(HDC dc) const;
+    static CString TabTitle(const CPropertyPage& page);
+    void PaintTabs();
     CString m_strCaption;
     CString m_strFinishText;
     std::vector<CPropertyPage*> m_pages;

@@ -63,6 +63,9 @@ HKL ActivateKeyboardLayout(HKL hkl, UINT Flags);
 // connection then stays open). Headless programs, which show nothing, ask it to decide whether
 // to keep running for a user.
 BOOL UserDisplayAvailable();
+// TRUE when the window's top-level window shows on the X display (it has an X window): a
+// modal loop then waits for the user rather than answering itself.
+BOOL UserWindowOnDisplay(HWND hwnd);
 
 // Waits for the handles (as WaitForMultipleObjects) or, unless the mask is 0, for messages
 // of the kinds in dwWakeMask in the calling thread's queue: WAIT_OBJECT_0 + nCount then.

@@ -3,6 +3,7 @@
 #include "platform/user/UserResource.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
 
@@ -110,6 +111,18 @@ BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon)
     DeleteDC(src);
     DeleteObject(dib);
     return ok;
+}
+
+bool qvuser::iconPixels(HICON hIcon, int& cx, int& cy, std::vector<DWORD>& pixels)
+{
+    std::lock_guard lock(g_mutex);
+    auto it = g_icons.find(hIcon);
+    if (it == g_icons.end())
+        return false;
+    cx = it->second.cx;
+    cy = it->second.cy;
+    pixels = it->second.pixels;
+    return true;
 }
 
 BOOL DestroyIcon(HICON hIcon)

@@ -3,6 +3,8 @@
 
 #include "platform/user/TestInput.h"
 #include "platform/user/Beep.h"
+#include "platform/user/Display.h"
+#include "platform/user/internal/UserState.h"
 #include "platform/win/Utf.h"
 
 #include <atomic>
@@ -180,13 +182,21 @@ unsigned HeadlessMessageBoxCount()
     return g_messageBoxes.load();
 }
 
-int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type)
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
     ++g_messageBoxes;
     std::u16string_view t = text ? text : u"";
     std::u16string_view c = caption ? caption : u"Error";
     HeadlessAnswer a;
     bool scripted = HeadlessScriptTake(c, t, &a);
+    // On a display the user answers what no script does.
+    if (!scripted && UserDisplayAvailable()) {
+        if (const int answer = qvuser::messageBoxOnDisplay(owner, t, c, type)) {
+            HeadlessEcho(u"MessageBox \"" + std::u16string(c) + u"\": " + std::u16string(t) + u" -> " +
+                         buttonName(answer) + u" (user)");
+            return answer;
+        }
+    }
     int result = scripted ? a.button : defaultButton(type);
     std::u16string line = u"MessageBox \"";
     line += c;

@@ -442,9 +442,12 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
         Window* w = win(h);
         if (!w)
             return;
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-            if (Window* cw = win(*it); cw && (cw->style & WS_VISIBLE))
-                kids.push_back({*it, cw->cr});
+        // Transparent children (group boxes) lie under their siblings, which show through them.
+        for (bool transparent : {true, false})
+            for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+                if (Window* cw = win(*it);
+                    cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent)
+                    kids.push_back({*it, cw->cr});
     }
     for (auto& [c, at] : kids) {
         RECT sub;

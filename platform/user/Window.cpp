@@ -1,4 +1,5 @@
 #include "platform/user/WinUser.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/user/Display.h"
 
 #include "platform/user/Imm.h"
@@ -8,6 +9,7 @@
 #include "platform/win/Module.h"
 #include "platform/win/Thread.h"
 #include "platform/win/WString.h"
+#include "platform/win/WinBase.h"
 
 #include <algorithm>
 
@@ -605,12 +607,18 @@ BOOL DestroyWindow(HWND h)
     for (HWND o : owned)
         DestroyWindow(o);
     clipboardOwnerDestroying(h);
+    HWND activateOwner = nullptr;
     {
         std::lock_guard g(state().mu);
         Window* w = win(h);
         if (!w || w->destroying)
             return TRUE;
         w->destroying = true;
+        // On a display the owner of the active window that goes takes the activation back,
+        // as the window manager gives the focus back to it (a dialog's frame after the dialog).
+        if (Window* o = w->owner ? win(w->owner) : nullptr;
+            o && w->xid && state().active == h && !(o->style & WS_DISABLED) && (o->style & WS_VISIBLE))
+            activateOwner = o->h;
         // Focus inside the dying tree goes nowhere.
         State& s = state();
         std::vector<HWND> tree{h};
@@ -623,6 +631,8 @@ BOOL DestroyWindow(HWND h)
         }
     }
     destroyTree(h);
+    if (activateOwner && IsWindow(activateOwner) && !GetActiveWindow())
+        SetActiveWindow(activateOwner);
     return TRUE;
 }
 
@@ -1340,8 +1350,10 @@ int GetSystemMetrics(int i)
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
     case SM_CXFRAME: case SM_CYFRAME: return 4;
     case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    // Icons grow with the display's dots per inch.
+    case SM_CXICON: case SM_CYICON: return MulDiv(32, GdiScreenDpi(), 96);
+    case SM_CXCURSOR: case SM_CYCURSOR: return 32;
+    case SM_CXSMICON: case SM_CYSMICON: return MulDiv(16, GdiScreenDpi(), 96);
     case SM_CYMENU: return kMenuBar;
     case SM_CXMIN: return 112;
     case SM_CYMIN: return 27;
@@ -1457,6 +1469,25 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_QUERYENDSESSION:
         return TRUE;
+    case WM_SETICON: {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w)
+            return 0;
+        HICON& slot = wp == 1 /* ICON_BIG */ ? w->iconBig : w->iconSmall;
+        const HICON old = slot;
+        slot = (HICON)lp;
+        displayIconChangedLocked(*w);
+        return (LRESULT)old;
+    }
+    case WM_GETICON: {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w)
+            return 0;
+        // ICON_SMALL2: the small icon, else the big one.
+        return (LRESULT)(wp == 1 ? w->iconBig : wp == 2 && !w->iconSmall ? w->iconBig : w->iconSmall);
+    }
     case WM_GETFONT:
         return 0;
     case WM_IME_COMPOSITION:

@@ -55,6 +55,7 @@ struct XWin {
     RECT sent{};                       // geometry last asked of (or reported by) the display
     bool mapped = false;
     bool iconic = false;
+    bool zoomed = false; // maximised, as asked of (or reported by) the window manager
     std::u16string title;
     bool titled = false;
     xcb_cursor_t cursor = 0;
@@ -62,7 +63,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        changeState, netState, stateAbove, workArea, clipboard, targets, text, incr, received;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received;
 };
 
 struct KeyText {
@@ -101,6 +102,16 @@ struct Display {
     std::mutex selLock;
     std::condition_variable selCv;
     std::shared_ptr<void> selNotify; // the answer to our conversion request
+    uint64_t selParts = 0;           // new values of our property (the parts of an INCR transfer)
+    // Text given to other programs in parts (INCR), each part when the last was taken; read thread
+    struct Outgoing {
+        uint32_t requestor;
+        xcb_atom_t property, type;
+        std::string bytes;
+        size_t sent = 0;
+        bool ended = false;
+    };
+    std::vector<Outgoing> outgoing;
 };
 
 Display& display()
@@ -134,6 +145,38 @@ RECT readWorkArea(xcb_connection_t* c, xcb_window_t root, xcb_atom_t workArea, c
         std::free(r);
     }
     return out;
+}
+
+// Xft.dpi of the display's resource database (the root window's RESOURCE_MANAGER), else 96.
+int readDpi(xcb_connection_t* c, xcb_window_t root)
+{
+    int dpi = 96;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1u << 20), nullptr);
+    if (!r)
+        return dpi;
+    const std::string db(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+    std::free(r);
+    for (size_t at = 0; at < db.size();) {
+        size_t end = db.find('\n', at);
+        if (end == std::string::npos)
+            end = db.size();
+        std::string line = db.substr(at, end - at);
+        at = end + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name != "Xft.dpi")
+            continue;
+        char* stop = nullptr;
+        const double v = std::strtod(line.c_str() + colon + 1, &stop);
+        if (stop != line.c_str() + colon + 1 && v >= 24 && v <= 960)
+            dpi = int(v + 0.5);
+    }
+    return dpi;
 }
 
 std::vector<RECT> readMonitors(xcb_connection_t* c, xcb_screen_t* s)
@@ -201,14 +244,20 @@ xcb_connection_t* connection()
     a.typeDialog = intern(c, "_NET_WM_WINDOW_TYPE_DIALOG");
     a.typeMenu = intern(c, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
     a.changeState = intern(c, "WM_CHANGE_STATE");
+    a.netIcon = intern(c, "_NET_WM_ICON");
     a.netState = intern(c, "_NET_WM_STATE");
     a.stateAbove = intern(c, "_NET_WM_STATE_ABOVE");
+    a.stateMaxVert = intern(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    a.stateMaxHorz = intern(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    a.stateHidden = intern(c, "_NET_WM_STATE_HIDDEN");
+    a.wmState = intern(c, "WM_STATE");
     a.workArea = intern(c, "_NET_WORKAREA");
     a.clipboard = intern(c, "CLIPBOARD");
     a.targets = intern(c, "TARGETS");
     a.text = intern(c, "TEXT");
     a.incr = intern(c, "INCR");
     a.received = intern(c, "ORVANTA_SELECTION");
+    GdiSetScreenDpi(readDpi(c, d.screen->root));
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
     d.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -271,12 +320,46 @@ uint32_t eventWindow(const xcb_generic_event_t* e)
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: return reinterpret_cast<const xcb_focus_in_event_t*>(e)->event;
     case XCB_DESTROY_NOTIFY: return reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
+    case XCB_PROPERTY_NOTIFY: return reinterpret_cast<const xcb_property_notify_event_t*>(e)->window;
     }
     return 0;
 }
 
+// The largest part of a transfer written at once; larger text goes in parts (INCR).
+size_t transferPart(xcb_connection_t* c)
+{
+    return std::min<size_t>(256 * 1024, size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
+}
+
+// The requestor took the last part (deleted the property): the next one, then an empty end.
+// FALSE when the event is not about a transfer of ours.
+bool continueTransfer(const xcb_property_notify_event_t* e)
+{
+    Display& d = display();
+    if (e->state != XCB_PROPERTY_DELETE)
+        return false;
+    for (auto it = d.outgoing.begin(); it != d.outgoing.end(); ++it) {
+        if (it->requestor != e->window || it->property != e->atom)
+            continue;
+        if (it->ended) {
+            const uint32_t none = 0;
+            xcb_change_window_attributes(d.c, it->requestor, XCB_CW_EVENT_MASK, &none);
+            d.outgoing.erase(it);
+        } else {
+            const size_t n = std::min(transferPart(d.c), it->bytes.size() - it->sent);
+            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8, uint32_t(n),
+                                it->bytes.data() + it->sent);
+            it->sent += n;
+            it->ended = n == 0;
+        }
+        xcb_flush(d.c);
+        return true;
+    }
+    return false;
+}
+
 // Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), or the
-// list of what it offers. Text larger than one request is refused (no INCR transfers).
+// list of what it offers. Text larger than a part goes in parts (INCR).
 void answerSelectionRequest(const xcb_selection_request_event_t* e)
 {
     Display& d = display();
@@ -303,12 +386,22 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
                 bytes += char(u < 0x100 ? u : '?');
         else
             bytes = qvwin::ToUtf8(text);
-        if (bytes.size() + 64 < size_t(xcb_get_maximum_request_length(d.c)) * 4) {
-            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property,
-                                e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8, 8,
-                                (uint32_t)bytes.size(), bytes.data());
-            n.property = property;
+        const xcb_atom_t type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
+        if (bytes.size() <= transferPart(d.c)) {
+            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, type, 8, (uint32_t)bytes.size(),
+                                bytes.data());
+        } else {
+            // The size first; each part when the requestor deleted the last one.
+            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(d.c, e->requestor, XCB_CW_EVENT_MASK, &events);
+            const uint32_t size = uint32_t(std::min<size_t>(bytes.size(), UINT32_MAX));
+            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, a.incr, 32, 1, &size);
+            std::erase_if(d.outgoing, [&](const Display::Outgoing& o) {
+                return o.requestor == e->requestor && o.property == property;
+            });
+            d.outgoing.push_back(Display::Outgoing{e->requestor, property, type, std::move(bytes)});
         }
+        n.property = property;
     }
     xcb_send_event(d.c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
     xcb_flush(d.c);
@@ -353,6 +446,20 @@ void readLoop(xcb_connection_t* c)
             d.selNotify = event;
             d.selCv.notify_all();
             continue;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            if (p->window == d.selWindow) {
+                if (p->atom == d.atoms.received && p->state == XCB_PROPERTY_NEW_VALUE) {
+                    std::lock_guard g(d.selLock);
+                    ++d.selParts;
+                    d.selCv.notify_all();
+                }
+                continue;
+            }
+            if (continueTransfer(p))
+                continue;
+            break;
         }
         }
         if (d.xkbEvent && e->response_type == d.xkbEvent) {
@@ -416,6 +523,36 @@ void setTitle(xcb_connection_t* c, uint32_t xid, const std::u16string& text)
 // tips, the splash) stand on their own, as on Windows.
 bool ownFrame(const Window& w) { return (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION; }
 
+// The window's icons, else its class's, as _NET_WM_ICON (straight ARGB); only icons made from
+// bitmaps have pixels to show.
+void writeIconLocked(xcb_connection_t* c, const Window& w)
+{
+    std::vector<uint32_t> data;
+    HICON shown[2] = {w.iconBig ? w.iconBig : w.cls ? w.cls->wc.hIcon : nullptr,
+                      w.iconSmall ? w.iconSmall : w.cls ? w.cls->wc.hIconSm : nullptr};
+    if (shown[1] == shown[0])
+        shown[1] = nullptr;
+    for (HICON icon : shown) {
+        int cx = 0, cy = 0;
+        std::vector<DWORD> pixels;
+        if (!icon || !iconPixels(icon, cx, cy, pixels) || cx <= 0 || cy <= 0)
+            continue;
+        data.push_back(uint32_t(cx));
+        data.push_back(uint32_t(cy));
+        for (DWORD p : pixels) {
+            const uint32_t a = p >> 24;
+            auto straight = [&](uint32_t v) { return a ? std::min<uint32_t>(255, v * 255 / a) : 0; };
+            data.push_back(a << 24 | straight((p >> 16) & 0xFF) << 16 | straight((p >> 8) & 0xFF) << 8 |
+                           straight(p & 0xFF));
+        }
+    }
+    if (data.empty())
+        xcb_delete_property(c, w.xid, display().atoms.netIcon);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.xid, display().atoms.netIcon, XCB_ATOM_CARDINAL, 32,
+                            uint32_t(data.size()), data.data());
+}
+
 void createLocked(Window& w, xcb_connection_t* c)
 {
     Display& d = display();
@@ -429,7 +566,8 @@ void createLocked(Window& w, xcb_connection_t* c)
         XCB_BACK_PIXMAP_NONE, XCB_GRAVITY_NORTH_WEST, ownFrame(w) ? 1u : 0u,
         XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
             XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_LEAVE_WINDOW};
+            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_LEAVE_WINDOW |
+            XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, xid, d.screen->root, (int16_t)r.left, (int16_t)r.top, cx, cy, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, d.visual->visual_id, mask, values);
     const xcb_atom_t protocols[] = {a.deleteWindow, a.ping};
@@ -462,9 +600,8 @@ void createLocked(Window& w, xcb_connection_t* c)
     if (Window* o = w.owner ? win(w.owner) : nullptr; o && o->xid)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                             &o->xid);
-    if (w.exStyle & WS_EX_TOPMOST)
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.netState, XCB_ATOM_ATOM, 32, 1, &a.stateAbove);
     w.xid = xid;
+    writeIconLocked(c, w);
     XWin& x = d.windows[xid];
     x.h = w.h;
     x.sent = r;
@@ -506,13 +643,43 @@ void displayWindowChangedLocked(Window& w)
                              geo);
         x->sent = w.cr;
     }
+    const bool zoomed = (w.style & WS_MAXIMIZE) != 0;
     if (visible && !x->mapped) {
+        // The states it starts in are properties the manager reads as it maps the window.
+        std::vector<xcb_atom_t> states;
+        if (w.exStyle & WS_EX_TOPMOST)
+            states.push_back(display().atoms.stateAbove);
+        if (zoomed)
+            states.insert(states.end(), {display().atoms.stateMaxVert, display().atoms.stateMaxHorz});
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.xid, display().atoms.netState, XCB_ATOM_ATOM, 32,
+                            uint32_t(states.size()), states.data());
+        x->zoomed = zoomed;
         xcb_map_window(c, w.xid);
         x->mapped = true;
         x->iconic = false;
     } else if (!visible && x->mapped) {
         xcb_unmap_window(c, w.xid);
         x->mapped = false;
+    }
+    if (t_fromDisplay) {
+        x->iconic = iconic;
+        x->zoomed = zoomed;
+    }
+    if (visible && zoomed != x->zoomed && !iconic) {
+        // Asks the window manager to maximise or restore it (_NET_WM_STATE).
+        x->zoomed = zoomed;
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = w.xid;
+        m.type = display().atoms.netState;
+        m.data.data32[0] = zoomed ? 1 : 0; // add, remove
+        m.data.data32[1] = display().atoms.stateMaxVert;
+        m.data.data32[2] = display().atoms.stateMaxHorz;
+        m.data.data32[3] = 1; // a normal program asks
+        xcb_send_event(c, 0, display().screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
     }
     if (visible && iconic != x->iconic && !t_fromDisplay) {
         x->iconic = iconic;
@@ -532,6 +699,14 @@ void displayWindowChangedLocked(Window& w)
         }
     }
     xcb_flush(c);
+}
+
+void displayIconChangedLocked(Window& w)
+{
+    if (!w.xid || !display().c)
+        return;
+    writeIconLocked(display().c, w);
+    xcb_flush(display().c);
 }
 
 void displayWindowDestroyedLocked(Window& w)
@@ -917,6 +1092,53 @@ void onFocus(const xcb_focus_in_event_t* e, bool in)
     }
 }
 
+// The window manager maximised, minimised or restored the window: the window follows, with
+// WM_SIZE saying which.
+void onProperty(const xcb_property_notify_event_t* e)
+{
+    Display& d = display();
+    const Atoms& a = d.atoms;
+    if (e->atom != a.netState && e->atom != a.wmState)
+        return;
+    HWND h = windowOfXid(e->window);
+    if (!h)
+        return;
+    bool maxVert = false, maxHorz = false, hidden = false;
+    if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+            d.c, xcb_get_property(d.c, 0, e->window, a.netState, XCB_ATOM_ATOM, 0, 64), nullptr)) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        for (int i = 0; r->format == 32 && i < xcb_get_property_value_length(r) / 4; ++i) {
+            maxVert |= atoms[i] == a.stateMaxVert;
+            maxHorz |= atoms[i] == a.stateMaxHorz;
+            hidden |= atoms[i] == a.stateHidden;
+        }
+        std::free(r);
+    }
+    bool iconic = hidden;
+    if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+            d.c, xcb_get_property(d.c, 0, e->window, a.wmState, a.wmState, 0, 2), nullptr)) {
+        if (r->format == 32 && xcb_get_property_value_length(r) >= 4)
+            iconic |= *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 3; // IconicState
+        std::free(r);
+    }
+    const bool maximized = maxVert && maxHorz;
+    bool isIconic = false, isZoomed = false;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w || !(w->style & WS_VISIBLE))
+            return;
+        isIconic = (w->style & WS_MINIMIZE) != 0;
+        isZoomed = (w->style & WS_MAXIMIZE) != 0;
+    }
+    t_fromDisplay = true;
+    if (iconic && !isIconic)
+        ShowWindow(h, SW_SHOWMINNOACTIVE);
+    else if (!iconic && (isIconic || maximized != isZoomed))
+        ShowWindow(h, maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+    t_fromDisplay = false;
+}
+
 void onDestroyed(const xcb_destroy_notify_event_t* e)
 {
     std::lock_guard g(state().mu);
@@ -968,6 +1190,7 @@ void displayHandleEvent(void* event)
     case XCB_FOCUS_IN: onFocus(reinterpret_cast<const xcb_focus_in_event_t*>(e), true); return;
     case XCB_FOCUS_OUT: onFocus(reinterpret_cast<const xcb_focus_in_event_t*>(e), false); return;
     case XCB_DESTROY_NOTIFY: onDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)); return;
+    case XCB_PROPERTY_NOTIFY: onProperty(reinterpret_cast<const xcb_property_notify_event_t*>(e)); return;
     }
 }
 
@@ -1082,16 +1305,48 @@ void displayClipboardImport()
     lk.unlock();
     if (!answered)
         return;
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
-        nullptr);
-    if (!r)
+    // Reads (and deletes, which asks an INCR sender for its next part) the property.
+    auto take = [&](std::string& bytes, xcb_atom_t& type) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
+            nullptr);
+        if (!r)
+            return false;
+        type = r->type;
+        bytes.assign(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
+        const bool ok = r->format == 8 || r->type == d.atoms.incr;
+        std::free(r);
+        return ok;
+    };
+    auto parts = [&] {
+        std::lock_guard g(d.selLock);
+        return d.selParts;
+    };
+    uint64_t seen = parts();
+    std::string bytes;
+    xcb_atom_t type = XCB_NONE;
+    if (!take(bytes, type))
         return;
-    if (r->type != d.atoms.incr && r->format == 8) {
-        std::string bytes(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
-        clipboardTakeFromDisplay(qvwin::FromUtf8(bytes));
+    if (type == d.atoms.incr) {
+        // The text comes in parts, each a new value of the property, an empty one last; a sender
+        // that stops for a second keeps its text.
+        std::string all;
+        for (;;) {
+            {
+                std::unique_lock wait(d.selLock);
+                if (!d.selCv.wait_for(wait, std::chrono::seconds(1), [&] { return d.selParts > seen; }))
+                    return;
+            }
+            seen = parts();
+            if (!take(bytes, type))
+                return;
+            if (bytes.empty())
+                break;
+            all += bytes;
+        }
+        bytes.swap(all);
     }
-    std::free(r);
+    clipboardTakeFromDisplay(qvwin::FromUtf8(bytes));
 }
 
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)
@@ -1121,3 +1376,15 @@ bool displayKeyText(const MSG& m, std::u16string& text)
 } // namespace qvuser
 
 BOOL UserDisplayAvailable() { return qvuser::connection() != nullptr; }
+
+BOOL UserWindowOnDisplay(HWND h)
+{
+    using namespace qvuser;
+    if (!display().c)
+        return FALSE;
+    std::lock_guard g(state().mu);
+    Window* w = h ? win(h) : nullptr;
+    while (w && w->parent)
+        w = win(w->parent);
+    return w && w->xid != 0;
+}

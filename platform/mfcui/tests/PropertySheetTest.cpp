@@ -1,4 +1,5 @@
 #include "platform/mfcui/PropertySheet.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/user/TestInput.h"
@@ -234,6 +235,33 @@ TEST_F(PropertySheetTest, ActivationOrderAndVetoes)
     EXPECT_EQ(sheet.GetPageCount(), 2);
     EXPECT_EQ(view.m_hWnd, nullptr);
     EXPECT_EQ(sheet.GetActivePage(), &general) << "the Save page refuses, so the one before takes over";
+    sheet.DestroyWindow();
+}
+
+TEST_F(PropertySheetTest, ClickOnAPagesTabShowsThePage)
+{
+    ASSERT_TRUE(sheet.Create());
+    // The tabs stand in a row over the pages, each its title's width and 8 pixels each side.
+    HDC dc = ::GetDC(sheet.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    CString first;
+    general.GetWindowText(first);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, first.GetString(), first.GetLength(), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(sheet.m_hWnd, dc);
+    ASSERT_FALSE(first.IsEmpty());
+    g_events.clear();
+    struct Click {
+        int x;
+        int page; // shown after it
+    };
+    const int second = 7 + int(size.cx) + 16 + 4;
+    for (const Click& c : {Click{second, 1}, Click{second, 1}, Click{10, 0}}) {
+        sheet.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 15));
+        EXPECT_EQ(sheet.GetActiveIndex(), c.page) << c.x;
+    }
+    EXPECT_EQ(g_events, (Events{"General:kill", "View:init", "View:set", "View:kill", "General:set"}));
     sheet.DestroyWindow();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvuser {
@@ -35,6 +36,7 @@ struct Window {
     RECT wr{};                  // window rectangle, parent-client (child) or screen coordinates
     RECT cr{};                  // client rectangle, same coordinates
     std::u16string text;
+    HICON iconBig = nullptr, iconSmall = nullptr; // WM_SETICON's
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
     std::vector<BYTE> extra;
@@ -185,12 +187,20 @@ HWND windowFromPointIn(HWND top, POINT screen);
 // meets clip (h's client coordinates) when given.
 void composeTree(HWND h, HDC dst, int x, int y, const RECT* clip);
 
+// A message box shown on the display, modal to owner's top-level window, until the user
+// answers it; 0 when it cannot be shown.
+int messageBoxOnDisplay(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+
 // ---- the X display (platform/user/XDisplay.cpp); all no-ops while headless ----
 // The helpers ending in Locked expect state().mu held; the others expect it free.
 // A top-level window was shown, hidden, moved, resized or retitled: its X window follows
 // (made when first shown, which opens the connection).
 void displayWindowChangedLocked(Window& w);
 void displayWindowDestroyedLocked(Window& w);
+// The window's icons changed (WM_SETICON): the X window shows them (_NET_WM_ICON).
+void displayIconChangedLocked(Window& w);
+// The pixels of an icon made from bitmaps (premultiplied BGRA, top-down); FALSE for others.
+bool iconPixels(HICON icon, int& cx, int& cy, std::vector<DWORD>& pixels);
 // Pixels of w changed in rc (w's client coordinates; null: all of it): its top-level is shown
 // again there after the paint round.
 void displayDamageLocked(Window& w, const RECT* rc);

@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -168,6 +169,141 @@ TEST_F(XDisplay, PopupsAndDialogsShowInWindowsOfTheirOwn)
     }
 }
 
+TEST_F(XDisplay, MessageBoxWaitsForTheUserAndKeepsItsOwnerDisabled)
+{
+    struct Case {
+        std::vector<std::string> keys;
+        const char* said;
+    };
+    const Case cases[] = {{{"Escape"}, "messagebox 2"}, {{"Tab", "Return"}, "messagebox 7"}, {{"y"}, "messagebox 6"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "m"}));
+        bool ok = false;
+        const std::string found = run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--onlyvisible",
+                                       "--name", "^question " + m_title + "$"},
+                                      m_server->display(), ok);
+        ASSERT_TRUE(ok) << "the message box did not show";
+        const uint32_t box = uint32_t(std::strtoul(found.c_str(), nullptr, 10));
+        EXPECT_EQ(transientFor(m_server->display(), box), uint32_t(m_window));
+        // The frame's close button does nothing while the box is up.
+        ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* x) { sendDeleteWindow(x, uint32_t(m_window)); }));
+        std::vector<std::string> args{"key"};
+        args.insert(args.end(), c.keys.begin(), c.keys.end());
+        ASSERT_TRUE(xdotool(args));
+        std::vector<std::string> before;
+        ASSERT_TRUE(m_probe->waitFor(c.said, &before)) << c.said;
+        EXPECT_EQ(std::count(before.begin(), before.end(), "close"), 0) << c.said;
+    }
+}
+
+xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+TEST_F(XDisplay, WindowManagersStatesArriveAsTheSizeKinds)
+{
+    struct Case {
+        const char* property;
+        std::vector<const char*> atoms; // _NET_WM_STATE's, or WM_STATE's state as its only name
+        const char* said;
+    };
+    const Case cases[] = {
+        {"_NET_WM_STATE", {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}, "state 2 iconic 0 zoomed 1"},
+        {"WM_STATE", {"3"}, "state 1 iconic 1 zoomed 0"},
+        {"_NET_WM_STATE", {}, nullptr},
+        {"WM_STATE", {"1"}, "state 0 iconic 0 zoomed 0"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* x) {
+            const xcb_atom_t property = atomOf(x, c.property);
+            if (std::strcmp(c.property, "WM_STATE") == 0) {
+                const uint32_t value[] = {uint32_t(std::atoi(c.atoms.front())), XCB_NONE};
+                xcb_change_property(x, XCB_PROP_MODE_REPLACE, uint32_t(m_window), property, property, 32, 2, value);
+                return;
+            }
+            std::vector<xcb_atom_t> list;
+            for (const char* name : c.atoms)
+                list.push_back(atomOf(x, name));
+            xcb_change_property(x, XCB_PROP_MODE_REPLACE, uint32_t(m_window), property, XCB_ATOM_ATOM, 32,
+                                uint32_t(list.size()), list.data());
+        }));
+        if (c.said) {
+            EXPECT_TRUE(m_probe->waitFor(c.said)) << c.said;
+        }
+    }
+}
+
+TEST_F(XDisplay, MaximiseAndMinimiseAreAskedOfTheWindowManager)
+{
+    // This connection stands in for the window manager: the requests to the root come to it.
+    xcb_connection_t* wm = xcb_connect(m_server->display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(wm));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(wm)).data->root;
+    const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_generic_error_t* refused =
+        xcb_request_check(wm, xcb_change_window_attributes_checked(wm, root, XCB_CW_EVENT_MASK, &redirect));
+    ASSERT_EQ(refused, nullptr) << "another window manager runs";
+    const xcb_atom_t netState = atomOf(wm, "_NET_WM_STATE"), changeState = atomOf(wm, "WM_CHANGE_STATE"),
+                     maxVert = atomOf(wm, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                     maxHorz = atomOf(wm, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    // The next client message to the root about the frame.
+    auto request = [&](xcb_client_message_event_t& out) {
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(wm)) {
+                const bool found = (e->response_type & 0x7F) == XCB_CLIENT_MESSAGE &&
+                                   reinterpret_cast<xcb_client_message_event_t*>(e)->window == m_window;
+                if (found)
+                    out = *reinterpret_cast<xcb_client_message_event_t*>(e);
+                std::free(e);
+                if (found)
+                    return true;
+            }
+            pollfd p{xcb_get_file_descriptor(wm), POLLIN, 0};
+            poll(&p, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()));
+        }
+        return false;
+    };
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "x"}));
+    ASSERT_TRUE(m_probe->waitFor("shown x"));
+    xcb_client_message_event_t m{};
+    ASSERT_TRUE(request(m)) << "no request to maximise";
+    EXPECT_EQ(m.type, netState);
+    EXPECT_EQ(m.data.data32[0], 1u); // add
+    EXPECT_EQ(m.data.data32[1], maxVert);
+    EXPECT_EQ(m.data.data32[2], maxHorz);
+    ASSERT_TRUE(xdotool({"type", "n"}));
+    ASSERT_TRUE(m_probe->waitFor("shown n"));
+    ASSERT_TRUE(request(m)) << "no request to minimise";
+    EXPECT_EQ(m.type, changeState);
+    EXPECT_EQ(m.data.data32[0], 3u); // IconicState
+    xcb_disconnect(wm);
+}
+
+TEST_F(XDisplay, WindowsIconIsTheDisplaysIcon)
+{
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "i"}));
+    ASSERT_TRUE(m_probe->waitFor("icon set"));
+    std::vector<uint32_t> icon;
+    ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* x) {
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                x, xcb_get_property(x, 0, uint32_t(m_window), atomOf(x, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 4096),
+                nullptr)) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            icon.assign(v, v + xcb_get_property_value_length(r) / 4);
+            std::free(r);
+        }
+    }));
+    ASSERT_EQ(icon.size(), 2u + 16 * 16);
+    EXPECT_EQ(icon[0], 16u);
+    EXPECT_EQ(icon[1], 16u);
+    EXPECT_EQ(icon[2], 0u);                    // the transparent half
+    EXPECT_EQ(icon[2 + 15 * 16 + 15], 0xFFF08020u); // the opaque one, straight ARGB
+}
+
 TEST_F(XDisplay, WindowTextIsTheDisplaysTitleInUtf8)
 {
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "t"}));
@@ -303,6 +439,15 @@ TEST_F(XDisplay, ClipboardCarriesTextBetweenPrograms)
     ASSERT_TRUE(second.waitFor("copied"));
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "v"}));
     EXPECT_TRUE(m_probe->waitFor("pasted Orvanta copy \u2713 caf\u00e9"));
+    // Text too large for one request goes in parts, both ways.
+    ASSERT_TRUE(xdotool({"type", "C"}));
+    ASSERT_TRUE(m_probe->waitFor("copied"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", other, "type", "V"}));
+    EXPECT_TRUE(second.waitFor("pasted 300019 ending  copy \u2713 caf\u00e9"));
+    ASSERT_TRUE(xdotool({"type", "C"}));
+    ASSERT_TRUE(second.waitFor("copied"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "V"}));
+    EXPECT_TRUE(m_probe->waitFor("pasted 300019 ending  copy \u2713 caf\u00e9"));
 }
 
 TEST_F(XDisplay, CloseProtocolClosesTheFrame)
@@ -318,6 +463,44 @@ TEST_F(XDisplay, ProgramEndsWithItsDisplay)
     m_server.reset();
     EXPECT_TRUE(m_probe->waitFor("quit"));
     EXPECT_EQ(m_probe->wait(), 1);
+}
+
+TEST(XDisplayDpi, ScreenDotsPerInchAreTheResourceDatabasesXftDpi)
+{
+    if (!HaveXvfb())
+        GTEST_SKIP() << kXvfb << " is not installed (Debian's xvfb)";
+    struct Case {
+        const char* resources; // null: the root window has none
+        const char* said;
+    };
+    const Case cases[] = {{nullptr, "dpi 96 96 icon 32"},
+                          {"Xft.dpi:\t144\n", "dpi 144 144 icon 48"},
+                          {"Xft.antialias:\t1\n  Xft.dpi : 120.0\nXft.hinting:\t1\n", "dpi 120 120 icon 40"},
+                          {"Xft.antialias:\t1\n", "dpi 96 96 icon 32"}};
+    const fs::path dir = fs::temp_directory_path() / ("xdpi-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const Case& c : cases) {
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        // The database is the session's: its connection stays open (the server starts anew,
+        // without it, when its last client goes).
+        xcb_connection_t* session = xcb_connect(server.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(session));
+        if (c.resources) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(session)).data->root;
+            xcb_change_property(session, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                                uint32_t(std::strlen(c.resources)), c.resources);
+            std::free(xcb_get_input_focus_reply(session, xcb_get_input_focus(session), nullptr));
+        }
+        Child probe({probePath().string(), "Dpi", (dir / "p.png").string()}, server.display());
+        std::vector<std::string> before;
+        const bool ready = probe.waitFor("ready on a display", &before);
+        xcb_disconnect(session);
+        ASSERT_TRUE(ready);
+        EXPECT_EQ(std::count(before.begin(), before.end(), c.said), 1) << (c.resources ? c.resources : "none");
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST(XDisplayAbsent, ProgramStaysHeadlessWithoutADisplay)

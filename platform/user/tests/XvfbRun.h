@@ -214,4 +214,48 @@ inline void sendDeleteWindow(xcb_connection_t* c, uint32_t window)
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
 }
 
+// The owner of a window: its WM_TRANSIENT_FOR.
+inline uint32_t transientFor(const std::string& display, uint32_t window)
+{
+    uint32_t owner = 0;
+    asWindowManager(display, [&](xcb_connection_t* c) {
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr)) {
+            if (xcb_get_property_value_length(r) == 4)
+                owner = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+            std::free(r);
+        }
+    });
+    return owner;
+}
+
+// Runs xdotool on the display (bounded by timeout); whether it succeeded, its output in *out.
+inline bool xdotool(const std::string& display, std::vector<std::string> args, std::string* out = nullptr)
+{
+    args.insert(args.begin(), {"/usr/bin/timeout", "30", kXdotool});
+    bool ok = false;
+    const std::string said = run(args, display, ok);
+    if (out)
+        *out = said;
+    return ok;
+}
+
+// The first shown window whose name matches the pattern, waited for; 0 when none shows.
+inline uint32_t waitForWindow(const std::string& display, const std::string& pattern)
+{
+    std::string found;
+    if (!xdotool(display, {"search", "--sync", "--onlyvisible", "--name", pattern}, &found))
+        return 0;
+    return uint32_t(std::strtoul(found.c_str(), nullptr, 10));
+}
+
+// Waits until no shown window's name matches the pattern; false when one is still there.
+inline bool waitForNoWindow(const std::string& display, const std::string& pattern)
+{
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+        if (!xdotool(display, {"search", "--onlyvisible", "--name", pattern}))
+            return true;
+    return false;
+}
+
 } // namespace qvtest

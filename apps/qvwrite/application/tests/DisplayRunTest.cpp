@@ -1,12 +1,16 @@
 // The word processor on an X display (Xvfb): started on a document as a user starts it, its
 // frame shows, text typed into it goes into the document and the Save keystroke writes it, and
-// the window manager's close request ends the program.
+// the window manager's close request ends the program; a click on a ribbon tab opens the tab, a
+// dialog opens modal over the frame and closes with Escape or Enter, and text copied here is
+// pasted into the spreadsheet.
 #include "libs/qvcore/tests/ProgramRun.h"
 #include "platform/user/tests/XvfbRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,6 +69,148 @@ TEST(DisplayRun, TypedTextIsSavedByTheSaveKeystrokeAndTheCloseRequestEndsTheProg
     EXPECT_EQ(ReadAll(text), "Typed Hello from a display");
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+const char* const kImport = "/usr/bin/import";
+
+// The word processor on a letter under an X server of its own.
+class WriteOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_program = std::string(QV_BIN_DIR) + "/qvwrite";
+        if (!fs::exists(m_program))
+            GTEST_SKIP() << m_program << " is not built";
+        for (const char* tool : {kXvfb, kXdotool, kImport})
+            if (!HaveProgram(tool))
+                GTEST_SKIP() << tool << " is not installed (Debian's xvfb, xdotool, imagemagick)";
+        if (!HavePythonModules("docx openpyxl"))
+            GTEST_SKIP() << "/usr/bin/python3 has no docx or openpyxl module (python3-docx, python3-openpyxl)";
+        m_dir = fs::temp_directory_path() / ("qvwrite-desk-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_letter = m_dir / "letter.docx";
+        ASSERT_TRUE(RunPython("import sys, docx\n"
+                              "d = docx.Document()\n"
+                              "d.add_paragraph('Copied from a letter')\n"
+                              "d.save(sys.argv[1])\n",
+                              {m_letter.string()}));
+        m_profile = std::make_unique<Profile>(m_dir / "profile");
+        m_env = m_profile->Environment();
+        m_server = std::make_unique<XServer>("1280x1024x24");
+        ASSERT_FALSE(m_server->display().empty()) << "Xvfb did not start";
+        m_app = std::make_unique<Child>(std::vector<std::string>{m_program, m_letter.string()}, m_server->display(),
+                                        false, &m_env);
+        ASSERT_TRUE(m_app->started());
+        m_frame = waitForWindow(display(), "^Orvanta Write$");
+        ASSERT_NE(m_frame, 0u) << "the frame did not show";
+        ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", frame()}));
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_server.reset();
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    const std::string& display() const { return m_server->display(); }
+    std::string frame() const { return std::to_string(m_frame); }
+
+    // The window manager's close request ends the program.
+    void closeAndWait(Child& app, uint32_t window)
+    {
+        ASSERT_TRUE(asWindowManager(display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, window); }));
+        EXPECT_EQ(app.wait(), 0) << "the program did not end";
+    }
+
+    // The pixels of a part of a window as the display shows them (no picture file's dates).
+    std::string pixels(const std::string& window, const std::string& geometry)
+    {
+        const fs::path raw = m_dir / "shot.rgb";
+        bool ok = false;
+        run({kImport, "-window", window, "-crop", geometry, "rgb:" + raw.string()}, display(), ok);
+        if (!ok)
+            return {};
+        std::ifstream in(raw, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string m_program;
+    fs::path m_dir, m_letter;
+    std::unique_ptr<Profile> m_profile;
+    std::vector<std::string> m_env;
+    std::unique_ptr<XServer> m_server;
+    std::unique_ptr<Child> m_app;
+    uint32_t m_frame = 0;
+};
+
+TEST_F(WriteOnDisplay, ClickOnARibbonTabOpensItAndTheFirstTabComesBack)
+{
+    // The ribbon's strip, its tabs in the row under the frame's title: Home first, then Insert.
+    const std::string strip = "1200x130+0+20";
+    // The strip as the frame shows it once its first paint rounds are over: two takes alike.
+    std::string home, again;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && (home.empty() || home != again);) {
+        home = std::move(again);
+        again = pixels(frame(), strip);
+    }
+    ASSERT_FALSE(home.empty());
+    ASSERT_EQ(home, again) << "the ribbon does not settle";
+    struct Click {
+        const char* x;
+        bool same; // the strip shows what it showed at the start
+    };
+    for (const Click& c : {Click{"127", false}, Click{"77", true}}) {
+        ASSERT_TRUE(xdotool(display(), {"mousemove", "--window", frame(), c.x, "34", "click", "1"}));
+        // The strip is taken until it shows the change (its repaint comes after the click).
+        bool shown = false;
+        for (const auto until = Clock::now() + kPatience; !shown && Clock::now() < until;) {
+            const std::string now = pixels(frame(), strip);
+            shown = !now.empty() && (now == home) == c.same;
+        }
+        EXPECT_TRUE(shown) << "after the click at " << c.x;
+    }
+    closeAndWait(*m_app, m_frame);
+}
+
+TEST_F(WriteOnDisplay, DialogOpensModalOverTheFrameAndClosesWithEscapeOrEnter)
+{
+    for (const char* close : {"Escape", "Return"}) {
+        ASSERT_TRUE(xdotool(display(), {"key", "ctrl+d"}));
+        const uint32_t dialog = waitForWindow(display(), "^Text Properties$");
+        ASSERT_NE(dialog, 0u) << "the dialog did not show";
+        EXPECT_EQ(transientFor(display(), dialog), m_frame);
+        ASSERT_TRUE(xdotool(display(), {"key", close}));
+        EXPECT_TRUE(waitForNoWindow(display(), "^Text Properties$")) << close << " did not close the dialog";
+    }
+    // The frame has the keys again: the dialog opened a second time from them.
+}
+
+TEST_F(WriteOnDisplay, ClipboardCarriesTextToTheSpreadsheet)
+{
+    const std::string calc = std::string(QV_BIN_DIR) + "/qvcalc";
+    if (!fs::exists(calc))
+        GTEST_SKIP() << calc << " is not built";
+    const fs::path book = m_dir / "book.xlsx";
+    ASSERT_TRUE(RunPython("import sys, openpyxl\n"
+                          "b = openpyxl.Workbook()\n"
+                          "b.active['B2'] = 5\n"
+                          "b.save(sys.argv[1])\n",
+                          {book.string()}));
+    ASSERT_TRUE(xdotool(display(), {"key", "ctrl+a", "ctrl+c"}));
+    Child sheet({calc, book.string()}, display(), false, &m_env);
+    ASSERT_TRUE(sheet.started());
+    const uint32_t calcFrame = waitForWindow(display(), "^Orvanta Spreadsheet$");
+    ASSERT_NE(calcFrame, 0u) << "the spreadsheet's frame did not show";
+    ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(calcFrame), "key", "ctrl+v", "ctrl+s"}));
+    closeAndWait(sheet, calcFrame);
+    const fs::path text = m_dir / "a1.txt";
+    ASSERT_TRUE(RunPython("import sys, openpyxl\n"
+                          "open(sys.argv[2], 'w').write(str(openpyxl.load_workbook(sys.argv[1]).active['A1'].value))\n",
+                          {book.string(), text.string()}));
+    EXPECT_EQ(ReadAll(text), "Copied from a letter");
+    closeAndWait(*m_app, m_frame);
 }
 
 } // namespace

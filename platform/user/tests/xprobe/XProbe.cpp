@@ -1,10 +1,12 @@
 // A small windowed program for the display tests: a frame with a child, each painting a fixed
 // picture; it writes the headless paint of the frame as PNG, then reports on standard output,
-// one line each, the messages a user's input gives until the frame is closed.
+// one line each, the messages a user's input gives until the frame is closed, and what the
+// windows it opens on some keys were answered.
 //   xprobe <title> <picture.png>
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <string>
 
 namespace {
@@ -72,9 +75,12 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SYSKEYDOWN: say("syskeydown " + std::to_string(wp)); return 0;
     case WM_CHAR:
         say("char " + std::to_string(wp));
-        if (wp == 'c') {
-            // Copies a text that UTF-8 carries in more than one byte a character.
-            const std::u16string text = u"Orvanta copy \u2713 caf\u00e9";
+        if (wp == 'c' || wp == 'C') {
+            // Copies a text that UTF-8 carries in more than one byte a character; 'C' one too
+            // large for the display to carry at once.
+            std::u16string text = u"Orvanta copy \u2713 caf\u00e9";
+            if (wp == 'C')
+                text = std::u16string(300000, u'\u00e9') + text;
             HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
             if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
                 std::copy(text.c_str(), text.c_str() + text.size() + 1, p);
@@ -83,10 +89,14 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (OpenClipboard(h) && EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, mem) && CloseClipboard())
                 say("copied");
         }
-        if (wp == 'v' && OpenClipboard(h)) {
+        if ((wp == 'v' || wp == 'V') && OpenClipboard(h)) {
             HANDLE mem = GetClipboardData(CF_UNICODETEXT);
             const auto* p = mem ? static_cast<const char16_t*>(GlobalLock(mem)) : nullptr;
-            say("pasted " + (p ? qvwin::ToUtf8(p) : std::string("nothing")));
+            std::u16string got = p ? std::u16string(p) : std::u16string();
+            if (wp == 'V') // its length and its end
+                say("pasted " + std::to_string(got.size()) + " ending " + qvwin::ToUtf8(got.substr(got.size() - std::min<size_t>(got.size(), 12))));
+            else
+                say("pasted " + (p ? qvwin::ToUtf8(p) : std::string("nothing")));
             if (p)
                 GlobalUnlock(mem);
             CloseClipboard();
@@ -104,6 +114,30 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             UpdateWindow(w);
             UserSaveWindowPng(w, (g_picture + (dialog ? ".dialog.png" : ".popup.png")).c_str());
             say(dialog ? "dialog shown" : "popup shown");
+        }
+        if (wp == 'm') {
+            // A message box, modal to the frame, until the user answers it.
+            const int answer = MessageBoxW(g_frame, u"Keep the probe's changes?", (u"question " + g_title).c_str(),
+                                           MB_YESNOCANCEL | MB_ICONQUESTION);
+            say("messagebox " + std::to_string(answer));
+        }
+        if (wp == 'x' || wp == 'n' || wp == 'r') {
+            ShowWindow(g_frame, wp == 'x' ? SW_MAXIMIZE : wp == 'n' ? SW_MINIMIZE : SW_RESTORE);
+            say("shown " + std::string(1, char(wp)));
+        }
+        if (wp == 'i') {
+            // A 16 by 16 icon, opaque orange with a transparent left half, as the frame's icon.
+            std::vector<DWORD> colour(16 * 16), mask(16 * 16, 0);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    colour[size_t(y * 16 + x)] = x < 8 ? 0 : 0xFFF08020;
+            HBITMAP c = CreateBitmap(16, 16, 1, 32, colour.data()), m = CreateBitmap(16, 16, 1, 32, mask.data());
+            ICONINFO info{TRUE, 0, 0, m, c};
+            HICON icon = CreateIconIndirect(&info);
+            DeleteObject(c);
+            DeleteObject(m);
+            SendMessageW(g_frame, WM_SETICON, 1 /* ICON_BIG */, reinterpret_cast<LPARAM>(icon));
+            say(icon ? "icon set" : "no icon");
         }
         if (wp == 'g') {
             SetCapture(g_frame);
@@ -129,8 +163,11 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SETFOCUS: say("setfocus " + who(h)); return 0;
     case WM_KILLFOCUS: say("killfocus " + who(h)); return 0;
     case WM_SIZE:
-        if (h == g_frame)
+        if (h == g_frame) {
             say("size " + std::to_string(LOWORD(lp)) + " " + std::to_string(HIWORD(lp)));
+            say("state " + std::to_string(wp) + " iconic " + std::to_string(IsIconic(h)) + " zoomed " +
+                std::to_string(IsZoomed(h)));
+        }
         return 0;
     case WM_CLOSE:
         say("close");
@@ -181,6 +218,10 @@ int main(int argc, char** argv)
         std::fputs("xprobe: cannot write the picture\n", stderr);
         return 1;
     }
+    HDC screen = GetDC(nullptr);
+    say("dpi " + std::to_string(GetDeviceCaps(screen, LOGPIXELSX)) + " " +
+        std::to_string(GetDeviceCaps(screen, LOGPIXELSY)) + " icon " + std::to_string(GetSystemMetrics(SM_CXICON)));
+    ReleaseDC(nullptr, screen);
     say(UserDisplayAvailable() ? "ready on a display" : "ready headless");
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
