@@ -221,6 +221,7 @@ struct Reader {
     void ReadComments(pkgzip::Part* sheetPart, CSDoc& sheet);
     static bool StartEmbeddedObject(CSDoc& sheet, const std::u16string& progId, IStorage* storage, const CRect& rect);
     void ReadEmbeddedObjects(sml::C_CT_Worksheet* ws, CSDoc& sheet, int n, pkgzip::Part* sheetPart);
+    void ReadFormControls(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* sheetPart);
     void ReadPrintArea(std::u16string_view text, int n);
     sml::C_CT_Worksheet* LoadSheet(pkgzip::Part* part, SheetRead& read, int n);
     void ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart, SheetRead& read);
