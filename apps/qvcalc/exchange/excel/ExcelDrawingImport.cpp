@@ -262,7 +262,7 @@ void SetShapeProperties(const ctx::c_ctx& c, const TPtr<I_the_object>& shape,
 // (calcdraw::InsertControlCaption). A check box or an option button without a caption (null
 // rich text) shows its mark alone. Answers whether the frame was replaced.
 bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame, WORD type,
-                       const smart_pointer<arg::I_buff>& rich)
+                       bool checked, const smart_pointer<arg::I_buff>& rich)
 {
     TPtr<I_anchor> anchor = query<I_anchor>(frame);
     const LONG at = stub.index_of(c, frame);
@@ -271,7 +271,7 @@ bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_
                                                                   : calcdraw::ControlMark::none;
     if (!anchor || at < 0 || (!rich && mark == calcdraw::ControlMark::none))
         return false;
-    const int made = calcdraw::InsertControlCaption(stub, c, anchor->get_rect(c), mark, false, rich, at);
+    const int made = calcdraw::InsertControlCaption(stub, c, anchor->get_rect(c), mark, checked, rich, at);
     if (made == 0 && rich)
         return false;
     stub.remove(c, frame);
@@ -378,6 +378,13 @@ void CSExcelDrawingImport::AttachList(std::unique_ptr<CSExcelObjectList> list)
     CSExcelObject* last = m->inSheet && !m->current.objects.empty() ? m->current.objects.back().get() : nullptr;
     if (last && list)
         last->data.push_back(std::move(list));
+}
+
+void CSExcelDrawingImport::MarkChecked(WORD state)
+{
+    CSExcelObject* last = m->inSheet && !m->current.objects.empty() ? m->current.objects.back().get() : nullptr;
+    if (last)
+        last->checked = state == 1 || state == 2;
 }
 
 void CSExcelDrawingImport::AttachComment(WORD id, CSCell* cell)
@@ -641,7 +648,7 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
                 continue;
             }
             if (frame && (text || marked)) {
-                if (PutCaptionInPlace(*stub, c, object, entry.type,
+                if (PutCaptionInPlace(*stub, c, object, entry.type, entry.checked,
                                       text ? RichText(c, *text, fonts, biffColour) : smart_pointer<arg::I_buff>()))
                     ++applied;
                 continue;
