@@ -840,8 +840,9 @@ void COOXMLChart::Context::ApplyTypes(LONG type, LONG subtype)
     for (const Member& m : members) {
         LONG own = m.type, ownSubtype = m.subtype;
         if ((own != type || ownSubtype != subtype) && OnCategories(type) && OnCategories(own) &&
-            (own == qvBar) == (type == qvBar)) {
-            // Bars run across, the others up: the two do not share axes.
+            ((own == qvBar) == (type == qvBar) || (type == qvBar && own == qvLine))) {
+            // Bars run across, the others up: the two share no axes, but a line over bars
+            // follows their categories up the plot.
             m.series->put_ChartSubType(ownSubtype);
             m.series->put_ChartType(own);
         } else {

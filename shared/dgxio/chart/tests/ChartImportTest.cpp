@@ -723,7 +723,7 @@ std::string Kinds(IQVChart* chart)
 // A plot area of several chart-type elements on one category axis (columns with a line over
 // them, as Office writes a combined chart) draws each series as its element's kind; the chart
 // took the last element's type for every series. Kinds that share no axes with the first take
-// its type.
+// its type; a line over horizontal bars keeps its own (it drew as bars).
 TEST_F(ChartImport, CombinedChartsDrawEachSeriesAsItsElementsKind)
 {
     const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + SeriesXml(0) +
@@ -744,6 +744,7 @@ TEST_F(ChartImport, CombinedChartsDrawEachSeriesAsItsElementsKind)
              std::pair{stackedColumns + line(2), std::string("0/1\n0/1\n2/3\nchart 0")},
              std::pair{line(0) + area, std::string("2/3\n4/0\nchart 2")},
              std::pair{columns + bars, std::string("0/0\n0/0\nchart 0")},
+             std::pair{bars + line(2), std::string("1/0\n2/3\nchart 1")},
              std::pair{columns + pie, std::string("0/0\n0/0\nchart 0")},
          }) {
         Read(plot + kAxes, {});
