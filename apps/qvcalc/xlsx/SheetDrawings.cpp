@@ -150,8 +150,8 @@ bool ParseCellAt(std::u16string_view text, size_t& at, int& col, int& row)
     return true;
 }
 
-// "Sheet!$A$1:$B$3", "'My Sheet'!A1" or "A1:B3": the sheet (-1 for none named) and the
-// inclusive cells; false for anything else, a sheet the workbook lacks or several areas.
+} // namespace
+
 bool ParseAreaReference(CSWorkbook& workbook, std::u16string_view text, int& sheet, int (&box)[4])
 {
     size_t at = 0;
@@ -189,6 +189,8 @@ bool ParseAreaReference(CSWorkbook& workbook, std::u16string_view text, int& she
         std::swap(box[1], box[3]);
     return at == text.size();
 }
+
+namespace {
 
 // A sheet's chart: its series go out with their values (the part then reads the same in every
 // peer, whatever the references), and come in from a part's cached values.

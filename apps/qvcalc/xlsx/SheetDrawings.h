@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace msox::ooxml::sml::_2006::main {
 class C_CT_Worksheet;
@@ -40,6 +41,13 @@ struct AnchorPoint {
 // The corner's place on the sheet in drawing units (9525 EMU each).
 double AnchorX(const CSDoc& sheet, const AnchorPoint& p);
 double AnchorY(const CSDoc& sheet, const AnchorPoint& p);
+
+class CSWorkbook;
+
+// "Sheet!$A$1:$B$3", "'My Sheet'!A1" or "A1:B3": the sheet (-1 for none named) and the
+// inclusive cells (left, top, right, bottom); false for anything else, a sheet the workbook
+// lacks or several areas.
+bool ParseAreaReference(CSWorkbook& workbook, std::u16string_view text, int& sheet, int (&box)[4]);
 
 // Writes "/xl/drawings/drawing<index + 1>.xml" with the sheet's objects (comment notes and
 // embedded objects go to the legacy drawing instead) and links it from the worksheet. True

@@ -80,8 +80,10 @@ constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3, kOverThe
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
 constexpr std::uint32_t kSchemeMajor = 2, kSchemeMinor = 3;
 
-// Internal line styles of the SpreadsheetML border styles (1-based order of the schema).
-constexpr int kLineStyles[15] = {0, 0, 1, 2, 6, 4, 3, 1, 4, 2, 7, 2, 7, 2, 2};
+// Internal line styles of the SpreadsheetML border styles (1-based order of the schema). A hair
+// line is the workbook programs' thinnest solid line, so it takes the thinnest the sheet draws,
+// thin; dotted would break it into dots, which neither program prints.
+constexpr int kLineStyles[15] = {0, 0, 1, 2, 6, 4, 3, 1, 1, 2, 7, 2, 7, 2, 2};
 
 
 pkgzip::Relationship* FirstOfSuffix(pkgzip::Relationships& rels, std::u16string_view suffix);
@@ -219,6 +221,7 @@ struct Reader {
     void ReadComments(pkgzip::Part* sheetPart, CSDoc& sheet);
     static bool StartEmbeddedObject(CSDoc& sheet, const std::u16string& progId, IStorage* storage, const CRect& rect);
     void ReadEmbeddedObjects(sml::C_CT_Worksheet* ws, CSDoc& sheet, int n, pkgzip::Part* sheetPart);
+    void ReadFormControls(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* sheetPart);
     void ReadPrintArea(std::u16string_view text, int n);
     sml::C_CT_Worksheet* LoadSheet(pkgzip::Part* part, SheetRead& read, int n);
     void ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart, SheetRead& read);

@@ -278,6 +278,7 @@ void Reader::ReadSheetObjects()
             ReadSheetDrawing(r, *o.ws, *o.sheet, *o.part);
         ReadComments(o.part, *o.sheet);
         ReadEmbeddedObjects(o.ws, *o.sheet, o.n, o.part);
+        ReadFormControls(o.ws, *o.sheet, o.part);
     }
     objectsLater.clear();
 }

@@ -515,10 +515,12 @@ void CChartPlotArea::TypeLayout(SeriesLayout& rec, int type, int subtype, int ba
         else if (rec.stacked)
             rec.pointStep = float(C + 2) * g;
         const double categories = C == 0 ? 1 : C;
+        // Bars, and a line over bars, run their categories up the plot.
+        const bool up = type == kBar || (type == kLine && m_chart && m_chart->ChartType() == kBar);
         // A zero point step (one area category) leaves the scale at 1 rather than infinite.
-        rec.categoryScale = SafeDiv(type == kBar ? h : w, categories * rec.pointStep, 1.0f);
+        rec.categoryScale = SafeDiv(up ? h : w, categories * rec.pointStep, 1.0f);
         rec.flags |= kLayoutPointStep | kLayoutValueMinimum | kLayoutValueScale | kLayoutStacked | kLayoutCategoryScale;
-        SpaceBars(rec, type, categories, type == kBar ? h : w, barSeries);
+        SpaceBars(rec, type, categories, up ? h : w, barSeries);
         break;
     }
     }

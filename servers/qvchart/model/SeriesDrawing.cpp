@@ -429,26 +429,38 @@ bool CChartGroup::DrawLines(int form)
     // of its category, over its axis label; the chart's own rule sets it half a bar width short.
     const bool centred = m_chart && m_chart->ValueAxis() && m_chart->ValueAxis()->Scale().workbookRule;
     const double lead = centred ? 0.0 : 0.5 * m_layout.barWidth * cs;
+    // Over bars the categories run up from the bottom and the values across, as the bars' own.
+    const bool across = m_chart && m_chart->ChartType() == kBar;
+    const double acrossBase = left - vs * m_layout.valueMinimum;
     std::vector<_tagPoint_i> points;
     for (size_t i = 0; i < v.size(); ++i) {
-        const double x = x0 + (double(i) + 0.5) * m_layout.pointStep * cs - lead;
-        double y = base - vs * v[i];
+        const double along = (double(i) + 0.5) * m_layout.pointStep * cs - lead;
+        double sum0 = 0;
         if (form != 0) {
-            const double k = form == 2 ? 100 * vs / TotalAt(i) : vs;
             StackState::Running& run = RunningAt(i);
             double& sum = v[i] > 0 ? run.positive : run.negative;
-            y = base - k * sum - k * v[i];
+            sum0 = sum;
             sum += v[i];
         }
+        const double k = form == 2 ? 100 * vs / TotalAt(i) : vs;
+        const double reach = form == 0 ? vs * v[i] : k * sum0 + k * v[i];
+        if (across) {
+            double x = acrossBase + reach;
+            if (m_valueReversed)
+                x = left + right - x;
+            points.push_back({Finite(x), Finite(bottom - m_layout.offset * cs - along)});
+            continue;
+        }
+        double y = base - reach;
         if (m_valueReversed)
             y = top + bottom - y;
-        points.push_back({Finite(x), Finite(y)});
+        points.push_back({Finite(x0 + along), Finite(y)});
     }
     if (m_valueLabels.on) {
         std::vector<LabelAnchor> anchors;
         for (size_t i = 0; i < points.size(); ++i)
             anchors.push_back({float(points[i].x), float(points[i].y), float(points[i].x), float(points[i].y), v[i], i});
-        PlaceValueLabels(anchors, false);
+        PlaceValueLabels(anchors, across);
     }
     return AddLineWithMarkers(points);
 }

@@ -158,6 +158,10 @@ bool SeriesSourceTable::BuildFromSeries(const std::vector<CChartGroup*>& series)
             m_entries.push_back(second);
         }
     }
+    // More category labels than values make categories of their own, left empty, as the
+    // workbooks' programs lay them out: the labels stand over their own categories.
+    if (m_categoryLabels)
+        m_pointCount = std::max(m_pointCount, int(ColumnsOf(m_categoryLabels)));
     m_labelPair = SeriesSourcePair();
     m_labelPair.SetValues(m_categoryLabels);
     return false;

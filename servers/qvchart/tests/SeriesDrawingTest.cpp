@@ -306,6 +306,21 @@ TEST_F(SeriesDrawing, FileLinePointsSitInTheMiddleOfTheirCategories)
     EXPECT_EQ(Lines("CreatePolyline"), std::vector<std::string>{"CreatePolyline (25,180) (75,160) (125,140)"});
 }
 
+// A line over horizontal bars follows their categories up the plot, its values across, each
+// point in the middle of its category as the bars' own (it drew as bars, then up the plot as
+// over columns).
+TEST_F(SeriesDrawing, ALineOverBarsRunsUpThePlot)
+{
+    CChartValueAxis axis(&chart);
+    axis.Scale().workbookRule = true;
+    chart.SetValueAxis(&axis);
+    chart.SetChartTypeFields(kBar, 0);
+    Make(kLine, 0, {N(10), N(20), N(30)}).BuildDrawing();
+    chart.SetChartTypeFields(kColumn, 0);
+    chart.SetValueAxis(nullptr);
+    EXPECT_EQ(Lines("CreatePolyline"), std::vector<std::string>{"CreatePolyline (20,175) (40,125) (60,75)"});
+}
+
 TEST_F(SeriesDrawing, AreasCloseOnTheZeroLine)
 {
     Make(kArea, 0, {N(10), N(20), N(30)}).BuildDrawing();

@@ -165,6 +165,32 @@ TEST_F(Series, BuildFromSeriesAddsBubbleSizesAsASecondEntry)
     sizes->Release();
 }
 
+// Series with more category labels than values (a name over a table column with its header)
+// have as many categories as labels: the labels were spread over the values' categories,
+// shifted from their bars.
+TEST_F(Series, MoreCategoryLabelsThanValuesMakeCategoriesOfTheirOwn)
+{
+    CChartGroup one(&chart);
+    IQVDataSource* values = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&values));
+    for (LONG i = 0; i < 4; ++i)
+        values->SetValue(i, 0, Num(double(i + 1)));
+    IQVDataSource* labels = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&labels));
+    for (LONG i = 0; i < 5; ++i)
+        labels->SetValue(i, 0, Num(double(i)));
+    one.SetSource(kSeriesValues, values);
+    one.SetSource(kSeriesXValues, labels);
+    SeriesSourceTable table;
+    table.BuildFromSeries({&one});
+    EXPECT_EQ(table.PointCount(), 5);
+    one.SetSource(kSeriesXValues, nullptr);
+    table.BuildFromSeries({&one});
+    EXPECT_EQ(table.PointCount(), 4) << "no labels: the values' count";
+    values->Release();
+    labels->Release();
+}
+
 TEST_F(Series, TypesAreRefusedOutsideTheirChartAndEqualTypesDoNothing)
 {
     struct Case {

@@ -398,8 +398,14 @@ IQVDataSource* COOXMLChart::Context::FromLevels(const ch::C_CT_MultiLvlStrRef* r
 }
 
 // X values given as text place their points at 1, 2, 3 ... as the text's points are counted.
+// Numbers stay numbers whatever their format: a date's serial is where its point stands (as
+// dates' texts every point stood at 0).
 IQVDataSource* COOXMLChart::Context::XValuesFrom(const ch::C_CT_AxDataSource* ax)
 {
+    if (ax && ax->get_numRef())
+        return FromNumRef(ax->get_numRef(), false);
+    if (ax && ax->get_numLit())
+        return FromNumData(ax->get_numLit(), false);
     const ch::C_CT_StrData* text = !ax ? nullptr : ax->get_strRef() ? ax->get_strRef()->get_strCache() : ax->get_strLit();
     if (!text)
         return From(ax);
@@ -840,8 +846,9 @@ void COOXMLChart::Context::ApplyTypes(LONG type, LONG subtype)
     for (const Member& m : members) {
         LONG own = m.type, ownSubtype = m.subtype;
         if ((own != type || ownSubtype != subtype) && OnCategories(type) && OnCategories(own) &&
-            (own == qvBar) == (type == qvBar)) {
-            // Bars run across, the others up: the two do not share axes.
+            ((own == qvBar) == (type == qvBar) || (type == qvBar && own == qvLine))) {
+            // Bars run across, the others up: the two share no axes, but a line over bars
+            // follows their categories up the plot.
             m.series->put_ChartSubType(ownSubtype);
             m.series->put_ChartType(own);
         } else {

@@ -81,7 +81,8 @@ void ReadBorders(std::span<const BYTE> block, DWORD flags, const ExcelColourInde
 
 int ProgramLineStyle(int excelStyle)
 {
-    static constexpr int kStyle[14] = {0, 1, 2, 6, 4, 3, 9, 4, 2, 7, 2, 7, 2, 2};
+    // Hair (7) is the thinnest solid line, drawn thin: dotted would print it as dots.
+    static constexpr int kStyle[14] = {0, 1, 2, 6, 4, 3, 9, 1, 2, 7, 2, 7, 2, 2};
     return excelStyle > 0 && excelStyle < 14 ? kStyle[excelStyle] : 0;
 }
 

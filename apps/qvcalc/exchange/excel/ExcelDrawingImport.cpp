@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/DrawingStorage.h"
+#include "apps/qvcalc/drawing/FormControls.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -256,96 +257,37 @@ void SetShapeProperties(const ctx::c_ctx& c, const TPtr<I_the_object>& shape,
     }
 }
 
-void SwapFrameForBox(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame,
-                     const TPtr<I_the_object>& box, LONG at, std::initializer_list<std::pair<LONG, LONG_PTR>> properties)
-{
-    SetShapeProperties(c, box, properties);
-    stub.remove(c, frame);
-    stub.insert(c, query<I_base_object>(box), at);
-}
-
 // A form control (button, check box, option button, label, group box) loads as the empty frame
-// of a host shape, which prints nothing: a printed control's caption takes its place as a box
-// without line or fill, its text centred on the control's height and, beside a check box's or an
-// option button's mark, after the mark. The mark prints as the control draws it: a small white
-// square or circle in a thin dark line at the control's left, on its middle. The caption's text
-// keeps to the control's own width: the box reaches past it by the text's inset. A check box or
-// an option button without a caption (null rich text) shows its mark alone. Answers whether the
-// frame was replaced.
+// of a host shape, which prints nothing: a printed control's caption and mark take its place
+// (calcdraw::InsertControlCaption). A check box or an option button without a caption (null
+// rich text) shows its mark alone. Answers whether the frame was replaced.
 bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame, WORD type,
-                       const smart_pointer<arg::I_buff>& rich)
+                       bool checked, const smart_pointer<arg::I_buff>& rich)
 {
     TPtr<I_anchor> anchor = query<I_anchor>(frame);
     const LONG at = stub.index_of(c, frame);
-    const bool marked = type == kObjCheckBox || type == kObjOptionButton;
-    if (!anchor || at < 0 || (!rich && !marked))
+    const calcdraw::ControlMark mark = type == kObjCheckBox      ? calcdraw::ControlMark::check_box
+                                       : type == kObjOptionButton ? calcdraw::ControlMark::option_button
+                                                                  : calcdraw::ControlMark::none;
+    if (!anchor || at < 0 || (!rich && mark == calcdraw::ControlMark::none))
         return false;
-    const DRect control = anchor->get_rect(c);
-    DRect r = control;
-    constexpr double kMark = 12, kMarkGap = 3, kInset = 4;
-    if (marked) {
-        r.x0 = std::min(control.x1, control.x0 + 2 + kMark + kMarkGap) - kInset;
-        r.x1 = std::max(r.x0, control.x1 + kInset);
-    }
-    LONG markAt = at;
-    if (rich) {
-        TPtr<I_the_object> box = zoo::create_text_box(c, r, u"");
-        TPtr<zoo::text::I_text_item> item =
-            box ? query<zoo::text::I_text_item>(box->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
-        if (!item)
-            return false;
-        item->set_rich_text(c, rich);
-        item->set_valign(c, 1);
-        SwapFrameForBox(stub, c, frame, box, at, {{0x1BB, 0}, {0x1FC, 0}}); // no fill, no line
-        ++markAt;
-    } else {
-        stub.remove(c, frame);
-    }
-    if (marked && control.x1 - control.x0 >= kMark + 2 && control.y1 - control.y0 >= kMark) {
-        const double middle = (control.y0 + control.y1) / 2;
-        const DRect square{control.x0 + 2, middle - kMark / 2, control.x0 + 2 + kMark, middle + kMark / 2};
-        // The preset shapes' rectangle and ellipse.
-        if (TPtr<I_the_object> mark = zoo::create_autoshape(c, square, type == kObjCheckBox ? 1 : 3, TComPtr<IUnknown>())) {
-            SetShapeProperties(c, mark, {{0x1BB, 1}, {0x181, 0xFFFFFF}, {0x1FC, 1}, {0x1C0, 0x404040},
-                                         {kLineWidth, std::bit_cast<INT32>(kDefaultLineWidth)}});
-            stub.insert(c, query<I_base_object>(mark), markAt);
-        }
-    }
+    const int made = calcdraw::InsertControlCaption(stub, c, anchor->get_rect(c), mark, checked, rich, at);
+    if (made == 0 && rich)
+        return false;
+    stub.remove(c, frame);
     return true;
 }
 
-// A list box loads as the empty frame of a host shape too: a printed one shows its items, one a
-// line from the top, in a box with a thin line on a white ground, as the control draws itself.
+// A list box loads as the empty frame of a host shape too: a printed one shows its items
+// (calcdraw::InsertControlList).
 bool PutListInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame,
                     const std::vector<std::u16string>& items)
 {
     TPtr<I_anchor> anchor = query<I_anchor>(frame);
     const LONG at = stub.index_of(c, frame);
-    if (!anchor || at < 0)
+    if (!anchor || at < 0 || !calcdraw::InsertControlList(stub, c, anchor->get_rect(c), items, at))
         return false;
-    std::u16string lines;
-    for (const std::u16string& item : items)
-        lines += (lines.empty() ? u"" : u"\n") + item;
-    TPtr<I_the_object> box = zoo::create_text_box(c, anchor->get_rect(c), u"");
-    TPtr<zoo::text::I_text_item> item = box ? query<zoo::text::I_text_item>(box->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
-    TPtr<rtf::I_helper> helper = item ? rtf::create_helper(c) : TPtr<rtf::I_helper>();
-    if (!helper)
-        return false;
-    helper->set_text(zoo::text::text_buffer(lines).get());
-    // The file gives a list box no font: Excel draws its items in its 8-point control font.
-    CHARFORMAT2W cf{};
-    cf.cbSize = sizeof cf;
-    cf.dwMask = CFM_SIZE;
-    cf.yHeight = 8 * 20;
-    helper->set_char_format_all(&cf);
-    PARAFORMAT2 pf{};
-    pf.cbSize = sizeof pf;
-    pf.dwMask = PFM_ALIGNMENT;
-    pf.wAlignment = PFA_LEFT;
-    helper->set_para_format_all(&pf);
-    item->set_rich_text(c, helper->get_rtf());
-    item->set_valign(c, 0);
-    SwapFrameForBox(stub, c, frame, box, at, {{0x181, 0xFFFFFF}, {0x1C0, 0}}); // white ground, black line
+    stub.remove(c, frame);
     return true;
 }
 
@@ -436,6 +378,13 @@ void CSExcelDrawingImport::AttachList(std::unique_ptr<CSExcelObjectList> list)
     CSExcelObject* last = m->inSheet && !m->current.objects.empty() ? m->current.objects.back().get() : nullptr;
     if (last && list)
         last->data.push_back(std::move(list));
+}
+
+void CSExcelDrawingImport::MarkChecked(WORD state)
+{
+    CSExcelObject* last = m->inSheet && !m->current.objects.empty() ? m->current.objects.back().get() : nullptr;
+    if (last)
+        last->checked = state == 1 || state == 2;
 }
 
 void CSExcelDrawingImport::AttachComment(WORD id, CSCell* cell)
@@ -699,7 +648,7 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
                 continue;
             }
             if (frame && (text || marked)) {
-                if (PutCaptionInPlace(*stub, c, object, entry.type,
+                if (PutCaptionInPlace(*stub, c, object, entry.type, entry.checked,
                                       text ? RichText(c, *text, fonts, biffColour) : smart_pointer<arg::I_buff>()))
                     ++applied;
                 continue;

@@ -48,6 +48,9 @@ public:
     void AttachText(std::u16string text, std::vector<BYTE> runs, WORD options = 0);
     // A list box's items (its OBJ's list data): they belong to the object added last.
     void AttachList(std::unique_ptr<CSExcelObjectList> list);
+    // A check box's or an option button's state (its OBJ's check box data): checked or mixed
+    // marks the object added last as checked.
+    void MarkChecked(WORD state);
     // A NOTE: the comment of the cell belongs to the object of that id on the current sheet
     // (no such object, nothing).
     void AttachComment(WORD id, CSCell* cell);

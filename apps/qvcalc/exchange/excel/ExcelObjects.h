@@ -84,6 +84,7 @@ struct CSExcelObject {
     WORD type = 0;
     DWORD id = 0;
     bool printed = true; // the OBJ's print flag
+    bool checked = false; // a check box or option button checked (or mixed)
     bool program = false; // made by the program for a feature of its own (an autofilter's drop-downs)
     std::vector<std::unique_ptr<CSExcelObjectData>> data;
 };

@@ -812,6 +812,12 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
                     in.Skip(length > read ? length - read : 0);
                     continue;
                 }
+                // A check box's or an option button's state leads its check box data.
+                if (kind == 0x0012 && (type == 0x000B || type == 0x000C) && length >= 2) {
+                    drawings.MarkChecked(in.U16());
+                    in.Skip(length - 2);
+                    continue;
+                }
                 // A list box's data runs to the record's end whatever its length field says.
                 if (kind == 0x0013 && type == 0x0012) {
                     if (auto list = ReadListBoxData(rec.data.subspan(at + 4)))

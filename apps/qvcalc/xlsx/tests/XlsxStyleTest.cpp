@@ -411,6 +411,45 @@ TEST_F(Xlsx, FillsWithoutAPatternPaintNothing)
     Close(wb);
 }
 
+// Each border style as the line the sheet draws: a hair line is the workbook programs' thinnest
+// solid line (it printed dotted), dotted stays dotted, the medium dashes are medium lines.
+TEST_F(Xlsx, BorderStylesArriveAsTheLinesTheyDraw)
+{
+    struct Case {
+        const char* style;
+        int line;
+        bool doubled;
+    };
+    const Case cases[] = {{"thin", 1, false},   {"hair", 1, false},         {"dotted", 4, false},
+                          {"medium", 2, false}, {"mediumDashed", 2, false}, {"thick", 3, false},
+                          {"dashed", 6, false}, {"dashDot", 7, false},      {"double", 1, true}};
+    std::string borders, xfs = "<xf/>", row;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        borders += std::string("<border><left style=\"") + cases[i].style + "\"/><bottom style=\"" + cases[i].style +
+                   "\"/></border>";
+        xfs += "<xf borderId=\"" + std::to_string(i + 1) + "\" applyBorder=\"1\"/>";
+        row += "<c r=\"" + std::string(1, char('A' + i)) + "1\" s=\"" + std::to_string(i + 1) + "\"/>";
+    }
+    const std::string path = TempPath("borders.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\">" + row + "</row></sheetData>"},
+                "<borders count=\"" + std::to_string(std::size(cases) + 1) + "\"><border/>" + borders +
+                    "</borders><cellXfs count=\"" + std::to_string(std::size(cases) + 1) + "\">" + xfs + "</cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CSCell* cell = s->FindCell(0, BYTE(i));
+        ASSERT_NE(cell, nullptr) << cases[i].style;
+        CSFormat f;
+        cell->GetFormat(f);
+        for (int side : {0, 3}) {
+            EXPECT_EQ(f.Record().GetBorderStyle(side), cases[i].line) << cases[i].style << " side " << side;
+            EXPECT_EQ(f.Record().IsDoubleLine(side), cases[i].doubled) << cases[i].style << " side " << side;
+        }
+    }
+    Close(wb);
+}
+
 // Built-in formats beyond the engine's table and a text-only custom code, as Excel, openpyxl
 // and LibreOffice write them.
 TEST_F(Xlsx, BuiltInAndTextFormatsShowTheirValues)

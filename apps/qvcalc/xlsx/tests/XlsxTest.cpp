@@ -769,7 +769,7 @@ TEST_F(Xlsx, ImportEdgeCases)
     EXPECT_TRUE(a.Record().IsBold());
     EXPECT_FALSE(a.Record().style & 4);
     EXPECT_EQ(PaletteIndexToRGB(a.Record().background), RGB(255, 0, 0));
-    EXPECT_EQ(a.Record().GetBorderStyle(3), 4);
+    EXPECT_EQ(a.Record().GetBorderStyle(3), 1) << "a hair line is the thinnest solid line";
     EXPECT_FALSE(b.Record().IsSet(CSCF_BOLD));
     EXPECT_EQ(wb->GetSheet(1)->GetZoom(), 11);
     EXPECT_EQ(wb->GetSheet(1)->GetFrozenRows(), 3);

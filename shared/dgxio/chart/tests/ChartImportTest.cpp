@@ -497,6 +497,40 @@ TEST_F(ChartImport, SeriesMarkersTakeTheirSymbol)
     }
 }
 
+// A scatter series' X values of a date or time format stand where their serials are, from a
+// reference the host cannot resolve (another workbook's cells, a table's column) or from
+// literals: the cache's numbers came in as their dates' texts, and every point stood at X = 0.
+TEST_F(ChartImport, ScatterXValuesOfDatesStayNumbers)
+{
+    auto numbers = [](const std::string& kind, const std::string& code) {
+        std::string s = "<c:" + kind + "><c:formatCode>" + code + "</c:formatCode><c:ptCount val=\"3\"/>";
+        const char* v[] = {"45000", "45003.5", "45010"};
+        for (int i = 0; i < 3; ++i)
+            s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + v[i] + "</c:v></c:pt>";
+        return s + "</c:" + kind + ">";
+    };
+    for (const std::string& x : {"<c:numRef><c:f>Points[Day]</c:f>" + numbers("numCache", "m/d/yyyy") + "</c:numRef>",
+                                 "<c:numRef><c:f>'[1]Data'!$A$1:$A$3</c:f>" + numbers("numCache", "h:mm") + "</c:numRef>",
+                                 numbers("numLit", "yyyy-mm-dd")}) {
+        Read("<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:xVal>" +
+                 x + "</c:xVal><c:yVal>" + Lit("numLit", {"3", "4", "5"}) +
+                 "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+                 "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>"
+                 "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>",
+             {});
+        IQVChartSeries* series = nullptr;
+        ASSERT_EQ(SeriesOf(0)->QueryInterface(IID_IQVChartSeries, reinterpret_cast<void**>(&series)), S_OK) << x;
+        std::vector<VARIANT> values = dgxio::chart_series_values(series, 2);
+        series->Release();
+        std::string got;
+        for (VARIANT& v : values) {
+            got += v.vt == VT_R8 ? std::to_string(v.dblVal) + " " : std::string("not a number ");
+            VariantClear(&v);
+        }
+        EXPECT_EQ(got, "45000.000000 45003.500000 45010.000000 ") << x;
+    }
+}
+
 TEST_F(ChartImport, LinesTakeAccentLinesPiesAndHostsWithoutThemeKeepTheServersColours)
 {
     using A = std::map<LONG, LONG_PTR>;
@@ -723,7 +757,7 @@ std::string Kinds(IQVChart* chart)
 // A plot area of several chart-type elements on one category axis (columns with a line over
 // them, as Office writes a combined chart) draws each series as its element's kind; the chart
 // took the last element's type for every series. Kinds that share no axes with the first take
-// its type.
+// its type; a line over horizontal bars keeps its own (it drew as bars).
 TEST_F(ChartImport, CombinedChartsDrawEachSeriesAsItsElementsKind)
 {
     const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + SeriesXml(0) +
@@ -744,6 +778,7 @@ TEST_F(ChartImport, CombinedChartsDrawEachSeriesAsItsElementsKind)
              std::pair{stackedColumns + line(2), std::string("0/1\n0/1\n2/3\nchart 0")},
              std::pair{line(0) + area, std::string("2/3\n4/0\nchart 2")},
              std::pair{columns + bars, std::string("0/0\n0/0\nchart 0")},
+             std::pair{bars + line(2), std::string("1/0\n2/3\nchart 1")},
              std::pair{columns + pie, std::string("0/0\n0/0\nchart 0")},
          }) {
         Read(plot + kAxes, {});

@@ -18,6 +18,7 @@
 #include "servers/qvdraw/public/Drawings.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -692,8 +693,10 @@ TEST_F(ExcelDrawingPeer, AControlThatDoesNotPrintLeavesNoBox)
 }
 
 // The stream with the k-th OBJ cut to its common-object subrecord and followed by list data
-// lists[k] (a list box's, which runs to the record's end); the sheets' positions move with it.
-std::vector<BYTE> WithListData(const std::vector<BYTE>& stream, const std::vector<std::vector<BYTE>>& lists)
+// lists[k] (a list box's, which runs to the record's end; or, with its head, another
+// subrecord); the sheets' positions move with it.
+std::vector<BYTE> WithListData(const std::vector<BYTE>& stream, const std::vector<std::vector<BYTE>>& lists,
+                               std::array<BYTE, 4> head = {0x13, 0x00, 0xEE, 0x1F})
 {
     auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
     std::vector<BYTE> out;
@@ -709,7 +712,7 @@ std::vector<BYTE> WithListData(const std::vector<BYTE>& stream, const std::vecto
         if (id == 0x005D && end - body >= 22 && word(body) == 0x0015 && objects < lists.size()) {
             std::vector<BYTE> obj(stream.begin() + std::ptrdiff_t(body), stream.begin() + std::ptrdiff_t(body + 22));
             const std::vector<BYTE>& list = lists[objects++];
-            obj.insert(obj.end(), {0x13, 0x00, 0xEE, 0x1F});
+            obj.insert(obj.end(), head.begin(), head.end());
             obj.insert(obj.end(), list.begin(), list.end());
             out.insert(out.end(), {0x5D, 0x00, BYTE(obj.size()), BYTE(obj.size() >> 8)});
             out.insert(out.end(), obj.begin(), obj.end());
@@ -728,6 +731,41 @@ std::vector<BYTE> WithListData(const std::vector<BYTE>& stream, const std::vecto
             out[b + size_t(i)] = BYTE(now >> (8 * i));
     }
     return out;
+}
+
+// A check box's or an option button's check box data gives its state: a checked box prints
+// ticked, a chosen option dotted (they printed unchecked); an unchecked one prints its mark
+// alone.
+TEST_F(ExcelDrawingPeer, CheckedControlsPrintTheirTickOrDot)
+{
+    const std::string xls = TablesToXls("checked", R"xml(<table:table table:name="Form"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="0.6cm"/>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="2cm" svg:width="4cm" svg:height="0.6cm"/>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (xls.empty())
+        return;
+    const std::vector<BYTE> theirs = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    // The check box data: the state (1 checked, 0 not), the accelerator, two reserved words.
+    auto state = [](BYTE checked) { return std::vector<BYTE>{checked, 0, 0, 0, 0, 0, 0, 0}; };
+    const struct {
+        WORD type;
+        const char* drawn;
+    } cases[] = {
+        {0x0B, "type 1 at 40,45 10x10 angle 0\ntype 0 at 40,45 5x5 angle 0\ntype 1 at 40,80 10x10 angle 0\n"},
+        {0x0C, "type 3 at 40,45 10x10 angle 0\ntype 3 at 40,45 5x5 angle 0\ntype 3 at 40,80 10x10 angle 0\n"},
+    };
+    for (const auto& [type, expected] : cases) {
+        const std::string path = folder + "/checked-" + std::to_string(type) + ".xls";
+        booktest::WriteStreams(path, {{u"Workbook", WithListData(AsControls(theirs, type, {0x0011, 0x0011}),
+                                                                 {state(1), state(0)}, {0x12, 0x00, 0x08, 0x00})}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << path;
+        STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+        ASSERT_TRUE(stub);
+        EXPECT_EQ(Describe(*stub), expected) << type;
+        Close(wb);
+    }
 }
 
 // A list box's data: the formula naming its source (none when empty), then its own items.

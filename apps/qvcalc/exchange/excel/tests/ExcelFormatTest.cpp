@@ -473,6 +473,45 @@ TEST_F(Excel, ColoursOfTheWorkbooksPaletteShowExactly)
     Close(wb);
 }
 
+// Each of the file's line styles as the line the sheet draws: a hair line (7) is the workbook
+// programs' thinnest solid line, which printed dotted.
+TEST_F(Excel, LineStylesArriveAsTheLinesTheyDraw)
+{
+    struct Case {
+        int excel;
+        int line;
+        bool doubled;
+    };
+    const Case cases[] = {{1, 1, false}, {7, 1, false}, {4, 4, false}, {2, 2, false}, {8, 2, false},
+                          {5, 3, false}, {3, 6, false}, {9, 7, false}, {6, 1, true}};
+    StreamBuilder book;
+    std::vector<std::pair<WORD, std::vector<BYTE>>> records;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        // The style on every side (left, right, top, bottom nibbles), colour 8.
+        const unsigned nibble = unsigned(cases[i].excel);
+        book.xfs.push_back(Body().U16(0).U16(0).U16(0x0001).U8(0x20).U8(0).U8(0).U8(0xFC)
+                               .U16(nibble | nibble << 4 | nibble << 8 | nibble << 12).U16(8 | 8 << 7).U32(8 | 8 << 7)
+                               .U16(0x20C0).b);
+        records.emplace_back(0x0203, Body().Raw(Cell(0, int(i), int(i + 2))).F64(1).b);
+    }
+    book.sheets.push_back({u"One", 0, records});
+    const std::string path = TempPath("lines.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CSCell* cell = wb->GetSheet(0)->FindCell(0, BYTE(i));
+        ASSERT_NE(cell, nullptr) << cases[i].excel;
+        CSFormat format;
+        cell->GetDisplayFormat(format, false);
+        for (int side = 0; side < 4; ++side) {
+            EXPECT_EQ(format.Record().GetBorderStyle(side), cases[i].line) << "style " << cases[i].excel << " side " << side;
+            EXPECT_EQ(format.Record().IsDoubleLine(side), cases[i].doubled) << "style " << cases[i].excel;
+        }
+    }
+    Close(wb);
+}
+
 // An XF that names an East Asian writer's built-in date or time by its index alone (no FORMAT
 // record gives its text) shows a date or a time; the cell printed its bare serial.
 TEST_F(Excel, BuiltInEastAsianDateFormatsShowDates)
