@@ -17,6 +17,11 @@
 # LibreOffice and Gnumeric, with each one's time and peak memory (support/qvcells/bench/book.py;
 # QV_BOOK_FORMULAS sets its sizes, default 3000,10000 and with --full 10,000, 30,000 and 100,000:
 # Gnumeric alone takes minutes on the last; empty skips it).
+# Then books of one family of range formulas each (growing SUM, AVERAGE, SUMIF, COUNTIF and
+# MATCH, and COUNTIF, SUMIF and MATCH over one shared range), each program three times, the
+# median shown (book.py --families; QV_RANGE_ROWS sets the rows, default 10000 and with --full
+# 10,000 and 65,536; empty skips them; a peer's run stops after QV_RANGE_PEER_TIMEOUT seconds,
+# default 120: Gnumeric takes minutes on the growing ones of 65,536 rows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 args=()
@@ -49,7 +54,10 @@ for data in thesaurus_english; do
     targets+=("$data")
   fi
 done
-[ -n "$book_sizes" ] && targets+=(qvcalc)
+default_range_rows=10000
+[ "${QV_BENCH_FULL:-0}" = "1" ] && default_range_rows=10000,65536
+range_rows=${QV_RANGE_ROWS-$default_range_rows}
+[ -n "$book_sizes" ] || [ -n "$range_rows" ] && targets+=(qvcalc)
 cmake --build build-opt -j "$QV_JOBS" --target "${targets[@]}"
 failed=()
 took=()
@@ -91,6 +99,14 @@ if [ -n "$book_sizes" ]; then
   /usr/bin/python3 support/qvcells/bench/book.py --formulas "$book_sizes" --qvcalc build-opt/bin/qvcalc \
     || failed+=("recalculation of a book")
   took+=("$((SECONDS - start)) book.py")
+fi
+if [ -n "$range_rows" ]; then
+  echo "== range formulas, one family a book (open and print)"
+  start=$SECONDS
+  /usr/bin/python3 support/qvcells/bench/book.py --formulas '' --families all --rows "$range_rows" --runs 3 \
+    --peer-timeout "${QV_RANGE_PEER_TIMEOUT:-120}" --qvcalc build-opt/bin/qvcalc \
+    || failed+=("range formulas")
+  took+=("$((SECONDS - start)) book.py --families")
 fi
 echo "== seconds each, longest first ($((SECONDS - run_start)) s in all)"
 printf '%s\n' "${took[@]}" | sort -rn | head -15
