@@ -293,33 +293,13 @@ def main():
     status = 0
     try:
         if args.formulas:
-            print('%-10s %-12s %10s %10s  %s' % ('formulas', 'program', 'seconds', 'peak MB', 'result'))
+            print('%-22s %-12s %10s %10s  %s' % ('formulas', 'program', 'seconds', 'peak MB', 'result'))
         for formulas in (int(x) for x in args.formulas.split(',') if x.strip()):
             book = os.path.join(work, 'f%d' % formulas, 'book.xlsx')
             os.makedirs(os.path.dirname(book))
             rows = write_book(book, formulas)
-            expect = last_sum(rows)
-            for name, fn in (('ours', lambda: ours(args.qvcalc, book, work, args.timeout)),
-                             ('LibreOffice', lambda: libreoffice(book, work, args.timeout)),
-                             ('Gnumeric', lambda: gnumeric(book, work, args.timeout))):
-                if name.lower() not in programs:
-                    continue
-                result, missing = fn()
-                if missing:
-                    print('%-10d %-12s %10s %10s  %s' % (formulas, name, '-', '-', missing))
-                    continue
-                seconds, peak, code, pdf = result
-                if code != 0:
-                    note = 'exit %s' % code
-                elif not pdf:
-                    note = 'no PDF'
-                else:
-                    note = 'last sum %d shown' % expect if pdf_holds(pdf, expect) else 'last sum %d NOT shown' % expect
-                if name == 'ours' and note.find('NOT') >= 0 or name == 'ours' and not pdf:
-                    status = 1
-                print('%-10d %-12s %10s %10s  %s' % (formulas, name, '%.2f' % seconds if seconds is not None else '?',
-                                                     '%.0f' % peak if peak is not None else '?', note))
-                sys.stdout.flush()
+            if not run_book(book, last_sum(rows), '%d' % formulas, programs, args, work):
+                status = 1
         families = list(FAMILIES) if args.families == 'all' else [f.strip() for f in args.families.split(',') if f.strip()]
         if families:
             print('%-22s %-12s %10s %10s  %s' % ('family, rows', 'program', 'seconds', 'peak MB', 'result'))
