@@ -16,6 +16,7 @@ Each program opens the book, calculates every formula and prints it to PDF: ours
 "qvcalc /p" on a profile of its own, LibreOffice with --convert-to pdf on a profile of its own
 (the benchmark command's, made before, when QV_BENCH_SOFFICE_PROFILE names it: no run pays for a
 profile's making), Gnumeric with ssconvert --recalc. The last row's sum is checked in each PDF's text.
+--runs runs each program that many times on each book (interleaved) and prints the median.
 
 With --families, books of one family of range formulas over n rows each (--rows, default 10000;
 A(i) = i mod 97, B(i) = A(i) * 2 + 1, C(i) the family's formula, D1 a check of column C):
