@@ -676,8 +676,11 @@ bool Evaluator::MatchTotal(const Area& a, const Area* sum, const CriterionSpec& 
     const uint64_t sumKey = sum ? ColumnKey(sum->mgr, sum->c1) : ~uint64_t(0);
     auto [it, added] = col->criteria.try_emplace(std::make_tuple(crit.key, a.r1, sumKey, dr));
     Column::Criterion& cr = it->second;
-    if (added && sum)
-        st.sumUsers[sumKey].push_back(ColumnKey(a.mgr, a.c1));
+    if (added && sum) {
+        auto& users = st.sumUsers[sumKey];
+        if (std::find(users.begin(), users.end(), ColumnKey(a.mgr, a.c1)) == users.end())
+            users.push_back(ColumnKey(a.mgr, a.c1));
+    }
     auto scan = [&](Total& t, int from, int to) {
         for (int r = from; r <= to; ++r) {
             ++g_cellsRead;
@@ -822,6 +825,14 @@ namespace {
 void DropCriteriaFrom(Column& c, int row, uint64_t sumKey)
 {
     RunState& st = State();
+    // Many criteria (one a formula, or ranges of many first rows) all go: a column the run
+    // changes between their formulas does not pay for each of them per change.
+    if (c.criteria.size() > 64) {
+        for (auto& [key, cr] : c.criteria)
+            st.slots -= std::min(st.slots, cr.at.size() * 3);
+        c.criteria.clear();
+        return;
+    }
     for (auto& [key, cr] : c.criteria) {
         const int r1 = std::get<1>(key);
         const int at = sumKey == ~uint64_t(0) ? row : row - std::get<3>(key);
