@@ -37,6 +37,7 @@ import fractions
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -147,11 +148,15 @@ def last_sum(rows):
 def run_timed(cmd, cwd, env, timeout):
     """(seconds, peak MB, exit status) of cmd under /usr/bin/time -v; None figures when unknown."""
     log = os.path.join(cwd, 'time.log')
+    # A session of its own: a run past its time ends with every process it started (the
+    # program under /usr/bin/time would go on working, and weigh on the runs after it).
+    p = subprocess.Popen([TIME, '-v', '-o', log] + cmd, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     try:
-        r = subprocess.run([TIME, '-v', '-o', log] + cmd, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)
-        status = r.returncode
+        status = p.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        p.wait()
         return None, None, 'time-out after %d s' % timeout
     seconds = peak = None
     try:
