@@ -20,6 +20,11 @@
 # Starts: each program's headless start and print of a one-page file (.xlsx, .docx, .pptx) on a
 # warm profile beside ssconvert's (the workbook), AbiWord's (the letter, where installed) and
 # LibreOffice's converter on the same file: the median of three runs' seconds and peak memory.
+# Then books of one family of range formulas each (growing SUM, AVERAGE, SUMIF, COUNTIF and
+# MATCH, and COUNTIF, SUMIF and MATCH over one shared range), each program three times, the
+# median shown (book.py --families; QV_RANGE_ROWS sets the rows, default 10000 and with --full
+# 10,000 and 65,536; empty skips them; a peer's run stops after QV_RANGE_PEER_TIMEOUT seconds,
+# default 120: Gnumeric takes minutes on the growing ones of 65,536 rows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 args=()
@@ -52,7 +57,10 @@ for data in thesaurus_english; do
     targets+=("$data")
   fi
 done
-[ -n "$book_sizes" ] && targets+=(qvcalc)
+default_range_rows=10000
+[ "${QV_BENCH_FULL:-0}" = "1" ] && default_range_rows=10000,65536
+range_rows=${QV_RANGE_ROWS-$default_range_rows}
+[ -n "$book_sizes" ] || [ -n "$range_rows" ] && targets+=(qvcalc)
 targets+=(qvcalc_program qvwrite_program qvshow_program)
 cmake --build build-opt -j "$QV_JOBS" --target "${targets[@]}"
 failed=()
@@ -95,6 +103,14 @@ if [ -n "$book_sizes" ]; then
   /usr/bin/python3 support/qvcells/bench/book.py --formulas "$book_sizes" --qvcalc build-opt/bin/qvcalc \
     || failed+=("recalculation of a book")
   took+=("$((SECONDS - start)) book.py")
+fi
+if [ -n "$range_rows" ]; then
+  echo "== range formulas, one family a book (open and print)"
+  start=$SECONDS
+  /usr/bin/python3 support/qvcells/bench/book.py --formulas '' --families all --rows "$range_rows" --runs 3 \
+    --peer-timeout "${QV_RANGE_PEER_TIMEOUT:-120}" --qvcalc build-opt/bin/qvcalc \
+    || failed+=("range formulas")
+  took+=("$((SECONDS - start)) book.py --families")
 fi
 # ---- starts: a one-page print of each program beside its peers ----
 # bench_start LABEL COMMAND...: the median of three warm runs (one untimed first) in a folder of

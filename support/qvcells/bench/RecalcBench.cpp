@@ -11,6 +11,9 @@
 //     sum     SUM over the chain's last ten rows up to i
 //     lookup  VLOOKUP(MOD(i*7919+g,R)+1, Y1..Z(R), 2)
 //     choice  IF(sum>lookup, sum-lookup, lookup*2)
+// And one family of range formulas at a time over R rows (10,000 and 65,536; the books of
+// bench/book.py --families): A(i) = i mod 97, B(i) = A(i) * 2 + 1 and the family's formula in
+// C, a full recalculation timed; growing ranges cost about the same per row at both sizes.
 // bench/compare.py writes the same sheet as an xlsx and times Gnumeric and LibreOffice on it
 // beside this binary, and checks their last row against the one this binary prints.
 #include "support/qvcells/Formula.h"
@@ -196,6 +199,48 @@ BENCHMARK(BM_OneChangeFewDependents)->Apply(Sizes)->Unit(benchmark::kMicrosecond
 
 void BM_OneChangeHeadOfEveryChain(benchmark::State& state) { ChangeOne(state, true); }
 BENCHMARK(BM_OneChangeHeadOfEveryChain)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The families of bench/book.py, {i} the row and {n} the last row.
+const char* const kFamilies[][2] = {
+    {"sum", "=SUM($B$1:B{i})"},
+    {"average", "=AVERAGE($B$1:B{i})"},
+    {"sumif", "=SUMIF($A$1:A{i},\">48\",$B$1:B{i})"},
+    {"countif", "=COUNTIF($A$1:A{i},A{i})"},
+    {"match", "=MATCH(B{i},$B$1:B{i},0)"},
+    {"countif-all", "=COUNTIF($A$1:A{n},A{i})"},
+    {"sumif-all", "=SUMIF($A$1:A{n},\">\"&A{i},$B$1:B{n})"},
+    {"match-all", "=MATCH(B{i},$B$1:B{n},0)"},
+};
+
+void BM_RangeFamily(benchmark::State& state)
+{
+    const int family = int(state.range(0)), rows = int(state.range(1));
+    state.SetLabel(kFamilies[family][0]);
+    CCPlainWorkbook wb;
+    CCPlainSheet* sheet = wb.AddPlainSheet(u"Sheet1");
+    sheet->ctx()->SetLCTX(&cells::invariant_LCTX);
+    sheet->BeginSession();
+    for (int i = 1; i <= rows; ++i) {
+        std::string f = kFamilies[family][1];
+        for (size_t at; (at = f.find("{i}")) != std::string::npos;)
+            f.replace(at, 3, std::to_string(i));
+        for (size_t at; (at = f.find("{n}")) != std::string::npos;)
+            f.replace(at, 3, std::to_string(rows));
+        sheet->GetOrCreateCell(0, WORD(i - 1))->SetText(*sheet->ctx(), U16(std::to_string(i % 97)).c_str());
+        sheet->GetOrCreateCell(1, WORD(i - 1))->SetText(*sheet->ctx(), U16("=A" + std::to_string(i) + "*2+1").c_str());
+        sheet->GetOrCreateCell(2, WORD(i - 1))->SetText(*sheet->ctx(), U16(f).c_str());
+    }
+    sheet->EndSession();
+    for (auto _ : state)
+        sheet->RecalcAll();
+    // Seconds per row of a recalculation, shown as a rate's inverse.
+    state.counters["per_row"] = benchmark::Counter(double(rows) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RangeFamily)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(kFamilies)) - 1, 1), {10000, 65536}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 const char16_t* const kTexts[] = {
     u"=SUM(A1..B20,Data!C3)*-2^3%+AVERAGE($D$1..$D$100)",

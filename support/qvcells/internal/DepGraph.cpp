@@ -147,8 +147,11 @@ uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
         m_rangeByRect.emplace(key, id);
         IndexRange(id);
     }
+    // A formula registers all of its references in one go, after its old registrations left
+    // (Recalculator::Register): when it holds the range already, it was the last to register
+    // on it. A range thousands of formulas share (COUNTIF($A$1:$A$n, A<i>)) is not searched.
     auto& deps = m_ranges[id].deps;
-    if (std::find(deps.begin(), deps.end(), dependent) == deps.end())
+    if (deps.empty() || deps.back() != dependent)
         deps.push_back(dependent);
     return id;
 }

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -98,6 +101,15 @@ bool NearlyEqual(double a, double b)
     std::snprintf(x, sizeof x, "%.14e", a);
     std::snprintf(y, sizeof y, "%.14e", b);
     return std::strcmp(x, y) == 0;
+}
+
+double Digits15(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return v == 0 ? 0.0 : v;
+    char x[32];
+    std::snprintf(x, sizeof x, "%.14e", v);
+    return std::strtod(x, nullptr);
 }
 
 bool Cancels(double a, double b)
@@ -372,6 +384,30 @@ struct Column {
     // totalsFrom..totalsFrom + i. A changed value drops the totals from its row on.
     int totalsFrom = -1;
     std::vector<Total> totals;
+    // Rows of each value from row `equal->from` to `equal->to`, for equality criteria; dropped
+    // when one of them changes (after a few drops, not made again in the run).
+    struct Equal {
+        int from = 0, to = -1;
+        const void* lctx = nullptr; // the locale and date system number texts were read in
+        bool d1904 = false;
+        std::unordered_map<double, std::vector<int>> numbers, numberTexts; // by Digits15
+        std::unordered_map<std::u16string, std::vector<int>> texts;        // folded
+        std::vector<int> logicals[2];
+        std::unordered_map<int, std::vector<int>> errors;
+    };
+    std::unique_ptr<Equal> equal;
+    int equalDrops = 0;
+    // Any other criterion over ranges from a row (with a sum column at an offset): the result
+    // over the last range asked, and once a second range from that row is asked, running
+    // totals: at[i] covers rows r1..r1 + i. A changed value drops them from its row on.
+    struct Criterion {
+        Total memo;
+        int memoR2 = -1;
+        bool running = false;
+        std::vector<Total> at;
+    };
+    // (criterion, first row, sum column's key or ~0, the sum column's row offset)
+    std::map<std::tuple<std::u16string, int, uint64_t, int>, Criterion> criteria;
 };
 
 struct RunState {
@@ -379,6 +415,8 @@ struct RunState {
     size_t slots = 0;
     std::unordered_map<uint64_t, Column> columns; // (manager id << 8 | column)
     std::unordered_set<uint64_t> refused;         // columns past the limit, read from the sheet
+    // The columns whose criteria sum another column: that column's key to theirs.
+    std::unordered_map<uint64_t, std::vector<uint64_t>> sumUsers;
 };
 
 RunState& State()
@@ -494,6 +532,200 @@ bool Evaluator::RunningTotal(const Area& a, Total& out)
     return true;
 }
 
+namespace {
+
+uint64_t ColumnKey(CCCellManager* mgr, int col)
+{
+    return (uint64_t(mgr->GetId()) << 8) | uint64_t(col);
+}
+
+std::u16string FoldText(std::u16string_view s)
+{
+    std::u16string f(s);
+    for (char16_t& ch : f)
+        ch = Lower(ch);
+    return f;
+}
+
+// The rows of a sorted list within [r1, r2].
+std::pair<const int*, const int*> RowsWithin(const std::vector<int>* rows, int r1, int r2)
+{
+    if (!rows)
+        return {nullptr, nullptr};
+    const int* b = std::lower_bound(rows->data(), rows->data() + rows->size(), r1);
+    const int* e = std::upper_bound(b, rows->data() + rows->size(), r2);
+    return {b, e};
+}
+
+template <class Map, class K>
+const std::vector<int>* RowsOf(const Map& m, const K& k)
+{
+    auto it = m.find(k);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+bool Evaluator::MatchTotal(const Area& a, const Area* sum, const CriterionSpec& crit, Total& out)
+{
+    RunState& st = State();
+    if (!a.mgr || st.depth <= 0 || a.c1 != a.c2 || a.r2 - a.r1 + 1 < kColumnMinRows || !crit.matches ||
+        crit.matches(Operand()))
+        return false;
+    if (sum && (!sum->mgr || sum->c1 != sum->c2 || sum->r2 - sum->r1 != a.r2 - a.r1 || sum->r2 > 0xFFFF))
+        return false;
+    Column* col = KeptColumn(a.mgr, a.c1, a.r1, a.r2);
+    if (!col)
+        return false;
+    const int last = std::min(a.r2, col->LastRow());
+    const int dr = sum ? sum->r1 - a.r1 : 0;
+    // The sum column's values (from the run's column when it keeps one).
+    Column* sumCol = sum ? KeptColumn(sum->mgr, sum->c1, sum->r1, sum->r2) : nullptr;
+    if (sum && !sumCol)
+        return false;
+    auto sumAt = [&](int row) -> const Stored* {
+        const int r = row + dr;
+        return r <= sumCol->LastRow() ? &sumCol->values[size_t(r - sumCol->r1)] : nullptr;
+    };
+    auto add = [&](Total& t, int row) {
+        ++t.count;
+        if (sum)
+            if (const Stored* v = sumAt(row); v && v->kind == Stored::Number) {
+                const double c = t.count;
+                t.Add(v->num);
+                t.count = c;
+            }
+    };
+    out = Total();
+    if (last < a.r1)
+        return true;
+    auto valueAt = [&](int row) {
+        const Stored& v = col->values[size_t(row - col->r1)];
+        switch (v.kind) {
+        case Stored::Number: return Operand::Num(v.num);
+        case Stored::Logical: return Operand::Boolean(v.num != 0);
+        case Stored::Error: return Operand::Err(v.err ? int(v.err) : int(EK_VALUE));
+        case Stored::Text: {
+            CCCell* cell = a.mgr->GetCellAt(BYTE(a.c1), WORD(row));
+            return cell ? ValueOf(*cell) : Operand();
+        }
+        default: return Operand();
+        }
+    };
+    if (crit.equality && col->equalDrops < 3) {
+        auto& eq = col->equal;
+        const void* lctx = &ctx.GetLCTX();
+        if (eq && (eq->from > a.r1 || eq->lctx != lctx || eq->d1904 != ctx.IsDate1904()))
+            eq.reset();
+        if (!eq) {
+            eq = std::make_unique<Column::Equal>();
+            eq->from = col->r1, eq->to = col->r1 - 1, eq->lctx = lctx, eq->d1904 = ctx.IsDate1904();
+        }
+        if (eq->to < last) {
+            st.slots += size_t(last - eq->to);
+            if (st.slots > kColumnSlots) {
+                st.slots -= std::min(st.slots, size_t(last - col->r1 + 1));
+                eq.reset();
+                col->equalDrops = 3;
+                return false;
+            }
+            for (int r = eq->to + 1; r <= last; ++r) {
+                const Stored& v = col->values[size_t(r - col->r1)];
+                ++g_cellsRead;
+                switch (v.kind) {
+                case Stored::Number: eq->numbers[Digits15(v.num)].push_back(r); break;
+                case Stored::Logical: eq->logicals[v.num != 0].push_back(r); break;
+                case Stored::Error: eq->errors[v.err ? int(v.err) : int(EK_VALUE)].push_back(r); break;
+                case Stored::Text: {
+                    const Operand o = valueAt(r);
+                    if (o.kind != Operand::Text)
+                        break;
+                    eq->texts[FoldText(o.text.view())].push_back(r);
+                    double d;
+                    int err = 0;
+                    if (!o.text.empty() && CompareText(o.text.view(), u"TRUE") != 0 &&
+                        CompareText(o.text.view(), u"FALSE") != 0 && ToNumber(o, d, err))
+                        eq->numberTexts[Digits15(d)].push_back(r);
+                    break;
+                }
+                default: break;
+                }
+            }
+            eq->to = last;
+        }
+        std::pair<const int*, const int*> one{nullptr, nullptr}, two{nullptr, nullptr};
+        switch (crit.equalKind) {
+        case Operand::Number: {
+            const double k = Digits15(crit.equalNum);
+            one = RowsWithin(RowsOf(eq->numbers, k), a.r1, last);
+            two = RowsWithin(RowsOf(eq->numberTexts, k), a.r1, last);
+            break;
+        }
+        case Operand::Text: one = RowsWithin(RowsOf(eq->texts, crit.equalText), a.r1, last); break;
+        case Operand::Bool: one = RowsWithin(&eq->logicals[crit.equalNum != 0], a.r1, last); break;
+        case Operand::Error: one = RowsWithin(RowsOf(eq->errors, int(crit.equalNum)), a.r1, last); break;
+        default: return false;
+        }
+        // Both lists in row order.
+        while (one.first != one.second || two.first != two.second) {
+            const bool fromOne = two.first == two.second || (one.first != one.second && *one.first < *two.first);
+            add(out, fromOne ? *one.first++ : *two.first++);
+        }
+        return true;
+    }
+    const uint64_t sumKey = sum ? ColumnKey(sum->mgr, sum->c1) : ~uint64_t(0);
+    auto [it, added] = col->criteria.try_emplace(std::make_tuple(crit.key, a.r1, sumKey, dr));
+    Column::Criterion& cr = it->second;
+    if (added && sum) {
+        auto& users = st.sumUsers[sumKey];
+        if (std::find(users.begin(), users.end(), ColumnKey(a.mgr, a.c1)) == users.end())
+            users.push_back(ColumnKey(a.mgr, a.c1));
+    }
+    auto scan = [&](Total& t, int from, int to) {
+        for (int r = from; r <= to; ++r) {
+            ++g_cellsRead;
+            if (crit.matches(valueAt(r)))
+                add(t, r);
+        }
+    };
+    if (!cr.running && cr.memoR2 == a.r2) {
+        out = cr.memo;
+        return true;
+    }
+    if (!cr.running && cr.memoR2 < 0 && !added) {
+        // Asked again after a change: the result over this range.
+    } else if (!cr.running && !added) {
+        cr.running = true;
+    }
+    if (!cr.running) {
+        scan(out, a.r1, last);
+        cr.memo = out;
+        cr.memoR2 = a.r2;
+        return true;
+    }
+    const size_t want = size_t(last - a.r1 + 1);
+    if (cr.at.size() < want) {
+        st.slots += (want - cr.at.size()) * 3;
+        if (st.slots > kColumnSlots) {
+            st.slots -= std::min(st.slots, want * 3);
+            cr.at.clear();
+            cr.running = false;
+            cr.memoR2 = -1;
+            scan(out, a.r1, last);
+            return true;
+        }
+        Total t = cr.at.empty() ? Total() : cr.at.back();
+        for (int r = a.r1 + int(cr.at.size()); r <= last; ++r) {
+            ++g_cellsRead;
+            if (crit.matches(valueAt(r)))
+                add(t, r);
+            cr.at.push_back(t);
+        }
+    }
+    out = cr.at[want - 1];
+    return true;
+}
+
 void Evaluator::ForEachStored(const Area& a, const std::function<bool(const Stored&)>& fn)
 {
     if (!a.mgr)
@@ -566,6 +798,7 @@ RunScope::RunScope()
     ++st.depth;
     st.columns.clear();
     st.refused.clear();
+    st.sumUsers.clear();
     st.slots = 0;
     fn::AllowLookupIndex(false, true);
 }
@@ -576,6 +809,7 @@ RunScope::~RunScope()
     --st.depth;
     st.columns.clear();
     st.refused.clear();
+    st.sumUsers.clear();
     st.slots = 0;
     fn::AllowLookupIndex(false, true);
 }
@@ -585,12 +819,50 @@ void RunScope::Allow(bool allowed)
     fn::AllowLookupIndex(allowed, false);
 }
 
+namespace {
+
+// A criterion's results that read the row of its column (or of its sum column, at the offset) go.
+void DropCriteriaFrom(Column& c, int row, uint64_t sumKey)
+{
+    RunState& st = State();
+    // Many criteria (one a formula, or ranges of many first rows) all go: a column the run
+    // changes between their formulas does not pay for each of them per change.
+    if (c.criteria.size() > 64) {
+        for (auto& [key, cr] : c.criteria)
+            st.slots -= std::min(st.slots, cr.at.size() * 3);
+        c.criteria.clear();
+        return;
+    }
+    for (auto& [key, cr] : c.criteria) {
+        const int r1 = std::get<1>(key);
+        const int at = sumKey == ~uint64_t(0) ? row : row - std::get<3>(key);
+        if (std::get<2>(key) != sumKey && sumKey != ~uint64_t(0))
+            continue;
+        if (at < r1)
+            continue;
+        if (cr.memoR2 >= at)
+            cr.memoR2 = -1;
+        if (size_t(at - r1) < cr.at.size()) {
+            st.slots -= std::min(st.slots, (cr.at.size() - size_t(at - r1)) * 3);
+            cr.at.resize(size_t(at - r1));
+        }
+    }
+}
+
+} // namespace
+
 void RunScope::CellChanged(CCCellManager* mgr, int col, int row, const CCCellValue& value)
 {
     RunState& st = State();
     if (st.columns.empty() || !mgr)
         return;
-    auto it = st.columns.find((uint64_t(mgr->GetId()) << 8) | uint64_t(col));
+    const uint64_t key = (uint64_t(mgr->GetId()) << 8) | uint64_t(col);
+    if (!st.sumUsers.empty())
+        if (auto users = st.sumUsers.find(key); users != st.sumUsers.end())
+            for (uint64_t user : users->second)
+                if (auto u = st.columns.find(user); u != st.columns.end())
+                    DropCriteriaFrom(u->second, row, key);
+    auto it = st.columns.find(key);
     if (it == st.columns.end() || row < it->second.r1 || row > it->second.r2)
         return;
     Column& c = it->second;
@@ -599,6 +871,13 @@ void RunScope::CellChanged(CCCellManager* mgr, int col, int row, const CCCellVal
         st.slots -= std::min(st.slots, (c.totals.size() - kept) * 3);
         c.totals.resize(kept);
     }
+    if (c.equal && row >= c.equal->from && row <= c.equal->to) {
+        st.slots -= std::min(st.slots, size_t(c.equal->to - c.equal->from + 1));
+        c.equal.reset();
+        ++c.equalDrops;
+    }
+    if (!c.criteria.empty())
+        DropCriteriaFrom(c, row, ~uint64_t(0));
     const size_t at = size_t(row - c.r1);
     if (at >= c.values.size()) {
         st.slots += at + 1 - c.values.size();

@@ -85,6 +85,19 @@ struct Array {
     const Operand& at(int r, int c) const { return v[size_t(r) * size_t(cols) + size_t(c)]; }
 };
 
+// A criterion (COUNTIF, SUMIF) as the run's indexes of columns take it: `key` names it (its
+// operator and value), `matches` decides a value; an equality criterion ("=" or none, a value
+// other than an empty or wildcard text) also gives the value it holds equal, as "=" holds it,
+// a number matching the texts that read as it too.
+struct CriterionSpec {
+    std::u16string key;
+    bool equality = false;
+    int equalKind = 0; // with equality: Operand::Number, Text, Bool or Error
+    double equalNum = 0;
+    std::u16string equalText; // folded to lower case
+    std::function<bool(const Operand&)> matches;
+};
+
 class Evaluator {
 public:
     explicit Evaluator(CTX& ctx);
@@ -118,6 +131,13 @@ public:
     // by row, from the run's running totals of its column: a range that grows by a row costs a
     // row. False where the area is not kept in a run's column (read it with ForEachStored).
     bool RunningTotal(const Area& a, Total& out);
+    // The count of the cells of a one-column area a criterion matches, and with `sum` the
+    // total of the numbers beside them in the sum area (as far from its top-left cell), added
+    // in row order, from the run's indexes of the column: rows of each value for equality
+    // criteria, and for any other the criterion's result over the area (ranges shared by many
+    // formulas) or its running totals down the column (growing ranges). False where they do
+    // not apply (no run, another shape, a criterion matching empty cells): read the cells.
+    bool MatchTotal(const Area& range, const Area* sum, const CriterionSpec& crit, Total& out);
     // Every area of a reference operand in turn, as ForEachCell does.
     void ForEachArea(const Operand& ref, bool skipEmpty, const std::function<bool(int col, int row, const Operand&)>& fn);
     // An area as an array of values.
@@ -225,6 +245,9 @@ int CompareValues(const Operand& a, const Operand& b);
 // Equality of numbers as "=" holds it, as Excel compares: the same when rounded to 15
 // significant digits (0.1+0.2 = 0.3; 100.0000000000004 = 100; 99.99999999999994 < 100).
 bool NearlyEqual(double a, double b);
+// The number with the 15 significant digits "=" compares (NearlyEqual(a, b) exactly when
+// Digits15(a) == Digits15(b)): the key of indexes of exact matches.
+double Digits15(double v);
 // Whether a - b is the dust of binary fractions (within 2^-48 relative), which sums drop.
 bool Cancels(double a, double b);
 

@@ -35,6 +35,8 @@ class Criterion {
 public:
     Criterion(eval::Evaluator& ev, const Operand& spec);
     bool Matches(const Operand& value) const;
+    // The criterion for the run's indexes (see Evaluator::MatchTotal).
+    eval::CriterionSpec Spec() const;
 
 private:
     bool TextNumber(std::u16string_view s, double& d) const;

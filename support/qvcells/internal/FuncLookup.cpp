@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -134,6 +135,46 @@ bool Criterion::Matches(const Operand& v) const
     }
 }
 
+eval::CriterionSpec Criterion::Spec() const
+{
+    eval::CriterionSpec spec;
+    const Operand& c = m_value;
+    // The key: operator, kind and value (a number by its bits, a text as written).
+    spec.key.push_back(char16_t(u'0' + m_op));
+    spec.key.push_back(char16_t(u'a' + int(c.kind)));
+    spec.key.push_back(m_wild ? u'w' : u'-');
+    uint64_t bits;
+    static_assert(sizeof bits == sizeof c.num);
+    std::memcpy(&bits, &c.num, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        spec.key.push_back(char16_t((bits >> (16 * i)) & 0xFFFF));
+    spec.key.push_back(char16_t(c.err));
+    if (c.kind == Operand::Text)
+        spec.key += c.text.view();
+    if (m_op == 0 || m_op == 5) {
+        switch (c.kind) {
+        case Operand::Number:
+        case Operand::Bool:
+            spec.equality = true;
+            spec.equalNum = c.num;
+            break;
+        case Operand::Error:
+            spec.equality = true;
+            spec.equalNum = c.err;
+            break;
+        case Operand::Text:
+            spec.equality = !c.text.empty() && !m_wild;
+            for (char16_t ch : c.text.view())
+                spec.equalText.push_back(ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch);
+            break;
+        default: break;
+        }
+        spec.equalKind = c.kind;
+    }
+    spec.matches = [this](const Operand& v) { return Matches(v); };
+    return spec;
+}
+
 namespace {
 
 const CCFunc* Func(Call& c)
@@ -229,13 +270,15 @@ int Approximate(int n, const Key& key, const Operand& x, bool desc)
 }
 
 // The keys of one vector of cells indexed for exact matches: the first position of each
-// number (in value order, for the tolerance of "="), text (without case), logical, error and
-// empty cell.
+// number (by its 15 significant digits, as "=" compares), text (without case), logical, error
+// and empty cell. It grows by the positions a longer vector adds: a first position stays first,
+// so the index of a growing range (MATCH(x, $A$1:A<n>, 0)) serves every range of its start.
 struct KeyIndex {
-    std::vector<std::pair<double, int>> numbers;
+    std::unordered_map<double, int> numbers;
     std::unordered_map<std::u16string, int> texts;
     int logicals[2] = {-1, -1};
     int error = -1, empty = -1;
+    int size = 0; // positions indexed
 
     static std::u16string Fold(std::u16string_view s)
     {
@@ -246,12 +289,12 @@ struct KeyIndex {
         return f;
     }
     template <class Key>
-    KeyIndex(int n, const Key& key)
+    void Extend(int n, const Key& key)
     {
-        for (int i = 0; i < n; ++i) {
+        for (int i = size; i < n; ++i) {
             Operand e = key(i);
             switch (e.kind) {
-            case Operand::Number: numbers.emplace_back(e.num, i); break;
+            case Operand::Number: numbers.emplace(eval::Digits15(e.num), i); break;
             case Operand::Text: texts.emplace(Fold(e.text.view()), i); break;
             case Operand::Bool: {
                 int& at = logicals[e.num != 0];
@@ -270,34 +313,33 @@ struct KeyIndex {
             default: break;
             }
         }
-        std::sort(numbers.begin(), numbers.end());
+        size = std::max(size, n);
     }
-    int Find(const Operand& x) const
+    // The first position of x among the first n; -1 when none.
+    int Find(const Operand& x, int n) const
     {
+        int found = -1;
         switch (x.kind) {
-        case Operand::Number: {
-            // Numbers "=" holds equal lie within 1e-14 of x (15 digits); the first of them counts.
-            double d = std::fabs(x.num) * 2e-14;
-            auto it = std::lower_bound(numbers.begin(), numbers.end(), std::make_pair(x.num - d, -1));
-            int found = -1;
-            for (; it != numbers.end() && it->first <= x.num + d; ++it)
-                if (eval::NearlyEqual(it->first, x.num) && (found < 0 || it->second < found))
-                    found = it->second;
-            return found;
+        case Operand::Number:
+            if (auto it = numbers.find(eval::Digits15(x.num)); it != numbers.end())
+                found = it->second;
+            break;
+        case Operand::Text:
+            if (auto it = texts.find(Fold(x.text.view())); it != texts.end())
+                found = it->second;
+            break;
+        case Operand::Bool: found = logicals[x.num != 0]; break;
+        case Operand::Empty: found = empty; break;
+        default: break;
         }
-        case Operand::Text: {
-            auto it = texts.find(Fold(x.text.view()));
-            return it != texts.end() ? it->second : -1;
-        }
-        case Operand::Bool: return logicals[x.num != 0];
-        case Operand::Empty: return empty;
-        default: return -1;
-        }
+        return found < n ? found : -1;
     }
 };
 
 struct LookupCache {
     bool allowed = false;
+    // By sheet, first cell and direction (the vector's last column for one going down, its last
+    // row for one going across, the other -1).
     std::map<std::tuple<CCCellManager*, int, int, int, int>, std::unique_ptr<KeyIndex>> vectors;
 };
 
@@ -337,10 +379,16 @@ int ExactIn(const Table& t, int c2, int r2, int n, const Key& key, const Operand
     if (!cache.allowed || t.arr || !t.area.mgr || t.ev->sawVolatile || wild ||
         x.kind == Operand::Error || n < 16)
         return Exact(n, key, x);
-    auto& index = cache.vectors[std::make_tuple(t.area.mgr, t.area.c1, t.area.r1, c2, r2)];
+    // The run's cells of the vector are calculated before the lookup (its range was ordered
+    // first) and keep their values for the rest of the run, so the positions past n another
+    // lookup indexed hold what they will hold.
+    const bool down = c2 == t.area.c1 && r2 > t.area.r1;
+    auto& index = cache.vectors[std::make_tuple(t.area.mgr, t.area.c1, t.area.r1, down ? c2 : -1, down ? -1 : r2)];
     if (!index)
-        index = std::make_unique<KeyIndex>(n, key);
-    return index->Find(x);
+        index = std::make_unique<KeyIndex>();
+    if (index->size < n)
+        index->Extend(n, key);
+    return index->Find(x, n);
 }
 
 void Lookup(Call& c, bool vertical)

@@ -699,6 +699,11 @@ void SUMIF(Call& c)
         // The sum range takes the criteria range's shape from its own top-left cell.
         sumArea = {s.area.mgr, s.area.c1, s.area.r1, s.area.c1 + range.area.Cols() - 1, s.area.r1 + range.area.Rows() - 1};
     }
+    if (eval::Total t; c.ev.MatchTotal(range.area, &sumArea, crit.Spec(), t)) {
+        const double r = t.Value();
+        c.SetNum(std::fabs(r) <= t.largest * 3.552713678800501e-15 ? 0.0 : r);
+        return;
+    }
     std::vector<double> v;
     int dc = sumArea.c1 - range.area.c1, dr = sumArea.r1 - range.area.r1;
     bool criterionMatchesEmpty = crit.Matches(Operand());

@@ -231,6 +231,10 @@ void COUNTIF(Call& c)
         return;
     }
     Criterion crit(c.ev, c.Value(1));
+    if (eval::Total t; raw.kind == Operand::Ref && c.ev.MatchTotal(raw.area, nullptr, crit.Spec(), t)) {
+        c.SetNum(t.count);
+        return;
+    }
     double n = 0;
     if (raw.kind == Operand::Ref) {
         bool empty = crit.Matches(Operand());
