@@ -262,6 +262,11 @@ class Loss:
         return " ".join(out)
 
 
+def _shows_exactly(text, value):
+    """Whether a number's shown text is the value itself (not rounded by its format)."""
+    return any(abs(v - value) <= 1e-9 * max(1.0, abs(value)) for v, _ in printed_numbers(text))
+
+
 def conserve(items, pdf_text, pdf_raw=None):
     """items: (where, text) in the file's order, or (where, text, value) for a number (value: a
     float, text its shown form; where: "sheet!A1"); pdf_text: pdftotext's text of our print, and
@@ -305,9 +310,16 @@ def conserve(items, pdf_text, pdf_raw=None):
         printed = _Printed(printed_numbers(unicodedata.normalize("NFKC", pdf_text)))
         used = [False] * len(printed)
     phrases = " %s " % " ".join(tokens(pdf_text)) if any(p[2] is None for p in numbers) else ""
+    # a printed number equal to the value goes to a cell whose format shows the value so, not to
+    # one that shows it rounded (a fraction, fewer decimals) and may take another printed form
     exact = {k for k, item in enumerate(numbers) if item[2] is not None and math.isfinite(item[2]) and
-             _take_number(printed, used, item[2], exact=True)}
-    for k, item in enumerate(numbers):
+             _shows_exactly(item[1], item[2]) and _take_number(printed, used, item[2], exact=True)}
+    # dates before the other numbers: their forms are words that a number's shown form (a
+    # fraction's parts) might take first
+    order = [k for k, item in enumerate(numbers) if item[2] is None] + \
+        [k for k, item in enumerate(numbers) if item[2] is not None]
+    for k in order:
+        item = numbers[k]
         where, text, value = item[:3]
         if k in exact:
             loss.total += 1
