@@ -140,6 +140,12 @@ try:
     ]
     for got, want in formatted:
         check(got == want, "formatted %r, expected %r" % (got, want))
+    # a printed number equal to the value is left to the cell whose format shows it so: the one
+    # showing it rounded takes its own rounded form
+    v = -0.5124378109452736
+    fractions = [("S!D1", fw.format_number(v, "# ?/?"), v), ("S!F1", fw.format_number(v, "#\\ ???/???"), v)]
+    got = [w for w, _ in fw.conserve(fractions, "- 103/201 - 1/2").missing]
+    check(got == [], "fractions of one value: missing %r" % got)
     # a date's form printed as it stands is taken before one whose words other cells print
     dates = [("S!A1", "1/1/00 15:00", None, ["1/1/2000 15:00"]), ("S!A2", "13:00", None, [])]
     got = [w for w, _ in fw.conserve(dates, "1/1/2000 15:00\n13:00").missing]
