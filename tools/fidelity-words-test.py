@@ -135,6 +135,9 @@ try:
         (fw.format_number(1.75, "?/?"), "7/4"),
         (fw._cell_item("S!A1", datetime.time(0, 0), "mm-dd-yy")[1], "1/0/1900"),
         (fw._cell_item("S!A1", datetime.time(13, 0), "h:mm")[1], "13:00"),
+        ("1/0/00" in fw._cell_item("S!A1", datetime.time(0, 0), "m/d/yy")[3], True),
+        (fw._cell_item("S!A1", 0.25, "[h]:mm")[1], "6:00\n"),
+        (fw._cell_item("S!A1", 1.5, "[h]:mm:ss")[1], "36:00:00\n"),
         (fw._cell_item("S!A1", "hidden", ";;;"), None),
         (fw._cell_item("S!A1", "shown", "0;-0;0;@")[1], "shown\n"),
     ]

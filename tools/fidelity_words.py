@@ -1185,10 +1185,13 @@ def _volatile_cells(path, title):
 
 
 def elapsed(days, fmt):
-    """A duration in an elapsed-time format ([h]:mm:ss, [mm]:ss): the whole hours or minutes."""
+    """A duration in an elapsed-time format ([h]:mm:ss, [h]:mm, [mm]:ss): the whole hours or
+    minutes, then the codes the format goes on with."""
     seconds = round(days * 86400)
-    if re.search(r"\[h+\]", fmt, re.I):
-        return "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+    core = _strip_format(fmt.split(";")[0].replace("[", "{").replace("]", "}")).lower()
+    if re.search(r"\{h+\}", core):
+        text = "%d:%02d" % (seconds // 3600, seconds // 60 % 60)
+        return text + (":%02d" % (seconds % 60) if "s" in core else "")
     return "%d:%02d" % (seconds // 60, seconds % 60)
 
 
@@ -1205,6 +1208,7 @@ def _cell_item(ref, v, fmt):
             v = (v.hour * 3600 + v.minute * 60 + v.second) / 86400
         return (ref, elapsed(v, fmt) + "\n")
     if isinstance(v, (datetime.datetime, datetime.date, datetime.time, datetime.timedelta)):
+        written = fmt
         if fmt.lower() in _SHORT_DATE:
             fmt = "m/d/yyyy"
         if not is_date_format(fmt):
@@ -1213,6 +1217,9 @@ def _cell_item(ref, v, fmt):
         day0 = isinstance(v, datetime.time) and bool(re.search(r"[yd]", _strip_format(fmt.split(";")[0]).lower()))
         shown = format_date(v, fmt, day0)
         alts = [format_date(v, re.sub(r"(?i)(?<!y)yy(?!y)", "yyyy", fmt), day0)]
+        if written != fmt and is_date_format(written):
+            # a format of its own that reads as the short date's code shows the year as written
+            alts.append(format_date(v, written, day0))
         if not isinstance(v, (datetime.time, datetime.timedelta)):
             alts += [format_date(v, "yyyy-mm-dd hh:mm:ss"), format_date(v, "m/d/yyyy h:mm")]
         return (ref, shown, None, alts)
