@@ -948,7 +948,7 @@ HRESULT Reader::Run(std::u16string_view path)
     head.reset();
     if (space.rfind("http://schemas.microsoft.com/office/excel/2006/", 0) == 0) {
         r.error = "it is a workbook of a pre-release form of the Excel 2007 format (a 2006 draft), which this "
-                  "program does not read; save it again in Excel as an .xlsx workbook";
+                  "program does not read";
         r.notAWorkbook = true;
         return E_FAIL;
     }
