@@ -14,7 +14,9 @@ extractor reads the file's own parts or records and yields (where, text) items i
   .xlsx  the active sheet's cells inside its print area (all of them without one), hidden rows
   .xls   and columns left out: text by its words, numbers by value (found when a printed number
          equals the value at the printed precision, whatever its grouping, sign, currency or
-         percent form), dates formatted by their number format
+         percent form), dates formatted by their number format; a text that may not show
+         whole where it prints (cut by a filled cell it runs into, by the sheet's edge, by
+         its row's height or by the page's edge: see SheetLayout) is counted apart
   .pptx  the text of the slides shown (not show="0"), shapes marked hidden and date fields left
          out
   .ppt   the text atoms (TextCharsAtom, TextBytesAtom) of the slides the newest edit's persist
