@@ -122,6 +122,74 @@ try:
     loss = fw.conserve(items, "inside 1234.50 1/2/2024")
     check([w for w, _ in loss.missing] == ["A3=1/1/2020"], "a shifted date is found: %r" % loss.missing)
 
+    # Values formatted as the workbooks' programs show them: a half rounded away from zero, a
+    # fraction format's fraction, a serial number below 1 in a date format as 0 January 1900, a
+    # text in a format whose text section is empty shown as nothing.
+    formatted = [
+        (fw.format_number(6.5, "#,##0"), "7"),
+        (fw.format_number(2.345, "0.00"), "2.35"),
+        (fw.format_number(-0.5124378109452736, "# ?/?"), "-1/2"),
+        (fw.format_number(-0.5124378109452736, "#\\ ???/???"), "-103/201"),
+        (fw.format_number(1.27, "# ??/??"), "1 17/63"),
+        (fw.format_number(-0.5124378109452736, "#\\ ??/16"), "-8/16"),
+        (fw.format_number(1.75, "?/?"), "7/4"),
+        (fw._cell_item("S!A1", datetime.time(0, 0), "mm-dd-yy")[1], "1/0/1900"),
+        (fw._cell_item("S!A1", datetime.time(13, 0), "h:mm")[1], "13:00"),
+        ("1/0/00" in fw._cell_item("S!A1", datetime.time(0, 0), "m/d/yy")[3], True),
+        (fw._cell_item("S!A1", 0.25, "[h]:mm")[1], "6:00\n"),
+        (fw._cell_item("S!A1", 1.5, "[h]:mm:ss")[1], "36:00:00\n"),
+        (fw._cell_item("S!A1", "hidden", ";;;"), None),
+        (fw._cell_item("S!A1", "shown", "0;-0;0;@")[1], "shown\n"),
+    ]
+    for got, want in formatted:
+        check(got == want, "formatted %r, expected %r" % (got, want))
+    # a printed number equal to the value is left to the cell whose format shows it so: the one
+    # showing it rounded takes its own rounded form
+    v = -0.5124378109452736
+    fractions = [("S!D1", fw.format_number(v, "# ?/?"), v), ("S!F1", fw.format_number(v, "#\\ ???/???"), v)]
+    got = [w for w, _ in fw.conserve(fractions, "- 103/201 - 1/2").missing]
+    check(got == [], "fractions of one value: missing %r" % got)
+    # a date's form printed as it stands is taken before one whose words other cells print
+    dates = [("S!A1", "1/1/00 15:00", None, ["1/1/2000 15:00"]), ("S!A2", "13:00", None, [])]
+    got = [w for w, _ in fw.conserve(dates, "1/1/2000 15:00\n13:00").missing]
+    check(got == [], "a date's printed form: missing %r" % got)
+
+    # Where a one-line text may not show whole: it runs on over empty cells to the next filled
+    # one (a merged range's cells are not empty), a right-aligned text in column A ends at the
+    # sheet's edge, a wrapped text takes more lines than its row's height holds, a column wider
+    # than the page is cut at the page's edge; the cell that stops a text may have its first word
+    # read joined to it. Text of the fill alignment prints repeated.
+    from openpyxl.styles import Alignment
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws["A1"], ws["C1"] = "a text that runs over two empty columns and on", "stopper"
+    ws["A2"] = "a text that runs on over the empty cells to its right"
+    ws["A3"], ws["B4"] = "short", "x"
+    ws.merge_cells("B3:C4")
+    ws["A5"] = "right-aligned text longer than its column"
+    ws["A5"].alignment = Alignment(horizontal="right")
+    ws["B6"] = "wrapped words in a row of one line"
+    ws["B6"].alignment = Alignment(wrap_text=True)
+    ws.row_dimensions[6].height = 15
+    ws["B7"] = "wrapped words in a row of automatic height"
+    ws["B7"].alignment = Alignment(wrap_text=True)
+    ws["A8"] = "a long one" * 3
+    ws["A9"] = "Fill"
+    ws["A9"].alignment = Alignment(horizontal="fill")
+    ws["A10"] = "w" * 95 + " end"
+    ws["B10"] = "next"
+    ws.column_dimensions["A"].width = 8.43
+    ws.column_dimensions["D"].width = 100
+    ws["D11"] = "z" * 95 + " tail"
+    wb.save(xlsx)
+    cells = {p[0].split(" (")[0]: p[0] for p in fw.xlsx_items(xlsx)}
+    want = {"Sheet!A1": fw.CUT, "Sheet!C1": fw.AFTER_CUT, "Sheet!A2": "", "Sheet!A3": "", "Sheet!A5": fw.CUT,
+            "Sheet!B6": fw.CUT, "Sheet!B7": "", "Sheet!A9": fw.FILL, "Sheet!A10": fw.CUT, "Sheet!D11": fw.CUT}
+    for ref, mark in want.items():
+        check(cells.get(ref) == ref + mark, "%s marked %r, expected %r" % (ref, cells.get(ref), ref + mark))
+    got = [w for w, _ in fw.conserve([("S!A9" + fw.FILL, "Fill\n")], "FillFillFill").missing]
+    check(got == [], "a filled cell's repeated word: missing %r" % got)
+
     # The comparison: words broken over lines, a note's mark apart from its word, repeated words,
     # numbers in printed forms.
     cases = [

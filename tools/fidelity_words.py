@@ -14,7 +14,9 @@ extractor reads the file's own parts or records and yields (where, text) items i
   .xlsx  the active sheet's cells inside its print area (all of them without one), hidden rows
   .xls   and columns left out: text by its words, numbers by value (found when a printed number
          equals the value at the printed precision, whatever its grouping, sign, currency or
-         percent form), dates formatted by their number format
+         percent form), dates formatted by their number format; a text that may not show
+         whole where it prints (cut by a filled cell it runs into, by the sheet's edge, by
+         its row's height or by the page's edge: see SheetLayout) is counted apart
   .pptx  the text of the slides shown (not show="0"), shapes marked hidden and date fields left
          out
   .ppt   the text atoms (TextCharsAtom, TextBytesAtom) of the slides the newest edit's persist
@@ -235,7 +237,7 @@ class Loss:
 
     def __init__(self):
         self.total = 0
-        self.cut = 0             # missing words of cells whose text may not fit (see _may_be_cut)
+        self.cut = 0             # missing words of cells whose text may not fit (see SheetLayout.cut)
         self.missing = []        # (word, where), in the file's order
         self.parts = {}          # where -> words held
 
@@ -260,6 +262,11 @@ class Loss:
         if len(order) > limit:
             out.append("… (%d more)" % (len(order) - limit))
         return " ".join(out)
+
+
+def _shows_exactly(text, value):
+    """Whether a number's shown text is the value itself (not rounded by its format)."""
+    return any(abs(v - value) <= 1e-9 * max(1.0, abs(value)) for v, _ in printed_numbers(text))
 
 
 def conserve(items, pdf_text, pdf_raw=None):
@@ -287,8 +294,11 @@ def conserve(items, pdf_text, pdf_raw=None):
         loss.total += 1
         part = where.split("!")[0]
         loss.parts[part] = loss.parts.get(part, 0) + 1
+        fill = where.endswith(FILL) and next((w * n for n in range(2, 200) if have.get(w * n, 0) > 0), None)
         if have.get(w, 0) > 0:
             have[w] -= 1
+        elif fill:
+            have[fill] -= 1
         elif maybe_cut[k]:
             loss.cut += 1
         else:
@@ -301,9 +311,17 @@ def conserve(items, pdf_text, pdf_raw=None):
     if numbers:
         printed = _Printed(printed_numbers(unicodedata.normalize("NFKC", pdf_text)))
         used = [False] * len(printed)
+    phrases = " %s " % " ".join(tokens(pdf_text)) if any(p[2] is None for p in numbers) else ""
+    # a printed number equal to the value goes to a cell whose format shows the value so, not to
+    # one that shows it rounded (a fraction, fewer decimals) and may take another printed form
     exact = {k for k, item in enumerate(numbers) if item[2] is not None and math.isfinite(item[2]) and
-             _take_number(printed, used, item[2], exact=True)}
-    for k, item in enumerate(numbers):
+             _shows_exactly(item[1], item[2]) and _take_number(printed, used, item[2], exact=True)}
+    # dates before the other numbers: their forms are words that a number's shown form (a
+    # fraction's parts) might take first
+    order = [k for k, item in enumerate(numbers) if item[2] is None] + \
+        [k for k, item in enumerate(numbers) if item[2] is not None]
+    for k in order:
+        item = numbers[k]
         where, text, value = item[:3]
         if k in exact:
             loss.total += 1
@@ -315,7 +333,10 @@ def conserve(items, pdf_text, pdf_raw=None):
             loss.total += 1
             part = where.split("!")[0]
             loss.parts[part] = loss.parts.get(part, 0) + 1
-            for form in [text] + list(item[3] if len(item) > 3 else []):
+            forms = [text] + list(item[3] if len(item) > 3 else [])
+            # a form printed as it stands first: another's words may be those of other cells
+            forms.sort(key=lambda f: (" %s " % " ".join(tokens(f))) not in phrases)
+            for form in forms:
                 ws = tokens(form)
                 if all(have.get(w, 0) >= ws.count(w) for w in set(ws)):
                     for w in ws:
@@ -333,7 +354,7 @@ def conserve(items, pdf_text, pdf_raw=None):
         loss.parts[part] = loss.parts.get(part, 0) + 1
         # its shown form word for word (a format the reading does not model), but a sign the
         # words do not show only by value
-        ws = tokens(text) if value >= 0 else []
+        ws = tokens(text) if value >= 0 or "/" in text else []
         if ws and all(have.get(w, 0) >= ws.count(w) for w in set(ws)):
             for w in ws:
                 have[w] -= 1
@@ -670,8 +691,9 @@ def is_date_format(fmt):
     return bool(re.search(r"[ymdhs]", core)) and "general" not in core
 
 
-def format_date(value, fmt):
-    """A date or time as its number format shows it (the common codes)."""
+def format_date(value, fmt, day0=False):
+    """A date or time as its number format shows it (the common codes); day0: the serial number
+    is below 1, which shows the day before 1 January 1900 as 0 January 1900 (a Saturday)."""
     section = fmt.split(";")[0]
     months = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
               "October", "November", "December"]
@@ -725,13 +747,13 @@ def format_date(value, fmt):
         elif lc == "m":
             out.append(str(value.month))
         elif lc == "dddd":
-            out.append(days[value.weekday()])
+            out.append(days[5 if day0 else value.weekday()])
         elif lc == "ddd":
-            out.append(days[value.weekday()][:3])
+            out.append(days[5 if day0 else value.weekday()][:3])
         elif lc == "dd":
-            out.append("%02d" % value.day)
+            out.append("%02d" % (0 if day0 else value.day))
         elif lc == "d":
-            out.append(str(value.day))
+            out.append(str(0 if day0 else value.day))
         elif lc in ("hh", "h"):
             h = value.hour % 12 or 12 if ampm else value.hour
             out.append("%02d" % h if lc == "hh" else str(h))
@@ -761,6 +783,54 @@ def shows_nothing(value, fmt):
     return "general" not in core and not re.search(r"[0#?ymdhs]", core)
 
 
+def _round_half_up(value, decimals):
+    """The value at the decimals, a half rounded away from zero as the workbooks' programs do
+    (Python's formatting rounds a half to even: 6.5 to 6)."""
+    import decimal
+    q = decimal.Decimal(1).scaleb(-decimals)
+    try:
+        return float(decimal.Decimal("%.15g" % value).quantize(q, rounding=decimal.ROUND_HALF_UP))
+    except decimal.InvalidOperation:
+        return value
+
+
+_FRACTION = re.compile(r"^(?P<int>[#0?,]*[#0?]\s+)?(?P<num>[#0?]+)\s*/\s*(?P<den>[#0?]+|\d+)")
+
+
+def format_fraction(value, fmt):
+    """A number in a fraction format (# ?/?, # ??/16, ?/?) as its text, the sign apart; None when
+    the format shows no fraction."""
+    import fractions
+    sections = fmt.split(";")
+    section = sections[1] if value < 0 and len(sections) > 1 else sections[0]
+    core = re.sub(r'"[^"]*"|\[[^\]]*\]|_.|\*.', "", section)
+    core = re.sub(r"\\(.)", r"\1", core).strip()
+    core = re.sub(r"^[^#0?]*", "", core)
+    m = _FRACTION.match(core)
+    if not m:
+        return None
+    a = abs(value)
+    whole = int(a) if m.group("int") else 0
+    rest = a - whole
+    den = m.group("den")
+    if den.isdigit():
+        d = int(den) or 1
+        n = int(_round_half_up(rest * d, 0))
+    else:
+        f = fractions.Fraction(rest).limit_denominator(10 ** len(den) - 1)
+        n, d = f.numerator, f.denominator
+    if m.group("int") and n == d:
+        whole, n = whole + 1, 0
+    if not m.group("int"):
+        n += whole * d
+        whole = 0
+    if n == 0:
+        text = str(whole)
+    else:
+        text = ("%d " % whole if whole else "") + "%d/%d" % (n, d)
+    return ("-" if value < 0 and len(sections) == 1 else "") + text
+
+
 def format_number(value, fmt):
     """A number's shown text, roughly (the comparison also takes any printed number equal to the
     value at the printed precision)."""
@@ -768,6 +838,9 @@ def format_number(value, fmt):
         if value == int(value) and abs(value) < 1e15:
             return str(int(value))
         return "%.10g" % value
+    fraction = format_fraction(value, fmt)
+    if fraction is not None:
+        return fraction
     sections = fmt.split(";")
     section = sections[1] if value < 0 and len(sections) > 1 else sections[0]
     core = _strip_format(section)
@@ -778,7 +851,20 @@ def format_number(value, fmt):
     if re.search(r"[eE][+-]", core):
         return ("%." + str(decimals) + "E") % v
     text = ("{:,.%df}" if "," in core.split(".")[0] else "{:.%df}") % decimals
-    return text.format(v) + ("%" if percent else "")
+    return text.format(_round_half_up(v, decimals)) + ("%" if percent else "")
+
+
+def text_shown(text, fmt):
+    """A text as its cell's format shows it: a format of four sections shows the fourth's literal
+    words with the text where it has @, nothing of it where it has none (;;; hides it)."""
+    sections = (fmt or "").split(";")
+    if len(sections) < 4:
+        return text
+    section = sections[3]
+    literal = "".join(q[1:-1] if q.startswith('"') else q[1:] for q in re.findall(r'"[^"]*"|\\.', section))
+    if "@" not in section:
+        return literal
+    return literal + text if section.index("@") > len(section) / 2 else text + literal
 
 
 _RANGE = re.compile(r"\$?([A-Z]{1,3})?\$?(\d+)?(?::\$?([A-Z]{1,3})?\$?(\d+)?)?$")
@@ -887,17 +973,44 @@ def xlsx_items(path):
         if d.width:
             for c in range(d.min or _col_index(key), (d.max or _col_index(key)) + 1):
                 widths[c] = d.width
-    merged = {}
+    merged, merges = {}, []
     try:
         for m in ws.merged_cells.ranges:
-            merged[(m.min_row, m.min_col)] = m.max_col
+            merged[(m.min_row, m.min_col)] = (m.max_row, m.max_col)
+            merges.append((m.min_row, m.min_col, m.max_row, m.max_col))
     except AttributeError:
         pass
+    # a cell that holds a value, an empty text among them, stops a text running on
     filled = set()
     for row in ws.iter_rows():
         for cell in row:
-            if cell.value is not None and cell.value != "":
+            if cell.value is not None:
                 filled.add((cell.row, cell.column))
+    try:
+        default_points = float(book._fonts[0].sz or 11)
+    except (AttributeError, IndexError, TypeError, ValueError):
+        default_points = 11.0
+
+    def row_height(r):
+        d = ws.row_dimensions.get(r) if hasattr(ws.row_dimensions, "get") else None
+        # a row without a stored height grows to its wrapped text
+        return float(d.ht) if d is not None and d.ht else None
+    page = SheetLayout.PAGE
+    try:
+        setup = ws.page_setup
+        fit = ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage
+        if fit and (setup.fitToWidth is None or int(setup.fitToWidth) > 0):
+            page = None                  # scaled to the page's width: nothing is cut at its edge
+        else:
+            if setup.orientation == "landscape":
+                page = int(page * 1.45)
+            if setup.scale and int(setup.scale) > 0:
+                page = int(page * 100 / int(setup.scale))
+    except (AttributeError, TypeError, ValueError):
+        pass
+    layout = SheetLayout(lambda c: 0 if c in hidden_cols else widths.get(c, default_width), filled, merges,
+                         row_height, default_points, 16384, page)
+    besides = set()
     for row in ws.iter_rows():
         for cell in row:
             v = cell.value
@@ -907,53 +1020,147 @@ def xlsx_items(path):
             if r in hidden_rows or c in hidden_cols or not _in_areas(areas, r, c) or (r, c) in volatile:
                 continue
             ref = "%s!%s%d" % (name, col_name(c), r)
-            wrap = bool(cell.alignment is not None and cell.alignment.wrap_text)
-            width, beside = widths.get(c, default_width), (r, c + 1) in filled or (r, c - 1) in filled
-            if (r, c) in merged:
-                # a merged range's text stays inside it
-                c2 = merged[(r, c)]
-                width, beside = sum(widths.get(k, default_width) for k in range(c, c2 + 1)), True
-            if isinstance(v, str) and _may_be_cut(v, width, wrap, beside):
-                ref += CUT
+            fmt = cell.number_format or "General"
+            al = cell.alignment
+            align = (al.horizontal if al is not None else None) or "general"
+            if isinstance(v, str):
+                points = cell.font.sz if cell.font is not None and cell.font.sz else None
+                cut, beside = layout.cut(r, c, text_shown(v, fmt), align, bool(al is not None and al.wrap_text),
+                                         float(points) if points else None, merged.get((r, c)))
+                if cut:
+                    ref += CUT
+                    if beside:
+                        besides.add(beside)
+                elif align == "fill":
+                    ref += FILL
             if not show_zeros and isinstance(v, (int, float)) and not isinstance(v, bool) and v == 0:
                 continue
-            item = _cell_item(ref, v, cell.number_format or "General")
+            item = _cell_item(ref, v, fmt)
             if item:
                 items.append(item)
-    return _beside_cuts(items)
+    return _beside_cuts(items, besides)
 
 
 CUT = " (may be cut)"
 # A text cell beside one that may be cut: its first or last word may be read joined to the cut
 # text.
 AFTER_CUT = " (beside a cut)"
+# A text of the fill alignment: repeated across its cell, its words read as one repeated word.
+FILL = " (fill)"
 
 
-def _beside_cuts(items):
+def _beside_cuts(items, besides=()):
     def cell(ref):
         m = re.search(r"!([A-Z]+)(\d+)", ref)
         return (int(m.group(2)), _col_index(m.group(1))) if m else None
     cut = {cell(p[0]) for p in items if p[0].endswith(CUT)}
+    besides = set(besides)
     out = []
     for p in items:
         at = cell(p[0])
         if len(p) == 2 and not p[0].endswith(CUT) and at and \
-                ((at[0], at[1] - 1) in cut or (at[0], at[1] + 1) in cut):
+                ((at[0], at[1] - 1) in cut or (at[0], at[1] + 1) in cut or at in besides):
             p = (p[0] + AFTER_CUT, p[1])
         out.append(p)
     return out
 
 
-def _may_be_cut(text, width_chars, wrap, neighbour):
-    """A text that may not fit its cell: longer than its column (in characters of the standard
-    font, a wide margin allowed) with a filled cell beside it, or wrapped over more lines than a
-    row may hold; a sheet's print cuts such a text at its cell's border."""
-    # capitals and wide characters take more than a digit's width
-    longest = max((sum(1.3 if ch.isupper() or unicodedata.east_asian_width(ch) in "WF" else 1.0 for ch in line)
-                   for line in text.split("\n")), default=0)
-    if wrap:
-        return len(text) > 2.5 * width_chars or text.count("\n") > 2
-    return (neighbour and longest > width_chars) or "\n" in text.strip()
+def _text_chars(text):
+    """A text's width in characters of the standard font's digit: capitals and wide characters
+    take more (a generous measure, so that a text that may not fit is taken as one)."""
+    return 1.05 * sum(1.6 if ch in "mwMW" or unicodedata.east_asian_width(ch) in "WF" else 1.3 if ch.isupper() else 1.0
+                      for ch in text)
+
+
+def _wrapped_lines(text, width):
+    """The lines a wrapped text takes in a column of width characters: broken at blanks, a word
+    wider than the column broken where it reaches the edge."""
+    width = max(1.0, width - 0.5)
+    lines = 0
+    for para in text.split("\n"):
+        lines += 1
+        used = 0.0
+        for word in para.split(" "):
+            w = _text_chars(word)
+            if used and used + 1 + w <= width:
+                used += 1 + w
+                continue
+            if used:
+                lines += 1
+            while w > width:
+                lines += 1
+                w -= width
+            used = w
+    return lines
+
+
+class SheetLayout:
+    """What decides whether a cell's text fits where it prints: the columns' widths (characters),
+    the cells that hold a value, the merged ranges and the rows' heights (points; None for a row
+    of automatic height). Rows and columns count from 1."""
+
+    # A portrait page's printable width in characters of the standard font (A4 or Letter, the
+    # usual margins): a column wider than that is cut at the page's edge.
+    PAGE = 85
+
+    def __init__(self, width, filled, merges, row_height, default_points, last_col, page=PAGE):
+        self.width, self.filled, self.row_height, self.page = width, filled, row_height, page
+        self.default_points, self.last_col = default_points or 11, last_col
+        self.covered = set()
+        for r1, c1, r2, c2 in merges:
+            if (r2 - r1 + 1) * (c2 - c1 + 1) <= 100000:
+                self.covered.update((r, c) for r in range(r1, r2 + 1) for c in range(c1, c2 + 1))
+
+    def stops(self, r, c):
+        return (r, c) in self.filled or (r, c) in self.covered
+
+    def run(self, r, c, need, step):
+        """How far a text of need characters from column c gets on the empty cells in the step's
+        direction: (short, the cell that stops it or None)."""
+        k = c + step
+        while need > 0:
+            if k < 1:
+                return True, None        # the sheet's left edge
+            if k > self.last_col:
+                return True, None        # the sheet's right edge
+            if self.stops(r, k):
+                return True, (r, k)
+            need -= self.width(k)
+            k += step
+        return False, None
+
+    def cut(self, r, c, text, align, wrap, points, merge=None):
+        """(whether the text may not show whole, the cell whose first word it may run into)."""
+        scale = (points or self.default_points) / self.default_points
+        if merge:
+            r2, c2 = merge
+            width = sum(self.width(k) for k in range(c, c2 + 1))
+            heights = [self.row_height(k) for k in range(r, r2 + 1)]
+            height = None if any(h is None for h in heights) else sum(heights)
+            beside = (r, c2 + 1)
+        else:
+            width, height, beside = self.width(c), self.row_height(r), None
+        if self.page and width > self.page and max(_text_chars(line) for line in text.split("\n")) * scale > self.page:
+            return True, None            # a column wider than the page: its text's end is cut
+        if wrap or align in ("justify", "distributed"):
+            lines = _wrapped_lines(text, width / scale)
+            line = 1.25 * (points or self.default_points)
+            fit = max(1, int((409 if height is None else height) / line + 0.05))
+            return lines > fit, beside
+        if "\n" in text.strip():
+            return True, beside
+        need = max(_text_chars(line) for line in text.split("\n")) * scale - width
+        if need <= 0 or align == "fill":
+            return False, None
+        if merge:
+            return True, beside
+        if align == "right":
+            return self.run(r, c, need, -1)
+        if align in ("center", "centerContinuous"):
+            left = self.run(r, c, need / 2, -1)
+            right = self.run(r, c, need / 2, 1)
+            return left[0] or right[0], right[1] or left[1]
+        return self.run(r, c, need, 1)
 
 
 # The short date format (built-in 14) shows the year in four digits, whatever its stored code says.
@@ -980,10 +1187,13 @@ def _volatile_cells(path, title):
 
 
 def elapsed(days, fmt):
-    """A duration in an elapsed-time format ([h]:mm:ss, [mm]:ss): the whole hours or minutes."""
+    """A duration in an elapsed-time format ([h]:mm:ss, [h]:mm, [mm]:ss): the whole hours or
+    minutes, then the codes the format goes on with."""
     seconds = round(days * 86400)
-    if re.search(r"\[h+\]", fmt, re.I):
-        return "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+    core = _strip_format(fmt.split(";")[0].replace("[", "{").replace("]", "}")).lower()
+    if re.search(r"\{h+\}", core):
+        text = "%d:%02d" % (seconds // 3600, seconds // 60 % 60)
+        return text + (":%02d" % (seconds % 60) if "s" in core else "")
     return "%d:%02d" % (seconds // 60, seconds % 60)
 
 
@@ -1000,12 +1210,18 @@ def _cell_item(ref, v, fmt):
             v = (v.hour * 3600 + v.minute * 60 + v.second) / 86400
         return (ref, elapsed(v, fmt) + "\n")
     if isinstance(v, (datetime.datetime, datetime.date, datetime.time, datetime.timedelta)):
+        written = fmt
         if fmt.lower() in _SHORT_DATE:
             fmt = "m/d/yyyy"
         if not is_date_format(fmt):
             fmt = "yyyy-mm-dd" if not isinstance(v, datetime.time) else "hh:mm:ss"
-        shown = format_date(v, fmt)
-        alts = [format_date(v, re.sub(r"(?i)(?<!y)yy(?!y)", "yyyy", fmt))]
+        # a time alone (a serial number below 1) in a format with a day or year: 0 January 1900
+        day0 = isinstance(v, datetime.time) and bool(re.search(r"[yd]", _strip_format(fmt.split(";")[0]).lower()))
+        shown = format_date(v, fmt, day0)
+        alts = [format_date(v, re.sub(r"(?i)(?<!y)yy(?!y)", "yyyy", fmt), day0)]
+        if written != fmt and is_date_format(written):
+            # a format of its own that reads as the short date's code shows the year as written
+            alts.append(format_date(v, written, day0))
         if not isinstance(v, (datetime.time, datetime.timedelta)):
             alts += [format_date(v, "yyyy-mm-dd hh:mm:ss"), format_date(v, "m/d/yyyy h:mm")]
         return (ref, shown, None, alts)
@@ -1014,7 +1230,8 @@ def _cell_item(ref, v, fmt):
             return None
         return (ref, format_number(float(v), fmt), float(v))
     # the format's escape of a character (_x000D_ a carriage return), which openpyxl keeps as read
-    return (ref, re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), str(v)) + "\n")
+    text = text_shown(re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), str(v)), fmt)
+    return (ref, text + "\n") if text.strip() else None
 
 
 def xls_items(path):
@@ -1052,40 +1269,60 @@ def xls_items(path):
         default_width = sh.standardwidth / 256
     widths = {c: info.width / 256 for c, info in getattr(sh, "colinfo_map", {}).items()}
 
-    merged = {(rlo, clo): chi for rlo, rhi, clo, chi in getattr(sh, "merged_cells", [])}
+    # 1-based and inclusive, as the layout counts (xlrd's ranges are 0-based and half-open)
+    merges = [(rlo + 1, clo + 1, rhi, chi) for rlo, rhi, clo, chi in getattr(sh, "merged_cells", [])]
+    merged = {(r1, c1): (r2, c2) for r1, c1, r2, c2 in merges}
+    empty = (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
+    filled = {(r + 1, c + 1) for r in range(sh.nrows) for c in range(sh.ncols) if sh.cell_type(r, c) not in empty}
+    fonts = getattr(book, "font_list", None) or []
+    default_points = fonts[0].height / 20 if fonts and fonts[0].height else 10.0
+    rowinfo = getattr(sh, "rowinfo_map", {})
+    default_height = (getattr(sh, "default_row_height", None) or 255) / 20
 
-    def filled(r, c):
-        return 0 <= c < sh.ncols and sh.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
+    def row_height(r):
+        info = rowinfo.get(r - 1)
+        return info.height / 20 if info is not None else default_height
+    layout = SheetLayout(lambda c: 0 if c in hidden_cols else widths.get(c - 1, default_width), filled, merges,
+                         row_height, default_points, 256)
+    aligns = {0: "general", 1: "left", 2: "center", 3: "right", 4: "fill", 5: "justify", 6: "centerContinuous",
+              7: "distributed"}
+    besides = set()
     for r in range(sh.nrows):
         for c in range(sh.ncols):
             cell = sh.cell(r, c)
-            if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+            if cell.ctype in empty:
                 continue
             if r + 1 in hidden_rows or c + 1 in hidden_cols or not _in_areas(areas, r + 1, c + 1):
                 continue
             ref = "%s!%s%d" % (sh.name, col_name(c + 1), r + 1)
-            if cell.ctype == xlrd.XL_CELL_TEXT:
-                wrap = False
-                try:
-                    wrap = bool(book.xf_list[cell.xf_index].alignment.text_wrapped)
-                except (AttributeError, IndexError, TypeError):
-                    pass
-                width, beside = widths.get(c, default_width), filled(r, c + 1) or filled(r, c - 1)
-                if (r, c) in merged:
-                    c2 = merged[(r, c)]
-                    width, beside = sum(widths.get(k, default_width) for k in range(c, c2)), True
-                if _may_be_cut(cell.value, width, wrap, beside):
-                    ref += CUT
             fmt = "General"
             try:
                 xf = book.xf_list[cell.xf_index]
                 fmt = book.format_map[xf.format_key].format_str
             except (AttributeError, IndexError, KeyError, TypeError):
                 pass
+            fill = False
+            if cell.ctype == xlrd.XL_CELL_TEXT:
+                wrap, align, points = False, "general", None
+                try:
+                    xf = book.xf_list[cell.xf_index]
+                    wrap = bool(xf.alignment.text_wrapped)
+                    align = aligns.get(xf.alignment.hor_align, "general")
+                    points = fonts[xf.font_index].height / 20 or None
+                except (AttributeError, IndexError, TypeError):
+                    pass
+                cut, beside = layout.cut(r + 1, c + 1, text_shown(cell.value, fmt), align, wrap, points,
+                                         merged.get((r + 1, c + 1)))
+                if cut:
+                    ref += CUT
+                    if beside:
+                        besides.add(beside)
+                fill = not cut and align == "fill"
             v = cell.value
             if cell.ctype == xlrd.XL_CELL_TEXT:
+                v = text_shown(v, fmt)
                 if v.strip():
-                    items.append((ref, v + "\n"))
+                    items.append((ref + (FILL if fill else ""), v + "\n"))
             elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
                 items.append((ref, "TRUE\n" if v else "FALSE\n"))
             elif cell.ctype == xlrd.XL_CELL_ERROR:
@@ -1107,7 +1344,7 @@ def xls_items(path):
                     items.append((ref, format_number(v, "General"), float(v)))
             else:
                 items.append((ref, format_number(float(v), fmt), float(v)))
-    return _beside_cuts(items)
+    return _beside_cuts(items, besides)
 
 
 def _xls_areas(name):

@@ -291,6 +291,11 @@ bool CSOOXMLContext::TooLarge() const
     return m->tooLarge;
 }
 
+bool CSOOXMLContext::NotAWorkbook() const
+{
+    return m->notAWorkbook;
+}
+
 bool CSOOXMLContext::SheetsLeftOut() const
 {
     return m->sheetsLeftOut;

@@ -60,6 +60,9 @@ public:
     // Set when the import was refused because a part or table passes a limit no real workbook
     // reaches (Error() names it).
     bool TooLarge() const;
+    // Set when the package's workbook part is of a format this program does not read (Error()
+    // says which, in the user's words).
+    bool NotAWorkbook() const;
     // Set when the package held more sheets than a workbook can (the first ones were read).
     bool SheetsLeftOut() const;
     // Parts that could not be read whole ("name: why"); the workbook opened without what comes

@@ -37,6 +37,8 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
         const HRESULT hr = context.ImportWorkbook(path);
         if (FAILED(hr) && context.TooLarge())
             workbook.SetOpenFailureReason(u"it is too large to open (" + qvwin::FromUtf8(context.Error()) + u")");
+        else if (FAILED(hr) && context.NotAWorkbook())
+            workbook.SetOpenFailureReason(qvwin::FromUtf8(context.Error()));
         else if (FAILED(hr) && qvcom::IsEncryptedPackageFile(path))
             workbook.SetOpenFailureReason(u"it is protected by a password");
         else if (FAILED(hr) && !context.Error().empty())

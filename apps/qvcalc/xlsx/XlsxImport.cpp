@@ -63,6 +63,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <string>
 
@@ -78,6 +80,39 @@ bool HasTypeSuffix(const pkgzip::URI& type, std::u16string_view suffix)
     const std::u16string tail = std::u16string(kRelPath) + std::u16string(suffix);
     return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+// The namespace of a part's document element, from its first bytes (UTF-8 XML); empty when it
+// cannot be told there.
+std::string DocumentElementNamespace(std::span<const std::uint8_t> bytes)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 8192));
+    size_t at = 0;
+    while ((at = text.find('<', at)) != std::string_view::npos && at + 1 < text.size() &&
+           (text[at + 1] == '?' || text[at + 1] == '!'))
+        ++at;
+    if (at == std::string_view::npos)
+        return {};
+    const size_t end = text.find('>', at);
+    if (end == std::string_view::npos)
+        return {};
+    const std::string_view tag = text.substr(at + 1, end - at - 1);
+    const size_t nameEnd = tag.find_first_of(" \t\r\n/");
+    const std::string_view name = tag.substr(0, nameEnd);
+    const size_t colon = name.find(':');
+    const std::string attr =
+        colon == std::string_view::npos ? std::string("xmlns=") : "xmlns:" + std::string(name.substr(0, colon)) + "=";
+    const size_t a = tag.find(attr);
+    if (a == std::string_view::npos || a + attr.size() >= tag.size())
+        return {};
+    const char quote = tag[a + attr.size()];
+    const size_t close = tag.find(quote, a + attr.size() + 1);
+    if ((quote != '"' && quote != '\'') || close == std::string_view::npos)
+        return {};
+    return std::string(tag.substr(a + attr.size() + 1, close - a - attr.size() - 1));
+}
+
+constexpr std::string_view kSpreadsheetMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view kSpreadsheetStrict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 
 std::string Narrow(std::u16string_view s)
 {
@@ -297,7 +332,7 @@ xmlbind::impl::A_CT_base* Reader::Load(pkgzip::Part* part, std::uint32_t typeId)
     // A part that does not parse keeps what was read before the damage; the open says which
     // part and why.
     if (root && !xmlbind::sax::load_element_here(r.io, &ctx, *stream, root))
-        r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
+        r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " + PartReadFailure());
     return root;
 }
 
@@ -827,7 +862,7 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
         }
         // The package's reason names the part itself.
         r.partsNotRead.push_back(source->failed() ? source->why()
-                                                  : qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
+                                                  : qvwin::ToUtf8(part->name().str()) + ": " + PartReadFailure());
     }
     return ws;
 }
@@ -906,10 +941,29 @@ HRESULT Reader::Run(std::u16string_view path)
     if (r.dpi <= 0)
         r.dpi = 96;
     r.digitWidth = MeasureExactDigitWidth(r.dpi);
+    // A workbook part of another vocabulary is no workbook this program reads: the drafts of the
+    // format that came before its standard (Excel 2007's betas) among them.
+    xmlbind::stream_ptr head = r.workbookPart->stream();
+    const std::string space = head ? DocumentElementNamespace(head->content()) : std::string();
+    head.reset();
+    if (space.rfind("http://schemas.microsoft.com/office/excel/2006/", 0) == 0) {
+        r.error = "it is a workbook of a pre-release form of the Excel 2007 format (a 2006 draft), which this "
+                  "program does not read";
+        r.notAWorkbook = true;
+        return E_FAIL;
+    }
     auto* book = static_cast<sml::C_CT_Workbook*>(Load(r.workbookPart, msox::ids::sml::CT_Workbook));
     if (r.tooLarge)
         return E_FAIL;
     auto* sheets = book ? book->get_sheets() : nullptr;
+    if ((!sheets || sheets->sheet_count() == 0) && !space.empty() && space != kSpreadsheetMain &&
+        space != kSpreadsheetStrict) {
+        r.error = "its workbook part (" + qvwin::ToUtf8(r.workbookPart->name().str()) +
+                  ") is not a workbook of a format this program reads";
+        r.partsNotRead.clear();
+        r.notAWorkbook = true;
+        return E_FAIL;
+    }
     if (!sheets || sheets->sheet_count() == 0)
         return S_OK;
     date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
@@ -1095,6 +1149,19 @@ bool ParseLegacyAnchor(std::string_view text, int (&out)[8])
     // Columns and rows within the sheet, offsets within a cell.
     return p == text.size() && out[0] <= 255 && out[4] <= 255 && out[2] <= 65535 && out[6] <= 65535 &&
            out[1] <= 4000 && out[3] <= 4000 && out[5] <= 4000 && out[7] <= 4000;
+}
+
+std::string PartReadFailure()
+{
+    const std::string& why = xmlbind::sax::last_error();
+    const std::string_view lead = "the document element {";
+    const size_t close = why.find('}');
+    const size_t type = why.find(" is not a ");
+    if (why.rfind(lead, 0) != 0 || close == std::string::npos || type == std::string::npos || type < close)
+        return why;
+    const std::string space = why.substr(lead.size(), close - lead.size());
+    const std::string local = why.substr(close + 1, type - close - 1);
+    return "its content (a " + local + " element of " + space + ") is of a format this program does not read";
 }
 
 COLORREF TintColor(COLORREF rgb, double t)

@@ -35,6 +35,10 @@ COLORREF TintColor(COLORREF rgb, double tint);
 // the text is anything else or names a place outside the sheet.
 bool ParseLegacyAnchor(std::string_view text, int (&out)[8]);
 
+// Why the XML reader could not read a part, in the user's words: a document element of another
+// vocabulary is named by its namespace, never by the schema's type the part was read as.
+std::string PartReadFailure();
+
 struct CSOOXMLRun {
     CSWorkbook* workbook = nullptr;
     xmlbind::impl::IOSCOPE* io = nullptr;
@@ -46,6 +50,7 @@ struct CSOOXMLRun {
     // Cells with a value or a formula past the sheet's last column (IV), which are not read.
     long long cellsPastLastColumn = 0;
     bool tooLarge = false; // refused at a limit of the package or of a table (error says which)
+    bool notAWorkbook = false; // its workbook part is of another format (error says so)
     int dpi = 96;
     // The widest digit of the styles' first font in pixels, with its fraction (0: not measured).
     double digitWidth = 0;

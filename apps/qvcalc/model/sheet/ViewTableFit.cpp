@@ -25,6 +25,11 @@ int Clamped(int size)
     return std::min(size, kMaxFitSize);
 }
 
+// A row that grows to its text stops at the tallest row of the workbooks' format, 409.5 points
+// (546 pixels): the program that made the workbook shows no more of a taller text, and a row
+// past the page's height prints only its first page's part, the rest of it nowhere.
+constexpr int kMaxGrownRow = 546;
+
 bool Wraps(const CSFormat& f)
 {
     return f.Record().IsSet(CSCF_WRAP) && (f.Record().alignment & 0x10);
@@ -184,6 +189,7 @@ void CSViewTable::GrowRowsToWrappedText(const std::vector<int>& rows)
             if (height > 0)
                 best = std::max(best, (height * 100 + kFine - 1) / kFine + kMarginY);
         }
+        best = std::min(best, std::max(kMaxGrownRow, int(GetRowHeight(row))));
         if (best > GetRowHeight(row))
             CSViewTable::SetRowHeight(row, Clamped(best));
     }

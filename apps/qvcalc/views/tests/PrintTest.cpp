@@ -693,6 +693,35 @@ TEST_F(Printing, ARowGrownToItsWrappedTextPrintsEveryWord)
     std::remove(pdf.c_str());
 }
 
+// A row grows to its wrapped text up to the tallest row of a workbook (409.5 points, 546 pixels),
+// as the program that made it shows it, which any page holds: grown past the page's height it
+// printed the page's part of its text and lost the rest, and the next row's words went on.
+TEST_F(Printing, ARowGrownToItsWrappedTextStopsAtTheTallestRow)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    std::u16string text;
+    for (int k = 0; k < 900; ++k)
+        text += (k ? u" w" : u"w") + qvwin::FromUtf8(std::to_string(k));
+    CSFormat format;
+    format.Record().SetWrap(true);
+    s.SetCellText(0, 0, text);
+    s.ApplyFormatToRange(CSRange{0, 0, 0, 0}, format, nullptr);
+    s.SetCellText(0, 1, u"after");
+    s.SetColumnWidth(0, 280);
+    s.GrowRowsToWrappedText({0});
+    EXPECT_EQ(s.GetRowHeight(0), 546);
+    const std::string pdf = Print("tallest-row.pdf");
+    const std::vector<PlacedWord> words = PageWords(pdf, 1);
+    // The row and the next one both on the first page: the row is cut at its own foot.
+    bool after = false;
+    for (const PlacedWord& w : words)
+        after = after || w.text == "after";
+    EXPECT_TRUE(after);
+    std::remove(pdf.c_str());
+}
+
 // A right-aligned number and the left text of the next cell keep 2 points each off the line
 // between them, as other programs print: at 1.5 points pdftotext read them as one word ("1a").
 TEST_F(Printing, NeighbouringCellsTextsPrintAsSeparateWords)

@@ -198,3 +198,59 @@ TEST_F(Xlsx, RefusedPackagesSayWhy)
         Close(wb);
     }
 }
+
+// A package whose workbook part is of another vocabulary says what the file is in the user's
+// words, naming the file: a draft of the format before its standard (Excel 2007's betas), or a
+// part of a format nothing here reads; a sheet part of another vocabulary is named with its
+// namespace. The schema's type names are not for users.
+TEST_F(Xlsx, APartOfAnotherFormatSaysWhatItIs)
+{
+    const char* main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    struct Case {
+        const char* book;
+        const char* sheet;
+        bool opens;
+        const char16_t* says;
+    };
+    const Case cases[] = {
+        {"http://schemas.microsoft.com/office/excel/2006/2", "http://schemas.microsoft.com/office/excel/2006/2", false,
+         u"cannot be opened: it is a workbook of a pre-release form of the Excel 2007 format"},
+        {"urn:example:not-a-workbook", main, false,
+         u"cannot be opened: its workbook part (/xl/workbook.xml) is not a workbook of a format this program reads"},
+        {main, "urn:example:not-a-sheet", true,
+         u"/xl/worksheets/sheet1.xml: its content (a worksheet element of urn:example:not-a-sheet) is of a format "
+         u"this program does not read"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "draft" + std::to_string(++n) + ".xlsx";
+        const std::string path = TempPath(name);
+        {
+            pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+            const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+            const std::u16string type = u"application/vnd.openxmlformats-officedocument.spreadsheetml.";
+            auto* book = p->create_part(u"/xl/workbook.xml", type + u"sheet.main+xml");
+            p->relationships().add(book, rel + u"officeDocument");
+            auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", type + u"worksheet+xml");
+            const std::string id = booktest::U8(book->relationships().add(sheet, rel + u"worksheet")->id());
+            sheet->stream()->write(std::string("<worksheet xmlns=\"") + c.sheet +
+                                   "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData></worksheet>");
+            book->stream()->write(std::string("<?xml version=\"1.0\"?>\n<workbook xml:space=\"preserve\" xmlns=\"") +
+                                  c.book + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                  "relationships\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"" + id +
+                                  "\"/></sheets></workbook>");
+            ASSERT_TRUE(p->commit() & 1);
+        }
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_EQ(bool(wb->OnOpenDocument(Path16(path))), c.opens) << c.book;
+        ASSERT_EQ(Shown().size(), 1u) << c.book;
+        const std::u16string& shown = Shown()[0];
+        EXPECT_NE(shown.find(c.says), std::u16string::npos) << booktest::U8(shown);
+        if (!c.opens) {
+            EXPECT_NE(shown.find(qvwin::FromUtf8(name)), std::u16string::npos) << booktest::U8(shown);
+        }
+        EXPECT_EQ(shown.find(u"CT_"), std::u16string::npos) << booktest::U8(shown);
+        Close(wb);
+    }
+}
