@@ -54,8 +54,9 @@ bool accepts(IOSCOPE* io, const A_node* tree, const A_CT_base* root)
     std::u16string uri(tree->name().uri);
     bool known = io->is_known_namespace(uri.c_str());
     if (registered ? !root->is_a(registered) : !known) {
-        t_error = "the document element {" + utf8(tree->name().uri) + "}" + utf8(tree->name().local) +
-                  " is not a " + utf8(root->descriptor()->name);
+        // Said in the user's words: the schema's type names mean nothing to them.
+        t_error = "its content (a " + utf8(tree->name().local) + " element of " + utf8(tree->name().uri) +
+                  ") is of a format this program does not read";
         return false;
     }
     return true;

@@ -303,7 +303,7 @@ void CSOOXMLContext::ImportDrawing(const sml::C_CT_Worksheet& ws, pkgzip::Part& 
     // left out, and the open says so.
     xmlbind::impl::IOCONTEXT ctx;
     if (!xmlbind::sax::load_element_here(run.io, &ctx, *stream, wsDr))
-        NoteObjectLeftOut(run, "The drawing", sheet, part, PartReadFailure(), true);
+        NoteObjectLeftOut(run, "The drawing", sheet, part, xmlbind::sax::last_error(), true);
     COOXMLDrawingContext drawing(run, part, &worksheetPart, wsDr, sheet, *stub);
     (void)ImportAnchors(drawing);
 }

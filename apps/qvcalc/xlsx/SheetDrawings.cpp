@@ -481,7 +481,7 @@ bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet, co
     xmlbind::impl::IOCONTEXT ctx;
     if (!space || !xmlbind::sax::load_element_here(r.io, &ctx, *stream, space)) {
         NoteObjectLeftOut(r, "A chart", sheet, rel->target_part(),
-                          space ? PartReadFailure() : std::string("it could not be read"));
+                          space ? xmlbind::sax::last_error() : std::string("it could not be read"));
         return false;
     }
     const qvo::ctx::c_ctx& c = stub->Context();

@@ -332,7 +332,7 @@ xmlbind::impl::A_CT_base* Reader::Load(pkgzip::Part* part, std::uint32_t typeId)
     // A part that does not parse keeps what was read before the damage; the open says which
     // part and why.
     if (root && !xmlbind::sax::load_element_here(r.io, &ctx, *stream, root))
-        r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " + PartReadFailure());
+        r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
     return root;
 }
 
@@ -862,7 +862,7 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
         }
         // The package's reason names the part itself.
         r.partsNotRead.push_back(source->failed() ? source->why()
-                                                  : qvwin::ToUtf8(part->name().str()) + ": " + PartReadFailure());
+                                                  : qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
     }
     return ws;
 }
@@ -1151,18 +1151,6 @@ bool ParseLegacyAnchor(std::string_view text, int (&out)[8])
            out[1] <= 4000 && out[3] <= 4000 && out[5] <= 4000 && out[7] <= 4000;
 }
 
-std::string PartReadFailure()
-{
-    const std::string& why = xmlbind::sax::last_error();
-    const std::string_view lead = "the document element {";
-    const size_t close = why.find('}');
-    const size_t type = why.find(" is not a ");
-    if (why.rfind(lead, 0) != 0 || close == std::string::npos || type == std::string::npos || type < close)
-        return why;
-    const std::string space = why.substr(lead.size(), close - lead.size());
-    const std::string local = why.substr(close + 1, type - close - 1);
-    return "its content (a " + local + " element of " + space + ") is of a format this program does not read";
-}
 
 COLORREF TintColor(COLORREF rgb, double t)
 {

@@ -35,10 +35,6 @@ COLORREF TintColor(COLORREF rgb, double tint);
 // the text is anything else or names a place outside the sheet.
 bool ParseLegacyAnchor(std::string_view text, int (&out)[8]);
 
-// Why the XML reader could not read a part, in the user's words: a document element of another
-// vocabulary is named by its namespace, never by the schema's type the part was read as.
-std::string PartReadFailure();
-
 struct CSOOXMLRun {
     CSWorkbook* workbook = nullptr;
     xmlbind::impl::IOSCOPE* io = nullptr;

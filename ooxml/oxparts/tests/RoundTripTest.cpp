@@ -308,7 +308,7 @@ TEST(RoundTrip, LoadsRootsByNameAndRefusesOtherNamespaces)
     EXPECT_EQ(root->type_id(), ids::wml::CT_HdrFtr);
     // A document of another namespace is not read as an empty one of this.
     EXPECT_EQ(s.load(ids::wml::CT_Document, "<w:document xmlns:w='urn:other'><w:body/></w:document>"), nullptr);
-    EXPECT_NE(xmlbind::sax::last_error().find("is not a CT_Document"), std::string::npos) << xmlbind::sax::last_error();
+    EXPECT_NE(xmlbind::sax::last_error().find("(a document element of urn:other) is of a format this program does not read"), std::string::npos) << xmlbind::sax::last_error();
     // The Strict form's namespace is the transitional one's renamed: its document is read.
     EXPECT_NE(s.load(ids::wml::CT_Document, "<w:document xmlns:w='http://purl.oclc.org/ooxml/wordprocessingml/main'>"
                                             "<w:body/></w:document>"),
