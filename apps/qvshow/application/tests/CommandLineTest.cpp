@@ -98,9 +98,34 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
     // Its document stream's last record claims more bytes than the stream holds.
     WriteCompoundFile("cut records.ppt", {{u"PowerPoint Document", Record(0x03E8, "").substr(0, 4) + std::string("\x00\x10\0\0", 4) + "short"},
                                           {u"Current User", Record(0x0FF6, std::string(20, '\0'))}});
-    // A presentation of masters and no slide, as python-pptx writes one.
-    const bool peer = RunPython("import sys\nfrom pptx import Presentation\nPresentation().save(sys.argv[1])\n",
+    // A sound presentation of a master and its layout and no slide (a hand-written package).
+    const bool peer = RunPython(R"PY(import sys, zipfile
+ns = 'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"'
+pml = 'application/vnd.openxmlformats-officedocument.presentationml.'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+def rels(*items):
+    return ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+            ''.join('<Relationship Id="%s" Type="%s%s" Target="%s"/>' % i for i in items) + '</Relationships>')
+tree = '<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld>'
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+               '<Default Extension="xml" ContentType="application/xml"/><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+               '<Override PartName="/ppt/presentation.xml" ContentType="%spresentation.main+xml"/>'
+               '<Override PartName="/ppt/slideMasters/slideMaster1.xml" ContentType="%sslideMaster+xml"/>'
+               '<Override PartName="/ppt/slideLayouts/slideLayout1.xml" ContentType="%sslideLayout+xml"/></Types>' % (pml, pml, pml))
+    z.writestr('_rels/.rels', rels(('rId1', rel, 'officeDocument', 'ppt/presentation.xml')))
+    z.writestr('ppt/presentation.xml', '<p:presentation %s><p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId1"/></p:sldMasterIdLst>'
+               '<p:sldSz cx="9144000" cy="6858000"/><p:notesSz cx="6858000" cy="9144000"/></p:presentation>' % ns)
+    z.writestr('ppt/_rels/presentation.xml.rels', rels(('rId1', rel, 'slideMaster', 'slideMasters/slideMaster1.xml')))
+    z.writestr('ppt/slideMasters/slideMaster1.xml', '<p:sldMaster %s>%s<p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" '
+               'accent2="accent2" accent3="accent3" accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>'
+               '<p:sldLayoutIdLst><p:sldLayoutId id="2147483649" r:id="rId1"/></p:sldLayoutIdLst></p:sldMaster>' % (ns, tree))
+    z.writestr('ppt/slideMasters/_rels/slideMaster1.xml.rels', rels(('rId1', rel, 'slideLayout', '../slideLayouts/slideLayout1.xml')))
+    z.writestr('ppt/slideLayouts/slideLayout1.xml', '<p:sldLayout %s>%s</p:sldLayout>' % (ns, tree))
+    z.writestr('ppt/slideLayouts/_rels/slideLayout1.xml.rels', rels(('rId1', rel, 'slideMaster', '../slideMasters/slideMaster1.xml')))
+)PY",
                                 {(dir / "work" / "masters only.pptx").string()});
+    ASSERT_TRUE(peer) << "/usr/bin/python3 wrote no package";
     std::vector<CommandLineCase> cases = SharedCommandLineCases("qvshow", "deck.pptx", ".pptx", "book.pptx", "qvcalc");
     const std::vector<CommandLineCase> own = {
         {"an .xlsx named .pptx", {"/p", "book.pptx"}, 1,
@@ -121,9 +146,8 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
         {"a macro string", {"deck.ppt#Run"}, 2, {"\"deck.ppt#Run\" was not opened: without a display qvshow opens no window"}},
     };
     cases.insert(cases.end(), own.begin(), own.end());
-    if (peer)
-        cases.push_back({"a sound deck without slides", {"/p", "masters only.pptx"}, 1,
-                         {"There is nothing to print: masters only.pptx holds no slide."}});
+    cases.push_back({"a sound deck without slides", {"/p", "masters only.pptx"}, 1,
+                     {"There is nothing to print: masters only.pptx holds no slide."}});
     RunCommandLineCases(program, cases, dir / "work", dir / "profile");
 }
 
