@@ -22,10 +22,13 @@
 #include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/File.h"
+#include "platform/win/Path.h"
 #include "support/qvshare/summary/SummInfo.h"
 
 #include <algorithm>
 #include <cwctype>
+#include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -71,6 +74,14 @@ bool SamePath(const CString& a, LPCWSTR b)
     x.Replace(u'\\', u'/');
     y.Replace(u'\\', u'/');
     return x.CompareNoCase(y) == 0;
+}
+
+// The file's first bytes are a compound file's signature.
+bool StartsAsCompoundFile(LPCWSTR path)
+{
+    std::ifstream in(qvwin::ToLinuxPath(path ? path : u""), std::ios::binary);
+    char head[8] = {};
+    return in.read(head, sizeof head) && std::string_view(head, sizeof head) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 }
 
 void ShowMessage(UINT id, const char16_t* fallback)
@@ -405,7 +416,7 @@ void CPDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bS
         m_openDamage.clear();
         return;
     }
-    if (dynamic_cast<CArchiveException*>(e)) {
+    if (dynamic_cast<CArchiveException*>(e) && StartsAsCompoundFile(lpszPathName)) {
         // The framework's word for a compound file whose storage does not open.
         AfxMessageBox(CString(u"The file ") + name.c_str() +
                           u" is damaged: its compound file's tables (the sector table or the directory of its "

@@ -1,6 +1,7 @@
 // The presentation program's command line as a user types it, run as processes of their own on fresh
 // profiles: every start ends, with the status and the one message its case calls for.
 // The storage headers first: the system's file-lock names would clash with theirs.
+#include "platform/com/EncryptedPackage.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -98,6 +100,14 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
     // Its document stream's last record claims more bytes than the stream holds.
     WriteCompoundFile("cut records.ppt", {{u"PowerPoint Document", Record(0x03E8, "").substr(0, 4) + std::string("\x00\x10\0\0", 4) + "short"},
                                           {u"Current User", Record(0x0FF6, std::string(20, '\0'))}});
+    // A compound file of another stream only, and a package encrypted under a password.
+    WriteCompoundFile("no deck.ppt", {{u"Contents", "words of another program"}});
+    {
+        const std::string locked = (dir / "work" / "locked.ppt").string();
+        ASSERT_TRUE(qvcom::WriteEncryptedPackageForTesting(std::u16string(locked.begin(), locked.end()).c_str(),
+                                                           std::span<const BYTE>(reinterpret_cast<const BYTE*>(deck.data()), deck.size()),
+                                                           u"secret", "SHA512", 256, 1000));
+    }
     // A sound presentation of a master and its layout and no slide (a hand-written package).
     const bool peer = RunPython(R"PY(import sys, zipfile
 ns = 'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"'
@@ -138,6 +148,12 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         {"a .ppt whose slide list cannot be found", {"/p", "lost list.ppt"}, 1,
          {"\"lost list.ppt\" was not printed: The file lost list.ppt is damaged: its slide list could not be read: its "
           "Current User stream, which says where the newest edit lies, holds no current user record."}},
+        {"a compound file without a presentation", {"/p", "no deck.ppt"}, 1,
+         {"\"no deck.ppt\" was not printed: The file no deck.ppt is damaged or not a presentation: its compound file "
+          "holds no PowerPoint Document stream."}},
+        {"an encrypted package named .ppt", {"/p", "locked.ppt"}, 1,
+         {"\"locked.ppt\" was not printed: The file locked.ppt cannot be opened: it holds an encrypted package (a file "
+          "protected by a password to open), which this program does not open."}},
         {"a .ppt whose records run past their stream", {"/p", "cut records.ppt"}, 1,
          {"\"cut records.ppt\" was not printed: The file cut records.ppt is damaged: a record of its PowerPoint Document "
           "stream, at byte 0, runs past the stream's end."}},
