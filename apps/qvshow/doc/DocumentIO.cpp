@@ -13,6 +13,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
+#include "platform/com/EncryptedPackage.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
@@ -21,10 +22,13 @@
 #include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/File.h"
+#include "platform/win/Path.h"
 #include "support/qvshare/summary/SummInfo.h"
 
 #include <algorithm>
 #include <cwctype>
+#include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -70,6 +74,14 @@ bool SamePath(const CString& a, LPCWSTR b)
     x.Replace(u'\\', u'/');
     y.Replace(u'\\', u'/');
     return x.CompareNoCase(y) == 0;
+}
+
+// The file's first bytes are a compound file's signature.
+bool StartsAsCompoundFile(LPCWSTR path)
+{
+    std::ifstream in(qvwin::ToLinuxPath(path ? path : u""), std::ios::binary);
+    char head[8] = {};
+    return in.read(head, sizeof head) && std::string_view(head, sizeof head) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 }
 
 void ShowMessage(UINT id, const char16_t* fallback)
@@ -221,6 +233,7 @@ void CPDoc::LoadFromStorage()
 {
     SuspendUndo();
     ClearForImport();
+    m_openDamage.clear();
     IQVPPTImport* importer = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_QVPPTImport, nullptr, CLSCTX_INPROC_SERVER, IID_IQVPPTImport,
                                   reinterpret_cast<void**>(&importer));
@@ -234,23 +247,33 @@ void CPDoc::LoadFromStorage()
         importer->Release();
         host->Release();
     }
+    // What the filter said of a file it could not read whole.
+    std::u16string said;
+    if (hr != S_OK) {
+        IErrorInfo* info = nullptr;
+        BSTR text = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info && SUCCEEDED(info->GetDescription(&text)) && text)
+            said = text;
+        SysFreeString(text);
+        if (info)
+            info->Release();
+    }
+    // A file of which the filter read nothing, saying why, is damaged: an empty presentation
+    // in its place would hide that.
+    if (hr == S_FALSE && FilterGetSlideCount() == 0 && !said.empty())
+        hr = STG_E_DOCFILECORRUPT;
     if (FAILED(hr)) {
         // Without the filter, or with a file it cannot read, the open fails and says so rather
         // than showing an empty presentation in place of the file.
+        if (hr == STG_E_DOCFILECORRUPT)
+            m_openDamage = said;
         ClearForImport();
         ResumeUndo();
         AfxThrowOleException(hr);
     }
     // Read without what the filter could not read: the user learns what is missing.
-    if (hr == S_FALSE) {
-        IErrorInfo* info = nullptr;
-        BSTR text = nullptr;
-        if (GetErrorInfo(0, &info) == S_OK && info && SUCCEEDED(info->GetDescription(&text)) && text && text[0])
-            qvmfc::ReportContentLeftOut(text);
-        SysFreeString(text);
-        if (info)
-            info->Release();
-    }
+    if (hr == S_FALSE && !said.empty())
+        qvmfc::ReportContentLeftOut(said.c_str());
     if (CXSummInfo* summary = GetSummInfo())
         summary->ReadFromStorage(m_lpRootStg);
     FinishLoading();
@@ -383,6 +406,34 @@ void CPDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bS
     }
     if (auto* ole = dynamic_cast<COleException*>(e); ole && ole->m_sc == kEncryptedFile) {
         AfxMessageBox(CString(u"The file ") + name.c_str() + u" cannot be opened: it is protected by a password.",
+                      MB_OK);
+        return;
+    }
+    // A damaged file says so, and where, rather than that its format is not known.
+    const auto* ole = dynamic_cast<COleException*>(e);
+    if (ole && ole->m_sc == STG_E_DOCFILECORRUPT && !m_openDamage.empty()) {
+        AfxMessageBox(CString(u"The file ") + name.c_str() + u" is damaged: " + m_openDamage.c_str() + u".", MB_OK);
+        m_openDamage.clear();
+        return;
+    }
+    if (dynamic_cast<CArchiveException*>(e) && StartsAsCompoundFile(lpszPathName)) {
+        // The framework's word for a compound file whose storage does not open.
+        AfxMessageBox(CString(u"The file ") + name.c_str() +
+                          u" is damaged: its compound file's tables (the sector table or the directory of its "
+                          u"streams) could not be read.",
+                      MB_OK);
+        return;
+    }
+    if (ole && ole->m_sc == STG_E_FILENOTFOUND) {
+        if (qvcom::IsEncryptedPackageFile(lpszPathName)) {
+            AfxMessageBox(CString(u"The file ") + name.c_str() +
+                              u" cannot be opened: it holds an encrypted package (a file protected by a password "
+                              u"to open), which this program does not open.",
+                          MB_OK);
+            return;
+        }
+        AfxMessageBox(CString(u"The file ") + name.c_str() +
+                          u" is damaged or not a presentation: its compound file holds no PowerPoint Document stream.",
                       MB_OK);
         return;
     }

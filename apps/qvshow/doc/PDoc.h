@@ -288,6 +288,9 @@ private:
     std::unique_ptr<CPHeaderFooterSettings> m_slideHeaders;
     std::unique_ptr<CPHeaderFooterSettings> m_notesHeaders;
     CString m_documentName;
+    // Where the file being opened is damaged, as the filter said (a clause), for the failed
+    // open's message; empty when the filter said nothing.
+    std::u16string m_openDamage;
     BYTE m_autoSaveGuard = 0;
     CPFontTable* m_fonts = nullptr;
     CPNormalSlide* m_spare = nullptr;

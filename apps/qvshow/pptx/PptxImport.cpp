@@ -1141,9 +1141,13 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             parts.push_back(style->get_lastRow());
         return parts;
     };
-    // Cells' text is measured on a screen-compatible context of its own.
+    // Cells' text is measured at a printer's resolution, on a context of its own: on a screen's,
+    // letters' widths rounded to whole pixels wrapped lines a word earlier than the print does,
+    // and a row grown by the extra line pushed the table's last words past the slide's foot.
     CPTextDraw measure;
-    HDC measureDc = CreateCompatibleDC(nullptr);
+    HDC measureDc = CreateDCW(u"WINSPOOL", u"PDF", nullptr, nullptr);
+    if (!measureDc)
+        measureDc = CreateCompatibleDC(nullptr);
     const double dpiX = measureDc ? std::max(1, GetDeviceCaps(measureDc, LOGPIXELSX)) : 96;
     const double dpiY = measureDc ? std::max(1, GetDeviceCaps(measureDc, LOGPIXELSY)) : 96;
     std::vector<CPSlideObject*> cells;

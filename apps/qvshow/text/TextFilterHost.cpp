@@ -72,6 +72,12 @@ public:
     STDMETHODIMP SetType(LONG type) override
     {
         m_owner->SetTextType(int(type));
+        // Body text (whole, half and quarter bodies) fits its placeholder, shrinking where it
+        // would overflow, as its writer's AutoFit does and as LibreOffice prints it: the file
+        // keeps no scale of its own, and at full size a list in the faces at hand ran past the
+        // slide's foot.
+        if (type == 1 || type == 7 || type == 8)
+            m_owner->SetAutofit(1.f);
         return S_OK;
     }
     STDMETHODIMP GetType(LONG* type) override

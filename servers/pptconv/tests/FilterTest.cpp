@@ -233,6 +233,8 @@ TEST_F(Filter, DamagedAndForeignStoragesAreRefusedWithTheirError)
         std::vector<std::pair<const char16_t*, std::vector<BYTE>>> streams;
         HRESULT expected;
         bool findsDocument;
+        // Words of the error object's description: where the file is damaged.
+        const char16_t* says = nullptr;
     };
     auto goodDoc = Box(1000, {Atom(1001, Cat({U32({5760, 4320, 4320, 5760, 1, 2, 0, 0}), U16({1, 0}), {0, 0, 0, 1}}))}).Bytes();
     auto shortAtomDoc = Box(1000, {Atom(1001, U32({1}))}).Bytes();
@@ -271,22 +273,42 @@ TEST_F(Filter, DamagedAndForeignStoragesAreRefusedWithTheirError)
         {"PowerPoint 95 (Header)", {{u"Header", {1}}}, static_cast<HRESULT>(0x8007000B), false},
         {"no document stream", {{u"Current User", user(editAt)}}, STG_E_FILENOTFOUND, false},
         {"good", {{u"PowerPoint Document", stream}, {u"Current User", user(editAt)}}, S_OK, true},
-        {"no current user", {{u"PowerPoint Document", stream}}, S_OK, false},
-        {"current edit outside", {{u"PowerPoint Document", stream}, {u"Current User", user(1u << 30)}}, S_OK, false},
+        // Read streams whose structure leads to no document: still a success, but not S_OK, and
+        // the error object says which part could not be read.
+        {"no current user", {{u"PowerPoint Document", stream}}, S_FALSE, false,
+         u"its slide list could not be read: its Current User stream, which says where the newest edit lies, holds no current user record"},
+        {"current edit outside", {{u"PowerPoint Document", stream}, {u"Current User", user(1u << 30)}}, S_FALSE, false,
+         u"its slide list could not be read: the newest edit the Current User stream names, at byte 1073741824 of the PowerPoint Document stream, is not there"},
+        {"no document container where the edit places it", {{u"PowerPoint Document", Cat({Atom(1001, U32({1})).Bytes(), persist, edit(0, static_cast<DWORD>(Atom(1001, U32({1})).Bytes().size()))})}, {u"Current User", user(static_cast<DWORD>(Atom(1001, U32({1})).Bytes().size() + persist.size()))}}, S_FALSE, false,
+         u"its slide list could not be read: the document container its newest edit names is not in the PowerPoint Document stream"},
         {"looping edits still find the document", {{u"PowerPoint Document", loop}, {u"Current User", user(editAt)}}, S_OK, true},
         {"edits broken behind the newest still find the document", {{u"PowerPoint Document", broken}, {u"Current User", user(brokenEditAt)}}, S_OK, true},
         {"records after zero padding", {{u"PowerPoint Document", padded}, {u"Current User", user(paddedEditAt)}}, S_OK, true},
-        {"damaged tail", {{u"PowerPoint Document", damaged}, {u"Current User", user(editAt)}}, STG_E_DOCFILECORRUPT, true},
+        {"damaged tail", {{u"PowerPoint Document", damaged}, {u"Current User", user(editAt)}}, STG_E_DOCFILECORRUPT, true,
+         u"a record of its PowerPoint Document stream, at byte 108, runs past the stream's end"},
         {"a child running past its container", {{u"PowerPoint Document", cut}, {u"Current User", user(cutEditAt)}}, S_OK, true},
-        {"document atom shorter than 40 bytes", {{u"PowerPoint Document", shortAtom}, {u"Current User", user(shortEditAt)}}, STG_E_DOCFILECORRUPT, true},
+        {"document atom shorter than 40 bytes", {{u"PowerPoint Document", shortAtom}, {u"Current User", user(shortEditAt)}}, STG_E_DOCFILECORRUPT, true,
+         u"its slide list could not be read: the document container, at byte 0 of the PowerPoint Document stream, does not start with a document atom"},
     };
     for (const Case& c : cases) {
         IStorage* stg = NewStorage();
         for (auto& [name, bytes] : c.streams)
             PutStream(stg, name, bytes);
         auto* imp = new CQVPPTImport();
+        SetErrorInfo(0, nullptr);
         EXPECT_EQ(imp->ParseStorage(stg), c.expected) << c.name;
         EXPECT_EQ(imp->DocumentOffset().has_value(), c.findsDocument) << c.name;
+        IErrorInfo* info = nullptr;
+        BSTR text = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info)
+            info->GetDescription(&text);
+        const std::u16string said = text ? text : u"";
+        SysFreeString(text);
+        if (info)
+            info->Release();
+        if (c.says) {
+            EXPECT_EQ(said, c.says) << c.name;
+        }
         imp->Release();
         stg->Release();
     }

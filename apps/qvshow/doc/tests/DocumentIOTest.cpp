@@ -109,14 +109,18 @@ TEST_F(DocumentFiles, FailedOpensNameTheFile)
 {
     struct Case {
         std::string name, bytes;
+        bool damaged; // said to be damaged (a compound file's signature, tables that do not read)
     };
-    for (const Case& c : {Case{"notes.txt", "just text"}, Case{"broken.ppt", "not a compound file"}}) {
+    const std::string signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    for (const Case& c : {Case{"notes.txt", "just text", false}, Case{"broken.ppt", "not a compound file", false},
+                          Case{"cut tables.ppt", signature + std::string(600, '\xFF'), true}}) {
         g_messages.clear();
         std::filesystem::path p = File(c.name, c.bytes);
         Doc doc(new CPDoc);
         EXPECT_FALSE(doc->OnOpenDocument(U16(p.string()).c_str())) << c.name;
         ASSERT_FALSE(g_messages.empty()) << c.name;
         EXPECT_NE(g_messages.back().find(U16(c.name)), std::u16string::npos) << c.name;
+        EXPECT_EQ(g_messages.back().find(u"is damaged") != std::u16string::npos, c.damaged) << c.name;
     }
     // A package without its reader in the build.
     g_messages.clear();

@@ -20,6 +20,7 @@
 #include "apps/qvshow/pptx/tests/SlideDump.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextDraw.h"
 #include "apps/qvshow/text/TextExchange.h"
 #include "apps/qvshow/text/TextFilterHost.h"
 #include "apps/qvshow/text/TextRtf.h"
@@ -842,6 +843,61 @@ TEST_F(FilterHost, APptsPlaceholdersFollowTheirMastersPlaceholders)
     ASSERT_TRUE(opened->OnOpenDocument(path.c_str()));
     EXPECT_EQ(titleLine(pptxtest::DumpSlideDrawing(opened->Slides()->GetFirst().get())), before)
         << pptxtest::DumpSlideDrawing(opened->Slides()->GetFirst().get());
+}
+
+// A .ppt's body text (the filter's text types 1, 7 and 8) fits its placeholder, shrinking where
+// it would overflow, as its writer's AutoFit does and LibreOffice prints it (the file keeps no
+// scale): at full size a long list ran past the slide's foot and its last points were lost.
+// Other texts keep their size.
+TEST_F(FilterHost, APptsBodyTextShrinksToFitItsPlaceholder)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    Doc deck = NewDoc();
+    CPSlide* slide = deck->InsertNewSlide(3, false, false); // a title and a body
+    ASSERT_TRUE(slide);
+    slide->RefreshLayout();
+    CPSlideObject* body = slide->FindPlaceholder(14);
+    ASSERT_TRUE(body && body->EnsureText());
+    CPText* text = body->GetText();
+    std::u16string points;
+    for (int i = 1; i <= 8; ++i)
+        points += (i > 1 ? u"\r" : u"") + std::u16string(u"Point ") + char16_t(u'a' + i) + u" of the list";
+    text->StoreText(points);
+    // At the list's first level, in 32-point letters whatever the text's type.
+    ParaRun level;
+    level.start = 0;
+    level.end = text->Length() + 1;
+    level.format.mask = kParaDepth;
+    CharRun size{0, text->Length() + 1, {}};
+    size.format.mask = kCharSize;
+    size.format.size = 32;
+    text->ReplaceRunsForImport({size}, {level});
+    CPRectF box{};
+    ASSERT_TRUE(body->GetTextRect(box));
+    const RECT rect{0, 0, LONG(box.right - box.left), LONG(box.bottom - box.top)};
+    CPTextDraw draw;
+    ASSERT_TRUE(draw.IsReady());
+    auto drawnHeight = [&] {
+        HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        const LONG h = dc ? draw.DrawObjectText(body, dc, rect, 1.0f) : 0;
+        if (dc)
+            DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+        return h;
+    };
+    struct Case {
+        LONG type;
+        bool fits;
+    };
+    for (const Case& c : {Case{4, false}, Case{0, false}, Case{1, true}, Case{7, true}, Case{8, true}}) {
+        text->ClearAutofit();
+        Ref<IQVPPTText> host(qvshow::filterhost::TextInterface(text));
+        ASSERT_EQ(host->SetType(c.type), S_OK);
+        const LONG height = drawnHeight();
+        EXPECT_GT(height, rect.bottom / 2) << c.type;
+        EXPECT_EQ(height <= rect.bottom, c.fits) << "type " << c.type << ": " << height << " in " << rect.bottom;
+    }
 }
 
 // A .ppt addresses a symbol font's glyphs by the private-use codes U+F020-U+F0FF; the import

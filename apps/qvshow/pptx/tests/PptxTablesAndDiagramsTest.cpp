@@ -145,6 +145,50 @@ TEST_F(Pptx, TableRowsAreAtLeastAsTallAsTheirText)
     EXPECT_NEAR(rows[3].first, 127.2f, 0.05);
     EXPECT_GT(rows[3].second - rows[3].first, 30.f);
 }
+// A row grows to its text as the print lays the text out: measured on a screen, letters' widths
+// rounded to whole pixels wrapped a paragraph a line more than the print does, and the row,
+// a line taller than its text, pushed the table's last words past the slide's foot.
+TEST_F(Pptx, TableRowsGrowToTheirTextAsPrinted)
+{
+    const std::string run = "<a:rPr lang=\"en-US\" sz=\"1200\"><a:latin typeface=\"Cambria\"/></a:rPr>";
+    const std::string text = "<a:p><a:r>" + run + "<a:t>More applied student learning and understanding of material.</a:t></a:r></a:p>"
+                             "<a:p><a:endParaRPr lang=\"en-US\" sz=\"1200\"/></a:p>"
+                             "<a:p><a:r>" + run + "<a:t>New and stronger connections with community organizations.</a:t></a:r></a:p>";
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"254000\"/><a:ext cx=\"2133600\" cy=\"0\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+        "<a:tblGrid><a:gridCol w=\"2133600\"/></a:tblGrid><a:tr h=\"0\"><a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + text +
+        "</a:txBody><a:tcPr marL=\"63500\" marR=\"63500\" marT=\"0\" marB=\"0\"/></a:tc></a:tr>"
+        "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    CPSlideObject* cell = slide->ObjectsInZOrder()[0];
+    for (CPSlideObject* o : slide->Ungroup(cell))
+        if (o->GetText())
+            cell = o;
+    ASSERT_TRUE(cell && cell->GetText());
+    CPRectF box;
+    ASSERT_TRUE(cell->GetBoundingRect(box));
+    // The text laid out as the print lays it out (the PDF driver's resolution), between the
+    // cell's 5-point side insets.
+    const double width = box.right - box.left - 10.0;
+    HDC printer = CreateDCW(u"WINSPOOL", u"PDF", nullptr, nullptr);
+    ASSERT_TRUE(printer);
+    const double k = GetDeviceCaps(printer, LOGPIXELSY) / 72.0;
+    CPTextDraw draw;
+    ASSERT_TRUE(draw.IsReady());
+    const LONG printed = draw.DrawObjectText(cell, printer, RECT{0, 0, LONG(width * k), 100000}, float(k));
+    DeleteDC(printer);
+    ASSERT_GT(printed, 0);
+    const double printedPt = double(printed) / k;
+    EXPECT_GE(box.bottom - box.top, printedPt - 1.0) << "the text overflows its row";
+    EXPECT_LE(box.bottom - box.top, printedPt + 6.0) << "the row is a line taller than its printed text (" << printedPt << " pt)";
+}
+
 // Borders are lines of their own beside the cells: the style's sides, the cells' own lines over
 // them; an inner edge takes the first cell's side, then the second's.
 TEST_F(Pptx, TableBordersBecomeLines)
