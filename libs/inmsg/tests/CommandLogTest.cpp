@@ -110,7 +110,9 @@ TEST_F(Log, EachFileStaysWithinItsBound)
     const std::string text = ReadFile(File(0));
     EXPECT_LE(text.size(), bound);
     EXPECT_GT(text.size(), bound - 200);
-    EXPECT_EQ(text.find('x'), std::string::npos); // the full file was not continued
+    // The full file was not continued (a run of its filler, not one letter: the log's header
+    // names the program, whose path may hold any letter).
+    EXPECT_EQ(text.find(std::string(64, 'x')), std::string::npos);
     EXPECT_NE(text.find("***************** New Log **************************"), std::string::npos);
 }
 
