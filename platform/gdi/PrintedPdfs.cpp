@@ -33,6 +33,7 @@ struct Entry {
 struct Record {
     std::vector<Entry> entries;
     bool damaged = false;
+    std::string text; // the file as read: a record that would be written the same is left alone
 };
 
 std::string homeFolder()
@@ -253,6 +254,7 @@ Record readRecord()
         r.entries.push_back(std::move(e));
         at = end + 1;
     }
+    r.text = std::move(text);
     return r;
 }
 
@@ -270,7 +272,8 @@ bool writeAll(int fd, std::string_view data)
 }
 
 // A new copy beside the record, renamed over it once complete: a reader sees the old record or
-// the new one, never part of either.
+// the new one, never part of either. It is not waited onto the disk: a record lost to a crash of
+// the machine only makes a later print refuse to replace the PDF (and say why), never lose one.
 bool writeRecord(const Record& r)
 {
     std::string text(kHeader);
@@ -282,12 +285,14 @@ bool writeRecord(const Record& r)
         escapeInto(text, e.document);
         text += '\n';
     }
+    if (!r.damaged && text == r.text)
+        return true;
     const std::string path = PrintedPdfRecordPath();
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    const bool ok = writeAll(fd, text);
     if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;

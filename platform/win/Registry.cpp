@@ -35,8 +35,35 @@ constexpr RootInfo kRoots[] = {
 };
 constexpr size_t kRootCount = sizeof kRoots / sizeof kRoots[0];
 
+// What the file of a root was when it was last read or written: every write replaces the file
+// by a rename, so another process's write shows as another inode, size or time without reading.
+struct FileStamp {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0, changed = 0; // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at `path`; false when it cannot be looked at (other than missing).
+bool stampOf(const std::string& path, FileStamp& out)
+{
+    struct stat st;
+    out = FileStamp{};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    out.present = true;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.size = st.st_size;
+    out.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
 // The cached tree of one root. Changes are made in the tree and written back in one batch (see
-// writeBack); the tree is reloaded whenever the file's nonce differs from the cache's, and this
+// writeBack); the tree is reloaded only when the file's stamp differs from the cache's, and this
 // process's pending changes are then laid over what the others wrote.
 struct RootStore {
     std::mutex mutex;
@@ -44,6 +71,8 @@ struct RootStore {
     bool loaded = false;
     bool reported = false; // a damaged file is named on stderr once
     bool dirty = false;    // the tree holds changes that are not in the file yet
+    bool damaged = false;  // the file of `stamp` could not be read as a store
+    FileStamp stamp;       // the file the tree was last brought up to date with
     std::string baseText;  // the file as last read or written: what the pending changes started from
     std::unique_ptr<RegTree> tree = std::make_unique<RegTree>();
 };
@@ -60,6 +89,7 @@ std::mutex g_handleMutex;
 std::unordered_map<ULONG_PTR, OpenKey> g_handles;
 ULONG_PTR g_nextHandle = 0x1000;
 std::atomic<int> g_storeWrites{0};
+std::atomic<int> g_storeReads{0};
 
 int predefinedRoot(HKEY key)
 {
@@ -252,35 +282,37 @@ bool matchesBase(const RootStore& store)
 }
 
 // Brings the cache up to date with the file of store.dir; ERROR_REGISTRY_CORRUPT for a damaged
-// file. Pending changes survive: they are merged into what another process wrote.
+// file. Pending changes survive: they are merged into what another process wrote. The file is
+// read only when its stamp changed since the last read (the stamp is taken before the read, so
+// a write that lands between the two is read again next time).
 DWORD sync(RootStore& store, size_t root)
 {
     std::string path = storePath(store.dir, root);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            return ERROR_REGISTRY_IO_FAILED;
+    FileStamp stamp;
+    if (!stampOf(path, stamp))
+        return ERROR_REGISTRY_IO_FAILED;
+    if (store.loaded && stamp == store.stamp)
+        return store.damaged ? ERROR_REGISTRY_CORRUPT : ERROR_SUCCESS;
+    store.damaged = false;
+    if (!stamp.present) {
         if (!store.dirty && (!store.loaded || !store.tree->nonce.empty())) {
             store.tree = std::make_unique<RegTree>();
             store.baseText.clear();
         }
+        store.stamp = stamp;
         store.loaded = true;
         return ERROR_SUCCESS;
     }
-    BYTE head[64];
-    ssize_t n = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
-    std::string nonce = n > 0 ? RegistryStoreNonce(std::span<const BYTE>(head, static_cast<size_t>(n))) : "";
-    if (store.loaded && !nonce.empty() && nonce == store.tree->nonce)
-        return ERROR_SUCCESS;
 
     std::vector<BYTE> bytes;
+    ++g_storeReads;
     DWORD err = ReadWholeFile(path, bytes, kMaxStoreBytes);
     if (err == ERROR_FILE_NOT_FOUND) {
         if (!store.dirty) {
             store.tree = std::make_unique<RegTree>();
             store.baseText.clear();
         }
+        store.stamp = FileStamp{};
         store.loaded = true;
         return ERROR_SUCCESS;
     }
@@ -295,8 +327,14 @@ DWORD sync(RootStore& store, size_t root)
             std::fprintf(stderr, "registry: %s is damaged (line %zu: %s); it is left as it is\n", path.c_str(),
                          parsed.line, parsed.reason.c_str());
         store.reported = true;
-        if (!store.dirty)
-            store.loaded = false;
+        if (!store.dirty) {
+            // Nothing of the file is kept; it is not read again until it changes.
+            store.tree = std::make_unique<RegTree>();
+            store.baseText.clear();
+            store.stamp = stamp;
+            store.damaged = true;
+            store.loaded = true;
+        }
         return ERROR_REGISTRY_CORRUPT;
     }
     if (store.dirty) {
@@ -319,14 +357,15 @@ DWORD sync(RootStore& store, size_t root)
     }
     store.tree = std::move(fresh);
     store.baseText.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    store.stamp = stamp;
     store.loaded = true;
     return ERROR_SUCCESS;
 }
 
 // Writes the pending changes of the root to its file under the store's lock file, merged with
 // what other processes wrote meanwhile; each write replaces the file atomically (temporary file,
-// flush to disk, rename). A failed write keeps the changes pending.
-DWORD writeBack(RootStore& store, size_t root)
+// rename; with Durability::Flushed also to disk first). A failed write keeps the changes pending.
+DWORD writeBack(RootStore& store, size_t root, Durability durability)
 {
     if (!store.dirty)
         return ERROR_SUCCESS;
@@ -345,11 +384,14 @@ DWORD writeBack(RootStore& store, size_t root)
     store.tree->nonce = newNonce();
     std::string text = SerializeRegistryStore(*store.tree);
     ++g_storeWrites;
-    DWORD err = WriteFileAtomically(storePath(dir, root),
-                                    std::span<const BYTE>(reinterpret_cast<const BYTE*>(text.data()), text.size()),
-                                    0600);
+    const std::string path = storePath(dir, root);
+    DWORD err = WriteFileAtomically(
+        path, std::span<const BYTE>(reinterpret_cast<const BYTE*>(text.data()), text.size()), 0600, durability);
     if (err != ERROR_SUCCESS)
         return ERROR_REGISTRY_IO_FAILED;
+    // Under the lock no other process can have replaced the file since: its stamp is this write's.
+    if (!stampOf(path, store.stamp))
+        store.stamp = FileStamp{};
     store.baseText = std::move(text);
     store.dirty = false;
     return ERROR_SUCCESS;
@@ -370,11 +412,13 @@ DWORD refresh(RootStore& store, size_t root)
     if (dir != store.dir) {
         struct stat st;
         if (store.dirty && ::stat(store.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            writeBack(store, root) != ERROR_SUCCESS)
+            writeBack(store, root, Durability::Replaced) != ERROR_SUCCESS)
             notKept(store.dir);
         store.dir = dir;
         store.loaded = false;
         store.dirty = false;
+        store.damaged = false;
+        store.stamp = FileStamp{};
         store.baseText.clear();
     }
     return sync(store, root);
@@ -385,7 +429,7 @@ void writeAllAtExit()
     for (size_t root = 0; root < kRootCount; ++root) {
         RootStore& store = g_roots[root];
         std::lock_guard lock(store.mutex);
-        if (store.dirty && writeBack(store, root) != ERROR_SUCCESS)
+        if (store.dirty && writeBack(store, root, Durability::Replaced) != ERROR_SUCCESS)
             notKept(store.dir);
     }
 }
@@ -429,7 +473,7 @@ DWORD writeRoot(size_t root)
         return ERROR_SUCCESS;
     if (DWORD err = refresh(store, root))
         return err;
-    return writeBack(store, root);
+    return writeBack(store, root, Durability::Replaced);
 }
 
 DWORD locate(RegTree& tree, const OpenKey& key, RegKeyNode*& out)
@@ -903,7 +947,8 @@ LSTATUS RegFlushKey(HKEY hKey)
     RegKeyNode* node;
     if (DWORD err = locate(*store.tree, key, node))
         return static_cast<LSTATUS>(err);
-    return static_cast<LSTATUS>(writeBack(store, key.root));
+    // The one call that asks for the disk: the changes are flushed to it before it returns.
+    return static_cast<LSTATUS>(writeBack(store, key.root, Durability::Flushed));
 }
 
 namespace qvreg {
@@ -917,3 +962,4 @@ void WritePendingChanges()
 } // namespace qvreg
 
 int RegistryStoreWritesForTesting() { return g_storeWrites.load(); }
+int RegistryStoreReadsForTesting() { return g_storeReads.load(); }

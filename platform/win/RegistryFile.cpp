@@ -191,7 +191,8 @@ DWORD ReadWholeFile(const std::string& path, std::vector<BYTE>& out, size_t limi
     return ERROR_SUCCESS;
 }
 
-DWORD WriteFileAtomically(const std::string& target, std::span<const BYTE> bytes, unsigned newMode)
+DWORD WriteFileAtomically(const std::string& target, std::span<const BYTE> bytes, unsigned newMode,
+                          Durability durability)
 {
     // A symbolic link stays a link: the file it points to is the one replaced.
     std::string path = target;
@@ -230,7 +231,7 @@ DWORD WriteFileAtomically(const std::string& target, std::span<const BYTE> bytes
         return fail(errno);
     if (injectFault())
         return fail(EIO);
-    if (::fsync(fd) != 0)
+    if (durability == Durability::Flushed && ::fsync(fd) != 0)
         return fail(errno);
     if (::close(fd) != 0) {
         fd = -1;
@@ -241,6 +242,8 @@ DWORD WriteFileAtomically(const std::string& target, std::span<const BYTE> bytes
         return fail(EIO);
     if (::rename(temp.c_str(), path.c_str()) != 0)
         return fail(errno);
+    if (durability == Durability::Replaced)
+        return ERROR_SUCCESS;
     // Makes the rename itself durable; the new contents are already in place either way.
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

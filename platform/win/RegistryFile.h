@@ -29,7 +29,12 @@ DWORD ReadWholeFile(const std::string& path, std::vector<BYTE>& out, size_t limi
 // and renamed over the old one, so a failure at any step leaves the previous file as it was.
 // A new file gets `newMode` (less the umask); an existing file keeps its permission bits, a
 // read-only one is refused (ERROR_ACCESS_DENIED) and a symbolic link is followed.
-DWORD WriteFileAtomically(const std::string& path, std::span<const BYTE> bytes, unsigned newMode);
+// Durability::Flushed also waits for the new file and its folder to reach the disk;
+// Durability::Replaced only renames (a crash of the process still leaves the old file or the
+// new one, whole; a crash of the machine soon after may lose the write).
+enum class Durability { Flushed, Replaced };
+DWORD WriteFileAtomically(const std::string& path, std::span<const BYTE> bytes, unsigned newMode,
+                          Durability durability = Durability::Flushed);
 
 // An exclusive flock on a lock file, held for the object's life.
 class FileLock {
@@ -71,3 +76,5 @@ void RegistryFailNthFileStepForTesting(int n);
 int RegistryFileStepsForTesting();
 // Test-only: how many times this process has written a registry store file.
 int RegistryStoreWritesForTesting();
+// Test-only: how many times this process has read a registry store file whole.
+int RegistryStoreReadsForTesting();

@@ -7,7 +7,7 @@
 #include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
 
-#include <curl/curl.h>
+#include "platform/wininet/internal/Curl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,14 +39,14 @@ std::unique_ptr<Transfer> NewTransfer(Connection& c, const std::string& urlPath)
     t->Watch(&c.cancelled, c.session->receiveTimeoutMs);
     CURL* easy = t->Easy();
     const std::string url = "ftp://" + HostForUrl(c.host) + ":" + std::to_string(c.port) + "/" + urlPath;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    qvcurl::easy_setopt(easy, CURLOPT_URL, url.c_str());
     ApplySessionOptions(easy, *c.session, "ftp");
     if (!c.user.empty()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, c.user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, c.password.c_str());
+        qvcurl::easy_setopt(easy, CURLOPT_USERNAME, c.user.c_str());
+        qvcurl::easy_setopt(easy, CURLOPT_PASSWORD, c.password.c_str());
     }
     if (!(c.flags & INTERNET_FLAG_PASSIVE))
-        curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+        qvcurl::easy_setopt(easy, CURLOPT_FTPPORT, "-");
     return t;
 }
 
@@ -195,14 +195,14 @@ BOOL RunCommand(Connection& c, const std::string& command, const std::string& ty
         return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
     SetLastResponse({});
     auto t = NewTransfer(c, "");
-    curl_slist* quote = type.empty() ? nullptr : curl_slist_append(nullptr, type.c_str());
-    quote = curl_slist_append(quote, ("*" + command).c_str());
-    curl_easy_setopt(t->Easy(), CURLOPT_QUOTE, quote);
-    curl_easy_setopt(t->Easy(), CURLOPT_NOBODY, 1L);
+    curl_slist* quote = type.empty() ? nullptr : qvcurl::slist_append(nullptr, type.c_str());
+    quote = qvcurl::slist_append(quote, ("*" + command).c_str());
+    qvcurl::easy_setopt(t->Easy(), CURLOPT_QUOTE, quote);
+    qvcurl::easy_setopt(t->Easy(), CURLOPT_NOBODY, 1L);
     t->Start(false);
     const int rc = t->Result();
     t.reset();
-    curl_slist_free_all(quote);
+    qvcurl::slist_free_all(quote);
     if (rc != CURLE_OK)
         return Fail(ErrorFor(rc));
     const int reply = LastResponseCode();
@@ -252,7 +252,7 @@ HINTERNET WINAPI FtpFindFirstFileW(HINTERNET hConnect, LPCWSTR lpszSearchFile, L
         pattern = qvwin::FromUtf8(last);
     }
     auto t = NewTransfer(*c, "");
-    curl_easy_setopt(t->Easy(), CURLOPT_CUSTOMREQUEST, folder.empty() ? "LIST" : ("LIST " + folder).c_str());
+    qvcurl::easy_setopt(t->Easy(), CURLOPT_CUSTOMREQUEST, folder.empty() ? "LIST" : ("LIST " + folder).c_str());
     std::string listing;
     if (!RunToEnd(*t, listing)) {
         // A path the server does not have lists nothing.
@@ -326,7 +326,7 @@ HINTERNET WINAPI FtpOpenFileW(HINTERNET hConnect, LPCWSTR lpszFileName, DWORD dw
     f->upload = dwAccess == GENERIC_WRITE;
     f->transfer = NewTransfer(*c, FtpUrlPath(path));
     if ((dwFlags & 3) == FTP_TRANSFER_TYPE_ASCII)
-        curl_easy_setopt(f->transfer->Easy(), CURLOPT_TRANSFERTEXT, 1L);
+        qvcurl::easy_setopt(f->transfer->Easy(), CURLOPT_TRANSFERTEXT, 1L);
     if (f->upload)
         f->transfer->EnableUpload();
     // The server accepts or refuses the file now (RETR or STOR), as WinINet reports it here.
@@ -367,14 +367,14 @@ BOOL WINAPI FtpRenameFileW(HINTERNET hConnect, LPCWSTR lpszExisting, LPCWSTR lps
     SetLastResponse({});
     auto t = NewTransfer(*c, "");
     // A refused RNFR stops the list there.
-    curl_slist* quote = curl_slist_append(nullptr, ("RNFR " + FromEntry(*c, from)).c_str());
-    quote = curl_slist_append(quote, ("*RNTO " + FromEntry(*c, to)).c_str());
-    curl_easy_setopt(t->Easy(), CURLOPT_QUOTE, quote);
-    curl_easy_setopt(t->Easy(), CURLOPT_NOBODY, 1L);
+    curl_slist* quote = qvcurl::slist_append(nullptr, ("RNFR " + FromEntry(*c, from)).c_str());
+    quote = qvcurl::slist_append(quote, ("*RNTO " + FromEntry(*c, to)).c_str());
+    qvcurl::easy_setopt(t->Easy(), CURLOPT_QUOTE, quote);
+    qvcurl::easy_setopt(t->Easy(), CURLOPT_NOBODY, 1L);
     t->Start(false);
     const int rc = t->Result();
     t.reset();
-    curl_slist_free_all(quote);
+    qvcurl::slist_free_all(quote);
     if (rc == CURLE_QUOTE_ERROR)
         return Fail(ERROR_INTERNET_EXTENDED_ERROR);
     if (rc != CURLE_OK)

@@ -5,7 +5,7 @@
 #include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
 
-#include <curl/curl.h>
+#include "platform/wininet/internal/Curl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,27 +69,27 @@ bool Send(FileHandle& r, const std::string& url, const std::vector<std::string>&
     r.transfer = std::make_unique<Transfer>(r.connection ? r.connection->multi : r.ownMulti);
     r.transfer->Watch(&r.cancelled, r.session->receiveTimeoutMs);
     CURL* easy = r.transfer->Easy();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    qvcurl::easy_setopt(easy, CURLOPT_URL, url.c_str());
     ApplySessionOptions(easy, *r.session, url.compare(0, 6, "https:") == 0 ? "https" : "http");
     const bool follow = !(r.flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);
+    qvcurl::easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    qvcurl::easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);
     if (!user.empty()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+        qvcurl::easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
+        qvcurl::easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
+        qvcurl::easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST));
     }
     // A POST answered by 301, 302 or 303 goes on as a GET, as WinINet does; other verbs keep
     // their name.
     if (r.verb == "HEAD")
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        qvcurl::easy_setopt(easy, CURLOPT_NOBODY, 1L);
     else if (r.verb != "GET" && r.verb != "POST")
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
+        qvcurl::easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
     if (bodyLength || r.verb == "POST" || r.verb == "PUT") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyLength));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, bodyLength ? body : "");
+        qvcurl::easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyLength));
+        qvcurl::easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, bodyLength ? body : "");
         if (r.verb == "GET")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
+            qvcurl::easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
     }
     // WinINet sends exactly the headers given: no Expect, no form content type of its own.
     curl_slist* list = nullptr;
@@ -98,14 +98,14 @@ bool Send(FileHandle& r, const std::string& url, const std::vector<std::string>&
     all.insert(all.end(), extra.begin(), extra.end());
     for (const std::string& line : all) {
         hasType = hasType || SameName(NameOf(line), "Content-Type");
-        list = curl_slist_append(list, line.c_str());
+        list = qvcurl::slist_append(list, line.c_str());
     }
-    list = curl_slist_append(list, "Expect:");
+    list = qvcurl::slist_append(list, "Expect:");
     if (!hasType)
-        list = curl_slist_append(list, "Content-Type:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+        list = qvcurl::slist_append(list, "Content-Type:");
+    qvcurl::easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     r.transfer->Start(follow);
-    curl_slist_free_all(list); // libcurl has sent them once the answer's headers are in
+    qvcurl::slist_free_all(list); // libcurl has sent them once the answer's headers are in
     const bool ok = !r.transfer->Done() || r.transfer->Result() == CURLE_OK;
     ReportConnect(reportTo, h, host, easy, ok);
     if (!ok) {
@@ -305,35 +305,35 @@ HINTERNET WINAPI InternetOpenUrlW(HINTERNET hInternet, LPCWSTR lpszUrl, LPCWSTR 
         return nullptr;
     }
     const std::string url = Utf8(lpszUrl);
-    CURLU* parts = curl_url();
+    CURLU* parts = qvcurl::url();
     char* scheme = nullptr;
     char* host = nullptr;
     char* user = nullptr;
     char* password = nullptr;
-    const bool parsed = !HasLineBreak(url) && curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-                        curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-                        curl_url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    const bool parsed = !HasLineBreak(url) && qvcurl::url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                        qvcurl::url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                        qvcurl::url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK;
     std::string schemeText = scheme ? scheme : "";
     std::string hostText = host ? host : "";
     std::string userText, passwordText, cleanUrl;
     if (parsed) {
-        if (curl_url_get(parts, CURLUPART_USER, &user, CURLU_URLDECODE) == CURLUE_OK && user)
+        if (qvcurl::url_get(parts, CURLUPART_USER, &user, CURLU_URLDECODE) == CURLUE_OK && user)
             userText = user;
-        if (curl_url_get(parts, CURLUPART_PASSWORD, &password, CURLU_URLDECODE) == CURLUE_OK && password)
+        if (qvcurl::url_get(parts, CURLUPART_PASSWORD, &password, CURLU_URLDECODE) == CURLUE_OK && password)
             passwordText = password;
         // Credentials travel as options, never inside the URL.
-        curl_url_set(parts, CURLUPART_USER, nullptr, 0);
-        curl_url_set(parts, CURLUPART_PASSWORD, nullptr, 0);
+        qvcurl::url_set(parts, CURLUPART_USER, nullptr, 0);
+        qvcurl::url_set(parts, CURLUPART_PASSWORD, nullptr, 0);
         char* full = nullptr;
-        if (curl_url_get(parts, CURLUPART_URL, &full, 0) == CURLUE_OK && full)
+        if (qvcurl::url_get(parts, CURLUPART_URL, &full, 0) == CURLUE_OK && full)
             cleanUrl = full;
-        curl_free(full);
+        qvcurl::free(full);
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(user);
-    curl_free(password);
-    curl_url_cleanup(parts);
+    qvcurl::free(scheme);
+    qvcurl::free(host);
+    qvcurl::free(user);
+    qvcurl::free(password);
+    qvcurl::url_cleanup(parts);
     if (!parsed) {
         SetLastError(ERROR_INTERNET_INVALID_URL);
         return nullptr;
@@ -350,7 +350,7 @@ HINTERNET WINAPI InternetOpenUrlW(HINTERNET hInternet, LPCWSTR lpszUrl, LPCWSTR 
     f->session = session;
     f->verb = "GET";
     f->flags = dwFlags;
-    f->ownMulti = curl_multi_init();
+    f->ownMulti = qvcurl::multi_init();
     HINTERNET h = Register(f);
     bool ok;
     {
@@ -359,14 +359,14 @@ HINTERNET WINAPI InternetOpenUrlW(HINTERNET hInternet, LPCWSTR lpszUrl, LPCWSTR 
             f->transfer = std::make_unique<Transfer>(f->ownMulti);
             f->transfer->Watch(&f->cancelled, session->receiveTimeoutMs);
             CURL* easy = f->transfer->Easy();
-            curl_easy_setopt(easy, CURLOPT_URL, cleanUrl.c_str());
+            qvcurl::easy_setopt(easy, CURLOPT_URL, cleanUrl.c_str());
             ApplySessionOptions(easy, *session, "ftp");
             if (!userText.empty()) {
-                curl_easy_setopt(easy, CURLOPT_USERNAME, userText.c_str());
-                curl_easy_setopt(easy, CURLOPT_PASSWORD, passwordText.c_str());
+                qvcurl::easy_setopt(easy, CURLOPT_USERNAME, userText.c_str());
+                qvcurl::easy_setopt(easy, CURLOPT_PASSWORD, passwordText.c_str());
             }
             if (!(dwFlags & INTERNET_FLAG_PASSIVE))
-                curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+                qvcurl::easy_setopt(easy, CURLOPT_FTPPORT, "-");
             f->transfer->Start(false);
             ok = !f->transfer->Done() || f->transfer->Result() == CURLE_OK;
             ReportConnect(*f, h, hostText, easy, ok);

@@ -5,7 +5,7 @@
 #include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
 
-#include <curl/curl.h>
+#include "platform/wininet/internal/Curl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,7 +32,7 @@ Table& Handles()
 void GlobalInit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { qvcurl::global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 thread_local std::string t_lastResponse;
@@ -80,14 +80,14 @@ Handle::~Handle() = default;
 Connection::~Connection()
 {
     if (multi)
-        curl_multi_cleanup(multi);
+        qvcurl::multi_cleanup(multi);
 }
 
 FileHandle::~FileHandle()
 {
     transfer.reset();
     if (ownMulti)
-        curl_multi_cleanup(ownMulti);
+        qvcurl::multi_cleanup(ownMulti);
 }
 
 HINTERNET Register(std::shared_ptr<Handle> handle)
@@ -109,25 +109,25 @@ std::shared_ptr<Handle> Lookup(HINTERNET h)
 
 void ApplySessionOptions(CURL* easy, const Session& session, const std::string& scheme)
 {
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(session.connectTimeoutMs.load()));
+    qvcurl::easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    qvcurl::easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
+    qvcurl::easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    qvcurl::easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    qvcurl::easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
+    qvcurl::easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    qvcurl::easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(session.connectTimeoutMs.load()));
     // Stalled for the receive time-out: the server is gone.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max<DWORD>(1, (session.receiveTimeoutMs + 999) / 1000)));
+    qvcurl::easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    qvcurl::easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max<DWORD>(1, (session.receiveTimeoutMs + 999) / 1000)));
     switch (session.accessType) {
     case INTERNET_OPEN_TYPE_DIRECT:
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        qvcurl::easy_setopt(easy, CURLOPT_PROXY, "");
         break;
     case INTERNET_OPEN_TYPE_PROXY: {
         const std::string proxy = ProxyFor(session.proxyList, scheme);
-        curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+        qvcurl::easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
         if (!session.bypass.empty())
-            curl_easy_setopt(easy, CURLOPT_NOPROXY, session.bypass.c_str());
+            qvcurl::easy_setopt(easy, CURLOPT_NOPROXY, session.bypass.c_str());
         break;
     }
     default:
@@ -209,8 +209,8 @@ void ReportConnect(Handle& handle, HINTERNET h, const std::string& host, CURL* e
     report(INTERNET_STATUS_RESOLVING_NAME, host);
     char* ip = nullptr;
     long port = 0;
-    curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip);
-    curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &port);
+    qvcurl::easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip);
+    qvcurl::easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &port);
     if (!ip || !*ip)
         return;
     report(INTERNET_STATUS_NAME_RESOLVED, ip);
@@ -246,9 +246,9 @@ std::string FtpUrlPath(const std::string& path)
         size_t slash = path.find('/', start);
         if (slash == std::string::npos)
             slash = path.size();
-        char* escaped = curl_easy_escape(nullptr, path.data() + start, static_cast<int>(slash - start));
+        char* escaped = qvcurl::easy_escape(nullptr, path.data() + start, static_cast<int>(slash - start));
         out += escaped ? escaped : "";
-        curl_free(escaped);
+        qvcurl::free(escaped);
         if (slash < path.size())
             out += '/';
         start = slash + 1;
@@ -321,7 +321,7 @@ HINTERNET WINAPI InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, I
     if (dwService == INTERNET_SERVICE_HTTP) {
         c->kind = Kind::HttpConnection;
         c->port = nServerPort ? nServerPort : INTERNET_DEFAULT_HTTP_PORT;
-        c->multi = curl_multi_init();
+        c->multi = qvcurl::multi_init();
         return Register(c);
     }
     if (dwService != INTERNET_SERVICE_FTP) {
@@ -330,20 +330,20 @@ HINTERNET WINAPI InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, I
     }
     c->kind = Kind::FtpConnection;
     c->port = nServerPort ? nServerPort : INTERNET_DEFAULT_FTP_PORT;
-    c->multi = curl_multi_init();
+    c->multi = qvcurl::multi_init();
     // Log on now, as WinINet does; the control connection stays in the multi handle's cache.
     Transfer probe(c->multi);
     CURL* easy = probe.Easy();
     const std::string url = "ftp://" + HostForUrl(c->host) + ":" + std::to_string(c->port) + "/";
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    qvcurl::easy_setopt(easy, CURLOPT_URL, url.c_str());
     ApplySessionOptions(easy, *session, "ftp");
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    qvcurl::easy_setopt(easy, CURLOPT_NOBODY, 1L);
     if (!c->user.empty()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, c->user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, c->password.c_str());
+        qvcurl::easy_setopt(easy, CURLOPT_USERNAME, c->user.c_str());
+        qvcurl::easy_setopt(easy, CURLOPT_PASSWORD, c->password.c_str());
     }
     if (!(dwFlags & INTERNET_FLAG_PASSIVE))
-        curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+        qvcurl::easy_setopt(easy, CURLOPT_FTPPORT, "-");
     probe.Start(false); // a transfer without data runs to its end here
     HINTERNET h = Register(c);
     ReportConnect(*c, h, c->host, easy, probe.Result() == CURLE_OK);
@@ -355,7 +355,7 @@ HINTERNET WINAPI InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, I
         return nullptr;
     }
     char* entry = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+    if (qvcurl::easy_getinfo(easy, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
         c->entryPath = entry;
     if (c->entryPath.empty())
         c->entryPath = "/";

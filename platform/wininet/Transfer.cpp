@@ -2,7 +2,7 @@
 // calling thread until the caller has what it asked for.
 #include "platform/wininet/internal/Internet.h"
 
-#include <curl/curl.h>
+#include "platform/wininet/internal/Curl.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,30 +49,30 @@ bool HasLocation(const std::vector<std::string>& headers)
 Transfer::Transfer(CURLM* multi) : m_multi(multi)
 {
     if (!m_multi) {
-        m_multi = curl_multi_init();
+        m_multi = qvcurl::multi_init();
         m_ownMulti = true;
     }
-    m_easy = curl_easy_init();
-    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
-    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+    m_easy = qvcurl::easy_init();
+    qvcurl::easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
+    qvcurl::easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    qvcurl::easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    qvcurl::easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
 }
 
 Transfer::~Transfer()
 {
     if (m_added)
-        curl_multi_remove_handle(m_multi, m_easy);
-    curl_easy_cleanup(m_easy);
+        qvcurl::multi_remove_handle(m_multi, m_easy);
+    qvcurl::easy_cleanup(m_easy);
     if (m_ownMulti)
-        curl_multi_cleanup(m_multi);
+        qvcurl::multi_cleanup(m_multi);
 }
 
 void Transfer::EnableUpload()
 {
-    curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &Transfer::OnRead);
-    curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
+    qvcurl::easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
+    qvcurl::easy_setopt(m_easy, CURLOPT_READFUNCTION, &Transfer::OnRead);
+    qvcurl::easy_setopt(m_easy, CURLOPT_READDATA, this);
 }
 
 size_t Transfer::OnWrite(char* data, size_t size, size_t count, void* self)
@@ -151,7 +151,7 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self)
 void Transfer::CheckDone()
 {
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+    while (CURLMsg* msg = qvcurl::multi_info_read(m_multi, &left)) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_easy) {
             m_done = true;
             m_result = msg->data.result;
@@ -175,7 +175,7 @@ void Transfer::PumpUntil(Pred ready)
             return;
         }
         int running = 0;
-        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+        if (qvcurl::multi_perform(m_multi, &running) != CURLM_OK) {
             m_done = true;
             m_result = CURLE_FAILED_INIT;
             return;
@@ -183,7 +183,7 @@ void Transfer::PumpUntil(Pred ready)
         CheckDone();
         if (m_done || ready())
             return;
-        curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
+        qvcurl::multi_poll(m_multi, nullptr, 0, 100, nullptr);
     }
 }
 
@@ -201,7 +201,7 @@ bool Transfer::HeadersFinal() const
 void Transfer::Start(bool followsRedirects)
 {
     m_follow = followsRedirects;
-    if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) {
+    if (qvcurl::multi_add_handle(m_multi, m_easy) != CURLM_OK) {
         m_done = true;
         m_result = CURLE_FAILED_INIT;
         return;
@@ -225,7 +225,7 @@ bool Transfer::Read(void* buffer, size_t size, size_t& got)
         got += n;
         if (m_writePaused && m_in.size() - m_inPos < kMaxBuffered) {
             m_writePaused = false;
-            curl_easy_pause(m_easy, CURLPAUSE_CONT);
+            qvcurl::easy_pause(m_easy, CURLPAUSE_CONT);
         }
     }
     // What arrived is handed out before a failure is told.
@@ -248,7 +248,7 @@ bool Transfer::Write(const void* buffer, size_t size)
         return true;
     if (m_readPaused) {
         m_readPaused = false;
-        curl_easy_pause(m_easy, CURLPAUSE_CONT);
+        qvcurl::easy_pause(m_easy, CURLPAUSE_CONT);
     }
     PumpUntil([&] { return m_out.size() == m_outPos; });
     return m_out.size() == m_outPos;
@@ -261,7 +261,7 @@ bool Transfer::FinishUpload()
     m_uploadEnd = true;
     if (m_readPaused) {
         m_readPaused = false;
-        curl_easy_pause(m_easy, CURLPAUSE_CONT);
+        qvcurl::easy_pause(m_easy, CURLPAUSE_CONT);
     }
     PumpUntil([] { return false; });
     return m_result == CURLE_OK;

@@ -173,7 +173,8 @@ void CSQVObjectView::FreezeScreenImage(bool freeze)
         m_snapshot = nullptr;
     }
     m_frozen = false;
-    if (!freeze || !GetHostWindow())
+    // A window nobody sees (a print from the command line) has no picture to keep.
+    if (!freeze || !GetHostWindow() || !::IsWindowVisible(GetHostWindow()))
         return;
     RECT client{};
     GetClientRect(&client);

@@ -216,6 +216,13 @@ int TabStops::MostCommonInterval() const
     return best.first;
 }
 
+TabStops TabStops::Limited(int left, int value, int right) const
+{
+    TabStops limited = *this;
+    limited.Limit(left, value, right);
+    return limited;
+}
+
 void TabStops::Limit(int L, int V, int R)
 {
     for (int i = 0; i < Count;) {

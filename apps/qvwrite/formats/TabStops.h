@@ -40,6 +40,8 @@ public:
     void FillFrom(int index, int interval, int left, int right);
     int MostCommonInterval() const;
     void Limit(int left, int value, int right);
+    // The stops as Limit would leave them, this table untouched: what a line is laid out with.
+    TabStops Limited(int left, int value, int right) const;
     int UsedCount() const;
 
     TabStop& operator[](int i) { return m_stops[size_t(i)]; }

@@ -110,12 +110,13 @@ int CTextBody::FindBreakBefore(int L, int t) const
 
 void CTextBody::LayoutTabs(HDC dc, int line, int from, int to, int para)
 {
-    GParaStyle& f = const_cast<GParaStyle&>(GetParaStyle(para));
+    const GParaStyle& f = GetParaStyle(para);
     const int R = GetLineWidth(line, para) + GetLineIndent(para, line);
     const int lo = std::min(f.m_nLeftIndent.value, f.m_nFirstIndent.value);
     const int hi = std::max(f.m_nLeftIndent.value, f.m_nFirstIndent.value);
-    if (f.m_tabs[0].pos != lo)
-        f.m_tabs.Limit(lo, hi, R);
+    // The line's stops are the paragraph's limited to this line's edges, worked out afresh for
+    // each line: the style is shared by every line and layout, and keeps the stops it was given.
+    const TabStops stops = f.m_tabs[0].pos != lo ? f.m_tabs.Limited(lo, hi, R) : f.m_tabs;
     bool beyond = false;
     for (int i = 0; i < tabs.GetCount(); ++i) {
         const int p = tabs[i].pos;
@@ -124,7 +125,7 @@ void CTextBody::LayoutTabs(HDC dc, int line, int from, int to, int para)
         if (p >= to)
             break;
         if (f.m_nAlign == 3) {
-            LayoutTabsRightAligned(dc, p, to, line, para);
+            LayoutTabsRightAligned(dc, p, to, line, para, stops);
             return;
         }
         if (beyond) {
@@ -132,7 +133,7 @@ void CTextBody::LayoutTabs(HDC dc, int line, int from, int to, int para)
             tabs[i].width = 100;
             continue;
         }
-        LayoutTab(dc, p, to, line, para);
+        LayoutTab(dc, p, to, line, para, stops);
         if (tabs[i].x > R) {
             beyond = true;
             tabs[i].x = R;
@@ -141,7 +142,7 @@ void CTextBody::LayoutTabs(HDC dc, int line, int from, int to, int para)
     }
 }
 
-void CTextBody::LayoutTab(HDC dc, int p, int to, int line, int para)
+void CTextBody::LayoutTab(HDC dc, int p, int to, int line, int para, const TabStops& stops)
 {
     const int t = FindTabIndexAt(p);
     if (t < 0)
@@ -171,10 +172,10 @@ void CTextBody::LayoutTab(HDC dc, int p, int to, int line, int para)
     int S = d + 100, K = 0;
     BYTE leader = 0;
     for (int k = 0; k < TabStops::Count; ++k)
-        if (f.m_tabs[k].pos != TabStops::Free && f.m_tabs[k].pos > d) {
-            S = f.m_tabs[k].pos;
-            K = f.m_tabs[k].kind;
-            leader = f.m_tabs[k].leader;
+        if (stops[k].pos != TabStops::Free && stops[k].pos > d) {
+            S = stops[k].pos;
+            K = stops[k].kind;
+            leader = stops[k].leader;
             break;
         }
     const int first = f.m_nFirstIndent.value, left = f.m_nLeftIndent.value;
@@ -211,11 +212,11 @@ void CTextBody::LayoutTab(HDC dc, int p, int to, int line, int para)
     tabs[t] = TabRecord{p, d, S - d, leader};
 }
 
-void CTextBody::LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para)
+void CTextBody::LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para, const TabStops& stops)
 {
     for (int k = p + 1; k < to; ++k)
         if (text[k] == 9) {
-            LayoutTabsRightAligned(dc, k, to, line, para);
+            LayoutTabsRightAligned(dc, k, to, line, para, stops);
             break;
         }
     const int t = FindTabIndexAt(p);
@@ -235,9 +236,9 @@ void CTextBody::LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para
     int S = E - 100;
     BYTE leader = 0;
     for (int k = TabStops::Count - 1; k >= 0; --k)
-        if (f.m_tabs[k].pos != TabStops::Free && f.m_tabs[k].pos < E) {
-            S = f.m_tabs[k].pos;
-            leader = f.m_tabs[k].leader;
+        if (stops[k].pos != TabStops::Free && stops[k].pos < E) {
+            S = stops[k].pos;
+            leader = stops[k].leader;
             break;
         }
     S = std::max(S, GetLineIndent(para, line));

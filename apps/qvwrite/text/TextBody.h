@@ -25,6 +25,7 @@ class ScriptFontSwitcher;
 class CWOperationItem;
 class GParaStyle;
 struct TabStop;
+class TabStops;
 class CTextBody;
 class CTable;
 class CTableItemCell;
@@ -417,8 +418,8 @@ public:
     // the paragraphs of lines [a, b) (b -1: a + 1); lines past the table count as the last.
     void GetIndentExtent(int a, RECT& out, int b) const;
     void LayoutTabs(HDC dc, int line, int from, int to, int para);
-    void LayoutTab(HDC dc, int p, int to, int line, int para);
-    void LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para);
+    void LayoutTab(HDC dc, int p, int to, int line, int para, const TabStops& stops);
+    void LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para, const TabStops& stops);
     int GetLineColumnWidth(int line) const;
     int GetLineColumnOffset(int line) const;
     // Where the next line starts; sets the line's baseline, height and segment ends.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -163,6 +164,18 @@ TEST(RegistryChild, Run)
         // Ends with its key still open: the batch is written as the process exits.
         HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
         EXPECT_EQ(setString(key, u"AtExit", u"written at exit"), ERROR_SUCCESS);
+    } else if (parts[0] == "same") {
+        // Opens, reads and sets again what the parent wrote: nothing changes.
+        HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
+        EXPECT_EQ(queryString(key, u"FromParent"), u"written by the parent");
+        EXPECT_EQ(setString(key, u"FromParent", u"written by the parent"), ERROR_SUCCESS);
+        EXPECT_EQ(setDword(key, u"ParentCount", 7), ERROR_SUCCESS);
+        RegCloseKey(key);
+    } else if (parts[0] == "damage") {
+        // Ends with a change pending over a store another writer damaged meanwhile.
+        HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
+        EXPECT_EQ(setString(key, u"AtExit", u"never written"), ERROR_SUCCESS);
+        WriteBytes(std::string(std::getenv("QV_CONFIG_DIR")) + "/registry-hkcu.dat", parts[1] + "\n");
     } else if (parts[0] == "many") {
         // many:<prefix>:<count>: one value per call, each its own read-modify-write
         int count = std::stoi(parts[2]);
@@ -613,6 +626,103 @@ TEST(Registry, ChangesStillPendingAtExitAreWritten)
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kCommon, 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(queryString(key, u"AtExit"), u"written at exit");
     RegCloseKey(key);
+}
+
+namespace {
+
+std::string validStore();
+
+// What a reader of the folder could tell of the store file without opening it.
+std::string fileIdentity(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return "missing";
+    return std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+           "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+// Processes that read the store or set what it already holds leave the file as it was: no
+// rewrite, no new inode, no temporary file.
+TEST(Registry, ARunThatChangesNothingLeavesTheStoreFileAlone)
+{
+    TempConfigDir dir;
+    HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
+    ASSERT_EQ(setString(key, u"FromParent", u"written by the parent"), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, u"ParentCount", 7), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    const std::string path = dir.file("registry-hkcu.dat");
+    const std::string before = fileIdentity(path), bytes = ReadBytes(path);
+    for (const char* action : {"read", "same"}) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(waitChild(spawnChild(action)), 0);
+        EXPECT_EQ(fileIdentity(path), before);
+        EXPECT_EQ(ReadBytes(path), bytes);
+    }
+    // This process too: setting the same values and flushing again writes nothing.
+    const int writes = RegistryStoreWritesForTesting();
+    ASSERT_EQ(setDword(key, u"ParentCount", 7), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegistryStoreWritesForTesting(), writes);
+    EXPECT_EQ(fileIdentity(path), before);
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    RegCloseKey(key);
+}
+
+// The store is read once and again only when another process replaced it, however many keys
+// are opened and values read meanwhile.
+TEST(Registry, TheStoreIsReadAgainOnlyWhenItChanged)
+{
+    TempConfigDir dir;
+    HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
+    ASSERT_EQ(setDword(key, u"ParentCount", 7), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    auto openAndRead = [] {
+        for (int i = 0; i < 50; ++i) {
+            HKEY k = nullptr;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kCommon, 0, KEY_READ, &k), ERROR_SUCCESS);
+            EXPECT_EQ(queryDword(k, u"ParentCount"), 7u);
+            RegCloseKey(k);
+        }
+    };
+    openAndRead();
+    const int reads = RegistryStoreReadsForTesting();
+    openAndRead();
+    EXPECT_EQ(RegistryStoreReadsForTesting(), reads);
+
+    EXPECT_EQ(waitChild(spawnChild("write")), 0);
+    openAndRead();
+    EXPECT_EQ(RegistryStoreReadsForTesting(), reads + 1);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kCommon, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(queryDword(key, u"ChildCount"), 42u);
+    RegCloseKey(key);
+    EXPECT_EQ(RegistryStoreReadsForTesting(), reads + 1);
+}
+
+// Changes pending over a store that was damaged meanwhile are refused, at a flush and at the
+// end of the process, and the damaged file is left for the user to see.
+TEST(Registry, PendingChangesNeverOverwriteADamagedStore)
+{
+    TempConfigDir dir;
+    const std::string path = dir.file("registry-hkcu.dat");
+    HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
+    ASSERT_EQ(setDword(key, u"Kept", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, u"Pending", 2), ERROR_SUCCESS);
+    const std::string damaged = "QVREG 1 0123456789abcdef 3\nK 0 0 \\\n";
+    WriteBytes(path, damaged);
+    EXPECT_EQ(RegFlushKey(key), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(ReadBytes(path), damaged);
+    RegCloseKey(key);
+
+    // The same at the end of a process, which says the settings were not kept.
+    WriteBytes(path, validStore());
+    EXPECT_EQ(waitChild(spawnChild("damage:not a store")), 0);
+    EXPECT_EQ(ReadBytes(path), "not a store\n");
 }
 
 TEST(Registry, ConcurrentWritersInTwoProcessesLoseNothing)

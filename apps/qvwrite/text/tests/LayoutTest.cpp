@@ -207,6 +207,43 @@ TEST_F(Layout, TabbedCellsBreakIntoLinesThatFit)
     EXPECT_EQ(body->tabs[first + 1].x, TabStops::DefaultInterval + 50);
 }
 
+// A line's tabs depend on its paragraph and its width alone: laying the paragraph out at other
+// widths first (as an import does before the pages are known) changes neither the tabs of the
+// last layout nor the paragraph's stops.
+TEST_F(Layout, TabsDoNotDependOnEarlierLayoutsAtOtherWidths)
+{
+    Put(u"a\tb\tc\td\te", 1500);
+    GParaStyle f = body->GetParaStyle(0);
+    f.m_tabs.Clear();
+    f.m_tabs[0] = TabStop{0, 400, 1};
+    f.m_nLeftIndent = {200, 1};
+    f.m_nFirstIndent = {0, 1};
+    body->SetParaFormat(0, 1, f);
+    const TabStops given = body->GetParaStyle(0).m_tabs;
+    auto layOut = [&](int width) {
+        for (int b = 0; b < body->columnBlocks.GetCount(); ++b)
+            body->columnBlocks[b].columns[0][0] = width;
+        body->ReformatAll();
+        std::ostringstream o;
+        for (int i = 0; i < body->tabs.GetCount(); ++i)
+            o << body->tabs[i].pos << "@" << body->tabs[i].x << "+" << body->tabs[i].width << " ";
+        return o.str();
+    };
+    const std::string once = layOut(1500);
+    ASSERT_FALSE(once.empty());
+    const std::vector<std::vector<int>> histories = {{1000}, {600, 1000}, {1500, 1500}, {2000}, {1000, 2000, 600}};
+    for (const auto& widths : histories) {
+        std::string trace;
+        for (int w : widths) {
+            layOut(w);
+            trace += std::to_string(w) + " ";
+        }
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(layOut(1500), once);
+        EXPECT_EQ(body->GetParaStyle(0).m_tabs, given);
+    }
+}
+
 TEST_F(Layout, IndentBeforeTheNextStopCatchesATab)
 {
     Put(u"ab\tc");
