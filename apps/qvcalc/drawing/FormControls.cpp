@@ -21,21 +21,6 @@ namespace {
 constexpr LONG kFillOn = 0x1BB, kFillColour = 0x181, kLineOn = 0x1FC, kLineColour = 0x1C0, kLineWidth = 0x1CB;
 constexpr float kThinLine = 0.75f;
 
-void SetShapeProperties(const ctx::c_ctx& c, const TPtr<I_the_object>& shape,
-                        std::initializer_list<std::pair<LONG, LONG_PTR>> properties)
-{
-    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(shape), c)) {
-        IAttributeSet* set = nullptr;
-        if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
-            for (const auto& [id, value] : properties)
-                set->SetAttribute(id, value);
-            drawing->DoAttributeSet(1, nullptr);
-            set->Release();
-        }
-        drawing->Release();
-    }
-}
-
 LONG_PTR Width(float points)
 {
     return std::bit_cast<INT32>(points);
@@ -55,13 +40,28 @@ TPtr<I_the_object> Tick(const ctx::c_ctx& c, const DRect& box)
         return {};
     if (TPtr<I_anchor> anchor = query<I_anchor>(tick))
         anchor->set_rect(c, points[0].x, points[2].y, points[2].x, points[1].y);
-    SetShapeProperties(c, tick, {{kFillOn, 0}, {kLineOn, 1}, {kLineColour, 0}, {kLineWidth, Width(1.5f)}});
+    calcdraw::SetShapeProperties(c, tick, {{kFillOn, 0}, {kLineOn, 1}, {kLineColour, 0}, {kLineWidth, Width(1.5f)}});
     return tick;
 }
 
 } // namespace
 
 namespace calcdraw {
+
+void SetShapeProperties(const ctx::c_ctx& c, const TPtr<I_the_object>& shape,
+                        std::initializer_list<std::pair<LONG, LONG_PTR>> properties)
+{
+    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(shape), c)) {
+        IAttributeSet* set = nullptr;
+        if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
+            for (const auto& [id, value] : properties)
+                set->SetAttribute(id, value);
+            drawing->DoAttributeSet(1, nullptr);
+            set->Release();
+        }
+        drawing->Release();
+    }
+}
 
 int InsertControlCaption(STUB_sheet& stub, const ctx::c_ctx& c, const DRect& control, ControlMark mark, bool checked,
                          const smart_pointer<arg::I_buff>& rich, LONG at)

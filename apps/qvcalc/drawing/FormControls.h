@@ -6,7 +6,9 @@
 
 #include "apps/qvcalc/drawing/SheetStub.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvo::arg {
@@ -31,5 +33,9 @@ int InsertControlCaption(STUB_sheet& stub, const qvo::ctx::c_ctx& c, const qvo::
 // made.
 bool InsertControlList(STUB_sheet& stub, const qvo::ctx::c_ctx& c, const qvo::DRect& control,
                        const std::vector<std::u16string>& items, LONG at);
+
+// Sets shape properties (id, value) of a drawing object's shape and applies them at once.
+void SetShapeProperties(const qvo::ctx::c_ctx& c, const qvo::TPtr<qvo::I_the_object>& shape,
+                        std::initializer_list<std::pair<LONG, LONG_PTR>> properties);
 
 } // namespace calcdraw

@@ -240,23 +240,6 @@ void ResolveColours(const ctx::c_ctx& c, const TPtr<I_base_object>& object, cons
     drawing->Release();
 }
 
-// Gives the box made for a host shape's empty frame its shape properties and puts it in the
-// frame's place in the drawing order.
-void SetShapeProperties(const ctx::c_ctx& c, const TPtr<I_the_object>& shape,
-                        std::initializer_list<std::pair<LONG, LONG_PTR>> properties)
-{
-    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(shape), c)) {
-        IAttributeSet* set = nullptr;
-        if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
-            for (const auto& [id, value] : properties)
-                set->SetAttribute(id, value);
-            drawing->DoAttributeSet(1, nullptr);
-            set->Release();
-        }
-        drawing->Release();
-    }
-}
-
 // A form control (button, check box, option button, label, group box) loads as the empty frame
 // of a host shape, which prints nothing: a printed control's caption and mark take its place
 // (calcdraw::InsertControlCaption). A check box or an option button without a caption (null
@@ -644,7 +627,7 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
             if (frame && !entry.printed) {
                 // A control that does not print leaves a frame that prints nothing: the host
                 // shape's own fill (a button's face) printed as a black box.
-                SetShapeProperties(c, host, {{0x1BB, 0}, {0x1FC, 0}}); // no fill, no line
+                calcdraw::SetShapeProperties(c, host, {{0x1BB, 0}, {0x1FC, 0}}); // no fill, no line
                 continue;
             }
             if (frame && (text || marked)) {
