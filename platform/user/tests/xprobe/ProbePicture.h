@@ -1,5 +1,4 @@
-// A format of the suite's own the probe copies and pastes by name, and its data; and the
-// pictures the probe copies and the display tests offer: a small one and one large enough
+// The pictures the probe copies and the display tests offer: a small one and one large enough
 // (noise does not compress) to go in parts, each pixel a function of its place.
 #pragma once
 
@@ -7,9 +6,6 @@
 #include <string>
 
 namespace qvtest {
-
-inline constexpr char16_t kProbeFormat[] = u"Orvanta Probe Format";
-inline constexpr unsigned char kProbeFormatData[] = {'q', 'v', 0, 1, 0xFE, 0x80};
 
 inline constexpr int kSmallPicture[2] = {37, 23};
 inline constexpr int kLargePicture[2] = {400, 300};
