@@ -45,6 +45,16 @@ constexpr size_t TypingBatch = 127;
 
 bool KeyDown(int vk) { return ::GetKeyState(vk) < 0; }
 
+// A key pressed while typing that only gives a character: no Control or Alt held, and a letter,
+// digit, space, punctuation or Shift.
+bool IsTypingKey(UINT vk)
+{
+    if (KeyDown(VK_CONTROL) || KeyDown(VK_MENU))
+        return false;
+    return (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') || vk == VK_SPACE || vk == VK_SHIFT ||
+           (vk >= 0xBA && vk <= 0xC0) || (vk >= 0xDB && vk <= 0xDF) || vk == 0xE2;
+}
+
 bool IsWordChar(char16_t c) { return std::iswalnum(wint_t(c)) || c == u'_'; }
 
 // [start, end) of the word holding pos; empty when pos holds no word character.
@@ -629,10 +639,17 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         body->OverwriteChar(caret, char16_t(nChar));
         body->SetCaret(caret + 1);
     } else {
-        // Characters already waiting go in with this one.
+        // Characters already waiting go in with this one. The batch stops at a key that may be
+        // a shortcut (a Control or Alt chord, a function or movement key): that key is left
+        // for the message loop, whose accelerators must see it after the text typed before it.
         std::u16string batch(1, char16_t(nChar));
         MSG msg;
-        while (batch.size() < TypingBatch && ::PeekMessageW(&msg, m_hWnd, WM_KEYFIRST, WM_CHAR, PM_REMOVE)) {
+        while (batch.size() < TypingBatch && ::PeekMessageW(&msg, m_hWnd, WM_KEYFIRST, WM_CHAR, PM_NOREMOVE)) {
+            if (msg.message == WM_KEYDOWN && !IsTypingKey(UINT(msg.wParam)))
+                break;
+            if (msg.message != WM_CHAR && msg.message != WM_KEYDOWN && msg.message != WM_KEYUP)
+                break;
+            ::PeekMessageW(&msg, m_hWnd, msg.message, msg.message, PM_REMOVE);
             if (msg.message == WM_CHAR) {
                 if (msg.wParam >= 32 && msg.wParam != 127) {
                     batch += char16_t(msg.wParam);

@@ -149,13 +149,23 @@ TEST_F(WriteOnDisplay, ClickOnARibbonTabOpensItAndTheFirstTabComesBack)
 {
     // The ribbon's strip, its tabs in the row under the frame's title: Home first, then Insert.
     const std::string strip = "1200x130+0+20";
-    // The strip as the frame shows it once its first paint rounds are over: two takes alike.
+    // The strip as the frame shows it once its first paint rounds are over: two takes alike,
+    // and painted (a frame mapped before its first paint shows one colour, which stays alike too
+    // on a busy machine).
+    const auto painted = [](const std::string& shot) {
+        const size_t pixel = shot.size() / (1200 * 130);
+        for (size_t i = pixel; pixel && i + pixel <= shot.size(); i += pixel)
+            if (shot.compare(i, pixel, shot, 0, pixel) != 0)
+                return true;
+        return false;
+    };
     std::string home, again;
-    for (const auto until = Clock::now() + kPatience; Clock::now() < until && (home.empty() || home != again);) {
+    for (const auto until = Clock::now() + kPatience;
+         Clock::now() < until && (home.empty() || home != again || !painted(home));) {
         home = std::move(again);
         again = pixels(frame(), strip);
     }
-    ASSERT_FALSE(home.empty());
+    ASSERT_TRUE(painted(home)) << "the ribbon is not painted";
     ASSERT_EQ(home, again) << "the ribbon does not settle";
     struct Click {
         const char* x;

@@ -1,6 +1,6 @@
 // What typing a separator after a word does in the view: an address becomes a link cell, the
 // autocorrect list replaces the word and the capital corrections that the options switch on
-// apply (the fixture starts with them off).
+// apply (the fixture starts with them off); a shortcut typed after text comes after it.
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/view/WView.h"
@@ -126,6 +126,26 @@ TEST_F(ViewTyping, WordsTypedInABatchAreLeftAsTheyAre)
     TestInputText(u"teh www.example.org teh");
     TestPumpMessages();
     EXPECT_EQ(Text(), u"teh www.example.org teh");
+}
+
+TEST_F(ViewTyping, AShortcutTypedAfterTextActsOnTheTextBeforeIt)
+{
+    // Text and a Control chord waiting together, as on a busy display: the chord is the
+    // frame's shortcut (Select All), taken after the text it follows.
+    TestInputText(u"ab");
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputKey('A', TRUE);
+    TestInputKey('A', FALSE);
+    TestInputKey(VK_CONTROL, FALSE);
+    MSG m;
+    for (int n = 0; n < 10000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) && m.message != WM_QUIT; ++n)
+        if (!app->PreTranslateMessage(&m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    EXPECT_EQ(Text(), u"ab");
+    EXPECT_EQ(body->selStart, 0);
+    EXPECT_EQ(body->selEnd, 2);
 }
 
 TEST_F(ViewTyping, TheCapitalCorrectionsFollowTheirSwitches)
