@@ -99,7 +99,10 @@ void CXTPControl::SetCaption(UINT nIDString)
     SetCaption(caption);
 }
 
-CString CXTPControl::GetTooltip() const { return m_strTooltip.IsEmpty() ? qvtool::StripAmpersands(m_strCaption) : m_strTooltip; }
+CString CXTPControl::GetTooltip() const
+{
+    return m_strTooltip.IsEmpty() ? qvtool::StripAmpersands(qvtool::OneLine(m_strCaption)) : m_strTooltip;
+}
 
 void CXTPControl::SetTooltip(LPCTSTR lpszTooltip)
 {
@@ -330,7 +333,7 @@ CSize CXTPControl::GetSize(CDC*)
     XTPBarType type = bar != nullptr ? bar->GetType() : xtpBarTypeNormal;
     CXTPPaintManager* pm = GetPaintManager();
     CSize icon = bar != nullptr ? bar->GetIconSize() : CSize(16, 16);
-    CSize text = qvtool::MeasureText(pm->GetRegularFont(), m_strCaption);
+    CSize text = qvtool::MeasureText(pm->GetRegularFont(), qvtool::OneLine(m_strCaption));
     BOOL hasImage = GetImageManager()->GetImage(UINT(GetIconId()), icon.cx) != nullptr;
     XTPButtonStyle style = m_buttonStyle != xtpButtonAutomatic ? m_buttonStyle
                            : bar != nullptr                   ? bar->GetDefaultButtonStyle()
@@ -383,7 +386,7 @@ void CXTPControl::Draw(CDC* pDC)
                 x += 20;
             }
             if (style != xtpButtonIcon)
-                qvtool::DrawText(pDC, m_strCaption, CRect(x, rc.top, rc.right - 2, rc.bottom),
+                qvtool::DrawText(pDC, qvtool::OneLine(m_strCaption), CRect(x, rc.top, rc.right - 2, rc.bottom),
                                  DT_SINGLELINE | DT_VCENTER | DT_LEFT, text, pm->GetRegularFont());
         }
         return;
@@ -394,7 +397,7 @@ void CXTPControl::Draw(CDC* pDC)
         else if (m_bChecked)
             pm->DrawCheckMark(pDC, CRect(rc.left + 2, rc.top, rc.left + icon.cx + 6, rc.bottom), text);
         CRect rt(rc.left + icon.cx + 8 + pm->m_nPopupBarTextPadding, rc.top, rc.right - 4, rc.bottom);
-        qvtool::DrawText(pDC, m_strCaption, rt, DT_SINGLELINE | DT_VCENTER | DT_LEFT, text, pm->GetRegularFont());
+        qvtool::DrawText(pDC, qvtool::OneLine(m_strCaption), rt, DT_SINGLELINE | DT_VCENTER | DT_LEFT, text, pm->GetRegularFont());
         return;
     }
     BOOL showIcon = style != xtpButtonCaption && image != nullptr && type != xtpBarTypeMenuBar;
@@ -413,7 +416,7 @@ void CXTPControl::Draw(CDC* pDC)
         UINT fmt = DT_SINGLELINE | DT_VCENTER | (showIcon ? DT_LEFT : DT_CENTER);
         if (!showIcon)
             rt.left = rc.left;
-        qvtool::DrawText(pDC, m_strCaption, rt, fmt, text, pm->GetRegularFont());
+        qvtool::DrawText(pDC, qvtool::OneLine(m_strCaption), rt, fmt, text, pm->GetRegularFont());
     }
 }
 

@@ -4,6 +4,8 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/user/WinUser.h"
 
+#include <algorithm>
+
 namespace qvtool {
 
 CString StripAmpersands(const CString& text)
@@ -41,10 +43,20 @@ struct ScreenDC {
 CSize MeasureText(HFONT hFont, const CString& text)
 {
     ScreenDC sdc(hFont);
-    CString plain = StripAmpersands(text);
-    SIZE size{0, 0};
-    ::GetTextExtentPoint32W(sdc.dc, plain.GetString(), plain.GetLength(), &size);
-    return CSize(size.cx, size.cy);
+    const CString plain = StripAmpersands(text);
+    // A caption broken into lines is as wide as its widest line.
+    CSize all(0, 0);
+    for (int start = 0;;) {
+        const int lf = plain.Find(u'\n', start);
+        const int end = lf < 0 ? plain.GetLength() : lf;
+        SIZE size{0, 0};
+        ::GetTextExtentPoint32W(sdc.dc, plain.GetString() + start, end - start, &size);
+        all.cx = std::max<int>(all.cx, size.cx);
+        all.cy += size.cy;
+        if (lf < 0)
+            return all;
+        start = lf + 1;
+    }
 }
 
 int LineHeight(HFONT hFont)
@@ -77,14 +89,27 @@ void DrawText(CDC* pDC, const CString& text, CRect rc, UINT nFormat, COLORREF cl
 
 void SplitCommandString(const CString& text, CString& caption, CString& tooltip, CString& description)
 {
+    // A "#" in a caption breaks it where the caption stands on lines of its own (a large
+    // ribbon button); a tooltip reads it as a space.
+    const auto split = [&](const CString& captionText) {
+        caption = captionText;
+        caption.Replace(u'#', u'\n');
+        tooltip = OneLine(caption);
+    };
     int lf = text.Find(u'\n');
     if (lf < 0) {
-        caption = tooltip = text;
+        split(text);
         description.Empty();
         return;
     }
     description = text.Left(lf);
-    caption = tooltip = text.Mid(lf + 1);
+    split(text.Mid(lf + 1));
+}
+
+CString OneLine(CString caption)
+{
+    caption.Replace(u'\n', u' ');
+    return caption;
 }
 
 } // namespace qvtool

@@ -11,7 +11,8 @@ namespace qvtool {
 
 // The text without "&" marks ("&&" stays one "&").
 CString StripAmpersands(const CString& text);
-// Extent of the text (marks stripped) in the font on a screen DC.
+// Extent of the text (marks stripped) in the font on a screen DC; a text of several lines is
+// as wide as its widest.
 CSize MeasureText(HFONT hFont, const CString& text);
 int LineHeight(HFONT hFont);
 void FillRect(CDC* pDC, const CRect& rc, COLORREF clr);
@@ -20,5 +21,7 @@ void FrameRect(CDC* pDC, const CRect& rc, COLORREF clr);
 void DrawText(CDC* pDC, const CString& text, CRect rc, UINT nFormat, COLORREF clr, HFONT hFont);
 // Splits a command's string "description\ncaption" (one text: caption and tooltip).
 void SplitCommandString(const CString& text, CString& caption, CString& tooltip, CString& description);
+// The caption on one line: its line breaks become spaces.
+CString OneLine(CString caption);
 
 } // namespace qvtool

@@ -415,7 +415,9 @@ void CXTPRibbonBar::LayoutGroups(CRect rc)
             if (c->GetType() == xtpControlButton || c->GetType() >= xtpControlPopup) {
                 if (c->GetType() != xtpControlComboBox && c->GetType() != xtpControlEdit &&
                     c->GetType() != xtpControlCustom) {
-                    int text = c->GetStyle() == xtpButtonIcon ? 0 : qvtool::MeasureText(font, c->GetCaption()).cx + 6;
+                    int text = c->GetStyle() == xtpButtonIcon
+                                   ? 0
+                                   : qvtool::MeasureText(font, qvtool::OneLine(c->GetCaption())).cx + 6;
                     size.cx = 24 + text + (c->GetType() >= xtpControlPopup && c->GetType() <= xtpControlSplitButtonPopup ? 11 : 0);
                 }
             }

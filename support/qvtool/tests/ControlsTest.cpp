@@ -10,6 +10,7 @@
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/images/IconDecoder.h"
 #include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/internal/Draw.h"
 #include "support/qvtool/look/PaintManager.h"
 #include "support/qvtool/look/ResourceManager.h"
 #include "support/qvtool/look/SkinManager.h"
@@ -315,6 +316,19 @@ TEST(ResourceManager, LooksInTheLanguageModuleFirst)
     XTPResourceManager()->SetResourceHandle(reinterpret_cast<HMODULE>(UINT_PTR(0x1234)));
     EXPECT_EQ(XTPLoadString(40001), u"Home");
     XTPResourceManager()->SetResourceHandle(nullptr);
+}
+
+TEST(ResourceManager, AHashInACommandsCaptionBreaksItsLine)
+{
+    CXTPControlButton button;
+    button.SetID(40060);
+    EXPECT_EQ(button.GetCaption(), u"Table of\nContents");
+    EXPECT_EQ(button.GetTooltip(), u"Table of Contents");
+    EXPECT_EQ(button.GetDescription(), u"Insert a table of contents");
+    // Measured on its lines, the caption is as wide as its wider line.
+    const HFONT font = HFONT(::GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_EQ(qvtool::MeasureText(font, button.GetCaption()).cx, qvtool::MeasureText(font, u"Contents").cx);
+    EXPECT_EQ(qvtool::MeasureText(font, button.GetCaption()).cy, 2 * qvtool::MeasureText(font, u"Contents").cy);
 }
 
 TEST(TabControl, TabsCarryDataAndSelectionTellsTheParent)
