@@ -512,6 +512,47 @@ double VmlDegrees(std::u16string_view v)
     return std::fmod(degrees, 360.0);
 }
 
+// Where a VML style puts its shape: the box (twips; "left" and "top" stand for the margins),
+// whether it floats, the references and alignments as the drawing item's codes (horizontal 1
+// right, 2 centre, 3 left; vertical 1 top, 2 centre, 3 bottom; 0 none), the text's vertical
+// anchor and the turn (degrees clockwise). The last of a repeated property counts.
+struct VmlPlacement {
+    double width = 0, height = 0, left = 0, top = 0, rotation = 0;
+    bool absolute = false;
+    INT hRelation = 0, vRelation = 0, hOrient = 0, vOrient = 0;
+    LONG valign = 0;
+};
+
+VmlPlacement VmlPlacementOf(const std::u16string& style)
+{
+    VmlPlacement out;
+    for (const auto& [name, value] : VmlStyle(style)) {
+        if (name == u"width")
+            out.width = VmlTwips(value);
+        else if (name == u"height")
+            out.height = VmlTwips(value);
+        else if (name == u"margin-left" || name == u"left")
+            out.left = VmlTwips(value);
+        else if (name == u"margin-top" || name == u"top")
+            out.top = VmlTwips(value);
+        else if (name == u"position")
+            out.absolute = value == u"absolute";
+        else if (name == u"mso-position-horizontal-relative")
+            out.hRelation = VmlRelation(value);
+        else if (name == u"mso-position-vertical-relative")
+            out.vRelation = VmlRelation(value);
+        else if (name == u"mso-position-horizontal")
+            out.hOrient = value == u"right" ? 1 : value == u"center" ? 2 : value == u"left" ? 3 : 0;
+        else if (name == u"mso-position-vertical")
+            out.vOrient = value == u"top" ? 1 : value == u"center" ? 2 : value == u"bottom" ? 3 : 0;
+        else if (name == u"v-text-anchor")
+            out.valign = VmlTextAnchor(value);
+        else if (name == u"rotation")
+            out.rotation = VmlDegrees(value);
+    }
+    return out;
+}
+
 // The drawing object the site placed at pos of its current body, and the document whose
 // context it lives in; both empty when there is none.
 struct PlacedObject {
@@ -1023,37 +1064,14 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
 {
     if (!e || (!rtf && HasPictureOrText(e)) || !e->get_style().has())
         return false;
-    double width = 0, height = 0, left = 0, top = 0, rotation = 0;
-    LONG valign = 0;
-    bool absolute = false;
+    const VmlPlacement box = VmlPlacementOf(e->get_style().value);
+    const double width = box.width, height = box.height;
     WIE_AnchorInfo a;
     a.nSurrtype = 2;
-    a.sHOrient.nRelation = a.sVOrient.nRelation = 0;
-    for (const auto& [name, value] : VmlStyle(e->get_style().value)) {
-        if (name == u"width")
-            width = VmlTwips(value);
-        else if (name == u"height")
-            height = VmlTwips(value);
-        else if (name == u"margin-left" || name == u"left")
-            left = VmlTwips(value);
-        else if (name == u"margin-top" || name == u"top")
-            top = VmlTwips(value);
-        else if (name == u"position")
-            absolute = value == u"absolute";
-        else if (name == u"mso-position-horizontal-relative")
-            a.sHOrient.nRelation = VmlRelation(value);
-        else if (name == u"mso-position-vertical-relative")
-            a.sVOrient.nRelation = VmlRelation(value);
-        // Alignment codes: horizontal 1 right, 2 centre, 3 left; vertical 1 top, 2 centre, 3 bottom.
-        else if (name == u"mso-position-horizontal")
-            a.sHOrient.nOrient = value == u"right" ? 1 : value == u"center" ? 2 : value == u"left" ? 3 : 0;
-        else if (name == u"mso-position-vertical")
-            a.sVOrient.nOrient = value == u"top" ? 1 : value == u"center" ? 2 : value == u"bottom" ? 3 : 0;
-        else if (name == u"v-text-anchor")
-            valign = VmlTextAnchor(value);
-        else if (name == u"rotation")
-            rotation = VmlDegrees(value);
-    }
+    a.sHOrient.nRelation = box.hRelation;
+    a.sVOrient.nRelation = box.vRelation;
+    a.sHOrient.nOrient = box.hOrient;
+    a.sVOrient.nOrient = box.vOrient;
     if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
         return false;
     // Wrap literals: topAndBottom 1 (no text beside it), square 2, none 3 (the text runs under it).
@@ -1069,9 +1087,9 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
     CQVDrItem item;
     item.SetType(type);
     item.SetBoundRect(0, 0, ItemUnits(width), ItemUnits(height));
-    if (absolute) {
-        a.sHOrient.nPos = ItemOffset(std::clamp(left, -1e8, 1e8) * 254 / 1440, a.sHOrient.nRelation);
-        a.sVOrient.nPos = ItemOffset(std::clamp(top, -1e8, 1e8) * 254 / 1440, a.sVOrient.nRelation);
+    if (box.absolute) {
+        a.sHOrient.nPos = ItemOffset(std::clamp(box.left, -1e8, 1e8) * 254 / 1440, a.sHOrient.nRelation);
+        a.sVOrient.nPos = ItemOffset(std::clamp(box.top, -1e8, 1e8) * 254 / 1440, a.sVOrient.nRelation);
         item.SetAnchorInfo(a);
         if (!HasVmlWrapType(e))
             item.SetWriteWrapMode(1);
@@ -1079,8 +1097,8 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
         item.SetWriteWrapMode(5);
     }
     // VML turns clockwise, the drawing layer counter-clockwise.
-    if (rotation != 0)
-        item.SetRotateAngle(INT(std::lround(-rotation * 100)), 1);
+    if (box.rotation != 0)
+        item.SetRotateAngle(INT(std::lround(-box.rotation * 100)), 1);
     // A shape that names no colour has VML's white fill and black line, not the drawing layer's
     // own (text art fills and outlines its letters with them).
     if (VmlFillOff(e))
@@ -1121,7 +1139,7 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
         SetShapePatternFill(e, site, pos, part);
     }
     if (rtf)
-        SetShapeText(site, pos, *rtf, valign);
+        SetShapeText(site, pos, *rtf, box.valign);
     return true;
 }
 
@@ -1905,31 +1923,14 @@ std::optional<VmlTextArea> VmlTextAreaOf(A_CT_base* any)
     if (!content)
         return std::nullopt;
     VmlTextArea out;
-    double width = 0, left = 0, top = 0;
-    bool absolute = false;
-    for (const auto& [name, value] : VmlStyle(style)) {
-        if (name == u"width")
-            width = VmlTwips(value);
-        else if (name == u"margin-left" || name == u"left")
-            left = VmlTwips(value);
-        else if (name == u"margin-top" || name == u"top")
-            top = VmlTwips(value);
-        else if (name == u"position")
-            absolute = value == u"absolute";
-        else if (name == u"mso-position-horizontal-relative")
-            out.corner.hRelation = VmlRelation(value);
-        else if (name == u"mso-position-vertical-relative")
-            out.corner.vRelation = VmlRelation(value);
-    }
+    const VmlPlacement box = VmlPlacementOf(style);
     // A box in the line is taken at its line's start.
-    if (!absolute) {
-        left = top = 0;
-        out.corner.hRelation = out.corner.vRelation = 0;
-    }
     const std::array<double, 4> sides = VmlInsets(inset);
-    out.corner.left = left + sides[0];
-    out.corner.top = top + sides[1];
-    out.width = std::max(0.0, width - sides[0] - sides[2]);
+    out.corner.left = (box.absolute ? box.left : 0) + sides[0];
+    out.corner.top = (box.absolute ? box.top : 0) + sides[1];
+    out.corner.hRelation = box.absolute ? box.hRelation : 0;
+    out.corner.vRelation = box.absolute ? box.vRelation : 0;
+    out.width = std::max(0.0, box.width - sides[0] - sides[2]);
     return out;
 }
 

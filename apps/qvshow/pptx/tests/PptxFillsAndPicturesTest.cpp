@@ -200,13 +200,7 @@ TEST_F(Pptx, LinearGradientsBothWays)
         EXPECT_LT((blue >> 16) & 0xFF, 0x20u) << c.ang;
         const std::u16string out = Path("out.pptx");
         ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-        std::string xml;
-        for (pkgzip::Part* part : pkg->parts())
-            if (part->name().str().find(u"/ppt/slides/slide") == 0) {
-                const auto bytes = part->stream()->content();
-                xml.assign(bytes.begin(), bytes.end());
-            }
+        const std::string xml = SlideXml(out);
         EXPECT_NE(xml.find(std::string("<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"ff0000\"/></a:gs><a:gs "
                                        "pos=\"100000\"><a:srgbClr val=\"0000ff\"/></a:gs></a:gsLst><a:lin ang=\"") + c.ang + "\""),
                   std::string::npos)

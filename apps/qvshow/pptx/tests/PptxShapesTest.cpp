@@ -93,14 +93,8 @@ TEST_F(Pptx, ConnectorsGlueToTheirShapesBothWays)
     EXPECT_EQ(Glue(objects[3]), "free free");
     const std::u16string out = Path("out.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-    pkgzip::Part* slide = nullptr;
-    for (pkgzip::Part* part : pkg->parts())
-        if (part->name().str().find(u"/ppt/slides/slide") == 0)
-            slide = part;
-    ASSERT_TRUE(slide);
-    const auto bytes = slide->stream()->content();
-    const std::string xml(bytes.begin(), bytes.end());
+    const std::string xml = SlideXml(out);
+    ASSERT_FALSE(xml.empty());
     for (const char* want : {"<a:stCxn id=\"2\" idx=\"0\"/><a:endCxn id=\"3\" idx=\"2\"/>",
                              "prst=\"straightConnector1\"", "prst=\"bentConnector3\""})
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
@@ -192,15 +186,7 @@ TEST_F(Pptx, PresetsAndOutlinesBothWays)
         kinds.push_back(o->GetShapeType());
     const std::u16string out = Path("out.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    std::string xml;
-    {
-        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-        for (pkgzip::Part* part : pkg->parts())
-            if (part->name().str().find(u"/ppt/slides/slide") == 0) {
-                const auto bytes = part->stream()->content();
-                xml.assign(bytes.begin(), bytes.end());
-            }
-    }
+    const std::string xml = SlideXml(out);
     size_t at = 0;
     for (const auto& c : cases) {
         at = xml.find(c.written, at);
@@ -321,15 +307,7 @@ TEST_F(Pptx, ArrowHeadsAreSharesOfTheShorterSide)
         EXPECT_NEAR(read[i], cases[i].adjust, 1) << i;
     const std::u16string out = Path("heads.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    std::string xml;
-    {
-        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-        for (pkgzip::Part* part : pkg->parts())
-            if (part->name().str().find(u"/ppt/slides/slide") == 0) {
-                const auto bytes = part->stream()->content();
-                xml.assign(bytes.begin(), bytes.end());
-            }
-    }
+    const std::string xml = SlideXml(out);
     size_t at = 0;
     for (const auto& c : cases) {
         at = xml.find(std::string("prst=\"") + c.preset + "\"", at);
@@ -430,13 +408,7 @@ TEST_F(Pptx, RotationTurnsClockwiseAsTheFileMeansIt)
     EXPECT_NE(manager.PixelAt(520, 185) & 0xFFFFFFu, 0xFF0000u);
     const std::u16string out = Path("out.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-    std::string xml;
-    for (pkgzip::Part* part : pkg->parts())
-        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
-            const auto bytes = part->stream()->content();
-            xml.assign(bytes.begin(), bytes.end());
-        }
+    const std::string xml = SlideXml(out);
     EXPECT_NE(xml.find("rot=\"1800000\""), std::string::npos) << xml;
 }
 // Line ends: the file's types (none, triangle, stealth, diamond, oval, arrow) are the drawing's
@@ -463,13 +435,7 @@ TEST_F(Pptx, ArrowheadsBothWays)
     EXPECT_EQ(tail, 1);
     const std::u16string out = Path("out.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-    std::string xml;
-    for (pkgzip::Part* part : pkg->parts())
-        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
-            const auto bytes = part->stream()->content();
-            xml.assign(bytes.begin(), bytes.end());
-        }
+    const std::string xml = SlideXml(out);
     EXPECT_NE(xml.find("<a:headEnd type=\"oval\"/><a:tailEnd type=\"triangle\"/>"), std::string::npos) << xml;
 }
 // An outer shadow: on, its colour, and its distance along its direction (clockwise from the x
@@ -499,13 +465,7 @@ TEST_F(Pptx, ShadowsBothWays)
     EXPECT_NEAR(std::bit_cast<float>(std::uint32_t(dy)), 10, 0.001);
     const std::u16string out = Path("out.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-    std::string xml;
-    for (pkgzip::Part* part : pkg->parts())
-        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
-            const auto bytes = part->stream()->content();
-            xml.assign(bytes.begin(), bytes.end());
-        }
+    const std::string xml = SlideXml(out);
     EXPECT_NE(xml.find("<a:outerShdw dist=\"127000\" dir=\"5400000\"><a:srgbClr val=\"808080\"/></a:outerShdw>"),
               std::string::npos)
         << xml;

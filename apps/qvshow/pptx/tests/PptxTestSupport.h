@@ -12,6 +12,7 @@
 #include "apps/qvshow/text/TextStyle.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Utf.h"
+#include "support/pkgzip/Package.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,18 @@ protected:
         ShowTest::TearDown();
     }
     std::u16string Path(const std::string& name) const { return (dir / name).u16string(); }
+    // The slide part of a saved package, the last of several; empty when it has none.
+    static std::string SlideXml(const std::u16string& file)
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file);
+        std::string xml;
+        for (pkgzip::Part* part : pkg->parts())
+            if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+                const auto bytes = part->stream()->content();
+                xml.assign(bytes.begin(), bytes.end());
+            }
+        return xml;
+    }
 
     // Opens a file as the program does, into doc, gathering the message boxes its open shows.
     static BOOL OpenShowing(CPDoc* doc, const std::u16string& path, std::vector<std::u16string>& shown)

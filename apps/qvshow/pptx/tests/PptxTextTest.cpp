@@ -79,14 +79,8 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
     EXPECT_EQ(c.autoNumberStart, 3);
     const std::u16string out = Path("out.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-    pkgzip::Part* slide = nullptr;
-    for (pkgzip::Part* part : pkg->parts())
-        if (part->name().str().find(u"/ppt/slides/slide") == 0)
-            slide = part;
-    ASSERT_TRUE(slide);
-    const auto bytes = slide->stream()->content();
-    const std::string xml(bytes.begin(), bytes.end());
+    const std::string xml = SlideXml(out);
+    ASSERT_FALSE(xml.empty());
     // A bullet smaller than a quarter of the text is written as a quarter.
     for (const char* want : {"marL=\"342900\"", "indent=\"-342900\"", "algn=\"ctr\"", "<a:buSzPct val=\"25000\"/>",
                              "<a:buChar char=\"*\"/>", "algn=\"just\"", "<a:buNone/>",
@@ -203,13 +197,7 @@ TEST_F(Pptx, RightToLeftParagraphsBothWays)
 
     const std::u16string out = Path("rtl.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-    std::string xml;
-    for (pkgzip::Part* part : pkg->parts())
-        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
-            const auto bytes = part->stream()->content();
-            xml.assign(bytes.begin(), bytes.end());
-        }
+    const std::string xml = SlideXml(out);
     EXPECT_NE(xml.find("rtl=\"1\""), std::string::npos) << xml;
 }
 // The master's title, body and other styles become its text styles (the other style also the
@@ -297,14 +285,8 @@ TEST_F(Pptx, TextAnchorsBothWays)
     }
     const std::u16string out = Path("out.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-    pkgzip::Part* slide = nullptr;
-    for (pkgzip::Part* part : pkg->parts())
-        if (part->name().str().find(u"/ppt/slides/slide") == 0)
-            slide = part;
-    ASSERT_TRUE(slide);
-    const auto bytes = slide->stream()->content();
-    const std::string xml(bytes.begin(), bytes.end());
+    const std::string xml = SlideXml(out);
+    ASSERT_FALSE(xml.empty());
     size_t at = 0;
     for (const auto& c : cases) {
         at = xml.find(c.written, at);
@@ -352,14 +334,8 @@ TEST_F(Pptx, TextInsetsBothWays)
     }
     const std::u16string out = Path("out.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
-    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
-    pkgzip::Part* slide = nullptr;
-    for (pkgzip::Part* part : pkg->parts())
-        if (part->name().str().find(u"/ppt/slides/slide") == 0)
-            slide = part;
-    ASSERT_TRUE(slide);
-    const auto bytes = slide->stream()->content();
-    const std::string xml(bytes.begin(), bytes.end());
+    const std::string xml = SlideXml(out);
+    ASSERT_FALSE(xml.empty());
     size_t at = 0;
     for (const auto& c : cases) {
         at = xml.find(c.written, at);

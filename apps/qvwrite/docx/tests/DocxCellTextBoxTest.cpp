@@ -110,26 +110,14 @@ std::optional<PdfWord> Find(const std::vector<PdfWord>& words, const std::string
     return std::nullopt;
 }
 
-class CellTextBoxes : public Import {
+class CellTextBoxes : public DrawingImport {
 protected:
-    static void SetUpTestSuite()
-    {
-        CoInitialize(nullptr);
-        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
-        s_session = qvo::qvow_startup().get<LONG>(0);
-    }
-    static void TearDownTestSuite()
-    {
-        qvo::qvow_shutdown(s_session);
-        qvwtest::RevokeDrawingServers(s_cookies);
-        CoUninitialize();
-    }
     void SetUp() override
     {
-        Import::SetUp();
+        DrawingImport::SetUp();
+        if (IsSkipped())
+            return;
         InstallDocxReader();
-        if (!s_ready)
-            GTEST_SKIP() << "the drawing servers are not built beside the tests";
         if (!Have("test -x /usr/bin/pdftotext"))
             GTEST_SKIP() << "/usr/bin/pdftotext (poppler-utils) is missing";
     }
@@ -195,10 +183,6 @@ protected:
             *page = RenderFirstPage(pdf, 72, dir);
         return PdfWords(pdf, dir);
     }
-
-    static inline bool s_ready = false;
-    static inline LONG s_session = 0;
-    static inline std::vector<DWORD> s_cookies;
 };
 
 } // namespace

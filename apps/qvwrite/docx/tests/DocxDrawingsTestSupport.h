@@ -60,25 +60,13 @@ inline std::string Output(const std::string& command)
     return out;
 }
 
-class DocxDrawings : public Import {
+class DocxDrawings : public DrawingImport {
 protected:
-    static void SetUpTestSuite()
-    {
-        CoInitialize(nullptr);
-        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
-        s_session = qvo::qvow_startup().get<LONG>(0);
-    }
-    static void TearDownTestSuite()
-    {
-        qvo::qvow_shutdown(s_session);
-        qvwtest::RevokeDrawingServers(s_cookies);
-        CoUninitialize();
-    }
     void SetUp() override
     {
-        Import::SetUp();
-        if (!s_ready)
-            GTEST_SKIP() << "the drawing servers are not built beside the tests";
+        DrawingImport::SetUp();
+        if (IsSkipped())
+            return;
         if (!Have("test -x /usr/bin/convert"))
             GTEST_SKIP() << "ImageMagick is missing (/usr/bin/convert)";
         png = dir / "picture.png";
@@ -148,9 +136,6 @@ protected:
     }
 
     std::filesystem::path png;
-    static inline bool s_ready = false;
-    static inline LONG s_session = 0;
-    static inline std::vector<DWORD> s_cookies;
 };
 
 // An EMF of 2 x 1 cm filled red, recorded through the platform's metafile DC.

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/docx/DocxOpen.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -204,5 +205,9 @@ private:
         }
     }
 };
+
+// The import tests whose documents hold drawing objects: the drawing servers and one drawing-object
+// session for the suite.
+using DrawingImport = qvwtest::DrawingServersTest<Import>;
 
 } // namespace docxtest

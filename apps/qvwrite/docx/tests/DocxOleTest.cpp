@@ -79,7 +79,7 @@ struct SeenObject {
     DRect rect{};
 };
 
-class DocxOle : public Import {
+class DocxOle : public DrawingImport {
 protected:
     static void SetUpTestSuite()
     {
@@ -88,26 +88,22 @@ protected:
         s_dir = std::filesystem::temp_directory_path() / ("qv_docx_ole_" + std::to_string(::getpid()));
         std::filesystem::create_directories(s_dir);
         ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
-        CoInitialize(nullptr);
-        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
-        s_session = qvo::qvow_startup().get<LONG>(0);
+        DrawingImport::SetUpTestSuite();
         s_cookie = RegisterTestClass();
     }
     static void TearDownTestSuite()
     {
         CoRevokeClassObject(s_cookie);
-        qvo::qvow_shutdown(s_session);
-        qvwtest::RevokeDrawingServers(s_cookies);
-        CoUninitialize();
+        DrawingImport::TearDownTestSuite();
         ::unsetenv("QV_CONFIG_DIR");
         std::error_code ec;
         std::filesystem::remove_all(s_dir, ec);
     }
     void SetUp() override
     {
-        Import::SetUp();
-        if (!s_ready)
-            GTEST_SKIP() << "the drawing servers are not built beside the tests";
+        DrawingImport::SetUp();
+        if (IsSkipped())
+            return;
         g_refuseSave = false;
         RegisterTestProgId();
     }
@@ -204,9 +200,6 @@ protected:
         return file;
     }
 
-    static inline bool s_ready = false;
-    static inline LONG s_session = 0;
-    static inline std::vector<DWORD> s_cookies;
     static inline DWORD s_cookie = 0;
     static inline std::filesystem::path s_dir;
 };

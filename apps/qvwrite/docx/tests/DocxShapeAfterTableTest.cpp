@@ -20,26 +20,14 @@ namespace {
 
 bool Have(const std::string& check) { return std::system(check.c_str()) == 0; }
 
-class ShapeAfterTable : public Import {
+class ShapeAfterTable : public DrawingImport {
 protected:
-    static void SetUpTestSuite()
-    {
-        CoInitialize(nullptr);
-        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
-        s_session = qvo::qvow_startup().get<LONG>(0);
-    }
-    static void TearDownTestSuite()
-    {
-        qvo::qvow_shutdown(s_session);
-        qvwtest::RevokeDrawingServers(s_cookies);
-        CoUninitialize();
-    }
     void SetUp() override
     {
-        Import::SetUp();
+        DrawingImport::SetUp();
+        if (IsSkipped())
+            return;
         InstallDocxReader();
-        if (!s_ready)
-            GTEST_SKIP() << "the drawing servers are not built beside the tests";
         if (!Have("test -x /usr/bin/pdftotext"))
             GTEST_SKIP() << "/usr/bin/pdftotext (poppler-utils) is missing";
     }
@@ -48,10 +36,6 @@ protected:
         CWDocument::docxReader = nullptr;
         Import::TearDown();
     }
-
-    static inline bool s_ready = false;
-    static inline LONG s_session = 0;
-    static inline std::vector<DWORD> s_cookies;
 };
 
 } // namespace

@@ -122,26 +122,8 @@ struct Seen {
     std::u16string art, face;           // text art's words and face
 };
 
-class DocxShapes : public Import {
+class DocxShapes : public DrawingImport {
 protected:
-    static void SetUpTestSuite()
-    {
-        CoInitialize(nullptr);
-        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
-        s_session = qvo::qvow_startup().get<LONG>(0);
-    }
-    static void TearDownTestSuite()
-    {
-        qvo::qvow_shutdown(s_session);
-        qvwtest::RevokeDrawingServers(s_cookies);
-        CoUninitialize();
-    }
-    void SetUp() override
-    {
-        Import::SetUp();
-        if (!s_ready)
-            GTEST_SKIP() << "the drawing servers are not built beside the tests";
-    }
 
     // The document's drawing objects (a group's members in its place), sorted by their left edge.
     static std::vector<Seen> Shapes(CWDocument* doc)
@@ -246,10 +228,6 @@ protected:
         const std::string ext = format.substr(0, format.find(':'));
         return out / (file.stem().string() + "." + ext);
     }
-
-    static inline bool s_ready = false;
-    static inline LONG s_session = 0;
-    static inline std::vector<DWORD> s_cookies;
 };
 
 inline const std::string kV = "urn:schemas-microsoft-com:vml";

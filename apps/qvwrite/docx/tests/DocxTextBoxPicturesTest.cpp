@@ -98,26 +98,14 @@ std::string WpsTextBoxWithFallback(const std::string& content)
            "</mc:AlternateContent>";
 }
 
-class TextBoxPictures : public Import {
+class TextBoxPictures : public DrawingImport {
 protected:
-    static void SetUpTestSuite()
-    {
-        CoInitialize(nullptr);
-        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
-        s_session = qvo::qvow_startup().get<LONG>(0);
-    }
-    static void TearDownTestSuite()
-    {
-        qvo::qvow_shutdown(s_session);
-        qvwtest::RevokeDrawingServers(s_cookies);
-        CoUninitialize();
-    }
     void SetUp() override
     {
-        Import::SetUp();
+        DrawingImport::SetUp();
+        if (IsSkipped())
+            return;
         InstallDocxReader();
-        if (!s_ready)
-            GTEST_SKIP() << "the drawing servers are not built beside the tests";
         if (!Have("test -x /usr/bin/convert && test -x /usr/bin/pdftoppm"))
             GTEST_SKIP() << "/usr/bin/convert (ImageMagick) or /usr/bin/pdftoppm (poppler-utils) is missing";
         png = dir / "picture.png";
@@ -153,9 +141,6 @@ protected:
     }
 
     std::filesystem::path png;
-    static inline bool s_ready = false;
-    static inline LONG s_session = 0;
-    static inline std::vector<DWORD> s_cookies;
 };
 
 } // namespace

@@ -55,7 +55,11 @@ inline void RevokeDrawingServers(std::vector<DWORD>& cookies)
     cookies.clear();
 }
 
-class DrawingTest : public WriteTest {
+// A fixture on Base (a fixture of the suite's) whose suite has the drawing servers and one
+// drawing-object session; each test is skipped when the servers are not built beside the tests.
+// A fixture on this that adds to SetUp returns when this skipped the test.
+template <class Base>
+class DrawingServersTest : public Base {
 protected:
     static void SetUpTestSuite()
     {
@@ -71,7 +75,7 @@ protected:
     }
     void SetUp() override
     {
-        WriteTest::SetUp();
+        Base::SetUp();
         if (!s_ready)
             GTEST_SKIP() << "the drawing servers are not built beside the tests";
     }
@@ -79,5 +83,7 @@ protected:
     static inline LONG s_session = 0;
     static inline std::vector<DWORD> s_cookies;
 };
+
+class DrawingTest : public DrawingServersTest<WriteTest> {};
 
 } // namespace qvwtest

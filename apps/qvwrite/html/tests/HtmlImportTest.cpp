@@ -225,26 +225,8 @@ std::string Bitmap(int width, int height)
     return b;
 }
 
-class HtmlPictureImport : public HtmlImportTest {
+class HtmlPictureImport : public qvwtest::DrawingServersTest<HtmlImportTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        CoInitialize(nullptr);
-        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
-        s_session = qvo::qvow_startup().get<LONG>(0);
-    }
-    static void TearDownTestSuite()
-    {
-        qvo::qvow_shutdown(s_session);
-        qvwtest::RevokeDrawingServers(s_cookies);
-        CoUninitialize();
-    }
-    void SetUp() override
-    {
-        HtmlImportTest::SetUp();
-        if (!s_ready)
-            GTEST_SKIP() << "the drawing servers are not built beside the tests";
-    }
     // The pictures of the document as width and height (tenths of a millimetre).
     static std::vector<std::pair<int, int>> Pictures(CWDocument* doc)
     {
@@ -263,9 +245,6 @@ protected:
         }
         return out;
     }
-    static inline bool s_ready = false;
-    static inline std::vector<DWORD> s_cookies;
-    static inline LONG s_session = 0;
 };
 
 // A page's pictures come from its folder and below; no way of naming a file leads out of it.
