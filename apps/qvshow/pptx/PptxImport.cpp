@@ -19,6 +19,7 @@
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
+#include "apps/qvshow/text/RichCtrlHelper.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextDraw.h"
 #include "apps/qvshow/text/TextStyle.h"
@@ -1145,6 +1146,8 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
     // letters' widths rounded to whole pixels wrapped lines a word earlier than the print does,
     // and a row grown by the extra line pushed the table's last words past the slide's foot.
     CPTextDraw measure;
+    CPRichCtrlHelper faces(nullptr);
+    faces.SetContext(doc ? doc->FontTable() : nullptr, slide);
     HDC measureDc = CreateDCW(u"WINSPOOL", u"PDF", nullptr, nullptr);
     if (!measureDc)
         measureDc = CreateCompatibleDC(nullptr);
@@ -1186,6 +1189,7 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                         OverlayTableTextStyle(part->get_tcTxStyle(), currentColours, partText);
                 ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, &cellFonts, nullptr,
                              partText.mask ? &partText : nullptr);
+                object->GetText()->faceLines = true;
             }
             ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object, currentColours);
             ReadCellInsets(tc->get_tcPr(), *object);
@@ -1202,12 +1206,19 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                                      double(tcPr && tcPr->get_marR().has() ? tcPr->get_marR().value : 91440);
                 const CPText& text = *object->GetText();
                 double lines = 0;
-                for (const auto& para : qvshow::formats::ShowFormats(
-                                            text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()))
-                                            .paragraphs) {
+                const qvshow::formats::ShownText shown =
+                    qvshow::formats::ShowFormats(text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()));
+                for (const auto& para : shown.paragraphs) {
                     const double size = para.fontSize > 0 ? para.fontSize : 18.0;
                     const double spacing = para.pf.lineSpacing > 0 ? para.pf.lineSpacing / 100.0 : 1.0;
-                    lines += size * 1.2 * spacing;
+                    // A line of the face of the paragraph's first run, as the cell draws it.
+                    double perEm = CPRichCtrlHelper::kSlideLinePerEm;
+                    for (const auto& run : shown.runs)
+                        if (run.end > para.start && run.start < para.end) {
+                            perEm = faces.FaceLinePerEm(run.cf);
+                            break;
+                        }
+                    lines += size * perEm * spacing;
                 }
                 // The text laid out in the cell's width counts the lines it wraps into. The
                 // services' lines follow the faces found for the text, not the ones the file

@@ -96,13 +96,13 @@ void CPRichCtrlHelper::SetCharFormatRange(LONG start, LONG end, const CPCharForm
 }
 
 void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f, int fontSize, int blankSize,
-                                          bool linesOwnSizes)
+                                          bool linesOwnSizes, double perEm)
 {
     CHARRANGE range{start, end};
     Send(EM_EXSETSEL, 0, LPARAM(&range));
     PARAFORMAT2 pf;
     f.ToParaFormat2(pf);
-    auto lines = [&](SHORT percent) { return LONG(std::lround(double(percent) / 100.0 * fontSize * 1.2 * 20.0)); };
+    auto lines = [&](SHORT percent) { return LONG(std::lround(double(percent) / 100.0 * fontSize * perEm * 20.0)); };
     // A text's first paragraph keeps no space before, in points as in lines.
     if ((f.mask & kParaSpaceBefore) && start == 0)
         pf.dySpaceBefore = 0;
@@ -110,9 +110,10 @@ void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaForm
         pf.dySpaceBefore = lines(f.spaceBefore);
     if (fontSize > 0 && (f.mask & kParaSpaceAfter) && f.spaceAfter > 0)
         pf.dySpaceAfter = lines(f.spaceAfter);
-    // A slide's lines are a share of 1.2 times the size apart, whatever the face: Rich Edit's
-    // single line is the face's own height (a tenth less for Times New Roman, more for Calibri
-    // or a large bullet), so the share becomes an exact height of the paragraph's size.
+    // A slide's lines are a share of 1.2 times the size apart, whatever the face (a table cell's
+    // a share of its face's ascent and descent): Rich Edit's single line is the face's Windows
+    // height (a tenth less for Times New Roman, more for Calibri or a large bullet), so the share
+    // becomes an exact height of the paragraph's size.
     if (fontSize > 0 && (f.mask & kParaLineSpacing) && f.lineSpacing >= 0 && linesOwnSizes) {
         // One exact height serves all of a paragraph's lines: where it mixes sizes, each line,
         // wrapped or broken, is a share of its own height instead (a 300-point picture
@@ -128,7 +129,7 @@ void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaForm
         // or the only line's trailing space): that line's extra height goes before the paragraph.
         if (blankSize > fontSize) {
             const SHORT share = f.lineSpacing != 0 ? f.lineSpacing : SHORT(100);
-            const LONG taller = LONG(std::lround(double(share) / 100.0 * (blankSize - fontSize) * 1.2 * 20.0));
+            const LONG taller = LONG(std::lround(double(share) / 100.0 * (blankSize - fontSize) * perEm * 20.0));
             pf.dwMask |= PFM_SPACEBEFORE;
             pf.dySpaceBefore = std::max<LONG>(0, pf.dySpaceBefore) + taller;
         }
@@ -257,7 +258,48 @@ double FaceLineHeight(const std::u16string& face, bool bold, bool italic)
     return height;
 }
 
+// The ascent and descent of `face` as its outline gives them (no line gap), in ems; 0 when it
+// cannot be measured.
+double FaceAscentDescent(const std::u16string& face, bool bold, bool italic)
+{
+    constexpr LONG kEm = 1000;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return 0;
+    LOGFONTW lf{};
+    lf.lfHeight = -kEm;
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = italic ? 1 : 0;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
+    double height = 0;
+    if (HFONT font = CreateFontIndirectW(&lf)) {
+        HGDIOBJ old = SelectObject(dc, font);
+        const UINT need = GetOutlineTextMetricsW(dc, 0, nullptr);
+        std::vector<BYTE> buffer(std::max<size_t>(need, sizeof(OUTLINETEXTMETRICW)));
+        auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+        if (need && GetOutlineTextMetricsW(dc, UINT(buffer.size()), otm) && otm->otmAscent - otm->otmDescent > 0)
+            height = double(otm->otmAscent - otm->otmDescent) / double(kEm);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+    return height;
+}
+
 } // namespace
+
+double CPRichCtrlHelper::FaceLinePerEm(const CPCharFormat& f) const
+{
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    FormatToCharFormat2(f, cf);
+    if (!(cf.dwMask & CFM_FACE) || !cf.szFaceName[0])
+        return kSlideLinePerEm;
+    const double height = FaceAscentDescent(cf.szFaceName, (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD),
+                                            (cf.dwMask & CFM_ITALIC) && (cf.dwEffects & CFE_ITALIC));
+    return height > 0 ? height : kSlideLinePerEm;
+}
 
 bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::StylePair& styles)
 {
@@ -275,6 +317,7 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
         LONG start, end;
         SHORT share;
         LONG largest;
+        double perEm;
     };
     std::vector<OwnSizes> ownSizes;
     for (const auto& p : shown.paragraphs) {
@@ -309,8 +352,30 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
             const int blanks = largest(false);
             if (size == 0)
                 size = blanks;
+            // A cell's lines take the face of the paragraph's largest characters (a visible one's
+            // where there is one).
+            double perEm = kSlideLinePerEm;
+            if (text.faceLines) {
+                const CPCharFormat* sized = nullptr;
+                for (const auto& r : shown.runs) {
+                    if (!(r.cf.mask & kCharSize) || int(r.cf.size) != size || r.start >= sizedEnd || r.end <= at)
+                        continue;
+                    if (!sized)
+                        sized = &r.cf;
+                    bool visible = false;
+                    for (LONG i = std::max(r.start, at); !visible && i < std::min(r.end, sizedEnd) && i < LONG(chars.size()); ++i)
+                        visible = chars[size_t(i)] != u' ' && chars[size_t(i)] != u'\t' && chars[size_t(i)] != u'\r' &&
+                                  chars[size_t(i)] != u'\v';
+                    if (visible) {
+                        sized = &r.cf;
+                        break;
+                    }
+                }
+                if (sized)
+                    perEm = FaceLinePerEm(*sized);
+            }
             const bool mixed = MixesSizes(shown, chars, at, shownEnd) || EndsInSmallerTabs(shown, chars, at, shownEnd);
-            SetParaFormatRange(at, next, p.pf, size > 0 ? size : p.fontSize, blanks > size ? blanks : 0, mixed);
+            SetParaFormatRange(at, next, p.pf, size > 0 ? size : p.fontSize, blanks > size ? blanks : 0, mixed, perEm);
             if (mixed && (p.pf.mask & kParaLineSpacing) && p.pf.lineSpacing >= 0)
                 for (const auto& r : shown.runs)
                     if ((r.cf.mask & kCharSize) && int(r.cf.size) == size && r.start < shownEnd && r.end > at) {
@@ -318,11 +383,12 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
                         while (i < std::min(r.end, shownEnd) && (chars[size_t(i)] == u' ' || chars[size_t(i)] == u'\t'))
                             ++i;
                         if (i < std::min(r.end, shownEnd)) {
-                            ownSizes.push_back({at, next, p.pf.lineSpacing != 0 ? p.pf.lineSpacing : SHORT(100), i});
+                            ownSizes.push_back({at, next, p.pf.lineSpacing != 0 ? p.pf.lineSpacing : SHORT(100), i, perEm});
                             break;
                         }
                     }
-            if (at == 0 && (p.pf.mask & kParaLineSpacing) && p.pf.lineSpacing >= 0)
+            // A cell's first line stands as its face stands in its line.
+            if (at == 0 && (p.pf.mask & kParaLineSpacing) && p.pf.lineSpacing >= 0 && !text.faceLines)
                 m_firstShare.size = size > 0 ? size : p.fontSize;
             if (!p.tabs.empty()) {
                 PARAFORMAT2 tabs{};
@@ -390,7 +456,7 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
             last = &r;
     }
     // Rich Edit sets such lines at a multiple of their faces' own heights, in twentieths of a
-    // line: the multiple that makes a line of the largest size the share of 1.2 lines an em, as
+    // line: the multiple that makes a line of the largest size the share of its lines an em, as
     // the paragraph's other lines are, gives each smaller line that share of its own size (in
     // the same face). The twentieths fall short by up to one, which the space before makes up
     // for a line of the largest size.
@@ -400,7 +466,7 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
         const double face = FaceLineHeight(cf.szFaceName, (cf.dwEffects & CFE_BOLD) != 0, (cf.dwEffects & CFE_ITALIC) != 0);
         if (face <= 0 || cf.yHeight <= 0)
             continue;
-        const double lines = double(o.share) / 100.0 * 1.2 / face;
+        const double lines = double(o.share) / 100.0 * o.perEm / face;
         const LONG twentieths = std::max<LONG>(1, LONG(std::floor(lines * 20.0)));
         CHARRANGE range{o.start, o.end};
         Send(EM_EXSETSEL, 0, LPARAM(&range));

@@ -28,12 +28,18 @@ public:
     void FormatToCharFormat2(const CPCharFormat& f, CHARFORMAT2W& cf) const;
     void SetCharFormatRange(LONG start, LONG end, const CPCharFormat& f);
     // Spacing in percent of a line (which Rich Edit has not) becomes points of a line of the
-    // paragraph's font size (`fontSize` points, 1.2 lines an em); a text's first paragraph keeps
+    // paragraph's font size (`fontSize` points, `perEm` lines an em); a text's first paragraph keeps
     // no space before, in points or in lines, as slides show it. Blanks of `blankSize` points,
     // larger than `fontSize`, add their line's extra height before the paragraph. With
     // `linesOwnSizes` each line is the share of its own height instead (the paragraph mixes sizes).
     void SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f, int fontSize = 0, int blankSize = 0,
-                            bool linesOwnSizes = false);
+                            bool linesOwnSizes = false, double perEm = kSlideLinePerEm);
+    // A slide text's single line, in ems, whatever the face.
+    static constexpr double kSlideLinePerEm = 1.2;
+    // A table cell's single line is its face's own (ascent and descent, no line gap), as the
+    // programs that write the formats lay cells out: the run format's face, in ems;
+    // kSlideLinePerEm when the format names no face or the face cannot be measured.
+    double FaceLinePerEm(const CPCharFormat& f) const;
     // The selection's format over [start, end).
     void GetCharFormat2(LONG start, LONG end, CHARFORMAT2W& cf) const;
     // The text and the formats it shows over the styles.

@@ -170,6 +170,9 @@ public:
 
     float measuredWidth = -1.f;
     float measuredHeight = -1.f;
+    // Single lines of their faces' own height, not 1.2 of their size: a table cell's text (set
+    // by the import; not saved).
+    bool faceLines = false;
 
 private:
     CPUndoCommandData* OpenRecord(int commandId);

@@ -6,6 +6,7 @@
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/pptx/tests/PptxTestSupport.h"
+#include "apps/qvshow/pptx/tests/SlideDump.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextDraw.h"
 #include "platform/mfc/Exceptions.h"
@@ -37,6 +38,26 @@ using pptxtest::PicturePool;
 using pptxtest::GraphicsClasses;
 using pptxtest::kPng;
 using pptxtest::Pptx;
+
+// A face's ascent and descent as its outline gives them (no line gap), in ems, among the faces
+// at hand; 0 when it cannot be measured.
+double FaceAscentDescent(const char16_t* face)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfHeight = -1000;
+    lf.lfWeight = FW_NORMAL;
+    std::copy_n(face, std::char_traits<char16_t>::length(face), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<BYTE> buffer(std::max<UINT>(GetOutlineTextMetricsW(dc, 0, nullptr), sizeof(OUTLINETEXTMETRICW)));
+    auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+    const double ems = GetOutlineTextMetricsW(dc, UINT(buffer.size()), otm) ? (otm->otmAscent - otm->otmDescent) / 1000.0 : 0;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return ems;
+}
 
 TEST_F(Pptx, TablesImportAsGroupsOfCells)
 {
@@ -104,8 +125,11 @@ TEST_F(Pptx, TableRowsAreAtLeastAsTallAsTheirText)
     };
     auto para = [](const std::string& text, int size, const std::string& spacing = "") {
         return "<a:p><a:pPr>" + spacing + "</a:pPr><a:r><a:rPr lang=\"en-US\" sz=\"" + std::to_string(size) +
-               "\"/><a:t>" + text + "</a:t></a:r></a:p>";
+               "\"><a:latin typeface=\"Arial\"/></a:rPr><a:t>" + text + "</a:t></a:r></a:p>";
     };
+    // A cell's line is its face's ascent and descent.
+    const float line = float(FaceAscentDescent(u"Arial"));
+    ASSERT_GT(line, 0.5f);
     const std::string none = "marT=\"0\" marB=\"0\"";
     const std::string spaced = "<a:lnSpc><a:spcPct val=\"150000\"/></a:lnSpc>";
     const std::string frame =
@@ -113,13 +137,13 @@ TEST_F(Pptx, TableRowsAreAtLeastAsTallAsTheirText)
         "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"254000\"/><a:ext cx=\"1828800\" cy=\"0\"/></p:xfrm>"
         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
         "<a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/></a:tblGrid>"
-        // 10 pt text, no insets: 12 pt. The taller cell of a row sets it: two 10-point lines.
+        // 10 pt text, no insets: a line of 10 pt. The taller cell of a row sets it: two lines.
         "<a:tr h=\"0\">" + cell(para("a", 1000), none) + cell(para("b", 1000) + para("c", 1000), none) + "</a:tr>"
-        // 20 pt text at one and a half lines with the default insets (3.6 pt each): 43.2 pt.
+        // 20 pt text at one and a half lines with the default insets (3.6 pt each).
         "<a:tr h=\"0\">" + cell(para("d", 2000, spaced), "") + cell(para("e", 1000), none) + "</a:tr>"
         // A stored height taller than the text stays (40 pt).
         "<a:tr h=\"508000\">" + cell(para("f", 1000), none) + cell(para("g", 1000), none) + "</a:tr>"
-        // A paragraph the cell's width wraps counts its lines: more than one line's 12 pt.
+        // A paragraph the cell's width wraps counts its lines: more than one line's.
         "<a:tr h=\"0\">" + cell(para("many words that do not fit on one line of the cell", 1000), none) +
         cell(para("h", 1000), none) + "</a:tr>"
         "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
@@ -135,15 +159,16 @@ TEST_F(Pptx, TableRowsAreAtLeastAsTallAsTheirText)
         if (box.left < 50)
             rows.emplace_back(box.top, box.bottom);
     }
-    const std::vector<std::pair<float, float>> want = {{20, 44}, {44, 87.2f}, {87.2f, 127.2f}};
+    const float two = 20 + 2 * 10 * line, third = two + 7.2f + 1.5f * 20 * line;
+    const std::vector<std::pair<float, float>> want = {{20, two}, {two, third}, {third, third + 40}};
     ASSERT_EQ(rows.size(), want.size() + 1);
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_NEAR(rows[i].first, want[i].first, 0.05) << i;
         EXPECT_NEAR(rows[i].second, want[i].second, 0.05) << i;
     }
     // 51 characters of 10 pt in 72 pt take at least three lines.
-    EXPECT_NEAR(rows[3].first, 127.2f, 0.05);
-    EXPECT_GT(rows[3].second - rows[3].first, 30.f);
+    EXPECT_NEAR(rows[3].first, third + 40, 0.05);
+    EXPECT_GT(rows[3].second - rows[3].first, 30 * line);
 }
 // A row grows to its text as the print lays the text out: measured on a screen, letters' widths
 // rounded to whole pixels wrapped a paragraph a line more than the print does, and the row,
@@ -187,6 +212,65 @@ TEST_F(Pptx, TableRowsGrowToTheirTextAsPrinted)
     const double printedPt = double(printed) / k;
     EXPECT_GE(box.bottom - box.top, printedPt - 1.0) << "the text overflows its row";
     EXPECT_LE(box.bottom - box.top, printedPt + 6.0) << "the row is a line taller than its printed text (" << printedPt << " pt)";
+}
+
+// A table cell's lines lie its face's ascent and descent apart, a share of that for a percentage
+// and exact points as given, as the programs that write the formats lay cells out (a table of
+// Cambria text ran 3 pt past its slide at 1.2 lines an em); a text box keeps 1.2 lines an em.
+TEST_F(Pptx, TableCellLinesAreTheirFacesHeightApart)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const double line = FaceAscentDescent(u"Arial");
+    ASSERT_GT(line, 0.5);
+    auto paras = [](char tag, const std::string& spacing) {
+        std::string out;
+        for (int i = 1; i <= 4; ++i)
+            out += "<a:p><a:pPr>" + spacing + "</a:pPr><a:r><a:rPr lang=\"en-US\" sz=\"2000\"><a:latin typeface=\"Arial\"/>"
+                   "</a:rPr><a:t>" + std::string(1, tag) + std::to_string(i) + "</a:t></a:r></a:p>";
+        return out;
+    };
+    auto cell = [](const std::string& text) {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + text + "</a:txBody><a:tcPr marT=\"0\" marB=\"0\"/></a:tc>";
+    };
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"457200\" y=\"457200\"/><a:ext cx=\"5486400\" cy=\"0\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+        "<a:tblGrid><a:gridCol w=\"1828800\"/><a:gridCol w=\"1828800\"/><a:gridCol w=\"1828800\"/></a:tblGrid><a:tr h=\"0\">" +
+        cell(paras('a', "")) + cell(paras('b', "<a:lnSpc><a:spcPct val=\"150000\"/></a:lnSpc>")) +
+        cell(paras('c', "<a:lnSpc><a:spcPts val=\"3000\"/></a:lnSpc>")) + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    const std::string box = "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"b\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>"
+                            "<a:xfrm><a:off x=\"6350000\" y=\"457200\"/><a:ext cx=\"2540000\" cy=\"2540000\"/></a:xfrm>"
+                            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap=\"square\"/>"
+                            "<a:lstStyle/>" + paras('d', "") + "</p:txBody></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame + box});
+    Doc doc = Load(deck);
+    const std::string drawn = pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get());
+    // The baselines of each text's lines, from the dump's `text "a1" Face size #RRGGBB x,y`, in
+    // the screen's pixels.
+    HDC screen = GetDC(nullptr);
+    const double pixels = GetDeviceCaps(screen, LOGPIXELSY) / 72.0;
+    ReleaseDC(nullptr, screen);
+    std::map<char, std::vector<int>> lines;
+    std::istringstream in(drawn);
+    for (std::string l; std::getline(in, l);) {
+        char tag = 0;
+        int digit = 0, x = 0, y = 0;
+        if (std::sscanf(l.c_str(), "text \"%c%d\"", &tag, &digit) == 2 && std::sscanf(l.substr(l.rfind(' ') + 1).c_str(), "%d,%d", &x, &y) == 2)
+            lines[tag].push_back(y);
+    }
+    const struct {
+        char tag;
+        double apart; // points from line to line
+    } cases[] = {{'a', 20 * line}, {'b', 1.5 * 20 * line}, {'c', 30}, {'d', 1.2 * 20}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(lines[c.tag].size(), 4u) << c.tag << "\n" << drawn;
+        // Over three steps, the dump's whole pixels round each line by half a point at most.
+        EXPECT_NEAR((lines[c.tag][3] - lines[c.tag][0]) / 3.0 / pixels, c.apart, 0.5) << c.tag << "\n" << drawn;
+    }
 }
 
 // Borders are lines of their own beside the cells: the style's sides, the cells' own lines over
