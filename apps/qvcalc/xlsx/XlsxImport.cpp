@@ -529,8 +529,8 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
             rec->Engine().SetHide(TRUE);
         }
         // A row without a stored height is the sheet's default height, wrapped text or not:
-        // rows are as tall as the file says (fitting them here printed lists of wrapped cells
-        // on twice the pages).
+        // the file's heights decide, as they do where it was written (its text may run past
+        // the row's foot).
         if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
             sheet.SetRowFormat(int(rowIndex), std::move(rec));
         int previousCol = -1;
