@@ -54,6 +54,7 @@ void DrawFieldInLine(HDC dc, GField& field, const RECT* lineBox, int page, CWVie
 // The box of line a when its paragraph gives it an exact height, in the logical units of a DC
 // whose origin is the line's top left: from the line's top, past any space before, as high as
 // the paragraph says (the space after the paragraph stays below it); across it is unbounded.
+// A line taller than that (a table's, as high as its rows) has no such box.
 std::optional<RECT> ExactLineBox(const CTextBody& body, int a)
 {
     const int para = body.FindParagraphOfLine(a);
@@ -64,7 +65,10 @@ std::optional<RECT> ExactLineBox(const CTextBody& body, int a)
     const int next = para + 1 < body.paragraphs.GetCount() ? body.paragraphs[para + 1].firstLine : body.lines.GetCount() - 1;
     const bool lastOfParagraph = a + 1 >= next;
     const int after = lastOfParagraph && P.m_nSpaceAfter.defined ? std::max(0, int(P.m_nSpaceAfter.value)) : 0;
+    const int before = a == body.paragraphs[para].firstLine && P.m_nSpaceBefore.defined ? std::max(0, int(P.m_nSpaceBefore.value)) : 0;
     const int exact = P.m_nLineHeight.value;
+    if (line.height > exact + before + after)
+        return std::nullopt;
     const int top = std::max(0, line.height - after - exact);
     constexpr int kWide = 1 << 20;
     return RECT{-kWide, DevY(top), kWide, DevY(top + exact)};
