@@ -528,20 +528,14 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
             rec->Record().flags |= CSCF_CUSTOMSIZE;
             rec->Engine().SetHide(TRUE);
         }
-        // A stored height is the writer's own fit and holds; a row without one was not
-        // fitted by its writer and fits its wrapped text here.
-        read.rowHeightFree = !row->get_ht().has() && !row->get_customHeight().value && !row->get_hidden().value;
+        // A row without a stored height is the sheet's default height, wrapped text or not:
+        // the file's heights decide, as they do where it was written (its text may run past
+        // the row's foot).
         if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
             sheet.SetRowFormat(int(rowIndex), std::move(rec));
         int previousCol = -1;
-        for (std::uint32_t k = 0; k < row->c_count(); ++k) {
-            const sml::C_CT_Cell* c = row->c_at(k);
-            previousCol = ReadCell(c, sheet, ctx, int(rowIndex), previousCol);
-            if (read.rowHeightFree && (read.wrapRows.empty() || read.wrapRows.back() != int(rowIndex)))
-                if (const CSFormat* f = CellFormatAt(c);
-                    f && f->Record().IsSet(CSCF_WRAP) && (f->Record().alignment & 0x10) && (c->get_v() || c->get_is()))
-                    read.wrapRows.push_back(int(rowIndex));
-        }
+        for (std::uint32_t k = 0; k < row->c_count(); ++k)
+            previousCol = ReadCell(row->c_at(k), sheet, ctx, int(rowIndex), previousCol);
     }
     // Every cell read is queued as changed (an entry of about 130 bytes each); the
     // workbook's formulas are all calculated once every sheet is read (ImportWorkbook), with
@@ -1043,8 +1037,6 @@ HRESULT Reader::Run(std::u16string_view path)
             if (ws)
                 ImportSheet(ws, i, sheetRel->target_part(), read);
             EndSheetSession(read);
-            if (!read.wrapRows.empty())
-                wrapFits.emplace_back(read.sheet, std::move(read.wrapRows));
         } catch (...) {
             EndSheetSession(read);
             throw;
@@ -1109,8 +1101,6 @@ HRESULT Reader::Run(std::u16string_view path)
                 sheet->SetChartPageSize(r.x1 - r.x0, r.y1 - r.y0);
             }
         }
-    for (auto& [sheet, rows] : wrapFits)
-        sheet->GrowRowsToWrappedText(rows);
     // Protection last: everything above writes into the sheets.
     for (int i : protectedSheets)
         if (CSDoc* sheet = r.workbook->PeekSheet(i))

@@ -111,8 +111,6 @@ struct Reader {
     std::vector<std::pair<std::uint32_t, CSRunFont>> sharedRunFonts = {};
     // Sheets whose protection is switched on once the whole workbook is read.
     std::vector<int> protectedSheets = {};
-    // Sheets and their rows that grow to their wrapped text once the formulas are calculated.
-    std::vector<std::pair<CSDoc*, std::vector<int>>> wrapFits = {};
     // The lock of each cellXfs entry.
     std::vector<bool> xfLocked = {};
     // Serials count from 1 January 1904 (workbookPr date1904).
@@ -187,10 +185,6 @@ struct Reader {
         // Rows past the sheet's last one at the end of what was read so far (rows come in
         // ascending order: those past the last row are at the end).
         long long past = 0;
-        // Rows without a stored height that hold wrapping cells, ascending: they grow to their
-        // wrapped text once the values are in (their writer did not fit them).
-        std::vector<int> wrapRows;
-        bool rowHeightFree = true;
     };
 
     void BeginSheet(sml::C_CT_Worksheet* head, SheetRead& read, int n);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace qvo;
@@ -353,6 +354,8 @@ SIZE GFieldAnchor::IMPL::get_object_size() const
 
 void GFieldAnchor::IMPL::draw(HDC dc, int frameIndex, CWView*)
 {
+    const std::optional<RECT> box = std::exchange(line_box, std::nullopt);
+    line_band.reset();
     if (state != InText || !holder)
         return;
     POINT pen{};
@@ -373,6 +376,13 @@ void GFieldAnchor::IMPL::draw(HDC dc, int frameIndex, CWView*)
             offset_y = at.y;
         }
         attach_to_page_group(get_context(), frameIndex);
+    }
+    if (mapped && mode() == CWPlaceHolder::InLine && box) {
+        POINT edges[2]{{box->left, box->top}, {box->right, box->bottom}};
+        LPtoDP(dc, edges, 2);
+        const double top = page->stub->DeviceToDrawing(DPoint{double(edges[0].x), double(edges[0].y)}).y;
+        const double bottom = page->stub->DeviceToDrawing(DPoint{double(edges[1].x), double(edges[1].y)}).y;
+        line_band = std::pair{std::min(top, bottom), std::max(top, bottom)};
     }
     if (mapped && mode() == CWPlaceHolder::InLine) {
         if (TPtr<I_anchor> a = query<I_anchor>(object())) {
@@ -572,6 +582,11 @@ SIZE GFieldAnchor::Measure(SIZE& size, HDC, int& ascent, int)
 void GFieldAnchor::Draw(HDC dc, BOOL, int page, CWView* view)
 {
     impl->draw(dc, page < 2 ? 0 : page - 1, view);
+}
+
+void GFieldAnchor::SetLineBox(const RECT* box)
+{
+    impl->line_box = box ? std::optional<RECT>(*box) : std::nullopt;
 }
 
 GField* GFieldAnchor::Duplicate() const { return nullptr; }

@@ -9,6 +9,7 @@
 #include "libs/qvo/objects/ObjectInterfaces.h"
 
 #include <memory>
+#include <optional>
 
 class CFrame;
 class CWPlaceHolder;
@@ -81,6 +82,12 @@ public:
         CWPlaceHolder* holder;
         double offset_x = 0;
         double offset_y = 0;
+        // The box of a line of exact height that draws the anchor next, in the DC's logical
+        // units; draw() takes it.
+        std::optional<RECT> line_box;
+        // An in-line object whose line has an exact height shows only the line's part of it:
+        // the line's top and bottom in the page's drawing coordinates, from its last draw().
+        std::optional<std::pair<double, double>> line_band;
         INT state;
         // Where the last attach found the object's group: the body holding the page, the anchor's
         // position, the page of the main text (-1 for other bodies) and the group.
@@ -114,6 +121,9 @@ public:
     // Mode 5: the object's bounds; else 0 wide and 1 high.
     SIZE Measure(SIZE& size, HDC dc, int& ascent, int page) override;
     void Draw(HDC dc, BOOL shading, int page, CWView* view) override;
+    // The box of the line of exact height that the next Draw is in (null: a line that holds
+    // the object whole); an in-line object is cut to it where its page draws it.
+    void SetLineBox(const RECT* box);
     // Copies go through the anchor's own copy (clone_with_object); null here.
     GField* Duplicate() const override;
     GField* Clone() override;

@@ -109,7 +109,7 @@ void STUB_frame::DrawObjects(HDC dc, const RECT& r, const DRect& drawingRect)
         g->begin_viewport(device_rect, drawing_rect);
         view.put_entity(ctx::keys::old_gfx, g);
         qvo::text::setup_renderer(view);
-        group->render(view);
+        group->RenderOnDevice(view, dc, device_rect, drawing_rect);
         g->set_hdc(c_variant::make<void*>(nullptr));
     }
     RestoreDC(dc, saved);

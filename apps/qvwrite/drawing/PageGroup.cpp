@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -9,6 +10,7 @@
 #include "libs/qvo/objects/AnchorState.h"
 #include "libs/qvo/objects/UndoOps.h"
 #include "libs/qvow/zoo/ShapeStub.h"
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -426,5 +428,33 @@ result32 IMP_page_group::render(ctx::c_ctx c)
     for (const ObjectPtr& o : objects)
         if (TPtr<I_render> r = query<I_render>(o))
             r->render(call);
+    return ok;
+}
+
+result32 IMP_page_group::RenderOnDevice(ctx::c_ctx c, HDC dc, const DRect& device, const DRect& drawing)
+{
+    ctx::c_ctx call = ctx::c_ctx::method(c);
+    call.put_value<LONG>(RenderMarkKey, 123);
+    const RectMapping toDevice(drawing, device);
+    const std::vector<ObjectPtr> objects = m_objects;
+    for (const ObjectPtr& o : objects) {
+        TPtr<I_render> r = query<I_render>(o);
+        if (!r)
+            continue;
+        const GFieldAnchor::IMPL* anchor = GFieldAnchor::IMPL::find_anchor_of_object(query<I_entity>(o));
+        if (!anchor || !anchor->line_band) {
+            r->render(call);
+            continue;
+        }
+        // Cut above and below in the pixels the object is drawn in; across, it keeps its width.
+        const double top = toDevice.Map(DPoint{0, anchor->line_band->first}).y;
+        const double bottom = toDevice.Map(DPoint{0, anchor->line_band->second}).y;
+        constexpr int kWide = 1 << 24;
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, -kWide, int(std::lround(std::min(top, bottom))), kWide,
+                          int(std::lround(std::max(top, bottom))));
+        r->render(call);
+        RestoreDC(dc, saved);
+    }
     return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "libs/qvo/core/EntityRoot.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
+#include "platform/win/WinDef.h"
 
 #include <map>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     qvo::result32 restore_state(qvo::ctx::c_ctx c, qvo::smart_pointer<qvo::I_state> state) override;
     // Every object bottom first, in a child context holding 123 under key 0x250.
     qvo::result32 render(qvo::ctx::c_ctx c) override;
+    // As render, onto dc in device pixels that device maps onto drawing's coordinates: an in-line
+    // object whose line has an exact height is cut to the line there.
+    qvo::result32 RenderOnDevice(qvo::ctx::c_ctx c, HDC dc, const qvo::DRect& device, const qvo::DRect& drawing);
 
     // Takes the object out of its present parent and inserts it (index -1: at the top); false
     // when it was here already.

@@ -549,7 +549,9 @@ void STUB_qvo_view::PrintPageObjects(UINT page, HDC dc)
                           DRect{0, 0, double(f.Width()), double(f.Height())});
         ctx::c_ctx call = ctx::c_ctx::method(ctx);
         call.put_entity(ctx::keys::old_gfx, TPtr<gfx::I_old_gfx>(g.get()));
-        group->render(call);
+        group->RenderOnDevice(call, dc,
+                              DRect{double(corners[0].x), double(corners[0].y), double(corners[1].x), double(corners[1].y)},
+                              DRect{0, 0, double(f.Width()), double(f.Height())});
         g->set_hdc(c_variant::make<void*>(nullptr));
     }
     RestoreDC(dc, saved);

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/LineBreak.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,52 @@ namespace {
 
 // y grows downward in the flow; MM_LOMETRIC's grows upward.
 int DevY(int y) { return -y; }
+
+// A field in a line of exact height shows only the line's part of it (a picture taller than
+// the line is cut at the line's top, as the line has no more height to give it): a field that
+// draws itself draws clipped to the box, an object of the drawing layer keeps the box for its
+// page's drawing. lineBox is in the DC's logical units; null for a line that holds it whole.
+void DrawFieldInLine(HDC dc, GField& field, const RECT* lineBox, int page, CWView* view)
+{
+    auto* anchor = dynamic_cast<GFieldAnchor*>(&field);
+    if (anchor)
+        anchor->SetLineBox(lineBox);
+    if (!lineBox || anchor) {
+        field.Draw(dc, FALSE, page, view);
+        return;
+    }
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, std::min(lineBox->left, lineBox->right), std::min(lineBox->top, lineBox->bottom),
+                      std::max(lineBox->left, lineBox->right), std::max(lineBox->top, lineBox->bottom));
+    field.Draw(dc, FALSE, page, view);
+    POINT at{};
+    GetCurrentPositionEx(dc, &at);
+    RestoreDC(dc, saved);
+    MoveToEx(dc, at.x, at.y, nullptr);
+}
+
+// The box of line a when its paragraph gives it an exact height, in the logical units of a DC
+// whose origin is the line's top left: from the line's top, past any space before, as high as
+// the paragraph says (the space after the paragraph stays below it); across it is unbounded.
+// A line taller than that (a table's, as high as its rows) has no such box.
+std::optional<RECT> ExactLineBox(const CTextBody& body, int a)
+{
+    const int para = body.FindParagraphOfLine(a);
+    const GParaStyle& P = body.GetParaStyle(para);
+    if (!P.IsExactHeight())
+        return std::nullopt;
+    const LineRecord& line = body.lines[a];
+    const int next = para + 1 < body.paragraphs.GetCount() ? body.paragraphs[para + 1].firstLine : body.lines.GetCount() - 1;
+    const bool lastOfParagraph = a + 1 >= next;
+    const int after = lastOfParagraph && P.m_nSpaceAfter.defined ? std::max(0, int(P.m_nSpaceAfter.value)) : 0;
+    const int before = a == body.paragraphs[para].firstLine && P.m_nSpaceBefore.defined ? std::max(0, int(P.m_nSpaceBefore.value)) : 0;
+    const int exact = P.m_nLineHeight.value;
+    if (line.height > exact + before + after)
+        return std::nullopt;
+    const int top = std::max(0, line.height - after - exact);
+    constexpr int kWide = 1 << 20;
+    return RECT{-kWide, DevY(top), kWide, DevY(top + exact)};
+}
 
 COLORREF Tint(COLORREF c, int percent)
 {
@@ -222,7 +270,8 @@ void CTextBody::DrawVisualPieces(HDC dc, CWView* view, const CVisualOrder& order
             } else if (ch == 1) {
                 if (GField* field = GetFieldAt(sp)) {
                     MoveToEx(dc, px, DevY(baseline), nullptr);
-                    field->Draw(dc, FALSE, page + 1, view);
+                    const std::optional<RECT> box = ExactLineBox(*this, FindLineAt(sp));
+                    DrawFieldInLine(dc, *field, box ? &*box : nullptr, page + 1, view);
                 }
             } else {
                 if (COLORREF colour = 0; f.HighlightColour(colour) && width > 0)
@@ -332,6 +381,7 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
     SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     SetBkMode(dc, TRANSPARENT);
     const int baseline = y0 + line.baseline;
+    const std::optional<RECT> exactBox = ExactLineBox(*this, a);
     SegmentTable* segs = line.segments;
     const int segCount = segs ? segs->GetCount() : 0;
     for (int k = 0; k < segCount; ++k) {
@@ -431,7 +481,7 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
                 if (GField* field = GetFieldAt(p)) {
                     // Fields take a 1-based page context.
                     MoveToEx(dc, px, DevY(baseline), nullptr);
-                    field->Draw(dc, FALSE, page + 1, view);
+                    DrawFieldInLine(dc, *field, exactBox ? &*exactBox : nullptr, page + 1, view);
                 }
             for (int i = p; i < q; ++i)
                 sum += adv ? adv[i - from] : 0;

@@ -817,14 +817,22 @@ public:
     {
         if (!p)
             return E_POINTER;
-        auto* v = dynamic_cast<CChartValueAxis*>(ValueAxis());
-        *p = v ? SysAllocStringLen(v->NumberFormat().data(), UINT(v->NumberFormat().size())) : nullptr;
+        const std::u16string* code = nullptr;
+        if (auto* v = dynamic_cast<CChartValueAxis*>(Axis()))
+            code = &v->NumberFormat();
+        else if (auto* c = dynamic_cast<CChartCategoryAxis*>(Axis()))
+            code = &c->NumberFormat();
+        *p = code ? SysAllocStringLen(code->data(), UINT(code->size())) : nullptr;
         return S_OK;
     }
+    // The category axis takes it for the labels of its numeric scale (scatter and bubble X).
     STDMETHODIMP put_NumberFormat(BSTR value) override
     {
-        if (auto* v = dynamic_cast<CChartValueAxis*>(ValueAxis()))
-            v->SetNumberFormat(value ? std::u16string(value, SysStringLen(value)) : std::u16string());
+        std::u16string code = value ? std::u16string(value, SysStringLen(value)) : std::u16string();
+        if (auto* v = dynamic_cast<CChartValueAxis*>(Axis()))
+            v->SetNumberFormat(std::move(code));
+        else if (auto* c = dynamic_cast<CChartCategoryAxis*>(Axis()))
+            c->SetNumberFormat(std::move(code));
         return S_OK;
     }
     STDMETHODIMP get_Type(LONG* p) override

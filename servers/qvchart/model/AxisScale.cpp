@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace qvchart {
@@ -351,6 +352,156 @@ std::optional<std::u16string> FormatAxisNumber(double value, std::u16string_view
         out.append(part.begin(), part.end());
     }
     return out + after;
+}
+
+std::optional<std::u16string> FormatAxisDate(double serial, std::u16string_view code)
+{
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return std::nullopt;
+    // The first section's tokens: a field (letter and count) or text.
+    struct Token {
+        char16_t field = 0;
+        int count = 0;
+        std::u16string text;
+    };
+    std::vector<Token> tokens;
+    bool twelveHours = false;
+    for (size_t i = 0; i < code.size() && code[i] != u';';) {
+        const char16_t c = code[i];
+        const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        auto starts = [&](std::u16string_view word) {
+            if (code.size() - i < word.size())
+                return false;
+            for (size_t k = 0; k < word.size(); ++k)
+                if ((code[i + k] | 0x20) != word[k])
+                    return false;
+            return true;
+        };
+        if (c == u'"') {
+            const size_t end = code.find(u'"', i + 1);
+            tokens.push_back({0, 0, std::u16string(code.substr(i + 1, (end == code.npos ? code.size() : end) - i - 1))});
+            i = end == code.npos ? code.size() : end + 1;
+        } else if (c == u'\\' && i + 1 < code.size()) {
+            tokens.push_back({0, 0, std::u16string(1, code[i + 1])});
+            i += 2;
+        } else if (c == u'[') {
+            const size_t end = code.find(u']', i);
+            if (end != code.npos && end > i + 1 && std::u16string_view(u"hHmMsS").find(code[i + 1]) != code.npos)
+                return std::nullopt; // elapsed time
+            i = end == code.npos ? code.size() : end + 1;
+        } else if (c == u'_' || c == u'*') {
+            if (c == u'_')
+                tokens.push_back({0, 0, u" "});
+            i += 2;
+        } else if (starts(u"am/pm") || starts(u"a/p")) {
+            const size_t n = starts(u"am/pm") ? 5 : 3;
+            tokens.push_back({u'a', int(n), {}});
+            twelveHours = true;
+            i += n;
+        } else if (lower == u'd' || lower == u'm' || lower == u'y' || lower == u'h' || lower == u's') {
+            size_t n = 0;
+            while (i + n < code.size() && (code[i + n] | 0x20) == lower)
+                ++n;
+            tokens.push_back({lower, int(n), {}});
+            i += n;
+        } else if (c == u'0' || c == u'#' || c == u'?' || c == u'@' || lower == u'e') {
+            return std::nullopt; // digits, text or an exponent: not a date
+        } else {
+            tokens.push_back({0, 0, std::u16string(1, c)});
+            ++i;
+        }
+    }
+    bool any = false;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        any = any || (tokens[k].field && tokens[k].field != u'a');
+        if (tokens[k].field != u'm' || tokens[k].count > 2)
+            continue;
+        // "m" after an hour or before seconds is minutes.
+        auto nearest = [&](size_t from, int step) -> char16_t {
+            for (size_t j = from; j < tokens.size(); j += size_t(step))
+                if (tokens[j].field)
+                    return tokens[j].field;
+            return 0;
+        };
+        if ((k > 0 && nearest(k - 1, -1) == u'h') || nearest(k + 1, 1) == u's')
+            tokens[k].field = u'n';
+    }
+    if (!any)
+        return std::nullopt;
+    // Seconds rounded, then the day and the civil date from days since 1970-01-01.
+    double whole = std::floor(serial);
+    long long seconds = std::llround((serial - whole) * 86400.0);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        whole += 1;
+    }
+    const long long day = (long long)whole;
+    const int weekday = int((day + 6) % 7);
+    int year = 1900, month = 2, mday = 29;
+    if (day != 60) {
+        const long long z0 = day - 25569 + (day < 60 ? 1 : 0) + 719468;
+        const long long era = (z0 >= 0 ? z0 : z0 - 146096) / 146097;
+        const long long doe = z0 - era * 146097;
+        const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const long long mp = (5 * doy + 2) / 153;
+        mday = int(doy - (153 * mp + 2) / 5 + 1);
+        month = int(mp < 10 ? mp + 3 : mp - 9);
+        year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    }
+    // Day 0 is shown as the 0th of January 1900.
+    if (day == 0) {
+        year = 1900;
+        month = 1;
+        mday = 0;
+    }
+    const int hour = int(seconds / 3600), minute = int(seconds / 60 % 60), second = int(seconds % 60);
+    std::u16string out;
+    auto ascii = [&](std::string_view text) { out.append(text.begin(), text.end()); };
+    auto number = [&](int v, int width) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%0*d", width, v);
+        ascii(buf);
+    };
+    for (const Token& t : tokens) {
+        const std::string_view monthName = kMonths[month - 1], dayName = kDays[weekday];
+        switch (t.field) {
+        case 0:
+            out += t.text;
+            break;
+        case u'y':
+            t.count <= 2 ? number(year % 100, 2) : number(year, 4);
+            break;
+        case u'm':
+            if (t.count <= 2)
+                number(month, t.count);
+            else
+                ascii(t.count == 3 ? monthName.substr(0, 3) : t.count == 4 ? monthName : monthName.substr(0, 1));
+            break;
+        case u'd':
+            if (t.count <= 2)
+                number(mday, t.count);
+            else
+                ascii(t.count == 3 ? dayName.substr(0, 3) : dayName);
+            break;
+        case u'h':
+            number(twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour, std::min(t.count, 2));
+            break;
+        case u'n':
+            number(minute, std::min(t.count, 2));
+            break;
+        case u's':
+            number(second, std::min(t.count, 2));
+            break;
+        case u'a':
+            ascii(t.count == 5 ? (hour < 12 ? "AM" : "PM") : (hour < 12 ? "A" : "P"));
+            break;
+        }
+    }
+    return out;
 }
 
 double MarkValue(double first, double unit, int index)

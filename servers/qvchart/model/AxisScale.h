@@ -87,6 +87,12 @@ std::u16string ValueLabelText(double value, bool percent);
 // or nothing. Nothing for an empty or General code, or one of dates, times, fractions or
 // exponents, which the caller shows its own way.
 std::optional<std::u16string> FormatAxisNumber(double value, std::u16string_view code);
+// A date serial of the 1900 system (its day 60 the 29th of February 1900 it counts) in a
+// workbook date or time code: d, m, y, h, s fields of their lengths (m after an hour or before
+// seconds is minutes), AM/PM, quoted and escaped text; brackets give nothing. English month and
+// day names. Nothing for a code without such fields or with digit placeholders, or a serial out
+// of the dates' range.
+std::optional<std::u16string> FormatAxisDate(double serial, std::u16string_view code);
 
 // The value of an axis's mark `index` steps of `unit` from `first`; a value within a millionth of
 // a step of 0 is 0 (the unit is single precision: 1 - 10 x 0.1f printed as "-1.49012e-08").

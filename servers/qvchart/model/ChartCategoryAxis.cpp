@@ -465,6 +465,10 @@ std::u16string CChartCategoryAxis::CategoryLabelText(int index) const
     if (m_values) {
         if (m_numeric) {
             const double v = MarkValue(m_scale.minimum, double(m_scale.majorUnit), index);
+            // The X values' format (a date's serial shows as the date).
+            if (!m_numberFormat.empty())
+                if (auto shown = FormatAxisNumber(v, m_numberFormat); shown || (shown = FormatAxisDate(v, m_numberFormat)))
+                    return *shown;
             if (std::floor(v) == std::ceil(v) && std::fabs(v) < 2147483648.0)
                 std::snprintf(buf, sizeof buf, "%d", int(v));
             else

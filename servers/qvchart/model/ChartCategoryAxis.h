@@ -5,6 +5,7 @@
 #include "servers/qvchart/model/ChartAxis.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvchart {
@@ -30,6 +31,10 @@ public:
     // The text of label `index` (from the labels source, the numeric scale, the values or the
     // index + 1).
     std::u16string CategoryLabelText(int index) const;
+    // A workbook number format code for the labels of the numeric scale (empty: the chart's own
+    // texts). Kept over layouts.
+    void SetNumberFormat(std::u16string code) { m_numberFormat = std::move(code); }
+    const std::u16string& NumberFormat() const { return m_numberFormat; }
 
     void ComputeScale() override;
 
@@ -95,6 +100,7 @@ private:
     IQVDataSource* m_values = nullptr;
     IQVDataSource* m_labelsSource = nullptr;
     bool m_numeric = false;
+    std::u16string m_numberFormat;
     bool m_textScale = false;
     int m_crossing = QVAxisCrossesAutomatic;
     double m_crossingValue = 0;

@@ -51,9 +51,12 @@ std::pair<int, int> CChartValueAxis::GetLabelExtent()
 std::u16string CChartValueAxis::LabelText(double value) const
 {
     // A percent scale runs in hundreds; the format's own percent multiplies by 100 again.
-    if (!m_numberFormat.empty())
+    if (!m_numberFormat.empty()) {
         if (auto text = FormatAxisNumber(m_percent ? value / 100 : value, m_numberFormat))
             return *text;
+        if (auto text = m_percent ? std::nullopt : FormatAxisDate(value, m_numberFormat))
+            return *text;
+    }
     return ValueLabelText(value, m_percent);
 }
 

@@ -192,4 +192,32 @@ TEST(AxisScale, AxisNumberFormats)
         EXPECT_FALSE(FormatAxisNumber(1.5, code).has_value());
 }
 
+// Date serials of the 1900 system in date and time codes; codes without a date or time field,
+// or with digits, give nothing.
+TEST(AxisScale, AxisDateFormats)
+{
+    const std::tuple<double, std::u16string_view, std::u16string_view> cases[] = {
+        {45000, u"d/m/yyyy", u"15/3/2023"},
+        {45000, u"m/d/yy", u"3/15/23"},
+        {45000, u"dd\\-mmm\\-yyyy", u"15-Mar-2023"},
+        {45000, u"[$-409]mmmm d, yyyy;@", u"March 15, 2023"},
+        {45000, u"dddd \"the\" d", u"Wednesday the 15"},
+        {45000, u"mmmmm", u"M"},
+        {45000.75, u"yyyy-mm-dd hh:mm", u"2023-03-15 18:00"},
+        {0.5625, u"h:mm AM/PM", u"1:30 PM"},
+        {0.0000116, u"h:mm:ss", u"0:00:01"},
+        {60, u"d/m/yyyy", u"29/2/1900"},
+        {61, u"d/m/yyyy ddd", u"1/3/1900 Thu"},
+        {1, u"d/m/yyyy ddd", u"1/1/1900 Sun"},
+    };
+    for (const auto& [serial, code, want] : cases) {
+        const auto got = FormatAxisDate(serial, code);
+        ASSERT_TRUE(got.has_value()) << serial;
+        EXPECT_EQ(*got, want) << serial;
+    }
+    for (std::u16string_view code : {u"", u"General", u"0.00", u"#,##0", u"\"text\"", u"[h]:mm"})
+        EXPECT_FALSE(FormatAxisDate(45000, code).has_value());
+    EXPECT_FALSE(FormatAxisDate(-1, u"d/m/yyyy").has_value());
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace qvchart;
 using qvchart_test::RecordingServer;
 
@@ -155,6 +157,25 @@ TEST_F(CategoryAxis, NumericScalesLabelTheirLastMark)
     EXPECT_EQ(axis->Scale().minimum, 1.5);
     EXPECT_EQ(axis->Scale().maximum, 4.5);
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.5", u"2", u"2.5", u"3", u"3.5", u"4", u"4.5"}));
+}
+
+// X values of a number format show in it, dates as dates (their serials showed).
+TEST_F(CategoryAxis, NumericScalesLabelInTheValuesFormat)
+{
+    IQVDataSource* xs = Row({Num(45000), Num(45002), Num(45004)});
+    Build(5, 0, xs);
+    xs->Release();
+    ASSERT_TRUE(axis->NumericScale());
+    axis->SetNumberFormat(u"d/m/yyyy");
+    axis->Rebuild();
+    const double first = axis->Scale().minimum;
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(Texts().front(), FormatAxisDate(first, u"d/m/yyyy").value());
+    EXPECT_NE(Texts().front().find(u"/2023"), std::u16string::npos) << "a date of March 2023";
+    axis->SetNumberFormat(u"#,##0.0");
+    EXPECT_EQ(axis->CategoryLabelText(0), FormatAxisNumber(first, u"#,##0.0").value());
+    axis->SetNumberFormat(u"");
+    EXPECT_EQ(axis->CategoryLabelText(0).substr(0, 3), u"450") << "the serial";
 }
 
 TEST_F(CategoryAxis, OneTextMakesATextAxis)

@@ -430,7 +430,8 @@ IQVDataSource* COOXMLChart::Context::From(const ch::C_CT_NumDataSource* num)
 // The number format of a series' values, which labels linked to the source show them in: the
 // host's cells' own where it holds them, else the format the part's cache or literals carry.
 // Empty for General.
-std::u16string COOXMLChart::Context::SourceFormat(const ch::C_CT_NumDataSource* num)
+template <class Source>
+std::u16string COOXMLChart::Context::SourceFormat(const Source* num)
 {
     if (!num)
         return {};
@@ -444,6 +445,22 @@ std::u16string COOXMLChart::Context::SourceFormat(const ch::C_CT_NumDataSource* 
     if (code.empty() && data)
         code = TextOf(data->get_formatCode());
     return code == u"General" ? std::u16string() : code;
+}
+
+// An axis linked to its source (or giving no format) labels its values in the source's format,
+// else in the code the axis gives with the link; one of its own came with ReadScale.
+void COOXMLChart::Context::LinkSourceFormat(IQVChartAxis* axis, const ch::C_CT_NumFmt* f, const std::u16string& source)
+{
+    if (!axis || (f && f->get_formatCode().has() && !(f->get_sourceLinked().has() && f->get_sourceLinked().value)))
+        return;
+    std::u16string code = source;
+    if (code.empty() && f && f->get_formatCode().has() && f->get_formatCode().value != u"General")
+        code = f->get_formatCode().value;
+    if (code.empty())
+        return;
+    BSTR b = SysAllocStringLen(code.data(), UINT(code.size()));
+    axis->put_NumberFormat(b);
+    SysFreeString(b);
 }
 
 // The attribute set of a chart part, counted; null when the part offers none.
@@ -628,6 +645,8 @@ void COOXMLChart::Context::ReadXySeries(const Ser* ser, bool sizes, const ch::C_
         return;
     PutData(series.p, 0, From(ser->get_tx()));
     PutData(series.p, 2, XValuesFrom(ser->get_xVal()));
+    if (xValuesCode.empty())
+        xValuesCode = SourceFormat(ser->get_xVal());
     PutData(series.p, 1, From(ser->get_yVal()));
     if constexpr (requires { ser->get_bubbleSize(); })
         if (sizes)
@@ -1168,8 +1187,11 @@ bool COOXMLChart::Context::ReadPlotArea(const ch::C_CT_PlotArea* plot)
             else
                 bridge.m_chart->get_ValueAxis(axis.put());
             ReadAxis(axis.p, v);
-            if (x)
+            if (x) {
                 ReadCrossing(axis.p, v);
+                // The X values' dates show as dates, not their serials.
+                LinkSourceFormat(axis.p, v->get_numFmt(), xValuesCode);
+            }
         } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
             bridge.m_chart->get_CategoryAxis(axis.put());
             ReadAxis(axis.p, c);
@@ -1413,7 +1435,7 @@ bool COOXMLChart::import_chart()
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}, {}, {}, {}};
+    Context c{*this, {}, {}, {}, {}, {}};
     c.base = Context::LookOf(m_space->get_txPr());
     c.themeFace = text_face();
     bool read = false;
@@ -1464,7 +1486,7 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}, {}, {}, {}};
+    Context c{*this, {}, {}, {}, {}, {}};
     // The debug channel has no reader here: a chart that cannot be cleared is written all the same.
     c.ClearModified();
     ch::C_CT_Chart* e = m_space->new_chart();

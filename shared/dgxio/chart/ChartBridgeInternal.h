@@ -103,7 +103,12 @@ struct COOXMLChart::Context {
     IQVDataSource* FromLevels(const ch::C_CT_MultiLvlStrRef* ref);
     IQVDataSource* XValuesFrom(const ch::C_CT_AxDataSource* ax);
     IQVDataSource* From(const ch::C_CT_NumDataSource* num);
-    std::u16string SourceFormat(const ch::C_CT_NumDataSource* num);
+    template <class Source>
+    std::u16string SourceFormat(const Source* num);
+    // The format of the first XY series' X values that has one; the X axis shows its labels in
+    // it where it links them to the source.
+    std::u16string xValuesCode;
+    void LinkSourceFormat(IQVChartAxis* axis, const ch::C_CT_NumFmt* f, const std::u16string& source);
 
     // ---- formatting ----
 

@@ -267,41 +267,66 @@ TEST_F(Xlsx, StoredRowHeightsHoldWithoutCustomHeight)
     Close(wb);
 }
 
-// A row that stores no height grows to its wrapped text (its writer did not fit it); one with a
-// stored height keeps it, set by hand or not (the writer's own fit), and short wrapping text, text
-// that does not wrap, numbers (which never wrap) and a single word too long for its column
-// leave the row as it was.
-TEST_F(Xlsx, RowsWithoutAStoredHeightGrowToTheirWrappedText)
+// Rows are as tall as the file says: a stored height, set by hand or not, or else the sheet's
+// default, whatever text wraps in them; columns are as wide as their characters of the default
+// font's digit. A list of long wrapped texts without stored heights printed on several times
+// the pages (each row fitted to its text) where other programs print it at the default height.
+TEST_F(Xlsx, RowsAndColumnsAreAsTallAndWideAsTheFileSays)
 {
     const std::string words = "several words of text that cannot stand on one line of a narrow column";
-    auto cell = [&](int row, int style, const std::string& text) {
-        return "<c r=\"A" + std::to_string(row) + "\" s=\"" + std::to_string(style) + "\" t=\"inlineStr\"><is><t>" + text +
-               "</t></is></c>";
+    struct Case {
+        const char* rowHeight;
+        bool wrap, customHeight;
+        const char *face, *points;
+        WORD pixels;
+    } cases[] = {
+        {"15", true, false, "Calibri", "11", 20},     {"15", false, false, "Calibri", "11", 20},
+        {"12.75", true, false, "Arial", "10", 17},    {"12.75", true, true, "Calibri", "11", 17},
+        {"12.75", false, false, "Arial", "10", 17},
     };
-    const std::string path = TempPath("wrapped-rows.xlsx");
-    MakePackage(path,
-                {"<cols><col min=\"1\" max=\"1\" width=\"12\" customWidth=\"1\"/></cols><sheetData>"
-                 "<row r=\"1\">" + cell(1, 1, words) + "</row>"
-                 "<row r=\"2\" ht=\"15\">" + cell(2, 1, words) + "</row>"
-                 "<row r=\"3\" ht=\"15\" customHeight=\"1\">" + cell(3, 1, words) + "</row>"
-                 "<row r=\"4\">" + cell(4, 1, "short") + "</row>"
-                 "<row r=\"5\">" + cell(5, 0, words) + "</row>"
-                 "<row r=\"6\"><c r=\"A6\" s=\"1\"><v>12345678901234.5</v></c></row>"
-                 "<row r=\"7\">" + cell(7, 1, "oneverylongwordwithoutanyspacethatthecolumncannothold") + "</row></sheetData>"},
-                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-                "<cellXfs count=\"2\"><xf/><xf applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf></cellXfs>");
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
-    CSDoc& s = *wb->GetSheet(0);
-    const int one = s.GetDefaultRowHeight();
-    EXPECT_GT(s.GetRowHeight(0), 2 * one) << "no height stored";
-    EXPECT_EQ(s.GetRowHeight(1), 20) << "a stored height without customHeight";
-    EXPECT_EQ(s.GetRowHeight(2), 20) << "a height set by hand";
-    EXPECT_EQ(s.GetRowHeight(3), one) << "one line";
-    EXPECT_EQ(s.GetRowHeight(4), one) << "no wrap";
-    EXPECT_EQ(s.GetRowHeight(5), one) << "a number";
-    EXPECT_EQ(s.GetRowHeight(6), one) << "one word";
-    Close(wb);
+    constexpr int kRows = 300;
+    int n = 0;
+    std::vector<int> pages;
+    for (const Case& c : cases) {
+        std::string rows;
+        for (int r = 1; r <= kRows; ++r)
+            rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" s=\"1\" t=\"inlineStr\"><is><t>" +
+                    words + "</t></is></c><c r=\"B" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c></row>";
+        rows += "<row r=\"" + std::to_string(kRows + 1) + "\" ht=\"30\"><c r=\"A" + std::to_string(kRows + 1) +
+                "\"><v>1</v></c></row>";
+        const std::string path = TempPath("file-sizes-" + std::to_string(++n) + ".xlsx");
+        MakePackage(path,
+                    {std::string("<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"") + c.rowHeight + "\"" +
+                     (c.customHeight ? " customHeight=\"1\"" : "") +
+                     "/><cols><col min=\"1\" max=\"1\" width=\"12\" customWidth=\"1\"/></cols><sheetData>" + rows +
+                     "</sheetData>"},
+                    std::string("<fonts count=\"1\"><font><sz val=\"") + c.points + "\"/><name val=\"" + c.face +
+                        "\"/></font></fonts><cellXfs count=\"2\"><xf/><xf applyAlignment=\"1\"><alignment wrapText=\"" +
+                        (c.wrap ? "1" : "0") + "\"/></xf></cellXfs>");
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << n;
+        CSDoc& s = *wb->GetSheet(0);
+        EXPECT_EQ(s.GetDefaultRowHeight(), c.pixels) << n;
+        for (int r : {0, 1, kRows - 1})
+            EXPECT_EQ(s.GetRowHeight(r), c.pixels) << n << " row " << r;
+        EXPECT_EQ(s.GetRowHeight(kRows), 40) << n << " a stored height";
+        HDC dc = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+        if (dpi == 96) {
+            // Both fonts' digits are 7.4 pixels wide: 12 of them, and 8 with the 5 pixels of
+            // margin (LibreOffice prints the columns as wide).
+            EXPECT_EQ(s.GetColumnWidth(0), 89) << n;
+            EXPECT_EQ(s.GetColumnWidth(1), 64) << n;
+        }
+        pages.push_back(s.GetAreaPageCount());
+        Close(wb);
+    }
+    // Rows a page: wrapping changes nothing; the taller default takes more pages.
+    EXPECT_EQ(pages[0], pages[1]);
+    EXPECT_EQ(pages[2], pages[3]);
+    EXPECT_EQ(pages[2], pages[4]);
+    EXPECT_GT(pages[0], pages[2]);
 }
 
 // A hidden row is hidden whether or not it stores a height (and whether or not it names itself),

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -529,6 +530,52 @@ TEST_F(ChartImport, ScatterXValuesOfDatesStayNumbers)
         }
         EXPECT_EQ(got, "45000.000000 45003.500000 45010.000000 ") << x;
     }
+}
+
+// A scatter chart's X axis labels its dates in their format: the axis's own, else the one its
+// link to the source gives (the cells' as the host knows them, the cache's, or the code the
+// link carries); they showed their serial numbers.
+TEST_F(ChartImport, ScatterXAxesLabelDatesInTheValuesFormat)
+{
+    auto cache = [](const std::string& code) {
+        std::string s = "<c:numCache><c:formatCode>" + code + "</c:formatCode><c:ptCount val=\"3\"/>";
+        const char* v[] = {"45000", "45005", "45010"};
+        for (int i = 0; i < 3; ++i)
+            s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + v[i] + "</c:v></c:pt>";
+        return s + "</c:numCache>";
+    };
+    struct Case {
+        const char* axisFormat;
+        const char* cached; // the cache's format code
+        const char16_t* cells;
+        const char* pattern; // of the X labels
+    } cases[] = {
+        {"<c:numFmt formatCode=\"yyyy-mm-dd\" sourceLinked=\"0\"/>", "d/m/yyyy", u"", R"(2023-03-\d\d)"},
+        {"<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>", "d/m/yyyy", u"", R"(\d\d?/3/2023)"},
+        {"", "d/m/yyyy", u"", R"(\d\d?/3/2023)"},
+        {"<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>", "General", u"d mmm yy", R"(\d\d? Mar 23)"},
+        {"<c:numFmt formatCode=\"mmm d\" sourceLinked=\"1\"/>", "General", u"", R"(Mar \d\d?)"},
+    };
+    for (const Case& c : cases) {
+        cellsFormat = c.cells;
+        Read("<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+             "<c:xVal><c:numRef><c:f>Sheet1!$A$1:$A$3</c:f>" +
+                 cache(c.cached) + "</c:numRef></c:xVal><c:yVal>" + Lit("numLit", {"3", "4", "5"}) +
+                 "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+                 "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" +
+                 c.axisFormat +
+                 "<c:crossAx val=\"2\"/></c:valAx>"
+                 "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>",
+             {});
+        int dates = 0;
+        for (const std::u16string& text : DrawnTexts()) {
+            const std::string t(text.begin(), text.end());
+            EXPECT_FALSE(std::regex_match(t, std::regex(R"(450\d\d)"))) << c.axisFormat << " shows " << t;
+            dates += std::regex_match(t, std::regex(c.pattern)) ? 1 : 0;
+        }
+        EXPECT_GE(dates, 3) << c.axisFormat;
+    }
+    cellsFormat.clear();
 }
 
 TEST_F(ChartImport, LinesTakeAccentLinesPiesAndHostsWithoutThemeKeepTheServersColours)
