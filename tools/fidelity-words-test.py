@@ -171,8 +171,11 @@ try:
     ws["B6"] = "wrapped words in a row of one line"
     ws["B6"].alignment = Alignment(wrap_text=True)
     ws.row_dimensions[6].height = 15
-    ws["B7"] = "wrapped words in a row of automatic height"
+    ws["B7"] = "wrapped words in a row without a stored height"
     ws["B7"].alignment = Alignment(wrap_text=True)
+    ws["B12"] = "wrapped words in a row tall enough"
+    ws["B12"].alignment = Alignment(wrap_text=True)
+    ws.row_dimensions[12].height = 120
     ws["A8"] = "a long one" * 3
     ws["A9"] = "Fill"
     ws["A9"].alignment = Alignment(horizontal="fill")
@@ -184,7 +187,7 @@ try:
     wb.save(xlsx)
     cells = {p[0].split(" (")[0]: p[0] for p in fw.xlsx_items(xlsx)}
     want = {"Sheet!A1": fw.CUT, "Sheet!C1": fw.AFTER_CUT, "Sheet!A2": "", "Sheet!A3": "", "Sheet!A5": fw.CUT,
-            "Sheet!B6": fw.CUT, "Sheet!B7": "", "Sheet!A9": fw.FILL, "Sheet!A10": fw.CUT, "Sheet!D11": fw.CUT}
+            "Sheet!B6": fw.CUT, "Sheet!B7": fw.CUT, "Sheet!B12": "", "Sheet!A9": fw.FILL, "Sheet!A10": fw.CUT, "Sheet!D11": fw.CUT}
     for ref, mark in want.items():
         check(cells.get(ref) == ref + mark, "%s marked %r, expected %r" % (ref, cells.get(ref), ref + mark))
     got = [w for w, _ in fw.conserve([("S!A9" + fw.FILL, "Fill\n")], "FillFillFill").missing]

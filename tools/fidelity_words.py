@@ -991,10 +991,15 @@ def xlsx_items(path):
     except (AttributeError, IndexError, TypeError, ValueError):
         default_points = 11.0
 
+    try:
+        default_height = float(ws.sheet_format.defaultRowHeight or 15)
+    except (AttributeError, TypeError, ValueError):
+        default_height = 15.0
+
     def row_height(r):
         d = ws.row_dimensions.get(r) if hasattr(ws.row_dimensions, "get") else None
-        # a row without a stored height grows to its wrapped text
-        return float(d.ht) if d is not None and d.ht else None
+        # a row without a stored height is the sheet's default height, as Excel opens it
+        return float(d.ht) if d is not None and d.ht else default_height
     page = SheetLayout.PAGE
     try:
         setup = ws.page_setup
