@@ -7,6 +7,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/Thread.h"
@@ -63,7 +64,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png;
 };
 
 struct KeyText {
@@ -257,6 +258,7 @@ xcb_connection_t* connection()
     a.text = intern(c, "TEXT");
     a.incr = intern(c, "INCR");
     a.received = intern(c, "ORVANTA_SELECTION");
+    a.png = intern(c, "image/png");
     GdiSetScreenDpi(readDpi(c, d.screen->root));
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
@@ -358,8 +360,8 @@ bool continueTransfer(const xcb_property_notify_event_t* e)
     return false;
 }
 
-// Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), or the
-// list of what it offers. Text larger than a part goes in parts (INCR).
+// Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), its picture
+// as a PNG file, or the list of what it offers. Data larger than a part goes in parts (INCR).
 void answerSelectionRequest(const xcb_selection_request_event_t* e)
 {
     Display& d = display();
@@ -373,20 +375,30 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
     n.property = XCB_NONE;
     const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
     std::u16string text;
+    std::string bytes;
+    xcb_atom_t type = XCB_NONE;
+    std::vector<uint8_t> png;
     if (e->selection == a.clipboard && e->target == a.targets) {
-        const xcb_atom_t offered[] = {a.targets, a.utf8, a.text, XCB_ATOM_STRING};
-        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32, 4, offered);
+        std::vector<xcb_atom_t> offered{a.targets, a.utf8, a.text, XCB_ATOM_STRING};
+        if (clipboardPictureForDisplay(png, true))
+            offered.push_back(a.png);
+        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32,
+                            uint32_t(offered.size()), offered.data());
         n.property = property;
     } else if (e->selection == a.clipboard &&
                (e->target == a.utf8 || e->target == a.text || e->target == XCB_ATOM_STRING) &&
                clipboardTextForDisplay(text)) {
-        std::string bytes;
         if (e->target == XCB_ATOM_STRING)
             for (char16_t u : text)
                 bytes += char(u < 0x100 ? u : '?');
         else
             bytes = qvwin::ToUtf8(text);
-        const xcb_atom_t type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
+        type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
+    } else if (e->selection == a.clipboard && e->target == a.png && clipboardPictureForDisplay(png)) {
+        bytes.assign(png.begin(), png.end());
+        type = a.png;
+    }
+    if (type != XCB_NONE) {
         if (bytes.size() <= transferPart(d.c)) {
             xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, type, 8, (uint32_t)bytes.size(),
                                 bytes.data());
@@ -1280,41 +1292,36 @@ bool foreignOwner()
     return foreign;
 }
 
-} // namespace
-
-bool displayClipboardForeign() { return foreignOwner(); }
-
-void displayClipboardImport()
+// The selection converted to `target` and read whole (in parts when the owner sends them so);
+// FALSE when the owner refuses, or stops for a second.
+bool fetchSelection(xcb_atom_t target, std::string& bytes)
 {
     Display& d = display();
-    if (!foreignOwner())
-        return;
     {
         std::lock_guard g(d.selLock);
         d.selNotify.reset();
     }
-    xcb_convert_selection(d.c, d.selWindow, d.atoms.clipboard, d.atoms.utf8, d.atoms.received, XCB_CURRENT_TIME);
+    xcb_convert_selection(d.c, d.selWindow, d.atoms.clipboard, target, d.atoms.received, XCB_CURRENT_TIME);
     xcb_flush(d.c);
-    // A program that does not answer within a second keeps its text.
     std::unique_lock lk(d.selLock);
     if (!d.selCv.wait_for(lk, std::chrono::seconds(1), [&] { return d.selNotify != nullptr; }))
-        return;
+        return false;
     const auto* n = static_cast<const xcb_selection_notify_event_t*>(d.selNotify.get());
     const bool answered = n->property != XCB_NONE;
     d.selNotify.reset();
     lk.unlock();
     if (!answered)
-        return;
+        return false;
     // Reads (and deletes, which asks an INCR sender for its next part) the property.
-    auto take = [&](std::string& bytes, xcb_atom_t& type) {
+    auto take = [&](std::string& part, xcb_atom_t& type) {
         xcb_get_property_reply_t* r = xcb_get_property_reply(
             d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
             nullptr);
         if (!r)
             return false;
         type = r->type;
-        bytes.assign(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
-        const bool ok = r->format == 8 || r->type == d.atoms.incr;
+        part.assign(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
+        const bool ok = r->format == 8 || r->type == d.atoms.incr || (target == d.atoms.targets && r->format == 32);
         std::free(r);
         return ok;
     };
@@ -1323,30 +1330,72 @@ void displayClipboardImport()
         return d.selParts;
     };
     uint64_t seen = parts();
-    std::string bytes;
     xcb_atom_t type = XCB_NONE;
     if (!take(bytes, type))
-        return;
+        return false;
     if (type == d.atoms.incr) {
-        // The text comes in parts, each a new value of the property, an empty one last; a sender
-        // that stops for a second keeps its text.
+        // The data comes in parts, each a new value of the property, an empty one last.
         std::string all;
         for (;;) {
             {
                 std::unique_lock wait(d.selLock);
                 if (!d.selCv.wait_for(wait, std::chrono::seconds(1), [&] { return d.selParts > seen; }))
-                    return;
+                    return false;
             }
             seen = parts();
             if (!take(bytes, type))
-                return;
+                return false;
             if (bytes.empty())
                 break;
             all += bytes;
         }
         bytes.swap(all);
     }
-    clipboardTakeFromDisplay(qvwin::FromUtf8(bytes));
+    return true;
+}
+
+// The targets the foreign owner offers; FALSE when it does not say.
+bool foreignTargets(std::vector<xcb_atom_t>& targets)
+{
+    std::string bytes;
+    if (!fetchSelection(display().atoms.targets, bytes))
+        return false;
+    targets.resize(bytes.size() / sizeof(xcb_atom_t));
+    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
+    return true;
+}
+
+} // namespace
+
+bool displayClipboardForeign(UINT format)
+{
+    const bool text = format == CF_TEXT || format == CF_UNICODETEXT;
+    const bool picture = format == CF_DIB || format == CF_BITMAP;
+    if ((!text && !picture) || !foreignOwner())
+        return false;
+    if (text)
+        return true;
+    std::vector<xcb_atom_t> targets;
+    return foreignTargets(targets) && std::ranges::find(targets, display().atoms.png) != targets.end();
+}
+
+void displayClipboardImport()
+{
+    Display& d = display();
+    if (!foreignOwner())
+        return;
+    // An owner that does not list its targets is asked for text, as the oldest programs hold.
+    std::vector<xcb_atom_t> targets;
+    const bool listed = foreignTargets(targets);
+    auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
+    std::string utf8, png;
+    const bool text = (!listed || offers(d.atoms.utf8)) && fetchSelection(d.atoms.utf8, utf8);
+    const bool picture = listed && offers(d.atoms.png) && fetchSelection(d.atoms.png, png);
+    if (!text && !picture)
+        return;
+    const std::u16string wide = qvwin::FromUtf8(utf8);
+    const std::vector<uint8_t> file(png.begin(), png.end());
+    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr);
 }
 
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -154,15 +155,22 @@ LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // The clipboard's text for another program of the display (rendered when promised); FALSE
 // when it holds none. Any thread but the owner's.
 bool clipboardTextForDisplay(std::u16string& text);
-// Text another program of the display holds becomes the clipboard's (the caller has it open).
-void clipboardTakeFromDisplay(const std::u16string& text);
+// The clipboard's picture (CF_DIB, else CF_BITMAP; rendered when promised) as a PNG file for
+// another program of the display; FALSE when it holds none. `probe`: only whether it holds one.
+bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe = false);
+// What another program of the display holds becomes the clipboard's (the caller has it open):
+// its text (when `text`), its picture as CF_DIB and CF_BITMAP (when `png` is a picture).
+void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png);
+// A picture of the clipboard (CF_DIB or CF_BITMAP) as a PNG file, and the other way round.
+bool clipboardPicturePng(UINT id, HANDLE data, std::vector<uint8_t>& png);
+bool clipboardPictureFromPng(std::span<const uint8_t> png, HANDLE& dib, HBITMAP& bitmap);
 // The clipboard holds new text: the display's CLIPBOARD selection becomes ours.
 void displayClipboardChanged();
 // Another program of the display owns CLIPBOARD: its text becomes the clipboard's (called with
 // the clipboard open by this thread). Nothing while we own it or headless.
 void displayClipboardImport();
-// Another program of the display offers text.
-bool displayClipboardForeign();
+// Another program of the display owns CLIPBOARD and offers the format (text, or a picture as PNG).
+bool displayClipboardForeign(UINT format);
 
 // The clipboard owner being destroyed renders what it promised (WM_RENDERALLFORMATS).
 void clipboardOwnerDestroying(HWND h);
