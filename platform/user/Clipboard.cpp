@@ -9,6 +9,7 @@
 #include "platform/win/Thread.h"
 #include "platform/win/WinError.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -145,6 +146,31 @@ bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe)
     return clipboardPicturePng(id, data, png);
 }
 
+std::vector<UINT> clipboardRegisteredFormats()
+{
+    std::lock_guard g(board().mu);
+    std::vector<UINT> ids;
+    for (const Format& f : board().formats)
+        if (f.id >= 0xC000 && f.id <= 0xFFFF)
+            ids.push_back(f.id);
+    return ids;
+}
+
+bool clipboardRegisteredForDisplay(UINT id, std::string& bytes)
+{
+    UINT found = 0;
+    HANDLE data = id >= 0xC000 && id <= 0xFFFF ? dataForDisplay(id, id, found) : nullptr;
+    if (!data)
+        return false;
+    std::lock_guard g(board().mu);
+    const auto* p = static_cast<const char*>(GlobalLock(data));
+    if (!p)
+        return false;
+    bytes.assign(p, GlobalSize(data));
+    GlobalUnlock(data);
+    return true;
+}
+
 bool clipboardTextForDisplay(std::u16string& text)
 {
     Board& b = board();
@@ -169,7 +195,8 @@ bool clipboardTextForDisplay(std::u16string& text)
     return true;
 }
 
-void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png)
+void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png,
+                              const std::vector<NamedClipboardData>& registered)
 {
     Board& b = board();
     std::vector<Format> taken;
@@ -189,6 +216,16 @@ void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint
         taken.push_back(Format{CF_DIB, dib});
         if (bitmap)
             taken.push_back(Format{CF_BITMAP, bitmap});
+    }
+    for (const NamedClipboardData& r : registered) {
+        HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, r.bytes.size());
+        if (auto* p = static_cast<char*>(GlobalLock(mem))) {
+            std::memcpy(p, r.bytes.data(), r.bytes.size());
+            GlobalUnlock(mem);
+            taken.push_back(Format{r.id, mem});
+        } else if (mem) {
+            GlobalFree(mem);
+        }
     }
     if (taken.empty())
         return;
@@ -281,7 +318,10 @@ BOOL CloseClipboard()
         b.openThread = 0;
         b.openWindow = nullptr;
         newText = b.sequence != b.sequenceAtOpen && (findLocked(CF_UNICODETEXT) || findLocked(CF_TEXT) ||
-                                                     findLocked(CF_DIB) || findLocked(CF_BITMAP));
+                                                     findLocked(CF_DIB) || findLocked(CF_BITMAP) ||
+                                                     std::ranges::any_of(b.formats, [](const Format& f) {
+                                                         return f.id >= 0xC000 && f.id <= 0xFFFF;
+                                                     }));
     }
     if (newText)
         qvuser::displayClipboardChanged();

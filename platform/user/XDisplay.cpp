@@ -10,6 +10,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/internal/UserState.h"
+#include "platform/win/Atom.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Utf.h"
 
@@ -360,6 +361,27 @@ bool continueTransfer(const xcb_property_notify_event_t* e)
     return false;
 }
 
+// The X target of a format registered by name (RegisterClipboardFormat): an atom of that name.
+xcb_atom_t registeredTarget(xcb_connection_t* c, UINT id)
+{
+    char16_t name[256];
+    const int n = GetClipboardFormatNameW(id, name, 256);
+    return n > 0 ? intern(c, qvwin::ToUtf8(std::u16string(name, size_t(n))).c_str()) : xcb_atom_t(XCB_NONE);
+}
+
+// The registered format an X target names, 0 when this program registered none of that name.
+UINT registeredFormat(xcb_connection_t* c, xcb_atom_t target)
+{
+    xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, target), nullptr);
+    if (!r)
+        return 0;
+    const std::u16string name =
+        qvwin::FromUtf8(std::string(xcb_get_atom_name_name(r), size_t(xcb_get_atom_name_name_length(r))));
+    std::free(r);
+    const ATOM id = name.empty() ? ATOM(0) : GlobalFindAtomW(name.c_str());
+    return id >= 0xC000 ? UINT(id) : 0;
+}
+
 // Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), its picture
 // as a PNG file, or the list of what it offers. Data larger than a part goes in parts (INCR).
 void answerSelectionRequest(const xcb_selection_request_event_t* e)
@@ -382,6 +404,9 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
         std::vector<xcb_atom_t> offered{a.targets, a.utf8, a.text, XCB_ATOM_STRING};
         if (clipboardPictureForDisplay(png, true))
             offered.push_back(a.png);
+        for (UINT id : clipboardRegisteredFormats())
+            if (xcb_atom_t t = registeredTarget(d.c, id))
+                offered.push_back(t);
         xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32,
                             uint32_t(offered.size()), offered.data());
         n.property = property;
@@ -397,6 +422,9 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
     } else if (e->selection == a.clipboard && e->target == a.png && clipboardPictureForDisplay(png)) {
         bytes.assign(png.begin(), png.end());
         type = a.png;
+    } else if (e->selection == a.clipboard && e->target != a.png) {
+        if (const UINT id = registeredFormat(d.c, e->target); id && clipboardRegisteredForDisplay(id, bytes))
+            type = e->target;
     }
     if (type != XCB_NONE) {
         if (bytes.size() <= transferPart(d.c)) {
@@ -1371,12 +1399,14 @@ bool displayClipboardForeign(UINT format)
 {
     const bool text = format == CF_TEXT || format == CF_UNICODETEXT;
     const bool picture = format == CF_DIB || format == CF_BITMAP;
-    if ((!text && !picture) || !foreignOwner())
+    const bool registered = format >= 0xC000 && format <= 0xFFFF;
+    if ((!text && !picture && !registered) || !foreignOwner())
         return false;
     if (text)
         return true;
+    const xcb_atom_t wanted = picture ? display().atoms.png : registeredTarget(display().c, format);
     std::vector<xcb_atom_t> targets;
-    return foreignTargets(targets) && std::ranges::find(targets, display().atoms.png) != targets.end();
+    return wanted != XCB_NONE && foreignTargets(targets) && std::ranges::find(targets, wanted) != targets.end();
 }
 
 void displayClipboardImport()
@@ -1391,11 +1421,21 @@ void displayClipboardImport()
     std::string utf8, png;
     const bool text = (!listed || offers(d.atoms.utf8)) && fetchSelection(d.atoms.utf8, utf8);
     const bool picture = listed && offers(d.atoms.png) && fetchSelection(d.atoms.png, png);
-    if (!text && !picture)
+    // Formats of the suite's own, named as this program registered them.
+    std::vector<NamedClipboardData> registered;
+    const Atoms& a = d.atoms;
+    for (xcb_atom_t t : targets) {
+        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t < 69) // 68: the last predefined atom
+            continue;
+        NamedClipboardData data{registeredFormat(d.c, t), {}};
+        if (data.id && fetchSelection(t, data.bytes))
+            registered.push_back(std::move(data));
+    }
+    if (!text && !picture && registered.empty())
         return;
     const std::u16string wide = qvwin::FromUtf8(utf8);
     const std::vector<uint8_t> file(png.begin(), png.end());
-    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr);
+    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr, registered);
 }
 
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)

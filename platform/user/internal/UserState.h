@@ -159,8 +159,18 @@ bool clipboardTextForDisplay(std::u16string& text);
 // another program of the display; FALSE when it holds none. `probe`: only whether it holds one.
 bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe = false);
 // What another program of the display holds becomes the clipboard's (the caller has it open):
-// its text (when `text`), its picture as CF_DIB and CF_BITMAP (when `png` is a picture).
-void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png);
+// its text (when `text`), its picture as CF_DIB and CF_BITMAP (when `png` is a picture),
+// and the formats of the suite's own by the names they were registered under.
+struct NamedClipboardData {
+    UINT id;
+    std::string bytes;
+};
+void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png,
+                              const std::vector<NamedClipboardData>& registered = {});
+// The registered formats (RegisterClipboardFormat) the clipboard holds, and one's bytes for
+// another program of the display (rendered when promised; FALSE when it holds none).
+std::vector<UINT> clipboardRegisteredFormats();
+bool clipboardRegisteredForDisplay(UINT id, std::string& bytes);
 // A picture of the clipboard (CF_DIB or CF_BITMAP) as a PNG file, and the other way round.
 bool clipboardPicturePng(UINT id, HANDLE data, std::vector<uint8_t>& png);
 bool clipboardPictureFromPng(std::span<const uint8_t> png, HANDLE& dib, HBITMAP& bitmap);

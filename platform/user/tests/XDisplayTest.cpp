@@ -511,6 +511,30 @@ TEST_F(XDisplay, ClipboardTakesPngPicturesOfOtherPrograms)
     }
 }
 
+TEST_F(XDisplay, ClipboardCarriesRegisteredFormatsByName)
+{
+    SelectionClient other(m_server->display());
+    ASSERT_TRUE(other.ok());
+    const std::string name = "Orvanta Probe Format";
+    const xcb_atom_t format = other.atom(name.c_str());
+    const std::string data(reinterpret_cast<const char*>(kProbeFormatData), sizeof kProbeFormatData);
+    // Copied in the probe: listed and given under its name.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "f"}));
+    ASSERT_TRUE(m_probe->waitFor("copied"));
+    std::string bytes;
+    ASSERT_TRUE(other.fetch(other.targets, bytes));
+    std::vector<xcb_atom_t> targets(bytes.size() / sizeof(xcb_atom_t));
+    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
+    EXPECT_NE(std::find(targets.begin(), targets.end(), format), targets.end());
+    ASSERT_TRUE(other.fetch(format, bytes));
+    EXPECT_EQ(bytes, data);
+    // Offered by another program under that name: the probe pastes it.
+    const std::string offered = data + "more";
+    ASSERT_TRUE(other.offer(format, offered));
+    ASSERT_TRUE(xdotool({"type", "F"}));
+    EXPECT_TRUE(m_probe->waitFor("pasted format 71760001fe806d6f7265"));
+}
+
 TEST_F(XDisplay, CloseProtocolClosesTheFrame)
 {
     ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, uint32_t(m_window)); }));

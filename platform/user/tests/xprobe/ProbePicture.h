@@ -1,4 +1,5 @@
-// The pictures the probe copies and the display tests offer: a small one and one large enough
+// A format of the suite's own the probe copies and pastes by name, and its data; and the
+// pictures the probe copies and the display tests offer: a small one and one large enough
 // (noise does not compress) to go in parts, each pixel a function of its place.
 #pragma once
 
@@ -6,6 +7,9 @@
 #include <string>
 
 namespace qvtest {
+
+inline constexpr char16_t kProbeFormat[] = u"Orvanta Probe Format";
+inline constexpr unsigned char kProbeFormatData[] = {'q', 'v', 0, 1, 0xFE, 0x80};
 
 inline constexpr int kSmallPicture[2] = {37, 23};
 inline constexpr int kLargePicture[2] = {400, 300};

@@ -133,6 +133,29 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
                 CloseClipboard())
                 say("copied");
         }
+        if (wp == 'f' || wp == 'F') {
+            // A format of the suite's own, copied or pasted by its name.
+            const UINT format = RegisterClipboardFormatW(qvtest::kProbeFormat);
+            if (wp == 'f') {
+                HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, sizeof qvtest::kProbeFormatData);
+                if (auto* p = static_cast<char*>(GlobalLock(mem))) {
+                    std::memcpy(p, qvtest::kProbeFormatData, sizeof qvtest::kProbeFormatData);
+                    GlobalUnlock(mem);
+                }
+                if (OpenClipboard(h) && EmptyClipboard() && SetClipboardData(format, mem) && CloseClipboard())
+                    say("copied");
+            } else if (OpenClipboard(h)) {
+                HANDLE mem = GetClipboardData(format);
+                const auto* p = mem ? static_cast<const unsigned char*>(GlobalLock(mem)) : nullptr;
+                std::string hex;
+                for (SIZE_T i = 0; p && i < GlobalSize(mem); ++i)
+                    hex += "0123456789abcdef"[p[i] >> 4], hex += "0123456789abcdef"[p[i] & 15];
+                if (p)
+                    GlobalUnlock(mem);
+                say("pasted format " + (p ? hex : std::string("nothing")));
+                CloseClipboard();
+            }
+        }
         if (wp == 'j' && OpenClipboard(h)) {
             // The picture as a bitmap, its size and its pixels' sum.
             auto* bm = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
