@@ -217,8 +217,15 @@ void displayWindowChangedLocked(Window& w);
 void displayWindowDestroyedLocked(Window& w);
 // The window's icons changed (WM_SETICON): the X window shows them (_NET_WM_ICON).
 void displayIconChangedLocked(Window& w);
-// The pixels of an icon made from bitmaps (premultiplied BGRA, top-down); FALSE for others.
+// The pixels of an icon made from bitmaps or loaded from resources (premultiplied BGRA,
+// top-down); FALSE for others (the system icons).
 bool iconPixels(HICON icon, int& cx, int& cy, std::vector<DWORD>& pixels);
+// A new icon of those pixels; a shared one (a loaded resource's) outlives DestroyIcon.
+HICON iconFromPixels(int cx, int cy, std::vector<DWORD> pixels, bool shared);
+// The image of an icon file (an icon resource's bytes) nearest `want` pixels a side, as
+// premultiplied BGRA, top-down: a BMP image with its AND mask or alpha, or a PNG image. FALSE
+// for a damaged file or one without an image that decodes.
+bool iconFilePixels(std::span<const BYTE> bytes, int want, int& cx, int& cy, std::vector<DWORD>& pixels);
 // Pixels of w changed in rc (w's client coordinates; null: all of it): its top-level is shown
 // again there after the paint round.
 void displayDamageLocked(Window& w, const RECT* rc);
