@@ -45,6 +45,7 @@ struct ControlState {
     bool dropped = false;
     HWND list = nullptr; // a combo's list while it is dropped down: a pop-up of its own
     int hot = -1;        // the item the dropped list shows chosen (the selection on closing)
+    int top = 0;         // the first item the dropped list shows
     bool pressed = false; // the button went down inside the dropped list
     HFONT font = nullptr; // WM_SETFONT's
 };
@@ -435,17 +436,46 @@ int rowHeight(HWND combo, const ControlState& s, int i)
     return std::max(1, variable && i >= 0 && i < int(s.items.size()) ? s.items[size_t(i)].height : s.itemHeight);
 }
 
-// The first item the list shows, so that `keep` is in view of `height` pixels.
+// The first item a list of `height` pixels shows with `keep` as its last.
 int firstShown(HWND combo, const ControlState& s, int keep, int height)
 {
-    int first = 0;
-    for (int used = 0, i = std::max(keep, 0); i >= 0; --i) {
+    int first = std::max(keep, 0);
+    for (int used = 0, i = first; i >= 0; --i) {
         used += rowHeight(combo, s, i);
         if (used > height)
             break;
         first = i;
     }
-    return std::min(first, std::max(keep, 0));
+    return first;
+}
+
+int listHeight(HWND list)
+{
+    RECT rc;
+    GetClientRect(list, &rc);
+    return std::max<int>(0, rc.bottom - rc.top - 2);
+}
+
+// Scrolls the dropped list as little as keeps its chosen item in view.
+void keepHotShown(HWND combo, ControlState& s)
+{
+    if (s.hot < 0)
+        return;
+    int used = 0;
+    for (int i = s.top; i <= s.hot; ++i)
+        used += rowHeight(combo, s, i);
+    if (s.hot < s.top)
+        s.top = s.hot;
+    else if (used > listHeight(s.list))
+        s.top = firstShown(combo, s, s.hot, listHeight(s.list));
+}
+
+// Scrolls the dropped list by rows, within its items.
+void scrollList(HWND combo, ControlState& s, int rows)
+{
+    const int last = firstShown(combo, s, int(s.items.size()) - 1, listHeight(s.list));
+    s.top = std::clamp(s.top + rows, 0, std::max(last, 0));
+    InvalidateRect(s.list, nullptr, FALSE);
 }
 
 // The item at a point of the list's client area; -1 for none.
@@ -457,7 +487,7 @@ int itemAt(HWND combo, const ControlState& s, HWND list, POINT pt)
     if (!PtInRect(&rc, pt))
         return -1;
     int top = rc.top;
-    for (int i = firstShown(combo, s, s.hot, rc.bottom - rc.top); i < int(s.items.size()); ++i) {
+    for (int i = s.top; i < int(s.items.size()); ++i) {
         const int h = rowHeight(combo, s, i);
         if (pt.y < top + h)
             return i;
@@ -479,7 +509,7 @@ void paintDropList(HWND list, HWND combo, ControlState& s)
     SetBkMode(dc, TRANSPARENT);
     const bool ownerDraw = isOwnerDrawCombo(combo);
     int top = rc.top;
-    for (int i = firstShown(combo, s, s.hot, rc.bottom - rc.top); i < int(s.items.size()) && top < rc.bottom; ++i) {
+    for (int i = s.top; i < int(s.items.size()) && top < rc.bottom; ++i) {
         const RECT item{rc.left, top, rc.right, top + rowHeight(combo, s, i)};
         top = item.bottom;
         if (ownerDraw) {
@@ -541,6 +571,9 @@ void dropDown(HWND combo, ControlState& s)
                              height, nullptr, nullptr, nullptr, nullptr);
     if (!s.list)
         return;
+    // The selection at the top, as far as the items below it fill the list.
+    s.top = 0;
+    scrollList(combo, s, std::max(s.cursel, 0));
     SetWindowLongPtrW(s.list, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetAncestor(combo, GA_ROOT)));
     SetWindowLongPtrW(s.list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(combo));
     ShowWindow(s.list, SW_SHOWNOACTIVATE);
@@ -597,6 +630,7 @@ void moveHot(HWND combo, ControlState& s, UINT key)
     default: return;
     }
     s.hot = std::clamp(to, 0, count - 1);
+    keepHotShown(combo, s);
     InvalidateRect(s.list, nullptr, FALSE);
 }
 
@@ -706,6 +740,11 @@ bool comboInput(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lPar
                 result = DLGC_WANTALLKEYS;
         }
         result |= DefWindowProcW(hWnd, msg, wParam, lParam);
+        return true;
+    case WM_MOUSEWHEEL: // the focus's, so the combo's: it scrolls the dropped list
+        if (!s.dropped || !s.list)
+            return false;
+        scrollList(hWnd, s, -3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
         return true;
     case WM_KILLFOCUS:
         closeUp(hWnd, s, Close::Cancel);

@@ -162,6 +162,32 @@ TEST_F(ComboDropDown, AChoiceOrACancelSendsTheNotificationsOfAUsersChoice)
     }
 }
 
+TEST_F(ComboDropDown, ALongListShowsTheSelectionAtItsTopAndScrollsToTheChoice)
+{
+    HWND c = combo(CBS_DROPDOWNLIST);
+    for (int i = 3; i < 20; ++i)
+        SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Item " + std::u16string(1, char16_t(u'A' + i))).c_str()));
+    SendMessageW(c, CB_SETCURSEL, 10, 0);
+    const int firstRow = 1 + 16 / 2; // the middle of the first row shown, under the list's edge
+    click(c, 20, 5);
+    RECT rc;
+    GetClientRect(list(), &rc);
+    const int rows = (rc.bottom - 2) / 16;
+    ASSERT_GT(rows, 1);
+    ASSERT_LT(rows, 20);
+    click(list(), 20, firstRow + 16); // the second row: the item after the selection
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 11);
+    SetFocus(c);
+    key(VK_F4), key(VK_END), key(VK_RETURN);
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 19);
+    // The last item at the bottom; a notch of the wheel up shows three rows before.
+    key(VK_F4);
+    TestInputMouseAt(list(), WM_MOUSEWHEEL, 20, 20, WHEEL_DELTA);
+    TestPumpMessages();
+    click(list(), 20, firstRow);
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 20 - rows - 3);
+}
+
 TEST_F(ComboDropDown, EnterAndEscapeAreTheDroppedListsNotTheDialogs)
 {
     HWND c = combo(CBS_DROPDOWNLIST);
