@@ -18,16 +18,21 @@ struct Cursor {
     std::span<const BYTE> bytes;
     size_t at = 0;
     bool bad = false;
-    uint32_t take(size_t n)
+    bool skip(size_t n)
     {
-        if (bad || n > bytes.size() - std::min(at, bytes.size())) {
-            bad = true;
+        bad = bad || n > bytes.size() - std::min(at, bytes.size());
+        if (!bad)
+            at += n;
+        return !bad;
+    }
+    uint32_t take(size_t n) // n <= 4
+    {
+        const size_t from = at;
+        if (!skip(n))
             return 0;
-        }
         uint32_t v = 0;
         for (size_t i = 0; i < n; ++i)
-            v |= uint32_t(bytes[at + i]) << (8 * i);
-        at += n;
+            v |= uint32_t(bytes[from + i]) << (8 * i);
         return v;
     }
 };
@@ -46,7 +51,7 @@ bool decodeDib(std::span<const BYTE> image, int& cx, int& cy, std::vector<DWORD>
     Cursor c{image};
     const uint32_t header = c.take(4);
     const int32_t width = int32_t(c.take(4)), doubled = int32_t(c.take(4));
-    c.take(2);
+    c.skip(2); // planes
     const uint32_t bpp = c.take(2), compression = c.take(4);
     c.at = 32;
     const uint32_t used = c.take(4);
@@ -124,7 +129,7 @@ bool qvuser::iconFilePixels(std::span<const BYTE> bytes, int want, int& cx, int&
     std::vector<Entry> entries;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t width = c.take(1);
-        c.take(5); // height, colour count, reserved, planes
+        c.skip(5); // height, colour count, reserved, planes
         const uint32_t bits = c.take(2), size = c.take(4), offset = c.take(4);
         if (offset > bytes.size() || size > bytes.size() - offset || size == 0)
             continue; // an image past the file's end is left out

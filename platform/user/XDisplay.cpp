@@ -56,6 +56,7 @@ struct XWin {
     SIZE backSize{};
     RECT sent{};                       // geometry last asked of (or reported by) the display
     bool mapped = false;
+    bool painted = false; // its picture was composed once: before that it is not mapped
     bool iconic = false;
     bool zoomed = false; // maximised, as asked of (or reported by) the window manager
     std::u16string title;
@@ -684,7 +685,12 @@ void displayWindowChangedLocked(Window& w)
         x->sent = w.cr;
     }
     const bool zoomed = (w.style & WS_MAXIMIZE) != 0;
-    if (visible && !x->mapped) {
+    // A window shows once its first paint round is composed, not as an empty rectangle while
+    // the program is still busy making what it shows.
+    const bool shown = visible && x->painted;
+    if (visible && !x->painted)
+        displayDamageLocked(w, nullptr);
+    if (shown && !x->mapped) {
         // The states it starts in are properties the manager reads as it maps the window.
         std::vector<xcb_atom_t> states;
         if (w.exStyle & WS_EX_TOPMOST)
@@ -705,7 +711,7 @@ void displayWindowChangedLocked(Window& w)
         x->iconic = iconic;
         x->zoomed = zoomed;
     }
-    if (visible && zoomed != x->zoomed && !iconic) {
+    if (shown && zoomed != x->zoomed && !iconic) {
         // Asks the window manager to maximise or restore it (_NET_WM_STATE).
         x->zoomed = zoomed;
         xcb_client_message_event_t m{};
@@ -721,7 +727,7 @@ void displayWindowChangedLocked(Window& w)
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&m));
     }
-    if (visible && iconic != x->iconic && !t_fromDisplay) {
+    if (shown && iconic != x->iconic && !t_fromDisplay) {
         x->iconic = iconic;
         if (iconic) {
             // Asks the window manager to minimise it (ICCCM's iconic state).
@@ -819,7 +825,7 @@ void displayPresent(DWORD thread)
             if (!w || w->thread != thread || !w->xdamaged)
                 continue;
             w->xdamaged = false;
-            if (x.mapped)
+            if (x.mapped || (!x.painted && (w->style & WS_VISIBLE)))
                 jobs.push_back(Job{x.h, w->xdamage,
                                    SIZE{std::max<LONG>(w->cr.right - w->cr.left, 1),
                                         std::max<LONG>(w->cr.bottom - w->cr.top, 1)},
@@ -865,6 +871,18 @@ void displayPresent(DWORD thread)
         if (dc)
             DeleteDC(dc);
         cairo_surface_destroy(target);
+    }
+    // Windows composed for the first time show now; their exposure paints them on the display.
+    {
+        std::lock_guard g(state().mu);
+        for (const Job& j : jobs) {
+            auto it = d.windows.find(j.xid);
+            Window* w = win(j.h);
+            if (it != d.windows.end() && w && w->xid == j.xid && !it->second.painted) {
+                it->second.painted = true;
+                displayWindowChangedLocked(*w);
+            }
+        }
     }
     if (!jobs.empty())
         xcb_flush(d.c);
