@@ -26,7 +26,8 @@ Offsets count from the start of the bundle.
 
 The script format (one statement a line or spread over lines; '#' starts a comment; strings
 are in double quotes with \\n \\t \\\\ \\" \\uXXXX escapes; numbers are decimal or 0x hex;
-style values may be joined with '|'; a name is a number 1..65535, a bare word or a string):
+style values may be joined with '|' (NOT <v> among them clears v); a name is a number 1..65535,
+a bare word or a string):
 
     STRING <id> "<text>"
     MENU <name>
@@ -40,7 +41,7 @@ style values may be joined with '|'; a name is a number 1..65535, a bare word or
     END
     DIALOG <name> <x> <y> <cx> <cy> [STYLE <v>] [EXSTYLE <v>] [CAPTION "<t>"] [FONT <pt> "<face>"]
         CONTROL <id> <class> "<text>" <x> <y> <cx> <cy> [STYLE <v>] [EXSTYLE <v>]
-    END
+    END                 (a control's STYLE adds to WS_CHILD | WS_VISIBLE: NOT WS_VISIBLE hides it)
     TOOLBAR <name> <button width> <button height>     (its images: the BITMAP of the same name)
         BUTTON <id>
         SEPARATOR
@@ -179,12 +180,17 @@ class Tokens:
             raise self.error("%s %d is out of range %d..%d" % (what, value, lo, hi), line)
         return value
 
-    def flags(self, what):
-        value = self.number(what)
-        while self.peek() == "|":
+    def flags(self, what, default=0):
+        """Terms joined by '|' onto the default, left to right; NOT <term> clears its bits."""
+        value = default
+        while True:
+            if self.keyword("NOT"):
+                value &= ~self.number(what)
+            else:
+                value |= self.number(what)
+            if self.peek() != "|":
+                return value & 0xFFFFFFFF
             self.i += 1
-            value |= self.number(what)
-        return value & 0xFFFFFFFF
 
     def name(self, what):
         tok, line = self.next(what)
@@ -358,11 +364,12 @@ def parse_dialog(t):
         cls = unescape(cls_tok[1:-1], t, line) if cls_tok.startswith('"') else cls_tok
         text = t.string("control text")
         rect = [t.number(w, -32768, 32767) for w in ("x", "y", "width", "height")]
+        # A control is a visible child unless its style says NOT WS_VISIBLE.
         cstyle, cex = 0x50000000, 0  # WS_CHILD | WS_VISIBLE
         while True:
             word = t.keyword("STYLE", "EXSTYLE")
             if word == "STYLE":
-                cstyle = t.flags("style") | 0x40000000
+                cstyle = t.flags("style", 0x50000000) | 0x40000000
             elif word == "EXSTYLE":
                 cex = t.flags("extended style")
             else:

@@ -4,6 +4,7 @@
 #include "platform/mfcui/internal/CommonControl.h"
 #include "platform/mfcui/internal/ControlPaint.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/Display.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/win/WString.h"
 
@@ -42,6 +43,10 @@ struct ControlState {
     int itemHeight = 16;
     int droppedWidth = 0;
     bool dropped = false;
+    HWND list = nullptr; // a combo's list while it is dropped down: a pop-up of its own
+    int hot = -1;        // the item the dropped list shows chosen (the selection on closing)
+    int top = 0;         // the first item the dropped list shows
+    bool pressed = false; // the button went down inside the dropped list
     HFONT font = nullptr; // WM_SETFONT's
 };
 
@@ -416,6 +421,338 @@ void notifyParent(HWND hWnd, WORD code)
     SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), code), reinterpret_cast<LPARAM>(hWnd));
 }
 
+// ---- a combo box's drop-down list ----
+// A pop-up of its own above every window (on a display, a window without the manager's frame),
+// owned by the combo's dialog. The combo keeps the focus and takes the keys; the list has the
+// capture, so a click outside it closes it.
+
+constexpr char16_t kDropListClass[] = u"ComboLBox";
+
+bool isDropDown(HWND hWnd) { return (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) != CBS_SIMPLE; }
+
+int rowHeight(HWND combo, const ControlState& s, int i)
+{
+    const bool variable = (DWORD(GetWindowLongW(combo, GWL_STYLE)) & CBS_OWNERDRAWVARIABLE) != 0;
+    return std::max(1, variable && i >= 0 && i < int(s.items.size()) ? s.items[size_t(i)].height : s.itemHeight);
+}
+
+// The first item a list of `height` pixels shows with `keep` as its last.
+int firstShown(HWND combo, const ControlState& s, int keep, int height)
+{
+    int first = std::max(keep, 0);
+    for (int used = 0, i = first; i >= 0; --i) {
+        used += rowHeight(combo, s, i);
+        if (used > height)
+            break;
+        first = i;
+    }
+    return first;
+}
+
+int listHeight(HWND list)
+{
+    RECT rc;
+    GetClientRect(list, &rc);
+    return std::max<int>(0, rc.bottom - rc.top - 2);
+}
+
+// Scrolls the dropped list as little as keeps its chosen item in view.
+void keepHotShown(HWND combo, ControlState& s)
+{
+    if (s.hot < 0)
+        return;
+    int used = 0;
+    for (int i = s.top; i <= s.hot; ++i)
+        used += rowHeight(combo, s, i);
+    if (s.hot < s.top)
+        s.top = s.hot;
+    else if (used > listHeight(s.list))
+        s.top = firstShown(combo, s, s.hot, listHeight(s.list));
+}
+
+// Scrolls the dropped list by rows, within its items.
+void scrollList(HWND combo, ControlState& s, int rows)
+{
+    const int last = firstShown(combo, s, int(s.items.size()) - 1, listHeight(s.list));
+    s.top = std::clamp(s.top + rows, 0, std::max(last, 0));
+    InvalidateRect(s.list, nullptr, FALSE);
+}
+
+// The item at a point of the list's client area; -1 for none.
+int itemAt(HWND combo, const ControlState& s, HWND list, POINT pt)
+{
+    RECT rc;
+    GetClientRect(list, &rc);
+    InflateRect(&rc, -1, -1);
+    if (!PtInRect(&rc, pt))
+        return -1;
+    int top = rc.top;
+    for (int i = s.top; i < int(s.items.size()); ++i) {
+        const int h = rowHeight(combo, s, i);
+        if (pt.y < top + h)
+            return i;
+        top += h;
+    }
+    return -1;
+}
+
+void paintDropList(HWND list, HWND combo, ControlState& s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(list, &ps);
+    RECT rc;
+    GetClientRect(list, &rc);
+    FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
+    InflateRect(&rc, -1, -1);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(dc, s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const bool ownerDraw = isOwnerDrawCombo(combo);
+    int top = rc.top;
+    for (int i = s.top; i < int(s.items.size()) && top < rc.bottom; ++i) {
+        const RECT item{rc.left, top, rc.right, top + rowHeight(combo, s, i)};
+        top = item.bottom;
+        if (ownerDraw) {
+            DRAWITEMSTRUCT dis{};
+            dis.CtlType = ODT_COMBOBOX;
+            dis.CtlID = UINT(GetDlgCtrlID(combo));
+            dis.itemID = UINT(i);
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.itemState = i == s.hot ? ODS_SELECTED : 0;
+            dis.hwndItem = combo;
+            dis.hDC = dc;
+            dis.rcItem = item;
+            dis.itemData = ULONG_PTR(s.items[size_t(i)].data);
+            SendMessageW(GetParent(combo), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+            continue;
+        }
+        if (i == s.hot)
+            FillRect(dc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(i == s.hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        RECT t{item.left + 2, item.top, item.right - 2, item.bottom};
+        const std::u16string& text = s.items[size_t(i)].text;
+        DrawTextW(dc, text.c_str(), int(text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(list, &ps);
+}
+
+// Drops the list down under the combo's field (over it when the work area has no room below).
+void dropDown(HWND combo, ControlState& s)
+{
+    if (s.dropped || !isDropDown(combo))
+        return;
+    s.dropped = true;
+    notifyParent(combo, CBN_DROPDOWN); // the owner may fill the list first
+    if (!IsWindow(combo) || !s.dropped)
+        return;
+    RECT window, client, area;
+    GetWindowRect(combo, &window);
+    GetClientRect(combo, &client);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    // The height the combo was given below its field is its list's, shrunk to its items.
+    const int given = std::max<int>(0, (window.bottom - window.top) - (client.bottom - client.top)) - 2;
+    int height = 0, rows = 0;
+    for (int i = 0; i < int(s.items.size()) && (height < given || rows == 0); ++i, ++rows)
+        height += rowHeight(combo, s, i);
+    if (given < rowHeight(combo, s, 0)) // a combo given no room for its list shows a few items
+        for (height = 0, rows = 0; rows < std::min<int>(8, int(s.items.size())); ++rows)
+            height += rowHeight(combo, s, rows);
+    height = std::max(height, rowHeight(combo, s, 0)) + 2;
+    const int width = std::max<int>(s.droppedWidth, window.right - window.left);
+    int top = window.top + (client.bottom - client.top);
+    if (top + height > area.bottom && window.top - height >= area.top)
+        top = window.top - height;
+    s.hot = s.cursel;
+    s.pressed = false;
+    // Owned by the dialog, but made without a parent: the window layer keeps a parent's popups
+    // among its children, where the dialog's picture would take the list in.
+    s.list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kDropListClass, u"", WS_POPUP, window.left, top, width,
+                             height, nullptr, nullptr, nullptr, nullptr);
+    if (!s.list)
+        return;
+    // The selection at the top, as far as the items below it fill the list.
+    s.top = 0;
+    scrollList(combo, s, std::max(s.cursel, 0));
+    SetWindowLongPtrW(s.list, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetAncestor(combo, GA_ROOT)));
+    SetWindowLongPtrW(s.list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(combo));
+    ShowWindow(s.list, SW_SHOWNOACTIVATE);
+    SetCapture(s.list);
+}
+
+enum class Close { Choose, Cancel, Quietly };
+
+// Closes the dropped list: Choose selects its chosen item (CBN_SELENDOK, and CBN_SELCHANGE
+// after CBN_CLOSEUP when that changed the selection), Cancel leaves the selection
+// (CBN_SELENDCANCEL); Quietly (CB_SHOWDROPDOWN) tells only CBN_CLOSEUP.
+void closeUp(HWND combo, ControlState& s, Close how)
+{
+    if (!s.dropped)
+        return;
+    s.dropped = false;
+    HWND list = std::exchange(s.list, nullptr);
+    if (list) {
+        if (GetCapture() == list)
+            ReleaseCapture();
+        DestroyWindow(list);
+    }
+    const bool changed = how == Close::Choose && s.hot >= 0 && s.hot != s.cursel;
+    if (changed) {
+        selectItem(combo, s, s.hot);
+        InvalidateRect(combo, nullptr, FALSE);
+    }
+    if (how != Close::Quietly)
+        notifyParent(combo, how == Close::Choose ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    if (!IsWindow(combo))
+        return;
+    notifyParent(combo, CBN_CLOSEUP);
+    if (changed && IsWindow(combo))
+        notifyParent(combo, CBN_SELCHANGE);
+}
+
+// The chosen item moved by a key while the list is down.
+void moveHot(HWND combo, ControlState& s, UINT key)
+{
+    const int count = int(s.items.size());
+    if (!count || !s.list)
+        return;
+    RECT rc;
+    GetClientRect(s.list, &rc);
+    const int page = std::max(1, int(rc.bottom - rc.top - 2) / rowHeight(combo, s, std::max(s.hot, 0)));
+    int to = s.hot;
+    switch (key) {
+    case VK_UP: to = to < 0 ? 0 : to - 1; break;
+    case VK_DOWN: ++to; break;
+    case VK_PRIOR: to -= page; break;
+    case VK_NEXT: to = (to < 0 ? 0 : to) + page; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = count - 1; break;
+    default: return;
+    }
+    s.hot = std::clamp(to, 0, count - 1);
+    keepHotShown(combo, s);
+    InvalidateRect(s.list, nullptr, FALSE);
+}
+
+LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto combo = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
+    ControlState* s = combo ? stateOf(combo) : nullptr;
+    if (!s || s->list != list)
+        return DefWindowProcW(list, msg, wParam, lParam);
+    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (msg) {
+    case WM_PAINT: paintDropList(list, combo, *s); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_MOUSEMOVE:
+        if (const int i = itemAt(combo, *s, list, pt); i >= 0 && i != s->hot) {
+            s->hot = i;
+            InvalidateRect(list, nullptr, FALSE);
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        RECT rc;
+        GetClientRect(list, &rc);
+        if (!PtInRect(&rc, pt)) { // a click anywhere else closes the list
+            closeUp(combo, *s, Close::Cancel);
+            return 0;
+        }
+        s->pressed = true;
+        SendMessageW(list, WM_MOUSEMOVE, wParam, lParam);
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        // The release of the press that dropped the list is not a choice; one over an item is.
+        if (const int i = itemAt(combo, *s, list, pt); i >= 0 && s->pressed) {
+            s->hot = i;
+            closeUp(combo, *s, Close::Choose);
+        }
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+        RECT rc;
+        GetClientRect(list, &rc);
+        if (!PtInRect(&rc, pt))
+            closeUp(combo, *s, Close::Cancel);
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != list)
+            closeUp(combo, *s, Close::Cancel);
+        return 0;
+    }
+    return DefWindowProcW(list, msg, wParam, lParam);
+}
+
+// A drop-down combo's own clicks and keys: the button (a drop-down list's whole field) and F4
+// or Alt+Up/Down drop the list or close it; while it is down the arrow and page keys move its
+// choice, Enter chooses and Escape closes. FALSE for input it leaves alone.
+bool comboInput(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (!isDropDown(hWnd))
+        return false;
+    result = 0;
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        SetFocus(hWnd);
+        RECT rc;
+        GetClientRect(hWnd, &rc);
+        const bool list = (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) == CBS_DROPDOWNLIST;
+        if (list || GET_X_LPARAM(lParam) >= rc.right - GetSystemMetrics(SM_CXVSCROLL)) {
+            if (s.dropped) {
+                closeUp(hWnd, s, Close::Cancel);
+            } else {
+                dropDown(hWnd, s);
+                s.pressed = false; // the list waits for a press of its own, or this one's release
+            }
+        }
+        return true;
+    }
+    case WM_SYSKEYDOWN:
+        if (wParam != VK_DOWN && wParam != VK_UP)
+            return false;
+        [[fallthrough]];
+    case WM_KEYDOWN:
+        if (wParam == VK_F4 || msg == WM_SYSKEYDOWN) {
+            if (s.dropped)
+                closeUp(hWnd, s, Close::Choose);
+            else
+                dropDown(hWnd, s);
+            return true;
+        }
+        if (!s.dropped)
+            return false;
+        if (wParam == VK_RETURN)
+            closeUp(hWnd, s, Close::Choose);
+        else if (wParam == VK_ESCAPE)
+            closeUp(hWnd, s, Close::Cancel);
+        else
+            moveHot(hWnd, s, UINT(wParam));
+        return true;
+    case WM_GETDLGCODE:
+        // While the list is down, Enter and Escape are the list's, not the dialog's.
+        if (s.dropped && lParam) {
+            const auto* m = reinterpret_cast<const MSG*>(lParam);
+            if (m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+                result = DLGC_WANTALLKEYS;
+        }
+        result |= DefWindowProcW(hWnd, msg, wParam, lParam);
+        return true;
+    case WM_MOUSEWHEEL: // the focus's, so the combo's: it scrolls the dropped list
+        if (!s.dropped || !s.list)
+            return false;
+        scrollList(hWnd, s, -3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+        return true;
+    case WM_KILLFOCUS:
+        closeUp(hWnd, s, Close::Cancel);
+        return false;
+    }
+    return false;
+}
+
 // Replaces units a..b of an edit's text (inserting no more than its limit allows), puts the
 // caret after the insertion and reports the change.
 void replaceRange(HWND hWnd, ControlState& s, int a, int b, std::u16string_view with)
@@ -591,13 +928,10 @@ LRESULT comboMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM
     case CB_GETDROPPEDWIDTH:
         return std::max(s.droppedWidth, int(window.right - window.left));
     case CB_SHOWDROPDOWN:
-        if (wParam && !s.dropped) {
-            s.dropped = true;
-            notifyParent(hWnd, CBN_DROPDOWN);
-        } else if (!wParam && s.dropped) {
-            s.dropped = false;
-            notifyParent(hWnd, CBN_CLOSEUP);
-        }
+        if (wParam)
+            dropDown(hWnd, s);
+        else
+            closeUp(hWnd, s, Close::Quietly);
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return s.dropped;
@@ -709,6 +1043,8 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     ControlState* s = stateOf(hWnd);
     if (msg == WM_NCDESTROY) {
+        if (s && s->list)
+            DestroyWindow(std::exchange(s->list, nullptr));
         {
             std::lock_guard lock(g_mutex);
             g_states.erase(hWnd);
@@ -840,6 +1176,8 @@ LRESULT controlMessage(HWND hWnd, ControlState* s, UINT msg, WPARAM wParam, LPAR
                                              msg == CB_GETDROPPEDWIDTH || msg == CB_SHOWDROPDOWN ||
                                              msg == CB_GETDROPPEDSTATE)) {
         return comboMessage(hWnd, *s, msg, wParam, lParam);
+    } else if (LRESULT r = 0; s->kind == Kind::ComboBox && comboInput(hWnd, *s, msg, wParam, lParam, r)) {
+        return r;
     } else if (s->kind == Kind::ListBox && isListBoxExtra(hWnd, msg)) {
         return listBoxExtra(hWnd, *s, msg, wParam, lParam);
     } else if (s->kind == Kind::ListBox || s->kind == Kind::ComboBox) {
@@ -928,6 +1266,11 @@ BOOL AfxRegisterControlClasses()
             if (!RegisterClassW(&wc))
                 return FALSE;
         }
+        WNDCLASSW drop = {};
+        drop.lpfnWndProc = &DropListProc;
+        drop.lpszClassName = kDropListClass;
+        if (!RegisterClassW(&drop))
+            return FALSE;
         WNDCLASSW bar = {};
         bar.lpfnWndProc = &ScrollBarProc;
         bar.lpszClassName = u"ScrollBar";

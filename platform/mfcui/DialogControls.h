@@ -8,8 +8,12 @@
 // under its siblings (WS_EX_TRANSPARENT); a drop-down combo's client area is its field, the
 // rest of the height it is given its list's (under which its siblings show). A combo without CBS_HASSTRINGS keeps the lParam of
 // CB_ADDSTRING/CB_INSERTSTRING as its item's data. Buttons are pressed with the left mouse
-// button (captured) and click when it is released over them. A combo's list is never drawn:
-// CB_SHOWDROPDOWN only reports CBN_DROPDOWN and CBN_CLOSEUP. Radio, owner-drawn and BS_NOTIFY
+// button (captured) and click when it is released over them. A drop-down combo's list drops as
+// a pop-up window of its own (class "ComboLBox") over every window, from its button (a
+// drop-down list's whole field), F4, Alt+Up/Down or CB_SHOWDROPDOWN; a click or Enter chooses
+// (CBN_SELENDOK, CBN_CLOSEUP, then CBN_SELCHANGE if it changed), Escape, a click elsewhere or the
+// focus leaving closes it (CBN_SELENDCANCEL, CBN_CLOSEUP); the keys and the wheel move in it,
+// and it has no scroll bar. Radio, owner-drawn and BS_NOTIFY
 // buttons report a double click (BN_DOUBLECLICKED); SS_NOTIFY statics report clicks and double
 // clicks (STN_CLICKED, STN_DBLCLK).
 #pragma once

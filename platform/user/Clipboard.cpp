@@ -9,6 +9,7 @@
 #include "platform/win/Thread.h"
 #include "platform/win/WinError.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -93,21 +94,25 @@ void clipboardOwnerDestroying(HWND h)
     b.owner = nullptr;
 }
 
-bool clipboardTextForDisplay(std::u16string& text)
+namespace {
+
+// The data of the first of two formats the clipboard holds, asked of its owner when promised;
+// null when it holds neither (`id` is the one found).
+HANDLE dataForDisplay(UINT first, UINT second, UINT& id)
 {
     Board& b = board();
     HANDLE data = nullptr;
-    UINT id = CF_UNICODETEXT;
     HWND owner = nullptr;
     {
         std::lock_guard g(b.mu);
-        Format* f = findLocked(CF_UNICODETEXT);
+        id = first;
+        Format* f = findLocked(first);
         if (!f) {
-            f = findLocked(CF_TEXT);
-            id = CF_TEXT;
+            f = findLocked(second);
+            id = second;
         }
         if (!f)
-            return false;
+            return nullptr;
         data = f->data;
         if (!data && b.owner && !b.rendering) {
             owner = b.owner;
@@ -121,6 +126,56 @@ bool clipboardTextForDisplay(std::u16string& text)
         Format* f = findLocked(id);
         data = f ? f->data : nullptr;
     }
+    return data;
+}
+
+} // namespace
+
+bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe)
+{
+    Board& b = board();
+    if (probe) {
+        std::lock_guard g(b.mu);
+        return findLocked(CF_DIB) || findLocked(CF_BITMAP);
+    }
+    UINT id = 0;
+    HANDLE data = dataForDisplay(CF_DIB, CF_BITMAP, id);
+    if (!data)
+        return false;
+    std::lock_guard g(b.mu);
+    return clipboardPicturePng(id, data, png);
+}
+
+std::vector<UINT> clipboardRegisteredFormats()
+{
+    std::lock_guard g(board().mu);
+    std::vector<UINT> ids;
+    for (const Format& f : board().formats)
+        if (f.id >= 0xC000 && f.id <= 0xFFFF)
+            ids.push_back(f.id);
+    return ids;
+}
+
+bool clipboardRegisteredForDisplay(UINT id, std::string& bytes)
+{
+    UINT found = 0;
+    HANDLE data = id >= 0xC000 && id <= 0xFFFF ? dataForDisplay(id, id, found) : nullptr;
+    if (!data)
+        return false;
+    std::lock_guard g(board().mu);
+    const auto* p = static_cast<const char*>(GlobalLock(data));
+    if (!p)
+        return false;
+    bytes.assign(p, GlobalSize(data));
+    GlobalUnlock(data);
+    return true;
+}
+
+bool clipboardTextForDisplay(std::u16string& text)
+{
+    Board& b = board();
+    UINT id = 0;
+    HANDLE data = dataForDisplay(CF_UNICODETEXT, CF_TEXT, id);
     if (!data)
         return false;
     std::lock_guard g(b.mu);
@@ -140,37 +195,71 @@ bool clipboardTextForDisplay(std::u16string& text)
     return true;
 }
 
-void clipboardTakeFromDisplay(const std::u16string& text)
+void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png,
+                              const std::vector<NamedClipboardData>& registered)
 {
     Board& b = board();
-    HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
-    if (!mem)
-        return;
-    if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
-        std::memcpy(p, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-        GlobalUnlock(mem);
+    std::vector<Format> taken;
+    if (text) {
+        HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, (text->size() + 1) * sizeof(char16_t));
+        if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
+            std::memcpy(p, text->c_str(), (text->size() + 1) * sizeof(char16_t));
+            GlobalUnlock(mem);
+            taken.push_back(Format{CF_UNICODETEXT, mem});
+        } else if (mem) {
+            GlobalFree(mem);
+        }
     }
+    HANDLE dib = nullptr;
+    HBITMAP bitmap = nullptr;
+    if (png && clipboardPictureFromPng(*png, dib, bitmap)) {
+        taken.push_back(Format{CF_DIB, dib});
+        if (bitmap)
+            taken.push_back(Format{CF_BITMAP, bitmap});
+    }
+    for (const NamedClipboardData& r : registered) {
+        HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, r.bytes.size());
+        if (auto* p = static_cast<char*>(GlobalLock(mem))) {
+            std::memcpy(p, r.bytes.data(), r.bytes.size());
+            GlobalUnlock(mem);
+            taken.push_back(Format{r.id, mem});
+        } else if (mem) {
+            GlobalFree(mem);
+        }
+    }
+    if (taken.empty())
+        return;
     HWND previous;
     std::vector<Format> old;
     {
         std::lock_guard g(b.mu);
-        // The same text again changes nothing (the sequence number stays).
-        if (Format* f = findLocked(CF_UNICODETEXT); f && f->data && b.formats.size() == 1 && !b.owner) {
-            const size_t units = GlobalSize(f->data) / sizeof(char16_t);
-            const auto* q = static_cast<const char16_t*>(GlobalLock(f->data));
-            const bool same = q && units > text.size() && std::u16string_view(q, text.size()) == text &&
-                              q[text.size()] == 0;
-            GlobalUnlock(f->data);
-            if (same) {
-                GlobalFree(mem);
-                return;
-            }
+        // The same again changes nothing (the sequence number stays): a bitmap is made anew only
+        // with its DIB, so the memory formats decide.
+        bool same = !b.owner && b.formats.size() == taken.size();
+        for (size_t i = 0; same && i < taken.size(); ++i) {
+            const Format& f = b.formats[i];
+            same = f.id == taken[i].id && f.data;
+            if (!same || f.id == CF_BITMAP)
+                continue;
+            const SIZE_T n = GlobalSize(taken[i].data);
+            const void* x = GlobalLock(f.data);
+            const void* y = GlobalLock(taken[i].data);
+            // text to its terminator (its block may be larger), a picture whole
+            same = x && y && (f.id == CF_UNICODETEXT ? GlobalSize(f.data) >= n : GlobalSize(f.data) == n) &&
+                   std::memcmp(x, y, n) == 0;
+            GlobalUnlock(f.data);
+            GlobalUnlock(taken[i].data);
         }
-        previous = b.owner;
-        old.swap(b.formats);
-        b.owner = nullptr;
-        b.formats.push_back(Format{CF_UNICODETEXT, mem});
-        ++b.sequence;
+        if (same) {
+            old.swap(taken);
+            previous = nullptr;
+        } else {
+            previous = b.owner;
+            old.swap(b.formats);
+            b.owner = nullptr;
+            b.formats = std::move(taken);
+            ++b.sequence;
+        }
     }
     if (previous)
         SendMessageW(previous, WM_DESTROYCLIPBOARD, 0, 0);
@@ -228,7 +317,11 @@ BOOL CloseClipboard()
         }
         b.openThread = 0;
         b.openWindow = nullptr;
-        newText = b.sequence != b.sequenceAtOpen && (findLocked(CF_UNICODETEXT) || findLocked(CF_TEXT));
+        newText = b.sequence != b.sequenceAtOpen && (findLocked(CF_UNICODETEXT) || findLocked(CF_TEXT) ||
+                                                     findLocked(CF_DIB) || findLocked(CF_BITMAP) ||
+                                                     std::ranges::any_of(b.formats, [](const Format& f) {
+                                                         return f.id >= 0xC000 && f.id <= 0xFFFF;
+                                                     }));
     }
     if (newText)
         qvuser::displayClipboardChanged();
@@ -369,7 +462,7 @@ BOOL IsClipboardFormatAvailable(UINT id)
         if (id == CF_UNICODETEXT && findLocked(CF_TEXT))
             return TRUE;
     }
-    return (id == CF_TEXT || id == CF_UNICODETEXT) && qvuser::displayClipboardForeign();
+    return qvuser::displayClipboardForeign(id);
 }
 
 HWND GetClipboardOwner()

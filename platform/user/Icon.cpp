@@ -1,5 +1,6 @@
-// Icons made from bitmaps: each holds premultiplied BGRA pixels, top-down. Handles are ids
-// checked against the live icons, so a destroyed, loaded or foreign handle is never followed.
+// Icons made from bitmaps or loaded from resources: each holds premultiplied BGRA pixels,
+// top-down. Handles are ids checked against the live icons, so a destroyed or foreign handle is
+// never followed.
 #include "platform/user/UserResource.h"
 
 #include "platform/gdi/Gdi.h"
@@ -17,6 +18,7 @@ namespace {
 struct Icon {
     int cx = 0, cy = 0;
     std::vector<DWORD> pixels;
+    bool shared = false; // loaded for everyone who asks (LoadIcon): DestroyIcon leaves it
 };
 
 // Far above the loaded icons' handles and the system icons'.
@@ -71,10 +73,15 @@ HICON CreateIconIndirect(PICONINFO info)
             const DWORD r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
             p = a << 24 | r << 16 | g << 8 | b;
         }
+    return qvuser::iconFromPixels(icon.cx, icon.cy, std::move(icon.pixels), false);
+}
+
+HICON qvuser::iconFromPixels(int cx, int cy, std::vector<DWORD> pixels, bool shared)
+{
     std::lock_guard lock(g_mutex);
     auto h = reinterpret_cast<HICON>(g_next);
     g_next += 4;
-    g_icons[h] = std::move(icon);
+    g_icons[h] = Icon{cx, cy, std::move(pixels), shared};
     return h;
 }
 
@@ -130,6 +137,7 @@ BOOL DestroyIcon(HICON hIcon)
     if (!hIcon)
         return FALSE;
     std::lock_guard lock(g_mutex);
-    g_icons.erase(hIcon);
+    if (auto it = g_icons.find(hIcon); it != g_icons.end() && !it->second.shared)
+        g_icons.erase(it);
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PackedDib.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -20,8 +22,7 @@ struct Tables {
     std::mutex mu;
     std::map<uintptr_t, std::vector<ACCEL>> accels;
     uintptr_t nextAccel = 0x50010;
-    std::map<std::pair<void*, std::u16string>, HICON> icons;
-    uintptr_t nextIcon = 0x60010;
+    std::map<std::tuple<void*, std::u16string, int>, HICON> icons; // shared icons by module, name, size
 };
 
 Tables& tables()
@@ -143,6 +144,45 @@ HBITMAP LoadBitmapW(HINSTANCE inst, LPCWSTR name)
     return QvBitmapFromPackedDib(p, size);
 }
 
+namespace {
+
+// The icon resource's image nearest `side` pixels, as a new icon; null with
+// ERROR_RESOURCE_NAME_NOT_FOUND, or ERROR_INVALID_DATA when no image of it decodes.
+HICON loadIconResource(HINSTANCE inst, LPCWSTR name, int side, bool shared)
+{
+    HRSRC r = name ? FindResourceW(inst, name, RT_GROUP_ICON) : nullptr;
+    if (!r) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    const auto* p = static_cast<const BYTE*>(LockResource(LoadResource(inst, r)));
+    int cx = 0, cy = 0;
+    std::vector<DWORD> pixels;
+    if (!p || !qvuser::iconFilePixels(std::span(p, SizeofResource(inst, r)), side, cx, cy, pixels)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    return qvuser::iconFromPixels(cx, cy, std::move(pixels), shared);
+}
+
+// The module's icon of that size, loaded once and shared.
+HICON sharedIcon(HINSTANCE inst, LPCWSTR name, int side)
+{
+    const auto key = std::make_tuple(static_cast<void*>(inst), keyOf(name), side);
+    {
+        std::lock_guard g(tables().mu);
+        if (auto it = tables().icons.find(key); it != tables().icons.end())
+            return it->second;
+    }
+    HICON icon = loadIconResource(inst, name, side, true);
+    if (!icon)
+        return nullptr;
+    std::lock_guard g(tables().mu);
+    return tables().icons.emplace(key, icon).first->second; // a racing load's icon stays unused
+}
+
+} // namespace
+
 HICON LoadIconW(HINSTANCE inst, LPCWSTR name)
 {
     if (!inst) {
@@ -152,20 +192,16 @@ HICON LoadIconW(HINSTANCE inst, LPCWSTR name)
         }
         return (HICON)(ULONG_PTR)(0x10000u | (ULONG_PTR)name);
     }
-    if (!name || !FindResourceW(inst, name, RT_GROUP_ICON))
+    if (!name) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
-    std::lock_guard g(tables().mu);
-    auto& slot = tables().icons[{static_cast<void*>(inst), keyOf(name)}];
-    if (!slot) {
-        slot = (HICON)tables().nextIcon;
-        tables().nextIcon += 4;
     }
-    return slot;
+    return sharedIcon(inst, name, GetSystemMetrics(SM_CXICON));
 }
 
 BOOL DestroyCursor(HCURSOR h) { return h != nullptr; }
 
-HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int, int, UINT load)
+HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int, UINT load)
 {
     if (load & LR_LOADFROMFILE) {
         SetLastError(ERROR_NOT_SUPPORTED);
@@ -173,7 +209,12 @@ HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int, int, UINT load)
     }
     switch (type) {
     case IMAGE_BITMAP: return LoadBitmapW(inst, name);
-    case IMAGE_ICON: return LoadIconW(inst, name);
+    case IMAGE_ICON: {
+        if (!inst || !name)
+            return LoadIconW(inst, name);
+        const int side = cx > 0 ? cx : GetSystemMetrics(SM_CXICON);
+        return (load & LR_SHARED) ? sharedIcon(inst, name, side) : loadIconResource(inst, name, side, false);
+    }
     case IMAGE_CURSOR:
         if (inst && !FindResourceW(inst, name, RT_GROUP_CURSOR))
             return nullptr;

@@ -1,6 +1,7 @@
 // Accelerator tables, bitmaps, icons and images loaded from a module's compiled resources.
-// Icons and cursors loaded from resources carry no pixels: a handle stands for the resource it
-// was loaded from. Icons made from bitmaps (CreateIconIndirect) hold their pixels and draw.
+// Cursors loaded from resources carry no pixels: a handle stands for the resource it was loaded
+// from. Icons loaded from resources and icons made from bitmaps (CreateIconIndirect) hold their
+// pixels and draw; the system icons (IDI_*) have none.
 #pragma once
 
 #include "platform/user/UserTypes.h"
@@ -44,9 +45,12 @@ int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 // A device-independent bitmap from RT_BITMAP. Null with ERROR_RESOURCE_NAME_NOT_FOUND, or
 // ERROR_INVALID_DATA for a damaged bitmap.
 HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
-// Module icons must exist as RT_GROUP_ICON; a null module gives the system icons (IDI_*).
+// A module's icon (RT_GROUP_ICON, an icon file's bytes): its image nearest SM_CXICON pixels, the
+// same icon for every call; a null module gives the system icons (IDI_*). Null with
+// ERROR_RESOURCE_NAME_NOT_FOUND, or ERROR_INVALID_DATA when none of its images decodes.
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
-// Frees an icon made from bitmaps; loaded icons stay with their module.
+// Frees an icon made from bitmaps or loaded by LoadImage without LR_SHARED; LoadIcon's icons
+// stay with their module.
 BOOL DestroyIcon(HICON hIcon);
 
 typedef struct _ICONINFO {
@@ -61,12 +65,13 @@ typedef struct _ICONINFO {
 // ERROR_INVALID_PARAMETER without a mask or a colour bitmap, or for a bad bitmap; the bitmaps
 // stay the caller's.
 HICON CreateIconIndirect(PICONINFO piconinfo);
-// Blends an icon made from bitmaps onto the DC in its own size with its top-left at (X, Y);
-// FALSE for a null DC or any other icon.
+// Blends an icon's pixels onto the DC in its own size with its top-left at (X, Y); FALSE for a
+// null DC or an icon without pixels.
 BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 BOOL DestroyCursor(HCURSOR hCursor);
 // IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR from a module; LR_LOADFROMFILE is not supported
-// (ERROR_NOT_SUPPORTED).
+// (ERROR_NOT_SUPPORTED). An icon is the image nearest cx pixels a side (0: SM_CXICON), in its
+// own size; a new one the caller destroys, or with LR_SHARED the one LoadIcon would share.
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 #define LoadBitmap LoadBitmapW
 #define LoadIcon LoadIconW

@@ -7,8 +7,10 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/internal/UserState.h"
+#include "platform/win/Atom.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Utf.h"
 
@@ -54,6 +56,7 @@ struct XWin {
     SIZE backSize{};
     RECT sent{};                       // geometry last asked of (or reported by) the display
     bool mapped = false;
+    bool painted = false; // its picture was composed once: before that it is not mapped
     bool iconic = false;
     bool zoomed = false; // maximised, as asked of (or reported by) the window manager
     std::u16string title;
@@ -63,7 +66,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png;
 };
 
 struct KeyText {
@@ -257,6 +260,7 @@ xcb_connection_t* connection()
     a.text = intern(c, "TEXT");
     a.incr = intern(c, "INCR");
     a.received = intern(c, "ORVANTA_SELECTION");
+    a.png = intern(c, "image/png");
     GdiSetScreenDpi(readDpi(c, d.screen->root));
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
@@ -358,8 +362,29 @@ bool continueTransfer(const xcb_property_notify_event_t* e)
     return false;
 }
 
-// Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), or the
-// list of what it offers. Text larger than a part goes in parts (INCR).
+// The X target of a format registered by name (RegisterClipboardFormat): an atom of that name.
+xcb_atom_t registeredTarget(xcb_connection_t* c, UINT id)
+{
+    char16_t name[256];
+    const int n = GetClipboardFormatNameW(id, name, 256);
+    return n > 0 ? intern(c, qvwin::ToUtf8(std::u16string(name, size_t(n))).c_str()) : xcb_atom_t(XCB_NONE);
+}
+
+// The registered format an X target names, 0 when this program registered none of that name.
+UINT registeredFormat(xcb_connection_t* c, xcb_atom_t target)
+{
+    xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, target), nullptr);
+    if (!r)
+        return 0;
+    const std::u16string name =
+        qvwin::FromUtf8(std::string(xcb_get_atom_name_name(r), size_t(xcb_get_atom_name_name_length(r))));
+    std::free(r);
+    const ATOM id = name.empty() ? ATOM(0) : GlobalFindAtomW(name.c_str());
+    return id >= 0xC000 ? UINT(id) : 0;
+}
+
+// Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), its picture
+// as a PNG file, or the list of what it offers. Data larger than a part goes in parts (INCR).
 void answerSelectionRequest(const xcb_selection_request_event_t* e)
 {
     Display& d = display();
@@ -373,20 +398,36 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
     n.property = XCB_NONE;
     const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
     std::u16string text;
+    std::string bytes;
+    xcb_atom_t type = XCB_NONE;
+    std::vector<uint8_t> png;
     if (e->selection == a.clipboard && e->target == a.targets) {
-        const xcb_atom_t offered[] = {a.targets, a.utf8, a.text, XCB_ATOM_STRING};
-        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32, 4, offered);
+        std::vector<xcb_atom_t> offered{a.targets, a.utf8, a.text, XCB_ATOM_STRING};
+        if (clipboardPictureForDisplay(png, true))
+            offered.push_back(a.png);
+        for (UINT id : clipboardRegisteredFormats())
+            if (xcb_atom_t t = registeredTarget(d.c, id))
+                offered.push_back(t);
+        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32,
+                            uint32_t(offered.size()), offered.data());
         n.property = property;
     } else if (e->selection == a.clipboard &&
                (e->target == a.utf8 || e->target == a.text || e->target == XCB_ATOM_STRING) &&
                clipboardTextForDisplay(text)) {
-        std::string bytes;
         if (e->target == XCB_ATOM_STRING)
             for (char16_t u : text)
                 bytes += char(u < 0x100 ? u : '?');
         else
             bytes = qvwin::ToUtf8(text);
-        const xcb_atom_t type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
+        type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
+    } else if (e->selection == a.clipboard && e->target == a.png && clipboardPictureForDisplay(png)) {
+        bytes.assign(png.begin(), png.end());
+        type = a.png;
+    } else if (e->selection == a.clipboard && e->target != a.png) {
+        if (const UINT id = registeredFormat(d.c, e->target); id && clipboardRegisteredForDisplay(id, bytes))
+            type = e->target;
+    }
+    if (type != XCB_NONE) {
         if (bytes.size() <= transferPart(d.c)) {
             xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, type, 8, (uint32_t)bytes.size(),
                                 bytes.data());
@@ -523,8 +564,8 @@ void setTitle(xcb_connection_t* c, uint32_t xid, const std::u16string& text)
 // tips, the splash) stand on their own, as on Windows.
 bool ownFrame(const Window& w) { return (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION; }
 
-// The window's icons, else its class's, as _NET_WM_ICON (straight ARGB); only icons made from
-// bitmaps have pixels to show.
+// The window's icons, else its class's, as _NET_WM_ICON (straight ARGB); the system icons
+// have no pixels to show.
 void writeIconLocked(xcb_connection_t* c, const Window& w)
 {
     std::vector<uint32_t> data;
@@ -644,7 +685,12 @@ void displayWindowChangedLocked(Window& w)
         x->sent = w.cr;
     }
     const bool zoomed = (w.style & WS_MAXIMIZE) != 0;
-    if (visible && !x->mapped) {
+    // A window shows once its first paint round is composed, not as an empty rectangle while
+    // the program is still busy making what it shows.
+    const bool shown = visible && x->painted;
+    if (visible && !x->painted)
+        displayDamageLocked(w, nullptr);
+    if (shown && !x->mapped) {
         // The states it starts in are properties the manager reads as it maps the window.
         std::vector<xcb_atom_t> states;
         if (w.exStyle & WS_EX_TOPMOST)
@@ -665,7 +711,7 @@ void displayWindowChangedLocked(Window& w)
         x->iconic = iconic;
         x->zoomed = zoomed;
     }
-    if (visible && zoomed != x->zoomed && !iconic) {
+    if (shown && zoomed != x->zoomed && !iconic) {
         // Asks the window manager to maximise or restore it (_NET_WM_STATE).
         x->zoomed = zoomed;
         xcb_client_message_event_t m{};
@@ -681,7 +727,7 @@ void displayWindowChangedLocked(Window& w)
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&m));
     }
-    if (visible && iconic != x->iconic && !t_fromDisplay) {
+    if (shown && iconic != x->iconic && !t_fromDisplay) {
         x->iconic = iconic;
         if (iconic) {
             // Asks the window manager to minimise it (ICCCM's iconic state).
@@ -779,7 +825,7 @@ void displayPresent(DWORD thread)
             if (!w || w->thread != thread || !w->xdamaged)
                 continue;
             w->xdamaged = false;
-            if (x.mapped)
+            if (x.mapped || (!x.painted && (w->style & WS_VISIBLE)))
                 jobs.push_back(Job{x.h, w->xdamage,
                                    SIZE{std::max<LONG>(w->cr.right - w->cr.left, 1),
                                         std::max<LONG>(w->cr.bottom - w->cr.top, 1)},
@@ -825,6 +871,18 @@ void displayPresent(DWORD thread)
         if (dc)
             DeleteDC(dc);
         cairo_surface_destroy(target);
+    }
+    // Windows composed for the first time show now; their exposure paints them on the display.
+    {
+        std::lock_guard g(state().mu);
+        for (const Job& j : jobs) {
+            auto it = d.windows.find(j.xid);
+            Window* w = win(j.h);
+            if (it != d.windows.end() && w && w->xid == j.xid && !it->second.painted) {
+                it->second.painted = true;
+                displayWindowChangedLocked(*w);
+            }
+        }
     }
     if (!jobs.empty())
         xcb_flush(d.c);
@@ -1280,41 +1338,36 @@ bool foreignOwner()
     return foreign;
 }
 
-} // namespace
-
-bool displayClipboardForeign() { return foreignOwner(); }
-
-void displayClipboardImport()
+// The selection converted to `target` and read whole (in parts when the owner sends them so);
+// FALSE when the owner refuses, or stops for a second.
+bool fetchSelection(xcb_atom_t target, std::string& bytes)
 {
     Display& d = display();
-    if (!foreignOwner())
-        return;
     {
         std::lock_guard g(d.selLock);
         d.selNotify.reset();
     }
-    xcb_convert_selection(d.c, d.selWindow, d.atoms.clipboard, d.atoms.utf8, d.atoms.received, XCB_CURRENT_TIME);
+    xcb_convert_selection(d.c, d.selWindow, d.atoms.clipboard, target, d.atoms.received, XCB_CURRENT_TIME);
     xcb_flush(d.c);
-    // A program that does not answer within a second keeps its text.
     std::unique_lock lk(d.selLock);
     if (!d.selCv.wait_for(lk, std::chrono::seconds(1), [&] { return d.selNotify != nullptr; }))
-        return;
+        return false;
     const auto* n = static_cast<const xcb_selection_notify_event_t*>(d.selNotify.get());
     const bool answered = n->property != XCB_NONE;
     d.selNotify.reset();
     lk.unlock();
     if (!answered)
-        return;
+        return false;
     // Reads (and deletes, which asks an INCR sender for its next part) the property.
-    auto take = [&](std::string& bytes, xcb_atom_t& type) {
+    auto take = [&](std::string& part, xcb_atom_t& type) {
         xcb_get_property_reply_t* r = xcb_get_property_reply(
             d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
             nullptr);
         if (!r)
             return false;
         type = r->type;
-        bytes.assign(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
-        const bool ok = r->format == 8 || r->type == d.atoms.incr;
+        part.assign(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
+        const bool ok = r->format == 8 || r->type == d.atoms.incr || (target == d.atoms.targets && r->format == 32);
         std::free(r);
         return ok;
     };
@@ -1323,30 +1376,84 @@ void displayClipboardImport()
         return d.selParts;
     };
     uint64_t seen = parts();
-    std::string bytes;
     xcb_atom_t type = XCB_NONE;
     if (!take(bytes, type))
-        return;
+        return false;
     if (type == d.atoms.incr) {
-        // The text comes in parts, each a new value of the property, an empty one last; a sender
-        // that stops for a second keeps its text.
+        // The data comes in parts, each a new value of the property, an empty one last.
         std::string all;
         for (;;) {
             {
                 std::unique_lock wait(d.selLock);
                 if (!d.selCv.wait_for(wait, std::chrono::seconds(1), [&] { return d.selParts > seen; }))
-                    return;
+                    return false;
             }
             seen = parts();
             if (!take(bytes, type))
-                return;
+                return false;
             if (bytes.empty())
                 break;
             all += bytes;
         }
         bytes.swap(all);
     }
-    clipboardTakeFromDisplay(qvwin::FromUtf8(bytes));
+    return true;
+}
+
+// The targets the foreign owner offers; FALSE when it does not say.
+bool foreignTargets(std::vector<xcb_atom_t>& targets)
+{
+    std::string bytes;
+    if (!fetchSelection(display().atoms.targets, bytes))
+        return false;
+    targets.resize(bytes.size() / sizeof(xcb_atom_t));
+    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
+    return true;
+}
+
+} // namespace
+
+bool displayClipboardForeign(UINT format)
+{
+    const bool text = format == CF_TEXT || format == CF_UNICODETEXT;
+    const bool picture = format == CF_DIB || format == CF_BITMAP;
+    const bool registered = format >= 0xC000 && format <= 0xFFFF;
+    if ((!text && !picture && !registered) || !foreignOwner())
+        return false;
+    if (text)
+        return true;
+    const xcb_atom_t wanted = picture ? display().atoms.png : registeredTarget(display().c, format);
+    std::vector<xcb_atom_t> targets;
+    return wanted != XCB_NONE && foreignTargets(targets) && std::ranges::find(targets, wanted) != targets.end();
+}
+
+void displayClipboardImport()
+{
+    Display& d = display();
+    if (!foreignOwner())
+        return;
+    // An owner that does not list its targets is asked for text, as the oldest programs hold.
+    std::vector<xcb_atom_t> targets;
+    const bool listed = foreignTargets(targets);
+    auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
+    std::string utf8, png;
+    const bool text = (!listed || offers(d.atoms.utf8)) && fetchSelection(d.atoms.utf8, utf8);
+    const bool picture = listed && offers(d.atoms.png) && fetchSelection(d.atoms.png, png);
+    // Formats of the suite's own, named as this program registered them.
+    std::vector<NamedClipboardData> registered;
+    const Atoms& a = d.atoms;
+    for (xcb_atom_t t : targets) {
+        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t < 69) // 68: the last predefined atom
+            continue;
+        NamedClipboardData data{registeredFormat(d.c, t), {}};
+        if (data.id && fetchSelection(t, data.bytes))
+            registered.push_back(std::move(data));
+    }
+    if (!text && !picture && registered.empty())
+        return;
+    const std::u16string wide = qvwin::FromUtf8(utf8);
+    const std::vector<uint8_t> file(png.begin(), png.end());
+    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr, registered);
 }
 
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -154,15 +155,32 @@ LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // The clipboard's text for another program of the display (rendered when promised); FALSE
 // when it holds none. Any thread but the owner's.
 bool clipboardTextForDisplay(std::u16string& text);
-// Text another program of the display holds becomes the clipboard's (the caller has it open).
-void clipboardTakeFromDisplay(const std::u16string& text);
+// The clipboard's picture (CF_DIB, else CF_BITMAP; rendered when promised) as a PNG file for
+// another program of the display; FALSE when it holds none. `probe`: only whether it holds one.
+bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe = false);
+// What another program of the display holds becomes the clipboard's (the caller has it open):
+// its text (when `text`), its picture as CF_DIB and CF_BITMAP (when `png` is a picture),
+// and the formats of the suite's own by the names they were registered under.
+struct NamedClipboardData {
+    UINT id;
+    std::string bytes;
+};
+void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png,
+                              const std::vector<NamedClipboardData>& registered = {});
+// The registered formats (RegisterClipboardFormat) the clipboard holds, and one's bytes for
+// another program of the display (rendered when promised; FALSE when it holds none).
+std::vector<UINT> clipboardRegisteredFormats();
+bool clipboardRegisteredForDisplay(UINT id, std::string& bytes);
+// A picture of the clipboard (CF_DIB or CF_BITMAP) as a PNG file, and the other way round.
+bool clipboardPicturePng(UINT id, HANDLE data, std::vector<uint8_t>& png);
+bool clipboardPictureFromPng(std::span<const uint8_t> png, HANDLE& dib, HBITMAP& bitmap);
 // The clipboard holds new text: the display's CLIPBOARD selection becomes ours.
 void displayClipboardChanged();
 // Another program of the display owns CLIPBOARD: its text becomes the clipboard's (called with
 // the clipboard open by this thread). Nothing while we own it or headless.
 void displayClipboardImport();
-// Another program of the display offers text.
-bool displayClipboardForeign();
+// Another program of the display owns CLIPBOARD and offers the format (text, or a picture as PNG).
+bool displayClipboardForeign(UINT format);
 
 // The clipboard owner being destroyed renders what it promised (WM_RENDERALLFORMATS).
 void clipboardOwnerDestroying(HWND h);
@@ -199,8 +217,15 @@ void displayWindowChangedLocked(Window& w);
 void displayWindowDestroyedLocked(Window& w);
 // The window's icons changed (WM_SETICON): the X window shows them (_NET_WM_ICON).
 void displayIconChangedLocked(Window& w);
-// The pixels of an icon made from bitmaps (premultiplied BGRA, top-down); FALSE for others.
+// The pixels of an icon made from bitmaps or loaded from resources (premultiplied BGRA,
+// top-down); FALSE for others (the system icons).
 bool iconPixels(HICON icon, int& cx, int& cy, std::vector<DWORD>& pixels);
+// A new icon of those pixels; a shared one (a loaded resource's) outlives DestroyIcon.
+HICON iconFromPixels(int cx, int cy, std::vector<DWORD> pixels, bool shared);
+// The image of an icon file (an icon resource's bytes) nearest `want` pixels a side, as
+// premultiplied BGRA, top-down: a BMP image with its AND mask or alpha, or a PNG image. FALSE
+// for a damaged file or one without an image that decodes.
+bool iconFilePixels(std::span<const BYTE> bytes, int want, int& cx, int& cy, std::vector<DWORD>& pixels);
 // Pixels of w changed in rc (w's client coordinates; null: all of it): its top-level is shown
 // again there after the paint round.
 void displayDamageLocked(Window& w, const RECT* rc);

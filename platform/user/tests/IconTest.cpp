@@ -1,12 +1,23 @@
-// Icons made from bitmaps: their pixels, transparency by mask or by alpha, and refusals.
+// Icons made from bitmaps and loaded from resources: their pixels, transparency by mask or by
+// alpha, the image a size picks, and refusals.
 #include "platform/user/UserResource.h"
 
+#include "platform/gdi/CairoPng.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
+#include "platform/win/Module.h"
 #include "platform/win/WinError.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -101,9 +112,165 @@ TEST(Icons, BadBitmapsAndForeignIconsAreRefused)
 
     Canvas c;
     EXPECT_FALSE(DrawIcon(c.dc, 0, 0, LoadIconW(nullptr, MAKEINTRESOURCEW(32512))))
-        << "a loaded icon has no pixels to draw";
+        << "a system icon has no pixels to draw";
     EXPECT_FALSE(DrawIcon(nullptr, 0, 0, nullptr));
     EXPECT_EQ(c.At(0, 0), kBlue);
+}
+
+// Little-endian fields of an icon file, written one by one.
+struct Bytes {
+    std::vector<BYTE> b;
+    Bytes& u8(uint32_t v) { return b.push_back(BYTE(v)), *this; }
+    Bytes& u16(uint32_t v) { return u8(v).u8(v >> 8); }
+    Bytes& u32(uint32_t v) { return u16(v).u16(v >> 16); }
+    Bytes& add(const std::vector<BYTE>& more) { return b.insert(b.end(), more.begin(), more.end()), *this; }
+};
+
+// An icon file's BMP image: a header of twice the height, rows from the bottom of 24 or 32 bits
+// (colour(x, y) gives 0xAARRGGBB), then the AND mask (masked(x, y): transparent).
+std::vector<BYTE> BmpImage(int side, int bits, const std::function<DWORD(int, int)>& colour,
+                           const std::function<bool(int, int)>& masked)
+{
+    Bytes i;
+    i.u32(40).u32(DWORD(side)).u32(DWORD(2 * side)).u16(1).u16(DWORD(bits)).u32(BI_RGB).u32(0).u32(0).u32(0).u32(0).u32(0);
+    for (int y = side - 1; y >= 0; --y) {
+        const size_t start = i.b.size();
+        for (int x = 0; x < side; ++x) {
+            const DWORD p = colour(x, y);
+            i.u8(p).u8(p >> 8).u8(p >> 16);
+            if (bits == 32)
+                i.u8(p >> 24);
+        }
+        while ((i.b.size() - start) % 4)
+            i.u8(0);
+    }
+    for (int y = side - 1; y >= 0; --y) {
+        std::vector<BYTE> row(size_t((side + 31) / 32 * 4), 0);
+        for (int x = 0; x < side; ++x)
+            if (masked(x, y))
+                row[size_t(x / 8)] |= BYTE(0x80 >> (x % 8));
+        i.add(row);
+    }
+    return i.b;
+}
+
+// An icon file of the images, each with the side the directory gives it.
+std::vector<BYTE> IconFile(const std::vector<std::pair<int, std::vector<BYTE>>>& images, DWORD pastEnd = 0)
+{
+    Bytes f;
+    f.u16(0).u16(1).u16(DWORD(images.size()));
+    DWORD at = DWORD(6 + 16 * images.size());
+    for (const auto& [side, bytes] : images) {
+        f.u8(DWORD(side) & 0xFF).u8(DWORD(side) & 0xFF).u8(0).u8(0).u16(1).u16(32).u32(DWORD(bytes.size())).u32(at + pastEnd);
+        at += DWORD(bytes.size());
+    }
+    for (const auto& image : images)
+        f.add(image.second);
+    return f.b;
+}
+
+DWORD Gradient(int x, int y) { return 0xFF000000u | DWORD(x * 16) << 16 | DWORD(y * 16) << 8 | 0x80u; }
+
+// A resource module compiled from a script naming the icon files, loaded as data.
+class IconResources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() / ("user-icons-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+        // 16: 24 bits, its left four columns masked; 48: 32 bits, half-transparent red;
+        // 32 (last, so its size and not its place picks it): a PNG, opaque and half-clear green.
+        GdiArgbPixels png;
+        png.width = png.height = 32;
+        png.alpha = true;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                png.pixels.push_back(x < 16 ? 0xFF00FF00u : 0x80008000u);
+        std::vector<BYTE> pngFile;
+        ASSERT_TRUE(GdiPngFromPixels(png, pngFile));
+        write("good.ico", IconFile({{16, BmpImage(16, 24, Gradient, [](int x, int) { return x < 4; })},
+                                    {48, BmpImage(48, 32, [](int, int) { return 0x80FF0000u; },
+                                                  [](int, int) { return false; })},
+                                    {32, pngFile}}));
+        write("past.ico", IconFile({{16, BmpImage(16, 24, Gradient, [](int, int) { return false; })}}, 4));
+        write("empty.ico", IconFile({}));
+        std::ofstream(m_dir / "icons.qvrc") << "ICON 1 \"good.ico\"\nICON 2 \"past.ico\"\nICON 3 \"empty.ico\"\n";
+        const std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/tools/qvrc.py " +
+                                (m_dir / "icons.qvrc").string() + " --bundle " + (m_dir / "icons.dll").string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::u16string path = std::filesystem::path(m_dir / "icons.dll").u16string();
+        m_mod = LoadLibraryW(path.c_str());
+        ASSERT_NE(m_mod, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_mod)
+            FreeLibrary(m_mod);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    void write(const char* name, const std::vector<BYTE>& bytes)
+    {
+        std::ofstream(m_dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            std::streamsize(bytes.size()));
+    }
+
+    std::filesystem::path m_dir;
+    HMODULE m_mod = nullptr;
+};
+
+TEST_F(IconResources, TheImageNearestTheSizeLoadsWithItsPixels)
+{
+    struct Case {
+        int cx;     // LoadImage's; 0: LoadIcon
+        int side;   // the image it gives
+        int x, y;   // a pixel of it
+        DWORD want; // premultiplied
+    };
+    const Case cases[] = {
+        {0, 32, 3, 3, 0xFF00FF00u},   {0, 32, 20, 30, 0x80008000u},  // LoadIcon: SM_CXICON, the PNG
+        {16, 16, 3, 9, 0},             {16, 16, 4, 9, Gradient(4, 9)}, // the AND mask, the colours' rows
+        {16, 16, 15, 0, Gradient(15, 0)},
+        {20, 32, 0, 0, 0xFF00FF00u},                                   // the nearest larger
+        {64, 48, 47, 47, 0x80800000u},                                 // the nearest smaller, by alpha
+    };
+    ASSERT_EQ(GetSystemMetrics(SM_CXICON), 32);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cx);
+        HICON icon = c.cx ? static_cast<HICON>(LoadImageW(m_mod, MAKEINTRESOURCEW(1), IMAGE_ICON, c.cx, c.cx, 0))
+                          : LoadIconW(m_mod, MAKEINTRESOURCEW(1));
+        ASSERT_NE(icon, nullptr);
+        int cx = 0, cy = 0;
+        std::vector<DWORD> pixels;
+        ASSERT_TRUE(qvuser::iconPixels(icon, cx, cy, pixels));
+        EXPECT_EQ(cx, c.side);
+        EXPECT_EQ(cy, c.side);
+        ASSERT_EQ(pixels.size(), size_t(c.side) * size_t(c.side));
+        EXPECT_EQ(pixels[size_t(c.y * c.side + c.x)], c.want) << c.x << "," << c.y;
+        if (c.cx) {
+            EXPECT_TRUE(DestroyIcon(icon));
+        }
+    }
+    // LoadIcon's icon is shared: the same each time, and drawn after a DestroyIcon too.
+    HICON shared = LoadIconW(m_mod, MAKEINTRESOURCEW(1));
+    EXPECT_EQ(LoadIconW(m_mod, MAKEINTRESOURCEW(1)), shared);
+    EXPECT_EQ(LoadImageW(m_mod, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_SHARED), shared);
+    DestroyIcon(shared);
+    Canvas c;
+    EXPECT_TRUE(DrawIcon(c.dc, 0, 0, shared));
+    EXPECT_EQ(c.At(1, 1), RGB(0, 255, 0));
+}
+
+TEST_F(IconResources, DamagedOrEmptyIconFilesAreRefused)
+{
+    for (int id : {2, 3}) {
+        SetLastError(0);
+        EXPECT_EQ(LoadIconW(m_mod, MAKEINTRESOURCEW(id)), nullptr) << id;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA)) << id;
+    }
+    SetLastError(0);
+    EXPECT_EQ(LoadIconW(m_mod, MAKEINTRESOURCEW(4)), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The window layer on an X display: a small windowed program (xprobe) runs under Xvfb, and the
 // test acts on its frame as a user and a window manager would (xdotool, the close protocol),
 // reading what the program received from its output. This process itself stays headless.
+#include "platform/gdi/CairoPng.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/user/tests/XSelectionClient.h"
 #include "platform/user/tests/XvfbRun.h"
+#include "platform/user/tests/xprobe/ProbePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -448,6 +451,88 @@ TEST_F(XDisplay, ClipboardCarriesTextBetweenPrograms)
     ASSERT_TRUE(second.waitFor("copied"));
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "V"}));
     EXPECT_TRUE(m_probe->waitFor("pasted 300019 ending  copy \u2713 caf\u00e9"));
+}
+
+struct PictureCase {
+    char copy; // the probe's key
+    const int* size;
+    bool inParts;
+};
+const PictureCase kPictureCases[] = {{'b', kSmallPicture, false}, {'B', kLargePicture, true}};
+
+TEST_F(XDisplay, ClipboardGivesPicturesToOtherProgramsAsPng)
+{
+    SelectionClient other(m_server->display());
+    ASSERT_TRUE(other.ok());
+    const xcb_atom_t png = other.atom("image/png");
+    for (const PictureCase& c : kPictureCases) {
+        SCOPED_TRACE(c.copy);
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", std::string(1, c.copy)}));
+        ASSERT_TRUE(m_probe->waitFor("copied"));
+        std::string bytes;
+        ASSERT_TRUE(other.fetch(other.targets, bytes));
+        std::vector<xcb_atom_t> targets(bytes.size() / sizeof(xcb_atom_t));
+        std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
+        EXPECT_NE(std::find(targets.begin(), targets.end(), png), targets.end());
+        other.parts = 0;
+        ASSERT_TRUE(other.fetch(png, bytes));
+        EXPECT_EQ(other.parts > 0, c.inParts);
+        GdiArgbPixels got;
+        ASSERT_TRUE(GdiPngPixels(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), got));
+        ASSERT_EQ(got.width, c.size[0]);
+        ASSERT_EQ(got.height, c.size[1]);
+        int differ = 0;
+        for (int y = 0; y < got.height; ++y)
+            for (int x = 0; x < got.width; ++x)
+                differ += got.pixels[size_t(y) * size_t(got.width) + size_t(x)] != (0xFF000000u | pictureRgb(x, y));
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST_F(XDisplay, ClipboardTakesPngPicturesOfOtherPrograms)
+{
+    for (const PictureCase& c : kPictureCases) {
+        SCOPED_TRACE(c.copy);
+        GdiArgbPixels picture;
+        picture.width = c.size[0];
+        picture.height = c.size[1];
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                picture.pixels.push_back(0xFF000000u | pictureRgb(x, y));
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(GdiPngFromPixels(picture, file));
+        SelectionClient other(m_server->display());
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.offer(other.atom("image/png"), std::string(file.begin(), file.end())));
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "j"}));
+        const uint64_t sum = pictureSum(picture.width, picture.height,
+                                        [](int x, int y, const void*) { return pictureRgb(x, y); }, nullptr);
+        EXPECT_TRUE(m_probe->waitFor(pictureLine(picture.width, picture.height, sum) + " dib"));
+    }
+}
+
+TEST_F(XDisplay, ClipboardCarriesRegisteredFormatsByName)
+{
+    SelectionClient other(m_server->display());
+    ASSERT_TRUE(other.ok());
+    const std::string name = "Orvanta Probe Format";
+    const xcb_atom_t format = other.atom(name.c_str());
+    const std::string data(reinterpret_cast<const char*>(kProbeFormatData), sizeof kProbeFormatData);
+    // Copied in the probe: listed and given under its name.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "f"}));
+    ASSERT_TRUE(m_probe->waitFor("copied"));
+    std::string bytes;
+    ASSERT_TRUE(other.fetch(other.targets, bytes));
+    std::vector<xcb_atom_t> targets(bytes.size() / sizeof(xcb_atom_t));
+    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
+    EXPECT_NE(std::find(targets.begin(), targets.end(), format), targets.end());
+    ASSERT_TRUE(other.fetch(format, bytes));
+    EXPECT_EQ(bytes, data);
+    // Offered by another program under that name: the probe pastes it.
+    const std::string offered = data + "more";
+    ASSERT_TRUE(other.offer(format, offered));
+    ASSERT_TRUE(xdotool({"type", "F"}));
+    EXPECT_TRUE(m_probe->waitFor("pasted format 71760001fe806d6f7265"));
 }
 
 TEST_F(XDisplay, CloseProtocolClosesTheFrame)

@@ -284,4 +284,55 @@ TEST(ResourceCompiler, EveryResourceEndsWithTwoZeroBytesOutsideItsSize)
     EXPECT_EQ(c.bytes.size() % 16, 0u);
 }
 
+// The styles of a compiled dialog template's controls, in order.
+std::vector<DWORD> controlStyles(const BYTE* p, DWORD size)
+{
+    auto u16 = [&](size_t at) { return at + 2 <= size ? DWORD(p[at] | p[at + 1] << 8) : 0; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    // A name field: an ordinal (0xFFFF, then the number) or a string to its terminator.
+    auto skipName = [&](size_t at) {
+        if (u16(at) == 0xFFFF)
+            return at + 4;
+        while (at + 2 <= size && u16(at))
+            at += 2;
+        return at + 2;
+    };
+    const DWORD count = u16(16);
+    size_t at = skipName(skipName(skipName(26))); // menu, class, caption; no font
+    std::vector<DWORD> styles;
+    for (DWORD i = 0; i < count && at < size; ++i) {
+        at = (at + 3) & ~size_t(3);
+        styles.push_back(u32(at + 8));
+        at = skipName(skipName(at + 24)) + 2; // class, text, no creation data
+    }
+    return styles;
+}
+
+TEST(ResourceCompiler, ControlsAreVisibleChildrenUnlessTheirStyleSaysNotVisible)
+{
+    // Dialogs keep the style they are given; a control's adds to WS_CHILD | WS_VISIBLE.
+    CompileResult r = compile("DIALOG 1 0 0 100 50 STYLE WS_POPUP | WS_CAPTION\n"
+                              " CONTROL 10 STATIC \"a\" 0 0 10 10\n"
+                              " CONTROL 11 EDIT \"\" 0 0 10 10 STYLE WS_TABSTOP | ES_AUTOHSCROLL\n"
+                              " CONTROL 12 BUTTON \"c\" 0 0 10 10 STYLE WS_TABSTOP | NOT WS_VISIBLE\n"
+                              " CONTROL 13 BUTTON \"d\" 0 0 10 10 STYLE NOT WS_VISIBLE | WS_VISIBLE | BS_AUTOCHECKBOX\n"
+                              " CONTROL 14 COMBOBOX \"\" 0 0 10 10 STYLE NOT WS_VISIBLE | NOT WS_CHILD | 3\n"
+                              "END\n"
+                              "DIALOG 2 0 0 10 10 STYLE WS_POPUP | NOT WS_POPUP | WS_CHILD\nEND\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    Compiled c(r);
+    ASSERT_TRUE(c.ok);
+    const auto* one = c.find(RT_DIALOG, MAKEINTRESOURCEW(1));
+    const auto* two = c.find(RT_DIALOG, MAKEINTRESOURCEW(2));
+    ASSERT_TRUE(one && two);
+    auto style = [](const qvwin::detail::ResourceEntry* e) {
+        return DWORD(e->data[12] | e->data[13] << 8 | e->data[14] << 16 | DWORD(e->data[15]) << 24);
+    };
+    EXPECT_EQ(style(one), 0x80C00000u);
+    EXPECT_EQ(style(two), 0x40000000u);
+    const std::vector<DWORD> want{0x50000000u, 0x50010080u, 0x40010000u, 0x50000003u, 0x40000003u}; // always a child
+    EXPECT_EQ(controlStyles(one->data, one->size), want);
+}
+
 } // namespace
+

@@ -9,12 +9,14 @@
 #include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/tests/xprobe/ProbePicture.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Utf.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 #include <string>
 
@@ -99,6 +101,86 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
                 say("pasted " + (p ? qvwin::ToUtf8(p) : std::string("nothing")));
             if (p)
                 GlobalUnlock(mem);
+            CloseClipboard();
+        }
+        if (wp == 'b' || wp == 'B') {
+            // A picture: a small bitmap, or a DIB too large for the display to carry at once.
+            const int* size = wp == 'b' ? qvtest::kSmallPicture : qvtest::kLargePicture;
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bi.bmiHeader.biWidth = size[0];
+            bi.bmiHeader.biHeight = -size[1];
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            std::vector<uint32_t> bits(size_t(size[0]) * size_t(size[1]));
+            for (int y = 0; y < size[1]; ++y)
+                for (int x = 0; x < size[0]; ++x)
+                    bits[size_t(y) * size_t(size[0]) + size_t(x)] = qvtest::pictureRgb(x, y);
+            HANDLE data = nullptr;
+            if (wp == 'b') {
+                HDC dc = GetDC(nullptr);
+                data = CreateDIBitmap(dc, &bi.bmiHeader, CBM_INIT, bits.data(), &bi, DIB_RGB_COLORS);
+                ReleaseDC(nullptr, dc);
+            } else {
+                data = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + bits.size() * 4);
+                if (auto* p = static_cast<char*>(GlobalLock(data))) {
+                    std::memcpy(p, &bi.bmiHeader, sizeof(BITMAPINFOHEADER));
+                    std::memcpy(p + sizeof(BITMAPINFOHEADER), bits.data(), bits.size() * 4);
+                    GlobalUnlock(data);
+                }
+            }
+            if (OpenClipboard(h) && EmptyClipboard() && SetClipboardData(wp == 'b' ? CF_BITMAP : CF_DIB, data) &&
+                CloseClipboard())
+                say("copied");
+        }
+        if (wp == 'f' || wp == 'F') {
+            // A format of the suite's own, copied or pasted by its name.
+            const UINT format = RegisterClipboardFormatW(qvtest::kProbeFormat);
+            if (wp == 'f') {
+                HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, sizeof qvtest::kProbeFormatData);
+                if (auto* p = static_cast<char*>(GlobalLock(mem))) {
+                    std::memcpy(p, qvtest::kProbeFormatData, sizeof qvtest::kProbeFormatData);
+                    GlobalUnlock(mem);
+                }
+                if (OpenClipboard(h) && EmptyClipboard() && SetClipboardData(format, mem) && CloseClipboard())
+                    say("copied");
+            } else if (OpenClipboard(h)) {
+                HANDLE mem = GetClipboardData(format);
+                const auto* p = mem ? static_cast<const unsigned char*>(GlobalLock(mem)) : nullptr;
+                std::string hex;
+                for (SIZE_T i = 0; p && i < GlobalSize(mem); ++i)
+                    hex += "0123456789abcdef"[p[i] >> 4], hex += "0123456789abcdef"[p[i] & 15];
+                if (p)
+                    GlobalUnlock(mem);
+                say("pasted format " + (p ? hex : std::string("nothing")));
+                CloseClipboard();
+            }
+        }
+        if (wp == 'j' && OpenClipboard(h)) {
+            // The picture as a bitmap, its size and its pixels' sum.
+            auto* bm = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+            BITMAP info{};
+            if (bm && GetObjectW(bm, sizeof info, &info)) {
+                BITMAPINFO bi{};
+                bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+                bi.bmiHeader.biWidth = info.bmWidth;
+                bi.bmiHeader.biHeight = -info.bmHeight;
+                bi.bmiHeader.biPlanes = 1;
+                bi.bmiHeader.biBitCount = 32;
+                std::vector<uint32_t> bits(size_t(info.bmWidth) * size_t(info.bmHeight));
+                HDC dc = CreateCompatibleDC(nullptr);
+                GetDIBits(dc, bm, 0, UINT(info.bmHeight), bits.data(), &bi, DIB_RGB_COLORS);
+                DeleteDC(dc);
+                struct Ctx { const std::vector<uint32_t>* bits; int w; } ctx{&bits, info.bmWidth};
+                const uint64_t sum = qvtest::pictureSum(info.bmWidth, info.bmHeight, [](int x, int y, const void* c) {
+                    const auto* k = static_cast<const Ctx*>(c);
+                    return (*k->bits)[size_t(y) * size_t(k->w) + size_t(x)] & 0xFFFFFFu;
+                }, &ctx);
+                const bool dib = GetClipboardData(CF_DIB) != nullptr;
+                say(qvtest::pictureLine(info.bmWidth, info.bmHeight, sum) + (dib ? " dib" : " nodib"));
+            } else {
+                say("pasted no picture");
+            }
             CloseClipboard();
         }
         if (wp == 'p' || wp == 'd') {

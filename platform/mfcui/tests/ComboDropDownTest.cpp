@@ -1,0 +1,205 @@
+// A drop-down combo's list: a pop-up of its own over every window, dropped by the button, F4 or
+// Alt+Down, chosen from with a click or Enter, closed by Escape or a click elsewhere, with the
+// notifications a user's choice sends.
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/WndMsgMap.h"
+#include "platform/mfcui/internal/HeadlessModalLoop.h"
+#include "platform/user/TestInput.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_log;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_COMMAND && LOWORD(wp) == 6)
+        g_log.push_back("notify " + std::to_string(HIWORD(wp)));
+    if (msg == WM_LBUTTONDOWN)
+        g_log.push_back("parent click");
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+constexpr int kSelChange = 1, kDropDown = 7, kCloseUp = 8, kSelEndOk = 9, kSelEndCancel = 10;
+
+std::string note(int code) { return "notify " + std::to_string(code); }
+
+class ComboDropDown : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxRegisterControlClasses());
+        static bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &ParentProc;
+            wc.lpszClassName = u"ComboDropParent";
+            return RegisterClassW(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        TestInputResetForTesting();
+        m_parent = CreateWindowExW(0, u"ComboDropParent", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                                   nullptr, nullptr, nullptr);
+        ASSERT_NE(m_parent, nullptr);
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(m_parent);
+        TestPumpMessages();
+        g_log.clear();
+    }
+
+    // A combo of three items, the first selected, given 100 pixels (its list's below the field).
+    HWND combo(DWORD type)
+    {
+        HWND c = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | type, 10, 10, 120, 100,
+                                 m_parent, reinterpret_cast<HMENU>(INT_PTR(6)), nullptr, nullptr);
+        for (const char16_t* item : {u"Alpha", u"Beta", u"Gamma"})
+            SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageW(c, CB_SETCURSEL, 0, 0);
+        TestPumpMessages();
+        g_log.clear();
+        return c;
+    }
+    static HWND list() { return FindWindowW(u"ComboLBox", nullptr); }
+    static void click(HWND h, int x, int y)
+    {
+        TestInputMouseAt(h, WM_LBUTTONDOWN, x, y);
+        TestInputMouseAt(h, WM_LBUTTONUP, x, y);
+        TestPumpMessages();
+    }
+    static void key(UINT vk, bool alt = false)
+    {
+        if (alt)
+            TestInputKey(VK_MENU, TRUE);
+        TestInputKeyPress(vk);
+        if (alt)
+            TestInputKey(VK_MENU, FALSE);
+        TestPumpMessages();
+    }
+
+    HWND m_parent = nullptr;
+};
+
+TEST_F(ComboDropDown, TheListIsAPopupOverEverythingUnderTheField)
+{
+    HWND c = combo(CBS_DROPDOWNLIST);
+    click(c, 20, 5);
+    EXPECT_EQ(g_log, std::vector<std::string>{note(kDropDown)});
+    EXPECT_TRUE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+    HWND l = list();
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(IsWindowVisible(l));
+    EXPECT_EQ(GetAncestor(l, GA_ROOT), l) << "a top-level window";
+    EXPECT_EQ(GetWindow(l, GW_OWNER), m_parent);
+    EXPECT_NE(GetWindowLongW(l, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(DWORD(GetWindowLongW(l, GWL_STYLE)) & (WS_POPUP | WS_CAPTION), DWORD(WS_POPUP));
+    EXPECT_EQ(GetCapture(), l);
+    EXPECT_EQ(GetFocus(), c);
+    RECT field, shown;
+    GetWindowRect(c, &field);
+    GetWindowRect(l, &shown);
+    RECT client;
+    GetClientRect(c, &client);
+    EXPECT_EQ(shown.left, field.left);
+    EXPECT_EQ(shown.top, field.top + client.bottom);
+    EXPECT_EQ(shown.right - shown.left, 120);
+    EXPECT_EQ(shown.bottom - shown.top, 3 * SendMessageW(c, CB_GETITEMHEIGHT, 0, 0) + 2) << "shrunk to its items";
+    EXPECT_EQ(WindowFromPoint(POINT{shown.left + 5, shown.bottom - 5}), l);
+    // Destroyed with the combo.
+    DestroyWindow(c);
+    EXPECT_EQ(list(), nullptr);
+}
+
+TEST_F(ComboDropDown, AChoiceOrACancelSendsTheNotificationsOfAUsersChoice)
+{
+    const int row = 16;
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::function<void(HWND combo)> act;
+        int selected; // afterwards
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {"click on an item", CBS_DROPDOWNLIST, [&](HWND c) { click(c, 20, 5), click(list(), 20, 2 * row + 5); }, 2,
+         {note(kDropDown), note(kSelEndOk), note(kCloseUp), note(kSelChange)}},
+        {"click on the chosen item", CBS_DROPDOWNLIST, [&](HWND c) { click(c, 20, 5), click(list(), 20, 5); }, 0,
+         {note(kDropDown), note(kSelEndOk), note(kCloseUp)}},
+        {"F4, Down twice, Enter", CBS_DROPDOWNLIST,
+         [&](HWND c) { SetFocus(c), key(VK_F4), key(VK_DOWN), key(VK_DOWN), key(VK_RETURN); }, 2,
+         {note(kDropDown), note(kSelEndOk), note(kCloseUp), note(kSelChange)}},
+        {"Alt+Down, End, Alt+Up", CBS_DROPDOWN,
+         [&](HWND c) { SetFocus(c), key(VK_DOWN, true), key(VK_END), key(VK_UP, true); }, 2,
+         {note(kDropDown), note(kSelEndOk), note(kCloseUp), note(kSelChange)}},
+        {"Alt+Down, Down, Escape", CBS_DROPDOWNLIST,
+         [&](HWND c) { SetFocus(c), key(VK_DOWN, true), key(VK_DOWN), key(VK_ESCAPE); }, 0,
+         {note(kDropDown), note(kSelEndCancel), note(kCloseUp)}},
+        {"a click outside", CBS_DROPDOWNLIST, [&](HWND c) { click(c, 20, 5), click(m_parent, 250, 150); }, 0,
+         {note(kDropDown), note(kSelEndCancel), note(kCloseUp)}},
+        {"the button again", CBS_DROPDOWN,
+         [&](HWND c) { click(c, 115, 5), click(c, 115, 5); }, 0,
+         {note(kDropDown), note(kSelEndCancel), note(kCloseUp)}},
+        {"a drop-down's text, not its button", CBS_DROPDOWN, [&](HWND c) { click(c, 20, 5); }, 0, {}},
+        {"the focus elsewhere", CBS_DROPDOWNLIST, [&](HWND c) { click(c, 20, 5), SetFocus(m_parent); }, 0,
+         {note(kDropDown), note(kSelEndCancel), note(kCloseUp)}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HWND c = combo(k.type);
+        k.act(c);
+        EXPECT_EQ(g_log, k.log);
+        EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), k.selected);
+        EXPECT_FALSE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+        EXPECT_EQ(list(), nullptr);
+        EXPECT_EQ(GetCapture(), nullptr);
+        DestroyWindow(c);
+    }
+}
+
+TEST_F(ComboDropDown, ALongListShowsTheSelectionAtItsTopAndScrollsToTheChoice)
+{
+    HWND c = combo(CBS_DROPDOWNLIST);
+    for (int i = 3; i < 20; ++i)
+        SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Item " + std::u16string(1, char16_t(u'A' + i))).c_str()));
+    SendMessageW(c, CB_SETCURSEL, 10, 0);
+    const int firstRow = 1 + 16 / 2; // the middle of the first row shown, under the list's edge
+    click(c, 20, 5);
+    RECT rc;
+    GetClientRect(list(), &rc);
+    const int rows = (rc.bottom - 2) / 16;
+    ASSERT_GT(rows, 1);
+    ASSERT_LT(rows, 20);
+    click(list(), 20, firstRow + 16); // the second row: the item after the selection
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 11);
+    SetFocus(c);
+    key(VK_F4), key(VK_END), key(VK_RETURN);
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 19);
+    // The last item at the bottom; a notch of the wheel up shows three rows before.
+    key(VK_F4);
+    TestInputMouseAt(list(), WM_MOUSEWHEEL, 20, 20, WHEEL_DELTA);
+    TestPumpMessages();
+    click(list(), 20, firstRow);
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 20 - rows - 3);
+}
+
+TEST_F(ComboDropDown, EnterAndEscapeAreTheDroppedListsNotTheDialogs)
+{
+    HWND c = combo(CBS_DROPDOWNLIST);
+    SetFocus(c);
+    MSG escape{c, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(qvmfc::DialogKeyForDisplay(m_parent, escape)) << "closed, the dialog cancels";
+    g_log.clear();
+    key(VK_F4);
+    ASSERT_NE(list(), nullptr);
+    EXPECT_FALSE(qvmfc::DialogKeyForDisplay(m_parent, escape));
+    MSG enter{c, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_FALSE(qvmfc::DialogKeyForDisplay(m_parent, enter));
+}
+
+} // namespace

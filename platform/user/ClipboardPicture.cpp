@@ -1,0 +1,128 @@
+// Pictures of the clipboard as PNG files for other programs of the display, and PNG files of
+// theirs as a packed DIB (CF_DIB) and a bitmap (CF_BITMAP).
+#include "platform/user/Clipboard.h"
+
+#include "platform/gdi/CairoPng.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/internal/UserState.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qvuser {
+
+namespace {
+
+// The bitmap's pixels, opaque, rows from the top.
+bool bitmapPixels(HBITMAP bm, GdiArgbPixels& out)
+{
+    BITMAP info{};
+    if (!bm || !GetObjectW(bm, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
+        return false;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = info.bmWidth;
+    bi.bmiHeader.biHeight = -info.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    out.width = info.bmWidth;
+    out.height = info.bmHeight;
+    out.alpha = false;
+    out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int rows = GetDIBits(dc, bm, 0, UINT(out.height), out.pixels.data(), &bi, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    if (rows != out.height)
+        return false;
+    for (uint32_t& p : out.pixels) // a DIB's fourth byte is no alpha
+        p |= 0xFF000000u;
+    return true;
+}
+
+// A bitmap made from a packed DIB (header, colours, bits).
+HBITMAP bitmapFromDib(HANDLE dib)
+{
+    const SIZE_T size = GlobalSize(dib);
+    const auto* p = static_cast<const BYTE*>(GlobalLock(dib));
+    if (!p)
+        return nullptr;
+    HBITMAP bm = nullptr;
+    BITMAPINFOHEADER h{};
+    if (size >= sizeof h) {
+        std::memcpy(&h, p, sizeof h);
+        SIZE_T colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? (SIZE_T(1) << h.biBitCount) : 0);
+        SIZE_T offset = h.biSize + colours * 4;
+        if (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER))
+            offset += 12;
+        const SIZE_T stride = ((SIZE_T(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+        const SIZE_T rows = SIZE_T(h.biHeight < 0 ? -SIZE_T(h.biHeight) : SIZE_T(h.biHeight));
+        if (h.biSize >= sizeof h && h.biWidth > 0 && h.biHeight != 0 && h.biPlanes == 1 && offset <= size &&
+            (h.biCompression != BI_RGB || stride * rows <= size - offset)) {
+            HDC dc = GetDC(nullptr);
+            bm = CreateDIBitmap(dc, &h, CBM_INIT, p + offset, reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS);
+            ReleaseDC(nullptr, dc);
+        }
+    }
+    GlobalUnlock(dib);
+    return bm;
+}
+
+} // namespace
+
+bool clipboardPicturePng(UINT id, HANDLE data, std::vector<uint8_t>& png)
+{
+    GdiArgbPixels pixels;
+    bool ok = false;
+    if (id == CF_BITMAP) {
+        ok = bitmapPixels(static_cast<HBITMAP>(data), pixels);
+    } else if (id == CF_DIB) {
+        HBITMAP bm = bitmapFromDib(data);
+        ok = bitmapPixels(bm, pixels);
+        if (bm)
+            DeleteObject(bm);
+    }
+    return ok && GdiPngFromPixels(pixels, png);
+}
+
+bool clipboardPictureFromPng(std::span<const uint8_t> png, HANDLE& dib, HBITMAP& bitmap)
+{
+    GdiArgbPixels pixels;
+    if (!GdiPngPixels(png, pixels) || pixels.width <= 0 || pixels.height <= 0)
+        return false;
+    const SIZE_T count = SIZE_T(pixels.width) * SIZE_T(pixels.height);
+    dib = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + count * 4);
+    auto* p = static_cast<BYTE*>(GlobalLock(dib));
+    if (!p) {
+        if (dib)
+            GlobalFree(dib);
+        dib = nullptr;
+        return false;
+    }
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = pixels.width;
+    h.biHeight = pixels.height; // rows from the bottom, as programs expect of a DIB
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = DWORD(count * 4);
+    std::memcpy(p, &h, sizeof h);
+    auto* bits = reinterpret_cast<uint32_t*>(p + sizeof h);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x) {
+            uint32_t v = pixels.pixels[size_t(y) * size_t(pixels.width) + size_t(x)];
+            const uint32_t a = v >> 24;
+            if (a && a != 255) { // the file's colours, not cairo's premultiplied ones
+                auto un = [&](int shift) { return std::min<uint32_t>(255, ((v >> shift) & 0xFF) * 255 / a) << shift; };
+                v = (a << 24) | un(16) | un(8) | un(0);
+            }
+            bits[size_t(pixels.height - 1 - y) * size_t(pixels.width) + size_t(x)] = v;
+        }
+    GlobalUnlock(dib);
+    bitmap = bitmapFromDib(dib);
+    return true;
+}
+
+} // namespace qvuser
