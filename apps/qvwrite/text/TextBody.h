@@ -6,6 +6,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/ChainLink.h"
+#include "apps/qvwrite/text/GapTable.h"
 #include "apps/qvwrite/text/GrowTable.h"
 
 #include "platform/mfc/Forward.h"
@@ -611,7 +612,8 @@ public:
     GrowTable<TabRecord> tabs{32};
     GrowTable<GField*> fields{32};
     GrowTable<CharRun> charRuns{32};
-    GrowTable<LineRecord> lines{128};
+    // Lines in a table with a gap: laying a text out inserts its lines in order.
+    GapTable<LineRecord> lines{128};
     GrowTable<ParaRecord> paragraphs{32};
     GrowTable<BorderGroup> borderGroups{32};
     GrowTable<ShadeGroup> shadeGroups{32};
