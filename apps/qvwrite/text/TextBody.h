@@ -328,6 +328,18 @@ public:
     void ShiftForInsert(int p, int n, const char16_t* chars = nullptr);
     void InsertTabRecord(int pos);
     void InsertLineRecord(int index, const LineRecord& line);
+    // While paragraphs are laid out in order (ReformatRange), the paragraphs from `from` on
+    // count the lines inserted before them only when the layout reaches them: each line
+    // inserted moved the first line of every paragraph after it, which made laying out a long
+    // fresh text take time growing with its square. Within, the paragraphs before `from` hold
+    // their first lines; FindParagraphAt, FindParagraphOfLine and ParagraphFirstLine count the
+    // later ones' too; any other change of the tables settles them all first.
+    void DeferParagraphLines(int from);
+    void SettleParagraphLines();
+    int ParagraphFirstLine(int para) const
+    {
+        return paragraphs[para].firstLine + (deferredFrom >= 0 && para >= deferredFrom ? deferredLines : 0);
+    }
     void InsertParagraphRecord(int index, const ParaRecord& para);
     void InsertColumnBlock(const ColumnBlock& block, int index);
     // Removes [from, to) with everything in it; keep leaves removed sections' bodies to undo.
@@ -615,6 +627,9 @@ public:
     // Lines in a table with a gap: laying a text out inserts its lines in order.
     GapTable<LineRecord> lines{128};
     GrowTable<ParaRecord> paragraphs{32};
+    // See DeferParagraphLines (-1: none deferred).
+    INT deferredFrom = -1;
+    INT deferredLines = 0;
     GrowTable<BorderGroup> borderGroups{32};
     GrowTable<ShadeGroup> shadeGroups{32};
     GrowTable<ColumnBlock> columnBlocks{32};
