@@ -80,6 +80,10 @@ int CTextBody::FindScriptRunAt(int pos) const
 int CTextBody::FindParagraphOfLine(int line) const
 {
     const int hi0 = paragraphs.GetCount() - 1;
+    // The line breaking asks again and again for the lines of one paragraph, then of the next.
+    for (const int p : {lastParagraphOfLine, lastParagraphOfLine + 1})
+        if (p >= 0 && p < hi0 && ParagraphFirstLine(p) <= line && line < ParagraphFirstLine(p + 1))
+            return lastParagraphOfLine = p;
     if (ParagraphFirstLine(hi0) < line)
         return hi0;
     if (line < ParagraphFirstLine(0))
@@ -97,11 +101,11 @@ int CTextBody::FindParagraphOfLine(int line) const
         if (line < ParagraphFirstLine(i))
             hi = i == 0 ? i : i - 1;
         else if (i >= hi || line < ParagraphFirstLine(i + 1))
-            return i;
+            return lastParagraphOfLine = i;
         else
             lo = i + 1;
     }
-    return lo;
+    return lastParagraphOfLine = lo;
 }
 
 void CTextBody::GetRangeFontStyle(int start, int end, SHORT& style, BYTE& named, GFontStyle& out) const

@@ -630,6 +630,9 @@ public:
     // See DeferParagraphLines (-1: none deferred).
     INT deferredFrom = -1;
     INT deferredLines = 0;
+    // The paragraph FindParagraphOfLine found last, looked at first (and the one after it) the
+    // next time; any paragraph will do, it is checked.
+    mutable INT lastParagraphOfLine = -1;
     GrowTable<BorderGroup> borderGroups{32};
     GrowTable<ShadeGroup> shadeGroups{32};
     GrowTable<ColumnBlock> columnBlocks{32};
