@@ -604,12 +604,21 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         start0 = End();
     }
     // The list label opens the paragraph, before its text.
-    const int labelAt = start0;
+    int labelAt = start0;
     // A label that shows nothing and puts nothing after it takes no room: the text starts at
     // the first line's indent, as Word sets it (the empty label took the hanging indent).
     if (listRef && !numbering.LabelShowsNothing(listRef->numId, std::max(0, listRef->ilvl)))
         AddListLabel(body, start0, *listRef);
+    // A floating drawing of the paragraph lays the text before it out, which may split a table
+    // there across pages or join it again: the paragraph's start moves by as much (its format
+    // went to the paragraph before, or its list label's format stayed unset).
+    const int shiftBefore = drawingSite ? drawingSite->LayoutShift(*body) : 0;
     ImportChildren(p);
+    if (drawingSite) {
+        const int moved = drawingSite->LayoutShift(*body) - shiftBefore;
+        start0 += moved;
+        labelAt += moved;
+    }
     EndParagraph(pPr);
     // The label shows in the format the file gives its paragraph mark, under its level's own:
     // as the body's first format it could stand taller than its line's text. Its face is the

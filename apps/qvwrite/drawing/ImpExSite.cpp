@@ -326,14 +326,17 @@ HRESULT CQVWordImpExSite::AddDrItem(const CQVDrItem* item)
         return E_UNEXPECTED;
     CWDocument& doc = *m_document;
     CTextBody& body = *m_body;
-    // Positions come from the laid-out text.
-    LayOutToEnd(body);
-
     INT nodeLength = 0, anchorIndex = 0, page = 0, wrap = 5, type = 0;
     item->GetNodeLen(&nodeLength);
     item->GetAnchIndex(&anchorIndex, &page);
     item->GetWrapMode(&wrap);
     item->GetType(&type);
+    // A floating object's place and page come from the laid-out text; an in-line one goes with
+    // the text flow, which the document's layout places once the import is done (laying the text
+    // out for each in-line picture was a quarter of a long document's print).
+    const bool inLine = wrap == 5;
+    if (!inLine)
+        LayOutToEnd(body);
     const int end = std::max(0, body.GetTextLength() - 3);
     const int pos = std::clamp(end - nodeLength + anchorIndex, 0, end);
     const DRect rect = PlaceItem(doc, body, pos, *item);
@@ -397,8 +400,23 @@ HRESULT CQVWordImpExSite::AddDrItem(const CQVDrItem* item)
                                  : CWPlaceHolder::Floating;
     if (!wdraw::InsertDrawingObject(body, pos, query<I_entity>(object), mode))
         return E_FAIL;
-    LayOutToEnd(body, pos);
+    if (inLine)
+        LayOutFromLater(body, pos);
+    else
+        LayOutToEnd(body, pos);
     return S_OK;
+}
+
+int CQVWordImpExSite::LayoutShift(const CTextBody& body) const
+{
+    const auto it = m_layoutShift.find(&body);
+    return it == m_layoutShift.end() ? 0 : it->second;
+}
+
+void CQVWordImpExSite::LayOutFromLater(const CTextBody& body, int from)
+{
+    if (auto it = m_laidOut.find(&body); it != m_laidOut.end())
+        it->second.first = std::min(it->second.first, std::max(0, from));
 }
 
 void CQVWordImpExSite::LayOutToEnd(CTextBody& body, int from)
@@ -415,6 +433,7 @@ void CQVWordImpExSite::LayOutToEnd(CTextBody& body, int from)
     const INT lock = doc ? doc->layoutLock : 0;
     if (doc)
         doc->layoutLock = 0;
+    const int lengthBefore = body.GetTextLength();
     if (start == 0) {
         body.MarkAllForLayout();
         body.ReformatAll();
@@ -423,6 +442,7 @@ void CQVWordImpExSite::LayOutToEnd(CTextBody& body, int from)
     }
     if (doc)
         doc->layoutLock = lock;
+    m_layoutShift[&body] += body.GetTextLength() - lengthBefore;
     m_laidOut[&body] = {ParagraphStart(body, end), body.GetTextLength()};
 }
 

@@ -49,6 +49,13 @@ public:
     // import appended goes through the line breaking once rather than once for every later
     // object.
     void LayOutToEnd(CTextBody& body, int from = -1);
+    // The next LayOutToEnd of body starts at `from` at the latest (an object placed there
+    // without laying the text out).
+    void LayOutFromLater(const CTextBody& body, int from);
+    // How many characters the layouts of LayOutToEnd added to body so far, less those they took
+    // (a table split across pages takes a character for its part on the next page): positions
+    // taken before a layout move on by the change in this.
+    int LayoutShift(const CTextBody& body) const;
     // Creates the item's drawing object and anchors it at the end of the current body (minus the
     // item's node length, plus its anchor index). E_INVALIDARG for null, E_UNEXPECTED without a
     // document or body, E_FAIL when the object cannot be made (a picture file that does not load).
@@ -228,6 +235,7 @@ private:
     INT m_nLaidOutEnd = 0;
     // Per body, where LayOutToEnd starts next and the length the body had then.
     std::map<const CTextBody*, std::pair<int, int>> m_laidOut;
+    std::map<const CTextBody*, int> m_layoutShift;
     INT m_counter = 0;
     std::u16string m_folder;
 };

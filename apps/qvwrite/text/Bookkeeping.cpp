@@ -94,6 +94,7 @@ void MergeEqualGroups(GrowTable<Group>& groups)
 
 void CTextBody::ShiftForInsert(int p, int n, const char16_t* chars)
 {
+    SettleParagraphLines();
     if (n <= 0)
         return;
     const int para = FindParagraphAt(p);
@@ -164,6 +165,34 @@ void CTextBody::InsertTabRecord(int pos)
     tabs.InsertAt(i, TabRecord{pos, 0, 0});
 }
 
+void CTextBody::DeferParagraphLines(int from)
+{
+    if (deferredFrom < 0) {
+        deferredFrom = std::max(0, from);
+        deferredLines = 0;
+        return;
+    }
+    // The paragraphs up to `from` take the lines inserted before them.
+    const int end = std::min(from, paragraphs.GetCount());
+    for (; deferredFrom < end; ++deferredFrom) {
+        ++LayoutUnitsForTesting();
+        paragraphs[deferredFrom].firstLine += deferredLines;
+    }
+}
+
+void CTextBody::SettleParagraphLines()
+{
+    if (deferredFrom < 0)
+        return;
+    if (deferredLines != 0)
+        for (int i = deferredFrom; i < paragraphs.GetCount(); ++i) {
+            ++LayoutUnitsForTesting();
+            paragraphs[i].firstLine += deferredLines;
+        }
+    deferredFrom = -1;
+    deferredLines = 0;
+}
+
 void CTextBody::InsertLineRecord(int a, const LineRecord& line)
 {
     if (redraw.first >= a)
@@ -171,8 +200,18 @@ void CTextBody::InsertLineRecord(int a, const LineRecord& line)
     if (redraw.end > a)
         ++redraw.end;
     lines.InsertAt(a, line);
-    for (int i = paragraphs.GetCount() - 1; i >= 0 && paragraphs[i].firstLine >= a; --i)
+    int i = paragraphs.GetCount() - 1;
+    if (deferredFrom >= 0 && deferredFrom < paragraphs.GetCount() && a <= ParagraphFirstLine(deferredFrom)) {
+        // Before every deferred paragraph: they count it when the layout reaches them.
+        ++deferredLines;
+        i = deferredFrom - 1;
+    } else {
+        SettleParagraphLines();
+    }
+    for (; i >= 0 && paragraphs[i].firstLine >= a; --i) {
+        ++LayoutUnitsForTesting();
         ++paragraphs[i].firstLine;
+    }
     const int last = columnBlocks.GetCount() - 1;
     ++columnBlocks[last].firstLine[0];
     // Blocks follow the text, their columns' lines inside them: from the last block back, the
@@ -192,6 +231,7 @@ void CTextBody::InsertLineRecord(int a, const LineRecord& line)
 
 void CTextBody::InsertParagraphRecord(int i, const ParaRecord& para)
 {
+    SettleParagraphLines();
     insertingParagraph = 1;
     paragraphs.InsertAt(i, para);
     GList* item = i > 0 && i < paragraphs.GetCount() - 1 ? static_cast<GList*>(GetListFieldAt(ParagraphStart(i - 1)))
@@ -293,6 +333,7 @@ void CTextBody::RemoveLineRecord(int a, BOOL redrawFlag)
 {
     if (a < 0 || a >= lines.GetCount() - 1)
         return;
+    SettleParagraphLines();
     if (redraw.first > a)
         --redraw.first;
     if (redraw.end > a)
@@ -326,6 +367,7 @@ void CTextBody::RemoveLineRecord(int a, BOOL redrawFlag)
 
 void CTextBody::RemoveParagraphRecord(int i)
 {
+    SettleParagraphLines();
     if (i < 0 || i >= paragraphs.GetCount() - 1)
         return;
     const int firstLine = paragraphs[i].firstLine;
@@ -399,6 +441,7 @@ void CTextBody::CompactCharRuns(int from, int at)
 
 void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
 {
+    SettleParagraphLines();
     const int length = text.GetCount();
     a = std::clamp(a, 0, length - 3);
     b = std::clamp(b, a, length - 3);

@@ -80,28 +80,32 @@ int CTextBody::FindScriptRunAt(int pos) const
 int CTextBody::FindParagraphOfLine(int line) const
 {
     const int hi0 = paragraphs.GetCount() - 1;
-    if (paragraphs[hi0].firstLine < line)
+    // The line breaking asks again and again for the lines of one paragraph, then of the next.
+    for (const int p : {lastParagraphOfLine, lastParagraphOfLine + 1})
+        if (p >= 0 && p < hi0 && ParagraphFirstLine(p) <= line && line < ParagraphFirstLine(p + 1))
+            return lastParagraphOfLine = p;
+    if (ParagraphFirstLine(hi0) < line)
         return hi0;
-    if (line < paragraphs[0].firstLine)
+    if (line < ParagraphFirstLine(0))
         return 0;
     int lo = 0, hi = hi0;
     while (lo != hi) {
-        const int span = paragraphs[hi].firstLine - paragraphs[lo].firstLine;
-        float f = span ? float(line - paragraphs[lo].firstLine) / float(span) : 0.5f;
+        const int span = ParagraphFirstLine(hi) - ParagraphFirstLine(lo);
+        float f = span ? float(line - ParagraphFirstLine(lo)) / float(span) : 0.5f;
         f = std::clamp(f, 0.05f, 0.95f);
         int i = lo + int(f * float(hi - lo));
         if (i == lo)
             i = lo + 1;
         if (i == hi && hi - 1 > lo)
             i = hi - 1;
-        if (line < paragraphs[i].firstLine)
+        if (line < ParagraphFirstLine(i))
             hi = i == 0 ? i : i - 1;
-        else if (i >= hi || line < paragraphs[i + 1].firstLine)
-            return i;
+        else if (i >= hi || line < ParagraphFirstLine(i + 1))
+            return lastParagraphOfLine = i;
         else
             lo = i + 1;
     }
-    return lo;
+    return lastParagraphOfLine = lo;
 }
 
 void CTextBody::GetRangeFontStyle(int start, int end, SHORT& style, BYTE& named, GFontStyle& out) const

@@ -110,6 +110,21 @@ int CTextBody::FindBreakBefore(int L, int t) const
 
 void CTextBody::LayoutTabs(HDC dc, int line, int from, int to, int para)
 {
+    // The first tab at or after `from` (the tabs rise with their positions); a span without tabs
+    // has nothing to lay out (working out the stops for every line broken was a tenth of a long
+    // document's print).
+    int first = 0;
+    for (int n = tabs.GetCount(); n > 0;) {
+        const int half = n / 2;
+        if (tabs[first + half].pos < from) {
+            first += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    if (first >= tabs.GetCount() || tabs[first].pos >= to)
+        return;
     const GParaStyle& f = GetParaStyle(para);
     const int R = GetLineWidth(line, para) + GetLineIndent(para, line);
     const int lo = std::min(f.m_nLeftIndent.value, f.m_nFirstIndent.value);
@@ -118,7 +133,7 @@ void CTextBody::LayoutTabs(HDC dc, int line, int from, int to, int para)
     // each line: the style is shared by every line and layout, and keeps the stops it was given.
     const TabStops stops = f.m_tabs[0].pos != lo ? f.m_tabs.Limited(lo, hi, R) : f.m_tabs;
     bool beyond = false;
-    for (int i = 0; i < tabs.GetCount(); ++i) {
+    for (int i = first; i < tabs.GetCount(); ++i) {
         const int p = tabs[i].pos;
         if (p < from)
             continue;

@@ -218,8 +218,14 @@ bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* e
     SetTextJustification(dc, breaks > 0 ? int(std::lround(double(extra) / scale)) : 0, breaks > 0 ? breaks : 0);
     SIZE s{};
     GetTextExtentExPointW(dc, text, n, -1, nullptr, extents, &s);
-    for (int i = 0; i < n; ++i)
-        extents[i] = INT(std::lround(double(extents[i]) * scale));
+    // Rounded half away from zero as std::lround does, without its call for every character
+    // (a tenth of the line breaking): the difference from the truncated value is exact.
+    for (int i = 0; i < n; ++i) {
+        const double x = double(extents[i]) * scale;
+        const long long whole = static_cast<long long>(x);
+        const double rest = x - double(whole);
+        extents[i] = INT(rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole);
+    }
     // The whole units' justification stays for the callers that measure in the run's own font.
     SetTextJustification(dc, breaks > 0 ? extra / 10 : 0, breaks > 0 ? breaks : 0);
     SelectRunFont(dc, format);

@@ -40,8 +40,8 @@ INT ReadI32(CArchive& ar)
 
 void WriteI32(CArchive& ar, INT v) { ar << v; }
 
-template <class T, class F>
-void WriteTable(CArchive& ar, const GrowTable<T>& t, F each)
+template <class Table, class F>
+void WriteTable(CArchive& ar, const Table& t, F each)
 {
     ar << UINT(t.GetCount());
     for (int i = 0; i < t.GetCount(); ++i)

@@ -74,8 +74,20 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
     }
     const int fromBlock = FindColumnBlockAt(lines[from].start);
     ReformatParagraph(from, TRUE, -1);
-    for (int r = p + 1; r <= q && r < paragraphs.GetCount() - 1; ++r)
+    // The paragraphs go in order: those beyond the next two take the lines inserted before them
+    // as the layout reaches them. The last one's tops run to the end, over them all.
+    struct Settle {
+        CTextBody* body;
+        ~Settle() { body->SettleParagraphLines(); }
+    } settle{this};
+    for (int r = p + 1; r <= q && r < paragraphs.GetCount() - 1; ++r) {
+        if (r >= q)
+            SettleParagraphLines();
+        else
+            DeferParagraphLines(r + 3);
         ReformatParagraph(paragraphs[r].firstLine, r >= q, -1);
+    }
+    SettleParagraphLines();
     if (paginate)
         Paginate(fromBlock);
     // The frames that show this text, and those placed by its paragraphs, follow the new lines.

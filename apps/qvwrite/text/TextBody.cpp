@@ -146,6 +146,8 @@ void CTextBody::Reset()
     tabs.RemoveAll();
     charRuns.RemoveAll();
     paragraphs.RemoveAll();
+    deferredFrom = -1;
+    deferredLines = 0;
     borderGroups.RemoveAll();
     shadeGroups.RemoveAll();
     columnBlocks.RemoveAll();

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/ChainLink.h"
+#include "apps/qvwrite/text/GapTable.h"
 #include "apps/qvwrite/text/GrowTable.h"
 
 #include "platform/mfc/Forward.h"
@@ -327,6 +328,18 @@ public:
     void ShiftForInsert(int p, int n, const char16_t* chars = nullptr);
     void InsertTabRecord(int pos);
     void InsertLineRecord(int index, const LineRecord& line);
+    // While paragraphs are laid out in order (ReformatRange), the paragraphs from `from` on
+    // count the lines inserted before them only when the layout reaches them: each line
+    // inserted moved the first line of every paragraph after it, which made laying out a long
+    // fresh text take time growing with its square. Within, the paragraphs before `from` hold
+    // their first lines; FindParagraphAt, FindParagraphOfLine and ParagraphFirstLine count the
+    // later ones' too; any other change of the tables settles them all first.
+    void DeferParagraphLines(int from);
+    void SettleParagraphLines();
+    int ParagraphFirstLine(int para) const
+    {
+        return paragraphs[para].firstLine + (deferredFrom >= 0 && para >= deferredFrom ? deferredLines : 0);
+    }
     void InsertParagraphRecord(int index, const ParaRecord& para);
     void InsertColumnBlock(const ColumnBlock& block, int index);
     // Removes [from, to) with everything in it; keep leaves removed sections' bodies to undo.
@@ -611,8 +624,15 @@ public:
     GrowTable<TabRecord> tabs{32};
     GrowTable<GField*> fields{32};
     GrowTable<CharRun> charRuns{32};
-    GrowTable<LineRecord> lines{128};
+    // Lines in a table with a gap: laying a text out inserts its lines in order.
+    GapTable<LineRecord> lines{128};
     GrowTable<ParaRecord> paragraphs{32};
+    // See DeferParagraphLines (-1: none deferred).
+    INT deferredFrom = -1;
+    INT deferredLines = 0;
+    // The paragraph FindParagraphOfLine found last, looked at first (and the one after it) the
+    // next time; any paragraph will do, it is checked.
+    mutable INT lastParagraphOfLine = -1;
     GrowTable<BorderGroup> borderGroups{32};
     GrowTable<ShadeGroup> shadeGroups{32};
     GrowTable<ColumnBlock> columnBlocks{32};

@@ -131,7 +131,7 @@ int CTextBody::FindParagraphAt(int pos) const
     if (pos <= 0)
         return 0;
     const int line = FindLineAt(pos);
-    return RangeSearch(paragraphs.GetCount(), line, [&](int i) { return paragraphs[i].firstLine; });
+    return RangeSearch(paragraphs.GetCount(), line, [&](int i) { return ParagraphFirstLine(i); });
 }
 
 int CTextBody::FindColumnBlockAt(int pos) const

@@ -403,6 +403,37 @@ TEST_F(Layout, AParagraphOfManyLinesIsBrokenToItsEndAndAgainInStepsOfItsLines)
     EXPECT_LT(CTextBody::LayoutUnitsForTesting() - before, 3 * 20LL * LONGLONG(s.size()));
 }
 
+TEST_F(Layout, AFreshTextOfManyParagraphsMovesEachParagraphsFirstLineOnce)
+{
+    // 3,000 paragraphs of twelve words of 225 (four letters and a space): three lines each in
+    // a column of 1000. Laying them out at once inserts two lines into each; every line inserted
+    // moved the first line of every paragraph after it (some 9 million moves).
+    std::u16string paragraph;
+    for (int i = 0; i < 12; ++i)
+        paragraph += u"word ";
+    paragraph += u"\r";
+    std::u16string s;
+    for (int p = 0; p < 3000; ++p)
+        s += paragraph;
+    s.pop_back();
+    Put(s);
+    const long long before = CTextBody::LayoutUnitsForTesting();
+    body->ReformatAll();
+    const long long units = CTextBody::LayoutUnitsForTesting() - before;
+    ASSERT_EQ(body->paragraphs.GetCount(), 3000 + 1);
+    ASSERT_EQ(body->lines.GetCount(), 9000 + 1);
+    const int length = int(paragraph.size());
+    for (int p = 0; p < 3000; ++p) {
+        ASSERT_EQ(body->paragraphs[p].firstLine, 3 * p) << p;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(body->lines[3 * p + k].start, p * length + 20 * k) << p << " " << k;
+        ASSERT_EQ(body->FindParagraphAt(p * length + 30), p);
+        ASSERT_EQ(body->FindParagraphOfLine(3 * p + 2), p);
+    }
+    // The measuring looks at each line a few times; the paragraphs' first lines move once each.
+    EXPECT_LT(units, 30LL * LONGLONG(s.size()));
+}
+
 TEST_F(Layout, EmptyParagraphsGoBelowAFrameThatLeavesNoRoomBesideIt)
 {
     Put(u"a\r\r\rb");

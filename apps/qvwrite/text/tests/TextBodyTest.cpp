@@ -5,6 +5,9 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/Frame.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class TextBody : public qvwtest::WriteTest {};
@@ -18,6 +21,49 @@ public:
 };
 
 } // namespace
+
+// Insertions and removals anywhere, the gap moving between them: the records read in order as a
+// plain array's would.
+TEST(GapTable, HoldsItsRecordsInOrderWhereverTheyAreInsertedOrRemoved)
+{
+    struct Step {
+        const char* name;
+        bool insert;
+        int index;
+        int count;
+    };
+    const Step steps[] = {
+        {"appended", true, 1000, 40},  {"at the start", true, 0, 5},   {"in the middle", true, 20, 70},
+        {"removed before", false, 3, 4}, {"removed after", false, 60, 30}, {"before again", true, 10, 3},
+        {"past the end", false, 80, 500}, {"at the end", true, 80, 2},   {"all but one", false, 1, 1000},
+    };
+    GapTable<int> t(8);
+    EXPECT_EQ(t.GetBlockSize(), 1u);
+    std::vector<int> model;
+    int next = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (int k = 0; k < step.count && step.insert; ++k) {
+            const int at = std::min(step.index + k, int(model.size()));
+            t.InsertAt(step.index + k, next);
+            model.insert(model.begin() + at, next++);
+        }
+        if (!step.insert) {
+            t.RemoveAt(step.index, step.count);
+            if (step.index < int(model.size()))
+                model.erase(model.begin() + step.index,
+                            model.begin() + std::min<size_t>(model.size(), size_t(step.index + step.count)));
+        }
+        ASSERT_EQ(t.GetCount(), int(model.size()));
+        for (int i = 0; i < t.GetCount(); ++i)
+            ASSERT_EQ(t[i], model[size_t(i)]) << i;
+        EXPECT_GE(t.GetCapacity(), t.GetCount());
+        EXPECT_LE(t.GetCapacity(), 2 * t.GetCount() + 3 * t.GetGrowBy());
+    }
+    t.RemoveAll();
+    EXPECT_EQ(t.GetCount(), 0);
+    EXPECT_EQ(t.GetBlockSize(), 1u);
+}
 
 TEST(GrowTable, GrowsByItsStepAndTrimsBelowOneStep)
 {
