@@ -58,7 +58,10 @@ void CWRectItem::Invalidate(CView*)
 void CWRectItem::RelayoutOwner()
 {
     CTextBody* body = OwnerBody();
-    if (!body)
+    // A field still being made (its object takes its colours before the field enters the text)
+    // has no line to lay out; laying the text out then would paginate it, and a table split on
+    // the way would move the place the field is about to go.
+    if (!body || body->GetFieldAt(m_pOwner->m_nPos) != m_pOwner)
         return;
     const int pos = std::clamp(m_pOwner->m_nPos, 0, std::max(body->GetTextLength() - 3, 0));
     body->ReformatRange(pos, pos + 1, TRUE, FALSE, TRUE);

@@ -158,6 +158,29 @@ TEST_F(CellFields, HyperlinksBecomeLinkCellsWithTheirWordsAndFormat)
     EXPECT_EQ(doc->GetMainBody()->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
 }
 
+TEST_F(CellFields, ALinkAfterATableOverAPageBreakStandsWhereTheFileHasIt)
+{
+    // Making a link cell once laid the text out, which split the table before it across the
+    // page and so put the link one character early, inside the words before it.
+    std::string rows;
+    for (int i = 0; i < 70; ++i)
+        rows += "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>Row" +
+                std::to_string(i) + "</w:t></w:r></w:p></w:tc></w:tr>";
+    const std::filesystem::path file = LinkPackage(
+        "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid>" + rows +
+            "</w:tbl><w:p><w:r><w:t xml:space=\"preserve\">See the </w:t></w:r><w:hyperlink r:id=\"{link}\">"
+            "<w:r><w:t>article</w:t></w:r></w:hyperlink><w:r><w:t xml:space=\"preserve\"> now</w:t></w:r></w:p>"
+            "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+            "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>",
+        u"http://example.org/article");
+    int result = -9;
+    Doc doc = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_NE(Text(doc.get()).find(u"See the \x01 now"), std::u16string::npos);
+    ASSERT_EQ(Cells(doc.get()).size(), 1u);
+    EXPECT_EQ(S(Cells(doc.get())[0]->GetString()), u"article");
+}
+
 TEST_F(CellFields, FieldsWithFormulasBecomeCells)
 {
     const struct {

@@ -3,43 +3,15 @@
 // paragraph's format still goes to the paragraph, not to the one before it.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
-#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
-#include "libs/qvow/session/Session.h"
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 using namespace docxtest;
 
 namespace {
 
-class FormatAfterLayout : public Import {
-protected:
-    static void SetUpTestSuite()
-    {
-        CoInitialize(nullptr);
-        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
-        s_session = qvo::qvow_startup().get<LONG>(0);
-    }
-    static void TearDownTestSuite()
-    {
-        qvo::qvow_shutdown(s_session);
-        qvwtest::RevokeDrawingServers(s_cookies);
-        CoUninitialize();
-    }
-    void SetUp() override
-    {
-        Import::SetUp();
-        if (!s_ready)
-            GTEST_SKIP() << "the drawing servers are not built beside the tests";
-    }
-
-    static inline bool s_ready = false;
-    static inline LONG s_session = 0;
-    static inline std::vector<DWORD> s_cookies;
-};
+class FormatAfterLayout : public DrawingImport {};
 
 // The paragraph of its own alignment holding the shape, after a justified one: each keeps its
 // alignment. The shape's paragraph was left aligned and the one before it centred.
