@@ -232,8 +232,9 @@ bool EndsInSmallerTabs(const qvshow::formats::ShownText& shown, const std::u16st
     return false;
 }
 
-// The height of a line of `face` (ascent and descent) in ems; 0 when it cannot be measured.
-double FaceLineHeight(const std::u16string& face, bool bold, bool italic)
+// `measure`'s height of `face` set one em high, in ems; 0 when the face cannot be measured.
+template <class Measure>
+double MeasureFace(const std::u16string& face, bool bold, bool italic, Measure measure)
 {
     constexpr LONG kEm = 1000;
     HDC dc = CreateCompatibleDC(nullptr);
@@ -248,9 +249,7 @@ double FaceLineHeight(const std::u16string& face, bool bold, bool italic)
     double height = 0;
     if (HFONT font = CreateFontIndirectW(&lf)) {
         HGDIOBJ old = SelectObject(dc, font);
-        TEXTMETRICW tm{};
-        if (GetTextMetricsW(dc, &tm) && tm.tmAscent + tm.tmDescent > 0)
-            height = double(tm.tmAscent + tm.tmDescent) / double(kEm);
+        height = std::max<LONG>(0, measure(dc)) / double(kEm);
         SelectObject(dc, old);
         DeleteObject(font);
     }
@@ -258,33 +257,25 @@ double FaceLineHeight(const std::u16string& face, bool bold, bool italic)
     return height;
 }
 
+// The height of a line of `face` (ascent and descent) in ems; 0 when it cannot be measured.
+double FaceLineHeight(const std::u16string& face, bool bold, bool italic)
+{
+    return MeasureFace(face, bold, italic, [](HDC dc) -> LONG {
+        TEXTMETRICW tm{};
+        return GetTextMetricsW(dc, &tm) ? tm.tmAscent + tm.tmDescent : 0;
+    });
+}
+
 // The ascent and descent of `face` as its outline gives them (no line gap), in ems; 0 when it
 // cannot be measured.
 double FaceAscentDescent(const std::u16string& face, bool bold, bool italic)
 {
-    constexpr LONG kEm = 1000;
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc)
-        return 0;
-    LOGFONTW lf{};
-    lf.lfHeight = -kEm;
-    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = italic ? 1 : 0;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
-    double height = 0;
-    if (HFONT font = CreateFontIndirectW(&lf)) {
-        HGDIOBJ old = SelectObject(dc, font);
+    return MeasureFace(face, bold, italic, [](HDC dc) -> LONG {
         const UINT need = GetOutlineTextMetricsW(dc, 0, nullptr);
         std::vector<BYTE> buffer(std::max<size_t>(need, sizeof(OUTLINETEXTMETRICW)));
         auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
-        if (need && GetOutlineTextMetricsW(dc, UINT(buffer.size()), otm) && otm->otmAscent - otm->otmDescent > 0)
-            height = double(otm->otmAscent - otm->otmDescent) / double(kEm);
-        SelectObject(dc, old);
-        DeleteObject(font);
-    }
-    DeleteDC(dc);
-    return height;
+        return need && GetOutlineTextMetricsW(dc, UINT(buffer.size()), otm) ? otm->otmAscent - otm->otmDescent : 0;
+    });
 }
 
 } // namespace
