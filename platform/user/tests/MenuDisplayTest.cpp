@@ -241,6 +241,12 @@ TEST_F(MenuOnDisplay, AClickOutsideTheMenuClosesIt)
     std::vector<std::string> said;
     ASSERT_TRUE(menuGone("returned 0", &said));
     EXPECT_EQ(said, (std::vector<std::string>{"select none", "uninit", "exit"})) << "the click is the menu's, not the frame's";
+    // A click away from the program's windows, on the screen's own background, closes it too.
+    ASSERT_TRUE(xdotool(display(), {"key", "r"}));
+    ASSERT_TRUE(menuShown(menu));
+    ASSERT_TRUE(click(900, 700));
+    ASSERT_TRUE(menuGone("returned 0", &said));
+    EXPECT_EQ(said, (std::vector<std::string>{"select none", "uninit", "exit"}));
 }
 
 } // namespace
