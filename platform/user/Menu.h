@@ -120,12 +120,19 @@ HMENU GetMenu(HWND hWnd);
 BOOL SetMenu(HWND hWnd, HMENU hMenu);
 BOOL DrawMenuBar(HWND hWnd);
 HMENU GetSystemMenu(HWND hWnd, BOOL bRevert); // none: headless windows have no system menu
-// Sends WM_ENTERMENULOOP, WM_INITMENUPOPUP, WM_UNINITMENUPOPUP and WM_EXITMENULOOP to hWnd,
-// then takes the next choice given by TestPopupMenuChoose: with TPM_RETURNCMD returns it,
-// else posts WM_COMMAND with it. Without a choice (or for a choice that is not an enabled
-// item of the menu) the menu is dismissed: 0, and one line is logged.
+// Sends WM_ENTERMENULOOP, WM_INITMENUPOPUP, WM_UNINITMENUPOPUP and WM_EXITMENULOOP to hWnd
+// (none with TPM_NONOTIFY), then takes the next choice given by TestPopupMenuChoose; with no
+// choice given and hWnd on the display the user chooses: the menu shows as a pop-up over every
+// window, with the pointer and the keys, WM_MENUSELECT telling hWnd what is chosen and
+// WM_ENTERIDLE (MSGF_MENU, the menu's window) when the loop waits. With TPM_RETURNCMD returns the
+// choice, else posts WM_COMMAND with it. Without a choice (or for a choice that is not an
+// enabled item of the menu) the menu is dismissed: 0, and one line is logged.
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
 BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, const void* lptpm);
+// The screen rectangle of an item of a menu that is open on the display; FALSE when it is not.
+BOOL GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem);
+#define MSGF_MENU 2
+#define MN_GETHMENU 0x01E1 // asks an open menu's window for its menu
 #define LoadMenu LoadMenuW
 #define LoadMenuIndirect LoadMenuIndirectW
 #define AppendMenu AppendMenuW

@@ -651,6 +651,19 @@ void createLocked(Window& w, xcb_connection_t* c)
 
 } // namespace
 
+namespace {
+
+// The pointer's events go to xid's window wherever the pointer is (the capture).
+void grabPointer(xcb_connection_t* c, uint32_t xid)
+{
+    const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    xcb_discard_reply(c, xcb_grab_pointer(c, 0, xid, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                          XCB_NONE, XCB_CURRENT_TIME)
+                             .sequence);
+}
+
+} // namespace
+
 void displayWindowChangedLocked(Window& w)
 {
     if (w.parent)
@@ -703,6 +716,13 @@ void displayWindowChangedLocked(Window& w)
         xcb_map_window(c, w.xid);
         x->mapped = true;
         x->iconic = false;
+        // The capture taken before the window showed could not grab the pointer (a window that
+        // is not viewable cannot be grabbed for): a pop-up's click outside it is still its.
+        Window* capture = state().capture ? win(state().capture) : nullptr;
+        while (capture && capture->parent)
+            capture = win(capture->parent);
+        if (capture == &w)
+            grabPointer(c, w.xid);
     } else if (!visible && x->mapped) {
         xcb_unmap_window(c, w.xid);
         x->mapped = false;
@@ -1266,11 +1286,7 @@ void displayCapture(HWND h)
         xid = w ? w->xid : 0;
     }
     if (xid) {
-        const uint16_t events =
-            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
-        xcb_discard_reply(d.c, xcb_grab_pointer(d.c, 0, xid, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
-                                   .sequence);
+        grabPointer(d.c, xid);
     } else {
         xcb_ungrab_pointer(d.c, XCB_CURRENT_TIME);
     }

@@ -209,6 +209,25 @@ void composeTree(HWND h, HDC dst, int x, int y, const RECT* clip);
 // answers it; 0 when it cannot be shown.
 int messageBoxOnDisplay(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
 
+// An open pop-up menu's rows as its keys see them, and what a key does there (Menu.cpp).
+struct MenuKeyRow {
+    bool separator = false;
+    bool enabled = true;
+    bool popup = false;
+    char16_t mnemonic = 0; // the letter after '&', upper case; 0 for none
+};
+enum class MenuKeyAct { Stay, Choose, Open, Back, Close };
+struct MenuKeyStep {
+    int hot;        // the row chosen after the key (-1: none)
+    MenuKeyAct act; // Choose or Open acts on that row
+};
+// Up/Down/Home/End move the choice over the rows that are not separators (round the ends);
+// Enter and Right open a submenu row, Enter (or the one row of a mnemonic) chooses an enabled
+// command; Left and Escape go back out of a submenu, Escape closes the root menu; a mnemonic
+// shared by rows moves the choice to the next of them. `vk` is a virtual key ('A'..'Z', '0'..'9'
+// for letters and digits).
+MenuKeyStep menuKey(const std::vector<MenuKeyRow>& rows, int hot, UINT vk, bool submenu);
+
 // ---- the X display (platform/user/XDisplay.cpp); all no-ops while headless ----
 // The helpers ending in Locked expect state().mu held; the others expect it free.
 // A top-level window was shown, hidden, moved, resized or retitled: its X window follows

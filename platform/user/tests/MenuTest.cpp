@@ -4,6 +4,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Module.h"
 #include "platform/win/WinError.h"
@@ -156,6 +157,72 @@ TEST_F(MenuTest, TrackPopupMenuTakesTheScriptedChoice)
     TestPumpMessages();
     EXPECT_EQ(g_events, (std::vector<std::string>{"ENTERMENULOOP", "INITMENUPOPUP", "EXITMENULOOP", "COMMAND 1001/0"}));
     EXPECT_EQ(HeadlessLogTakeForTesting().size(), 2u);
+    DestroyMenu(m);
+}
+
+// The keys of an open menu: rows Open, Save, Print (grayed), a separator, More (a submenu),
+// Exit, Setup (sharing Save's mnemonic).
+TEST(MenuKeys, KeysMoveTheChoiceOpenChooseAndClose)
+{
+    using qvuser::MenuKeyAct;
+    const std::vector<qvuser::MenuKeyRow> rows{
+        {false, true, false, u'O'}, {false, true, false, u'S'}, {false, false, false, u'P'}, {true, true, false, 0},
+        {false, true, true, u'M'},  {false, true, false, u'X'}, {false, true, false, u'S'}};
+    struct Case {
+        int hot;
+        UINT vk;
+        bool submenu;
+        int wantHot;
+        MenuKeyAct wantAct;
+    };
+    const Case cases[] = {
+        {-1, VK_DOWN, false, 0, MenuKeyAct::Stay},     // the first row
+        {-1, VK_UP, false, 6, MenuKeyAct::Stay},       // the last row
+        {2, VK_DOWN, false, 4, MenuKeyAct::Stay},      // past the separator, onto the submenu's row
+        {4, VK_UP, false, 2, MenuKeyAct::Stay},        // onto a grayed row, which keys may choose
+        {6, VK_DOWN, false, 0, MenuKeyAct::Stay},      // round the end
+        {0, VK_UP, false, 6, MenuKeyAct::Stay},
+        {3, VK_END, false, 6, MenuKeyAct::Stay},
+        {5, VK_HOME, false, 0, MenuKeyAct::Stay},
+        {0, VK_RETURN, false, 0, MenuKeyAct::Choose},
+        {2, VK_RETURN, false, 2, MenuKeyAct::Stay},    // a grayed item is not chosen
+        {-1, VK_RETURN, false, -1, MenuKeyAct::Stay},
+        {4, VK_RETURN, false, 4, MenuKeyAct::Open},
+        {4, VK_RIGHT, false, 4, MenuKeyAct::Open},
+        {0, VK_RIGHT, false, 0, MenuKeyAct::Stay},
+        {0, VK_LEFT, false, 0, MenuKeyAct::Stay},      // the root menu stays
+        {0, VK_LEFT, true, 0, MenuKeyAct::Back},       // a submenu goes back to its parent
+        {0, VK_ESCAPE, true, 0, MenuKeyAct::Back},
+        {0, VK_ESCAPE, false, 0, MenuKeyAct::Close},
+        {1, VK_MENU, false, 1, MenuKeyAct::Close},
+        {-1, 'X', false, 5, MenuKeyAct::Choose},       // a mnemonic of one row chooses it
+        {-1, 'M', false, 4, MenuKeyAct::Open},         // ... or opens its submenu
+        {-1, 'P', false, 2, MenuKeyAct::Stay},         // a grayed row is only shown chosen
+        {-1, 'S', false, 1, MenuKeyAct::Stay},         // a shared mnemonic moves to the next row of it
+        {1, 'S', false, 6, MenuKeyAct::Stay},
+        {6, 'S', false, 1, MenuKeyAct::Stay},
+        {0, 'Q', false, 0, MenuKeyAct::Stay},          // no row's: nothing
+        {0, VK_TAB, false, 0, MenuKeyAct::Stay},
+    };
+    for (const Case& c : cases) {
+        const qvuser::MenuKeyStep step = qvuser::menuKey(rows, c.hot, c.vk, c.submenu);
+        EXPECT_EQ(step.hot, c.wantHot) << "key " << c.vk << " from " << c.hot;
+        EXPECT_EQ(int(step.act), int(c.wantAct)) << "key " << c.vk << " from " << c.hot;
+    }
+    EXPECT_EQ(qvuser::menuKey({}, -1, VK_DOWN, false).hot, -1) << "an empty menu";
+    EXPECT_EQ(qvuser::menuKey({{true, true, false, 0}}, -1, VK_DOWN, false).hot, -1) << "only a separator";
+}
+
+// Headless, a menu without a scripted choice is dismissed at once, telling its owner as a shown one does.
+TEST_F(MenuTest, HeadlessMenuWithoutAChoiceIsDismissed)
+{
+    HMENU m = CreatePopupMenu();
+    AppendMenuW(m, MF_STRING, 7, u"&Go");
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 10, 10, 0, m_wnd, nullptr), 0);
+    RECT r;
+    EXPECT_FALSE(GetMenuItemRect(m_wnd, m, 0, &r)) << "nothing is open";
+    EXPECT_EQ(g_events, (std::vector<std::string>{"ENTERMENULOOP", "INITMENUPOPUP", "EXITMENULOOP"}));
+    HeadlessLogTakeForTesting();
     DestroyMenu(m);
 }
 

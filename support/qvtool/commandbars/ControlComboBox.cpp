@@ -1,6 +1,7 @@
 #include "support/qvtool/commandbars/ControlComboBox.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/Menu.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/win/WString.h"
 #include "support/qvtool/commandbars/CommandBar.h"
@@ -205,11 +206,33 @@ void CXTPControlComboBox::Draw(CDC* pDC)
 
 void CXTPControlComboBox::OnClick(BOOL, CPoint)
 {
-    // Opening the list: the test driver's choice is an item index + 1 (0: none).
+    // Opening the list under the control, through the menu path: a gallery drop-down shows its
+    // bar, a list of strings a menu of its items (the selected one checked). The test driver's
+    // choice is an item index + 1 (0: none).
     if (!m_bEnabled)
         return;
-    if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar); popup != nullptr && popup->GetControlCount() > 0)
-        popup->Popup(GetRect().left, GetRect().bottom);
+    CPoint pt(GetRect().left, GetRect().bottom);
+    CXTPCommandBar* bar = GetParent();
+    if (bar != nullptr && bar->m_hWnd != nullptr)
+        bar->ClientToScreen(&pt);
+    if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar); popup != nullptr && popup->GetControlCount() > 0) {
+        popup->Popup(pt.x, pt.y);
+        return;
+    }
+    CWnd* owner = bar != nullptr && bar->m_hWnd != nullptr ? static_cast<CWnd*>(bar) : bar != nullptr ? bar->GetSite() : nullptr;
+    if (m_items.empty() || owner == nullptr || owner->m_hWnd == nullptr)
+        return;
+    HMENU list = ::CreatePopupMenu();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        std::u16string text; // an item's '&' is its own, not a mnemonic's mark
+        for (const char16_t* c = m_items[i].text.GetString(); *c; ++c)
+            text += *c == u'&' ? u"&&" : std::u16string(1, *c);
+        ::AppendMenuW(list, MF_STRING | (int(i) == m_nCurSel ? MF_CHECKED : 0), UINT_PTR(i + 1), text.c_str());
+    }
+    const UINT id = UINT(::TrackPopupMenu(list, TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, 0, owner->m_hWnd, nullptr));
+    ::DestroyMenu(list);
+    if (id > 0 && id <= m_items.size())
+        SelectAndExecute(int(id - 1));
 }
 
 CXTPControlFontComboBox::CXTPControlFontComboBox()

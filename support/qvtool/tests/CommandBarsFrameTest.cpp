@@ -291,6 +291,18 @@ TEST_F(CommandBarsFrameTest, ValueControlsExecuteWithANotification)
     EXPECT_FALSE(combo->TypeAndExecute(u"Unknown Face"));
     EXPECT_EQ(Events(), (std::vector<std::string>{"combo Liberation Serif", "combo liberation s", "combo Liberation Serif"}));
 
+    // A click opens the list through the menu path: the choice is an item index + 1, none leaves it.
+    Events().clear();
+    TestPopupMenuChoose(1);
+    combo->OnClick(FALSE, CPoint(0, 0));
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    combo->OnClick(FALSE, CPoint(0, 0));
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    TestPopupMenuChoose(3); // no such item
+    combo->OnClick(FALSE, CPoint(0, 0));
+    EXPECT_EQ(Events(), std::vector<std::string>{"combo Liberation Sans"});
+    HeadlessLogTakeForTesting();
+
     // A gallery's execute notification carries it; the handler reads the picked item.
     Events().clear();
     CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars, 40060);
