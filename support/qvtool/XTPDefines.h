@@ -128,6 +128,9 @@ enum XTPKeyboardCuesShow : int { xtpKeyboardCuesShowAlways = 0, xtpKeyboardCuesS
 #define XTP_ID_CUSTOMIZE 9260
 // The headless stand-in's entry that expands a popup holding commands hidden until used.
 #define XTP_ID_POPUPBAR_EXPAND 9154
+// A pop-up's gallery items without a command id of their own take this id plus their index
+// in its menu (past every command's 16-bit id).
+#define XTP_ID_POPUPBAR_ITEM_FIRST 0x10000u
 #define XTP_ID_RIBBONCONTROLTAB 9604
 #define XTP_ID_RIBBONCUSTOMIZE 9607
 #define XTP_IDS_AUTOMATIC 9948

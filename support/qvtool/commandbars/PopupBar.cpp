@@ -67,7 +67,8 @@ void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>&
                 CXTPControlGalleryItem* item = gallery->GetItem(k);
                 if (item->IsLabel())
                     continue;
-                UINT id = UINT(item->GetID());
+                // An item without a command of its own (a font list's faces) is known by its place.
+                const UINT id = item->GetID() > 0 ? UINT(item->GetID()) : XTP_ID_POPUPBAR_ITEM_FIRST + UINT(k);
                 ::AppendMenuW(hMenu, MF_STRING | state | (gallery->IsItemChecked(item) ? MF_CHECKED : 0), id,
                               item->GetCaption().GetString());
                 entries.emplace(id, MirrorEntry{c, k});
@@ -139,7 +140,7 @@ UINT Track(const std::vector<CXTPPopupBar*>& bars, UINT nFlags, int x, int y, CW
     if (it == entries.end())
         return 0;
     // A command chosen once shows in the short menu from now on.
-    if (CXTPCommandBars* commandBars = bars.front()->GetCommandBars())
+    if (CXTPCommandBars* commandBars = bars.front()->GetCommandBars(); commandBars && id < XTP_ID_POPUPBAR_ITEM_FIRST)
         commandBars->SetCommandUsed(id);
     *chosen = it->second;
     return id;

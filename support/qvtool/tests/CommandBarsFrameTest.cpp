@@ -329,6 +329,15 @@ TEST_F(CommandBarsFrameTest, ValueControlsExecuteWithANotification)
     dropped->SelectAndExecute(0);
     EXPECT_EQ(Events(), std::vector<std::string>{"combo Liberation Mono"});
     EXPECT_EQ(std::u16string(combo->GetEditText().GetString()), u"Liberation Mono");
+    // Picked from the drop-down as a menu, a face without a command id of its own is the combo's
+    // all the same (it was entry 0, which chooses nothing).
+    Events().clear();
+    sizes->AddItem(u"Carlito");
+    TestPopupMenuChoose(XTP_ID_POPUPBAR_ITEM_FIRST + 1);
+    combo->OnClick(FALSE, CPoint(0, 0));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"init popup 1", "combo Carlito"}));
+    EXPECT_EQ(std::u16string(combo->GetEditText().GetString()), u"Carlito");
+    HeadlessLogTakeForTesting();
 }
 
 TEST_F(CommandBarsFrameTest, PopupMenusRunTheChosenCommandAtTheOwner)
