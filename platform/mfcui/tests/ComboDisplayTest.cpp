@@ -20,41 +20,6 @@ using namespace qvtest;
 // The frame's client area is at (40, 30) of the screen, the combo at (10, 10) of it, 120 wide.
 constexpr int kComboX = 50, kComboY = 40, kComboWidth = 120;
 
-struct Shown {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The uppermost window the server shows on the screen, if it stands on its own (override-redirect,
-// as pop-ups without a window manager's frame do), with its place; FALSE when it does not.
-bool topmostPopup(const std::string& display, Shown& out)
-{
-    bool found = false;
-    asWindowManager(display, [&](xcb_connection_t* c) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-        if (!tree)
-            return;
-        const xcb_window_t* kids = xcb_query_tree_children(tree);
-        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; --i) { // bottom to top
-            xcb_get_window_attributes_reply_t* a =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
-            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            const bool own = a && a->override_redirect;
-            std::free(a);
-            if (!viewable)
-                continue;
-            if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr)) {
-                out = Shown{g->x, g->y, g->width, g->height};
-                found = own;
-                std::free(g);
-            }
-            break;
-        }
-        std::free(tree);
-    });
-    return found;
-}
-
 class ComboOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override

@@ -24,43 +24,6 @@ using namespace qvtest;
 constexpr int kClientX = 40, kClientY = 30;
 constexpr int kKeyMenuX = kClientX + 100, kKeyMenuY = kClientY + 100;
 
-struct Shown {
-    uint32_t window = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const Shown& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
-};
-
-// The uppermost window the server shows on the screen, if it stands on its own (override-redirect,
-// as pop-ups without a window manager's frame do), with its place; FALSE when it does not.
-bool topmostPopup(const std::string& display, Shown& out)
-{
-    bool found = false;
-    asWindowManager(display, [&](xcb_connection_t* c) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-        if (!tree)
-            return;
-        const xcb_window_t* kids = xcb_query_tree_children(tree);
-        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; --i) { // top to bottom
-            xcb_get_window_attributes_reply_t* a =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
-            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            const bool own = a && a->override_redirect;
-            std::free(a);
-            if (!viewable)
-                continue;
-            if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr)) {
-                out = Shown{kids[i], g->x, g->y, g->width, g->height};
-                found = own;
-                std::free(g);
-            }
-            break;
-        }
-        std::free(tree);
-    });
-    return found;
-}
-
 // The window's pixels (0xRRGGBB, rows from the top) as the server shows them.
 std::vector<uint32_t> pixelsOf(const std::string& display, const Shown& w)
 {

@@ -1,9 +1,11 @@
 // Programs under an X server of their own (Debian's Xvfb) for the display tests: a child
 // process whose output is read line by line with every wait bounded, and the server on a
-// display number it picks free; and a window manager's requests through a connection of its own.
+// display number it picks free; a window manager's requests through a connection of its own,
+// and the uppermost pop-up the server shows.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
@@ -227,6 +229,44 @@ inline uint32_t transientFor(const std::string& display, uint32_t window)
         }
     });
     return owner;
+}
+
+// A window as the server shows it: its id and place on the screen.
+struct Shown {
+    uint32_t window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Shown& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+
+// The uppermost window the server shows on the screen, if it stands on its own (override-redirect,
+// as pop-ups without a window manager's frame do), with its place; FALSE when it does not.
+inline bool topmostPopup(const std::string& display, Shown& out)
+{
+    bool found = false;
+    asWindowManager(display, [&](xcb_connection_t* c) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; --i) { // the uppermost first
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            const bool own = a && a->override_redirect;
+            std::free(a);
+            if (!viewable)
+                continue;
+            if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr)) {
+                out = Shown{kids[i], g->x, g->y, g->width, g->height};
+                found = own;
+                std::free(g);
+            }
+            break;
+        }
+        std::free(tree);
+    });
+    return found;
 }
 
 // Runs xdotool on the display (bounded by timeout); whether it succeeded, its output in *out.
