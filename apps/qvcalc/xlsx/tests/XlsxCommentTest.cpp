@@ -1,9 +1,9 @@
 #include "apps/qvcalc/drawing/Comments.h"
-#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "apps/qvcalc/xlsx/tests/XlsxDrawingFixture.h"
 
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvow/zoo/TextItem.h"
@@ -88,19 +88,8 @@ TEST(XlsxCommentRuns, LegacyNotesTakeTheirLastCellAndWellFormedAnchor)
     }
 }
 
-class XlsxComments : public drawtest::SheetTest {
+class XlsxComments : public xlsxtest::SheetWithServers {
 protected:
-    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
-    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
-    void SetUp() override
-    {
-        CSAppSettings::Get().worksheetCount = 1;
-        SheetTest::SetUp();
-        InstallXlsxRoute();
-        if (!s_ready)
-            GTEST_SKIP() << "the servers are not built beside the tests";
-    }
-
     // A comment on the cell whose note holds the runs at the rectangle.
     TPtr<I_the_object> Comment(int col, int row, const DRect& rect, const std::vector<TextRun>& runs)
     {
@@ -163,7 +152,6 @@ protected:
         return text.str();
     }
 
-    static inline bool s_ready = false;
 };
 
 TEST_F(XlsxComments, NotesGoOutWithTheirRunsAndPlace)

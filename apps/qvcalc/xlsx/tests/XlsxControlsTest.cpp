@@ -1,10 +1,10 @@
 // Form controls of a sheet's legacy drawing (VML client data of a control's object type): read
 // with their state and caption, and printed as the controls draw themselves.
 #include "apps/qvcalc/drawing/Comments.h"
-#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/xlsx/LegacyControls.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "apps/qvcalc/xlsx/tests/XlsxDrawingFixture.h"
 
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvow/zoo/TextItem.h"
@@ -109,19 +109,8 @@ TEST(LegacyControls, ControlsReadTheirStateAnchorAndCaption)
     EXPECT_TRUE(ReadLegacyControls("<xml><v:shape").empty()) << "a part that does not read";
 }
 
-class XlsxControls : public drawtest::SheetTest {
+class XlsxControls : public xlsxtest::SheetWithServers {
 protected:
-    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
-    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
-    void SetUp() override
-    {
-        CSAppSettings::Get().worksheetCount = 1;
-        SheetTest::SetUp();
-        InstallXlsxRoute();
-        if (!s_ready)
-            GTEST_SKIP() << "the servers are not built beside the tests";
-    }
-
     // A workbook of one sheet (H1:H5 the numbers 1 to 5, columns 64 pixels wide, rows 20 high)
     // whose legacy drawing holds the shapes.
     static void ControlsPackage(const std::string& path, const std::string& shapes)
@@ -183,7 +172,6 @@ protected:
         return out;
     }
 
-    static inline bool s_ready = false;
 };
 
 // Each control prints as it draws itself: its caption in a box without line or fill, after a

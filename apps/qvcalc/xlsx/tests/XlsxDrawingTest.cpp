@@ -2,13 +2,13 @@
 #include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
-#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/TextAccumulator.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "apps/qvcalc/xlsx/tests/XlsxDrawingFixture.h"
 
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/objects/Group.h"
@@ -38,19 +38,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class XlsxDrawings : public drawtest::SheetTest {
+class XlsxDrawings : public xlsxtest::SheetWithServers {
 protected:
-    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
-    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
-    void SetUp() override
-    {
-        CSAppSettings::Get().worksheetCount = 1;
-        SheetTest::SetUp();
-        InstallXlsxRoute();
-        if (!s_ready)
-            GTEST_SKIP() << "the servers are not built beside the tests";
-    }
-
     TPtr<I_base_object> Shape(STUB_sheet& sheet, const DRect& r, LONG type, double degrees = 0)
     {
         const ctx::c_ctx ctx = sheet.Context();
@@ -305,7 +294,6 @@ protected:
         sheet.move_in(sheet.Context(), query<I_base_object>(picture), r);
     }
 
-    static inline bool s_ready = false;
 };
 
 // A text box over B(row + 1):C(row + 3), a rectangle whose shape properties hold spPr after the

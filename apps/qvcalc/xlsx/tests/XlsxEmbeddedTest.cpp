@@ -1,12 +1,12 @@
 // Embedded objects read from a package: one of this suite's classes starts again, any other
 // keeps its storage.
 #include "apps/qvcalc/drawing/DrawingContext.h"
-#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "apps/qvcalc/xlsx/tests/XlsxDrawingFixture.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "platform/com/ObjBase.h"
@@ -27,18 +27,8 @@ using namespace qvo;
 
 namespace {
 
-class XlsxEmbedded : public drawtest::SheetTest {
+class XlsxEmbedded : public xlsxtest::SheetWithServers {
 protected:
-    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
-    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
-    void SetUp() override
-    {
-        CSAppSettings::Get().worksheetCount = 1;
-        SheetTest::SetUp();
-        InstallXlsxRoute();
-        if (!s_ready)
-            GTEST_SKIP() << "the servers are not built beside the tests";
-    }
     static std::string PartText(const std::string& path, std::u16string_view name)
     {
         pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
@@ -58,7 +48,6 @@ protected:
                 ++n;
         return n;
     }
-    static inline bool s_ready = false;
 };
 
 } // namespace

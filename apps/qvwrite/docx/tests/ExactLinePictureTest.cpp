@@ -1,6 +1,6 @@
 // A picture in a line of exact height, printed by `qvwrite /p`: the part of it that the print
-// shows, read from the page's clip rectangles and the picture's placement (qpdf's uncompressed
-// form of the PDF), not from its pixels.
+// shows, read from the page's clip rectangles and the picture's placement (the PDF in
+// /usr/bin/qpdf's uncompressed form), not from its pixels.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
 #include <sys/wait.h>
@@ -132,7 +132,8 @@ protected:
                          plain.string() + "'"));
         std::ifstream in(plain, std::ios::binary);
         const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // The first page's content stream only (qpdf names it); the others hold fonts and pixels.
+        // The first page's content stream only (/usr/bin/qpdf's QDF form names it); the others hold
+        // fonts and pixels.
         const size_t page = all.find("%% Contents for page 1");
         const size_t from = page == std::string::npos ? page : all.find("stream\n", page);
         const size_t to = from == std::string::npos ? from : all.find("endstream", from);
