@@ -17,6 +17,8 @@
 # LibreOffice and Gnumeric, with each one's time and peak memory (support/qvcells/bench/book.py;
 # QV_BOOK_FORMULAS sets its sizes, default 3000,10000 and with --full 10,000, 30,000 and 100,000:
 # Gnumeric alone takes minutes on the last; empty skips it).
+# The word processor's and the spreadsheet's display benchmarks show the main frame with a page or a
+# sheet on an Xvfb of their own at 1920x1080 and repaint it whole: frames a second.
 # Starts: each program's headless start and print of a one-page file (.xlsx, .docx, .pptx) on a
 # warm profile beside ssconvert's (the workbook), AbiWord's (the letter, where installed) and
 # LibreOffice's converter on the same file: the median of three runs' seconds and peak memory.
