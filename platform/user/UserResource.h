@@ -1,7 +1,7 @@
 // Accelerator tables, bitmaps, icons and images loaded from a module's compiled resources.
 // Cursors loaded from resources carry no pixels: a handle stands for the resource it was loaded
-// from. Icons loaded from resources and icons made from bitmaps (CreateIconIndirect) hold their
-// pixels and draw; the system icons (IDI_*) have none.
+// from. Icons loaded from resources, icons made from bitmaps (CreateIconIndirect) and the system
+// icons (IDI_*, pictures of our own) hold their pixels and draw.
 #pragma once
 
 #include "platform/user/UserTypes.h"
@@ -78,7 +78,7 @@ BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWi
                 HBRUSH hbrFlickerFreeDraw, UINT diFlags);
 // A new colour bitmap (32 bits, straight colours with alpha) and mask (1 bit, set where
 // transparent) of the icon's pixels, the caller's to delete; the hot spot is the icon's centre.
-// FALSE with ERROR_INVALID_PARAMETER for an icon without pixels (the system icons).
+// FALSE with ERROR_INVALID_PARAMETER for a handle that is not an icon's.
 BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);
 BOOL DestroyCursor(HCURSOR hCursor);
 // IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR from a module; LR_LOADFROMFILE is not supported

@@ -236,8 +236,8 @@ void displayWindowChangedLocked(Window& w);
 void displayWindowDestroyedLocked(Window& w);
 // The window's icons changed (WM_SETICON): the X window shows them (_NET_WM_ICON).
 void displayIconChangedLocked(Window& w);
-// The pixels of an icon made from bitmaps or loaded from resources (premultiplied BGRA,
-// top-down); FALSE for others (the system icons).
+// The pixels of an icon made from bitmaps, loaded from resources or a system one (premultiplied
+// BGRA, top-down); FALSE for handles that are not icons'.
 bool iconPixels(HICON icon, int& cx, int& cy, std::vector<DWORD>& pixels);
 // The icon resource an icon was loaded from: its module and name (an id as "#<id>").
 struct IconOrigin {

@@ -112,10 +112,44 @@ TEST(Icons, BadBitmapsAndForeignIconsAreRefused)
     DeleteObject(colour);
 
     Canvas c;
-    EXPECT_FALSE(DrawIcon(c.dc, 0, 0, LoadIconW(nullptr, MAKEINTRESOURCEW(32512))))
-        << "a system icon has no pixels to draw";
+    EXPECT_FALSE(DrawIcon(c.dc, 0, 0, reinterpret_cast<HICON>(ULONG_PTR(0x10000 + 32519))))
+        << "no system icon has that id";
+    EXPECT_FALSE(DrawIcon(c.dc, 0, 0, reinterpret_cast<HICON>(ULONG_PTR(0x1234))));
     EXPECT_FALSE(DrawIcon(nullptr, 0, 0, nullptr));
     EXPECT_EQ(c.At(0, 0), kBlue);
+}
+
+TEST(Icons, SystemIconsDrawTheirSigns)
+{
+    struct Case {
+        LPCWSTR id;
+        int x, y;      // a pixel of the sign's ground
+        COLORREF want; // roughly
+    };
+    const Case cases[] = {
+        {IDI_APPLICATION, 16, 6, RGB(40, 90, 200)}, // the window's title bar
+        {IDI_ERROR, 8, 16, RGB(200, 40, 40)},       {IDI_QUESTION, 8, 16, RGB(40, 90, 200)},
+        {IDI_WARNING, 10, 26, RGB(240, 190, 0)},    {IDI_INFORMATION, 8, 16, RGB(40, 90, 200)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(ULONG_PTR(k.id));
+        HICON icon = LoadIconW(nullptr, k.id);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bm = Bitmap(32, 32, std::vector<DWORD>(32 * 32, kWhite));
+        HGDIOBJ old = SelectObject(dc, bm);
+        ASSERT_TRUE(DrawIcon(dc, 0, 0, icon));
+        EXPECT_EQ(GetPixel(dc, k.x, k.y) & 0xFFFFFF, k.want);
+        EXPECT_EQ(GetPixel(dc, 0, 31) & 0xFFFFFF, RGB(255, 255, 255)) << "the corner stays clear";
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        // Shared: the same picture after DestroyIcon.
+        EXPECT_TRUE(DestroyIcon(icon));
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
 }
 
 TEST(Icons, DrawIconExScalesTheIconAndGetIconInfoGivesItsBitmapsBack)
@@ -157,7 +191,7 @@ TEST(Icons, DrawIconExScalesTheIconAndGetIconInfoGivesItsBitmapsBack)
     DestroyIcon(icon);
 
     SetLastError(0);
-    EXPECT_FALSE(GetIconInfo(LoadIconW(nullptr, MAKEINTRESOURCEW(32512)), &info)) << "a system icon has no pixels";
+    EXPECT_FALSE(GetIconInfo(reinterpret_cast<HICON>(ULONG_PTR(0x1234)), &info)) << "not an icon";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
