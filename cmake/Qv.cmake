@@ -410,6 +410,22 @@ function(qv_add_typelib target description)
   qv_add_resources(${target} ${script})
 endfunction()
 
+# The programs' application and document icons, drawn at build time by tools/appicons.py into
+# a folder of the current build folder; sets <script> to the resource script naming them. One
+# drawing a folder, however many targets take it.
+function(qv_program_icons script folder)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${folder})
+  set(${script} ${out}/appicons.qvrc PARENT_SCOPE)
+  get_property(made DIRECTORY PROPERTY QV_PROGRAM_ICONS)
+  if(NOT folder IN_LIST made)
+    set_property(DIRECTORY APPEND PROPERTY QV_PROGRAM_ICONS ${folder})
+    add_custom_command(OUTPUT ${out}/appicons.qvrc
+      COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/appicons.py ${out} ${ARGN}
+      DEPENDS ${QV_ROOT}/tools/appicons.py
+      COMMENT "Drawing the icons of ${ARGN}")
+  endif()
+endfunction()
+
 function(qv_add_bundle target file)
   set(scripts)
   foreach(script ${ARGN})

@@ -1,4 +1,5 @@
 #include "platform/mfcui/internal/ControlPaint.h"
+#include "platform/mfcui/internal/StaticPicture.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/DialogControls.h"
@@ -185,8 +186,10 @@ void PaintStaticFace(HWND h, HDC dc, HFONT font)
     if (style & kSsSunken) {
         DrawEdge(dc, &area, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
     }
+    if (PaintStaticPicture(h, dc, area))
+        return;
     if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != kSsSimple && type != kSsLeftNoWrap)
-        return; // pictures and owner-drawn statics: their owners draw them
+        return; // owner-drawn statics: their owners draw them
     UINT format = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
     if (type == kSsSimple || type == kSsLeftNoWrap || (style & SS_CENTERIMAGE))
         format |= DT_SINGLELINE;

@@ -3,6 +3,7 @@
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/mfcui/internal/CommonControl.h"
 #include "platform/mfcui/internal/ControlPaint.h"
+#include "platform/mfcui/internal/StaticPicture.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
 #include "platform/user/ScrollBar.h"
@@ -1042,6 +1043,8 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     }
     ControlState* s = stateOf(hWnd);
+    if (LRESULT r = 0; s && s->kind == Kind::Static && qvmfc::StaticPictureMessage(hWnd, msg, wParam, lParam, r))
+        return r;
     if (msg == WM_NCDESTROY) {
         if (s && s->list)
             DestroyWindow(std::exchange(s->list, nullptr));

@@ -56,6 +56,25 @@
 #define SS_ICON 0x00000003L
 #define SS_GRAYFRAME 0x00000008L
 #define SS_NOTIFY 0x00000100L
+// Picture statics: SS_ICON and SS_BITMAP load the image their text names (as a resource of the
+// creating module, else where AfxFindResourceHandle finds it) and take it from STM_SETIMAGE
+// (STM_SETICON) of their own kind only, answering the previous one; the images stay the
+// caller's. The control takes the picture's size unless SS_CENTERIMAGE (the picture centred),
+// SS_REALSIZECONTROL (stretched to the control) or SS_REALSIZEIMAGE (kept in its size, clipped)
+// says otherwise. SS_ENHMETAFILE plays its metafile into the whole control.
+#define SS_OWNERDRAW 0x0000000DL
+#define SS_BITMAP 0x0000000EL
+#define SS_ENHMETAFILE 0x0000000FL
+#define SS_TYPEMASK 0x0000001FL
+#define SS_REALSIZECONTROL 0x00000040L
+#define SS_REALSIZEIMAGE 0x00000800L
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#ifndef IMAGE_ENHMETAFILE
+#define IMAGE_ENHMETAFILE 3
+#endif
 // Scroll bar control styles ("ScrollBar").
 #ifndef SBS_HORZ
 #define SBS_HORZ 0x0000L

@@ -289,7 +289,8 @@ BOOL CFrameWnd::LoadAccelTable(LPCTSTR lpszResourceName)
 
 LPCTSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource)
 {
-    HICON hIcon = ::LoadIconW(nullptr, MAKEINTRESOURCEW(nIDResource));
+    LPCWSTR name = MAKEINTRESOURCEW(nIDResource);
+    HICON hIcon = ::LoadIconW(AfxFindResourceHandle(name, RT_GROUP_ICON), name);
     return hIcon != nullptr ? AfxRegisterWndClass(CS_DBLCLKS, nullptr, nullptr, hIcon) : nullptr;
 }
 

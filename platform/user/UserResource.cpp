@@ -162,7 +162,14 @@ HICON loadIconResource(HINSTANCE inst, LPCWSTR name, int side, bool shared)
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    return qvuser::iconFromPixels(cx, cy, std::move(pixels), shared);
+    // The origin's name survives the caller's string: an id is kept as "#<id>", as FindResource takes it.
+    qvuser::IconOrigin origin{inst, IS_INTRESOURCE(name) ? std::u16string() : std::u16string(name)};
+    if (IS_INTRESOURCE(name)) {
+        for (auto id = (ULONG_PTR)name; id; id /= 10)
+            origin.name.insert(origin.name.begin(), char16_t(u'0' + id % 10));
+        origin.name.insert(origin.name.begin(), u'#');
+    }
+    return qvuser::iconFromPixels(cx, cy, std::move(pixels), shared, std::move(origin));
 }
 
 // The module's icon of that size, loaded once and shared.
@@ -182,6 +189,12 @@ HICON sharedIcon(HINSTANCE inst, LPCWSTR name, int side)
 }
 
 } // namespace
+
+HICON qvuser::iconOfSize(HICON icon, int side)
+{
+    IconOrigin origin;
+    return iconOrigin(icon, origin) ? sharedIcon(origin.module, origin.name.c_str(), side) : nullptr;
+}
 
 HICON LoadIconW(HINSTANCE inst, LPCWSTR name)
 {

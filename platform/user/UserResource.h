@@ -1,7 +1,7 @@
 // Accelerator tables, bitmaps, icons and images loaded from a module's compiled resources.
 // Cursors loaded from resources carry no pixels: a handle stands for the resource it was loaded
-// from. Icons loaded from resources and icons made from bitmaps (CreateIconIndirect) hold their
-// pixels and draw; the system icons (IDI_*) have none.
+// from. Icons loaded from resources, icons made from bitmaps (CreateIconIndirect) and the system
+// icons (IDI_*, pictures of our own) hold their pixels and draw.
 #pragma once
 
 #include "platform/user/UserTypes.h"
@@ -68,6 +68,18 @@ HICON CreateIconIndirect(PICONINFO piconinfo);
 // Blends an icon's pixels onto the DC in its own size with its top-left at (X, Y); FALSE for a
 // null DC or an icon without pixels.
 BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_DEFAULTSIZE 0x0008
+// DrawIcon scaled to cxWidth x cyWidth (0: the icon's own size, or SM_CXICON with
+// DI_DEFAULTSIZE); the animation step and the flicker-free brush are not used. FALSE as DrawIcon.
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
+                HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+// A new colour bitmap (32 bits, straight colours with alpha) and mask (1 bit, set where
+// transparent) of the icon's pixels, the caller's to delete; the hot spot is the icon's centre.
+// FALSE with ERROR_INVALID_PARAMETER for a handle that is not an icon's.
+BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);
 BOOL DestroyCursor(HCURSOR hCursor);
 // IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR from a module; LR_LOADFROMFILE is not supported
 // (ERROR_NOT_SUPPORTED). An icon is the image nearest cx pixels a side (0: SM_CXICON), in its

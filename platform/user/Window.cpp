@@ -299,6 +299,10 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    // Without a small icon the class shows the small image of its icon's resource.
+    HICON small = wc->hIconSm  ? wc->hIconSm
+                  : wc->hIcon ? iconOfSize(wc->hIcon, GetSystemMetrics(SM_CXSMICON))
+                               : nullptr;
     std::lock_guard g(state().mu);
     State& s = state();
     HINSTANCE inst = wc->hInstance;
@@ -311,6 +315,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc)
     c->name = wc->lpszClassName;
     c->atom = s.nextClassAtom++;
     c->wc = *wc;
+    c->wc.hIconSm = small;
     c->wc.lpszClassName = nullptr;
     if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName)) {
         c->menuName = wc->lpszMenuName;

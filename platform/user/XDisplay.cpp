@@ -564,8 +564,7 @@ void setTitle(xcb_connection_t* c, uint32_t xid, const std::u16string& text)
 // tips, the splash) stand on their own, as on Windows.
 bool ownFrame(const Window& w) { return (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION; }
 
-// The window's icons, else its class's, as _NET_WM_ICON (straight ARGB); the system icons
-// have no pixels to show.
+// The window's icons, else its class's, as _NET_WM_ICON (straight ARGB).
 void writeIconLocked(xcb_connection_t* c, const Window& w)
 {
     std::vector<uint32_t> data;

@@ -1431,9 +1431,10 @@ def command_icon(c, box, icon_id):
         c.stroke(unit([(.3, .5), (.7, .5)], box), WHITE, max(1, (box[2] - box[0]) / 10))
 
 
-# Icons the word processor's main frame binds itself: the application button 14000 and the
-# application menu's save-as kinds (14213, 14269, 14215) and PDF commands (43902, 43904).
-FRAME_ICONS = {14000, 14213, 14269, 14215, 43902, 43904}
+# Icons the word processor's main frame binds itself: the application menu's save-as kinds
+# (14213, 14269, 14215) and PDF commands (43902, 43904). The application button shows the
+# program's own icon 14000 (tools/appicons.py).
+FRAME_ICONS = {14213, 14269, 14215, 43902, 43904}
 
 
 def drawable(icon_id):
@@ -1576,14 +1577,14 @@ def function_sign(c, box):
     c.stroke(unit([(.88, .55), (.6, .9)], box), RED, w * .8)
 
 
-# The program's grid window and the frame's full-screen, insert-function and border commands.
-COMMANDS[11453] = lambda c, b: sheet_grid(c, b)
+# The frame's full-screen, insert-function and border commands (the program's own icons, its
+# frame's and its workbook windows', are drawn by tools/appicons.py).
 COMMANDS[37038] = full_screen
 COMMANDS[37046] = function_sign
 COMMANDS[42121] = lambda c, b: (border_sides(c, b, "lrtb"), c.stroke(unit([(.5, .1), (.5, .9)], b), GREY, 1), c.stroke(unit([(.1, .5), (.9, .5)], b), GREY, 1))
 
 
-SHEET_ICONS = (11453, 37038, 37046, 42121)
+SHEET_ICONS = (37038, 37046, 42121)
 
 
 def spreadsheet_art(out, lines):
@@ -1718,12 +1719,6 @@ def show_cursors_more():
     return {18018: (outlined(ring), (15, 15)), 18019: (outlined(arrow_pointer() | diamond), (0, 0))}
 
 
-# The presentation program's own icon (the application button and the frame).
-COMMANDS[17101] = lambda c, b: (slide_face(c, b), c.fill([unit([(.15, .25), (.85, .25), (.85, .38), (.15, .38)], b)], ACCENT),
-                                c.fill([unit(ellipse(.5, .62, .17, .17, 16), b)], RED),
-                                c.fill([unit([(.5, .62), (.5, .45)] + [(.5 + .17 * math.sin(a / 10 * math.pi / 2), .62 - .17 * math.cos(a / 10 * math.pi / 2)) for a in range(11)], b)], FILL))
-SHOW_ICONS = (17101,)
-
 
 # The slide layouts' thumbnails of the layout grids (59 x 52): what each layout's placeholders
 # hold and where, in the areas below the title ("F" the whole area, "L"/"R" its halves side by
@@ -1783,9 +1778,6 @@ def presentation_art(out, lines):
     for pid, (title, parts) in sorted(LAYOUT_THUMBNAILS.items()):
         write(os.path.join(out, "%d.bmp" % pid), bmp(layout_thumbnail(title, parts), (255, 255, 255)))
         lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
-    for i in SHOW_ICONS:
-        write(os.path.join(out, "%d.ico" % i), ico([render(i, w, h) for w, h in sizes(i)]))
-        lines.append('ICON %d "%d.ico"' % (i, i))
     pictures = {17004: indexed_bmp(scheme_preview(160, 120), SCHEME_DEFAULT),
                 17005: indexed_bmp(scheme_preview(60, 44), SCHEME_DEFAULT),
                 17014: indexed_bmp(html_preview(160, 120), HTML_DEFAULT),

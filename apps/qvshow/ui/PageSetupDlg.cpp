@@ -2,7 +2,11 @@
 
 #include "apps/qvshow/doc/Settings.h"
 #include "platform/mfcui/CommCtrl.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/user/UserResource.h"
+#include "platform/win/Resource.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
@@ -16,6 +20,7 @@ namespace {
 constexpr int kRadioPortrait = 55003, kRadioLandscape = 55004, kPicture = 55006, kList = 55007, kEditWidth = 55008,
               kEditHeight = 55009, kSpinWidth = 55010, kSpinHeight = 55011, kUnitWidth = 55012, kUnitHeight = 55013;
 constexpr UINT kStrFirstKind = 17369, kStrInches = 17319, kStrCentimetres = 17320;
+constexpr UINT kBmpLandscape = 42124, kBmpPortrait = 42125; // the orientation picture's
 
 std::u16string OneDecimal(double value)
 {
@@ -36,7 +41,12 @@ double Typed(const CString& text)
 }
 } // namespace
 
-CPPagaSetupDlg::~CPPagaSetupDlg() = default;
+CPPagaSetupDlg::~CPPagaSetupDlg()
+{
+    for (HBITMAP picture : m_pictures)
+        if (picture)
+            ::DeleteObject(picture);
+}
 
 BOOL CPPagaSetupDlg::OnInitDialog()
 {
@@ -69,6 +79,12 @@ void CPPagaSetupDlg::ShowAll(bool values)
     ::SendMessageW(::GetDlgItem(m_hWnd, kList), CB_SETCURSEL, WPARAM(m_listIndex), 0);
     CheckDlgButton(kRadioLandscape, m_orientation == 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(kRadioPortrait, m_orientation == 0 ? BST_UNCHECKED : BST_CHECKED);
+    const int shown = m_orientation == 0 ? 0 : 1;
+    if (!m_pictures[shown]) {
+        LPCWSTR name = MAKEINTRESOURCEW(shown == 0 ? kBmpLandscape : kBmpPortrait);
+        m_pictures[shown] = ::LoadBitmapW(AfxFindResourceHandle(name, RT_BITMAP), name);
+    }
+    ::SendMessageW(::GetDlgItem(m_hWnd, kPicture), STM_SETIMAGE, IMAGE_BITMAP, LPARAM(m_pictures[shown]));
     if (values) {
         SetDlgItemText(kEditWidth, OneDecimal(Shown(m_width)).c_str());
         SetDlgItemText(kEditHeight, OneDecimal(Shown(m_height)).c_str());

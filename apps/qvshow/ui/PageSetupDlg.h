@@ -40,7 +40,8 @@ protected:
 
 private:
     void FollowOrientation();
-    // The list entry, the radios and (unless typed) the two values shown.
+    // The list entry, the radios, the orientation picture and (unless typed) the two values shown.
     void ShowAll(bool values);
     bool m_initialising = true;
+    HBITMAP m_pictures[2] = {}; // the landscape and portrait pages the picture shows, loaded once
 };

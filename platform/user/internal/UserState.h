@@ -236,11 +236,21 @@ void displayWindowChangedLocked(Window& w);
 void displayWindowDestroyedLocked(Window& w);
 // The window's icons changed (WM_SETICON): the X window shows them (_NET_WM_ICON).
 void displayIconChangedLocked(Window& w);
-// The pixels of an icon made from bitmaps or loaded from resources (premultiplied BGRA,
-// top-down); FALSE for others (the system icons).
+// The pixels of an icon made from bitmaps, loaded from resources or a system one (premultiplied
+// BGRA, top-down); FALSE for handles that are not icons'.
 bool iconPixels(HICON icon, int& cx, int& cy, std::vector<DWORD>& pixels);
+// The icon resource an icon was loaded from: its module and name (an id as "#<id>").
+struct IconOrigin {
+    HINSTANCE module = nullptr;
+    std::u16string name;
+};
 // A new icon of those pixels; a shared one (a loaded resource's) outlives DestroyIcon.
-HICON iconFromPixels(int cx, int cy, std::vector<DWORD> pixels, bool shared);
+HICON iconFromPixels(int cx, int cy, std::vector<DWORD> pixels, bool shared, IconOrigin origin = {});
+// Where a loaded icon came from; false for icons made from bitmaps and the system icons.
+bool iconOrigin(HICON icon, IconOrigin& origin);
+// The image of a loaded icon's resource nearest `side` pixels, shared as LoadIcon shares; null
+// for icons that were not loaded from a resource.
+HICON iconOfSize(HICON icon, int side);
 // The image of an icon file (an icon resource's bytes) nearest `want` pixels a side, as
 // premultiplied BGRA, top-down: a BMP image with its AND mask or alpha, or a PNG image. FALSE
 // for a damaged file or one without an image that decodes.

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/CairoPng.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Module.h"
@@ -111,10 +112,87 @@ TEST(Icons, BadBitmapsAndForeignIconsAreRefused)
     DeleteObject(colour);
 
     Canvas c;
-    EXPECT_FALSE(DrawIcon(c.dc, 0, 0, LoadIconW(nullptr, MAKEINTRESOURCEW(32512))))
-        << "a system icon has no pixels to draw";
+    EXPECT_FALSE(DrawIcon(c.dc, 0, 0, reinterpret_cast<HICON>(ULONG_PTR(0x10000 + 32519))))
+        << "no system icon has that id";
+    EXPECT_FALSE(DrawIcon(c.dc, 0, 0, reinterpret_cast<HICON>(ULONG_PTR(0x1234))));
     EXPECT_FALSE(DrawIcon(nullptr, 0, 0, nullptr));
     EXPECT_EQ(c.At(0, 0), kBlue);
+}
+
+TEST(Icons, SystemIconsDrawTheirSigns)
+{
+    struct Case {
+        LPCWSTR id;
+        int x, y;      // a pixel of the sign's ground
+        COLORREF want; // roughly
+    };
+    const Case cases[] = {
+        {IDI_APPLICATION, 16, 6, RGB(40, 90, 200)}, // the window's title bar
+        {IDI_ERROR, 8, 16, RGB(200, 40, 40)},       {IDI_QUESTION, 8, 16, RGB(40, 90, 200)},
+        {IDI_WARNING, 10, 26, RGB(240, 190, 0)},    {IDI_INFORMATION, 8, 16, RGB(40, 90, 200)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(ULONG_PTR(k.id));
+        HICON icon = LoadIconW(nullptr, k.id);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bm = Bitmap(32, 32, std::vector<DWORD>(32 * 32, kWhite));
+        HGDIOBJ old = SelectObject(dc, bm);
+        ASSERT_TRUE(DrawIcon(dc, 0, 0, icon));
+        EXPECT_EQ(GetPixel(dc, k.x, k.y) & 0xFFFFFF, k.want);
+        EXPECT_EQ(GetPixel(dc, 0, 31) & 0xFFFFFF, RGB(255, 255, 255)) << "the corner stays clear";
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        // Shared: the same picture after DestroyIcon.
+        EXPECT_TRUE(DestroyIcon(icon));
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+}
+
+TEST(Icons, DrawIconExScalesTheIconAndGetIconInfoGivesItsBitmapsBack)
+{
+    // Opaque green, then clear.
+    HBITMAP colour = Bitmap(2, 1, {0xFF00FF00, 0x00000000});
+    HBITMAP mask = Bitmap(2, 1, {kBlack, kWhite});
+    ICONINFO made{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&made);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    ASSERT_NE(icon, nullptr);
+
+    Canvas c;
+    ASSERT_TRUE(DrawIconEx(c.dc, 0, 0, icon, 4, 2, 0, nullptr, DI_NORMAL));
+    for (int x = 0; x < 6; ++x)
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(c.At(x, y), x < 2 && y < 2 ? RGB(0, 255, 0) : kBlue) << x << "," << y;
+
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    EXPECT_TRUE(info.fIcon);
+    BITMAP bm{};
+    ASSERT_EQ(GetObjectW(info.hbmColor, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 2);
+    EXPECT_EQ(bm.bmHeight, 1);
+    ASSERT_EQ(GetObjectW(info.hbmMask, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    // The bitmaps make the same icon again.
+    HICON again = CreateIconIndirect(&info);
+    ASSERT_NE(again, nullptr);
+    Canvas d;
+    ASSERT_TRUE(DrawIcon(d.dc, 1, 1, again));
+    EXPECT_EQ(d.At(1, 1), RGB(0, 255, 0));
+    EXPECT_EQ(d.At(2, 1), kBlue);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(again);
+    DestroyIcon(icon);
+
+    SetLastError(0);
+    EXPECT_FALSE(GetIconInfo(reinterpret_cast<HICON>(ULONG_PTR(0x1234)), &info)) << "not an icon";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 // Little-endian fields of an icon file, written one by one.
@@ -259,6 +337,48 @@ TEST_F(IconResources, TheImageNearestTheSizeLoadsWithItsPixels)
     Canvas c;
     EXPECT_TRUE(DrawIcon(c.dc, 0, 0, shared));
     EXPECT_EQ(c.At(1, 1), RGB(0, 255, 0));
+}
+
+LRESULT CALLBACK PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, msg, wp, lp); }
+
+TEST_F(IconResources, AClassWithoutASmallIconTakesTheSmallImageOfItsIconsResource)
+{
+    HICON big = LoadIconW(m_mod, MAKEINTRESOURCEW(1));
+    ASSERT_NE(big, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = u"IconTestFrame";
+    wc.hIcon = big;
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND h = CreateWindowExW(0, u"IconTestFrame", u"", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(HICON(GetClassLongPtrW(h, GCLP_HICON)), big);
+    auto small = HICON(GetClassLongPtrW(h, GCLP_HICONSM));
+    int cx = 0, cy = 0;
+    std::vector<DWORD> pixels;
+    ASSERT_TRUE(qvuser::iconPixels(small, cx, cy, pixels));
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 16);
+    EXPECT_EQ(pixels[9 * 16 + 4], Gradient(4, 9));
+    DestroyWindow(h);
+    UnregisterClassW(u"IconTestFrame", nullptr);
+
+    // An icon made from bitmaps has no resource to take a small image from.
+    HBITMAP colour = Bitmap(2, 2, std::vector<DWORD>(4, 0xFF00FF00));
+    HBITMAP mask = Bitmap(2, 2, std::vector<DWORD>(4, kBlack));
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    wc.hIcon = CreateIconIndirect(&info);
+    wc.lpszClassName = u"IconTestMade";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    WNDCLASSEXW got{};
+    got.cbSize = sizeof got;
+    ASSERT_TRUE(GetClassInfoExW(nullptr, u"IconTestMade", &got));
+    EXPECT_EQ(got.hIconSm, nullptr);
+    UnregisterClassW(u"IconTestMade", nullptr);
+    DestroyIcon(wc.hIcon);
+    DeleteObject(colour);
+    DeleteObject(mask);
 }
 
 TEST_F(IconResources, DamagedOrEmptyIconFilesAreRefused)

@@ -45,6 +45,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
@@ -856,6 +857,39 @@ TEST_F(AppTest, WorkbookWindowsOpenMaximisedAndActivationSwitchesTheFormatTables
     Finish(*app);
 }
 
+// The side of an icon's picture; 0 for an icon without one.
+int IconSide(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return 0;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bm.bmWidth == bm.bmHeight ? bm.bmWidth : 0;
+}
+
+TEST_F(AppTest, TheFrameAndTheWorkbookWindowsShowTheProgramsIcons)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    // The frame's class: the application icon, big and small.
+    EXPECT_EQ(IconSide(HICON(::GetClassLongPtrW(frame->m_hWnd, GCLP_HICON))), 32);
+    EXPECT_EQ(IconSide(HICON(::GetClassLongPtrW(frame->m_hWnd, GCLP_HICONSM))), 16);
+    // A workbook's window: the document icon, in its class and as its big icon.
+    Window first = FirstWindow(*app);
+    ASSERT_NE(first.view, nullptr);
+    CFrameWnd* child = first.view->GetParentFrame();
+    ASSERT_NE(child, nullptr);
+    const auto big = HICON(::SendMessageW(child->m_hWnd, WM_GETICON, 1 /* ICON_BIG */, 0));
+    EXPECT_EQ(IconSide(big), 32);
+    EXPECT_EQ(big, ::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(11453)));
+    EXPECT_EQ(IconSide(HICON(::GetClassLongPtrW(child->m_hWnd, GCLP_HICON))), 32);
+    EXPECT_NE(::GetClassLongPtrW(child->m_hWnd, GCLP_HICON), ::GetClassLongPtrW(frame->m_hWnd, GCLP_HICON));
+    Finish(*app);
+}
 
 // The window's layout record, written and read through an archive over memory.
 std::vector<BYTE> StoreLayout(CSChildFrame& frame, bool withPlacement)

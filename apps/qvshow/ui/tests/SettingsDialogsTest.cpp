@@ -17,6 +17,8 @@
 #include "apps/qvshow/ui/SlideTransDlg.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/SlideZoomDlg.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
@@ -24,6 +26,7 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Module.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
@@ -256,6 +259,50 @@ TEST_F(SettingsDialogs, ThePageSetupDialogShowsTheSizeInTheUnitAndFollowsTheList
     EXPECT_EQ(page.m_height, 72);
     EXPECT_EQ(::SendMessageW(::GetDlgItem(d, 55011), UDM_GETPOS32, 0, 0), 0) << "the spin's own position stays";
     page.DestroyWindow();
+}
+
+TEST_F(SettingsDialogs, ThePageSetupDialogsPictureShowsTheOrientation)
+{
+    // The pictures are the language library's.
+    const std::string path = std::string(QV_BIN_DIR) + "/QVEnu.dll";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not built";
+    HMODULE language = LoadLibraryExW(qvwin::FromUtf8(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(language, nullptr);
+    HINSTANCE resources = AfxGetResourceHandle();
+    AfxSetResourceHandle(language);
+    CPPageSetupSettings setup;
+    setup.SetSizeKind(1);
+    CPPagaSetupDlg page(setup, true);
+    ASSERT_TRUE(page.Create(CPPagaSetupDlg::IDD, nullptr));
+    const HWND picture = ::GetDlgItem(page.m_hWnd, 55006);
+    // The page the picture holds: lying (wider than high) or standing.
+    auto shape = [&] {
+        BITMAP bm{};
+        auto shown = reinterpret_cast<HBITMAP>(::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        if (!shown || ::GetObjectW(shown, sizeof bm, &bm) != int(sizeof bm))
+            return std::string("none");
+        // The page's pixels: the darkest in the picture's middle row and column.
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(dc, shown);
+        int across = 0, down = 0;
+        for (int i = 0; i < bm.bmWidth; ++i)
+            across += ::GetPixel(dc, i, bm.bmHeight / 2) == RGB(255, 255, 255);
+        for (int i = 0; i < bm.bmHeight; ++i)
+            down += ::GetPixel(dc, bm.bmWidth / 2, i) == RGB(255, 255, 255);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        return std::string(across > down ? "landscape" : "portrait");
+    };
+    EXPECT_EQ(shape(), "landscape");
+    Click(page.m_hWnd, 55003);
+    EXPECT_EQ(shape(), "portrait");
+    // A click on the picture turns the page back.
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(55006, STN_CLICKED), reinterpret_cast<LPARAM>(picture));
+    EXPECT_EQ(shape(), "landscape");
+    page.DestroyWindow();
+    AfxSetResourceHandle(resources);
+    FreeLibrary(language);
 }
 
 TEST_F(SettingsDialogs, ThePageSetupCommandAppliesTheChosenSizeAsOneStep)

@@ -2,7 +2,7 @@
 // frame shows, text typed into it goes into the document and the Save keystroke writes it, and
 // the window manager's close request ends the program; a click on a ribbon tab opens the tab, a
 // dialog opens modal over the frame and closes with Escape or Enter, and text copied here is
-// pasted into the spreadsheet.
+// pasted into the spreadsheet; the frame shows the program's icon.
 #include "libs/qvcore/tests/ProgramRun.h"
 #include "platform/user/tests/XvfbRun.h"
 
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,47 @@ TEST_F(WriteOnDisplay, ClickOnARibbonTabOpensItAndTheFirstTabComesBack)
         }
         EXPECT_TRUE(shown) << "after the click at " << c.x;
     }
+    closeAndWait(*m_app, m_frame);
+}
+
+// The images of a window's _NET_WM_ICON, as "<width>x<height>", each with how many colours it has.
+std::vector<std::pair<std::string, size_t>> iconImages(const std::string& display, uint32_t window)
+{
+    std::vector<std::pair<std::string, size_t>> images;
+    asWindowManager(display, [&](xcb_connection_t* c) {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_NET_WM_ICON"), nullptr);
+        if (!atom)
+            return;
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1 << 16), nullptr);
+        std::free(atom);
+        if (!r)
+            return;
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        const size_t n = size_t(xcb_get_property_value_length(r)) / 4;
+        for (size_t at = 0; at + 2 <= n;) {
+            const size_t w = v[at], h = v[at + 1];
+            if (w == 0 || h == 0 || w * h > n - at - 2)
+                break;
+            std::set<uint32_t> colours(v + at + 2, v + at + 2 + w * h);
+            images.emplace_back(std::to_string(w) + "x" + std::to_string(h), colours.size());
+            at += 2 + w * h;
+        }
+        std::free(r);
+    });
+    return images;
+}
+
+TEST_F(WriteOnDisplay, TheFrameShowsTheProgramsIconBigAndSmall)
+{
+    std::vector<std::pair<std::string, size_t>> images;
+    for (const auto until = Clock::now() + kPatience; images.empty() && Clock::now() < until;)
+        images = iconImages(display(), m_frame);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].first, "32x32");
+    EXPECT_EQ(images[1].first, "16x16");
+    for (const auto& [size, colours] : images)
+        EXPECT_GE(colours, 3u) << size << ": a picture, not a blank";
     closeAndWait(*m_app, m_frame);
 }
 
