@@ -9,6 +9,7 @@
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/TestInput.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/Atom.h"
 #include "platform/win/Thread.h"
@@ -74,6 +75,7 @@ struct KeyText {
     WPARAM vk;
     LPARAM lp;
     std::u16string text;
+    bool dead = false; // text is the accent of a dead key, waiting for the next key
 };
 
 struct Display {
@@ -91,6 +93,7 @@ struct Display {
     int32_t keyboard = -1;                // the core keyboard's device
     uint8_t xkbEvent = 0;                 // the keyboard extension's events (0: none)
     xkb_compose_state* compose = nullptr; // dead keys and compose sequences of the locale
+    std::u16string accents;               // of the dead keys of the sequence being composed
     std::vector<KeyText> typed; // texts of key presses not yet translated
     xcb_font_t cursorFont = 0;
     std::map<uint16_t, xcb_cursor_t> cursors; // by the cursor font's glyph
@@ -204,6 +207,25 @@ std::vector<RECT> readMonitors(xcb_connection_t* c, xcb_screen_t* s)
     return out;
 }
 
+// The compose sequences of the locale. The programs' text is Unicode: a C locale composes as
+// the UTF-8 one does.
+xkb_compose_state* openCompose(xkb_context* xkb)
+{
+    const char* locale = std::getenv("LC_ALL");
+    if (!locale || !*locale)
+        locale = std::getenv("LC_CTYPE");
+    if (!locale || !*locale)
+        locale = std::getenv("LANG");
+    if (!locale || !*locale || !std::strcmp(locale, "C") || !std::strcmp(locale, "POSIX"))
+        locale = "en_US.UTF-8";
+    xkb_compose_table* table = xkb_compose_table_new_from_locale(xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (!table)
+        return nullptr;
+    xkb_compose_state* state = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+    xkb_compose_table_unref(table);
+    return state;
+}
+
 void readLoop(xcb_connection_t* c);
 
 // Opens the connection once; null when there is no display.
@@ -279,19 +301,7 @@ xcb_connection_t* connection()
         d.keymap = xkb_x11_keymap_new_from_device(d.xkb, c, d.keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
         if (d.keymap)
             d.keys = xkb_x11_state_new_from_device(d.keymap, c, d.keyboard);
-        // The programs' text is Unicode: a C locale composes as the UTF-8 one does.
-        const char* locale = std::getenv("LC_ALL");
-        if (!locale || !*locale)
-            locale = std::getenv("LC_CTYPE");
-        if (!locale || !*locale)
-            locale = std::getenv("LANG");
-        if (!locale || !*locale || !std::strcmp(locale, "C") || !std::strcmp(locale, "POSIX"))
-            locale = "en_US.UTF-8";
-        if (xkb_compose_table* table =
-                xkb_compose_table_new_from_locale(d.xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS)) {
-            d.compose = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
-            xkb_compose_table_unref(table);
-        }
+        d.compose = openCompose(d.xkb);
     }
     if (!d.visual) {
         std::fprintf(stderr, "The X display %s has no usable visual: windows stay off screen\n", name);
@@ -1059,15 +1069,25 @@ constexpr KeyName kKeys[] = {
     {XKB_KEY_bracketright, kVkOem6, false}, {XKB_KEY_apostrophe, kVkOem7, false}, {XKB_KEY_less, kVkOem102, false},
 };
 
-// The US keyboard's letters and digits by key position, for layouts whose keys carry none.
+// The US keyboard's keys by position, for keys whose symbol names none (another layout's
+// letters, dead keys).
 UINT vkOfPosition(xkb_keycode_t code)
 {
-    static const char rows[][14] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static const xkb_keycode_t starts[] = {10, 24, 38, 52};
+    static const char rows[][14] = {"1234567890-=", "QWERTYUIOP[]", "ASDFGHJKL;'`", "\\ZXCVBNM,./"};
+    static const xkb_keycode_t starts[] = {10, 24, 38, 51};
+    if (code == 94)
+        return kVkOem102;
     for (int r = 0; r < 4; ++r) {
         const size_t n = std::strlen(rows[r]);
-        if (code >= starts[r] && code < starts[r] + n)
-            return (UINT)rows[r][code - starts[r]];
+        if (code < starts[r] || code >= starts[r] + n)
+            continue;
+        const char c = rows[r][code - starts[r]];
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))
+            return UINT(c);
+        for (const KeyName& k : kKeys)
+            if (k.sym == xkb_keysym_t(c) && k.vk >= kVkOem1)
+                return k.vk;
+        return 0;
     }
     return 0;
 }
@@ -1095,50 +1115,87 @@ KeyName vkOf(xkb_keycode_t code, xkb_layout_index_t layout)
     return KeyName{sym, vkOfPosition(code), false};
 }
 
-void onKey(const xcb_key_press_event_t* e, bool press)
+// The accent a dead key stands for alone: what it composes with a space.
+std::u16string deadKeyAccent(xkb_keysym_t sym)
 {
-    HWND top = windowOfXid(e->event);
     Display& d = display();
-    if (!top || !d.keys)
-        return;
-    syncModifiers(e->state);
+    if (sym < XKB_KEY_dead_grave || sym > XKB_KEY_dead_longsolidusoverlay || !d.compose)
+        return {};
+    xkb_compose_state* probe =
+        xkb_compose_state_new(xkb_compose_state_get_compose_table(d.compose), XKB_COMPOSE_STATE_NO_FLAGS);
+    if (!probe)
+        return {};
+    std::u16string accent;
+    xkb_compose_state_feed(probe, sym);
+    if (xkb_compose_state_feed(probe, XKB_KEY_space) == XKB_COMPOSE_FEED_ACCEPTED &&
+        xkb_compose_state_get_status(probe) == XKB_COMPOSE_COMPOSED) {
+        char buf[16] = {};
+        xkb_compose_state_get_utf8(probe, buf, sizeof buf);
+        accent = qvwin::FromUtf8(buf);
+    }
+    xkb_compose_state_unref(probe);
+    return accent;
+}
+
+// The text a key press gives, through the locale's compose sequences: a dead key gives its accent
+// as a dead character; the key after it the composed character or, when the two do not compose,
+// the accent and its own character (a dead key there: both accents). Under keyLock.
+std::u16string pressText(xkb_keycode_t code, bool& dead)
+{
+    Display& d = display();
+    dead = false;
+    char buf[64] = {};
+    xkb_state_key_get_utf8(d.keys, code, buf, sizeof buf);
+    std::u16string text = qvwin::FromUtf8(buf);
+    if (text == u"\x7f")
+        text.clear();
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(d.keys, code);
+    if (!d.compose || xkb_compose_state_feed(d.compose, sym) != XKB_COMPOSE_FEED_ACCEPTED)
+        return text;
+    switch (xkb_compose_state_get_status(d.compose)) {
+    case XKB_COMPOSE_COMPOSING: {
+        const std::u16string accent = deadKeyAccent(sym);
+        d.accents += accent;
+        dead = !accent.empty();
+        return accent;
+    }
+    case XKB_COMPOSE_COMPOSED:
+        xkb_compose_state_get_utf8(d.compose, buf, sizeof buf);
+        xkb_compose_state_reset(d.compose);
+        d.accents.clear();
+        return qvwin::FromUtf8(buf);
+    case XKB_COMPOSE_CANCELLED: {
+        xkb_compose_state_reset(d.compose);
+        std::u16string typed = std::move(d.accents);
+        d.accents.clear();
+        // A second dead key that does not compose with the first gives its accent too.
+        return typed + (text.empty() ? deadKeyAccent(sym) : text);
+    }
+    case XKB_COMPOSE_NOTHING: break;
+    }
+    return text;
+}
+
+// A key as the display reports it: the key state, its message, and the text TranslateMessage
+// makes of it.
+void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
+{
+    Display& d = display();
     KeyName key;
     std::u16string text;
+    bool dead = false;
     {
         std::lock_guard g(d.keyLock);
         // The event's modifiers and group are the truth; no key event is ever missed then.
-        const uint16_t mods = e->state;
         xkb_state_update_mask(d.keys, mods & ~XCB_MOD_MASK_LOCK & 0xFF, 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
                               (mods >> 13) & 3);
-        key = vkOf(e->detail, (mods >> 13) & 3);
-        if (press && key.vk != VK_DELETE) {
-            char buf[64] = {};
-            xkb_state_key_get_utf8(d.keys, e->detail, buf, sizeof buf);
-            text = qvwin::FromUtf8(buf);
-            if (text == u"\x7f")
-                text.clear();
-            // A dead key gives no character; the key after it gives the composed one.
-            const xkb_keysym_t sym = xkb_state_key_get_one_sym(d.keys, e->detail);
-            if (d.compose && xkb_compose_state_feed(d.compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
-                switch (xkb_compose_state_get_status(d.compose)) {
-                case XKB_COMPOSE_COMPOSING: text.clear(); break;
-                case XKB_COMPOSE_COMPOSED:
-                    xkb_compose_state_get_utf8(d.compose, buf, sizeof buf);
-                    text = qvwin::FromUtf8(buf);
-                    xkb_compose_state_reset(d.compose);
-                    break;
-                case XKB_COMPOSE_CANCELLED:
-                    text.clear();
-                    xkb_compose_state_reset(d.compose);
-                    break;
-                case XKB_COMPOSE_NOTHING: break;
-                }
-            }
-        }
+        key = vkOf(code, (mods >> 13) & 3);
+        if (press && key.vk != VK_DELETE)
+            text = pressText(code, dead);
     }
     if (!key.vk)
         return;
-    const UINT scan = e->detail >= 8 ? e->detail - 8u : 0u;
+    const UINT scan = code >= 8 ? code - 8u : 0u;
     HWND target = nullptr;
     const LPARAM lp = keyInput(key.vk, press, scan, key.extended, &target);
     if (!press || !target)
@@ -1146,7 +1203,16 @@ void onKey(const xcb_key_press_event_t* e, bool press)
     std::lock_guard g(d.keyLock);
     if (d.typed.size() >= 64)
         d.typed.erase(d.typed.begin());
-    d.typed.push_back(KeyText{target, key.vk, lp, text});
+    d.typed.push_back(KeyText{target, key.vk, lp, text, dead});
+}
+
+void onKey(const xcb_key_press_event_t* e, bool press)
+{
+    HWND top = windowOfXid(e->event);
+    if (!top || !display().keys)
+        return;
+    syncModifiers(e->state);
+    keyEvent(e->detail, e->state, press);
 }
 
 void onFocus(const xcb_focus_in_event_t* e, bool in)
@@ -1481,7 +1547,7 @@ bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)
     return true;
 }
 
-bool displayKeyText(const MSG& m, std::u16string& text)
+bool displayKeyText(const MSG& m, std::u16string& text, bool& dead)
 {
     Display& d = display();
     if (!d.keys)
@@ -1490,6 +1556,7 @@ bool displayKeyText(const MSG& m, std::u16string& text)
     for (auto it = d.typed.begin(); it != d.typed.end(); ++it)
         if (it->h == m.hwnd && it->vk == m.wParam && it->lp == m.lParam) {
             text = std::move(it->text);
+            dead = it->dead;
             d.typed.erase(d.typed.begin(), it + 1); // older presses were never translated
             return true;
         }
@@ -1499,6 +1566,46 @@ bool displayKeyText(const MSG& m, std::u16string& text)
 } // namespace qvuser
 
 BOOL UserDisplayAvailable() { return qvuser::connection() != nullptr; }
+
+BOOL TestKeyboardLayoutForTesting(const char* layout, const char* variant)
+{
+    using namespace qvuser;
+    Display& d = display();
+    if (d.c)
+        return FALSE;
+    std::lock_guard g(d.keyLock);
+    if (!d.xkb)
+        d.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    const xkb_rule_names names{"evdev", "pc105", layout, variant, nullptr};
+    xkb_keymap* keymap = d.xkb ? xkb_keymap_new_from_names(d.xkb, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
+    xkb_state* keys = keymap ? xkb_state_new(keymap) : nullptr;
+    if (!keys) {
+        if (keymap)
+            xkb_keymap_unref(keymap);
+        return FALSE;
+    }
+    xkb_state_unref(d.keys);
+    xkb_keymap_unref(d.keymap);
+    d.keymap = keymap;
+    d.keys = keys;
+    if (!d.compose)
+        d.compose = openCompose(d.xkb);
+    else
+        xkb_compose_state_reset(d.compose);
+    d.accents.clear();
+    d.typed.clear();
+    return TRUE;
+}
+
+BOOL TestInputKeyCodeForTesting(UINT keycode, UINT modifiers, BOOL down)
+{
+    using namespace qvuser;
+    if (!display().keys || display().c)
+        return FALSE;
+    syncModifiers(uint16_t(modifiers));
+    keyEvent(xkb_keycode_t(keycode), uint16_t(modifiers), down != FALSE);
+    return TRUE;
+}
 
 BOOL UserWindowOnDisplay(HWND h)
 {

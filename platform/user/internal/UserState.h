@@ -261,7 +261,7 @@ void displayCursor(HCURSOR cursor);
 // The display's monitors, the primary first; FALSE headless (opens the connection).
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea);
 // The text the key's press gave on the display's layout, for TranslateMessage (FALSE when the
-// message did not come from the display).
-bool displayKeyText(const MSG& m, std::u16string& text);
+// message did not come from the display); `dead`: the text is a dead key's accent.
+bool displayKeyText(const MSG& m, std::u16string& text, bool& dead);
 
 } // namespace qvuser

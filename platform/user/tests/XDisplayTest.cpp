@@ -4,6 +4,8 @@
 #include "platform/gdi/CairoPng.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
 #include "platform/user/tests/XSelectionClient.h"
 #include "platform/user/tests/XvfbRun.h"
 #include "platform/user/tests/xprobe/ProbePicture.h"
@@ -371,6 +373,26 @@ TEST_F(XDisplay, DeadKeyComposesWithTheNextKey)
     EXPECT_EQ(chars, std::vector<std::string>{"char 233"});
 }
 
+TEST_F(XDisplay, DeadKeyOfTheLayoutGivesItsAccentAsADeadCharacter)
+{
+    const char* const setxkbmap = "/usr/bin/setxkbmap";
+    if (!fs::exists(setxkbmap))
+        GTEST_SKIP() << setxkbmap << " is not installed (Debian's x11-xkb-utils)";
+    bool ok = false;
+    run({"/usr/bin/timeout", "30", setxkbmap, "-layout", "us", "-variant", "intl"}, m_server->display(), ok);
+    ASSERT_TRUE(ok) << "setxkbmap failed";
+    // The accent first; then the composed character, or the accent and the key's own character.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "key", "dead_acute", "e", "dead_acute", "q", "x"}));
+    std::vector<std::string> before;
+    ASSERT_TRUE(m_probe->waitFor("char 120", &before));
+    std::vector<std::string> chars;
+    for (const std::string& l : before)
+        if (l.rfind("char ", 0) == 0 || l.rfind("deadchar ", 0) == 0)
+            chars.push_back(l);
+    const std::vector<std::string> want{"deadchar 39", "char 233", "deadchar 39", "char 39", "char 113"};
+    EXPECT_EQ(chars, want);
+}
+
 TEST_F(XDisplay, PointerInputArrivesAtTheWindowUnderItInClientCoordinates)
 {
     struct Case {
@@ -603,6 +625,72 @@ TEST(XDisplayAbsent, ProgramStaysHeadlessWithoutADisplay)
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+
+// ---- the display's keyboard, fed key codes without a display ----
+
+// X key codes of the US keyboard (evdev) and the modifier masks.
+constexpr UINT kKeyE = 26, kKeyQ = 24, kKeyApostrophe = 48, kKeyGrave = 49, kKeySpace = 65;
+constexpr UINT kMaskAlt = 8;
+
+struct KeyStroke {
+    UINT code;
+    UINT mods = 0;
+};
+
+struct DeadKeyCase {
+    const char* name;
+    std::vector<KeyStroke> keys;
+    std::vector<std::pair<UINT, WPARAM>> typed; // the character messages, in order
+};
+
+std::vector<std::pair<UINT, WPARAM>>* g_typed = nullptr;
+
+LRESULT CALLBACK typedProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (g_typed && (msg == WM_CHAR || msg == WM_DEADCHAR || msg == WM_SYSCHAR || msg == WM_SYSDEADCHAR))
+        g_typed->emplace_back(msg, wp);
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+TEST(XKeyboard, DeadKeysGiveTheirAccentThenTheComposedCharacter)
+{
+    if (!TestKeyboardLayoutForTesting("us", "intl"))
+        GTEST_SKIP() << "no keymap for us(intl): Debian's xkb-data is not installed";
+    const DeadKeyCase cases[] = {
+        {"acute then e composes", {{kKeyApostrophe}, {kKeyE}}, {{WM_DEADCHAR, '\''}, {WM_CHAR, 0xE9}}},
+        {"grave then e composes", {{kKeyGrave}, {kKeyE}}, {{WM_DEADCHAR, '`'}, {WM_CHAR, 0xE8}}},
+        {"acute then q: the accent, then q", {{kKeyApostrophe}, {kKeyQ}}, {{WM_DEADCHAR, '\''}, {WM_CHAR, '\''}, {WM_CHAR, 'q'}}},
+        {"acute then space: the accent alone", {{kKeyApostrophe}, {kKeySpace}}, {{WM_DEADCHAR, '\''}, {WM_CHAR, '\''}}},
+        {"with Alt: the system kinds", {{kKeyApostrophe, kMaskAlt}, {kKeyE, kMaskAlt}}, {{WM_SYSDEADCHAR, '\''}, {WM_SYSCHAR, 0xE9}}},
+        {"plain keys stay plain", {{kKeyQ}, {kKeyE}}, {{WM_CHAR, 'q'}, {WM_CHAR, 'e'}}},
+    };
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = typedProc;
+    wc.lpszClassName = u"QvTyped";
+    RegisterClassExW(&wc);
+    HWND h = CreateWindowExW(0, u"QvTyped", u"typed", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetFocus(h);
+    for (const DeadKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestKeyboardLayoutForTesting("us", "intl"));
+        TestPumpMessages();
+        std::vector<std::pair<UINT, WPARAM>> typed;
+        g_typed = &typed;
+        for (const KeyStroke& k : c.keys) {
+            ASSERT_TRUE(TestInputKeyCodeForTesting(k.code, k.mods, TRUE));
+            ASSERT_TRUE(TestInputKeyCodeForTesting(k.code, k.mods, FALSE));
+            TestPumpMessages();
+        }
+        g_typed = nullptr;
+        EXPECT_EQ(typed, c.typed);
+    }
+    TestInputKeyCodeForTesting(64, 0, FALSE);
+    DestroyWindow(h);
+    TestInputResetForTesting();
 }
 
 } // namespace

@@ -239,6 +239,8 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_SYSCHAR: say("syschar " + std::to_string(wp)); return 0;
+    case WM_DEADCHAR: say("deadchar " + std::to_string(wp)); return 0;
+    case WM_SYSDEADCHAR: say("sysdeadchar " + std::to_string(wp)); return 0;
     case WM_ACTIVATE:
         say("activate " + std::to_string(LOWORD(wp)));
         break;
