@@ -131,7 +131,7 @@ HANDLE dataForDisplay(UINT first, UINT second, UINT& id)
 
 } // namespace
 
-bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe)
+bool clipboardPictureForDisplay(std::vector<uint8_t>& file, bool probe, PictureFile kind)
 {
     Board& b = board();
     if (probe) {
@@ -143,7 +143,7 @@ bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe)
     if (!data)
         return false;
     std::lock_guard g(b.mu);
-    return clipboardPicturePng(id, data, png);
+    return clipboardPictureFile(id, data, kind, file);
 }
 
 std::vector<UINT> clipboardRegisteredFormats()
@@ -195,7 +195,7 @@ bool clipboardTextForDisplay(std::u16string& text)
     return true;
 }
 
-void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png,
+void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* picture,
                               const std::vector<NamedClipboardData>& registered)
 {
     Board& b = board();
@@ -212,7 +212,7 @@ void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint
     }
     HANDLE dib = nullptr;
     HBITMAP bitmap = nullptr;
-    if (png && clipboardPictureFromPng(*png, dib, bitmap)) {
+    if (picture && clipboardPictureFromFile(*picture, dib, bitmap)) {
         taken.push_back(Format{CF_DIB, dib});
         if (bitmap)
             taken.push_back(Format{CF_BITMAP, bitmap});

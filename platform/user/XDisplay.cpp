@@ -67,7 +67,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png, bmp;
 };
 
 struct KeyText {
@@ -283,6 +283,7 @@ xcb_connection_t* connection()
     a.incr = intern(c, "INCR");
     a.received = intern(c, "ORVANTA_SELECTION");
     a.png = intern(c, "image/png");
+    a.bmp = intern(c, "image/bmp");
     GdiSetScreenDpi(readDpi(c, d.screen->root));
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
@@ -394,7 +395,7 @@ UINT registeredFormat(xcb_connection_t* c, xcb_atom_t target)
 }
 
 // Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), its picture
-// as a PNG file, or the list of what it offers. Data larger than a part goes in parts (INCR).
+// as a PNG or BMP file, or the list of what it offers. Data larger than a part goes in parts (INCR).
 void answerSelectionRequest(const xcb_selection_request_event_t* e)
 {
     Display& d = display();
@@ -410,11 +411,13 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
     std::u16string text;
     std::string bytes;
     xcb_atom_t type = XCB_NONE;
-    std::vector<uint8_t> png;
+    std::vector<uint8_t> picture;
     if (e->selection == a.clipboard && e->target == a.targets) {
         std::vector<xcb_atom_t> offered{a.targets, a.utf8, a.text, XCB_ATOM_STRING};
-        if (clipboardPictureForDisplay(png, true))
+        if (clipboardPictureForDisplay(picture, true)) {
             offered.push_back(a.png);
+            offered.push_back(a.bmp);
+        }
         for (UINT id : clipboardRegisteredFormats())
             if (xcb_atom_t t = registeredTarget(d.c, id))
                 offered.push_back(t);
@@ -430,10 +433,11 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
         else
             bytes = qvwin::ToUtf8(text);
         type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
-    } else if (e->selection == a.clipboard && e->target == a.png && clipboardPictureForDisplay(png)) {
-        bytes.assign(png.begin(), png.end());
-        type = a.png;
-    } else if (e->selection == a.clipboard && e->target != a.png) {
+    } else if (e->selection == a.clipboard && (e->target == a.png || e->target == a.bmp) &&
+               clipboardPictureForDisplay(picture, false, e->target == a.bmp ? PictureFile::bmp : PictureFile::png)) {
+        bytes.assign(picture.begin(), picture.end());
+        type = e->target;
+    } else if (e->selection == a.clipboard && e->target != a.png && e->target != a.bmp) {
         if (const UINT id = registeredFormat(d.c, e->target); id && clipboardRegisteredForDisplay(id, bytes))
             type = e->target;
     }
@@ -1504,9 +1508,13 @@ bool displayClipboardForeign(UINT format)
         return false;
     if (text)
         return true;
-    const xcb_atom_t wanted = picture ? display().atoms.png : registeredTarget(display().c, format);
+    const Atoms& a = display().atoms;
+    const xcb_atom_t wanted = picture ? a.png : registeredTarget(display().c, format);
     std::vector<xcb_atom_t> targets;
-    return wanted != XCB_NONE && foreignTargets(targets) && std::ranges::find(targets, wanted) != targets.end();
+    if (wanted == XCB_NONE || !foreignTargets(targets))
+        return false;
+    auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
+    return offers(wanted) || (picture && offers(a.bmp));
 }
 
 void displayClipboardImport()
@@ -1518,14 +1526,17 @@ void displayClipboardImport()
     std::vector<xcb_atom_t> targets;
     const bool listed = foreignTargets(targets);
     auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
-    std::string utf8, png;
+    std::string utf8, pictureFile;
     const bool text = (!listed || offers(d.atoms.utf8)) && fetchSelection(d.atoms.utf8, utf8);
-    const bool picture = listed && offers(d.atoms.png) && fetchSelection(d.atoms.png, png);
+    // A PNG file keeps what a BMP file may not (alpha); a BMP file is the other choice.
+    const bool picture = listed && ((offers(d.atoms.png) && fetchSelection(d.atoms.png, pictureFile)) ||
+                                    (offers(d.atoms.bmp) && fetchSelection(d.atoms.bmp, pictureFile)));
     // Formats of the suite's own, named as this program registered them.
     std::vector<NamedClipboardData> registered;
     const Atoms& a = d.atoms;
     for (xcb_atom_t t : targets) {
-        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t < 69) // 68: the last predefined atom
+        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t == a.bmp ||
+            t < 69) // 68: the last predefined atom
             continue;
         NamedClipboardData data{registeredFormat(d.c, t), {}};
         if (data.id && fetchSelection(t, data.bytes))
@@ -1534,7 +1545,7 @@ void displayClipboardImport()
     if (!text && !picture && registered.empty())
         return;
     const std::u16string wide = qvwin::FromUtf8(utf8);
-    const std::vector<uint8_t> file(png.begin(), png.end());
+    const std::vector<uint8_t> file(pictureFile.begin(), pictureFile.end());
     clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr, registered);
 }
 

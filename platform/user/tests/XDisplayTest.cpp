@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -482,11 +483,50 @@ struct PictureCase {
 };
 const PictureCase kPictureCases[] = {{'b', kSmallPicture, false}, {'B', kLargePicture, true}};
 
-TEST_F(XDisplay, ClipboardGivesPicturesToOtherProgramsAsPng)
+const char* const kConvert = "/usr/bin/convert"; // of imagemagick, as kImport
+
+std::vector<uint8_t> readFile(const fs::path& path)
+{
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buf[65536];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// A picture file turned into another kind by ImageMagick ("BMP3:out.bmp", "out.png").
+bool convertPicture(const fs::path& from, const std::string& to)
+{
+    bool ok = false;
+    run({"/usr/bin/timeout", "30", kConvert, from.string(), to}, "", ok);
+    return ok;
+}
+
+// The PNG file's pixels are the probe's picture.
+::testing::AssertionResult isProbePicture(std::span<const uint8_t> png, const int* size)
+{
+    GdiArgbPixels got;
+    if (!GdiPngPixels(png, got))
+        return ::testing::AssertionFailure() << "not a PNG file";
+    if (got.width != size[0] || got.height != size[1])
+        return ::testing::AssertionFailure() << "size " << got.width << "x" << got.height;
+    int differ = 0;
+    for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x)
+            differ += got.pixels[size_t(y) * size_t(got.width) + size_t(x)] != (0xFF000000u | pictureRgb(x, y));
+    if (differ)
+        return ::testing::AssertionFailure() << differ << " pixels differ";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(XDisplay, ClipboardGivesPicturesToOtherProgramsAsPngAndBmp)
 {
     SelectionClient other(m_server->display());
     ASSERT_TRUE(other.ok());
-    const xcb_atom_t png = other.atom("image/png");
+    const xcb_atom_t png = other.atom("image/png"), bmp = other.atom("image/bmp");
     for (const PictureCase& c : kPictureCases) {
         SCOPED_TRACE(c.copy);
         ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", std::string(1, c.copy)}));
@@ -496,40 +536,58 @@ TEST_F(XDisplay, ClipboardGivesPicturesToOtherProgramsAsPng)
         std::vector<xcb_atom_t> targets(bytes.size() / sizeof(xcb_atom_t));
         std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
         EXPECT_NE(std::find(targets.begin(), targets.end(), png), targets.end());
+        EXPECT_NE(std::find(targets.begin(), targets.end(), bmp), targets.end());
         other.parts = 0;
         ASSERT_TRUE(other.fetch(png, bytes));
         EXPECT_EQ(other.parts > 0, c.inParts);
-        GdiArgbPixels got;
-        ASSERT_TRUE(GdiPngPixels(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), got));
-        ASSERT_EQ(got.width, c.size[0]);
-        ASSERT_EQ(got.height, c.size[1]);
-        int differ = 0;
-        for (int y = 0; y < got.height; ++y)
-            for (int x = 0; x < got.width; ++x)
-                differ += got.pixels[size_t(y) * size_t(got.width) + size_t(x)] != (0xFF000000u | pictureRgb(x, y));
-        EXPECT_EQ(differ, 0);
+        EXPECT_TRUE(isProbePicture(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), c.size));
+        // The BMP file as ImageMagick reads it.
+        ASSERT_TRUE(other.fetch(bmp, bytes));
+        const fs::path file = m_dir / "given.bmp", back = m_dir / "given.png";
+        {
+            std::FILE* f = std::fopen(file.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        ASSERT_TRUE(convertPicture(file, back.string()));
+        EXPECT_TRUE(isProbePicture(readFile(back), c.size));
     }
 }
 
-TEST_F(XDisplay, ClipboardTakesPngPicturesOfOtherPrograms)
+TEST_F(XDisplay, ClipboardTakesPngAndBmpPicturesOfOtherPrograms)
 {
-    for (const PictureCase& c : kPictureCases) {
-        SCOPED_TRACE(c.copy);
-        GdiArgbPixels picture;
-        picture.width = c.size[0];
-        picture.height = c.size[1];
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x)
-                picture.pixels.push_back(0xFF000000u | pictureRgb(x, y));
-        std::vector<uint8_t> file;
-        ASSERT_TRUE(GdiPngFromPixels(picture, file));
-        SelectionClient other(m_server->display());
-        ASSERT_TRUE(other.ok());
-        ASSERT_TRUE(other.offer(other.atom("image/png"), std::string(file.begin(), file.end())));
-        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "j"}));
-        const uint64_t sum = pictureSum(picture.width, picture.height,
-                                        [](int x, int y, const void*) { return pictureRgb(x, y); }, nullptr);
-        EXPECT_TRUE(m_probe->waitFor(pictureLine(picture.width, picture.height, sum) + " dib"));
+    for (const char* kind : {"image/png", "image/bmp"}) {
+        for (const PictureCase& c : kPictureCases) {
+            SCOPED_TRACE(std::string(kind) + " " + c.copy);
+            GdiArgbPixels picture;
+            picture.width = c.size[0];
+            picture.height = c.size[1];
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    picture.pixels.push_back(0xFF000000u | pictureRgb(x, y));
+            std::vector<uint8_t> file;
+            ASSERT_TRUE(GdiPngFromPixels(picture, file));
+            if (std::string(kind) == "image/bmp") {
+                // Made by another program, offered as BMP only.
+                const fs::path png = m_dir / "offered.png", bmp = m_dir / "offered.bmp";
+                std::FILE* f = std::fopen(png.c_str(), "wb");
+                ASSERT_NE(f, nullptr);
+                std::fwrite(file.data(), 1, file.size(), f);
+                std::fclose(f);
+                ASSERT_TRUE(convertPicture(png, "BMP3:" + bmp.string()));
+                file = readFile(bmp);
+                ASSERT_GT(file.size(), 2u);
+                ASSERT_EQ(file[0], 'B');
+            }
+            SelectionClient other(m_server->display());
+            ASSERT_TRUE(other.ok());
+            ASSERT_TRUE(other.offer(other.atom(kind), std::string(file.begin(), file.end())));
+            ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "j"}));
+            const uint64_t sum = pictureSum(picture.width, picture.height,
+                                            [](int x, int y, const void*) { return pictureRgb(x, y); }, nullptr);
+            EXPECT_TRUE(m_probe->waitFor(pictureLine(picture.width, picture.height, sum) + " dib"));
+        }
     }
 }
 
