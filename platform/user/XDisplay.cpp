@@ -67,7 +67,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png, bmp;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png, bmp, emf;
 };
 
 struct KeyText {
@@ -284,6 +284,7 @@ xcb_connection_t* connection()
     a.received = intern(c, "ORVANTA_SELECTION");
     a.png = intern(c, "image/png");
     a.bmp = intern(c, "image/bmp");
+    a.emf = intern(c, "image/x-emf");
     GdiSetScreenDpi(readDpi(c, d.screen->root));
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
@@ -395,7 +396,7 @@ UINT registeredFormat(xcb_connection_t* c, xcb_atom_t target)
 }
 
 // Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), its picture
-// as a PNG or BMP file, or the list of what it offers. Data larger than a part goes in parts (INCR).
+// as a PNG or BMP file, its enhanced metafile, or the list of what it offers. Data larger than a part goes in parts (INCR).
 void answerSelectionRequest(const xcb_selection_request_event_t* e)
 {
     Display& d = display();
@@ -418,6 +419,8 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
             offered.push_back(a.png);
             offered.push_back(a.bmp);
         }
+        if (clipboardMetafileForDisplay(bytes, true))
+            offered.push_back(a.emf);
         for (UINT id : clipboardRegisteredFormats())
             if (xcb_atom_t t = registeredTarget(d.c, id))
                 offered.push_back(t);
@@ -437,6 +440,9 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
                clipboardPictureForDisplay(picture, false, e->target == a.bmp ? PictureFile::bmp : PictureFile::png)) {
         bytes.assign(picture.begin(), picture.end());
         type = e->target;
+    } else if (e->selection == a.clipboard && e->target == a.emf) {
+        if (clipboardMetafileForDisplay(bytes))
+            type = a.emf;
     } else if (e->selection == a.clipboard && e->target != a.png && e->target != a.bmp) {
         if (const UINT id = registeredFormat(d.c, e->target); id && clipboardRegisteredForDisplay(id, bytes))
             type = e->target;
@@ -1504,12 +1510,13 @@ bool displayClipboardForeign(UINT format)
     const bool text = format == CF_TEXT || format == CF_UNICODETEXT;
     const bool picture = format == CF_DIB || format == CF_BITMAP;
     const bool registered = format >= 0xC000 && format <= 0xFFFF;
-    if ((!text && !picture && !registered) || !foreignOwner())
+    const bool metafile = format == CF_ENHMETAFILE;
+    if ((!text && !picture && !registered && !metafile) || !foreignOwner())
         return false;
     if (text)
         return true;
     const Atoms& a = display().atoms;
-    const xcb_atom_t wanted = picture ? a.png : registeredTarget(display().c, format);
+    const xcb_atom_t wanted = picture ? a.png : metafile ? a.emf : registeredTarget(display().c, format);
     std::vector<xcb_atom_t> targets;
     if (wanted == XCB_NONE || !foreignTargets(targets))
         return false;
@@ -1531,22 +1538,24 @@ void displayClipboardImport()
     // A PNG file keeps what a BMP file may not (alpha); a BMP file is the other choice.
     const bool picture = listed && ((offers(d.atoms.png) && fetchSelection(d.atoms.png, pictureFile)) ||
                                     (offers(d.atoms.bmp) && fetchSelection(d.atoms.bmp, pictureFile)));
+    std::string metafile;
+    const bool emf = listed && offers(d.atoms.emf) && fetchSelection(d.atoms.emf, metafile);
     // Formats of the suite's own, named as this program registered them.
     std::vector<NamedClipboardData> registered;
     const Atoms& a = d.atoms;
     for (xcb_atom_t t : targets) {
-        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t == a.bmp ||
+        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t == a.bmp || t == a.emf ||
             t < 69) // 68: the last predefined atom
             continue;
         NamedClipboardData data{registeredFormat(d.c, t), {}};
         if (data.id && fetchSelection(t, data.bytes))
             registered.push_back(std::move(data));
     }
-    if (!text && !picture && registered.empty())
+    if (!text && !picture && !emf && registered.empty())
         return;
     const std::u16string wide = qvwin::FromUtf8(utf8);
     const std::vector<uint8_t> file(pictureFile.begin(), pictureFile.end());
-    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr, registered);
+    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr, registered, emf ? &metafile : nullptr);
 }
 
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)

@@ -162,14 +162,19 @@ enum class PictureFile { png, bmp };
 bool clipboardPictureForDisplay(std::vector<uint8_t>& file, bool probe = false, PictureFile kind = PictureFile::png);
 // What another program of the display holds becomes the clipboard's (the caller has it open):
 // its text (when `text`), its picture as CF_DIB and CF_BITMAP (when `picture` is a PNG or BMP
-// file; a damaged one is left out, saying so on stderr), and the formats of the suite's own by
-// the names they were registered under.
+// file; a damaged one is left out, saying so on stderr), the formats of the suite's own by the
+// names they were registered under, and its enhanced metafile (when `metafile` holds a sound
+// one; else it is left out, saying so).
 struct NamedClipboardData {
     UINT id;
     std::string bytes;
 };
 void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* picture,
-                              const std::vector<NamedClipboardData>& registered = {});
+                              const std::vector<NamedClipboardData>& registered = {},
+                              const std::string* metafile = nullptr);
+// The clipboard's enhanced metafile (rendered when promised) as its bytes for another program of
+// the display; FALSE when it holds none. `probe`: only whether it holds one.
+bool clipboardMetafileForDisplay(std::string& bytes, bool probe = false);
 // The registered formats (RegisterClipboardFormat) the clipboard holds, and one's bytes for
 // another program of the display (rendered when promised; FALSE when it holds none).
 std::vector<UINT> clipboardRegisteredFormats();

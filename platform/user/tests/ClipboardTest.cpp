@@ -316,4 +316,62 @@ TEST_F(ClipboardTest, PictureIsGivenAsABmpFileToo)
     DeleteObject(back);
 }
 
+
+// An enhanced metafile of a rectangle, as its bytes.
+std::string metafileBytes()
+{
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    Rectangle(dc, 1, 2, 30, 40);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    std::string bytes(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
+    GetEnhMetaFileBits(emf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
+    DeleteEnhMetaFile(emf);
+    return bytes;
+}
+
+TEST_F(ClipboardTest, EnhancedMetafilesPassAsTheirBytes)
+{
+    const std::string bytes = metafileBytes();
+    ASSERT_GT(bytes.size(), 80u);
+    // Another program's, taken whole; a damaged one refused.
+    struct Case {
+        const char* name;
+        std::string given;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"sound", bytes, true},
+        {"cut short", bytes.substr(0, bytes.size() - 10), false},
+        {"not a metafile", std::string(100, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        ::testing::internal::CaptureStderr();
+        qvuser::clipboardTakeFromDisplay(nullptr, nullptr, {}, &c.given);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        auto* emf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+        EXPECT_EQ(emf != nullptr, c.taken);
+        if (emf) {
+            std::string got(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
+            GetEnhMetaFileBits(emf, UINT(got.size()), reinterpret_cast<BYTE*>(got.data()));
+            EXPECT_EQ(got, bytes);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find("enhanced metafile from another program is damaged"), std::string::npos) << said;
+        }
+        CloseClipboard();
+    }
+    // The clipboard's own, given as its bytes.
+    ASSERT_TRUE(OpenClipboard(m_owner));
+    EmptyClipboard();
+    SetClipboardData(CF_ENHMETAFILE, SetEnhMetaFileBits(UINT(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data())));
+    CloseClipboard();
+    std::string given;
+    EXPECT_TRUE(qvuser::clipboardMetafileForDisplay(given, true));
+    ASSERT_TRUE(qvuser::clipboardMetafileForDisplay(given));
+    EXPECT_EQ(given, bytes);
+}
+
 } // namespace

@@ -560,12 +560,14 @@ TEST_F(XDisplay, ClipboardTakesPngAndBmpPicturesOfOtherPrograms)
     for (const char* kind : {"image/png", "image/bmp"}) {
         for (const PictureCase& c : kPictureCases) {
             SCOPED_TRACE(std::string(kind) + " " + c.copy);
+            // Each kind's picture its own: one pasted before cannot pass for the next.
+            const uint32_t flip = std::string(kind) == "image/bmp" ? 0xFFFFFFu : 0u;
             GdiArgbPixels picture;
             picture.width = c.size[0];
             picture.height = c.size[1];
             for (int y = 0; y < picture.height; ++y)
                 for (int x = 0; x < picture.width; ++x)
-                    picture.pixels.push_back(0xFF000000u | pictureRgb(x, y));
+                    picture.pixels.push_back(0xFF000000u | (pictureRgb(x, y) ^ flip));
             std::vector<uint8_t> file;
             ASSERT_TRUE(GdiPngFromPixels(picture, file));
             if (std::string(kind) == "image/bmp") {
@@ -584,11 +586,41 @@ TEST_F(XDisplay, ClipboardTakesPngAndBmpPicturesOfOtherPrograms)
             ASSERT_TRUE(other.ok());
             ASSERT_TRUE(other.offer(other.atom(kind), std::string(file.begin(), file.end())));
             ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "j"}));
-            const uint64_t sum = pictureSum(picture.width, picture.height,
-                                            [](int x, int y, const void*) { return pictureRgb(x, y); }, nullptr);
+            const uint64_t sum = pictureSum(
+                picture.width, picture.height,
+                [](int x, int y, const void* f) { return pictureRgb(x, y) ^ *static_cast<const uint32_t*>(f); }, &flip);
             EXPECT_TRUE(m_probe->waitFor(pictureLine(picture.width, picture.height, sum) + " dib"));
         }
     }
+}
+
+TEST_F(XDisplay, ClipboardCarriesEnhancedMetafilesAsTheirBytes)
+{
+    SelectionClient other(m_server->display());
+    ASSERT_TRUE(other.ok());
+    const xcb_atom_t emf = other.atom("image/x-emf");
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "e"}));
+    ASSERT_TRUE(m_probe->waitFor("copied"));
+    std::string bytes;
+    ASSERT_TRUE(other.fetch(other.targets, bytes));
+    std::vector<xcb_atom_t> targets(bytes.size() / sizeof(xcb_atom_t));
+    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
+    EXPECT_NE(std::find(targets.begin(), targets.end(), emf), targets.end());
+    ASSERT_TRUE(other.fetch(emf, bytes));
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(40, 4), " EMF") << "an enhanced metafile's signature";
+    // Another one, the other program's: the probe pastes it.
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 5; ++i)
+        Ellipse(dc, i, i, 20 + i, 30 + i);
+    HENHMETAFILE drawn = CloseEnhMetaFile(dc);
+    std::string offered(GetEnhMetaFileBits(drawn, 0, nullptr), '\0');
+    GetEnhMetaFileBits(drawn, UINT(offered.size()), reinterpret_cast<BYTE*>(offered.data()));
+    DeleteEnhMetaFile(drawn);
+    ASSERT_NE(offered.size(), bytes.size());
+    ASSERT_TRUE(other.offer(emf, offered));
+    ASSERT_TRUE(xdotool({"type", "E"}));
+    EXPECT_TRUE(m_probe->waitFor("pasted metafile " + std::to_string(offered.size())));
 }
 
 TEST_F(XDisplay, ClipboardCarriesRegisteredFormatsByName)
