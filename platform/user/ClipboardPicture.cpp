@@ -9,6 +9,7 @@
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -71,10 +72,14 @@ HBITMAP bitmapFromDib(HANDLE dib)
     return bm;
 }
 
-// The pixels as a 32-bit BMP file, rows from the bottom, each field little-endian.
-void bmpFromPixels(const GdiArgbPixels& pixels, std::vector<uint8_t>& bmp)
+// The pixels as a 32-bit BMP file, rows from the bottom, each field little-endian; FALSE for a
+// picture larger than a BMP file's sizes can say.
+bool bmpFromPixels(const GdiArgbPixels& pixels, std::vector<uint8_t>& bmp)
 {
-    const uint32_t bits = uint32_t(pixels.width) * uint32_t(pixels.height) * 4;
+    const uint64_t size = uint64_t(pixels.width) * uint64_t(pixels.height) * 4;
+    if (size > UINT32_MAX - 54)
+        return false;
+    const uint32_t bits = uint32_t(size);
     bmp.clear();
     bmp.reserve(54 + size_t(bits));
     auto u16 = [&](uint32_t v) {
@@ -104,6 +109,7 @@ void bmpFromPixels(const GdiArgbPixels& pixels, std::vector<uint8_t>& bmp)
     for (int y = pixels.height - 1; y >= 0; --y)
         for (int x = 0; x < pixels.width; ++x)
             u32(pixels.pixels[size_t(y) * size_t(pixels.width) + size_t(x)]);
+    return true;
 }
 
 // Pixels of a picture file another program gave: PNG or BMP, by its first bytes.
@@ -150,10 +156,8 @@ bool clipboardPictureFile(UINT id, HANDLE data, PictureFile kind, std::vector<ui
     }
     if (!ok)
         return false;
-    if (kind == PictureFile::bmp) {
-        bmpFromPixels(pixels, file);
-        return true;
-    }
+    if (kind == PictureFile::bmp)
+        return bmpFromPixels(pixels, file);
     return GdiPngFromPixels(pixels, file);
 }
 
