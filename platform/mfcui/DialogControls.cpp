@@ -48,6 +48,11 @@ struct ControlState {
     int hot = -1;        // the item the dropped list shows chosen (the selection on closing)
     int top = 0;         // the first item the dropped list shows
     bool pressed = false; // the button went down inside the dropped list
+    int minVisible = 0;    // CB_SETMINVISIBLE's rows (0: the height the combo was given decides)
+    bool dragging = false; // the dropped list's thumb follows the pointer
+    int dragOffset = 0;    // from the thumb's top to the pointer
+    std::u16string search; // type-ahead: the characters of a quick run
+    LONG searchTime = 0;   // the message time of the last of them
     HFONT font = nullptr; // WM_SETFONT's
 };
 
@@ -428,6 +433,7 @@ void notifyParent(HWND hWnd, WORD code)
 // capture, so a click outside it closes it.
 
 constexpr char16_t kDropListClass[] = u"ComboLBox";
+constexpr int kDefaultMinVisible = 30; // what CB_GETMINVISIBLE tells before CB_SETMINVISIBLE
 
 bool isDropDown(HWND hWnd) { return (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) != CBS_SIMPLE; }
 
@@ -479,12 +485,68 @@ void scrollList(HWND combo, ControlState& s, int rows)
     InvalidateRect(s.list, nullptr, FALSE);
 }
 
-// The item at a point of the list's client area; -1 for none.
+// The dropped list's scroll bar, shown when its items do not all fit: an arrow at each end and
+// the thumb in the track between, as long against the track as the rows shown against all rows.
+struct ListBar {
+    bool shown = false;
+    RECT rc{};      // the bar, inside the list's edge
+    int arrow = 0;  // each arrow's height
+    int thumbTop = 0, thumbBottom = 0;
+    int last = 0;   // the last first row the list can show
+};
+
+enum class BarPart { None, LineUp, PageUp, Thumb, PageDown, LineDown };
+
+ListBar listBar(HWND combo, const ControlState& s, HWND list)
+{
+    ListBar b;
+    RECT rc;
+    GetClientRect(list, &rc);
+    InflateRect(&rc, -1, -1);
+    const int count = int(s.items.size());
+    b.last = count ? firstShown(combo, s, count - 1, listHeight(list)) : 0;
+    if (b.last <= 0)
+        return b;
+    b.shown = true;
+    b.rc = RECT{std::max<LONG>(rc.left, rc.right - GetSystemMetrics(SM_CXVSCROLL)), rc.top, rc.right, rc.bottom};
+    const int length = std::max<int>(0, rc.bottom - rc.top);
+    b.arrow = std::min(GetSystemMetrics(SM_CYVSCROLL), length / 2);
+    const int track = length - 2 * b.arrow;
+    const int thumb = std::clamp(track * (count - b.last) / count, std::min(8, track), track);
+    b.thumbTop = int(b.rc.top) + b.arrow + (track - thumb) * std::clamp(s.top, 0, b.last) / b.last;
+    b.thumbBottom = b.thumbTop + thumb;
+    return b;
+}
+
+BarPart barPartAt(const ListBar& b, POINT pt)
+{
+    if (!b.shown || !PtInRect(&b.rc, pt))
+        return BarPart::None;
+    if (pt.y < b.rc.top + b.arrow)
+        return BarPart::LineUp;
+    if (pt.y >= b.rc.bottom - b.arrow)
+        return BarPart::LineDown;
+    if (pt.y < b.thumbTop)
+        return BarPart::PageUp;
+    if (pt.y >= b.thumbBottom)
+        return BarPart::PageDown;
+    return BarPart::Thumb;
+}
+
+// The rows a page of the list moves by: as many as it shows.
+int listPage(HWND combo, const ControlState& s)
+{
+    return std::max(1, listHeight(s.list) / rowHeight(combo, s, std::max(s.top, 0)));
+}
+
+// The item at a point of the list's client area; -1 for none (the scroll bar is no item).
 int itemAt(HWND combo, const ControlState& s, HWND list, POINT pt)
 {
     RECT rc;
     GetClientRect(list, &rc);
     InflateRect(&rc, -1, -1);
+    if (const ListBar bar = listBar(combo, s, list); bar.shown)
+        rc.right = bar.rc.left;
     if (!PtInRect(&rc, pt))
         return -1;
     int top = rc.top;
@@ -495,6 +557,35 @@ int itemAt(HWND combo, const ControlState& s, HWND list, POINT pt)
         top += h;
     }
     return -1;
+}
+
+// The bar: a track lighter than the face, raised arrows with their glyphs, a raised thumb.
+void paintListBar(HDC dc, const ListBar& b)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    HBRUSH track = CreateSolidBrush(RGB((GetRValue(face) + GetRValue(light)) / 2,
+                                        (GetGValue(face) + GetGValue(light)) / 2,
+                                        (GetBValue(face) + GetBValue(light)) / 2));
+    RECT rc = b.rc;
+    FillRect(dc, &rc, track);
+    DeleteObject(track);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_BTNTEXT));
+    for (bool up : {true, false}) {
+        RECT arrow{b.rc.left, up ? b.rc.top : b.rc.bottom - b.arrow, b.rc.right, up ? b.rc.top + b.arrow : b.rc.bottom};
+        FillRect(dc, &arrow, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &arrow, EDGE_RAISED, BF_RECT);
+        const int cx = int(arrow.left + arrow.right) / 2, cy = int(arrow.top + arrow.bottom) / 2;
+        const int h = std::max(1, int(arrow.right - arrow.left) / 6);
+        const POINT glyph[] = {{cx - 2 * h, up ? cy + h : cy - h}, {cx + 2 * h, up ? cy + h : cy - h},
+                               {cx, up ? cy - h : cy + h}};
+        Polygon(dc, glyph, 3);
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    RECT thumb{b.rc.left, b.thumbTop, b.rc.right, b.thumbBottom};
+    FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
 }
 
 void paintDropList(HWND list, HWND combo, ControlState& s)
@@ -509,6 +600,11 @@ void paintDropList(HWND list, HWND combo, ControlState& s)
     HGDIOBJ oldFont = SelectObject(dc, s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     const bool ownerDraw = isOwnerDrawCombo(combo);
+    const ListBar bar = listBar(combo, s, list);
+    if (bar.shown)
+        rc.right = bar.rc.left;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
     int top = rc.top;
     for (int i = s.top; i < int(s.items.size()) && top < rc.bottom; ++i) {
         const RECT item{rc.left, top, rc.right, top + rowHeight(combo, s, i)};
@@ -534,6 +630,9 @@ void paintDropList(HWND list, HWND combo, ControlState& s)
         const std::u16string& text = s.items[size_t(i)].text;
         DrawTextW(dc, text.c_str(), int(text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
+    RestoreDC(dc, saved);
+    if (bar.shown)
+        paintListBar(dc, bar);
     SelectObject(dc, oldFont);
     EndPaint(list, &ps);
 }
@@ -554,18 +653,25 @@ void dropDown(HWND combo, ControlState& s)
     // The height the combo was given below its field is its list's, shrunk to its items.
     const int given = std::max<int>(0, (window.bottom - window.top) - (client.bottom - client.top)) - 2;
     int height = 0, rows = 0;
-    for (int i = 0; i < int(s.items.size()) && (height < given || rows == 0); ++i, ++rows)
+    for (int i = 0; i < int(s.items.size()) && (height < given || rows < std::max(1, s.minVisible)); ++i, ++rows)
         height += rowHeight(combo, s, i);
-    if (given < rowHeight(combo, s, 0)) // a combo given no room for its list shows a few items
+    if (given < rowHeight(combo, s, 0) && !s.minVisible) // a combo given no room for its list shows a few items
         for (height = 0, rows = 0; rows < std::min<int>(8, int(s.items.size())); ++rows)
             height += rowHeight(combo, s, rows);
     height = std::max(height, rowHeight(combo, s, 0)) + 2;
     const int width = std::max<int>(s.droppedWidth, window.right - window.left);
+    // Below the field; over it when there is more room there, shrunk to the room on that side.
     int top = window.top + (client.bottom - client.top);
-    if (top + height > area.bottom && window.top - height >= area.top)
+    const int below = std::max<int>(0, area.bottom - top), above = std::max<int>(0, window.top - area.top);
+    if (height > below && above > below) {
+        height = std::min(height, above);
         top = window.top - height;
+    } else {
+        height = std::min(height, std::max(below, rowHeight(combo, s, 0) + 2));
+    }
     s.hot = s.cursel;
     s.pressed = false;
+    s.dragging = false;
     // Owned by the dialog, but made without a parent: the window layer keeps a parent's popups
     // among its children, where the dialog's picture would take the list in.
     s.list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kDropListClass, u"", WS_POPUP, window.left, top, width,
@@ -647,6 +753,18 @@ LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_MOUSEMOVE:
+        if (s->dragging) {
+            // The thumb's top follows the pointer along the track; the rows follow the thumb.
+            const ListBar bar = listBar(combo, *s, list);
+            const int range = (int(bar.rc.bottom - bar.rc.top) - 2 * bar.arrow) - (bar.thumbBottom - bar.thumbTop);
+            const int along = pt.y - s->dragOffset - int(bar.rc.top) - bar.arrow;
+            const int top = range > 0 ? std::clamp((along * bar.last + range / 2) / range, 0, bar.last) : 0;
+            if (top != s->top) {
+                s->top = top;
+                InvalidateRect(list, nullptr, FALSE);
+            }
+            return 0;
+        }
         if (const int i = itemAt(combo, *s, list, pt); i >= 0 && i != s->hot) {
             s->hot = i;
             InvalidateRect(list, nullptr, FALSE);
@@ -660,11 +778,25 @@ LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
             closeUp(combo, *s, Close::Cancel);
             return 0;
         }
+        const ListBar bar = listBar(combo, *s, list);
+        switch (barPartAt(bar, pt)) {
+        case BarPart::None: break;
+        case BarPart::LineUp: scrollList(combo, *s, -1); return 0;
+        case BarPart::LineDown: scrollList(combo, *s, 1); return 0;
+        case BarPart::PageUp: scrollList(combo, *s, -listPage(combo, *s)); return 0;
+        case BarPart::PageDown: scrollList(combo, *s, listPage(combo, *s)); return 0;
+        case BarPart::Thumb:
+            s->dragging = true;
+            s->dragOffset = pt.y - bar.thumbTop;
+            return 0;
+        }
         s->pressed = true;
         SendMessageW(list, WM_MOUSEMOVE, wParam, lParam);
         return 0;
     }
     case WM_LBUTTONUP:
+        if (std::exchange(s->dragging, false))
+            return 0;
         // The release of the press that dropped the list is not a choice; one over an item is.
         if (const int i = itemAt(combo, *s, list, pt); i >= 0 && s->pressed) {
             s->hot = i;
@@ -685,6 +817,44 @@ LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DefWindowProcW(list, msg, wParam, lParam);
+}
+
+// Characters typed this soon after the one before continue its run.
+constexpr LONG kTypeAheadMs = 1000;
+
+// A character typed in a drop-down list (closed or open), as a list box takes it: the next item
+// starting with it (a letter typed again cycles through those), or with the quick run of
+// characters typed before it, case-insensitive. Closed, that item is selected (CBN_SELCHANGE);
+// open, it is the list's choice.
+void typeAhead(HWND combo, ControlState& s, char16_t c, LONG time)
+{
+    if (c < u' ' || s.items.empty())
+        return;
+    const bool quick = !s.search.empty() && time - s.searchTime >= 0 && time - s.searchTime <= kTypeAheadMs;
+    s.search = quick ? s.search + c : std::u16string(1, c);
+    s.searchTime = time;
+    const int current = s.dropped ? s.hot : s.cursel;
+    const char16_t first[] = {s.search[0], 0};
+    const bool repeated = std::ranges::all_of(s.search, [&](char16_t k) {
+        const char16_t one[] = {k, 0};
+        return lstrcmpiW(one, first) == 0;
+    });
+    // A run of one letter cycles; a longer run matches from the current item on.
+    int found = repeated ? findItem(s, current, std::u16string_view(first, 1), false)
+                         : findItem(s, current - 1, s.search, false);
+    if (found < 0 && !repeated)
+        found = findItem(s, current, std::u16string_view(&c, 1), false);
+    if (found < 0 || found == current)
+        return;
+    if (s.dropped) {
+        s.hot = found;
+        keepHotShown(combo, s);
+        InvalidateRect(s.list, nullptr, FALSE);
+        return;
+    }
+    selectItem(combo, s, found);
+    InvalidateRect(combo, nullptr, FALSE);
+    notifyParent(combo, CBN_SELCHANGE);
 }
 
 // A drop-down combo's own clicks and keys: the button (a drop-down list's whole field) and F4
@@ -741,6 +911,11 @@ bool comboInput(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lPar
                 result = DLGC_WANTALLKEYS;
         }
         result |= DefWindowProcW(hWnd, msg, wParam, lParam);
+        return true;
+    case WM_CHAR:
+        if ((DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) != CBS_DROPDOWNLIST)
+            return false;
+        typeAhead(hWnd, s, char16_t(wParam), GetMessageTime());
         return true;
     case WM_MOUSEWHEEL: // the focus's, so the combo's: it scrolls the dropped list
         if (!s.dropped || !s.list)
@@ -936,6 +1111,24 @@ LRESULT comboMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return s.dropped;
+    case CB_SETMINVISIBLE:
+        if (index <= 0)
+            return FALSE;
+        s.minVisible = index;
+        return TRUE;
+    case CB_GETMINVISIBLE:
+        return s.minVisible ? s.minVisible : kDefaultMinVisible;
+    case CB_GETTOPINDEX:
+        return s.top;
+    case CB_SETTOPINDEX:
+        if (index < 0 || index >= int(s.items.size()))
+            return CB_ERR;
+        s.top = 0;
+        if (s.list)
+            scrollList(hWnd, s, index);
+        else
+            s.top = index;
+        return 0;
     default:
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     }
@@ -1177,7 +1370,9 @@ LRESULT controlMessage(HWND hWnd, ControlState* s, UINT msg, WPARAM wParam, LPAR
     } else if (s->kind == Kind::ComboBox && (msg == WM_CREATE || msg == WM_PAINT || msg == CB_SETITEMHEIGHT ||
                                              msg == CB_GETITEMHEIGHT || msg == CB_SETDROPPEDWIDTH ||
                                              msg == CB_GETDROPPEDWIDTH || msg == CB_SHOWDROPDOWN ||
-                                             msg == CB_GETDROPPEDSTATE)) {
+                                             msg == CB_GETDROPPEDSTATE || msg == CB_SETMINVISIBLE ||
+                                             msg == CB_GETMINVISIBLE || msg == CB_GETTOPINDEX ||
+                                             msg == CB_SETTOPINDEX)) {
         return comboMessage(hWnd, *s, msg, wParam, lParam);
     } else if (LRESULT r = 0; s->kind == Kind::ComboBox && comboInput(hWnd, *s, msg, wParam, lParam, r)) {
         return r;

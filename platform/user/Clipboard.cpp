@@ -10,6 +10,7 @@
 #include "platform/win/WinError.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -131,7 +132,7 @@ HANDLE dataForDisplay(UINT first, UINT second, UINT& id)
 
 } // namespace
 
-bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe)
+bool clipboardPictureForDisplay(std::vector<uint8_t>& file, bool probe, PictureFile kind)
 {
     Board& b = board();
     if (probe) {
@@ -143,7 +144,7 @@ bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe)
     if (!data)
         return false;
     std::lock_guard g(b.mu);
-    return clipboardPicturePng(id, data, png);
+    return clipboardPictureFile(id, data, kind, file);
 }
 
 std::vector<UINT> clipboardRegisteredFormats()
@@ -195,8 +196,25 @@ bool clipboardTextForDisplay(std::u16string& text)
     return true;
 }
 
-void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png,
-                              const std::vector<NamedClipboardData>& registered)
+bool clipboardMetafileForDisplay(std::string& bytes, bool probe)
+{
+    Board& b = board();
+    if (probe) {
+        std::lock_guard g(b.mu);
+        return findLocked(CF_ENHMETAFILE) != nullptr;
+    }
+    UINT id = 0;
+    auto* emf = static_cast<HENHMETAFILE>(dataForDisplay(CF_ENHMETAFILE, CF_ENHMETAFILE, id));
+    if (!emf)
+        return false;
+    std::lock_guard g(b.mu);
+    const UINT size = GetEnhMetaFileBits(emf, 0, nullptr);
+    bytes.assign(size, '\0');
+    return size && GetEnhMetaFileBits(emf, size, reinterpret_cast<BYTE*>(bytes.data())) == size;
+}
+
+void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* picture,
+                              const std::vector<NamedClipboardData>& registered, const std::string* metafile)
 {
     Board& b = board();
     std::vector<Format> taken;
@@ -212,10 +230,22 @@ void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint
     }
     HANDLE dib = nullptr;
     HBITMAP bitmap = nullptr;
-    if (png && clipboardPictureFromPng(*png, dib, bitmap)) {
+    if (picture && clipboardPictureFromFile(*picture, dib, bitmap)) {
         taken.push_back(Format{CF_DIB, dib});
         if (bitmap)
             taken.push_back(Format{CF_BITMAP, bitmap});
+    }
+    if (metafile) {
+        // Checked whole before anything plays it.
+        HENHMETAFILE emf = metafile->size() <= 0x7FFFFFFF
+                               ? SetEnhMetaFileBits(UINT(metafile->size()), reinterpret_cast<const BYTE*>(metafile->data()))
+                               : nullptr;
+        if (emf)
+            taken.push_back(Format{CF_ENHMETAFILE, emf});
+        else
+            std::fprintf(stderr, "The clipboard's enhanced metafile from another program is damaged (%zu bytes): not "
+                                 "taken\n",
+                         metafile->size());
     }
     for (const NamedClipboardData& r : registered) {
         HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, r.bytes.size());
@@ -239,6 +269,14 @@ void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint
         for (size_t i = 0; same && i < taken.size(); ++i) {
             const Format& f = b.formats[i];
             same = f.id == taken[i].id && f.data;
+            if (same && f.id == CF_ENHMETAFILE) {
+                const UINT n = GetEnhMetaFileBits(static_cast<HENHMETAFILE>(f.data), 0, nullptr);
+                std::vector<BYTE> x(n), y(n);
+                same = n && GetEnhMetaFileBits(static_cast<HENHMETAFILE>(taken[i].data), 0, nullptr) == n &&
+                       GetEnhMetaFileBits(static_cast<HENHMETAFILE>(f.data), n, x.data()) == n &&
+                       GetEnhMetaFileBits(static_cast<HENHMETAFILE>(taken[i].data), n, y.data()) == n && x == y;
+                continue;
+            }
             if (!same || f.id == CF_BITMAP)
                 continue;
             const SIZE_T n = GlobalSize(taken[i].data);
@@ -319,6 +357,7 @@ BOOL CloseClipboard()
         b.openWindow = nullptr;
         newText = b.sequence != b.sequenceAtOpen && (findLocked(CF_UNICODETEXT) || findLocked(CF_TEXT) ||
                                                      findLocked(CF_DIB) || findLocked(CF_BITMAP) ||
+                                                     findLocked(CF_ENHMETAFILE) ||
                                                      std::ranges::any_of(b.formats, [](const Format& f) {
                                                          return f.id >= 0xC000 && f.id <= 0xFFFF;
                                                      }));

@@ -1,13 +1,16 @@
-// Pictures of the clipboard as PNG files for other programs of the display, and PNG files of
-// theirs as a packed DIB (CF_DIB) and a bitmap (CF_BITMAP).
+// Pictures of the clipboard as PNG and BMP files for other programs of the display, and PNG and
+// BMP files of theirs as a packed DIB (CF_DIB) and a bitmap (CF_BITMAP).
 #include "platform/user/Clipboard.h"
 
 #include "platform/gdi/CairoPng.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PackedDib.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace qvuser {
@@ -69,9 +72,77 @@ HBITMAP bitmapFromDib(HANDLE dib)
     return bm;
 }
 
+// The pixels as a 32-bit BMP file, rows from the bottom, each field little-endian; FALSE for a
+// picture larger than a BMP file's sizes can say.
+bool bmpFromPixels(const GdiArgbPixels& pixels, std::vector<uint8_t>& bmp)
+{
+    const uint64_t size = uint64_t(pixels.width) * uint64_t(pixels.height) * 4;
+    if (size > UINT32_MAX - 54)
+        return false;
+    const uint32_t bits = uint32_t(size);
+    bmp.clear();
+    bmp.reserve(54 + size_t(bits));
+    auto u16 = [&](uint32_t v) {
+        bmp.push_back(uint8_t(v));
+        bmp.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    bmp.push_back('B');
+    bmp.push_back('M');
+    u32(54 + bits); // file size
+    u32(0);         // reserved
+    u32(54);        // offset of the bits
+    u32(40);        // BITMAPINFOHEADER
+    u32(uint32_t(pixels.width));
+    u32(uint32_t(pixels.height));
+    u16(1);  // planes
+    u16(32); // bits a pixel
+    u32(BI_RGB);
+    u32(bits);
+    u32(2835); // 72 dots an inch, in dots a metre
+    u32(2835);
+    u32(0); // colours used
+    u32(0); // colours important
+    for (int y = pixels.height - 1; y >= 0; --y)
+        for (int x = 0; x < pixels.width; ++x)
+            u32(pixels.pixels[size_t(y) * size_t(pixels.width) + size_t(x)]);
+    return true;
+}
+
+// Pixels of a picture file another program gave: PNG or BMP, by its first bytes.
+bool filePixels(std::span<const uint8_t> file, GdiArgbPixels& pixels)
+{
+    static const uint8_t png[] = {0x89, 'P', 'N', 'G'};
+    static const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF};
+    const char* kind = "picture of an unknown kind";
+    bool ok = false;
+    if (file.size() >= sizeof png && std::equal(png, png + sizeof png, file.begin())) {
+        kind = "PNG file";
+        ok = GdiPngPixels(file, pixels) && pixels.width > 0 && pixels.height > 0;
+    } else if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') {
+        kind = "BMP file";
+        HBITMAP bm = QvBitmapFromBmpFile(file.data(), file.size());
+        ok = bitmapPixels(bm, pixels);
+        if (bm)
+            DeleteObject(bm);
+    } else if (file.size() >= sizeof jpeg && std::equal(jpeg, jpeg + sizeof jpeg, file.begin())) {
+        std::fprintf(stderr, "The clipboard's picture from another program is a JPEG file, which the clipboard "
+                             "cannot read: not taken\n");
+        return false;
+    }
+    if (!ok)
+        std::fprintf(stderr, "The clipboard's picture from another program is a damaged or unsupported %s "
+                             "(%zu bytes): not taken\n",
+                     kind, file.size());
+    return ok;
+}
+
 } // namespace
 
-bool clipboardPicturePng(UINT id, HANDLE data, std::vector<uint8_t>& png)
+bool clipboardPictureFile(UINT id, HANDLE data, PictureFile kind, std::vector<uint8_t>& file)
 {
     GdiArgbPixels pixels;
     bool ok = false;
@@ -83,13 +154,17 @@ bool clipboardPicturePng(UINT id, HANDLE data, std::vector<uint8_t>& png)
         if (bm)
             DeleteObject(bm);
     }
-    return ok && GdiPngFromPixels(pixels, png);
+    if (!ok)
+        return false;
+    if (kind == PictureFile::bmp)
+        return bmpFromPixels(pixels, file);
+    return GdiPngFromPixels(pixels, file);
 }
 
-bool clipboardPictureFromPng(std::span<const uint8_t> png, HANDLE& dib, HBITMAP& bitmap)
+bool clipboardPictureFromFile(std::span<const uint8_t> file, HANDLE& dib, HBITMAP& bitmap)
 {
     GdiArgbPixels pixels;
-    if (!GdiPngPixels(png, pixels) || pixels.width <= 0 || pixels.height <= 0)
+    if (!filePixels(file, pixels))
         return false;
     const SIZE_T count = SIZE_T(pixels.width) * SIZE_T(pixels.height);
     dib = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + count * 4);

@@ -507,13 +507,15 @@ BOOL TranslateMessage(const MSG* m)
     if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN))
         return FALSE;
     std::u16string typed;
-    if (displayKeyText(*m, typed)) {
+    bool dead = false;
+    if (displayKeyText(*m, typed, dead)) {
         if (typed.empty())
             return FALSE;
         // The characters come next, before any other queued message.
         std::lock_guard g(state().mu);
         ThreadQueue& q = queueOf(GetCurrentThreadId());
-        const UINT kind = m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+        const bool sys = m->message == WM_SYSKEYDOWN;
+        const UINT kind = dead ? (sys ? WM_SYSDEADCHAR : WM_DEADCHAR) : (sys ? WM_SYSCHAR : WM_CHAR);
         for (auto it = typed.rbegin(); it != typed.rend(); ++it)
             q.posted.push_front(makeMsg(m->hwnd, kind, *it, m->lParam));
         q.cv.notify_all();

@@ -33,6 +33,12 @@ BOOL TestInputMouse(UINT msg, POINT screen, int wheelDelta = 0);
 BOOL TestInputMouseAt(HWND hwnd, UINT msg, int x, int y, int wheelDelta = 0);
 // Forgets every key, button and toggle state.
 void TestInputResetForTesting();
+// The display's keyboard without a display: the layout (and variant) by its XKB names with the
+// locale's compose sequences; FALSE when no display is open and the names give no keymap. Then
+// a key by its X key code with the X modifier mask, as the display reports it: its message,
+// and the characters TranslateMessage makes of it (dead keys included).
+BOOL TestKeyboardLayoutForTesting(const char* layout, const char* variant);
+BOOL TestInputKeyCodeForTesting(UINT keycode, UINT modifiers, BOOL down);
 // Runs the calling thread's queue until it is empty (sent, posted, paint and due timers):
 // TranslateMessage + DispatchMessage each. Returns the number of messages dispatched; stops
 // at WM_QUIT (left in the queue) and after maxMessages.

@@ -9,6 +9,7 @@
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/TestInput.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/Atom.h"
 #include "platform/win/Thread.h"
@@ -66,7 +67,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png, bmp, emf;
 };
 
 struct KeyText {
@@ -74,6 +75,7 @@ struct KeyText {
     WPARAM vk;
     LPARAM lp;
     std::u16string text;
+    bool dead = false; // text is the accent of a dead key, waiting for the next key
 };
 
 struct Display {
@@ -91,6 +93,7 @@ struct Display {
     int32_t keyboard = -1;                // the core keyboard's device
     uint8_t xkbEvent = 0;                 // the keyboard extension's events (0: none)
     xkb_compose_state* compose = nullptr; // dead keys and compose sequences of the locale
+    std::u16string accents;               // of the dead keys of the sequence being composed
     std::vector<KeyText> typed; // texts of key presses not yet translated
     xcb_font_t cursorFont = 0;
     std::map<uint16_t, xcb_cursor_t> cursors; // by the cursor font's glyph
@@ -204,6 +207,25 @@ std::vector<RECT> readMonitors(xcb_connection_t* c, xcb_screen_t* s)
     return out;
 }
 
+// The compose sequences of the locale. The programs' text is Unicode: a C locale composes as
+// the UTF-8 one does.
+xkb_compose_state* openCompose(xkb_context* xkb)
+{
+    const char* locale = std::getenv("LC_ALL");
+    if (!locale || !*locale)
+        locale = std::getenv("LC_CTYPE");
+    if (!locale || !*locale)
+        locale = std::getenv("LANG");
+    if (!locale || !*locale || !std::strcmp(locale, "C") || !std::strcmp(locale, "POSIX"))
+        locale = "en_US.UTF-8";
+    xkb_compose_table* table = xkb_compose_table_new_from_locale(xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (!table)
+        return nullptr;
+    xkb_compose_state* state = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+    xkb_compose_table_unref(table);
+    return state;
+}
+
 void readLoop(xcb_connection_t* c);
 
 // Opens the connection once; null when there is no display.
@@ -261,6 +283,8 @@ xcb_connection_t* connection()
     a.incr = intern(c, "INCR");
     a.received = intern(c, "ORVANTA_SELECTION");
     a.png = intern(c, "image/png");
+    a.bmp = intern(c, "image/bmp");
+    a.emf = intern(c, "image/x-emf");
     GdiSetScreenDpi(readDpi(c, d.screen->root));
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
@@ -279,19 +303,7 @@ xcb_connection_t* connection()
         d.keymap = xkb_x11_keymap_new_from_device(d.xkb, c, d.keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
         if (d.keymap)
             d.keys = xkb_x11_state_new_from_device(d.keymap, c, d.keyboard);
-        // The programs' text is Unicode: a C locale composes as the UTF-8 one does.
-        const char* locale = std::getenv("LC_ALL");
-        if (!locale || !*locale)
-            locale = std::getenv("LC_CTYPE");
-        if (!locale || !*locale)
-            locale = std::getenv("LANG");
-        if (!locale || !*locale || !std::strcmp(locale, "C") || !std::strcmp(locale, "POSIX"))
-            locale = "en_US.UTF-8";
-        if (xkb_compose_table* table =
-                xkb_compose_table_new_from_locale(d.xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS)) {
-            d.compose = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
-            xkb_compose_table_unref(table);
-        }
+        d.compose = openCompose(d.xkb);
     }
     if (!d.visual) {
         std::fprintf(stderr, "The X display %s has no usable visual: windows stay off screen\n", name);
@@ -384,7 +396,7 @@ UINT registeredFormat(xcb_connection_t* c, xcb_atom_t target)
 }
 
 // Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), its picture
-// as a PNG file, or the list of what it offers. Data larger than a part goes in parts (INCR).
+// as a PNG or BMP file, its enhanced metafile, or the list of what it offers. Data larger than a part goes in parts (INCR).
 void answerSelectionRequest(const xcb_selection_request_event_t* e)
 {
     Display& d = display();
@@ -400,11 +412,15 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
     std::u16string text;
     std::string bytes;
     xcb_atom_t type = XCB_NONE;
-    std::vector<uint8_t> png;
+    std::vector<uint8_t> picture;
     if (e->selection == a.clipboard && e->target == a.targets) {
         std::vector<xcb_atom_t> offered{a.targets, a.utf8, a.text, XCB_ATOM_STRING};
-        if (clipboardPictureForDisplay(png, true))
+        if (clipboardPictureForDisplay(picture, true)) {
             offered.push_back(a.png);
+            offered.push_back(a.bmp);
+        }
+        if (clipboardMetafileForDisplay(bytes, true))
+            offered.push_back(a.emf);
         for (UINT id : clipboardRegisteredFormats())
             if (xcb_atom_t t = registeredTarget(d.c, id))
                 offered.push_back(t);
@@ -420,10 +436,14 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
         else
             bytes = qvwin::ToUtf8(text);
         type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
-    } else if (e->selection == a.clipboard && e->target == a.png && clipboardPictureForDisplay(png)) {
-        bytes.assign(png.begin(), png.end());
-        type = a.png;
-    } else if (e->selection == a.clipboard && e->target != a.png) {
+    } else if (e->selection == a.clipboard && (e->target == a.png || e->target == a.bmp) &&
+               clipboardPictureForDisplay(picture, false, e->target == a.bmp ? PictureFile::bmp : PictureFile::png)) {
+        bytes.assign(picture.begin(), picture.end());
+        type = e->target;
+    } else if (e->selection == a.clipboard && e->target == a.emf) {
+        if (clipboardMetafileForDisplay(bytes))
+            type = a.emf;
+    } else if (e->selection == a.clipboard && e->target != a.png && e->target != a.bmp) {
         if (const UINT id = registeredFormat(d.c, e->target); id && clipboardRegisteredForDisplay(id, bytes))
             type = e->target;
     }
@@ -1058,15 +1078,25 @@ constexpr KeyName kKeys[] = {
     {XKB_KEY_bracketright, kVkOem6, false}, {XKB_KEY_apostrophe, kVkOem7, false}, {XKB_KEY_less, kVkOem102, false},
 };
 
-// The US keyboard's letters and digits by key position, for layouts whose keys carry none.
+// The US keyboard's keys by position, for keys whose symbol names none (another layout's
+// letters, dead keys).
 UINT vkOfPosition(xkb_keycode_t code)
 {
-    static const char rows[][14] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static const xkb_keycode_t starts[] = {10, 24, 38, 52};
+    static const char rows[][14] = {"1234567890-=", "QWERTYUIOP[]", "ASDFGHJKL;'`", "\\ZXCVBNM,./"};
+    static const xkb_keycode_t starts[] = {10, 24, 38, 51};
+    if (code == 94)
+        return kVkOem102;
     for (int r = 0; r < 4; ++r) {
         const size_t n = std::strlen(rows[r]);
-        if (code >= starts[r] && code < starts[r] + n)
-            return (UINT)rows[r][code - starts[r]];
+        if (code < starts[r] || code >= starts[r] + n)
+            continue;
+        const char c = rows[r][code - starts[r]];
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))
+            return UINT(c);
+        for (const KeyName& k : kKeys)
+            if (k.sym == xkb_keysym_t(c) && k.vk >= kVkOem1)
+                return k.vk;
+        return 0;
     }
     return 0;
 }
@@ -1094,50 +1124,87 @@ KeyName vkOf(xkb_keycode_t code, xkb_layout_index_t layout)
     return KeyName{sym, vkOfPosition(code), false};
 }
 
-void onKey(const xcb_key_press_event_t* e, bool press)
+// The accent a dead key stands for alone: what it composes with a space.
+std::u16string deadKeyAccent(xkb_keysym_t sym)
 {
-    HWND top = windowOfXid(e->event);
     Display& d = display();
-    if (!top || !d.keys)
-        return;
-    syncModifiers(e->state);
+    if (sym < XKB_KEY_dead_grave || sym > XKB_KEY_dead_longsolidusoverlay || !d.compose)
+        return {};
+    xkb_compose_state* probe =
+        xkb_compose_state_new(xkb_compose_state_get_compose_table(d.compose), XKB_COMPOSE_STATE_NO_FLAGS);
+    if (!probe)
+        return {};
+    std::u16string accent;
+    xkb_compose_state_feed(probe, sym);
+    if (xkb_compose_state_feed(probe, XKB_KEY_space) == XKB_COMPOSE_FEED_ACCEPTED &&
+        xkb_compose_state_get_status(probe) == XKB_COMPOSE_COMPOSED) {
+        char buf[16] = {};
+        xkb_compose_state_get_utf8(probe, buf, sizeof buf);
+        accent = qvwin::FromUtf8(buf);
+    }
+    xkb_compose_state_unref(probe);
+    return accent;
+}
+
+// The text a key press gives, through the locale's compose sequences: a dead key gives its accent
+// as a dead character; the key after it the composed character or, when the two do not compose,
+// the accent and its own character (a dead key there: both accents). Under keyLock.
+std::u16string pressText(xkb_keycode_t code, bool& dead)
+{
+    Display& d = display();
+    dead = false;
+    char buf[64] = {};
+    xkb_state_key_get_utf8(d.keys, code, buf, sizeof buf);
+    std::u16string text = qvwin::FromUtf8(buf);
+    if (text == u"\x7f")
+        text.clear();
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(d.keys, code);
+    if (!d.compose || xkb_compose_state_feed(d.compose, sym) != XKB_COMPOSE_FEED_ACCEPTED)
+        return text;
+    switch (xkb_compose_state_get_status(d.compose)) {
+    case XKB_COMPOSE_COMPOSING: {
+        const std::u16string accent = deadKeyAccent(sym);
+        d.accents += accent;
+        dead = !accent.empty();
+        return accent;
+    }
+    case XKB_COMPOSE_COMPOSED:
+        xkb_compose_state_get_utf8(d.compose, buf, sizeof buf);
+        xkb_compose_state_reset(d.compose);
+        d.accents.clear();
+        return qvwin::FromUtf8(buf);
+    case XKB_COMPOSE_CANCELLED: {
+        xkb_compose_state_reset(d.compose);
+        std::u16string typed = std::move(d.accents);
+        d.accents.clear();
+        // A second dead key that does not compose with the first gives its accent too.
+        return typed + (text.empty() ? deadKeyAccent(sym) : text);
+    }
+    case XKB_COMPOSE_NOTHING: break;
+    }
+    return text;
+}
+
+// A key as the display reports it: the key state, its message, and the text TranslateMessage
+// makes of it.
+void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
+{
+    Display& d = display();
     KeyName key;
     std::u16string text;
+    bool dead = false;
     {
         std::lock_guard g(d.keyLock);
         // The event's modifiers and group are the truth; no key event is ever missed then.
-        const uint16_t mods = e->state;
         xkb_state_update_mask(d.keys, mods & ~XCB_MOD_MASK_LOCK & 0xFF, 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
                               (mods >> 13) & 3);
-        key = vkOf(e->detail, (mods >> 13) & 3);
-        if (press && key.vk != VK_DELETE) {
-            char buf[64] = {};
-            xkb_state_key_get_utf8(d.keys, e->detail, buf, sizeof buf);
-            text = qvwin::FromUtf8(buf);
-            if (text == u"\x7f")
-                text.clear();
-            // A dead key gives no character; the key after it gives the composed one.
-            const xkb_keysym_t sym = xkb_state_key_get_one_sym(d.keys, e->detail);
-            if (d.compose && xkb_compose_state_feed(d.compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
-                switch (xkb_compose_state_get_status(d.compose)) {
-                case XKB_COMPOSE_COMPOSING: text.clear(); break;
-                case XKB_COMPOSE_COMPOSED:
-                    xkb_compose_state_get_utf8(d.compose, buf, sizeof buf);
-                    text = qvwin::FromUtf8(buf);
-                    xkb_compose_state_reset(d.compose);
-                    break;
-                case XKB_COMPOSE_CANCELLED:
-                    text.clear();
-                    xkb_compose_state_reset(d.compose);
-                    break;
-                case XKB_COMPOSE_NOTHING: break;
-                }
-            }
-        }
+        key = vkOf(code, (mods >> 13) & 3);
+        if (press && key.vk != VK_DELETE)
+            text = pressText(code, dead);
     }
     if (!key.vk)
         return;
-    const UINT scan = e->detail >= 8 ? e->detail - 8u : 0u;
+    const UINT scan = code >= 8 ? code - 8u : 0u;
     HWND target = nullptr;
     const LPARAM lp = keyInput(key.vk, press, scan, key.extended, &target);
     if (!press || !target)
@@ -1145,7 +1212,16 @@ void onKey(const xcb_key_press_event_t* e, bool press)
     std::lock_guard g(d.keyLock);
     if (d.typed.size() >= 64)
         d.typed.erase(d.typed.begin());
-    d.typed.push_back(KeyText{target, key.vk, lp, text});
+    d.typed.push_back(KeyText{target, key.vk, lp, text, dead});
+}
+
+void onKey(const xcb_key_press_event_t* e, bool press)
+{
+    HWND top = windowOfXid(e->event);
+    if (!top || !display().keys)
+        return;
+    syncModifiers(e->state);
+    keyEvent(e->detail, e->state, press);
 }
 
 void onFocus(const xcb_focus_in_event_t* e, bool in)
@@ -1433,13 +1509,18 @@ bool displayClipboardForeign(UINT format)
     const bool text = format == CF_TEXT || format == CF_UNICODETEXT;
     const bool picture = format == CF_DIB || format == CF_BITMAP;
     const bool registered = format >= 0xC000 && format <= 0xFFFF;
-    if ((!text && !picture && !registered) || !foreignOwner())
+    const bool metafile = format == CF_ENHMETAFILE;
+    if ((!text && !picture && !registered && !metafile) || !foreignOwner())
         return false;
     if (text)
         return true;
-    const xcb_atom_t wanted = picture ? display().atoms.png : registeredTarget(display().c, format);
+    const Atoms& a = display().atoms;
+    const xcb_atom_t wanted = picture ? a.png : metafile ? a.emf : registeredTarget(display().c, format);
     std::vector<xcb_atom_t> targets;
-    return wanted != XCB_NONE && foreignTargets(targets) && std::ranges::find(targets, wanted) != targets.end();
+    if (wanted == XCB_NONE || !foreignTargets(targets))
+        return false;
+    auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
+    return offers(wanted) || (picture && offers(a.bmp));
 }
 
 void displayClipboardImport()
@@ -1451,24 +1532,29 @@ void displayClipboardImport()
     std::vector<xcb_atom_t> targets;
     const bool listed = foreignTargets(targets);
     auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
-    std::string utf8, png;
+    std::string utf8, pictureFile;
     const bool text = (!listed || offers(d.atoms.utf8)) && fetchSelection(d.atoms.utf8, utf8);
-    const bool picture = listed && offers(d.atoms.png) && fetchSelection(d.atoms.png, png);
+    // A PNG file keeps what a BMP file may not (alpha); a BMP file is the other choice.
+    const bool picture = listed && ((offers(d.atoms.png) && fetchSelection(d.atoms.png, pictureFile)) ||
+                                    (offers(d.atoms.bmp) && fetchSelection(d.atoms.bmp, pictureFile)));
+    std::string metafile;
+    const bool emf = listed && offers(d.atoms.emf) && fetchSelection(d.atoms.emf, metafile);
     // Formats of the suite's own, named as this program registered them.
     std::vector<NamedClipboardData> registered;
     const Atoms& a = d.atoms;
     for (xcb_atom_t t : targets) {
-        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t < 69) // 68: the last predefined atom
+        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t == a.bmp || t == a.emf ||
+            t < 69) // 68: the last predefined atom
             continue;
         NamedClipboardData data{registeredFormat(d.c, t), {}};
         if (data.id && fetchSelection(t, data.bytes))
             registered.push_back(std::move(data));
     }
-    if (!text && !picture && registered.empty())
+    if (!text && !picture && !emf && registered.empty())
         return;
     const std::u16string wide = qvwin::FromUtf8(utf8);
-    const std::vector<uint8_t> file(png.begin(), png.end());
-    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr, registered);
+    const std::vector<uint8_t> file(pictureFile.begin(), pictureFile.end());
+    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr, registered, emf ? &metafile : nullptr);
 }
 
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)
@@ -1480,7 +1566,7 @@ bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)
     return true;
 }
 
-bool displayKeyText(const MSG& m, std::u16string& text)
+bool displayKeyText(const MSG& m, std::u16string& text, bool& dead)
 {
     Display& d = display();
     if (!d.keys)
@@ -1489,6 +1575,7 @@ bool displayKeyText(const MSG& m, std::u16string& text)
     for (auto it = d.typed.begin(); it != d.typed.end(); ++it)
         if (it->h == m.hwnd && it->vk == m.wParam && it->lp == m.lParam) {
             text = std::move(it->text);
+            dead = it->dead;
             d.typed.erase(d.typed.begin(), it + 1); // older presses were never translated
             return true;
         }
@@ -1498,6 +1585,46 @@ bool displayKeyText(const MSG& m, std::u16string& text)
 } // namespace qvuser
 
 BOOL UserDisplayAvailable() { return qvuser::connection() != nullptr; }
+
+BOOL TestKeyboardLayoutForTesting(const char* layout, const char* variant)
+{
+    using namespace qvuser;
+    Display& d = display();
+    if (d.c)
+        return FALSE;
+    std::lock_guard g(d.keyLock);
+    if (!d.xkb)
+        d.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    const xkb_rule_names names{"evdev", "pc105", layout, variant, nullptr};
+    xkb_keymap* keymap = d.xkb ? xkb_keymap_new_from_names(d.xkb, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
+    xkb_state* keys = keymap ? xkb_state_new(keymap) : nullptr;
+    if (!keys) {
+        if (keymap)
+            xkb_keymap_unref(keymap);
+        return FALSE;
+    }
+    xkb_state_unref(d.keys);
+    xkb_keymap_unref(d.keymap);
+    d.keymap = keymap;
+    d.keys = keys;
+    if (!d.compose)
+        d.compose = openCompose(d.xkb);
+    else
+        xkb_compose_state_reset(d.compose);
+    d.accents.clear();
+    d.typed.clear();
+    return TRUE;
+}
+
+BOOL TestInputKeyCodeForTesting(UINT keycode, UINT modifiers, BOOL down)
+{
+    using namespace qvuser;
+    if (!display().keys || display().c)
+        return FALSE;
+    syncModifiers(uint16_t(modifiers));
+    keyEvent(xkb_keycode_t(keycode), uint16_t(modifiers), down != FALSE);
+    return TRUE;
+}
 
 BOOL UserWindowOnDisplay(HWND h)
 {

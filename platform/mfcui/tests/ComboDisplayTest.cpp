@@ -22,16 +22,22 @@ constexpr int kComboX = 50, kComboY = 40, kComboWidth = 120;
 
 class ComboOnDisplay : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { start({}); }
+    // The probe, started anew with these arguments after its title.
+    void start(const std::vector<std::string>& more)
     {
-        for (const char* tool : {kXvfb, kXdotool})
-            if (!fs::exists(tool))
-                GTEST_SKIP() << tool << " is not installed (Debian's xvfb, xdotool)";
-        m_server = std::make_unique<XServer>();
+        m_probe.reset();
+        if (!m_server) {
+            for (const char* tool : {kXvfb, kXdotool})
+                if (!fs::exists(tool))
+                    GTEST_SKIP() << tool << " is not installed (Debian's xvfb, xdotool)";
+            m_server = std::make_unique<XServer>();
+        }
         ASSERT_FALSE(m_server->display().empty()) << "Xvfb did not start";
         m_title = "Combo probe " + std::to_string(getpid());
-        m_probe = std::make_unique<Child>(std::vector<std::string>{(fs::path(qv_bin_dir) / "comboprobe").string(), m_title},
-                                          m_server->display());
+        std::vector<std::string> args{(fs::path(qv_bin_dir) / "comboprobe").string(), m_title};
+        args.insert(args.end(), more.begin(), more.end());
+        m_probe = std::make_unique<Child>(args, m_server->display());
         std::vector<std::string> before;
         ASSERT_TRUE(m_probe->waitFor("ready on a display", &before));
         ASSERT_FALSE(before.empty());
@@ -130,6 +136,26 @@ TEST_F(ComboOnDisplay, AClickOutsideTheListClosesIt)
     ASSERT_TRUE(listShown());
     ASSERT_TRUE(click(300, 250)); // on the frame, away from the list
     EXPECT_TRUE(listGone({"notify 10", "notify 8"})) << "the click is the list's, not the frame's";
+}
+
+
+TEST_F(ComboOnDisplay, ALongListScrollsByTheWheelAndItsScrollBar)
+{
+    start({"20"});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(xdotool(display(), {"key", "F4"}));
+    ASSERT_TRUE(listShown());
+    const int row = (m_list.height - 2) / 5;
+    ASSERT_EQ(m_list.height, 5 * row + 2) << "five rows";
+    // A notch of the wheel over the list: three rows on.
+    ASSERT_TRUE(xdotool(display(), {"mousemove", std::to_string(m_list.x + 20), std::to_string(m_list.y + 20), "click", "5"}));
+    EXPECT_TRUE(m_probe->waitFor("top 3"));
+    // The scroll bar's lower arrow: a row on.
+    ASSERT_TRUE(click(m_list.x + m_list.width - 4, m_list.y + m_list.height - 4));
+    EXPECT_TRUE(m_probe->waitFor("top 4"));
+    // The rows shown choose: the second is item 5.
+    ASSERT_TRUE(click(m_list.x + 20, m_list.y + 1 + row + row / 2));
+    EXPECT_TRUE(listGone({"notify 9", "notify 8", "notify 1", "selected 5"}));
 }
 
 } // namespace

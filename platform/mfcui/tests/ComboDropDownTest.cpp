@@ -4,10 +4,15 @@
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/mfcui/internal/HeadlessModalLoop.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/user/TestInput.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +69,16 @@ protected:
         SendMessageW(c, CB_SETCURSEL, 0, 0);
         TestPumpMessages();
         g_log.clear();
+        return c;
+    }
+    // A drop-down list of `count` items ("Item 0", ...), the first selected.
+    HWND longCombo(int count)
+    {
+        HWND c = combo(CBS_DROPDOWNLIST);
+        SendMessageW(c, CB_RESETCONTENT, 0, 0);
+        for (int i = 0; i < count; ++i)
+            SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Item " + std::u16string(1, char16_t(u'A' + i % 26))).c_str()));
+        SendMessageW(c, CB_SETCURSEL, 0, 0);
         return c;
     }
     static HWND list() { return FindWindowW(u"ComboLBox", nullptr); }
@@ -200,6 +215,178 @@ TEST_F(ComboDropDown, EnterAndEscapeAreTheDroppedListsNotTheDialogs)
     EXPECT_FALSE(qvmfc::DialogKeyForDisplay(m_parent, escape));
     MSG enter{c, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     EXPECT_FALSE(qvmfc::DialogKeyForDisplay(m_parent, enter));
+}
+
+
+TEST_F(ComboDropDown, ALongListsScrollBarScrollsByItsArrowsTrackThumbAndTheWheel)
+{
+    HWND c = longCombo(20);
+    SendMessageW(c, CB_SETMINVISIBLE, 5, 0);
+    click(c, 20, 5);
+    HWND l = list();
+    ASSERT_NE(l, nullptr);
+    RECT rc;
+    GetClientRect(l, &rc);
+    ASSERT_EQ(rc.bottom - 2, 5 * 16) << "five rows: the height given, and the rows asked for at least";
+    const int last = 20 - 5;
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+    const int x = rc.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2; // the bar's middle
+    const int trackTop = 1 + arrow, trackBottom = rc.bottom - 1 - arrow;
+    // The thumb is a quarter of the track (five rows of twenty); the rows follow it along the rest.
+    const int range = (trackBottom - trackTop) - std::max((trackBottom - trackTop) / 4, 8);
+    auto top = [&] { return int(SendMessageW(c, CB_GETTOPINDEX, 0, 0)); };
+    auto drag = [&](int from, int to) {
+        TestInputMouseAt(l, WM_LBUTTONDOWN, x, from);
+        TestInputMouseAt(l, WM_MOUSEMOVE, x, to);
+        TestInputMouseAt(l, WM_LBUTTONUP, x, to);
+        TestPumpMessages();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int top;
+    };
+    const std::vector<Step> steps = {
+        {"the down arrow", [&] { click(l, x, rc.bottom - 1 - arrow / 2); }, 1},
+        {"the down arrow again", [&] { click(l, x, rc.bottom - 1 - arrow / 2); }, 2},
+        {"the up arrow", [&] { click(l, x, 1 + arrow / 2); }, 1},
+        {"the track below the thumb: a page", [&] { click(l, x, trackBottom - 1); }, 6},
+        {"the track above the thumb: a page back", [&] { click(l, x, trackTop); }, 1},
+        {"the wheel, a notch down", [&] { TestInputMouseAt(l, WM_MOUSEWHEEL, 20, 20, -WHEEL_DELTA), TestPumpMessages(); }, 4},
+        {"the wheel, two notches up", [&] { TestInputMouseAt(l, WM_MOUSEWHEEL, 20, 20, 2 * WHEEL_DELTA), TestPumpMessages(); }, 0},
+        {"the thumb dragged past the end", [&] { drag(trackTop + 2, rc.bottom + 40); }, last},
+        {"the thumb dragged half its way back", [&] { drag(trackBottom - 2, trackBottom - 2 - range / 2); },
+         ((range - range / 2) * last + range / 2) / range},
+        {"the thumb dragged past the start", [&] { drag((trackTop + trackBottom) / 2, -40); }, 0},
+        {"End: the choice in view", [&] { key(VK_END); }, last},
+        {"Home: the choice in view", [&] { key(VK_HOME); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(top(), step.top);
+        ASSERT_EQ(list(), l) << "the bar neither chooses nor closes";
+    }
+    EXPECT_EQ(g_log, std::vector<std::string>{note(kDropDown)});
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 0);
+    // Scrolled, the rows still choose.
+    click(l, x, rc.bottom - 1 - arrow / 2);
+    click(l, 20, 1 + 16 + 8);
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 2);
+}
+
+TEST_F(ComboDropDown, TheThumbIsAsLongAgainstTheTrackAsTheRowsShownAgainstAll)
+{
+    const std::filesystem::path shot =
+        std::filesystem::temp_directory_path() / ("combo-thumb-" + std::to_string(getpid()) + ".png");
+    struct Case {
+        int items;
+        bool bar;
+    };
+    for (const Case k : {Case{5, false}, Case{6, true}, Case{20, true}, Case{300, true}}) {
+        SCOPED_TRACE(k.items);
+        HWND c = longCombo(k.items);
+        SendMessageW(c, CB_SETMINVISIBLE, 5, 0);
+        click(c, 20, 5);
+        HWND l = list();
+        ASSERT_NE(l, nullptr);
+        RECT rc;
+        GetClientRect(l, &rc);
+        ASSERT_EQ(rc.bottom - 2, 5 * 16);
+        const int x = rc.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+        const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+        const int trackTop = 1 + arrow, trackBottom = rc.bottom - 1 - arrow;
+        ASSERT_TRUE(UserSaveWindowPng(l, shot.c_str()));
+        HBITMAP picture = GdiLoadBitmapPng(shot.c_str());
+        ASSERT_NE(picture, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, picture);
+        // At the top the thumb starts the track; the rest of the track is the track's colour.
+        const COLORREF track = GetPixel(dc, x, trackBottom - 1);
+        int thumb = 0;
+        for (int y = trackTop; y < trackBottom; ++y)
+            thumb += GetPixel(dc, x, y) != track;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(picture);
+        if (k.bar) {
+            EXPECT_NE(track, GetSysColor(COLOR_WINDOW));
+            EXPECT_EQ(thumb, std::max((trackBottom - trackTop) * 5 / k.items, 8));
+        } else {
+            EXPECT_EQ(thumb, 0);
+            EXPECT_EQ(track, GetSysColor(COLOR_WINDOW)) << "no bar: the rows are as wide as the list";
+        }
+        // Where a bar would be: a bar's arrow, or the last row shown.
+        click(l, x, rc.bottom - 4);
+        EXPECT_EQ(list() != nullptr, k.bar);
+        EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), k.bar ? 0 : 4);
+        DestroyWindow(c);
+    }
+    std::error_code ec;
+    std::filesystem::remove(shot, ec);
+}
+
+TEST_F(ComboDropDown, TypedCharactersSelectTheNextItemStartingWithThem)
+{
+    struct Typed {
+        char16_t c;
+        DWORD after = 10; // ms since the character before
+    };
+    struct Case {
+        const char* what;
+        std::vector<Typed> typed;
+        int selected;
+        int changes; // CBN_SELCHANGE
+    };
+    const std::vector<Case> cases = {
+        {"a letter: the next item starting with it", {{u'b'}}, 1, 1},
+        {"case does not matter", {{u'B'}}, 1, 1},
+        {"the letter again cycles", {{u'b'}, {u'b'}}, 2, 2},
+        {"and again", {{u'b'}, {u'b'}, {u'b'}}, 4, 3},
+        {"round to the first", {{u'b'}, {u'b'}, {u'b'}, {u'b'}}, 1, 4},
+        {"a quick run is a prefix", {{u'b'}, {u'r'}, {u'o'}}, 4, 3},
+        {"a quick run stays while it matches", {{u'c'}, {u'H'}, {u'a'}}, 3, 1},
+        {"a slow second letter starts anew", {{u'b'}, {u'r', 1500}}, 1, 1},
+        {"a slow letter again cycles too", {{u'b'}, {u'b', 1500}}, 2, 2},
+        {"no item starts with it", {{u'z'}}, 0, 0},
+        {"a run that matches nothing, then its last letter", {{u'b'}, {u'c'}}, 3, 2},
+    };
+    UserTestClockEnableForTesting(TRUE);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HWND c = combo(CBS_DROPDOWNLIST);
+        SendMessageW(c, CB_RESETCONTENT, 0, 0);
+        for (const char16_t* item : {u"Alpha", u"Beta", u"Bravo", u"Charlie", u"Brown"})
+            SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageW(c, CB_SETCURSEL, 0, 0);
+        SetFocus(c);
+        TestPumpMessages();
+        UserTestClockAdvanceForTesting(5000); // no run from the case before
+        g_log.clear();
+        for (const Typed& t : k.typed) {
+            UserTestClockAdvanceForTesting(t.after);
+            TestInputText(std::u16string(1, t.c));
+            TestPumpMessages();
+        }
+        EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), k.selected);
+        EXPECT_EQ(g_log, std::vector<std::string>(size_t(k.changes), note(kSelChange)));
+        DestroyWindow(c);
+    }
+    // Open, the list's choice moves (kept in view) and Enter selects it.
+    HWND c = longCombo(20);
+    SendMessageW(c, CB_SETMINVISIBLE, 5, 0);
+    SetFocus(c);
+    key(VK_F4);
+    g_log.clear();
+    UserTestClockAdvanceForTesting(5000);
+    TestInputText(u"item r"); // "Item R", the 18th
+    TestPumpMessages();
+    EXPECT_EQ(SendMessageW(c, CB_GETTOPINDEX, 0, 0), 17 - 4);
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 0);
+    key(VK_RETURN);
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 17);
+    EXPECT_EQ(g_log, (std::vector<std::string>{note(kSelEndOk), note(kCloseUp), note(kSelChange)}));
+    UserTestClockEnableForTesting(FALSE);
 }
 
 } // namespace

@@ -124,4 +124,30 @@ TEST_F(OwnerDraw, FixedComboAsksForOneItemHeight)
     EXPECT_EQ(SendMessageW(c, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf)), 4);
 }
 
+
+TEST_F(OwnerDraw, DroppedListsRowsAreDrawnByTheParentLeftOfItsScrollBar)
+{
+    // Fixed rows of 12 pixels; ten items, five shown: the list has a scroll bar.
+    HWND c = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                             10, 10, 120, 24, m_parent, reinterpret_cast<HMENU>(INT_PTR(6)), nullptr, nullptr);
+    ASSERT_TRUE(c);
+    for (int i = 0; i < 10; ++i)
+        SendMessageW(c, CB_ADDSTRING, 0, i);
+    SendMessageW(c, CB_SETMINVISIBLE, 5, 0);
+    SendMessageW(c, CB_SETCURSEL, 7, 0);
+    TestPumpMessages();
+    g_log.clear();
+    SendMessageW(c, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = FindWindowW(u"ComboLBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    UpdateWindow(list);
+    const std::string width = std::to_string(120 - 2 - GetSystemMetrics(SM_CXVSCROLL));
+    // The selection at the top, as far as the rows below it fill the list: items 5 to 9.
+    std::vector<std::string> want{"command 7"};
+    for (int i = 5; i < 10; ++i)
+        want.push_back("draw 3 item " + std::to_string(i) + " state " + (i == 7 ? "1" : "0") + " width " + width);
+    EXPECT_EQ(g_log, want);
+    SendMessageW(c, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 } // namespace

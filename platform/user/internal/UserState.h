@@ -155,25 +155,34 @@ LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // The clipboard's text for another program of the display (rendered when promised); FALSE
 // when it holds none. Any thread but the owner's.
 bool clipboardTextForDisplay(std::u16string& text);
-// The clipboard's picture (CF_DIB, else CF_BITMAP; rendered when promised) as a PNG file for
-// another program of the display; FALSE when it holds none. `probe`: only whether it holds one.
-bool clipboardPictureForDisplay(std::vector<uint8_t>& png, bool probe = false);
+// The kinds of picture file the clipboard gives other programs of the display.
+enum class PictureFile { png, bmp };
+// The clipboard's picture (CF_DIB, else CF_BITMAP; rendered when promised) as a PNG or BMP file
+// for another program of the display; FALSE when it holds none. `probe`: only whether it holds one.
+bool clipboardPictureForDisplay(std::vector<uint8_t>& file, bool probe = false, PictureFile kind = PictureFile::png);
 // What another program of the display holds becomes the clipboard's (the caller has it open):
-// its text (when `text`), its picture as CF_DIB and CF_BITMAP (when `png` is a picture),
-// and the formats of the suite's own by the names they were registered under.
+// its text (when `text`), its picture as CF_DIB and CF_BITMAP (when `picture` is a PNG or BMP
+// file; a damaged one is left out, saying so on stderr), the formats of the suite's own by the
+// names they were registered under, and its enhanced metafile (when `metafile` holds a sound
+// one; else it is left out, saying so).
 struct NamedClipboardData {
     UINT id;
     std::string bytes;
 };
-void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* png,
-                              const std::vector<NamedClipboardData>& registered = {});
+void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* picture,
+                              const std::vector<NamedClipboardData>& registered = {},
+                              const std::string* metafile = nullptr);
+// The clipboard's enhanced metafile (rendered when promised) as its bytes for another program of
+// the display; FALSE when it holds none. `probe`: only whether it holds one.
+bool clipboardMetafileForDisplay(std::string& bytes, bool probe = false);
 // The registered formats (RegisterClipboardFormat) the clipboard holds, and one's bytes for
 // another program of the display (rendered when promised; FALSE when it holds none).
 std::vector<UINT> clipboardRegisteredFormats();
 bool clipboardRegisteredForDisplay(UINT id, std::string& bytes);
-// A picture of the clipboard (CF_DIB or CF_BITMAP) as a PNG file, and the other way round.
-bool clipboardPicturePng(UINT id, HANDLE data, std::vector<uint8_t>& png);
-bool clipboardPictureFromPng(std::span<const uint8_t> png, HANDLE& dib, HBITMAP& bitmap);
+// A picture of the clipboard (CF_DIB or CF_BITMAP) as a PNG or BMP file, and a PNG or BMP file
+// as a packed DIB and a bitmap (FALSE, saying why on stderr, for a damaged or other file).
+bool clipboardPictureFile(UINT id, HANDLE data, PictureFile kind, std::vector<uint8_t>& file);
+bool clipboardPictureFromFile(std::span<const uint8_t> file, HANDLE& dib, HBITMAP& bitmap);
 // The clipboard holds new text: the display's CLIPBOARD selection becomes ours.
 void displayClipboardChanged();
 // Another program of the display owns CLIPBOARD: its text becomes the clipboard's (called with
@@ -271,7 +280,7 @@ void displayCursor(HCURSOR cursor);
 // The display's monitors, the primary first; FALSE headless (opens the connection).
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea);
 // The text the key's press gave on the display's layout, for TranslateMessage (FALSE when the
-// message did not come from the display).
-bool displayKeyText(const MSG& m, std::u16string& text);
+// message did not come from the display); `dead`: the text is a dead key's accent.
+bool displayKeyText(const MSG& m, std::u16string& text, bool& dead);
 
 } // namespace qvuser

@@ -1,7 +1,10 @@
 #include "platform/user/Clipboard.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/PackedDib.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/internal/UserState.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
@@ -144,6 +147,231 @@ TEST_F(ClipboardTest, RequiresOpeningAndIsHeldByOneThread)
     EXPECT_GT(GetClipboardSequenceNumber(), seq);
     CloseClipboard();
     EXPECT_EQ(g_clip, (std::vector<std::string>{"DESTROYCLIPBOARD"}));
+}
+
+
+// ---- pictures of other programs of the display, as files ----
+
+// A BMP file from a readable description: the picture is 3 x 2, the colour of (x, y) is
+// pictureColour(x, y); `bits` 24 or 8 (a grey palette, the index as the colour's each byte).
+uint32_t pictureColour(int x, int y) { return x * 0x30 + y * 0x60; } // grey levels, fit a palette
+
+struct BmpFile {
+    int bits = 24;
+    bool topDown = false;
+    size_t truncateTo = SIZE_MAX; // cut the file there
+    int width = 3;                // what the header claims
+    int height = 2;
+    char signature[3] = "BM";
+};
+
+std::vector<uint8_t> bmpBytes(const BmpFile& f)
+{
+    std::vector<uint8_t> b;
+    auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const uint32_t colours = f.bits == 8 ? 256 : 0;
+    const uint32_t stride = ((3u * uint32_t(f.bits) + 31) / 32) * 4;
+    const uint32_t offset = 54 + colours * 4;
+    b.push_back(uint8_t(f.signature[0]));
+    b.push_back(uint8_t(f.signature[1]));
+    u32(offset + stride * 2);
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(uint32_t(f.width));
+    u32(uint32_t(f.topDown ? -f.height : f.height));
+    u16(1);
+    u16(uint32_t(f.bits));
+    u32(0);
+    u32(stride * 2);
+    u32(0);
+    u32(0);
+    u32(colours);
+    u32(0);
+    for (uint32_t i = 0; i < colours; ++i)
+        u32(i * 0x010101u);
+    for (int row = 0; row < 2; ++row) {
+        const int y = f.topDown ? row : 1 - row;
+        const size_t start = b.size();
+        for (int x = 0; x < 3; ++x) {
+            const uint32_t c = pictureColour(x, y);
+            if (f.bits == 8)
+                b.push_back(uint8_t(c));
+            else
+                b.push_back(uint8_t(c)), b.push_back(uint8_t(c)), b.push_back(uint8_t(c));
+        }
+        while (b.size() - start < stride)
+            b.push_back(0);
+    }
+    if (f.truncateTo < b.size())
+        b.resize(f.truncateTo);
+    return b;
+}
+
+struct PictureFileCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* error; // in the message on stderr; null: taken
+};
+
+TEST_F(ClipboardTest, PictureFilesOfOtherProgramsBecomeDibsOrAreRefused)
+{
+    BmpFile grey;
+    grey.bits = 8;
+    BmpFile topDown;
+    topDown.topDown = true;
+    BmpFile cut;
+    cut.truncateTo = 60;
+    BmpFile huge;
+    huge.width = 30000;
+    huge.height = 30000;
+    BmpFile header;
+    header.truncateTo = 20;
+    BmpFile other;
+    std::strcpy(other.signature, "BX");
+    const PictureFileCase cases[] = {
+        {"24-bit BMP", bmpBytes(BmpFile{}), nullptr},
+        {"8-bit BMP with a palette", bmpBytes(grey), nullptr},
+        {"BMP with rows from the top", bmpBytes(topDown), nullptr},
+        {"BMP cut inside its bits", bmpBytes(cut), "damaged or unsupported BMP file"},
+        {"BMP claiming more pixels than it holds", bmpBytes(huge), "damaged or unsupported BMP file"},
+        {"BMP cut inside its header", bmpBytes(header), "damaged or unsupported BMP file"},
+        {"neither PNG nor BMP", bmpBytes(other), "unknown kind"},
+        {"PNG signature, damaged", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, "damaged or unsupported PNG"},
+        {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'}, "JPEG"},
+    };
+    for (const PictureFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        ::testing::internal::CaptureStderr();
+        qvuser::clipboardTakeFromDisplay(nullptr, &c.file);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        HANDLE dib = GetClipboardData(CF_DIB);
+        HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+        if (c.error) {
+            EXPECT_EQ(dib, nullptr);
+            EXPECT_EQ(bitmap, nullptr);
+            EXPECT_NE(said.find(c.error), std::string::npos) << said;
+            CloseClipboard();
+            continue;
+        }
+        EXPECT_EQ(said, "");
+        ASSERT_NE(dib, nullptr);
+        ASSERT_NE(bitmap, nullptr);
+        // The DIB's pixels are the file's.
+        const auto* p = static_cast<const BYTE*>(GlobalLock(dib));
+        HBITMAP fromDib = QvBitmapFromPackedDib(p, GlobalSize(dib));
+        GlobalUnlock(dib);
+        ASSERT_NE(fromDib, nullptr);
+        for (HBITMAP bm : {fromDib, bitmap}) {
+            BITMAP info{};
+            GetObjectW(bm, sizeof info, &info);
+            EXPECT_EQ(info.bmWidth, 3);
+            EXPECT_EQ(info.bmHeight, 2);
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, bm);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x) {
+                    const uint32_t g = pictureColour(x, y);
+                    EXPECT_EQ(GetPixel(dc, x, y), RGB(g, g, g)) << x << "," << y;
+                }
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+        DeleteObject(fromDib);
+        CloseClipboard();
+    }
+}
+
+TEST_F(ClipboardTest, PictureIsGivenAsABmpFileToo)
+{
+    ASSERT_TRUE(OpenClipboard(m_owner));
+    EmptyClipboard();
+    const std::vector<uint8_t> file = bmpBytes(BmpFile{});
+    const std::vector<uint8_t> bits(file.begin() + 14, file.end()); // the packed DIB
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, bits.size());
+    std::memcpy(GlobalLock(dib), bits.data(), bits.size());
+    GlobalUnlock(dib);
+    SetClipboardData(CF_DIB, dib);
+    CloseClipboard();
+    std::vector<uint8_t> bmp;
+    ASSERT_TRUE(qvuser::clipboardPictureForDisplay(bmp, false, qvuser::PictureFile::bmp));
+    HBITMAP back = QvBitmapFromBmpFile(bmp.data(), bmp.size());
+    ASSERT_NE(back, nullptr);
+    BITMAP info{};
+    GetObjectW(back, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 3);
+    EXPECT_EQ(info.bmHeight, 2);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, back);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const uint32_t g = pictureColour(x, y);
+            EXPECT_EQ(GetPixel(dc, x, y), RGB(g, g, g)) << x << "," << y;
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(back);
+}
+
+
+// An enhanced metafile of a rectangle, as its bytes.
+std::string metafileBytes()
+{
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    Rectangle(dc, 1, 2, 30, 40);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    std::string bytes(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
+    GetEnhMetaFileBits(emf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
+    DeleteEnhMetaFile(emf);
+    return bytes;
+}
+
+TEST_F(ClipboardTest, EnhancedMetafilesPassAsTheirBytes)
+{
+    const std::string bytes = metafileBytes();
+    ASSERT_GT(bytes.size(), 80u);
+    // Another program's, taken whole; a damaged one refused.
+    struct Case {
+        const char* name;
+        std::string given;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"sound", bytes, true},
+        {"cut short", bytes.substr(0, bytes.size() - 10), false},
+        {"not a metafile", std::string(100, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        ::testing::internal::CaptureStderr();
+        qvuser::clipboardTakeFromDisplay(nullptr, nullptr, {}, &c.given);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        auto* emf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+        EXPECT_EQ(emf != nullptr, c.taken);
+        if (emf) {
+            std::string got(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
+            GetEnhMetaFileBits(emf, UINT(got.size()), reinterpret_cast<BYTE*>(got.data()));
+            EXPECT_EQ(got, bytes);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find("enhanced metafile from another program is damaged"), std::string::npos) << said;
+        }
+        CloseClipboard();
+    }
+    // The clipboard's own, given as its bytes.
+    ASSERT_TRUE(OpenClipboard(m_owner));
+    EmptyClipboard();
+    SetClipboardData(CF_ENHMETAFILE, SetEnhMetaFileBits(UINT(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data())));
+    CloseClipboard();
+    std::string given;
+    EXPECT_TRUE(qvuser::clipboardMetafileForDisplay(given, true));
+    ASSERT_TRUE(qvuser::clipboardMetafileForDisplay(given));
+    EXPECT_EQ(given, bytes);
 }
 
 } // namespace

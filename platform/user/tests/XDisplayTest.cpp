@@ -4,6 +4,8 @@
 #include "platform/gdi/CairoPng.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
 #include "platform/user/tests/XSelectionClient.h"
 #include "platform/user/tests/XvfbRun.h"
 #include "platform/user/tests/xprobe/ProbePicture.h"
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -371,6 +374,26 @@ TEST_F(XDisplay, DeadKeyComposesWithTheNextKey)
     EXPECT_EQ(chars, std::vector<std::string>{"char 233"});
 }
 
+TEST_F(XDisplay, DeadKeyOfTheLayoutGivesItsAccentAsADeadCharacter)
+{
+    const char* const setxkbmap = "/usr/bin/setxkbmap";
+    if (!fs::exists(setxkbmap))
+        GTEST_SKIP() << setxkbmap << " is not installed (Debian's x11-xkb-utils)";
+    bool ok = false;
+    run({"/usr/bin/timeout", "30", setxkbmap, "-layout", "us", "-variant", "intl"}, m_server->display(), ok);
+    ASSERT_TRUE(ok) << "setxkbmap failed";
+    // The accent first; then the composed character, or the accent and the key's own character.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "key", "dead_acute", "e", "dead_acute", "q", "x"}));
+    std::vector<std::string> before;
+    ASSERT_TRUE(m_probe->waitFor("char 120", &before));
+    std::vector<std::string> chars;
+    for (const std::string& l : before)
+        if (l.rfind("char ", 0) == 0 || l.rfind("deadchar ", 0) == 0)
+            chars.push_back(l);
+    const std::vector<std::string> want{"deadchar 39", "char 233", "deadchar 39", "char 39", "char 113"};
+    EXPECT_EQ(chars, want);
+}
+
 TEST_F(XDisplay, PointerInputArrivesAtTheWindowUnderItInClientCoordinates)
 {
     struct Case {
@@ -460,11 +483,50 @@ struct PictureCase {
 };
 const PictureCase kPictureCases[] = {{'b', kSmallPicture, false}, {'B', kLargePicture, true}};
 
-TEST_F(XDisplay, ClipboardGivesPicturesToOtherProgramsAsPng)
+const char* const kConvert = "/usr/bin/convert"; // of imagemagick, as kImport
+
+std::vector<uint8_t> readFile(const fs::path& path)
+{
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buf[65536];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// A picture file turned into another kind by ImageMagick ("BMP3:out.bmp", "out.png").
+bool convertPicture(const fs::path& from, const std::string& to)
+{
+    bool ok = false;
+    run({"/usr/bin/timeout", "30", kConvert, from.string(), to}, "", ok);
+    return ok;
+}
+
+// The PNG file's pixels are the probe's picture.
+::testing::AssertionResult isProbePicture(std::span<const uint8_t> png, const int* size)
+{
+    GdiArgbPixels got;
+    if (!GdiPngPixels(png, got))
+        return ::testing::AssertionFailure() << "not a PNG file";
+    if (got.width != size[0] || got.height != size[1])
+        return ::testing::AssertionFailure() << "size " << got.width << "x" << got.height;
+    int differ = 0;
+    for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x)
+            differ += got.pixels[size_t(y) * size_t(got.width) + size_t(x)] != (0xFF000000u | pictureRgb(x, y));
+    if (differ)
+        return ::testing::AssertionFailure() << differ << " pixels differ";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(XDisplay, ClipboardGivesPicturesToOtherProgramsAsPngAndBmp)
 {
     SelectionClient other(m_server->display());
     ASSERT_TRUE(other.ok());
-    const xcb_atom_t png = other.atom("image/png");
+    const xcb_atom_t png = other.atom("image/png"), bmp = other.atom("image/bmp");
     for (const PictureCase& c : kPictureCases) {
         SCOPED_TRACE(c.copy);
         ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", std::string(1, c.copy)}));
@@ -474,41 +536,91 @@ TEST_F(XDisplay, ClipboardGivesPicturesToOtherProgramsAsPng)
         std::vector<xcb_atom_t> targets(bytes.size() / sizeof(xcb_atom_t));
         std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
         EXPECT_NE(std::find(targets.begin(), targets.end(), png), targets.end());
+        EXPECT_NE(std::find(targets.begin(), targets.end(), bmp), targets.end());
         other.parts = 0;
         ASSERT_TRUE(other.fetch(png, bytes));
         EXPECT_EQ(other.parts > 0, c.inParts);
-        GdiArgbPixels got;
-        ASSERT_TRUE(GdiPngPixels(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), got));
-        ASSERT_EQ(got.width, c.size[0]);
-        ASSERT_EQ(got.height, c.size[1]);
-        int differ = 0;
-        for (int y = 0; y < got.height; ++y)
-            for (int x = 0; x < got.width; ++x)
-                differ += got.pixels[size_t(y) * size_t(got.width) + size_t(x)] != (0xFF000000u | pictureRgb(x, y));
-        EXPECT_EQ(differ, 0);
+        EXPECT_TRUE(isProbePicture(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), c.size));
+        // The BMP file as ImageMagick reads it.
+        ASSERT_TRUE(other.fetch(bmp, bytes));
+        const fs::path file = m_dir / "given.bmp", back = m_dir / "given.png";
+        {
+            std::FILE* f = std::fopen(file.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        ASSERT_TRUE(convertPicture(file, back.string()));
+        EXPECT_TRUE(isProbePicture(readFile(back), c.size));
     }
 }
 
-TEST_F(XDisplay, ClipboardTakesPngPicturesOfOtherPrograms)
+TEST_F(XDisplay, ClipboardTakesPngAndBmpPicturesOfOtherPrograms)
 {
-    for (const PictureCase& c : kPictureCases) {
-        SCOPED_TRACE(c.copy);
-        GdiArgbPixels picture;
-        picture.width = c.size[0];
-        picture.height = c.size[1];
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x)
-                picture.pixels.push_back(0xFF000000u | pictureRgb(x, y));
-        std::vector<uint8_t> file;
-        ASSERT_TRUE(GdiPngFromPixels(picture, file));
-        SelectionClient other(m_server->display());
-        ASSERT_TRUE(other.ok());
-        ASSERT_TRUE(other.offer(other.atom("image/png"), std::string(file.begin(), file.end())));
-        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "j"}));
-        const uint64_t sum = pictureSum(picture.width, picture.height,
-                                        [](int x, int y, const void*) { return pictureRgb(x, y); }, nullptr);
-        EXPECT_TRUE(m_probe->waitFor(pictureLine(picture.width, picture.height, sum) + " dib"));
+    for (const char* kind : {"image/png", "image/bmp"}) {
+        for (const PictureCase& c : kPictureCases) {
+            SCOPED_TRACE(std::string(kind) + " " + c.copy);
+            // Each kind's picture its own: one pasted before cannot pass for the next.
+            const uint32_t flip = std::string(kind) == "image/bmp" ? 0xFFFFFFu : 0u;
+            GdiArgbPixels picture;
+            picture.width = c.size[0];
+            picture.height = c.size[1];
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    picture.pixels.push_back(0xFF000000u | (pictureRgb(x, y) ^ flip));
+            std::vector<uint8_t> file;
+            ASSERT_TRUE(GdiPngFromPixels(picture, file));
+            if (std::string(kind) == "image/bmp") {
+                // Made by another program, offered as BMP only.
+                const fs::path png = m_dir / "offered.png", bmp = m_dir / "offered.bmp";
+                std::FILE* f = std::fopen(png.c_str(), "wb");
+                ASSERT_NE(f, nullptr);
+                std::fwrite(file.data(), 1, file.size(), f);
+                std::fclose(f);
+                ASSERT_TRUE(convertPicture(png, "BMP3:" + bmp.string()));
+                file = readFile(bmp);
+                ASSERT_GT(file.size(), 2u);
+                ASSERT_EQ(file[0], 'B');
+            }
+            SelectionClient other(m_server->display());
+            ASSERT_TRUE(other.ok());
+            ASSERT_TRUE(other.offer(other.atom(kind), std::string(file.begin(), file.end())));
+            ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "j"}));
+            const uint64_t sum = pictureSum(
+                picture.width, picture.height,
+                [](int x, int y, const void* f) { return pictureRgb(x, y) ^ *static_cast<const uint32_t*>(f); }, &flip);
+            EXPECT_TRUE(m_probe->waitFor(pictureLine(picture.width, picture.height, sum) + " dib"));
+        }
     }
+}
+
+TEST_F(XDisplay, ClipboardCarriesEnhancedMetafilesAsTheirBytes)
+{
+    SelectionClient other(m_server->display());
+    ASSERT_TRUE(other.ok());
+    const xcb_atom_t emf = other.atom("image/x-emf");
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "e"}));
+    ASSERT_TRUE(m_probe->waitFor("copied"));
+    std::string bytes;
+    ASSERT_TRUE(other.fetch(other.targets, bytes));
+    std::vector<xcb_atom_t> targets(bytes.size() / sizeof(xcb_atom_t));
+    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
+    EXPECT_NE(std::find(targets.begin(), targets.end(), emf), targets.end());
+    ASSERT_TRUE(other.fetch(emf, bytes));
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(40, 4), " EMF") << "an enhanced metafile's signature";
+    // Another one, the other program's: the probe pastes it.
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 5; ++i)
+        Ellipse(dc, i, i, 20 + i, 30 + i);
+    HENHMETAFILE drawn = CloseEnhMetaFile(dc);
+    std::string offered(GetEnhMetaFileBits(drawn, 0, nullptr), '\0');
+    GetEnhMetaFileBits(drawn, UINT(offered.size()), reinterpret_cast<BYTE*>(offered.data()));
+    DeleteEnhMetaFile(drawn);
+    ASSERT_NE(offered.size(), bytes.size());
+    ASSERT_TRUE(other.offer(emf, offered));
+    ASSERT_TRUE(xdotool({"type", "E"}));
+    EXPECT_TRUE(m_probe->waitFor("pasted metafile " + std::to_string(offered.size())));
 }
 
 TEST_F(XDisplay, ClipboardCarriesRegisteredFormatsByName)
@@ -603,6 +715,72 @@ TEST(XDisplayAbsent, ProgramStaysHeadlessWithoutADisplay)
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+
+// ---- the display's keyboard, fed key codes without a display ----
+
+// X key codes of the US keyboard (evdev) and the modifier masks.
+constexpr UINT kKeyE = 26, kKeyQ = 24, kKeyApostrophe = 48, kKeyGrave = 49, kKeySpace = 65;
+constexpr UINT kMaskAlt = 8;
+
+struct KeyStroke {
+    UINT code;
+    UINT mods = 0;
+};
+
+struct DeadKeyCase {
+    const char* name;
+    std::vector<KeyStroke> keys;
+    std::vector<std::pair<UINT, WPARAM>> typed; // the character messages, in order
+};
+
+std::vector<std::pair<UINT, WPARAM>>* g_typed = nullptr;
+
+LRESULT CALLBACK typedProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (g_typed && (msg == WM_CHAR || msg == WM_DEADCHAR || msg == WM_SYSCHAR || msg == WM_SYSDEADCHAR))
+        g_typed->emplace_back(msg, wp);
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+TEST(XKeyboard, DeadKeysGiveTheirAccentThenTheComposedCharacter)
+{
+    if (!TestKeyboardLayoutForTesting("us", "intl"))
+        GTEST_SKIP() << "no keymap for us(intl): Debian's xkb-data is not installed";
+    const DeadKeyCase cases[] = {
+        {"acute then e composes", {{kKeyApostrophe}, {kKeyE}}, {{WM_DEADCHAR, '\''}, {WM_CHAR, 0xE9}}},
+        {"grave then e composes", {{kKeyGrave}, {kKeyE}}, {{WM_DEADCHAR, '`'}, {WM_CHAR, 0xE8}}},
+        {"acute then q: the accent, then q", {{kKeyApostrophe}, {kKeyQ}}, {{WM_DEADCHAR, '\''}, {WM_CHAR, '\''}, {WM_CHAR, 'q'}}},
+        {"acute then space: the accent alone", {{kKeyApostrophe}, {kKeySpace}}, {{WM_DEADCHAR, '\''}, {WM_CHAR, '\''}}},
+        {"with Alt: the system kinds", {{kKeyApostrophe, kMaskAlt}, {kKeyE, kMaskAlt}}, {{WM_SYSDEADCHAR, '\''}, {WM_SYSCHAR, 0xE9}}},
+        {"plain keys stay plain", {{kKeyQ}, {kKeyE}}, {{WM_CHAR, 'q'}, {WM_CHAR, 'e'}}},
+    };
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = typedProc;
+    wc.lpszClassName = u"QvTyped";
+    RegisterClassExW(&wc);
+    HWND h = CreateWindowExW(0, u"QvTyped", u"typed", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetFocus(h);
+    for (const DeadKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestKeyboardLayoutForTesting("us", "intl"));
+        TestPumpMessages();
+        std::vector<std::pair<UINT, WPARAM>> typed;
+        g_typed = &typed;
+        for (const KeyStroke& k : c.keys) {
+            ASSERT_TRUE(TestInputKeyCodeForTesting(k.code, k.mods, TRUE));
+            ASSERT_TRUE(TestInputKeyCodeForTesting(k.code, k.mods, FALSE));
+            TestPumpMessages();
+        }
+        g_typed = nullptr;
+        EXPECT_EQ(typed, c.typed);
+    }
+    TestInputKeyCodeForTesting(64, 0, FALSE);
+    DestroyWindow(h);
+    TestInputResetForTesting();
 }
 
 } // namespace

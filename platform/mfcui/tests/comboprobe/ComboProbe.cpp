@@ -1,14 +1,16 @@
 // A small windowed program for the combo box's display test: a frame holding a drop-down list
-// combo of three items, the first selected. It reports on standard output, one line each, the
-// combo's notifications, the selection after each change, clicks the frame itself receives,
-// and where its list shows and when it goes.
-//   comboprobe <title>
+// combo of three items (or of <items>, "Item A", "Item B", ..., five rows of them shown), the
+// first selected. It reports on standard output, one line each, the combo's notifications, the
+// selection after each change, clicks the frame itself receives, where its list shows, the first
+// row it shows when that changes, and when it goes.
+//   comboprobe <title> [<items>]
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/user/Display.h"
 #include "platform/user/WinUser.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -42,8 +44,9 @@ LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: comboprobe <title>\n", stderr);
+    const int items = argc == 3 ? std::atoi(argv[2]) : 0;
+    if ((argc != 2 && argc != 3) || (argc == 3 && (items < 1 || items > 1000))) {
+        std::fputs("usage: comboprobe <title> [<items>: 1 to 1000]\n", stderr);
         return 2;
     }
     if (!AfxRegisterControlClasses())
@@ -66,7 +69,12 @@ int main(int argc, char** argv)
     if (!frame || !g_combo)
         return 1;
     for (const char16_t* item : {u"Alpha", u"Beta", u"Gamma"})
-        SendMessageW(g_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        if (!items)
+            SendMessageW(g_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    for (int i = 0; i < items; ++i)
+        SendMessageW(g_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Item " + std::u16string(1, char16_t(u'A' + i % 26))).c_str()));
+    if (items)
+        SendMessageW(g_combo, CB_SETMINVISIBLE, 5, 0);
     SendMessageW(g_combo, CB_SETCURSEL, 0, 0);
     ShowWindow(frame, SW_SHOW);
     UpdateWindow(frame);
@@ -76,6 +84,7 @@ int main(int argc, char** argv)
     say("field " + std::to_string(field.bottom));
     say(UserDisplayAvailable() ? "ready on a display" : "ready headless");
     HWND shown = nullptr;
+    LRESULT top = 0;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
@@ -87,6 +96,10 @@ int main(int argc, char** argv)
             say("list shown " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
                 std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
             shown = list;
+            top = SendMessageW(g_combo, CB_GETTOPINDEX, 0, 0);
+        } else if (list && list == shown && SendMessageW(g_combo, CB_GETTOPINDEX, 0, 0) != top) {
+            top = SendMessageW(g_combo, CB_GETTOPINDEX, 0, 0);
+            say("top " + std::to_string(top));
         } else if (!list && shown) {
             say("list gone");
             shown = nullptr;

@@ -156,6 +156,19 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
                 CloseClipboard();
             }
         }
+        if (wp == 'e') {
+            // An enhanced metafile of a rectangle.
+            HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+            Rectangle(dc, 1, 2, 30, 40);
+            HENHMETAFILE emf = CloseEnhMetaFile(dc);
+            if (OpenClipboard(h) && EmptyClipboard() && SetClipboardData(CF_ENHMETAFILE, emf) && CloseClipboard())
+                say("copied");
+        }
+        if (wp == 'E' && OpenClipboard(h)) {
+            auto* emf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+            say(emf ? "pasted metafile " + std::to_string(GetEnhMetaFileBits(emf, 0, nullptr)) : "pasted no metafile");
+            CloseClipboard();
+        }
         if (wp == 'j' && OpenClipboard(h)) {
             // The picture as a bitmap, its size and its pixels' sum.
             auto* bm = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
@@ -239,6 +252,8 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_SYSCHAR: say("syschar " + std::to_string(wp)); return 0;
+    case WM_DEADCHAR: say("deadchar " + std::to_string(wp)); return 0;
+    case WM_SYSDEADCHAR: say("sysdeadchar " + std::to_string(wp)); return 0;
     case WM_ACTIVATE:
         say("activate " + std::to_string(LOWORD(wp)));
         break;
