@@ -589,8 +589,17 @@ struct Level {
     std::vector<int> toggled; // rows chosen or left since they were painted (ODA_SELECT)
 };
 
+// A menu dropped from the menu bar: Left and Right go on to the bar's other menus, Escape back
+// to the bar.
+struct BarTrack {
+    int index = 0; // of the menu on the bar
+    int move = 0;  // -1, 1: the menu to its left, right
+    bool back = false;
+};
+
 struct Tracker {
     HWND owner = nullptr;
+    BarTrack* bar = nullptr;
     bool notify = true;
     bool headless = false; // run by a test on the queued input
     std::vector<std::unique_ptr<Level>> levels; // the root first
@@ -1139,7 +1148,20 @@ void menuKeyDown(Tracker& t, UINT vk)
     const size_t depth = t.levels.size() - 1;
     Level& l = *t.levels[depth];
     const std::vector<qvuser::MenuKeyRow> rows = keyRows(l);
+    if (t.bar && depth == 0 && (vk == VK_LEFT || vk == VK_ESCAPE)) {
+        if (vk == VK_LEFT)
+            t.bar->move = -1;
+        else
+            t.bar->back = true;
+        t.done = true;
+        return;
+    }
     qvuser::MenuKeyStep step = qvuser::menuKey(rows, l.hot, vk, depth > 0);
+    if (t.bar && vk == VK_RIGHT && step.act != qvuser::MenuKeyAct::Open) {
+        t.bar->move = 1;
+        t.done = true;
+        return;
+    }
     const bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
     if (letter && std::none_of(rows.begin(), rows.end(), [&](const qvuser::MenuKeyRow& r) { return r.mnemonic == char16_t(vk); })) {
         // No item's mnemonic (owner-drawn items have no text): the owner may know the item.
@@ -1268,21 +1290,24 @@ bool scrollTick(Tracker& t, const MSG& m)
 }
 
 // Runs the menu until a choice is made or it is dismissed; the choice, 0 for none.
-UINT trackOnDisplay(HMENU h, UINT flags, int x, int y, HWND owner, bool headless)
+UINT trackOnDisplay(HMENU h, UINT flags, int x, int y, HWND owner, bool headless, BarTrack* bar = nullptr)
 {
     if (!menuClass() || g_tracking)
         return 0;
     Tracker t;
     t.owner = owner;
+    t.bar = bar;
     t.notify = !(flags & TPM_NONOTIFY);
     t.headless = headless;
     g_tracking = &t;
-    if (!openLevel(t, h, POINT{x, y}, x, flags, 0)) {
+    if (!openLevel(t, h, POINT{x, y}, x, flags, bar ? MAKELPARAM(bar->index, FALSE) : 0)) {
         g_tracking = nullptr;
         if (t.notify && IsWindow(owner))
             SendMessageW(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(h), 0);
         return 0;
     }
+    if (bar) // dropped by a key: its first row chosen
+        setHot(t, 0, qvuser::menuKey(keyRows(*t.levels[0]), -1, VK_HOME, false).hot, false);
     HWND idleFor = nullptr;
     bool quit = false;
     int quitCode = 0;
@@ -1317,7 +1342,7 @@ UINT trackOnDisplay(HMENU h, UINT flags, int x, int y, HWND owner, bool headless
         else if (!scrollTick(t, m))
             DispatchMessageW(&m);
     }
-    if (t.notify)
+    if (t.notify && !bar) // the bar says so when it is left
         SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     closeFrom(t, 0);
     g_tracking = nullptr;
@@ -1326,9 +1351,136 @@ UINT trackOnDisplay(HMENU h, UINT flags, int x, int y, HWND owner, bool headless
     return t.done ? t.choice : 0;
 }
 
+// Where the bar's menu `index` drops from, on the screen: the bar takes the row above the client
+// area, each menu its title's width.
+POINT barDropPoint(HWND owner, const std::vector<Item>& items, int index)
+{
+    POINT at{0, 0};
+    ClientToScreen(owner, &at);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (int i = 0; i < index; ++i)
+        at.x += textWidth(dc, labelOf(items[size_t(i)]), 0) + 12;
+    SelectObject(dc, oldFont);
+    ReleaseDC(nullptr, dc);
+    return at;
+}
+
+int barMnemonic(const std::vector<Item>& items, WCHAR key)
+{
+    const char16_t want = key >= u'a' && key <= u'z' ? char16_t(key - 32) : char16_t(key);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!isSeparator(items[i]) && mnemonicOf(labelOf(items[i])) == want)
+            return int(i);
+    return -1;
+}
+
 } // namespace
 
 namespace qvuser {
+
+void menuBarKeys(HWND owner, WCHAR key)
+{
+    HMENU bar = GetMenu(owner);
+    std::vector<Item> items;
+    bool headless = false;
+    {
+        std::lock_guard g(menus().mu);
+        MenuObj* m = bar ? menuOf(bar) : nullptr;
+        if (!m || m->items.empty() || g_tracking)
+            return;
+        items = m->items;
+        headless = menus().trackHeadless;
+    }
+    const bool shown = UserWindowOnDisplay(owner);
+    if (!shown && !headless) // nobody to use it
+        return;
+    const int count = int(items.size());
+    int sel = 0;
+    bool open = false;
+    if (key) {
+        sel = barMnemonic(items, key);
+        if (sel < 0)
+            return;
+        open = true;
+    }
+    SendMessageW(owner, WM_ENTERMENULOOP, FALSE, 0);
+    SendMessageW(owner, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+    const auto select = [&](int i) {
+        const Item& it = items[size_t(i)];
+        const UINT f = it.state | it.type | MF_HILITE | (it.sub ? MF_POPUP : 0);
+        SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(it.sub ? UINT(i) : it.id, f), reinterpret_cast<LPARAM>(bar));
+    };
+    const auto step = [&](int from, int dir) { return ((from + dir) % count + count) % count; };
+    select(sel);
+    UINT choice = 0;
+    bool quit = false;
+    int quitCode = 0;
+    for (bool leave = false; !leave && IsWindow(owner);) {
+        if (open) {
+            open = false;
+            const Item& it = items[size_t(sel)];
+            if (!isEnabled(it))
+                continue;
+            if (!it.sub) { // a command on the bar itself
+                choice = it.id;
+                break;
+            }
+            BarTrack track{sel};
+            const POINT at = barDropPoint(owner, items, sel);
+            choice = trackOnDisplay(it.sub, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, owner, !shown, &track);
+            if (choice || (!track.move && !track.back))
+                break; // chosen, or dismissed (a click elsewhere, Alt)
+            if (track.move) {
+                sel = step(sel, track.move);
+                open = true;
+            }
+            select(sel);
+            continue;
+        }
+        // The bar is selected: Left and Right move along it, Down, Up and Enter drop the menu.
+        MSG m;
+        if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE) && !shown) {
+            SendMessageW(owner, WM_ENTERIDLE, MSGF_MENU, 0);
+            if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE))
+                break;
+        }
+        if (!GetMessageW(&m, nullptr, 0, 0)) {
+            quit = true;
+            quitCode = int(m.wParam);
+            break;
+        }
+        if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+            const UINT vk = UINT(m.wParam);
+            if (vk == VK_LEFT || vk == VK_RIGHT) {
+                sel = step(sel, vk == VK_LEFT ? -1 : 1);
+                select(sel);
+            } else if (vk == VK_DOWN || vk == VK_UP || vk == VK_RETURN) {
+                open = true;
+            } else if (vk == VK_ESCAPE || vk == VK_MENU || vk == VK_F10) {
+                leave = true;
+            } else if (const int at = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? barMnemonic(items, WCHAR(vk)) : -1;
+                       at >= 0) {
+                sel = at;
+                select(sel);
+                open = true;
+            }
+        } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP || m.message == WM_CHAR || m.message == WM_SYSCHAR) {
+            continue;
+        } else if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN ||
+                   m.message == WM_NCLBUTTONDOWN) {
+            leave = true; // a click anywhere leaves the bar
+        } else {
+            DispatchMessageW(&m);
+        }
+    }
+    SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    SendMessageW(owner, WM_EXITMENULOOP, FALSE, 0);
+    if (quit)
+        PostQuitMessage(quitCode);
+    if (choice)
+        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(choice, 0), 0);
+}
 
 MenuPlace menuPlace(SIZE size, POINT at, int x2, UINT flags, const RECT& area, bool submenu)
 {

@@ -236,6 +236,9 @@ struct MenuPlace {
     bool scrolls;
 };
 MenuPlace menuPlace(SIZE size, POINT at, int x2, UINT flags, const RECT& area, bool submenu);
+// The window's menu bar taken by the keyboard (DefWindowProc's SC_KEYMENU): `key` 0 selects its
+// first menu, a letter opens the menu it is the mnemonic of. Nothing for a window without one.
+void menuBarKeys(HWND owner, WCHAR key);
 
 // ---- the X display (platform/user/XDisplay.cpp); all no-ops while headless ----
 // The helpers ending in Locked expect state().mu held; the others expect it free.

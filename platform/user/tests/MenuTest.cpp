@@ -21,6 +21,7 @@
 namespace {
 
 std::vector<std::string> g_events;
+bool g_recordAll = false; // also the menu's selections, WM_INITMENU and closing levels
 // What a test does each time an open menu waits (WM_ENTERIDLE): looks at the menu's window and
 // gives the next input; the menu is dismissed once the steps run out.
 std::deque<std::function<void(HWND)>> g_idleSteps;
@@ -70,8 +71,22 @@ LRESULT CALLBACK MenuOwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_MENUCHAR: // the owner knows its drawn items' letters
         g_events.push_back("MENUCHAR " + std::string(1, char(LOWORD(wp))));
         return LOWORD(wp) == u'q' ? MAKELRESULT(1, MNC_EXECUTE) : 0;
-    case WM_INITMENUPOPUP: g_events.push_back("INITMENUPOPUP"); break;
-    case WM_ENTERMENULOOP: g_events.push_back("ENTERMENULOOP"); break;
+    case WM_INITMENUPOPUP:
+        g_events.push_back("INITMENUPOPUP" + (g_recordAll ? " " + std::to_string(LOWORD(lp)) : std::string()));
+        break;
+    case WM_ENTERMENULOOP: g_events.push_back(std::string("ENTERMENULOOP") + (g_recordAll && !wp ? " bar" : "")); break;
+    case WM_INITMENU:
+        if (g_recordAll)
+            g_events.push_back(reinterpret_cast<HMENU>(wp) == GetMenu(h) ? "INITMENU bar" : "INITMENU");
+        break;
+    case WM_MENUSELECT:
+        if (g_recordAll)
+            g_events.push_back(HIWORD(wp) == 0xFFFF && !lp ? std::string("SELECT none") : "SELECT " + std::to_string(LOWORD(wp)));
+        break;
+    case WM_UNINITMENUPOPUP:
+        if (g_recordAll)
+            g_events.push_back("UNINIT");
+        break;
     case WM_EXITMENULOOP: g_events.push_back("EXITMENULOOP"); break;
     case WM_COMMAND: g_events.push_back("COMMAND " + std::to_string(LOWORD(wp)) + "/" + std::to_string(HIWORD(wp))); break;
     }
@@ -99,6 +114,7 @@ protected:
     {
         TestPopupMenuTrackForTesting(FALSE);
         TestInputResetForTesting();
+        g_recordAll = false;
         DestroyWindow(m_wnd);
         TestPumpMessages();
         FreeLibrary(m_mod);
@@ -580,6 +596,78 @@ TEST_F(MenuTest, BitmapItemsAndCheckMarksArePainted)
     DestroyMenu(m);
     for (HBITMAP b : {blue, wide, green, yellow})
         DeleteObject(b);
+}
+
+// A window's menu bar by the keyboard: Alt or F10 alone selects it, Alt+letter drops that menu,
+// Left and Right move along the bar (also from a dropped menu), Down or Enter drops the menu,
+// Escape goes back to the bar and leaves it. The bar: File (Open, Exit grayed) and Help (About).
+TEST_F(MenuTest, TheMenuBarTakesTheKeyboard)
+{
+    constexpr UINT kAlt = 0x10000; // the key pressed with Alt held
+    struct Case {
+        const char* name;
+        std::vector<std::vector<UINT>> keys; // given first, then each time the menu waits
+        int command;                         // 0: none
+        std::vector<std::string> events;     // empty: not checked
+    };
+    const Case cases[] = {
+        {"Alt, Down, Enter", {{VK_MENU, VK_DOWN, VK_RETURN}}, 1001,
+         {"ENTERMENULOOP bar", "INITMENU bar", "SELECT 0", "INITMENUPOPUP 0", "SELECT 1001", "UNINIT", "SELECT none",
+          "EXITMENULOOP", "COMMAND 1001/0"}},
+        {"Alt, Down, Escape, Escape",
+         {{VK_MENU, VK_DOWN, VK_ESCAPE, VK_ESCAPE}},
+         0,
+         {"ENTERMENULOOP bar", "INITMENU bar", "SELECT 0", "INITMENUPOPUP 0", "SELECT 1001", "UNINIT", "SELECT 0",
+          "SELECT none", "EXITMENULOOP"}},
+        {"F10, Right, Down, Enter", {{VK_F10, VK_RIGHT, VK_DOWN, VK_RETURN}}, 1003, {}},
+        {"Alt+H, then Enter", {{kAlt | 'H'}, {VK_RETURN}}, 1003,
+         {"ENTERMENULOOP bar", "INITMENU bar", "SELECT 1", "INITMENUPOPUP 1", "SELECT 1003", "UNINIT", "SELECT none",
+          "EXITMENULOOP", "COMMAND 1003/0"}},
+        {"Alt, H, Enter", {{VK_MENU, 'H', VK_RETURN}}, 1003, {}},
+        {"Right from a dropped menu drops the next",
+         {{VK_MENU, VK_DOWN, VK_RIGHT, VK_RETURN}},
+         1003,
+         {"ENTERMENULOOP bar", "INITMENU bar", "SELECT 0", "INITMENUPOPUP 0", "SELECT 1001", "UNINIT", "SELECT 1",
+          "INITMENUPOPUP 1", "SELECT 1003", "UNINIT", "SELECT none", "EXITMENULOOP", "COMMAND 1003/0"}},
+        {"Left goes back", {{VK_MENU, VK_DOWN, VK_RIGHT, VK_LEFT, VK_RETURN}}, 1001, {}},
+        {"round the bar's end", {{VK_MENU, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}}, 1001, {}},
+        {"Alt again leaves", {{VK_MENU, VK_MENU, VK_DOWN, VK_RETURN}}, 0, {}},
+        {"Alt with another key is no menu key", {{kAlt | 'Q', VK_DOWN, VK_RETURN}}, 0, {}},
+    };
+    HMENU bar = LoadMenuW(m_mod, MAKEINTRESOURCEW(100));
+    ASSERT_TRUE(SetMenu(m_wnd, bar));
+    TestPopupMenuTrackForTesting(TRUE);
+    g_recordAll = true;
+    const auto press = [](const std::vector<UINT>& keys) {
+        for (UINT k : keys) {
+            if (k & kAlt) {
+                TestInputKey(VK_MENU, TRUE);
+                TestInputKeyPress(k & 0xFFFF);
+                TestInputKey(VK_MENU, FALSE);
+            } else {
+                TestInputKeyPress(k);
+            }
+        }
+    };
+    for (const Case& c : cases) {
+        g_events.clear();
+        g_idleSteps.clear();
+        for (size_t i = 1; i < c.keys.size(); ++i)
+            g_idleSteps.push_back([&, i](HWND) { press(c.keys[i]); });
+        press(c.keys[0]);
+        TestPumpMessages();
+        std::string command = "none";
+        for (const std::string& e : g_events)
+            if (e.rfind("COMMAND ", 0) == 0)
+                command = e;
+        EXPECT_EQ(command, c.command ? "COMMAND " + std::to_string(c.command) + "/0" : std::string("none")) << c.name;
+        if (!c.events.empty()) {
+            EXPECT_EQ(g_events, c.events) << c.name;
+        }
+        EXPECT_TRUE(g_idleSteps.empty()) << c.name;
+    }
+    SetMenu(m_wnd, nullptr);
+    DestroyMenu(bar);
 }
 
 } // namespace
