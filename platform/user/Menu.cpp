@@ -1469,7 +1469,9 @@ void menuBarKeys(HWND owner, WCHAR key)
             continue;
         } else if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN ||
                    m.message == WM_NCLBUTTONDOWN) {
-            leave = true; // a click anywhere leaves the bar
+            leave = true; // a click anywhere leaves the bar, and goes where it was made
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
         } else {
             DispatchMessageW(&m);
         }
