@@ -128,6 +128,11 @@ DWORD CheckMenuItem(HMENU hmenu, UINT uIDCheckItem, UINT uCheck);
 BOOL CheckMenuRadioItem(HMENU hmenu, UINT first, UINT last, UINT check, UINT flags);
 BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos);
 HMENU GetMenu(HWND hWnd);
+// The menu bar is not drawn, but on a display the keyboard takes it (DefWindowProcW's SC_KEYMENU,
+// from Alt or F10 pressed alone or Alt+letter): WM_ENTERMENULOOP (FALSE) and WM_INITMENU, then
+// WM_MENUSELECT as the arrows move along it; Down or Enter drops the selected menu, Left and
+// Right there go on to the next, Escape goes back to the bar and leaves it; the choice is posted
+// as WM_COMMAND after WM_EXITMENULOOP.
 BOOL SetMenu(HWND hWnd, HMENU hMenu);
 BOOL DrawMenuBar(HWND hWnd);
 HMENU GetSystemMenu(HWND hWnd, BOOL bRevert); // none: headless windows have no system menu

@@ -484,11 +484,37 @@ TEST_F(MenuTest, ATallMenuFitsTheWorkAreaAndScrolls)
     });
     g_idleSteps.push_back([&](HWND w) {
         EXPECT_EQ(rowIn(w, m_wnd, m, 39).top, last.top + rowHeight) << "the up arrow scrolls a row";
-        TestInputKeyPress(VK_UP); // row 39, still in view
+        RECT r;
+        GetClientRect(w, &r);
+        TestInputMouseAt(w, WM_MOUSEMOVE, r.right / 2, 6); // resting on the up arrow
+    });
+    g_idleSteps.push_back([&](HWND w) {
+        last = rowIn(w, m_wnd, m, 39);
+        UserTestClockAdvanceForTesting(100);
+    });
+    g_idleSteps.push_back([&](HWND w) {
+        EXPECT_EQ(rowIn(w, m_wnd, m, 39).top, last.top + rowHeight) << "the arrow under the pointer scrolls on";
+        RECT r;
+        GetClientRect(w, &r);
+        TestInputMouseAt(w, WM_MOUSEMOVE, r.right + 50, 6); // away from the menu: the scrolling stops
+    });
+    g_idleSteps.push_back([&](HWND w) {
+        last = rowIn(w, m_wnd, m, 39);
+        UserTestClockAdvanceForTesting(500);
+        RECT r;
+        GetClientRect(w, &r);
+        TestInputMouseAt(w, WM_MOUSEMOVE, r.right + 60, 6); // something to take after the clock's move
+    });
+    g_idleSteps.push_back([&](HWND w) {
+        EXPECT_EQ(rowIn(w, m_wnd, m, 39).top, last.top);
+        TestInputKeyPress(VK_END);
+        TestInputKeyPress(VK_UP); // row 39
         TestInputKeyPress(VK_RETURN);
     });
+    UserTestClockEnableForTesting(TRUE);
     EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 50, 100, 0, m_wnd, nullptr), 39);
-    EXPECT_TRUE(g_idleSteps.empty());
+    UserTestClockEnableForTesting(FALSE);
+    EXPECT_TRUE(g_idleSteps.empty()) << g_idleSteps.size() << " steps left";
     SystemParametersInfoW(SPI_SETWORKAREA, 0, nullptr, 0);
     DestroyMenu(m);
 }
