@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
+#include "platform/user/OwnerDraw.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/internal/UserState.h"
@@ -26,7 +27,8 @@ struct Item {
     HMENU sub = nullptr;
     std::u16string text;
     ULONG_PTR data = 0;
-    HBITMAP bitmap = nullptr;
+    HBITMAP bitmap = nullptr; // the item (MFT_BITMAP), else the picture beside its text
+    HBITMAP checked = nullptr, unchecked = nullptr;
 };
 
 struct MenuObj {
@@ -38,6 +40,7 @@ struct Menus {
     std::map<uintptr_t, std::unique_ptr<MenuObj>> all;
     uintptr_t next = 0x30010;
     std::deque<UINT> choices;
+    bool trackHeadless = false;
 };
 
 Menus& menus()
@@ -319,7 +322,14 @@ BOOL GetMenuItemInfoW(HMENU h, UINT item, BOOL byPos, LPMENUITEMINFOW mii)
         mii->dwItemData = it->data;
     if (mii->fMask & MIIM_BITMAP)
         mii->hbmpItem = it->bitmap;
-    if (mii->fMask & (MIIM_STRING | MIIM_TYPE)) {
+    if (mii->fMask & MIIM_CHECKMARKS) {
+        mii->hbmpChecked = it->checked;
+        mii->hbmpUnchecked = it->unchecked;
+    }
+    if ((mii->fMask & MIIM_TYPE) && (it->type & MFT_BITMAP)) { // the bitmap is the item's "text"
+        mii->dwTypeData = reinterpret_cast<LPWSTR>(it->bitmap);
+        mii->cch = 0;
+    } else if (mii->fMask & (MIIM_STRING | MIIM_TYPE)) {
         if (mii->dwTypeData && mii->cch > 0) {
             size_t n = std::min<size_t>(it->text.size(), mii->cch - 1);
             std::copy_n(it->text.data(), n, mii->dwTypeData);
@@ -352,6 +362,12 @@ BOOL SetMenuItemInfoW(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFOW mii)
         it->data = mii->dwItemData;
     if (mii->fMask & MIIM_BITMAP)
         it->bitmap = mii->hbmpItem;
+    if (mii->fMask & MIIM_CHECKMARKS) {
+        it->checked = mii->hbmpChecked;
+        it->unchecked = mii->hbmpUnchecked;
+    }
+    if ((mii->fMask & MIIM_TYPE) && (mii->fType & MFT_BITMAP))
+        it->bitmap = reinterpret_cast<HBITMAP>(mii->dwTypeData);
     if ((mii->fMask & MIIM_STRING) || ((mii->fMask & MIIM_TYPE) && !(mii->fType & (MFT_BITMAP | MFT_SEPARATOR))))
         it->text = mii->dwTypeData ? mii->dwTypeData : u"";
     return TRUE;
@@ -528,6 +544,12 @@ void TestPopupMenuChoose(UINT id)
     menus().choices.push_back(id);
 }
 
+void TestPopupMenuTrackForTesting(BOOL on)
+{
+    std::lock_guard g(menus().mu);
+    menus().trackHeadless = on != FALSE;
+}
+
 namespace {
 
 // ---- a pop-up menu on the display ----
@@ -542,10 +564,15 @@ constexpr int kCheckColumn = 20;
 constexpr int kArrowColumn = 16;
 constexpr int kAccelGap = 24;
 constexpr int kSeparatorHeight = 7;
+constexpr int kScrollArrow = 14; // the height of a scrolling level's arrows
+constexpr int kGlyph = 13;       // a window button's glyph beside an item
+constexpr UINT_PTR kScrollTimer = 0x4D53;
+constexpr UINT kScrollEvery = 100; // ms, while the pointer rests on an arrow
 
 struct Row {
     Item item;
-    RECT rect{}; // in the level's client area
+    RECT rect{}; // in the level's client area, before it scrolls
+    SIZE picture{}; // of the item's bitmap, measured once
 };
 
 struct Level {
@@ -553,21 +580,70 @@ struct Level {
     HWND wnd = nullptr;
     std::vector<Row> rows;
     int hot = -1;
+    SIZE size{};          // of the window
+    int checkColumn = kCheckColumn;
+    int bitmapColumn = 0; // the pictures beside the texts, when some item has one
+    bool scrolls = false;
+    int top = 0;              // the first row shown while it scrolls
+    bool drawAll = true;      // the next paint draws each row whole (ODA_DRAWENTIRE)
+    std::vector<int> toggled; // rows chosen or left since they were painted (ODA_SELECT)
+};
+
+// A menu dropped from the menu bar: Left and Right go on to the bar's other menus, Escape back
+// to the bar.
+struct BarTrack {
+    int index = 0; // of the menu on the bar
+    int move = 0;  // -1, 1: the menu to its left, right
+    bool back = false;
 };
 
 struct Tracker {
     HWND owner = nullptr;
+    BarTrack* bar = nullptr;
     bool notify = true;
+    bool headless = false; // run by a test on the queued input
     std::vector<std::unique_ptr<Level>> levels; // the root first
     UINT choice = 0;
     bool done = false;
     bool pressed = false; // a button went down on the menu since it opened
+    int hoverDepth = -1;  // the level whose scroll arrow the pointer rests on
+    int hoverDir = 0;
 };
 
 Tracker* g_tracking = nullptr; // the menu open on the display (one per program, as the loop is modal)
 
 bool isSeparator(const Item& it) { return (it.type & MFT_SEPARATOR) != 0; }
 bool isEnabled(const Item& it) { return !(it.state & (MF_GRAYED | MF_DISABLED)); }
+bool isOwnerDrawn(const Item& it) { return (it.type & MFT_OWNERDRAW) && !isSeparator(it); }
+bool isPicture(const Item& it) { return (it.type & MFT_BITMAP) && !isSeparator(it) && !isOwnerDrawn(it); }
+UINT itemIdOf(const Item& it) { return it.sub ? UINT(reinterpret_cast<UINT_PTR>(it.sub)) : it.id; }
+
+// The HBMMENU_* values, which name no bitmap.
+bool isSystemPicture(HBITMAP b)
+{
+    const auto v = reinterpret_cast<uintptr_t>(b);
+    return b == HBMMENU_CALLBACK || (v >= 1 && v <= 11);
+}
+
+SIZE bitmapSize(HBITMAP b)
+{
+    BITMAP bm{};
+    if (!b || isSystemPicture(b) || !GetObjectW(b, sizeof bm, &bm))
+        return SIZE{0, 0};
+    return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+void drawBitmap(HDC dc, HBITMAP b, int x, int y)
+{
+    const SIZE s = bitmapSize(b);
+    if (!s.cx || !s.cy)
+        return;
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, b);
+    BitBlt(dc, x, y, s.cx, s.cy, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
 
 std::u16string_view labelOf(const Item& it)
 {
@@ -611,30 +687,167 @@ int textWidth(HDC dc, std::u16string_view text, UINT format)
     return r.right - r.left;
 }
 
-// Lays the rows out and returns the level's size.
-SIZE layOut(Level& l)
+// Asks the owner the size of an owner-drawn item (or of the picture of an HBMMENU_CALLBACK item).
+SIZE measureByOwner(const Tracker& t, const Item& it, int defaultHeight)
+{
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_MENU;
+    mis.itemID = itemIdOf(it);
+    mis.itemHeight = UINT(defaultHeight);
+    mis.itemData = it.data;
+    SendMessageW(t.owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+    return SIZE{LONG(std::min<UINT>(mis.itemWidth, 0x7FFF)), LONG(std::min<UINT>(mis.itemHeight, 0x7FFF))};
+}
+
+SIZE pictureSize(const Tracker& t, const Item& it)
+{
+    if (it.bitmap == HBMMENU_CALLBACK)
+        return measureByOwner(t, it, kGlyph);
+    if (isSystemPicture(it.bitmap))
+        return reinterpret_cast<uintptr_t>(it.bitmap) >= 8 ? SIZE{kGlyph, kGlyph} : SIZE{0, 0};
+    return bitmapSize(it.bitmap);
+}
+
+// Lays the rows out (measuring owner-drawn ones) and returns the size they take.
+SIZE layOut(const Tracker& t, Level& l)
 {
     HDC dc = GetDC(nullptr);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SIZE ag{};
     GetTextExtentPoint32W(dc, u"Ag", 2, &ag);
     const int rowHeight = std::max<int>(18, ag.cy + 6);
-    int labels = 0, accels = 0;
-    for (const Row& r : l.rows) {
-        labels = std::max(labels, textWidth(dc, labelOf(r.item), 0));
-        accels = std::max(accels, textWidth(dc, accelOf(r.item), DT_NOPREFIX));
+    for (Row& row : l.rows) {
+        const Item& it = row.item;
+        if (isSeparator(it) || isOwnerDrawn(it))
+            continue;
+        const SIZE checks[] = {bitmapSize(it.checked), bitmapSize(it.unchecked)};
+        for (const SIZE& c : checks)
+            l.checkColumn = std::max<int>(l.checkColumn, c.cx + 4);
+        if (it.bitmap) {
+            row.picture = pictureSize(t, it);
+            if (!isPicture(it))
+                l.bitmapColumn = std::max<int>(l.bitmapColumn, row.picture.cx + 4);
+        }
+    }
+    int inner = 0, accels = 0;
+    std::vector<int> heights(l.rows.size(), rowHeight);
+    for (size_t i = 0; i < l.rows.size(); ++i) {
+        const Item& it = l.rows[i].item;
+        const SIZE picture = l.rows[i].picture;
+        const SIZE checks[] = {bitmapSize(it.checked), bitmapSize(it.unchecked)};
+        int h = rowHeight;
+        if (isSeparator(it)) {
+            h = kSeparatorHeight;
+        } else if (isOwnerDrawn(it)) {
+            const SIZE s = measureByOwner(t, it, rowHeight);
+            h = s.cy;
+            inner = std::max<int>(inner, s.cx);
+        } else if (isPicture(it)) {
+            h = picture.cy + 2;
+            inner = std::max<int>(inner, picture.cx);
+        } else {
+            h = std::max<int>(h, picture.cy + 2);
+            inner = std::max(inner, l.bitmapColumn + textWidth(dc, labelOf(it), 0));
+            accels = std::max(accels, textWidth(dc, accelOf(it), DT_NOPREFIX));
+        }
+        for (const SIZE& c : checks)
+            h = std::max<int>(h, c.cy + 2);
+        heights[i] = h;
     }
     SelectObject(dc, oldFont);
     ReleaseDC(nullptr, dc);
-    const int width = 2 * kFrame + kCheckColumn + labels + (accels ? kAccelGap + accels : 0) + kArrowColumn;
+    const int width = 2 * kFrame + l.checkColumn + inner + (accels ? kAccelGap + accels : 0) + kArrowColumn;
     int y = kFrame;
-    for (Row& r : l.rows) {
-        const int h = isSeparator(r.item) ? kSeparatorHeight : rowHeight;
-        r.rect = RECT{kFrame, y, width - kFrame, y + h};
-        y += h;
+    for (size_t i = 0; i < l.rows.size(); ++i) {
+        l.rows[i].rect = RECT{kFrame, y, width - kFrame, y + heights[i]};
+        y += heights[i];
     }
     return SIZE{width, std::max(y, kFrame + rowHeight) + kFrame};
 }
+
+// ---- scrolling ----
+
+int viewTop(const Level& l) { return kFrame + (l.scrolls ? kScrollArrow : 0); }
+int viewBottom(const Level& l) { return l.size.cy - kFrame - (l.scrolls ? kScrollArrow : 0); }
+
+// The row's place in the window as it scrolls; FALSE when it is not wholly shown.
+bool shownRect(const Level& l, size_t i, RECT& out)
+{
+    out = l.rows[i].rect;
+    if (!l.scrolls)
+        return true;
+    OffsetRect(&out, 0, viewTop(l) - l.rows[size_t(l.top)].rect.top);
+    return out.top >= viewTop(l) && out.bottom <= viewBottom(l);
+}
+
+// The last first row: from it on the rows fill the view.
+int lastTop(const Level& l)
+{
+    if (!l.scrolls || l.rows.empty())
+        return 0;
+    const int room = viewBottom(l) - viewTop(l);
+    for (size_t i = l.rows.size(); i-- > 0;)
+        if (l.rows.back().rect.bottom - l.rows[i].rect.top > room)
+            return int(i + 1);
+    return 0;
+}
+
+void closeFrom(Tracker& t, size_t depth);
+
+void scrollTo(Tracker& t, size_t depth, int top)
+{
+    Level& l = *t.levels[depth];
+    top = std::clamp(top, 0, lastTop(l));
+    if (top == l.top)
+        return;
+    closeFrom(t, depth + 1);
+    l.top = top;
+    l.drawAll = true;
+    InvalidateRect(l.wnd, nullptr, FALSE);
+}
+
+// Scrolls the fewest rows that bring row `i` into view.
+void scrollToShow(Tracker& t, size_t depth, int i)
+{
+    Level& l = *t.levels[depth];
+    if (!l.scrolls || i < 0)
+        return;
+    if (i < l.top) {
+        scrollTo(t, depth, i);
+        return;
+    }
+    int top = l.top;
+    const int room = viewBottom(l) - viewTop(l);
+    while (top < i && l.rows[size_t(i)].rect.bottom - l.rows[size_t(top)].rect.top > room)
+        ++top;
+    scrollTo(t, depth, top);
+}
+
+// The scroll arrow at a point of the level's window: -1 up, 1 down, 0 none.
+int arrowAt(const Level& l, POINT local)
+{
+    if (!l.scrolls || local.x < 0 || local.x >= l.size.cx)
+        return 0;
+    if (local.y >= 0 && local.y < viewTop(l))
+        return -1;
+    if (local.y >= viewBottom(l) && local.y < l.size.cy)
+        return 1;
+    return 0;
+}
+
+void hoverArrow(Tracker& t, int depth, int dir)
+{
+    if (t.hoverDepth == depth && t.hoverDir == dir)
+        return;
+    if (t.hoverDepth >= 0 && size_t(t.hoverDepth) < t.levels.size())
+        KillTimer(t.levels[size_t(t.hoverDepth)]->wnd, kScrollTimer);
+    t.hoverDepth = dir ? depth : -1;
+    t.hoverDir = dir;
+    if (dir)
+        SetTimer(t.levels[size_t(depth)]->wnd, kScrollTimer, kScrollEvery, nullptr);
+}
+
+// ---- painting ----
 
 void fillMark(HDC dc, COLORREF color, const POINT* points, int count)
 {
@@ -648,66 +861,165 @@ void fillMark(HDC dc, COLORREF color, const POINT* points, int count)
     DeleteObject(brush);
 }
 
-void paintLevel(HWND wnd, const Level& l)
+void fillBox(HDC dc, COLORREF color, int left, int top, int right, int bottom)
+{
+    HBRUSH brush = CreateSolidBrush(color);
+    const RECT r{left, top, right, bottom};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+// A window button's glyph (HBMMENU_POPUP_*) in the kGlyph square at (x, y).
+void drawGlyph(HDC dc, HBITMAP which, int x, int y, COLORREF ink)
+{
+    const int s = kGlyph;
+    const auto frame = [&](int l, int t, int r, int b) {
+        fillBox(dc, ink, l, t, r, t + 2);
+        fillBox(dc, ink, l, b - 1, r, b);
+        fillBox(dc, ink, l, t, l + 1, b);
+        fillBox(dc, ink, r - 1, t, r, b);
+    };
+    if (which == HBMMENU_POPUP_MINIMIZE) {
+        fillBox(dc, ink, x + 2, y + s - 4, x + s - 4, y + s - 2);
+    } else if (which == HBMMENU_POPUP_MAXIMIZE) {
+        frame(x + 1, y + 1, x + s - 1, y + s - 1);
+    } else if (which == HBMMENU_POPUP_RESTORE) {
+        frame(x + 4, y + 1, x + s - 1, y + s - 5);
+        frame(x + 1, y + 5, x + s - 4, y + s - 1);
+    } else if (which == HBMMENU_POPUP_CLOSE) {
+        const POINT a[] = {{x + 2, y + 2}, {x + 4, y + 2}, {x + s - 2, y + s - 4}, {x + s - 2, y + s - 2},
+                           {x + s - 4, y + s - 2}, {x + 2, y + 4}};
+        const POINT b[] = {{x + s - 2, y + 2}, {x + s - 2, y + 4}, {x + 4, y + s - 2}, {x + 2, y + s - 2},
+                           {x + 2, y + s - 4}, {x + s - 4, y + 2}};
+        fillMark(dc, ink, a, 6);
+        fillMark(dc, ink, b, 6);
+    }
+}
+
+UINT ownerDrawState(const Item& it, bool hot)
+{
+    return (hot ? ODS_SELECTED : 0) | ((it.state & MF_GRAYED) ? ODS_GRAYED : 0) |
+           ((it.state & MF_DISABLED) ? ODS_DISABLED : 0) | ((it.state & MF_CHECKED) ? ODS_CHECKED : 0) |
+           ((it.state & MF_DEFAULT) ? ODS_DEFAULT : 0);
+}
+
+void drawByOwner(const Tracker& t, const Level& l, HDC dc, const Item& it, const RECT& r, UINT action, bool hot)
+{
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = itemIdOf(it);
+    dis.itemAction = action;
+    dis.itemState = ownerDrawState(it, hot);
+    dis.hwndItem = reinterpret_cast<HWND>(l.menu); // a menu's items name the menu there
+    dis.hDC = dc;
+    dis.rcItem = r;
+    dis.itemData = it.data;
+    const int saved = SaveDC(dc);
+    SendMessageW(t.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+    RestoreDC(dc, saved);
+}
+
+void paintRow(const Tracker& t, const Level& l, HDC dc, size_t i, const RECT& r)
+{
+    const Item& item = l.rows[i].item;
+    if (isSeparator(item)) {
+        const int mid = (r.top + r.bottom) / 2;
+        const RECT line{r.left + 2, mid, r.right - 2, mid + 1};
+        FillRect(dc, &line, GetSysColorBrush(COLOR_3DSHADOW));
+        return;
+    }
+    const bool hot = int(i) == l.hot;
+    if (isOwnerDrawn(item)) {
+        const bool toggled = std::find(l.toggled.begin(), l.toggled.end(), int(i)) != l.toggled.end();
+        drawByOwner(t, l, dc, item, r, !l.drawAll && toggled ? ODA_SELECT : ODA_DRAWENTIRE, hot);
+        return;
+    }
+    if (hot)
+        FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    const COLORREF ink = GetSysColor(!isEnabled(item) ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    SetTextColor(dc, ink);
+    const int cy = (r.top + r.bottom) / 2;
+    const bool checked = (item.state & MF_CHECKED) != 0;
+    if (HBITMAP mark = checked ? item.checked : item.unchecked) {
+        const SIZE s = bitmapSize(mark);
+        drawBitmap(dc, mark, r.left + (l.checkColumn - s.cx) / 2, cy - s.cy / 2);
+    } else if (checked) {
+        const int cx = r.left + l.checkColumn / 2;
+        if (item.type & MFT_RADIOCHECK) {
+            const POINT dot[] = {{cx - 1, cy - 3}, {cx + 2, cy - 3}, {cx + 3, cy - 1}, {cx + 3, cy + 1},
+                                 {cx + 1, cy + 3}, {cx - 2, cy + 3}, {cx - 3, cy + 1}, {cx - 3, cy - 1}};
+            fillMark(dc, ink, dot, 8);
+        } else {
+            const POINT tick[] = {{cx - 4, cy - 1}, {cx - 2, cy + 1}, {cx + 3, cy - 4},
+                                  {cx + 3, cy - 1}, {cx - 2, cy + 4}, {cx - 4, cy + 2}};
+            fillMark(dc, ink, tick, 6);
+        }
+    }
+    const int pictureLeft = r.left + l.checkColumn;
+    if (item.bitmap) {
+        const SIZE s = l.rows[i].picture;
+        const int x = isPicture(item) ? pictureLeft : pictureLeft + (l.bitmapColumn - s.cx) / 2;
+        const int y = cy - s.cy / 2;
+        if (item.bitmap == HBMMENU_CALLBACK)
+            drawByOwner(t, l, dc, item, RECT{x, y, x + s.cx, y + s.cy}, ODA_DRAWENTIRE, hot);
+        else if (isSystemPicture(item.bitmap))
+            drawGlyph(dc, item.bitmap, x, y, ink);
+        else
+            drawBitmap(dc, item.bitmap, x, y);
+    }
+    if (!isPicture(item)) {
+        const std::u16string_view label = labelOf(item), accel = accelOf(item);
+        RECT text{pictureLeft + l.bitmapColumn, r.top, r.right - kArrowColumn, r.bottom};
+        DrawTextW(dc, label.data(), int(label.size()), &text, DT_SINGLELINE | DT_VCENTER);
+        if (!accel.empty())
+            DrawTextW(dc, accel.data(), int(accel.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+    }
+    if (item.sub) {
+        const int ax = r.right - kArrowColumn / 2 - 2;
+        const POINT arrow[] = {{ax, cy - 4}, {ax + 4, cy}, {ax, cy + 4}};
+        fillMark(dc, ink, arrow, 3);
+    }
+}
+
+void paintLevel(const Tracker& t, Level& l)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(wnd, &ps);
+    HDC dc = BeginPaint(l.wnd, &ps);
     RECT rc;
-    GetClientRect(wnd, &rc);
-    FillRect(dc, &rc, GetSysColorBrush(COLOR_MENU));
+    GetClientRect(l.wnd, &rc);
+    FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_MENU));
     FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DSHADOW));
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
-    for (size_t i = 0; i < l.rows.size(); ++i) {
-        const Row& row = l.rows[i];
-        const RECT& r = row.rect;
-        if (isSeparator(row.item)) {
-            const int mid = (r.top + r.bottom) / 2;
-            const RECT line{r.left + 2, mid, r.right - 2, mid + 1};
-            FillRect(dc, &line, GetSysColorBrush(COLOR_3DSHADOW));
-            continue;
-        }
-        const bool hot = int(i) == l.hot;
-        if (hot)
-            FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-        const COLORREF ink = GetSysColor(!isEnabled(row.item) ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
-        SetTextColor(dc, ink);
-        const int cy = (r.top + r.bottom) / 2;
-        if (row.item.state & MF_CHECKED) {
-            const int cx = r.left + kCheckColumn / 2;
-            if (row.item.type & MFT_RADIOCHECK) {
-                const POINT dot[] = {{cx - 1, cy - 3}, {cx + 2, cy - 3}, {cx + 3, cy - 1}, {cx + 3, cy + 1},
-                                     {cx + 1, cy + 3}, {cx - 2, cy + 3}, {cx - 3, cy + 1}, {cx - 3, cy - 1}};
-                fillMark(dc, ink, dot, 8);
-            } else {
-                const POINT tick[] = {{cx - 4, cy - 1}, {cx - 2, cy + 1}, {cx + 3, cy - 4},
-                                      {cx + 3, cy - 1}, {cx - 2, cy + 4}, {cx - 4, cy + 2}};
-                fillMark(dc, ink, tick, 6);
-            }
-        }
-        const std::u16string_view label = labelOf(row.item), accel = accelOf(row.item);
-        RECT t{r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom};
-        DrawTextW(dc, label.data(), int(label.size()), &t, DT_SINGLELINE | DT_VCENTER);
-        if (!accel.empty())
-            DrawTextW(dc, accel.data(), int(accel.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
-        if (row.item.sub) {
-            const int ax = r.right - kArrowColumn / 2 - 2;
-            const POINT arrow[] = {{ax, cy - 4}, {ax + 4, cy}, {ax, cy + 4}};
-            fillMark(dc, ink, arrow, 3);
-        }
+    if (l.scrolls) { // each arrow grayed where the rows end
+        const int cx = rc.right / 2;
+        const COLORREF up = GetSysColor(l.top > 0 ? COLOR_MENUTEXT : COLOR_GRAYTEXT);
+        const COLORREF down = GetSysColor(l.top < lastTop(l) ? COLOR_MENUTEXT : COLOR_GRAYTEXT);
+        const int upY = kFrame + kScrollArrow / 2, downY = rc.bottom - kFrame - kScrollArrow / 2;
+        const POINT upMark[] = {{cx - 4, upY + 2}, {cx, upY - 2}, {cx + 4, upY + 2}};
+        const POINT downMark[] = {{cx - 4, downY - 2}, {cx, downY + 2}, {cx + 4, downY - 2}};
+        fillMark(dc, up, upMark, 3);
+        fillMark(dc, down, downMark, 3);
     }
+    for (size_t i = 0; i < l.rows.size(); ++i) {
+        RECT r, overlap;
+        if (shownRect(l, i, r) && IntersectRect(&overlap, &r, &ps.rcPaint))
+            paintRow(t, l, dc, i, r);
+    }
+    l.drawAll = false;
+    l.toggled.clear();
     SelectObject(dc, oldFont);
-    EndPaint(wnd, &ps);
+    EndPaint(l.wnd, &ps);
 }
 
 LRESULT CALLBACK MenuWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    const auto* l = reinterpret_cast<const Level*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    auto* l = reinterpret_cast<Level*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
     switch (msg) {
     case WM_PAINT:
-        if (!l)
+        if (!l || !g_tracking)
             break;
-        paintLevel(wnd, *l);
+        paintLevel(*g_tracking, *l);
         return 0;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
@@ -727,13 +1039,25 @@ const char16_t* menuClass()
     return registered ? kMenuClass : nullptr;
 }
 
+void invalidateRow(const Level& l, int i)
+{
+    RECT r;
+    if (i >= 0 && size_t(i) < l.rows.size() && shownRect(l, size_t(i), r))
+        InvalidateRect(l.wnd, &r, FALSE);
+}
+
 void setHot(Tracker& t, size_t depth, int hot, bool byMouse)
 {
     Level& l = *t.levels[depth];
     if (l.hot == hot)
         return;
+    for (const int i : {l.hot, hot}) {
+        invalidateRow(l, i);
+        if (i >= 0)
+            l.toggled.push_back(i);
+    }
     l.hot = hot;
-    InvalidateRect(l.wnd, nullptr, FALSE);
+    scrollToShow(t, depth, hot);
     if (t.notify && hot >= 0) {
         const Item& it = l.rows[size_t(hot)].item;
         const UINT f = it.state | it.type | MF_HILITE | (it.sub ? MF_POPUP : 0) | (byMouse ? MF_MOUSESELECT : 0);
@@ -744,6 +1068,8 @@ void setHot(Tracker& t, size_t depth, int hot, bool byMouse)
 // Closes the levels from `depth` on, the deepest first.
 void closeFrom(Tracker& t, size_t depth)
 {
+    if (t.hoverDepth >= int(depth))
+        hoverArrow(t, t.hoverDepth, 0);
     while (t.levels.size() > depth) {
         std::unique_ptr<Level> l = std::move(t.levels.back());
         t.levels.pop_back();
@@ -756,8 +1082,8 @@ void closeFrom(Tracker& t, size_t depth)
     }
 }
 
-// Opens `menu` as the next level, its top left at `at` unless the work area has no room there
-// (then on the other side of `x2`, the other edge it may take, and up from the bottom).
+// Opens `menu` as the next level at `at` (x2: the other edge it may take, the parent's left for a
+// submenu), placed within the work area.
 bool openLevel(Tracker& t, HMENU menu, POINT at, int x2, UINT flags, LPARAM initParam)
 {
     if (t.notify)
@@ -772,28 +1098,16 @@ bool openLevel(Tracker& t, HMENU menu, POINT at, int x2, UINT flags, LPARAM init
         for (const Item& it : m->items)
             l->rows.push_back(Row{it, {}});
     }
-    const SIZE size = layOut(*l);
+    const SIZE size = layOut(t, *l);
     RECT area;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    int x = at.x, y = at.y;
-    if (flags & TPM_CENTERALIGN)
-        x -= size.cx / 2;
-    else if (flags & TPM_RIGHTALIGN)
-        x -= size.cx;
-    if (flags & TPM_VCENTERALIGN)
-        y -= size.cy / 2;
-    else if (flags & TPM_BOTTOMALIGN)
-        y -= size.cy;
-    if (x + size.cx > area.right && x2 - size.cx >= area.left)
-        x = x2 - size.cx;
-    if (y + size.cy > area.bottom)
-        y = y - size.cy >= area.top && t.levels.empty() ? y - size.cy : area.bottom - size.cy;
-    x = std::clamp<int>(x, area.left, std::max<int>(area.left, area.right - size.cx));
-    y = std::clamp<int>(y, area.top, std::max<int>(area.top, area.bottom - size.cy));
+    const qvuser::MenuPlace place = qvuser::menuPlace(size, at, x2, flags, area, !t.levels.empty());
+    l->scrolls = place.scrolls;
+    l->size = SIZE{place.rect.right - place.rect.left, place.rect.bottom - place.rect.top};
     // Owned by the owner's top-level window, but made without a parent: the window layer keeps
     // a parent's popups among its children, where the parent's picture would take the menu in.
-    l->wnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, menuClass(), u"", WS_POPUP, x, y, size.cx, size.cy,
-                             nullptr, nullptr, nullptr, nullptr);
+    l->wnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, menuClass(), u"", WS_POPUP, place.rect.left,
+                             place.rect.top, l->size.cx, l->size.cy, nullptr, nullptr, nullptr, nullptr);
     if (!l->wnd)
         return false;
     SetWindowLongPtrW(l->wnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetAncestor(t.owner, GA_ROOT)));
@@ -814,9 +1128,9 @@ void openSub(Tracker& t, size_t depth, int row)
     if (t.levels.size() > depth + 1 && t.levels[depth + 1]->menu == it.sub)
         return;
     closeFrom(t, depth + 1);
-    RECT w;
+    RECT w, r;
     GetWindowRect(t.levels[depth]->wnd, &w);
-    const RECT& r = t.levels[depth]->rows[size_t(row)].rect;
+    shownRect(*t.levels[depth], size_t(row), r);
     openLevel(t, it.sub, POINT{w.right - 2, w.top + r.top - kFrame}, w.left + 2, 0, MAKELPARAM(row, FALSE));
 }
 
@@ -833,7 +1147,34 @@ void menuKeyDown(Tracker& t, UINT vk)
 {
     const size_t depth = t.levels.size() - 1;
     Level& l = *t.levels[depth];
-    const qvuser::MenuKeyStep step = qvuser::menuKey(keyRows(l), l.hot, vk, depth > 0);
+    const std::vector<qvuser::MenuKeyRow> rows = keyRows(l);
+    if (t.bar && depth == 0 && (vk == VK_LEFT || vk == VK_ESCAPE)) {
+        if (vk == VK_LEFT)
+            t.bar->move = -1;
+        else
+            t.bar->back = true;
+        t.done = true;
+        return;
+    }
+    qvuser::MenuKeyStep step = qvuser::menuKey(rows, l.hot, vk, depth > 0);
+    if (t.bar && vk == VK_RIGHT && step.act != qvuser::MenuKeyAct::Open) {
+        t.bar->move = 1;
+        t.done = true;
+        return;
+    }
+    const bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+    if (letter && std::none_of(rows.begin(), rows.end(), [&](const qvuser::MenuKeyRow& r) { return r.mnemonic == char16_t(vk); })) {
+        // No item's mnemonic (owner-drawn items have no text): the owner may know the item.
+        const WCHAR ch = vk >= 'A' && vk <= 'Z' ? WCHAR(vk + 32) : WCHAR(vk);
+        const LRESULT r = SendMessageW(t.owner, WM_MENUCHAR, MAKEWPARAM(ch, MF_POPUP), reinterpret_cast<LPARAM>(l.menu));
+        const int at = int(LOWORD(r));
+        if ((HIWORD(r) == MNC_EXECUTE || HIWORD(r) == MNC_SELECT) && at < int(rows.size()) && !rows[size_t(at)].separator) {
+            const bool act = HIWORD(r) == MNC_EXECUTE && rows[size_t(at)].enabled;
+            step = {at, !act ? qvuser::MenuKeyAct::Stay : rows[size_t(at)].popup ? qvuser::MenuKeyAct::Open : qvuser::MenuKeyAct::Choose};
+        } else if (HIWORD(r) == MNC_CLOSE) {
+            step.act = qvuser::MenuKeyAct::Close;
+        }
+    }
     setHot(t, depth, step.hot, false);
     switch (step.act) {
     case qvuser::MenuKeyAct::Stay: break;
@@ -848,33 +1189,66 @@ void menuKeyDown(Tracker& t, UINT vk)
     }
 }
 
-void menuMouse(Tracker& t, const MSG& m)
+// The level under a screen point, the deepest first (-1: none), its row there (-1: none) and
+// the scroll arrow there.
+struct Hit {
+    int depth = -1, row = -1, arrow = 0;
+};
+
+Hit hitTest(const Tracker& t, POINT p)
 {
-    if (m.message == WM_MOUSEWHEEL || m.message == WM_MOUSEHWHEEL)
-        return;
-    POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
-    ClientToScreen(m.hwnd, &p);
-    // The level under the pointer, the deepest first, and its row there.
-    int depth = -1, row = -1;
-    for (size_t d = t.levels.size(); d-- > 0 && depth < 0;) {
+    Hit hit;
+    for (size_t d = t.levels.size(); d-- > 0;) {
         RECT w;
         GetWindowRect(t.levels[d]->wnd, &w);
         if (!PtInRect(&w, p))
             continue;
-        depth = int(d);
+        const Level& l = *t.levels[d];
+        hit.depth = int(d);
         const POINT local{p.x - w.left, p.y - w.top};
-        for (size_t i = 0; i < t.levels[d]->rows.size(); ++i)
-            if (PtInRect(&t.levels[d]->rows[i].rect, local) && !isSeparator(t.levels[d]->rows[i].item))
-                row = int(i);
+        hit.arrow = arrowAt(l, local);
+        if (hit.arrow)
+            return hit;
+        for (size_t i = 0; i < l.rows.size(); ++i) {
+            RECT r;
+            if (shownRect(l, i, r) && PtInRect(&r, local) && !isSeparator(l.rows[i].item))
+                hit.row = int(i);
+        }
+        return hit;
     }
+    return hit;
+}
+
+void menuMouse(Tracker& t, const MSG& m)
+{
+    POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+    if (m.message == WM_MOUSEHWHEEL)
+        return;
+    if (m.message == WM_MOUSEWHEEL) { // screen coordinates: scrolls the level under the pointer, else the deepest
+        Hit hit = hitTest(t, p);
+        const size_t depth = hit.depth >= 0 ? size_t(hit.depth) : t.levels.size() - 1;
+        UINT lines = 3;
+        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        Level& l = *t.levels[depth];
+        const int step = lines == WHEEL_PAGESCROLL ? std::max(1, lastTop(l)) : int(std::max(1u, lines));
+        const int notches = GET_WHEEL_DELTA_WPARAM(m.wParam) / WHEEL_DELTA;
+        scrollTo(t, depth, l.top - notches * step);
+        return;
+    }
+    ClientToScreen(m.hwnd, &p);
+    const Hit hit = hitTest(t, p);
+    if (m.message != WM_MOUSEMOVE || !hit.arrow)
+        hoverArrow(t, -1, 0);
     switch (m.message) {
     case WM_MOUSEMOVE:
-        if (depth >= 0 && row >= 0) {
-            setHot(t, size_t(depth), row, true);
-            if (t.levels[size_t(depth)]->rows[size_t(row)].item.sub)
-                openSub(t, size_t(depth), row);
+        if (hit.arrow) {
+            hoverArrow(t, hit.depth, hit.arrow);
+        } else if (hit.depth >= 0 && hit.row >= 0) {
+            setHot(t, size_t(hit.depth), hit.row, true);
+            if (t.levels[size_t(hit.depth)]->rows[size_t(hit.row)].item.sub)
+                openSub(t, size_t(hit.depth), hit.row);
             else
-                closeFrom(t, size_t(depth) + 1);
+                closeFrom(t, size_t(hit.depth) + 1);
         }
         return;
     case WM_LBUTTONDOWN:
@@ -882,39 +1256,58 @@ void menuMouse(Tracker& t, const MSG& m)
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
-        if (depth < 0) { // a click anywhere else closes the menu
+        if (hit.depth < 0) { // a click anywhere else closes the menu
             t.done = true;
             return;
         }
         t.pressed = true;
-        if (row >= 0) {
-            setHot(t, size_t(depth), row, true);
-            openSub(t, size_t(depth), row);
+        if (hit.arrow) {
+            scrollTo(t, size_t(hit.depth), t.levels[size_t(hit.depth)]->top + hit.arrow);
+        } else if (hit.row >= 0) {
+            setHot(t, size_t(hit.depth), hit.row, true);
+            openSub(t, size_t(hit.depth), hit.row);
         }
         return;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         // The release of the press that opened the menu is not a choice; one over an item is.
-        if (depth >= 0 && row >= 0 && t.pressed)
-            chooseRow(t, size_t(depth), row);
+        if (hit.depth >= 0 && hit.row >= 0 && t.pressed)
+            chooseRow(t, size_t(hit.depth), hit.row);
         return;
     }
 }
 
+// A tick of the timer of the arrow the pointer rests on.
+bool scrollTick(Tracker& t, const MSG& m)
+{
+    if (m.message != WM_TIMER || m.wParam != kScrollTimer)
+        return false;
+    if (t.hoverDepth >= 0 && size_t(t.hoverDepth) < t.levels.size() && t.levels[size_t(t.hoverDepth)]->wnd == m.hwnd)
+        scrollTo(t, size_t(t.hoverDepth), t.levels[size_t(t.hoverDepth)]->top + t.hoverDir);
+    else
+        KillTimer(m.hwnd, kScrollTimer);
+    return true;
+}
+
 // Runs the menu until a choice is made or it is dismissed; the choice, 0 for none.
-UINT trackOnDisplay(HMENU h, UINT flags, int x, int y, HWND owner)
+UINT trackOnDisplay(HMENU h, UINT flags, int x, int y, HWND owner, bool headless, BarTrack* bar = nullptr)
 {
     if (!menuClass() || g_tracking)
         return 0;
     Tracker t;
     t.owner = owner;
+    t.bar = bar;
     t.notify = !(flags & TPM_NONOTIFY);
-    if (!openLevel(t, h, POINT{x, y}, x, flags, 0)) {
+    t.headless = headless;
+    g_tracking = &t;
+    if (!openLevel(t, h, POINT{x, y}, x, flags, bar ? MAKELPARAM(bar->index, FALSE) : 0)) {
+        g_tracking = nullptr;
         if (t.notify && IsWindow(owner))
             SendMessageW(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(h), 0);
         return 0;
     }
-    g_tracking = &t;
+    if (bar) // dropped by a key: its first row chosen
+        setHot(t, 0, qvuser::menuKey(keyRows(*t.levels[0]), -1, VK_HOME, false).hot, false);
     HWND idleFor = nullptr;
     bool quit = false;
     int quitCode = 0;
@@ -922,6 +1315,13 @@ UINT trackOnDisplay(HMENU h, UINT flags, int x, int y, HWND owner)
         MSG m;
         if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) {
             HWND shown = t.levels.back()->wnd;
+            if (t.headless) { // the test's turn; nothing more from it dismisses the menu
+                if (t.notify)
+                    SendMessageW(owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(shown));
+                if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE))
+                    break;
+                continue;
+            }
             if (t.notify && shown != idleFor) { // once for each level that comes up
                 idleFor = shown;
                 SendMessageW(owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(shown));
@@ -939,21 +1339,177 @@ UINT trackOnDisplay(HMENU h, UINT flags, int x, int y, HWND owner)
             continue; // the menu's keys are not the owner's
         else if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
             menuMouse(t, m);
-        else
+        else if (!scrollTick(t, m))
             DispatchMessageW(&m);
     }
-    g_tracking = nullptr;
-    if (t.notify)
+    if (t.notify && !bar) // the bar says so when it is left
         SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     closeFrom(t, 0);
+    g_tracking = nullptr;
     if (quit)
         PostQuitMessage(quitCode);
     return t.done ? t.choice : 0;
 }
 
+// Where the bar's menu `index` drops from, on the screen: the bar takes the row above the client
+// area, each menu its title's width.
+POINT barDropPoint(HWND owner, const std::vector<Item>& items, int index)
+{
+    POINT at{0, 0};
+    ClientToScreen(owner, &at);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (int i = 0; i < index; ++i)
+        at.x += textWidth(dc, labelOf(items[size_t(i)]), 0) + 12;
+    SelectObject(dc, oldFont);
+    ReleaseDC(nullptr, dc);
+    return at;
+}
+
+int barMnemonic(const std::vector<Item>& items, WCHAR key)
+{
+    const char16_t want = key >= u'a' && key <= u'z' ? char16_t(key - 32) : char16_t(key);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!isSeparator(items[i]) && mnemonicOf(labelOf(items[i])) == want)
+            return int(i);
+    return -1;
+}
+
 } // namespace
 
 namespace qvuser {
+
+void menuBarKeys(HWND owner, WCHAR key)
+{
+    HMENU bar = GetMenu(owner);
+    std::vector<Item> items;
+    bool headless = false;
+    {
+        std::lock_guard g(menus().mu);
+        MenuObj* m = bar ? menuOf(bar) : nullptr;
+        if (!m || m->items.empty() || g_tracking)
+            return;
+        items = m->items;
+        headless = menus().trackHeadless;
+    }
+    const bool shown = UserWindowOnDisplay(owner);
+    if (!shown && !headless) // nobody to use it
+        return;
+    const int count = int(items.size());
+    int sel = 0;
+    bool open = false;
+    if (key) {
+        sel = barMnemonic(items, key);
+        if (sel < 0)
+            return;
+        open = true;
+    }
+    SendMessageW(owner, WM_ENTERMENULOOP, FALSE, 0);
+    SendMessageW(owner, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+    const auto select = [&](int i) {
+        const Item& it = items[size_t(i)];
+        const UINT f = it.state | it.type | MF_HILITE | (it.sub ? MF_POPUP : 0);
+        SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(it.sub ? UINT(i) : it.id, f), reinterpret_cast<LPARAM>(bar));
+    };
+    const auto step = [&](int from, int dir) { return ((from + dir) % count + count) % count; };
+    select(sel);
+    UINT choice = 0;
+    bool quit = false;
+    int quitCode = 0;
+    for (bool leave = false; !leave && IsWindow(owner);) {
+        if (open) {
+            open = false;
+            const Item& it = items[size_t(sel)];
+            if (!isEnabled(it))
+                continue;
+            if (!it.sub) { // a command on the bar itself
+                choice = it.id;
+                break;
+            }
+            BarTrack track{sel};
+            const POINT at = barDropPoint(owner, items, sel);
+            choice = trackOnDisplay(it.sub, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, owner, !shown, &track);
+            if (choice || (!track.move && !track.back))
+                break; // chosen, or dismissed (a click elsewhere, Alt)
+            if (track.move) {
+                sel = step(sel, track.move);
+                open = true;
+            }
+            select(sel);
+            continue;
+        }
+        // The bar is selected: Left and Right move along it, Down, Up and Enter drop the menu.
+        MSG m;
+        if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE) && !shown) {
+            SendMessageW(owner, WM_ENTERIDLE, MSGF_MENU, 0);
+            if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE))
+                break;
+        }
+        if (!GetMessageW(&m, nullptr, 0, 0)) {
+            quit = true;
+            quitCode = int(m.wParam);
+            break;
+        }
+        if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+            const UINT vk = UINT(m.wParam);
+            if (vk == VK_LEFT || vk == VK_RIGHT) {
+                sel = step(sel, vk == VK_LEFT ? -1 : 1);
+                select(sel);
+            } else if (vk == VK_DOWN || vk == VK_UP || vk == VK_RETURN) {
+                open = true;
+            } else if (vk == VK_ESCAPE || vk == VK_MENU || vk == VK_F10) {
+                leave = true;
+            } else if (const int at = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? barMnemonic(items, WCHAR(vk)) : -1;
+                       at >= 0) {
+                sel = at;
+                select(sel);
+                open = true;
+            }
+        } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP || m.message == WM_CHAR || m.message == WM_SYSCHAR) {
+            continue;
+        } else if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN ||
+                   m.message == WM_NCLBUTTONDOWN) {
+            leave = true; // a click anywhere leaves the bar, and goes where it was made
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        } else {
+            DispatchMessageW(&m);
+        }
+    }
+    SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    SendMessageW(owner, WM_EXITMENULOOP, FALSE, 0);
+    if (quit)
+        PostQuitMessage(quitCode);
+    if (choice)
+        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(choice, 0), 0);
+}
+
+MenuPlace menuPlace(SIZE size, POINT at, int x2, UINT flags, const RECT& area, bool submenu)
+{
+    const int cx = size.cx, cy = std::min<int>(size.cy, area.bottom - area.top);
+    int x = at.x, y = at.y;
+    if (flags & TPM_CENTERALIGN)
+        x -= cx / 2;
+    else if (flags & TPM_RIGHTALIGN)
+        x -= cx;
+    if (flags & TPM_VCENTERALIGN)
+        y -= cy / 2;
+    else if (flags & TPM_BOTTOMALIGN)
+        y -= cy;
+    // Without room on its side the menu flips: to the other side of the point (of the parent).
+    if (x + cx > area.right && !(flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN)))
+        x = x2 - cx;
+    else if (x < area.left && (flags & TPM_RIGHTALIGN))
+        x = submenu ? x2 : at.x;
+    if (!submenu && y + cy > area.bottom && !(flags & (TPM_VCENTERALIGN | TPM_BOTTOMALIGN)))
+        y = at.y - cy;
+    else if (!submenu && y < area.top && (flags & TPM_BOTTOMALIGN))
+        y = at.y;
+    // Then, whatever its alignment, it is shifted into the work area.
+    x = std::clamp<int>(x, area.left, std::max<int>(area.left, area.right - cx));
+    y = std::clamp<int>(y, area.top, std::max<int>(area.top, area.bottom - cy));
+    return MenuPlace{RECT{x, y, x + cx, y + cy}, size.cy > cy};
+}
 
 MenuKeyStep menuKey(const std::vector<MenuKeyRow>& rows, int hot, UINT vk, bool submenu)
 {
@@ -1014,8 +1570,10 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND hwnd, const REC
     bool notify = !(flags & TPM_NONOTIFY);
     UINT choice = 0;
     bool scripted = false;
+    bool headless = false;
     {
         std::lock_guard g(menus().mu);
+        headless = menus().trackHeadless;
         if (!menus().choices.empty()) {
             scripted = true;
             choice = menus().choices.front();
@@ -1025,9 +1583,10 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND hwnd, const REC
     if (notify)
         SendMessageW(hwnd, WM_ENTERMENULOOP, TRUE, 0);
     // On a display the user chooses what no script does.
-    const bool onDisplay = !scripted && UserWindowOnDisplay(hwnd);
+    const bool shown = UserWindowOnDisplay(hwnd);
+    const bool onDisplay = !scripted && (shown || headless);
     if (onDisplay) {
-        choice = trackOnDisplay(h, flags, x, y, hwnd);
+        choice = trackOnDisplay(h, flags, x, y, hwnd, !shown);
     } else {
         if (notify)
             SendMessageW(hwnd, WM_INITMENUPOPUP, (WPARAM)h, 0);
@@ -1061,9 +1620,9 @@ BOOL GetMenuItemRect(HWND, HMENU menu, UINT item, LPRECT rect)
         return FALSE;
     for (const auto& l : g_tracking->levels)
         if (l->menu == menu && item < l->rows.size()) {
-            RECT w;
+            RECT w, r;
             GetWindowRect(l->wnd, &w);
-            const RECT& r = l->rows[item].rect;
+            shownRect(*l, item, r); // where it is while the menu scrolls, shown or not
             *rect = RECT{w.left + r.left, w.top + r.top, w.left + r.right, w.top + r.bottom};
             return TRUE;
         }

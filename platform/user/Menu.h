@@ -70,6 +70,17 @@
 #define TPM_NONOTIFY 0x0080L
 #define TPM_RETURNCMD 0x0100L
 #define TPM_RECURSE 0x0001L
+// Pictures an item may show beside its text (MENUITEMINFO::hbmpItem) that are no bitmap: drawn
+// by the owner (WM_MEASUREITEM/WM_DRAWITEM with the item's id and data), or a window button's glyph.
+#define HBMMENU_CALLBACK ((HBITMAP)-1)
+#define HBMMENU_POPUP_CLOSE ((HBITMAP)8)
+#define HBMMENU_POPUP_RESTORE ((HBITMAP)9)
+#define HBMMENU_POPUP_MAXIMIZE ((HBITMAP)10)
+#define HBMMENU_POPUP_MINIMIZE ((HBITMAP)11)
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
 
 typedef struct tagMENUITEMINFOW {
     UINT cbSize;
@@ -117,6 +128,11 @@ DWORD CheckMenuItem(HMENU hmenu, UINT uIDCheckItem, UINT uCheck);
 BOOL CheckMenuRadioItem(HMENU hmenu, UINT first, UINT last, UINT check, UINT flags);
 BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos);
 HMENU GetMenu(HWND hWnd);
+// The menu bar is not drawn, but on a display the keyboard takes it (DefWindowProcW's SC_KEYMENU,
+// from Alt or F10 pressed alone or Alt+letter): WM_ENTERMENULOOP (FALSE) and WM_INITMENU, then
+// WM_MENUSELECT as the arrows move along it; Down or Enter drops the selected menu, Left and
+// Right there go on to the next, Escape goes back to the bar and leaves it; the choice is posted
+// as WM_COMMAND after WM_EXITMENULOOP.
 BOOL SetMenu(HWND hWnd, HMENU hMenu);
 BOOL DrawMenuBar(HWND hWnd);
 HMENU GetSystemMenu(HWND hWnd, BOOL bRevert); // none: headless windows have no system menu
@@ -124,7 +140,11 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert); // none: headless windows have no 
 // (none with TPM_NONOTIFY), then takes the next choice given by TestPopupMenuChoose; with no
 // choice given and hWnd on the display the user chooses: the menu shows as a pop-up over every
 // window, with the pointer and the keys, WM_MENUSELECT telling hWnd what is chosen and
-// WM_ENTERIDLE (MSGF_MENU, the menu's window) when the loop waits. With TPM_RETURNCMD returns the
+// WM_ENTERIDLE (MSGF_MENU, the menu's window) when the loop waits. The menu is placed whole in
+// the work area (flipped to the other side of the point, or of its parent, where it has no room);
+// one taller than the work area scrolls, with arrows at its top and bottom. Owner-drawn items are
+// measured (WM_MEASUREITEM) before it shows and drawn by hWnd (WM_DRAWITEM) as they are painted;
+// a letter that is no item's mnemonic asks hWnd (WM_MENUCHAR). With TPM_RETURNCMD returns the
 // choice, else posts WM_COMMAND with it. Without a choice (or for a choice that is not an
 // enabled item of the menu) the menu is dismissed: 0, and one line is logged.
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
@@ -145,3 +165,8 @@ BOOL GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem);
 
 // The test driver's answer for the next TrackPopupMenu (0: dismiss). Answers queue up.
 void TestPopupMenuChoose(UINT id);
+// With it on, a headless TrackPopupMenu without a scripted choice runs the menu as on a display,
+// on the queued input: its window paints, and each time the queue is empty the owner gets
+// WM_ENTERIDLE, where a test looks at the menu and gives the next input; when it gives none the
+// menu is dismissed.
+void TestPopupMenuTrackForTesting(BOOL on);

@@ -468,6 +468,7 @@ typedef struct tagSTYLESTRUCT {
 #define SC_PREVWINDOW 0xF050
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
+#define SC_KEYMENU 0xF100
 
 // ---- scroll bars ----
 #define SB_HORZ 0

@@ -1439,8 +1439,25 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             sendSizeMove(h);
         return 0;
     }
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: {
+        // Alt or F10 pressed and released alone takes the menu bar; another key between does not.
+        static thread_local UINT alone = 0;
+        if (msg == WM_SYSKEYDOWN)
+            alone = (wp == VK_MENU || wp == VK_F10) && !(lp & (1 << 30)) ? UINT(wp) : (lp & (1 << 30)) ? alone : 0;
+        else if (UINT(wp) == alone && alone) {
+            alone = 0;
+            sendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    }
+    case WM_SYSCHAR:
+        if (wp != VK_SPACE && (lp & (1 << 29))) // Alt+letter: the menu of that mnemonic
+            sendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wp));
+        return 0;
     case WM_SYSCOMMAND:
         switch (wp & 0xFFF0) {
+        case SC_KEYMENU: menuBarKeys(h, WCHAR(lp)); return 0;
         case SC_CLOSE: sendMessage(h, WM_CLOSE, 0, 0); return 0;
         case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;

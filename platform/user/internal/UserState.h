@@ -236,6 +236,18 @@ struct MenuKeyStep {
 // shared by rows moves the choice to the next of them. `vk` is a virtual key ('A'..'Z', '0'..'9'
 // for letters and digits).
 MenuKeyStep menuKey(const std::vector<MenuKeyRow>& rows, int hot, UINT vk, bool submenu);
+// Where a pop-up menu of `size` opens at `at` with the TPM_* alignment `flags`: wholly within the
+// work area, on the other side of the point (a root menu) or of `x2` (the parent's other edge for
+// a submenu; the point's x for a root) where its own side has no room, else shifted in. One
+// taller than the work area takes its height and scrolls.
+struct MenuPlace {
+    RECT rect;
+    bool scrolls;
+};
+MenuPlace menuPlace(SIZE size, POINT at, int x2, UINT flags, const RECT& area, bool submenu);
+// The window's menu bar taken by the keyboard (DefWindowProc's SC_KEYMENU): `key` 0 selects its
+// first menu, a letter opens the menu it is the mnemonic of. Nothing for a window without one.
+void menuBarKeys(HWND owner, WCHAR key);
 
 // ---- the X display (platform/user/XDisplay.cpp); all no-ops while headless ----
 // The helpers ending in Locked expect state().mu held; the others expect it free.

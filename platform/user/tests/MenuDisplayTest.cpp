@@ -212,4 +212,53 @@ TEST_F(MenuOnDisplay, AClickOutsideTheMenuClosesIt)
     EXPECT_EQ(said, (std::vector<std::string>{"select none", "uninit", "exit"}));
 }
 
+// A menu taller than the screen: as tall as the screen, it scrolls by the wheel and the keys, and
+// a click chooses the row the wheel brought under the pointer.
+TEST_F(MenuOnDisplay, ATallMenuScrollsByTheWheelAndTheKeys)
+{
+    Shown menu;
+    std::vector<int> rows;
+    ASSERT_TRUE(xdotool(display(), {"key", "t"}));
+    ASSERT_TRUE(menuShown(menu, &rows));
+    EXPECT_EQ(menu.y, 0);
+    EXPECT_EQ(menu.height, 768) << "the screen's height";
+    ASSERT_EQ(rows.size(), 60u);
+    EXPECT_GT(rows[59], 768) << "the last rows are out of view";
+    const int rowHeight = rows[1] - rows[0];
+    // Five notches of the wheel down scroll 15 rows: row 21 comes where row 6 was.
+    ASSERT_TRUE(xdotool(display(), {"mousemove", std::to_string(menu.x + 30), std::to_string(rows[5]), "click",
+                                    "--repeat", "5", "5"}));
+    ASSERT_TRUE(click(menu.x + 30, rows[20] - 15 * rowHeight));
+    ASSERT_TRUE(menuGone("returned 321"));
+    // Up from no choice goes round to the last row, which scrolls into view.
+    ASSERT_TRUE(moveTo(kClientX + 380, kClientY + 280));
+    ASSERT_TRUE(xdotool(display(), {"key", "t"}));
+    ASSERT_TRUE(menuShown(menu));
+    ASSERT_TRUE(xdotool(display(), {"key", "Up", "Return"}));
+    ASSERT_TRUE(menuGone("returned 360"));
+}
+
+// An owner-drawn item shows as the frame paints it, and again chosen when the pointer is on it.
+TEST_F(MenuOnDisplay, AnOwnerDrawnItemShowsAsItsOwnerPaintsIt)
+{
+    Shown menu;
+    std::vector<int> rows;
+    ASSERT_TRUE(xdotool(display(), {"key", "d"}));
+    ASSERT_TRUE(menuShown(menu, &rows));
+    ASSERT_EQ(rows.size(), 2u);
+    const size_t at = size_t(rows[1] - menu.y) * size_t(menu.width) + size_t(menu.width / 2);
+    const auto pixelBecomes = [&](uint32_t want) {
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+            if (std::vector<uint32_t> p = pixelsOf(display(), menu); p.size() > at && p[at] == want)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(pixelBecomes(0x0080FF)) << "the owner's blue";
+    ASSERT_TRUE(moveTo(menu.x + menu.width / 2, rows[1]));
+    ASSERT_TRUE(m_probe->waitFor("select 402"));
+    EXPECT_TRUE(pixelBecomes(0xFF8000)) << "the owner's orange, chosen";
+    ASSERT_TRUE(click(menu.x + menu.width / 2, rows[1]));
+    ASSERT_TRUE(menuGone("returned 402"));
+}
+
 } // namespace

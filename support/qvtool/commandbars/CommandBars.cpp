@@ -364,7 +364,10 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* pMsg)
 {
     if (pMsg == nullptr || pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST)
         return FALSE;
-    return m_pShortcutManager->TranslateAccelerator(pMsg);
+    if (m_pShortcutManager->TranslateAccelerator(pMsg))
+        return TRUE;
+    CXTPMenuBar* menuBar = GetMenuBar();
+    return menuBar != nullptr && menuBar->TranslateFrameKey(pMsg);
 }
 
 UINT CXTPCommandBars::TrackPopupMenu(CMenu* pMenu, UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT rcExclude,

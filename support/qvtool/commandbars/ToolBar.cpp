@@ -2,6 +2,7 @@
 
 #include "platform/mfcui/Menu.h"
 #include "platform/mfcui/ToolBar.h"
+#include "platform/user/Display.h"
 #include "platform/win/Resource.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/Control.h"
@@ -105,6 +106,130 @@ CXTPMenuBar::CXTPMenuBar()
 }
 
 CXTPMenuBar::~CXTPMenuBar() = default;
+
+namespace {
+
+// The control whose caption has the mnemonic (a virtual key, 'A'..'Z', '0'..'9'); -1 for none.
+int controlOfMnemonic(const CXTPCommandBar& bar, UINT vk)
+{
+    for (int i = 0; i < bar.GetControlCount(); ++i) {
+        const CXTPControl* c = bar.GetControl(i);
+        if (!c->IsVisible())
+            continue;
+        const CString caption = c->GetCaption();
+        for (int at = 0; at + 1 < caption.GetLength(); ++at)
+            if (caption[at] == u'&') {
+                const WCHAR ch = caption[at + 1];
+                if (ch == u'&') {
+                    ++at;
+                    continue;
+                }
+                if (UINT(ch >= u'a' && ch <= u'z' ? ch - 32 : ch) == vk)
+                    return i;
+                break;
+            }
+    }
+    return -1;
+}
+
+// The next visible control, `dir` away, round the ends; nFrom when there is none.
+int nextVisible(const CXTPCommandBar& bar, int nFrom, int dir)
+{
+    const int count = bar.GetControlCount();
+    for (int n = 1, i = nFrom; n <= count; ++n) {
+        i = ((i + dir) % count + count) % count;
+        if (bar.GetControl(i)->IsVisible())
+            return i;
+    }
+    return nFrom;
+}
+
+bool isMnemonicKey(UINT vk) { return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'); }
+
+} // namespace
+
+BOOL CXTPMenuBar::TranslateFrameKey(const MSG* pMsg)
+{
+    if (pMsg == nullptr || m_hWnd == nullptr || !IsVisible() || GetControlCount() == 0)
+        return FALSE;
+    const UINT vk = UINT(pMsg->wParam);
+    const bool repeat = (pMsg->lParam & (1 << 30)) != 0;
+    switch (pMsg->message) {
+    case WM_SYSKEYDOWN:
+        if (vk == VK_MENU || vk == VK_F10) {
+            if (!repeat)
+                m_nAloneKey = vk;
+            return FALSE;
+        }
+        m_nAloneKey = 0;
+        if ((pMsg->lParam & (1 << 29)) && isMnemonicKey(vk)) {
+            const int at = controlOfMnemonic(*this, vk);
+            if (at < 0)
+                return FALSE;
+            TrackKeyboard(at, TRUE);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_SYSKEYUP:
+        if (vk != m_nAloneKey || vk == 0)
+            return FALSE;
+        m_nAloneKey = 0;
+        TrackKeyboard(nextVisible(*this, -1, 1), FALSE);
+        return TRUE;
+    case WM_KEYDOWN:
+        m_nAloneKey = 0;
+        return FALSE;
+    }
+    return FALSE;
+}
+
+void CXTPMenuBar::TrackKeyboard(int nIndex, BOOL bOpen)
+{
+    if (GetControl(nIndex) == nullptr)
+        return;
+    const HWND bar = m_hWnd;
+    SetTrackingMode(TRUE, FALSE, TRUE);
+    SetSelected(nIndex, TRUE);
+    const bool shown = ::UserWindowOnDisplay(bar) != FALSE;
+    for (bool open = bOpen != FALSE; ::IsWindow(bar);) {
+        if (open) { // the control drops its menu as a click on it does; its end ends the bar's use
+            if (CXTPControl* c = GetControl(m_nSelected); c != nullptr && c->GetEnabled())
+                c->OnClick(TRUE, CPoint(0, 0));
+            break;
+        }
+        MSG m;
+        if (!shown && !::PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE))
+            break; // headless, nobody goes on
+        if (!::GetMessageW(&m, nullptr, 0, 0)) {
+            ::PostQuitMessage(int(m.wParam));
+            break;
+        }
+        if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+            const UINT vk = UINT(m.wParam);
+            if (vk == VK_LEFT || vk == VK_RIGHT) {
+                SetSelected(nextVisible(*this, m_nSelected, vk == VK_LEFT ? -1 : 1), TRUE);
+            } else if (vk == VK_DOWN || vk == VK_UP || vk == VK_RETURN) {
+                open = true;
+            } else if (vk == VK_ESCAPE || vk == VK_MENU || vk == VK_F10) {
+                break;
+            } else if (const int at = isMnemonicKey(vk) ? controlOfMnemonic(*this, vk) : -1; at >= 0) {
+                SetSelected(at, TRUE);
+                open = true;
+            }
+        } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP || m.message == WM_CHAR || m.message == WM_SYSCHAR) {
+            continue; // the bar's keys are not the focus window's
+        } else if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN) {
+            ::TranslateMessage(&m); // a click leaves the bar and goes where it was made
+            ::DispatchMessageW(&m);
+            break;
+        } else {
+            ::TranslateMessage(&m);
+            ::DispatchMessageW(&m);
+        }
+    }
+    if (::IsWindow(bar))
+        SetTrackingMode(FALSE);
+}
 
 BOOL CXTPMenuBar::LoadMenuBar(UINT nIDResource)
 {

@@ -45,6 +45,17 @@ public:
     BOOL LoadMenuBar(UINT nIDResource);
     UINT GetMenuID() const { return m_nMenuID; }
 
+    // The frame's keys for the bar, as a window's menu bar takes them: Alt or F10 pressed and
+    // released alone selects its first menu, Alt+letter drops the menu of that mnemonic. TRUE
+    // when the key was the bar's.
+    BOOL TranslateFrameKey(const MSG* pMsg);
+    // The bar in use by the keyboard from control nIndex (dropped at once with bOpen): Left and
+    // Right move along it, Down, Up or Enter drop the selected menu, a letter drops its menu,
+    // Escape, Alt or F10 leave it, as does the dropped menu's end. Headless, it ends where the
+    // queued input does.
+    void TrackKeyboard(int nIndex, BOOL bOpen);
+
 protected:
     UINT m_nMenuID = 0;
+    UINT m_nAloneKey = 0; // Alt or F10 down with no other key since
 };

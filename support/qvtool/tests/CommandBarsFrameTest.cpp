@@ -382,6 +382,51 @@ TEST_F(CommandBarsFrameTest, PopupMenusRunTheChosenCommandAtTheOwner)
     HeadlessLogTakeForTesting();
 }
 
+// The menu bar takes the frame's keys as a window's menu bar does: Alt or F10 alone selects its
+// first menu (File), Alt+letter drops the menu of that mnemonic, Left and Right move along the
+// bar, Down or Enter drops the selected menu, Escape leaves. The dropped menu's choice runs.
+TEST_F(CommandBarsFrameTest, TheMenuBarTakesAltF10AndMnemonics)
+{
+    BuildBars();
+    frame->ShowWindow(SW_SHOW);
+    frame->SetFocus();
+    constexpr UINT kAlt = 0x10000; // the key pressed with Alt held
+    struct Case {
+        const char* name;
+        std::vector<UINT> keys;
+        UINT choose; // the dropped menu's answer
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"Alt, Down", {VK_MENU, VK_DOWN}, 57600, {"init popup 3", "command 57600"}},
+        {"F10, Right, Enter", {VK_F10, VK_RIGHT, VK_RETURN}, 57635, {"init popup 4", "command 57635"}},
+        {"Alt, Left round the end, Up", {VK_MENU, VK_LEFT, VK_UP}, 57637, {"init popup 4", "command 57637"}},
+        {"Alt+E", {kAlt | 'E'}, 57635, {"init popup 4", "command 57635"}},
+        {"Alt, then the letter", {VK_MENU, 'E'}, 57637, {"init popup 4", "command 57637"}},
+        {"Alt, Escape", {VK_MENU, VK_ESCAPE, VK_DOWN}, 0, {}},
+        {"Alt twice", {VK_MENU, VK_MENU, VK_DOWN}, 0, {}},
+        {"Alt with another key is no menu key", {kAlt | 'Q', VK_DOWN}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Events().clear();
+        if (c.choose)
+            TestPopupMenuChoose(c.choose);
+        for (UINT k : c.keys) {
+            if (k & kAlt) {
+                TestInputKey(VK_MENU, TRUE);
+                TestInputKeyPress(k & 0xFFFF);
+                TestInputKey(VK_MENU, FALSE);
+            } else {
+                TestInputKeyPress(k);
+            }
+        }
+        Pump(frame);
+        EXPECT_EQ(Events(), c.events) << c.name;
+        EXPECT_FALSE(menuBar->IsTrackingMode()) << c.name << ": the bar is left";
+    }
+    HeadlessLogTakeForTesting();
+}
+
 TEST_F(CommandBarsFrameTest, CommandsHiddenUntilUsedWaitBehindTheExpandEntry)
 {
     BuildBars();

@@ -1,12 +1,14 @@
 // A small windowed program for the pop-up menu's display test: a frame that tracks a pop-up menu
 // where it is right-clicked (its choice posted as WM_COMMAND) and, on the key R, at (100, 100) of
-// its client area (its choice returned). It reports on standard output, one line each, where
+// its client area (its choice returned); on T a menu of 60 rows, taller than the screen, and on D
+// one with an item the frame draws (blue, orange while chosen), both there too. It reports on standard output, one line each, where
 // each level of the menu shows with its rows' places, the menu's notifications, what
 // TrackPopupMenu answered, the commands and clicks the frame itself receives.
 //   menuprobe <title>
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
 #include "platform/user/Menu.h"
+#include "platform/user/OwnerDraw.h"
 #include "platform/user/WinUser.h"
 
 #include <cstdio>
@@ -15,6 +17,9 @@
 namespace {
 
 HMENU g_menu = nullptr;
+HMENU g_tall = nullptr;
+HMENU g_drawn = nullptr;
+constexpr COLORREF kDrawnInk = RGB(0, 128, 255), kDrawnHotInk = RGB(255, 128, 0);
 
 void say(const std::string& line)
 {
@@ -45,6 +50,19 @@ LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         say(line);
         return 0;
     }
+    case WM_MEASUREITEM: {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+        mis->itemWidth = 100;
+        mis->itemHeight = 24;
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        HBRUSH b = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? kDrawnHotInk : kDrawnInk);
+        FillRect(dis->hDC, &dis->rcItem, b);
+        DeleteObject(b);
+        return TRUE;
+    }
     case WM_ENTERMENULOOP: say("enter"); return 0;
     case WM_EXITMENULOOP: say("exit"); return 0;
     case WM_INITMENUPOPUP: say("init " + std::to_string(LOWORD(lp))); return 0;
@@ -60,10 +78,11 @@ LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_KEYDOWN:
-        if (wp == 'R') {
+        if (wp == 'R' || wp == 'T' || wp == 'D') {
             POINT p{100, 100};
             ClientToScreen(h, &p);
-            say("returned " + std::to_string(TrackPopupMenu(g_menu, TPM_RETURNCMD, p.x, p.y, 0, h, nullptr)));
+            HMENU menu = wp == 'T' ? g_tall : wp == 'D' ? g_drawn : g_menu;
+            say("returned " + std::to_string(TrackPopupMenu(menu, TPM_RETURNCMD, p.x, p.y, 0, h, nullptr)));
         }
         return 0;
     case WM_LBUTTONDOWN: say("lbuttondown frame"); return 0;
@@ -105,6 +124,12 @@ int main(int argc, char** argv)
     AppendMenuW(g_menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(g_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), u"&More");
     AppendMenuW(g_menu, MF_STRING, 104, u"E&xit");
+    g_tall = CreatePopupMenu();
+    for (UINT i = 1; i <= 60; ++i)
+        AppendMenuW(g_tall, MF_STRING, 300 + i, (u"Row " + std::u16string(1, char16_t(u'0' + i / 10)) + char16_t(u'0' + i % 10)).c_str());
+    g_drawn = CreatePopupMenu();
+    AppendMenuW(g_drawn, MF_STRING, 401, u"&Plain");
+    AppendMenuW(g_drawn, MF_OWNERDRAW, 402, nullptr);
     ShowWindow(frame, SW_SHOW);
     UpdateWindow(frame);
     SetFocus(frame);
@@ -115,5 +140,7 @@ int main(int argc, char** argv)
         DispatchMessageW(&msg);
     }
     DestroyMenu(g_menu);
+    DestroyMenu(g_tall);
+    DestroyMenu(g_drawn);
     return int(msg.wParam);
 }
