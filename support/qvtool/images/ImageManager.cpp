@@ -47,6 +47,22 @@ CXTPImageManagerIcon::CXTPImageManagerIcon(int nWidth, int nHeight, std::vector<
 {
 }
 
+CXTPImageManagerIcon::CXTPImageManagerIcon(int nSide, std::vector<BYTE> dibEntry)
+    : m_nWidth(nSide), m_nHeight(nSide), m_entry(std::move(dibEntry))
+{
+}
+
+const std::vector<DWORD>& CXTPImageManagerIcon::GetPixels() const
+{
+    if (!m_entry.empty()) {
+        qvtool::DecodedImage image;
+        if (qvtool::DecodeIconEntry(m_entry, m_nWidth, image))
+            m_pixels = std::move(image.pixels);
+        std::vector<BYTE>().swap(m_entry);
+    }
+    return m_pixels;
+}
+
 CXTPImageManagerIcon::~CXTPImageManagerIcon()
 {
     if (m_hbm != nullptr)
@@ -59,14 +75,15 @@ HBITMAP CXTPImageManagerIcon::Bitmap(BOOL bEnabled) const
 {
     if (bEnabled) {
         if (m_hbm == nullptr)
-            m_hbm = MakeBitmap(m_nWidth, m_nHeight, m_pixels);
+            m_hbm = MakeBitmap(m_nWidth, m_nHeight, GetPixels());
         return m_hbm;
     }
     if (m_hbmDisabled == nullptr) {
         // Grey at half the opacity.
-        std::vector<DWORD> grey(m_pixels.size());
-        for (size_t i = 0; i < m_pixels.size(); ++i) {
-            DWORD p = m_pixels[i];
+        const std::vector<DWORD>& pixels = GetPixels();
+        std::vector<DWORD> grey(pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            DWORD p = pixels[i];
             DWORD a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             DWORD l = (r * 30 + g * 59 + b * 11) / 100;
             a /= 2;
@@ -101,8 +118,18 @@ CXTPImageManager::~CXTPImageManager() = default;
 BOOL CXTPImageManager::SetIconFromBytes(std::span<const BYTE> ico, UINT nIDCommand, CSize szIcon)
 {
     int width = szIcon.cx > 0 ? szIcon.cx : 16;
+    std::span<const BYTE> entry;
+    if (!qvtool::FindIconEntry(ico, width, entry))
+        return FALSE;
+    // Bars, menus and galleries bind far more images than a start draws (a print without a
+    // display none): a bitmap, whose header tells that it decodes, waits for its first use.
+    if (qvtool::IsIconDib(entry)) {
+        m_images[{nIDCommand, width}] =
+            std::make_unique<CXTPImageManagerIcon>(width, std::vector<BYTE>(entry.begin(), entry.end()));
+        return TRUE;
+    }
     qvtool::DecodedImage image;
-    if (!qvtool::DecodeIcon(ico, width, image))
+    if (!qvtool::DecodeIconEntry(entry, width, image))
         return FALSE;
     SetImage(nIDCommand, image.width, image.height, std::move(image.pixels));
     return TRUE;

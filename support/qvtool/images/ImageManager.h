@@ -19,6 +19,9 @@ class CDC;
 class CXTPImageManagerIcon {
 public:
     CXTPImageManagerIcon(int nWidth, int nHeight, std::vector<DWORD> pixels);
+    // An icon file's bitmap entry (one qvtool::IsIconDib takes), decoded and scaled to
+    // nSide x nSide when its pixels are first asked for.
+    CXTPImageManagerIcon(int nSide, std::vector<BYTE> dibEntry);
     ~CXTPImageManagerIcon();
     CXTPImageManagerIcon(const CXTPImageManagerIcon&) = delete;
     CXTPImageManagerIcon& operator=(const CXTPImageManagerIcon&) = delete;
@@ -27,7 +30,7 @@ public:
     int GetHeight() const { return m_nHeight; }
     CSize GetExtent() const { return CSize(m_nWidth, m_nHeight); }
     // Premultiplied 0xAARRGGBB, rows top first.
-    const std::vector<DWORD>& GetPixels() const { return m_pixels; }
+    const std::vector<DWORD>& GetPixels() const;
     // Draws at pt scaled to size (0: the image's own); grey and faded when disabled.
     void Draw(CDC* pDC, CPoint pt, CSize size = CSize(0, 0), BOOL bEnabled = TRUE) const;
 
@@ -35,7 +38,8 @@ private:
     HBITMAP Bitmap(BOOL bEnabled) const;
     int m_nWidth;
     int m_nHeight;
-    std::vector<DWORD> m_pixels;
+    mutable std::vector<DWORD> m_pixels;
+    mutable std::vector<BYTE> m_entry; // not decoded yet
     mutable HBITMAP m_hbm = nullptr;
     mutable HBITMAP m_hbmDisabled = nullptr;
 };
