@@ -372,8 +372,10 @@ BOOL CPApp::InitInstance()
     QvUpdateRegistry(DocumentClsid, m_pTemplate, OAT_INPLACE_SERVER, nullptr, nullptr);
     for (COleObjectFactory* factory : COleObjectFactory::AllFactories())
         factory->UpdateRegistry(TRUE);
+    // The splash shows once: its picture (half a megabyte) need not stay for the program's life.
     if (cmdInfo.m_bShowSplash && m_splash)
         m_splash->EndLogo();
+    m_splash.reset();
 
     const int shell = cmdInfo.m_nShellCommand;
     const bool print = shell == CCommandLineInfo::FilePrint || shell == CCommandLineInfo::FilePrintTo;

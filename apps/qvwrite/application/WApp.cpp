@@ -339,8 +339,10 @@ BOOL CWApp::InitInstance()
         }
         Step("placement");
     }
+    // The splash shows once: its picture (half a megabyte) need not stay for the program's life.
     if (splash)
         m_pSplash->EndLogo();
+    m_pSplash.reset();
     const bool print = shell == CCommandLineInfo::FilePrint || shell == CCommandLineInfo::FilePrintTo;
     // A native file of no bytes opens as a new document of its name, but it holds no document to
     // print: its print is refused rather than a blank page reported as printed.

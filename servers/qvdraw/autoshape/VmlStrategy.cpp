@@ -12,7 +12,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qvdraw {
 
@@ -54,7 +57,77 @@ LONG Calc(double x, double scale, double offset, double minimum, double maximum)
     return LONG(v);
 }
 
-// The preset document of the module, read once it can be; its definition elements by name.
+// The byte ranges of the elements right under the document's root element named root, each
+// with its name (of names given twice, the first); empty when the bytes do not read as one
+// such element with comments, instructions and character data around and inside it.
+std::map<std::u16string, std::span<const BYTE>> ChildElements(std::span<const BYTE> xml, std::string_view root)
+{
+    const std::string_view s(reinterpret_cast<const char*>(xml.data()), xml.size());
+    std::map<std::u16string, std::span<const BYTE>> out;
+    int depth = 0;
+    bool rootSeen = false;
+    size_t childStart = 0;
+    std::u16string childName;
+    for (size_t pos = s.find('<'); pos != std::string_view::npos; pos = s.find('<', pos)) {
+        const size_t open = pos;
+        std::string_view close;
+        if (s.compare(pos, 4, "<!--") == 0)
+            close = "-->";
+        else if (s.compare(pos, 9, "<![CDATA[") == 0)
+            close = "]]>";
+        else if (s.compare(pos, 2, "<?") == 0)
+            close = "?>";
+        else if (s.compare(pos, 2, "<!") == 0)
+            close = ">";
+        if (!close.empty()) {
+            const size_t at = s.find(close, pos + 2);
+            if (at == std::string_view::npos)
+                return {};
+            pos = at + close.size();
+            continue;
+        }
+        // A tag ends at the first '>' outside its quoted values.
+        size_t end = open + 1;
+        for (char quote = 0; end < s.size() && (quote != 0 || s[end] != '>'); ++end)
+            if (quote != 0 ? s[end] == quote : (s[end] == '"' || s[end] == '\''))
+                quote = quote != 0 ? 0 : s[end];
+        if (end >= s.size())
+            return {};
+        pos = end + 1;
+        if (s[open + 1] == '/') {
+            if (--depth < 0)
+                return {};
+            if (depth == 1)
+                out.emplace(childName, xml.subspan(childStart, pos - childStart));
+            continue;
+        }
+        const bool empty = s[end - 1] == '/';
+        size_t nameEnd = open + 1;
+        while (nameEnd < end && s[nameEnd] != '/' && s[nameEnd] != ' ' && s[nameEnd] != '\t' && s[nameEnd] != '\r' &&
+               s[nameEnd] != '\n')
+            ++nameEnd;
+        const std::string_view name = s.substr(open + 1, nameEnd - open - 1);
+        if (depth == 0) {
+            if (rootSeen || name != root || empty)
+                return {};
+            rootSeen = true;
+        } else if (depth == 1) {
+            childStart = open;
+            childName.assign(name.begin(), name.end());
+            if (empty) {
+                out.emplace(childName, xml.subspan(childStart, pos - childStart));
+                continue;
+            }
+        }
+        if (!empty)
+            ++depth;
+    }
+    return depth == 0 && rootSeen ? out : std::map<std::u16string, std::span<const BYTE>>{};
+}
+
+// The preset document of the module; a definition element is read from its own bytes when it
+// is first asked for (the model of the whole document, 10 MB, took a fifth of a start that
+// draws one shape).
 class PresetLibrary {
 public:
     static PresetLibrary& Get()
@@ -64,49 +137,59 @@ public:
     }
     TPtr<qvo::xml::dom::I_node> Find(const std::u16string& name)
     {
-        // A read that found nothing (the XML reader's class not registered yet) is tried again
-        // at the next use, rather than leaving every shape of the process without its definition.
         std::lock_guard<std::mutex> hold(m_lock);
         if (m_elements.empty())
-            Load();
+            Index();
         auto it = m_elements.find(name);
-        return it == m_elements.end() ? TPtr<qvo::xml::dom::I_node>() : it->second;
+        if (it == m_elements.end())
+            return {};
+        // A read that found nothing (the XML reader's class not registered yet) is tried again
+        // at the next use, rather than leaving every shape of the process without its definition.
+        if (!it->second.element)
+            it->second.element = Read(it->second.bytes, name);
+        return it->second.element;
     }
 
 private:
-    void Load()
+    struct Element {
+        std::span<const BYTE> bytes; // in m_document
+        TPtr<qvo::xml::dom::I_node> element;
+    };
+
+    void Index()
     {
         HMODULE module = GetModuleHandleW(u"qvdraw");
         HRSRC found = module ? FindResourceW(module, u"SHAPES", u"SCRIPTS") : nullptr;
         HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-        const void* bytes = loaded ? LockResource(loaded) : nullptr;
+        const auto* bytes = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
         if (!bytes)
             return;
+        m_document.assign(bytes, bytes + SizeofResource(module, found));
+        for (const auto& [name, span] : ChildElements(m_document, "presetShapeDefinitons"))
+            m_elements.emplace(name, Element{span, {}});
+    }
+
+    static TPtr<qvo::xml::dom::I_node> Read(std::span<const BYTE> bytes, const std::u16string& name)
+    {
         IStream* stream = nullptr;
         if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
-            return;
+            return {};
         ULONG written = 0;
-        stream->Write(bytes, SizeofResource(module, found), &written);
+        stream->Write(bytes.data(), ULONG(bytes.size()), &written);
         LARGE_INTEGER zero{};
         stream->Seek(zero, STREAM_SEEK_SET, nullptr);
         TPtr<qvo::xml::dom::I_node> doc = qvo::xml::dom::load_document(qvo::ctx::c_ctx::local(), stream);
         stream->Release();
         if (!doc)
-            return;
-        // The definitions are the elements under the resource's one root element.
-        std::unique_ptr<qvo::xml::dom::node_iterator> roots(doc->children());
-        TPtr<qvo::xml::dom::I_node> root =
-            roots ? qvo::xml::dom::find_child(qvo::ctx::c_ctx::local(), roots.get(), u"presetShapeDefinitons")
-                  : TPtr<qvo::xml::dom::I_node>();
-        if (!root)
-            return;
-        for (TPtr<qvo::xml::dom::I_node> e = root->first_child(); e; e = e->next_sibling())
-            if (e->node_type() == qvo::xml::dom::element_node)
-                m_elements.emplace(e->name(), e);
+            return {};
+        std::unique_ptr<qvo::xml::dom::node_iterator> children(doc->children());
+        return children ? qvo::xml::dom::find_child(qvo::ctx::c_ctx::local(), children.get(), name)
+                        : TPtr<qvo::xml::dom::I_node>();
     }
 
     std::mutex m_lock;
-    std::map<std::u16string, TPtr<qvo::xml::dom::I_node>> m_elements;
+    std::vector<BYTE> m_document;
+    std::map<std::u16string, Element> m_elements;
 };
 
 // Records the engine's paths as shape parts: a part a path, fill modes as shades, fill-only

@@ -193,6 +193,12 @@ bool DecodePng(std::span<const BYTE> data, DecodedImage& out)
     return true;
 }
 
+bool IsPng(std::span<const BYTE> data)
+{
+    static const BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0;
+}
+
 } // namespace
 
 DecodedImage ScaleImage(const DecodedImage& in, int width, int height)
@@ -210,7 +216,7 @@ DecodedImage ScaleImage(const DecodedImage& in, int width, int height)
     return out;
 }
 
-bool DecodeIcon(std::span<const BYTE> ico, int wantWidth, DecodedImage& out)
+bool FindIconEntry(std::span<const BYTE> ico, int wantWidth, std::span<const BYTE>& entry)
 {
     Cursor c(ico);
     WORD reserved = c.u16();
@@ -254,15 +260,29 @@ bool DecodeIcon(std::span<const BYTE> ico, int wantWidth, DecodedImage& out)
             }
     if (pick == nullptr)
         pick = &entries.back();
-    std::span<const BYTE> data = ico.subspan(pick->offset, pick->size);
+    entry = ico.subspan(pick->offset, pick->size);
+    return true;
+}
+
+bool IsIconDib(std::span<const BYTE> entry)
+{
+    Dib dib;
+    return !IsPng(entry) && ParseDib(entry, true, dib);
+}
+
+bool DecodeIconEntry(std::span<const BYTE> entry, int wantWidth, DecodedImage& out)
+{
     DecodedImage image;
-    static const BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    bool ok = data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0 ? DecodePng(data, image)
-                                                                                    : DecodeIconDib(data, image);
-    if (!ok)
+    if (!(IsPng(entry) ? DecodePng(entry, image) : DecodeIconDib(entry, image)))
         return false;
     out = wantWidth > 0 ? ScaleImage(image, wantWidth, wantWidth) : std::move(image);
     return true;
+}
+
+bool DecodeIcon(std::span<const BYTE> ico, int wantWidth, DecodedImage& out)
+{
+    std::span<const BYTE> entry;
+    return FindIconEntry(ico, wantWidth, entry) && DecodeIconEntry(entry, wantWidth, out);
 }
 
 bool DecodeDib(std::span<const BYTE> dibBytes, DecodedImage& out)

@@ -3,25 +3,31 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/ToolBar.h"
+#include "platform/win/Module.h"
 #include "platform/win/Resource.h"
 #include "support/qvtool/images/IconDecoder.h"
 #include "support/qvtool/look/ResourceManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CXTPImageManager, CCmdTarget)
 
 namespace {
 
-std::span<const BYTE> ResourceBytes(UINT nID, LPCWSTR type)
+std::span<const BYTE> ResourceBytes(HMODULE h, UINT nID, LPCWSTR type)
 {
-    HMODULE h = XTPResourceManager()->FindResourceHandle(MAKEINTRESOURCEW(nID), type);
     HRSRC res = ::FindResourceW(h, MAKEINTRESOURCEW(nID), type);
     if (res == nullptr)
         return {};
     const auto* data = static_cast<const BYTE*>(::LockResource(::LoadResource(h, res)));
     DWORD size = ::SizeofResource(h, res);
     return data != nullptr ? std::span<const BYTE>(data, size) : std::span<const BYTE>{};
+}
+
+std::span<const BYTE> ResourceBytes(UINT nID, LPCWSTR type)
+{
+    return ResourceBytes(XTPResourceManager()->FindResourceHandle(MAKEINTRESOURCEW(nID), type), nID, type);
 }
 
 HBITMAP MakeBitmap(int w, int h, const std::vector<DWORD>& pixels)
@@ -47,6 +53,28 @@ CXTPImageManagerIcon::CXTPImageManagerIcon(int nWidth, int nHeight, std::vector<
 {
 }
 
+CXTPImageManagerIcon::CXTPImageManagerIcon(int nSide, std::vector<BYTE> dibEntry)
+    : m_nWidth(nSide), m_nHeight(nSide), m_entryCopy(std::move(dibEntry)), m_entry(m_entryCopy)
+{
+}
+
+CXTPImageManagerIcon::CXTPImageManagerIcon(int nSide, std::span<const BYTE> dibEntryKept)
+    : m_nWidth(nSide), m_nHeight(nSide), m_entry(dibEntryKept)
+{
+}
+
+const std::vector<DWORD>& CXTPImageManagerIcon::GetPixels() const
+{
+    if (!m_entry.empty()) {
+        qvtool::DecodedImage image;
+        if (qvtool::DecodeIconEntry(m_entry, m_nWidth, image))
+            m_pixels = std::move(image.pixels);
+        m_entry = {};
+        std::vector<BYTE>().swap(m_entryCopy);
+    }
+    return m_pixels;
+}
+
 CXTPImageManagerIcon::~CXTPImageManagerIcon()
 {
     if (m_hbm != nullptr)
@@ -59,14 +87,15 @@ HBITMAP CXTPImageManagerIcon::Bitmap(BOOL bEnabled) const
 {
     if (bEnabled) {
         if (m_hbm == nullptr)
-            m_hbm = MakeBitmap(m_nWidth, m_nHeight, m_pixels);
+            m_hbm = MakeBitmap(m_nWidth, m_nHeight, GetPixels());
         return m_hbm;
     }
     if (m_hbmDisabled == nullptr) {
         // Grey at half the opacity.
-        std::vector<DWORD> grey(m_pixels.size());
-        for (size_t i = 0; i < m_pixels.size(); ++i) {
-            DWORD p = m_pixels[i];
+        const std::vector<DWORD>& pixels = GetPixels();
+        std::vector<DWORD> grey(pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            DWORD p = pixels[i];
             DWORD a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             DWORD l = (r * 30 + g * 59 + b * 11) / 100;
             a /= 2;
@@ -96,13 +125,55 @@ void CXTPImageManagerIcon::Draw(CDC* pDC, CPoint pt, CSize size, BOOL bEnabled) 
 }
 
 CXTPImageManager::CXTPImageManager() = default;
-CXTPImageManager::~CXTPImageManager() = default;
+
+CXTPImageManager::~CXTPImageManager()
+{
+    m_images.clear();
+    for (HMODULE module : m_modules)
+        ::FreeLibrary(module);
+}
+
+bool CXTPImageManager::KeepModule(HMODULE hModule)
+{
+    if (hModule == nullptr || hModule == ::GetModuleHandleW(nullptr) ||
+        std::find(m_modules.begin(), m_modules.end(), hModule) != m_modules.end())
+        return hModule != nullptr;
+    // A second load of the module's file is a second reference on the same module.
+    std::vector<WCHAR> path(4096);
+    DWORD n = ::GetModuleFileNameW(hModule, path.data(), DWORD(path.size()));
+    if (n == 0 || n >= path.size())
+        return false;
+    HMODULE again = ::LoadLibraryW(path.data());
+    if (again != hModule) {
+        if (again != nullptr)
+            ::FreeLibrary(again);
+        return false;
+    }
+    m_modules.push_back(hModule);
+    return true;
+}
 
 BOOL CXTPImageManager::SetIconFromBytes(std::span<const BYTE> ico, UINT nIDCommand, CSize szIcon)
 {
+    return BindIcon(ico, nIDCommand, szIcon, false);
+}
+
+BOOL CXTPImageManager::BindIcon(std::span<const BYTE> ico, UINT nIDCommand, CSize szIcon, bool bytesKept)
+{
     int width = szIcon.cx > 0 ? szIcon.cx : 16;
+    std::span<const BYTE> entry;
+    if (!qvtool::FindIconEntry(ico, width, entry))
+        return FALSE;
+    // Bars, menus and galleries bind far more images than a start draws (a print without a
+    // display none): a bitmap, whose header tells that it decodes, waits for its first use.
+    if (qvtool::IsIconDib(entry)) {
+        m_images[{nIDCommand, width}] =
+            bytesKept ? std::make_unique<CXTPImageManagerIcon>(width, entry)
+                      : std::make_unique<CXTPImageManagerIcon>(width, std::vector<BYTE>(entry.begin(), entry.end()));
+        return TRUE;
+    }
     qvtool::DecodedImage image;
-    if (!qvtool::DecodeIcon(ico, width, image))
+    if (!qvtool::DecodeIconEntry(entry, width, image))
         return FALSE;
     SetImage(nIDCommand, image.width, image.height, std::move(image.pixels));
     return TRUE;
@@ -110,8 +181,9 @@ BOOL CXTPImageManager::SetIconFromBytes(std::span<const BYTE> ico, UINT nIDComma
 
 BOOL CXTPImageManager::SetIcon(UINT nIDResourceIcon, UINT nIDCommand, CSize szIcon)
 {
-    std::span<const BYTE> ico = ResourceBytes(nIDResourceIcon, RT_GROUP_ICON);
-    return !ico.empty() && SetIconFromBytes(ico, nIDCommand, szIcon);
+    HMODULE h = XTPResourceManager()->FindResourceHandle(MAKEINTRESOURCEW(nIDResourceIcon), RT_GROUP_ICON);
+    std::span<const BYTE> ico = ResourceBytes(h, nIDResourceIcon, RT_GROUP_ICON);
+    return !ico.empty() && BindIcon(ico, nIDCommand, szIcon, KeepModule(h));
 }
 
 BOOL CXTPImageManager::SetIcons(UINT nIDResourceBitmap, const UINT* pCommands, int nCount, CSize szIcon)

@@ -19,6 +19,10 @@ class CDC;
 class CXTPImageManagerIcon {
 public:
     CXTPImageManagerIcon(int nWidth, int nHeight, std::vector<DWORD> pixels);
+    // An icon file's bitmap entry (one qvtool::IsIconDib takes), decoded and scaled to
+    // nSide x nSide when its pixels are first asked for: a copy, or bytes that outlive the icon.
+    CXTPImageManagerIcon(int nSide, std::vector<BYTE> dibEntry);
+    CXTPImageManagerIcon(int nSide, std::span<const BYTE> dibEntryKept);
     ~CXTPImageManagerIcon();
     CXTPImageManagerIcon(const CXTPImageManagerIcon&) = delete;
     CXTPImageManagerIcon& operator=(const CXTPImageManagerIcon&) = delete;
@@ -27,7 +31,7 @@ public:
     int GetHeight() const { return m_nHeight; }
     CSize GetExtent() const { return CSize(m_nWidth, m_nHeight); }
     // Premultiplied 0xAARRGGBB, rows top first.
-    const std::vector<DWORD>& GetPixels() const { return m_pixels; }
+    const std::vector<DWORD>& GetPixels() const;
     // Draws at pt scaled to size (0: the image's own); grey and faded when disabled.
     void Draw(CDC* pDC, CPoint pt, CSize size = CSize(0, 0), BOOL bEnabled = TRUE) const;
 
@@ -35,7 +39,9 @@ private:
     HBITMAP Bitmap(BOOL bEnabled) const;
     int m_nWidth;
     int m_nHeight;
-    std::vector<DWORD> m_pixels;
+    mutable std::vector<DWORD> m_pixels;
+    mutable std::vector<BYTE> m_entryCopy;
+    mutable std::span<const BYTE> m_entry; // not decoded yet
     mutable HBITMAP m_hbm = nullptr;
     mutable HBITMAP m_hbmDisabled = nullptr;
 };
@@ -72,7 +78,13 @@ public:
     BOOL DrawImage(CDC* pDC, UINT nIDCommand, CRect rc, BOOL bEnabled = TRUE) const;
 
 private:
+    BOOL BindIcon(std::span<const BYTE> ico, UINT nIDCommand, CSize szIcon, bool bytesKept);
+    // Whether the module's resources stay mapped while this manager lives: the program's own,
+    // or one it holds a reference on from here.
+    bool KeepModule(HMODULE hModule);
+
     std::map<std::pair<UINT, int>, std::unique_ptr<CXTPImageManagerIcon>> m_images; // (command, width)
+    std::vector<HMODULE> m_modules; // referenced for images not decoded yet
     int m_nRefreshes = 0;
 };
 

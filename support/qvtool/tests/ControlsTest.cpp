@@ -222,6 +222,38 @@ TEST(IconDecoder, PicksTheEntryOfTheSizeAskedAndScalesOthers)
         EXPECT_FALSE(qvtool::DecodeIcon(bytes, 16, image));
 }
 
+TEST(ImageManager, IconFileImagesAreTheEntriesDecoded)
+{
+    // Bitmap entries are decoded at their first use: what they give is what decoding gives.
+    struct Case {
+        const char* file;
+        int width;
+    };
+    for (Case c : {Case{"new.ico", 16}, Case{"new.ico", 24}, Case{"new.ico", 32}, Case{"new.ico", 48},
+                   Case{"bold.ico", 16}, Case{"forward.ico", 32}}) {
+        std::vector<BYTE> ico = ReadFile(c.file);
+        qvtool::DecodedImage decoded;
+        ASSERT_TRUE(qvtool::DecodeIcon(ico, c.width, decoded)) << c.file;
+        CXTPImageManager images;
+        ASSERT_TRUE(images.SetIconFromBytes(ico, 7, CSize(c.width, c.width))) << c.file << c.width;
+        CXTPImageManagerIcon* icon = images.GetImage(7, c.width);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetExtent(), CSize(decoded.width, decoded.height)) << c.file << c.width;
+        EXPECT_EQ(icon->GetPixels(), decoded.pixels) << c.file << c.width;
+    }
+
+    // An entry whose bitmap header is damaged binds nothing.
+    std::vector<BYTE> ico = ReadFile("new.ico");
+    std::span<const BYTE> entry;
+    ASSERT_TRUE(qvtool::FindIconEntry(ico, 16, entry));
+    ASSERT_TRUE(qvtool::IsIconDib(entry));
+    std::vector<BYTE> damaged = ico;
+    damaged[size_t(entry.data() - ico.data()) + 12] = 2; // two planes
+    CXTPImageManager images;
+    EXPECT_FALSE(images.SetIconFromBytes(damaged, 7, CSize(16, 16)));
+    EXPECT_EQ(images.GetImage(7, 16), nullptr);
+}
+
 TEST(ImageManager, BindsIconsAndToolBarImages)
 {
     CXTPImageManager images;

@@ -3,8 +3,10 @@
 #include "support/qvtool/tests/ToolkitFrame.h"
 
 #include "platform/win/Module.h"
+#include "platform/win/Resource.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/images/IconDecoder.h"
 #include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/look/ResourceManager.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
@@ -52,5 +54,13 @@ TEST(LanguageBundle, BarsAndRibbonTakeTheirTextsAndPicturesFromTheLanguageLibrar
     frame->DestroyWindow();
     Pump(nullptr);
     XTPResourceManager()->SetResourceHandle(nullptr);
+
+    // Its images are decoded at their first use, also after the program has let the library go.
+    HRSRC found = ::FindResourceW(language, MAKEINTRESOURCEW(42107), RT_GROUP_ICON);
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const BYTE*>(::LockResource(::LoadResource(language, found)));
+    qvtool::DecodedImage decoded;
+    ASSERT_TRUE(qvtool::DecodeIcon(std::span<const BYTE>(bytes, ::SizeofResource(language, found)), 32, decoded));
     ::FreeLibrary(language);
+    EXPECT_EQ(XTPImageManager()->GetImage(42107, 32)->GetPixels(), decoded.pixels);
 }
