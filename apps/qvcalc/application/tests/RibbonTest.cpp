@@ -276,6 +276,35 @@ TEST_F(RibbonTest, TheFrameBuildsTheTabsInOrderWithItsAdjustments)
     Finish(*app);
 }
 
+// Every tab, group and control shows a caption: the language library's string of its id.
+TEST_F(RibbonTest, TheTabsAndGroupsCarryTheirCaptions)
+{
+    auto app = Start();
+    CXTPRibbonBar* ribbon = Ribbon(GetSMainFrame());
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    const std::u16string names[] = {u"Home", u"Insert", u"Page Layout", u"Formulas", u"Data",
+                                    u"Tools", u"View", u"PivotTable", u"Chart"};
+    for (int i = 0; i < int(std::size(kTabIds)); ++i)
+        EXPECT_EQ(std::u16string(ribbon->FindTab(int(kTabIds[i]))->GetCaption().GetString()), names[i]) << kTabIds[i];
+    for (int t = 0; t < ribbon->GetTabCount(); ++t)
+        for (int g = 0; g < ribbon->GetTab(t)->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = ribbon->GetTab(t)->GetGroup(g);
+            EXPECT_FALSE(group->GetCaption().IsEmpty()) << group->GetID();
+            for (int c = 0; c < group->GetCount(); ++c) {
+                CXTPControl* control = group->GetAt(c);
+                // The zoom box goes without one, as the frame sets it up.
+                if (control->GetType() != xtpControlCustom && control->GetType() != xtpControlGallery &&
+                    control->GetID() != int(CSZoomComboBox::kId)) {
+                    EXPECT_FALSE(control->GetCaption().IsEmpty()) << control->GetID();
+                }
+            }
+        }
+    Finish(*app);
+}
+
 TEST_F(RibbonTest, TheContextBarMessageShowsAndSelectsOrHidesATab)
 {
     auto app = Start();
@@ -918,6 +947,26 @@ TEST_F(ClassicBarsTest, TheFormattingAndFormulaBarsTakeTheFramesControls)
     EXPECT_FALSE(name->GetFlags() & xtpFlagControlStretched);
     EXPECT_EQ(name->GetBorders(), CRect(3, 3, 3, 3));
     Finish(*app);
+}
+
+// The formula bar is one line high in either style: the name box takes the height of its field,
+// not of the room its list drops into.
+TEST_F(ClassicBarsTest, TheFormulaBarIsAsHighAsItsBoxes)
+{
+    for (bool ribbon : {false, true}) {
+        auto app = StartIn(ribbon);
+        CSMainFrame* frame = GetSMainFrame();
+        ASSERT_NE(frame, nullptr);
+        CXTPToolBar* bar = frame->GetCommandBars()->GetToolBar(11465);
+        ASSERT_NE(bar, nullptr) << ribbon;
+        auto* name = dynamic_cast<CXTPControlCustom*>(bar->GetControls()->FindControl(37483));
+        ASSERT_NE(name, nullptr) << ribbon;
+        CRect field;
+        frame->GetNameBox()->GetClientRect(&field);
+        EXPECT_LE(name->GetSize(nullptr).cy, field.Height() + 6 + 4) << ribbon;
+        EXPECT_LT(name->GetSize(nullptr).cy, 40) << ribbon;
+        Finish(*app);
+    }
 }
 
 TEST_F(ClassicBarsTest, ShowingAndRemovingTouchTheBarsThatExist)
