@@ -20,6 +20,7 @@
 #include "apps/qvshow/ui/SlidePane.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/SpellPane.h"
+#include "apps/qvshow/ui/TabbedView.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "apps/qvshow/ui/SmallControls.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
@@ -169,6 +170,17 @@ TEST_F(RibbonApp, TheTabsGroupsAndCommandsCarryTheirCaptions)
                 }
             }
         }
+    // So do the tabs over the slide view.
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    CDocument* doc = app->GetPTemplate()->GetNextDoc(pos);
+    CPTabbedView* tabbed = nullptr;
+    for (POSITION v = doc ? doc->GetFirstViewPosition() : nullptr; v && !tabbed;)
+        tabbed = dynamic_cast<CPTabbedView*>(doc->GetNextView(v));
+    ASSERT_NE(tabbed, nullptr);
+    const char16_t* pages[] = {u"Normal", u"Slide Master", u"Slide Sorter", u"Slide Show"};
+    ASSERT_EQ(tabbed->Tabs().GetItemCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::u16string(tabbed->Tabs().GetItem(i)->GetCaption().GetString()), pages[i]) << i;
     Finish(*app);
 }
 
