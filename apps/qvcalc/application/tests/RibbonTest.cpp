@@ -289,6 +289,11 @@ TEST_F(RibbonTest, TheTabsAndGroupsCarryTheirCaptions)
                                     u"Tools", u"View", u"PivotTable", u"Chart"};
     for (int i = 0; i < int(std::size(kTabIds)); ++i)
         EXPECT_EQ(std::u16string(ribbon->FindTab(int(kTabIds[i]))->GetCaption().GetString()), names[i]) << kTabIds[i];
+    // The editing group's find and replace, named as their commands are.
+    for (const auto& [id, caption] : {std::pair{57636, u"Find"}, std::pair{57641, u"Replace"}, std::pair{57632, u"Clear"}}) {
+        ASSERT_NE(ribbon->FindControl(id), nullptr) << id;
+        EXPECT_EQ(std::u16string(ribbon->FindControl(id)->GetCaption().GetString()), caption) << id;
+    }
     for (int t = 0; t < ribbon->GetTabCount(); ++t)
         for (int g = 0; g < ribbon->GetTab(t)->GetGroupCount(); ++g) {
             CXTPRibbonGroup* group = ribbon->GetTab(t)->GetGroup(g);
