@@ -289,6 +289,17 @@ TEST_F(RibbonTest, TheTabsAndGroupsCarryTheirCaptions)
                                     u"Tools", u"View", u"PivotTable", u"Chart"};
     for (int i = 0; i < int(std::size(kTabIds)); ++i)
         EXPECT_EQ(std::u16string(ribbon->FindTab(int(kTabIds[i]))->GetCaption().GetString()), names[i]) << kTabIds[i];
+    // The number formats' gallery names its items and the command after them.
+    CXTPControl* formats = ribbon->FindControl(37280);
+    ASSERT_NE(formats, nullptr);
+    ASSERT_NE(formats->GetCommandBar(), nullptr);
+    auto* gallery = dynamic_cast<CXTPControlGallery*>(formats->GetCommandBar()->GetControls()->FindControl(37436));
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_EQ(gallery->GetItemCount(), 9);
+    EXPECT_EQ(std::u16string(gallery->GetItem(0)->GetCaption().GetString()), u"General");
+    for (int i = 0; i < gallery->GetItemCount(); ++i)
+        EXPECT_FALSE(gallery->GetItem(i)->GetCaption().IsEmpty()) << i;
+    EXPECT_FALSE(formats->GetCommandBar()->GetControls()->FindControl(37435)->GetCaption().IsEmpty());
     // The editing group's find and replace, named as their commands are.
     for (const auto& [id, caption] : {std::pair{57636, u"Find"}, std::pair{57641, u"Replace"}, std::pair{57632, u"Clear"}}) {
         ASSERT_NE(ribbon->FindControl(id), nullptr) << id;
