@@ -142,10 +142,15 @@ CXTPControl* ColourPopup(CXTPCommandBars* bars, UINT title, UINT tearOff,
     return control;
 }
 
-// A window of the frame data hosted on the formula bar, with borders of 3.
+// A window of the frame data hosted on the formula bar, with borders of 3. It takes the height
+// of its client: a drop-down combo's window reaches over the room its list drops into.
 CXTPControlCustom* HostWindow(CWnd* window)
 {
     auto* custom = new CXTPControlCustom;
+    CRect outer, client;
+    window->GetWindowRect(&outer);
+    window->GetClientRect(&client);
+    custom->SetSize(CSize(outer.Width(), client.Height() + outer.Width() - client.Width()));
     custom->SetControl(window);
     custom->SetBorders(3, 3, 3, 3);
     return custom;

@@ -430,19 +430,9 @@ void CSGridView::PaintBackground(HDC dc, int path)
             DeleteObject(inside);
         }
     }
-    const CSFormat& d = sheet->GetDefaultRecord();
-    HBRUSH brush = nullptr;
-    // The protection hatch marks cells for editing: paper shows the cells' colours.
-    if (path != kPrinter && !sheet->IsProtected() && (d.Engine().IsLocked() || d.Engine().IsHidden())) {
-        const int hatch = d.Engine().IsLocked() && d.Engine().IsHidden() ? HS_DIAGCROSS
-                          : d.Engine().IsLocked()                          ? HS_BDIAGONAL
-                                                                           : HS_FDIAGONAL;
-        brush = CreateHatchBrush(hatch, PaletteIndexToRGB(7));
-        SetBkMode(dc, OPAQUE);
-        SetBkColor(dc, DefaultCellColor());
-    } else {
-        brush = CreateSolidBrush(DefaultCellColor());
-    }
+    // The empty cells carry the sheet's own protection, which marks nothing: the hatch is for
+    // the cells whose lock or hiding differs from it (a workbook from Excel locks every cell).
+    HBRUSH brush = CreateSolidBrush(DefaultCellColor());
     FillRect(dc, &cells, brush);
     DeleteObject(brush);
     RestoreDC(dc, saved);

@@ -271,7 +271,7 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
             CString text;
             if (text.LoadString(UINT(kPromptBase + kind)) && !text.IsEmpty())
                 textDraw->DrawPrompt(o, std::u16string_view(text.GetString(), size_t(text.GetLength())), dc, box,
-                                     qvshow::layouts::IsTitlePlaceholder(kind));
+                                     qvshow::layouts::IsTitlePlaceholder(kind), view.M[0][0]);
         } else {
             const CPSlide* drawn = t_drawnSlide ? t_drawnSlide : this;
             const std::u16string field = o->GetText() ? FieldValue(o, *o->GetText(), drawn) : std::u16string();

@@ -25,6 +25,23 @@ CPTextDraw::CPTextDraw()
 
 CPTextDraw::~CPTextDraw() = default;
 
+SIZEL CPTextDraw::SlideExtent(HDC dc, LONG width, float scale)
+{
+    if (!(scale > 0) || width <= 0)
+        return SIZEL{0, 0};
+    // The DC's own units an inch, as the text services measure their layout.
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX) > 0 ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    POINT p[2] = {{0, 0}, {dpi, 0}};
+    double perInch = dpi;
+    if (DPtoLP(dc, p, 2) && p[1].x != p[0].x)
+        perInch = std::fabs(double(p[1].x - p[0].x));
+    // A DC that measures at the slide's scale (a printer's, a page's) needs no zoom.
+    const double zoom = 72.0 * double(scale) / perInch;
+    if (std::fabs(zoom - 1.0) < 0.002)
+        return SIZEL{0, 0};
+    return SIZEL{LONG(std::lround(double(width) * 2540.0 / (perInch * zoom))), 0};
+}
+
 LONG CPTextDraw::AnchoredTop(LONG top, LONG bottom, LONG h, int anchor)
 {
     if (anchor == 1)
@@ -39,7 +56,7 @@ LONG CPTextDraw::DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, 
     CPText* text = object ? object->GetText() : nullptr;
     if (!m_ready || !text || !dc || (text->GetString().empty() && !(shown.whole && !shown.whole->empty())))
         return 0;
-    const LONG h = Draw(*text, object, dc, box, object->GetVerticalAnchor(), shown);
+    const LONG h = Draw(*text, object, dc, box, object->GetVerticalAnchor(), scale, shown);
     if (scale > 0) {
         text->measuredWidth = float(box.right - box.left) / scale;
         text->measuredHeight = float(h) / scale;
@@ -47,19 +64,21 @@ LONG CPTextDraw::DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, 
     return h;
 }
 
-LONG CPTextDraw::DrawPrompt(CPSlideObject* object, std::u16string_view prompt, HDC dc, const RECT& box, bool title)
+LONG CPTextDraw::DrawPrompt(CPSlideObject* object, std::u16string_view prompt, HDC dc, const RECT& box, bool title,
+                            float scale)
 {
     if (!m_ready || !object || !dc || prompt.empty())
         return 0;
     auto* text = new CPText;
     text->SetTextType(object->GetText() ? object->GetText()->GetTextType() : 4);
     text->StoreText(prompt);
-    const LONG h = Draw(*text, object, dc, box, title ? 1 : 0);
+    const LONG h = Draw(*text, object, dc, box, title ? 1 : 0, scale);
     text->ExternalRelease();
     return h;
 }
 
-LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor, const CPShownText& shown)
+LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor, float scale,
+                      const CPShownText& shown)
 {
     CPSlide* slide = object->GetSlide();
     CPDoc* doc = slide ? slide->GetDocument() : nullptr;
@@ -72,6 +91,7 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
         set->Release();
     }
     const LONG width = box.right - box.left;
+    m_host.SetExtent(m_scaledToSlide ? SlideExtent(dc, width, scale) : SIZEL{0, 0});
     // Lays the text out with its formats and answers its height; `visibleOnly` leaves out the
     // empty paragraphs after the last text.
     auto layOut = [&](bool visibleOnly = false) {

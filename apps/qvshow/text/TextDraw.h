@@ -30,6 +30,10 @@ public:
 
     // False when the text services cannot be made.
     bool IsReady() const { return m_ready; }
+    // A screen's text (the slide view's, the thumbnails', the show's) takes the slide's scale
+    // where the DC lays text out at another: a window's pixels stay at their resolution whatever
+    // the zoom. Off by default: prints and pictures lay text out at their DC's resolution.
+    void SetScaledToSlide(bool on) { m_scaledToSlide = on; }
     // The top of the laid-out text: anchor 0 top, 1 middle, 2 bottom of the box.
     static LONG AnchoredTop(LONG top, LONG bottom, LONG textHeight, int anchor);
     // Draws the object's text into `dc` within `box` (device units); `scale` is device units
@@ -37,11 +41,13 @@ public:
     // (0 when nothing was drawn).
     LONG DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, float scale, const CPShownText& shown = {});
     // An empty placeholder's prompt in the style of the placeholder's text, centred vertically
-    // for titles, else from the top; nothing for an empty prompt.
-    LONG DrawPrompt(CPSlideObject* object, std::u16string_view prompt, HDC dc, const RECT& box, bool title);
+    // for titles, else from the top, at `scale` as above; nothing for an empty prompt.
+    LONG DrawPrompt(CPSlideObject* object, std::u16string_view prompt, HDC dc, const RECT& box, bool title,
+                    float scale = 0);
 
 private:
-    LONG Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor, const CPShownText& shown = {});
+    LONG Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor, float scale,
+              const CPShownText& shown = {});
     // How far a text's shadow lies down and right of it, in the DC's pixels (a 24th of the
     // largest size it shadows); 0 when it shows no shadowed character. `partial`: some of the
     // characters it shows are not shadowed.
@@ -57,8 +63,12 @@ private:
     // spaced by a share of its size keeps a fifth of that size under its baseline whatever its
     // face; 0 for a text spaced otherwise.
     LONG FirstLineSettle(HDC dc) const;
+    // The extent of a box `width` units wide on `dc` at `scale` units a point, which zooms the
+    // text to the slide's scale where the DC lays text out at another; none where the two agree.
+    static SIZEL SlideExtent(HDC dc, LONG width, float scale);
 
     CPTextHost m_host;
+    bool m_scaledToSlide = false;
     std::unique_ptr<CPRichCtrlHelper> m_helper;
     bool m_ready = false;
 };

@@ -132,7 +132,13 @@ STDMETHODIMP CPTextHost::TxGetAcceleratorPos(LONG* pcp)
     return S_OK;
 }
 
-STDMETHODIMP CPTextHost::TxGetExtent(SIZEL*) { return E_NOTIMPL; }
+STDMETHODIMP CPTextHost::TxGetExtent(SIZEL* lpExtent)
+{
+    if (m_extent.cx <= 0 || !lpExtent)
+        return E_NOTIMPL;
+    *lpExtent = m_extent;
+    return S_OK;
+}
 
 STDMETHODIMP CPTextHost::TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits)
 {

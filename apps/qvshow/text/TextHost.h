@@ -22,6 +22,9 @@ public:
     LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0);
     // Lines break at the box's width (the default) or only at paragraph and line breaks.
     void SetWordWrap(bool on);
+    // The text's own extent (HIMETRIC), against which the services zoom the box; none (0 wide)
+    // lays the text out at the DC's resolution.
+    void SetExtent(SIZEL extent) { m_extent = extent; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
     // The host lives with its owner; counting is nominal.
@@ -85,4 +88,5 @@ private:
     ITextServices* m_services = nullptr;
     ITextDocument* m_document = nullptr;
     bool m_wordWrap = true;
+    SIZEL m_extent{0, 0};
 };

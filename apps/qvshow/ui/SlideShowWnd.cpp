@@ -158,6 +158,7 @@ int CPSlideShowWnd::OnCreateWindow()
     m_textDraw = std::make_unique<CPTextDraw>();
     if (!m_textDraw)
         return -1;
+    m_textDraw->SetScaledToSlide(true);
     if (m_graphics)
         m_graphics->SetUserData(LONG_PTR(static_cast<IPDrawingOperationHost*>(this)));
     m_dc = ::GetDC(m_hWnd);

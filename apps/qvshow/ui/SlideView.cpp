@@ -202,8 +202,10 @@ CPSlideView::~CPSlideView()
 
 CPTextDraw* CPSlideView::CreateTextDraw()
 {
-    if (!m_textDraw)
+    if (!m_textDraw) {
         m_textDraw = std::make_unique<CPTextDraw>();
+        m_textDraw->SetScaledToSlide(true);
+    }
     return m_textDraw.get();
 }
 

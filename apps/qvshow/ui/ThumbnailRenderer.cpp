@@ -23,7 +23,10 @@ std::atomic<int> g_rendered{0};
 
 } // namespace
 
-CPThumbnailRenderer::CPThumbnailRenderer() : m_textDraw(std::make_unique<CPTextDraw>()) {}
+CPThumbnailRenderer::CPThumbnailRenderer() : m_textDraw(std::make_unique<CPTextDraw>())
+{
+    m_textDraw->SetScaledToSlide(true);
+}
 
 CPThumbnailRenderer::~CPThumbnailRenderer()
 {

@@ -70,9 +70,13 @@ void CXTPTabManager::SetSelectedItem(CXTPTabManagerItem* pItem)
         return;
     CXTPTabManagerItem* old = GetSelectedItem();
     m_nSelected = index;
+    // Tabs may share a window: the others' windows go, then the chosen one shows.
+    HWND shown = pItem != nullptr ? pItem->m_hWnd : nullptr;
     for (const auto& item : m_items)
-        if (item->m_hWnd != nullptr)
-            ::ShowWindow(item->m_hWnd, item.get() == pItem ? SW_SHOWNA : SW_HIDE);
+        if (item->m_hWnd != nullptr && item->m_hWnd != shown)
+            ::ShowWindow(item->m_hWnd, SW_HIDE);
+    if (shown != nullptr)
+        ::ShowWindow(shown, SW_SHOWNA);
     OnSelectionChanged(old, pItem);
     RedrawTabs();
 }

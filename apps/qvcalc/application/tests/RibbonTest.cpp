@@ -276,6 +276,51 @@ TEST_F(RibbonTest, TheFrameBuildsTheTabsInOrderWithItsAdjustments)
     Finish(*app);
 }
 
+// Every tab, group and control shows a caption: the language library's string of its id.
+TEST_F(RibbonTest, TheTabsAndGroupsCarryTheirCaptions)
+{
+    auto app = Start();
+    CXTPRibbonBar* ribbon = Ribbon(GetSMainFrame());
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    const std::u16string names[] = {u"Home", u"Insert", u"Page Layout", u"Formulas", u"Data",
+                                    u"Tools", u"View", u"PivotTable", u"Chart"};
+    for (int i = 0; i < int(std::size(kTabIds)); ++i)
+        EXPECT_EQ(std::u16string(ribbon->FindTab(int(kTabIds[i]))->GetCaption().GetString()), names[i]) << kTabIds[i];
+    // The number formats' gallery names its items and the command after them.
+    CXTPControl* formats = ribbon->FindControl(37280);
+    ASSERT_NE(formats, nullptr);
+    ASSERT_NE(formats->GetCommandBar(), nullptr);
+    auto* gallery = dynamic_cast<CXTPControlGallery*>(formats->GetCommandBar()->GetControls()->FindControl(37436));
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_EQ(gallery->GetItemCount(), 9);
+    EXPECT_EQ(std::u16string(gallery->GetItem(0)->GetCaption().GetString()), u"General");
+    for (int i = 0; i < gallery->GetItemCount(); ++i)
+        EXPECT_FALSE(gallery->GetItem(i)->GetCaption().IsEmpty()) << i;
+    EXPECT_FALSE(formats->GetCommandBar()->GetControls()->FindControl(37435)->GetCaption().IsEmpty());
+    // The editing group's find and replace, named as their commands are.
+    for (const auto& [id, caption] : {std::pair{57636, u"Find"}, std::pair{57641, u"Replace"}, std::pair{57632, u"Clear"}}) {
+        ASSERT_NE(ribbon->FindControl(id), nullptr) << id;
+        EXPECT_EQ(std::u16string(ribbon->FindControl(id)->GetCaption().GetString()), caption) << id;
+    }
+    for (int t = 0; t < ribbon->GetTabCount(); ++t)
+        for (int g = 0; g < ribbon->GetTab(t)->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = ribbon->GetTab(t)->GetGroup(g);
+            EXPECT_FALSE(group->GetCaption().IsEmpty()) << group->GetID();
+            for (int c = 0; c < group->GetCount(); ++c) {
+                CXTPControl* control = group->GetAt(c);
+                // The zoom box goes without one, as the frame sets it up.
+                if (control->GetType() != xtpControlCustom && control->GetType() != xtpControlGallery &&
+                    control->GetID() != int(CSZoomComboBox::kId)) {
+                    EXPECT_FALSE(control->GetCaption().IsEmpty()) << control->GetID();
+                }
+            }
+        }
+    Finish(*app);
+}
+
 TEST_F(RibbonTest, TheContextBarMessageShowsAndSelectsOrHidesATab)
 {
     auto app = Start();
@@ -918,6 +963,26 @@ TEST_F(ClassicBarsTest, TheFormattingAndFormulaBarsTakeTheFramesControls)
     EXPECT_FALSE(name->GetFlags() & xtpFlagControlStretched);
     EXPECT_EQ(name->GetBorders(), CRect(3, 3, 3, 3));
     Finish(*app);
+}
+
+// The formula bar is one line high in either style: the name box takes the height of its field,
+// not of the room its list drops into.
+TEST_F(ClassicBarsTest, TheFormulaBarIsAsHighAsItsBoxes)
+{
+    for (bool ribbon : {false, true}) {
+        auto app = StartIn(ribbon);
+        CSMainFrame* frame = GetSMainFrame();
+        ASSERT_NE(frame, nullptr);
+        CXTPToolBar* bar = frame->GetCommandBars()->GetToolBar(11465);
+        ASSERT_NE(bar, nullptr) << ribbon;
+        auto* name = dynamic_cast<CXTPControlCustom*>(bar->GetControls()->FindControl(37483));
+        ASSERT_NE(name, nullptr) << ribbon;
+        CRect field;
+        frame->GetNameBox()->GetClientRect(&field);
+        EXPECT_LE(name->GetSize(nullptr).cy, field.Height() + 6 + 4) << ribbon;
+        EXPECT_LT(name->GetSize(nullptr).cy, 40) << ribbon;
+        Finish(*app);
+    }
 }
 
 TEST_F(ClassicBarsTest, ShowingAndRemovingTouchTheBarsThatExist)

@@ -290,6 +290,40 @@ TEST_F(Paint, LockedCellsAreHatchedOnlyWhileTheSheetIsOpen)
     EXPECT_EQ(hatchPixels("protected.png"), 0);
 }
 
+// A sheet locked throughout (as a workbook from Excel is) shows white cells: only a cell whose
+// protection differs from the sheet's is hatched.
+TEST_F(Paint, ASheetLockedThroughoutShowsItsCellsUnhatched)
+{
+    CSDoc& s = sheet();
+    s.GetDefaultRecord().Engine().SetLock(TRUE);
+    s.SetCellText(0, 1, u"=1+1");
+    CSFormat hidden;
+    hidden.Engine().SetHide(TRUE);
+    s.ApplyFormatToRange(CSRange{2, 2, 2, 2}, hidden, nullptr);
+    s.SetCellText(2, 2, u" ");
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    const std::string path = TempPath("locked-sheet.png");
+    g.Invalidate(TRUE);
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    auto count = [&](const RECT& cell, COLORREF colour) {
+        int n = 0;
+        for (int y = cell.top + 2; y < cell.bottom - 1; ++y)
+            for (int x = cell.left + 2; x < cell.right - 1; ++x)
+                n += p.At(x, y) == colour;
+        return n;
+    };
+    for (const RECT& cell : {RECT{1, 1, 1, 1}, RECT{3, 5, 3, 5}, RECT{0, 8, 0, 8}}) {
+        const RECT r = g.RangeToClientRect(cell, 0);
+        EXPECT_EQ(count(r, PaletteIndexToRGB(7)), 0) << cell.left << "," << cell.top;
+        EXPECT_EQ(count(r, RGB(255, 255, 255)), (r.right - r.left - 3) * (r.bottom - r.top - 3))
+            << cell.left << "," << cell.top;
+    }
+    EXPECT_GT(count(g.RangeToClientRect(RECT{2, 2, 2, 2}, 0), PaletteIndexToRGB(7)), 20) << "the hidden cell";
+    std::remove(path.c_str());
+}
+
 // The hatch marks cells for editing on the screen: a printed page shows the cells' own colours.
 TEST_F(Paint, APrintedPageShowsNoProtectionHatch)
 {

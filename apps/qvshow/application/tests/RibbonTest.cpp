@@ -20,6 +20,7 @@
 #include "apps/qvshow/ui/SlidePane.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/SpellPane.h"
+#include "apps/qvshow/ui/TabbedView.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "apps/qvshow/ui/SmallControls.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
@@ -133,6 +134,55 @@ protected:
 };
 
 } // namespace
+
+// Every tab, group and command of the ribbon shows a caption: the language library's string of
+// its id, which the spreadsheet's ribbon shares where the ids are the same.
+TEST_F(RibbonApp, TheTabsGroupsAndCommandsCarryTheirCaptions)
+{
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    const std::pair<int, std::u16string> tabs[] = {
+        {40268, u"Home"}, {40269, u"Insert"}, {40272, u"Slide Show"}, {40271, u"Tools"}, {40273, u"View"}};
+    for (int i = 0; i < int(std::size(tabs)); ++i) {
+        ASSERT_NE(ribbon->GetTab(i), nullptr) << i;
+        EXPECT_EQ(ribbon->GetTab(i)->GetID(), tabs[i].first) << i;
+        EXPECT_EQ(std::u16string(ribbon->GetTab(i)->GetCaption().GetString()), tabs[i].second) << i;
+    }
+    for (int t = 0; t < ribbon->GetTabCount(); ++t)
+        for (int g = 0; g < ribbon->GetTab(t)->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = ribbon->GetTab(t)->GetGroup(g);
+            EXPECT_FALSE(group->GetCaption().IsEmpty()) << group->GetID();
+            for (int c = 0; c < group->GetCount(); ++c) {
+                CXTPControl* control = group->GetAt(c);
+                // The zoom box and the galleries go without one, as the frame sets them up.
+                if (control->GetType() != xtpControlGallery && control->GetID() != 40234) {
+                    EXPECT_FALSE(control->GetCaption().IsEmpty()) << control->GetID();
+                }
+            }
+        }
+    // So do the tabs over the slide view.
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    CDocument* doc = app->GetPTemplate()->GetNextDoc(pos);
+    CPTabbedView* tabbed = nullptr;
+    for (POSITION v = doc ? doc->GetFirstViewPosition() : nullptr; v && !tabbed;)
+        tabbed = dynamic_cast<CPTabbedView*>(doc->GetNextView(v));
+    ASSERT_NE(tabbed, nullptr);
+    const char16_t* pages[] = {u"Normal", u"Slide Master", u"Slide Sorter", u"Slide Show"};
+    ASSERT_EQ(tabbed->Tabs().GetItemCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::u16string(tabbed->Tabs().GetItem(i)->GetCaption().GetString()), pages[i]) << i;
+    Finish(*app);
+}
 
 TEST_F(RibbonApp, HoldsTheTabsZoomBoxAndGalleries)
 {

@@ -10,6 +10,7 @@
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/ThumbnailRenderer.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/TestInput.h"
@@ -127,6 +128,46 @@ TEST_F(Tabbed, MakesItsFourTabsAndSharesTheSlideView)
     EXPECT_EQ(m_doc->CurrentCollection(), m_doc->Masters());
     m_view->SelectSorterTab();
     EXPECT_EQ(m_doc->CurrentCollection(), m_doc->Slides());
+}
+
+// The normal and master tabs share the slide view: either shows it, with the current slide (the
+// first slide's fill, not the paper's white or the desk's grey) inside the slide's rectangle.
+TEST_F(Tabbed, TheNormalAndMasterTabsShowTheSlideView)
+{
+    auto* slides = dynamic_cast<CPSlideView*>(CWnd::FromHandlePermanent(m_view->FindTab(CPTabbedView::kNormal)->GetHandle()));
+    ASSERT_TRUE(slides);
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "qvshow-tabbed-normal.png";
+    auto filled = [&] {
+        EXPECT_TRUE(UserSaveWindowPng(m_parent.m_hWnd, png.c_str()));
+        HBITMAP bm = GdiLoadBitmapPng(png.c_str());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bm);
+        RECT r = slides->DeviceSlideRect();
+        ::MapWindowPoints(slides->m_hWnd, m_parent.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        int n = 0, all = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; y += 4)
+            for (int x = r.left + 2; x < r.right - 2; x += 4, ++all)
+                n += (GetPixel(dc, x, y) & 0xFFFFFF) != RGB(255, 255, 255) &&
+                     (GetPixel(dc, x, y) & 0xFFFFFF) != RGB(162, 162, 162);
+        // The desk around the slide is the view's too.
+        POINT desk{4, 4};
+        ::MapWindowPoints(slides->m_hWnd, m_parent.m_hWnd, &desk, 1);
+        const bool deskShown = (GetPixel(dc, desk.x, desk.y) & 0xFFFFFF) == RGB(162, 162, 162);
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        std::filesystem::remove(png);
+        return deskShown && all > 100 && n > all * 9 / 10;
+    };
+    EXPECT_TRUE(slides->IsWindowVisible());
+    EXPECT_TRUE(filled()) << "normal";
+    m_view->SelectSorterTab();
+    EXPECT_FALSE(slides->IsWindowVisible());
+    m_view->SelectNormalTab();
+    EXPECT_TRUE(slides->IsWindowVisible());
+    EXPECT_TRUE(filled()) << "normal again";
+    m_view->SelectMasterTab();
+    EXPECT_TRUE(slides->IsWindowVisible()) << "master";
 }
 
 TEST_F(Tabbed, TheFourthTabStartsTheShowAndStaysUnselected)

@@ -178,3 +178,54 @@ TEST_F(Thumbnails, ListAndGridPictures)
     DeleteObject(page);
     DeleteDC(dc);
 }
+
+// A thumbnail is the slide made smaller, its text too: the height of a text's letters follows
+// the thumbnail's size.
+TEST_F(Thumbnails, TextShrinksWithTheThumbnail)
+{
+    Doc doc = NewDoc();
+    CPRectF box{40, 40, 680, 300};
+    CPSlideObject* title = doc->Slides()->GetAt(0)->NewObject(202, &box);
+    ASSERT_NE(title->GetText(), nullptr);
+    title->GetText()->StoreText(u"HHHH");
+    // The rows of the thumbnail, drawn at its size, that hold dark ink.
+    auto inkRows = [&](int clientWidth, SIZE& inner) {
+        CPThumbnailRenderer r;
+        EXPECT_TRUE(r.Create(nullptr));
+        r.SetDocument(doc.get());
+        r.ReleaseDeferredRenders();
+        r.SetClientWidth(clientWidth);
+        r.SetPaneMode();
+        r.StartRender(false);
+        inner = r.InnerSize();
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP page = CreateCompatibleBitmap(screen, inner.cx, inner.cy);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, page);
+        const RECT all{0, 0, inner.cx, inner.cy};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EXPECT_TRUE(r.DrawThumbnail(dc, doc->Slides()->GetAt(0)->GetId(), all));
+        int rows = 0;
+        for (int y = 0; y < inner.cy; ++y) {
+            bool ink = false;
+            for (int x = 0; x < inner.cx && !ink; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                ink = GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 160;
+            }
+            rows += ink;
+        }
+        SelectObject(dc, old);
+        DeleteObject(page);
+        DeleteDC(dc);
+        return rows;
+    };
+    SIZE small{}, large{};
+    const int smallRows = inkRows(400, small), largeRows = inkRows(1200, large);
+    ASSERT_GT(smallRows, 0);
+    ASSERT_GT(largeRows, 0);
+    const double sizes = double(large.cy) / double(small.cy), letters = double(largeRows) / double(smallRows);
+    EXPECT_NEAR(letters, sizes, sizes * 0.2) << smallRows << " rows in " << small.cy << ", " << largeRows << " in " << large.cy;
+    // The letters take the share of the thumbnail they take of the slide (18 points of 540).
+    EXPECT_LT(double(smallRows) / double(small.cy), 0.1) << smallRows << " of " << small.cy;
+}
