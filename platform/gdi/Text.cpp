@@ -443,19 +443,19 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, in
     if (!dc || !lpSize || cchString < 0 || (cchString && !lpszString) || !textFont(*dc, tf))
         return FALSE;
     std::u16string_view s(lpszString ? lpszString : u"", size_t(cchString));
-    const Measured& m = measureText(*dc, tf, s, dc->st.textAlign & TA_RTLREADING);
-    const std::vector<int>& ext = m.ext;
+    const MeasuredText m = measureText(*dc, tf, s, dc->st.textAlign & TA_RTLREADING);
+    const int* ext = m.ext;
+    const int n = int(s.size());
     int fit = 0;
-    for (int e : ext) {
-        if (nMaxExtent >= 0 && e > nMaxExtent)
-            break;
-        ++fit;
-    }
+    if (nMaxExtent < 0)
+        fit = n;
+    else
+        while (fit < n && ext[fit] <= nMaxExtent)
+            ++fit;
     if (lpnFit)
         *lpnFit = fit;
-    if (lpnDx)
-        for (size_t i = 0; i < ext.size() && (!lpnFit || int(i) < fit || nMaxExtent < 0); ++i)
-            lpnDx[i] = ext[i];
+    if (lpnDx && n > 0)
+        std::copy(ext, ext + (!lpnFit || nMaxExtent < 0 ? n : fit), lpnDx);
     lpSize->cx = m.cx;
     lpSize->cy = m.cy;
     return TRUE;
@@ -525,6 +525,12 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm)
     TextFont tf;
     if (!dc || !lptm || !textFont(*dc, tf))
         return FALSE;
+    // textFont kept the size it found in the font: the metrics there are kept beside it.
+    Font::SizedFor& memo = fontOf(dc->st.font)->sizedFor;
+    if (memo.metrics) {
+        *lptm = memo.tm;
+        return TRUE;
+    }
     const Sized& s = *tf.sized;
     const FaceEntry& f = *s.face;
     TEXTMETRICW tm{};
@@ -554,6 +560,8 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm)
         family = f.fixed ? FF_MODERN : f.panose.bSerifStyle >= 2 && f.panose.bSerifStyle <= 10 ? FF_ROMAN : FF_SWISS;
     tm.tmPitchAndFamily = static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR | (f.fixed ? 0 : TMPF_FIXED_PITCH));
     tm.tmCharSet = f.symbol ? SYMBOL_CHARSET : tf.lf.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : tf.lf.lfCharSet;
+    memo.tm = tm;
+    memo.metrics = true;
     *lptm = tm;
     return TRUE;
 }

@@ -70,7 +70,11 @@ struct Measured {
     std::vector<int> ext;
     int cx = 0, cy = 0;
 };
-const Measured& measureText(const Dc& dc, const TextFont& tf, std::u16string_view s, bool rtl);
+struct MeasuredText {
+    const int* ext = nullptr; // one a unit of the text
+    int cx = 0, cy = 0;
+};
+MeasuredText measureText(const Dc& dc, const TextFont& tf, std::u16string_view s, bool rtl);
 // Drops the layouts kept for text measured again (the fonts changed).
 void forgetTextLayouts();
 
