@@ -21,6 +21,8 @@ constexpr double kHalfPointFactor = 0.5 * 3.5277777777777777;
 // Chinese text among them) in the East Asian font too.
 int ScriptClass(char16_t c)
 {
+    if (c < 0x0590)
+        return 0; // below every East Asian and complex-script range
     if (IsEastAsianChar(c) || (c >= 0xFF00 && c <= 0xFFEF))
         return 1;
     // Complex scripts: Hebrew, Arabic, Syriac, Thaana and their forms, Devanagari and Thai.
@@ -195,15 +197,26 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
     };
     std::u16string previous;
     bool previousComplex = false;
+    // The ASCII slot's face is the same for every character it takes (none of them has a script
+    // of its own, nor is complex-script text): found once a run, not for each character.
+    std::u16string asciiFace;
+    bool asciiKnown = false;
+    std::u16string face;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        std::u16string face;
+        const bool ascii = !rightToLeft && (c < 0x7F || (c >= 0x2000 && c <= 0x206F));
+        if (ascii && !asciiKnown) {
+            asciiFace = pick(fonts->asciiTheme, fonts->ascii, c);
+            asciiKnown = true;
+        }
         // A right-to-left run is complex-script text throughout, its digits and spaces too.
-        const bool isComplex = rightToLeft || ScriptClass(c) == 6;
-        if (rightToLeft) {
+        const bool isComplex = !ascii && (rightToLeft || ScriptClass(c) == 6);
+        if (ascii) {
+            if (asciiFace == previous && (!complex || faces.empty() || !previousComplex))
+                continue;
+            face = asciiFace;
+        } else if (rightToLeft) {
             face = pick(fonts->csTheme, fonts->cs, c);
-        } else if (c < 0x7F || (c >= 0x2000 && c <= 0x206F)) {
-            face = pick(fonts->asciiTheme, fonts->ascii, c);
         } else {
             switch (ScriptClass(c)) {
             case 1:
