@@ -201,6 +201,7 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
     // of its own, nor is complex-script text): found once a run, not for each character.
     std::u16string asciiFace;
     bool asciiKnown = false;
+    bool previousIsAscii = false; // previous holds asciiFace
     std::u16string face;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
@@ -212,7 +213,8 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
         // A right-to-left run is complex-script text throughout, its digits and spaces too.
         const bool isComplex = !ascii && (rightToLeft || ScriptClass(c) == 6);
         if (ascii) {
-            if (asciiFace == previous && (!complex || faces.empty() || !previousComplex))
+            previousIsAscii = previousIsAscii || asciiFace == previous;
+            if (previousIsAscii && (!complex || faces.empty() || !previousComplex))
                 continue;
             face = asciiFace;
         } else if (rightToLeft) {
@@ -241,6 +243,7 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
             faces.push_back((it->second.empty() ? face : it->second).substr(0, 31));
             starts.push_back(int(i));
         }
+        previousIsAscii = ascii || (asciiKnown && face == asciiFace);
     }
     return true;
 }
@@ -337,8 +340,20 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
         // leave no slot free: they give way to the document's default distance.
         if (interval > 0 && !props.tabs && format.m_tabs == TabStops())
             format.m_tabs.Clear();
-        if (interval > 0)
+        // Paragraphs after paragraphs hold the same stops: the defaults they gain are known.
+        struct Defaults {
+            int interval = 0;
+            TabStops before, after;
+        };
+        thread_local Defaults last;
+        if (interval > 0 && interval == last.interval && format.m_tabs == last.before) {
+            format.m_tabs = last.after;
+        } else if (interval > 0) {
+            last.interval = interval;
+            last.before = format.m_tabs;
             format.m_tabs.AddDefaults(interval);
+            last.after = format.m_tabs;
+        }
     }
     return true;
 }
