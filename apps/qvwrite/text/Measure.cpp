@@ -171,13 +171,26 @@ void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent, bool 
     // Word's files: from the face's own metrics at the exact size, as the widths are. 11 pt is
     // kept as 39 for 38.81, and its lines measured at 39 (each metric rounded there) stood 0.3
     // of a unit taller than Word's and LibreOffice's, 15 units over a page of 50 lines.
-    LOGFONTW lf{};
+    // The face's metrics of the font measured last: a font's description never changes, and no
+    // handle is given out twice.
+    struct Described {
+        HGDIOBJ font = nullptr;
+        LONG height = 0;
+        const DesignMetrics* design = nullptr;
+    };
+    static Described last;
     const DesignMetrics* design = nullptr;
-    if (exactSize && format.m_nSize > 0 && format.m_nSize <= 100000 && GetObjectW(h, sizeof lf, &lf) == sizeof lf &&
-        lf.lfHeight < 0)
-        design = DesignMetricsOf(dc, lf);
+    if (exactSize && format.m_nSize > 0 && format.m_nSize <= 100000) {
+        if (last.font != h) {
+            LOGFONTW lf{};
+            last = Described{h};
+            if (GetObjectW(h, sizeof lf, &lf) == sizeof lf && lf.lfHeight < 0)
+                last = Described{h, lf.lfHeight, DesignMetricsOf(dc, lf)};
+        }
+        design = last.design;
+    }
     if (design) {
-        const double em = double(-lf.lfHeight) * ExactTenths(format.m_nSize) / (double(format.m_nSize) * 10.0);
+        const double em = double(-last.height) * ExactTenths(format.m_nSize) / (double(format.m_nSize) * 10.0);
         const int total = int(std::lround(em * (design->ascent + design->descent)));
         ascent = int(std::lround(em * design->ascent));
         descent = total - ascent;
