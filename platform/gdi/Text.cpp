@@ -427,10 +427,11 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl
     TextFont tf;
     if (!dc || !psizl || c < 0 || (c && !lpString) || !textFont(*dc, tf))
         return FALSE;
-    Laid l = layoutText(*dc, tf, std::u16string_view(lpString ? lpString : u"", size_t(c)), nullptr, false, false,
-                        dc->st.textAlign & TA_RTLREADING);
-    psizl->cx = tf.toLogX(l.width);
-    psizl->cy = tf.toLogY(tf.sized->height);
+    // The extents' measurement, kept as they are: a span is measured again and again.
+    const MeasuredText m = measureText(*dc, tf, std::u16string_view(lpString ? lpString : u"", size_t(c)),
+                                       dc->st.textAlign & TA_RTLREADING);
+    psizl->cx = m.cx;
+    psizl->cy = m.cy;
     return TRUE;
 }
 
@@ -523,10 +524,11 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm)
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
     TextFont tf;
-    if (!dc || !lptm || !textFont(*dc, tf))
+    Font* font = nullptr;
+    if (!dc || !lptm || !textFont(*dc, tf, &font))
         return FALSE;
     // textFont kept the size it found in the font: the metrics there are kept beside it.
-    Font::SizedFor& memo = fontOf(dc->st.font)->sizedFor;
+    Font::SizedFor& memo = font->sizedFor;
     if (memo.metrics) {
         *lptm = memo.tm;
         return TRUE;

@@ -48,11 +48,13 @@ void match(Font& font)
 
 } // namespace
 
-bool textFont(const Dc& dc, TextFont& tf)
+bool textFont(const Dc& dc, TextFont& tf, Font** out)
 {
     Font* font = fontOf(dc.st.font);
     if (!font)
         return false;
+    if (out)
+        *out = font;
     tf.lf = font->lf;
     // A font keeps the face it matched while the installed faces stay the same (a document's
     // text asks for the same few fonts very many times).

@@ -23,8 +23,9 @@ struct TextFont {
     int toLogY(double v) const { return dround((v / sy)); }
 };
 
-// False when the DC has no font or no installed face matches it.
-bool textFont(const Dc& dc, TextFont& tf);
+// False when the DC has no font or no installed face matches it; `font`, when given, is told
+// the DC's font object.
+bool textFont(const Dc& dc, TextFont& tf, Font** font = nullptr);
 
 struct LaidGlyph {
     FT_UInt index = 0;
