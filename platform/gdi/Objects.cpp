@@ -645,7 +645,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
     HGDIOBJ old = *slot;
     if (old == h)
         return old;
-    selectInto(h);
+    o->selected++;
     *slot = h;
     deselect(old);
     if (dc->emf)

@@ -45,13 +45,17 @@ void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, tf.sized->ppem * tf.xscale, tf.sized->ppem);
     cairo_set_font_matrix(cr, &m);
-    cairo_font_options_t* o = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_FULL);
-    cairo_font_options_set_antialias(o, tf.lf.lfQuality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE
-                                                                                 : CAIRO_ANTIALIAS_GRAY);
+    // Made once for each kind of antialiasing (under the GDI lock): every run of text sets them.
+    static cairo_font_options_t* options[2] = {};
+    const bool aliased = tf.lf.lfQuality == NONANTIALIASED_QUALITY;
+    cairo_font_options_t*& o = options[aliased ? 1 : 0];
+    if (!o) {
+        o = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_FULL);
+        cairo_font_options_set_antialias(o, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+    }
     cairo_set_font_options(cr, o);
-    cairo_font_options_destroy(o);
 }
 
 // The glyphs' outlines of laid-out text with its baseline start at device (ox, oy), added to the
@@ -230,9 +234,11 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
         cairo_fill(cr);
     }
     setSource(cr, resolveColor(dc, dc.st.textColor));
+    // Kept from run to run (under the GDI lock): a page draws a run for each line.
+    static std::vector<cairo_glyph_t> run;
     for (const LaidRun& r : l.runs) {
         FaceEntry* face = r.face;
-        std::vector<cairo_glyph_t> run;
+        run.clear();
         // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
         for (size_t i = r.glyph0; i < r.glyph1; ++i) {
             FT_UInt index = l.glyphs[i].index < FT_UInt(face->ft->num_glyphs) ? l.glyphs[i].index : 0;
