@@ -88,6 +88,18 @@ struct Font : Object {
     void* matched = nullptr; // the text layer's face entry
     SymbolMap symbols{};
     unsigned matchedFonts = 0;
+    // The size it was last made for, by the DC's scale, resolution and picture stretch: the
+    // text layer's sized face and factors, and the metrics GetTextMetricsW gave there.
+    struct SizedFor {
+        unsigned generation = 0;
+        double xx = 0, yx = 0, xy = 0, yy = 0, stretch = 0;
+        int dpiX = 0, dpiY = 0;
+        void* sized = nullptr;
+        double sx = 1, sy = 1, xscale = 1, ppem = 0;
+        bool metrics = false;
+        TEXTMETRICW tm{};
+    };
+    SizedFor sizedFor;
 };
 
 struct Palette : Object {

@@ -21,6 +21,15 @@ namespace {
 
 struct Table {
     std::unordered_map<uintptr_t, std::unique_ptr<Object>> objects;
+    // The handles found last, by their low bits: text output and measuring look up the same DC
+    // and fonts many times a line. A handle is never given out again, so an entry stays right
+    // until its object is destroyed.
+    struct Recent {
+        uintptr_t handle = 0;
+        Object* object = nullptr;
+    };
+    Recent recent[64];
+    static size_t slot(uintptr_t h) { return (h >> 2) & 63; }
     uintptr_t next = 0x10000;
     size_t stockCount = 0;
     HGDIOBJ stock[STOCK_LAST + 1] = {};
@@ -134,8 +143,15 @@ Object* lookup(HGDIOBJ h)
     Table& t = table();
     if (!t.stock[WHITE_BRUSH])
         makeStock();
-    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-    return it == t.objects.end() ? nullptr : it->second.get();
+    const auto key = reinterpret_cast<uintptr_t>(h);
+    Table::Recent& r = t.recent[Table::slot(key)];
+    if (r.handle == key && key)
+        return r.object;
+    auto it = t.objects.find(key);
+    if (it == t.objects.end())
+        return nullptr;
+    r = Table::Recent{key, it->second.get()};
+    return r.object;
 }
 
 Dc* dcOf(HDC h)
@@ -178,10 +194,14 @@ void destroyObject(HGDIOBJ h)
     std::unique_ptr<Object> gone;
     {
         std::lock_guard g(lock());
-        auto& objs = table().objects;
-        auto it = objs.find(reinterpret_cast<uintptr_t>(h));
+        Table& t = table();
+        auto& objs = t.objects;
+        const auto key = reinterpret_cast<uintptr_t>(h);
+        auto it = objs.find(key);
         if (it == objs.end())
             return;
+        if (Table::Recent& r = t.recent[Table::slot(key)]; r.handle == key)
+            r = Table::Recent{};
         gone = std::move(it->second);
         objs.erase(it);
     }
@@ -585,6 +605,9 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
+    // Selecting what the DC holds changes nothing (measuring selects a run's font for each span).
+    if (dc && h && (h == dc->st.font || h == dc->st.pen || h == dc->st.brush || h == dc->st.bitmap))
+        return h;
     Object* o = lookup(h);
     if (!dc || !o)
         return nullptr;
@@ -622,7 +645,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
     HGDIOBJ old = *slot;
     if (old == h)
         return old;
-    selectInto(h);
+    o->selected++;
     *slot = h;
     deselect(old);
     if (dc->emf)

@@ -174,28 +174,25 @@ public:
     int error() const { return error_; }
     void failedWith(int error) { error_ = error; }
 
+    // cairo hands the PDF over a few bytes at a time (a page's objects, each number of the
+    // cross-reference table): they go to the file in large blocks.
     static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
     {
         auto* file = static_cast<PrintFile*>(closure);
-        while (length > 0 && !file->failed_) {
-            const ssize_t n = ::write(file->fd_, data, length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                file->error_ = n < 0 ? errno : ENOSPC;
-                file->failed_ = true;
-                break;
-            }
-            data += n;
-            length -= static_cast<unsigned int>(n);
-        }
-        return file->failed_ ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+        if (file->failed_)
+            return CAIRO_STATUS_WRITE_ERROR;
+        if (file->buffer_.size() + length > kBlock && !file->flush())
+            return CAIRO_STATUS_WRITE_ERROR;
+        if (length >= kBlock)
+            return file->put(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+        file->buffer_.insert(file->buffer_.end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
     }
 
     // The finished bytes on disk under a name of their own beside the target; empty on failure.
     std::string finish()
     {
-        if (fd_ < 0 || failed_)
+        if (fd_ < 0 || failed_ || !flush())
             return {};
         if (::fsync(fd_) != 0) {
             error_ = errno;
@@ -230,9 +227,37 @@ public:
             ::unlink(temp_.c_str());
         temp_.clear();
         failed_ = false;
+        buffer_.clear();
     }
 
 private:
+    static constexpr size_t kBlock = size_t(1) << 16;
+
+    bool put(const unsigned char* data, size_t length)
+    {
+        while (length > 0 && !failed_) {
+            const ssize_t n = ::write(fd_, data, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : ENOSPC;
+                failed_ = true;
+                break;
+            }
+            data += n;
+            length -= static_cast<size_t>(n);
+        }
+        return !failed_;
+    }
+
+    bool flush()
+    {
+        const bool ok = put(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+    std::vector<unsigned char> buffer_; // bytes cairo wrote that the file has not had yet
     std::string target_;
     std::string temp_; // the file's name beside the target, when it has one
     int fd_ = -1;

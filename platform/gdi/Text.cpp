@@ -45,13 +45,17 @@ void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, tf.sized->ppem * tf.xscale, tf.sized->ppem);
     cairo_set_font_matrix(cr, &m);
-    cairo_font_options_t* o = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_FULL);
-    cairo_font_options_set_antialias(o, tf.lf.lfQuality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE
-                                                                                 : CAIRO_ANTIALIAS_GRAY);
+    // Made once for each kind of antialiasing (under the GDI lock): every run of text sets them.
+    static cairo_font_options_t* options[2] = {};
+    const bool aliased = tf.lf.lfQuality == NONANTIALIASED_QUALITY;
+    cairo_font_options_t*& o = options[aliased ? 1 : 0];
+    if (!o) {
+        o = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_FULL);
+        cairo_font_options_set_antialias(o, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+    }
     cairo_set_font_options(cr, o);
-    cairo_font_options_destroy(o);
 }
 
 // The glyphs' outlines of laid-out text with its baseline start at device (ox, oy), added to the
@@ -230,9 +234,11 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
         cairo_fill(cr);
     }
     setSource(cr, resolveColor(dc, dc.st.textColor));
+    // Kept from run to run (under the GDI lock): a page draws a run for each line.
+    static std::vector<cairo_glyph_t> run;
     for (const LaidRun& r : l.runs) {
         FaceEntry* face = r.face;
-        std::vector<cairo_glyph_t> run;
+        run.clear();
         // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
         for (size_t i = r.glyph0; i < r.glyph1; ++i) {
             FT_UInt index = l.glyphs[i].index < FT_UInt(face->ft->num_glyphs) ? l.glyphs[i].index : 0;
@@ -427,10 +433,11 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl
     TextFont tf;
     if (!dc || !psizl || c < 0 || (c && !lpString) || !textFont(*dc, tf))
         return FALSE;
-    Laid l = layoutText(*dc, tf, std::u16string_view(lpString ? lpString : u"", size_t(c)), nullptr, false, false,
-                        dc->st.textAlign & TA_RTLREADING);
-    psizl->cx = tf.toLogX(l.width);
-    psizl->cy = tf.toLogY(tf.sized->height);
+    // The extents' measurement, kept as they are: a span is measured again and again.
+    const MeasuredText m = measureText(*dc, tf, std::u16string_view(lpString ? lpString : u"", size_t(c)),
+                                       dc->st.textAlign & TA_RTLREADING);
+    psizl->cx = m.cx;
+    psizl->cy = m.cy;
     return TRUE;
 }
 
@@ -443,19 +450,19 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, in
     if (!dc || !lpSize || cchString < 0 || (cchString && !lpszString) || !textFont(*dc, tf))
         return FALSE;
     std::u16string_view s(lpszString ? lpszString : u"", size_t(cchString));
-    const Measured& m = measureText(*dc, tf, s, dc->st.textAlign & TA_RTLREADING);
-    const std::vector<int>& ext = m.ext;
+    const MeasuredText m = measureText(*dc, tf, s, dc->st.textAlign & TA_RTLREADING);
+    const int* ext = m.ext;
+    const int n = int(s.size());
     int fit = 0;
-    for (int e : ext) {
-        if (nMaxExtent >= 0 && e > nMaxExtent)
-            break;
-        ++fit;
-    }
+    if (nMaxExtent < 0)
+        fit = n;
+    else
+        while (fit < n && ext[fit] <= nMaxExtent)
+            ++fit;
     if (lpnFit)
         *lpnFit = fit;
-    if (lpnDx)
-        for (size_t i = 0; i < ext.size() && (!lpnFit || int(i) < fit || nMaxExtent < 0); ++i)
-            lpnDx[i] = ext[i];
+    if (lpnDx && n > 0)
+        std::copy(ext, ext + (!lpnFit || nMaxExtent < 0 ? n : fit), lpnDx);
     lpSize->cx = m.cx;
     lpSize->cy = m.cy;
     return TRUE;
@@ -523,8 +530,15 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm)
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
     TextFont tf;
-    if (!dc || !lptm || !textFont(*dc, tf))
+    Font* font = nullptr;
+    if (!dc || !lptm || !textFont(*dc, tf, &font))
         return FALSE;
+    // textFont kept the size it found in the font: the metrics there are kept beside it.
+    Font::SizedFor& memo = font->sizedFor;
+    if (memo.metrics) {
+        *lptm = memo.tm;
+        return TRUE;
+    }
     const Sized& s = *tf.sized;
     const FaceEntry& f = *s.face;
     TEXTMETRICW tm{};
@@ -554,6 +568,8 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm)
         family = f.fixed ? FF_MODERN : f.panose.bSerifStyle >= 2 && f.panose.bSerifStyle <= 10 ? FF_ROMAN : FF_SWISS;
     tm.tmPitchAndFamily = static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR | (f.fixed ? 0 : TMPF_FIXED_PITCH));
     tm.tmCharSet = f.symbol ? SYMBOL_CHARSET : tf.lf.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : tf.lf.lfCharSet;
+    memo.tm = tm;
+    memo.metrics = true;
     *lptm = tm;
     return TRUE;
 }

@@ -48,11 +48,13 @@ void match(Font& font)
 
 } // namespace
 
-bool textFont(const Dc& dc, TextFont& tf)
+bool textFont(const Dc& dc, TextFont& tf, Font** out)
 {
     Font* font = fontOf(dc.st.font);
     if (!font)
         return false;
+    if (out)
+        *out = font;
     tf.lf = font->lf;
     // A font keeps the face it matched while the installed faces stay the same (a document's
     // text asks for the same few fonts very many times).
@@ -62,6 +64,19 @@ bool textFont(const Dc& dc, TextFont& tf)
     if (!f)
         return false;
     Affine a = toDevice(dc.st);
+    tf.symbols = font->symbols;
+    tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;
+    Font::SizedFor& memo = font->sizedFor;
+    if (memo.sized && memo.generation == font->matchedFonts && memo.xx == a.xx && memo.yx == a.yx &&
+        memo.xy == a.xy && memo.yy == a.yy && memo.stretch == dc.st.pictureStretch && memo.dpiX == dc.dpiX &&
+        memo.dpiY == dc.dpiY) {
+        tf.sized = static_cast<Sized*>(memo.sized);
+        tf.sx = memo.sx;
+        tf.sy = memo.sy;
+        tf.xscale = memo.xscale;
+        tf.ppem = memo.ppem;
+        return true;
+    }
     tf.sx = std::max(1e-6, std::hypot(a.xx, a.yx));
     tf.sy = std::max(1e-6, std::hypot(a.xy, a.yy));
     double ppem;
@@ -74,14 +89,14 @@ bool textFont(const Dc& dc, TextFont& tf)
     int ip = std::clamp(dround((ppem)), 1, 2048);
     tf.ppem = std::clamp(ppem, 1e-3, 2048.0);
     tf.sized = sizedFace(f, ip);
-    tf.symbols = font->symbols;
     if (tf.lf.lfWidth > 0 && tf.sized->ave > 0)
         tf.xscale = std::clamp(tf.lf.lfWidth * tf.sx / tf.sized->ave, 1.0 / 64, 2048.0 / ip);
     else if (dc.st.pictureStretch != 1 && tf.lf.lfEscapement == 0)
         // A picture stretched across its frame stretches its text, which then fills the
         // advances it was recorded with (unstretched glyphs left a gap after every letter).
         tf.xscale = std::clamp(dc.st.pictureStretch, 1.0 / 64, 2048.0 / ip);
-    tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;
+    memo = Font::SizedFor{font->matchedFonts, a.xx, a.yx, a.xy, a.yy, dc.st.pictureStretch, dc.dpiX, dc.dpiY,
+                          tf.sized, tf.sx, tf.sy, tf.xscale, tf.ppem};
     return true;
 }
 
@@ -705,6 +720,21 @@ std::unordered_map<MeasuredKey, Measured, MeasuredKeyHash>& measuredCache()
     return *cache;
 }
 
+// The text last measured that needed no ordering, with its extents.
+struct LongerMeasured {
+    const Sized* sized = nullptr;
+    double sx = 0, sy = 0, xscale = 0;
+    SymbolMap symbols{};
+    std::u16string text;
+    Measured m;
+};
+
+LongerMeasured& longerMeasured()
+{
+    static auto* longer = new LongerMeasured;
+    return *longer;
+}
+
 Measured measure(const Dc& dc, const TextFont& tf, std::u16string_view s, bool rtl)
 {
     const Laid l = layoutText(dc, tf, s, nullptr, false, false, rtl);
@@ -722,25 +752,43 @@ Measured measure(const Dc& dc, const TextFont& tf, std::u16string_view s, bool r
 
 } // namespace
 
-const Measured& measureText(const Dc& dc, const TextFont& tf, std::u16string_view s, bool rtl)
+MeasuredText measureText(const Dc& dc, const TextFont& tf, std::u16string_view s, bool rtl)
 {
+    auto view = [](const Measured& m) { return MeasuredText{m.ext.data(), m.cx, m.cy}; };
     // Spacing and justification vary from call to call, and a recording DC keeps exact advances.
     if (dc.emf || dc.st.charExtra != 0 || dc.st.breakCount > 0) {
         static Measured once;
         once = measure(dc, tf, s, rtl);
-        return once;
+        return view(once);
     }
+    // Text laid out character by character measures its prefixes as it measures itself: line
+    // breaking measures a span too long for the line, then shorter and shorter prefixes of it.
+    // A prefix that would split a surrogate pair is measured on its own.
+    LongerMeasured& longer = longerMeasured();
+    if (!rtl && !s.empty() && longer.sized == tf.sized && longer.sx == tf.sx && longer.sy == tf.sy &&
+        longer.xscale == tf.xscale && longer.symbols == tf.symbols && longer.text.size() >= s.size() &&
+        std::memcmp(longer.text.data(), s.data(), s.size() * sizeof(char16_t)) == 0 &&
+        (s.size() == longer.text.size() || !isHigh(s.back()) || !isLow(longer.text[s.size()])))
+        return MeasuredText{longer.m.ext.data(), longer.m.ext[s.size() - 1], longer.m.cy};
+    const bool plain = !rtl && !s.empty() && !needsOrdering(s);
     auto& cache = measuredCache();
     MeasuredKey key{tf.sized, tf.sx, tf.sy, tf.xscale, tf.symbols, rtl, std::u16string(s)};
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second;
-    if (cache.size() >= kMeasuredCacheSize)
-        cache.clear();
-    return cache.emplace(std::move(key), measure(dc, tf, s, rtl)).first->second;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= kMeasuredCacheSize)
+            cache.clear();
+        it = cache.emplace(std::move(key), measure(dc, tf, s, rtl)).first;
+    }
+    if (!plain)
+        return view(it->second);
+    // The cache may drop its entries before the next call: the longer text keeps a copy.
+    longer = LongerMeasured{tf.sized, tf.sx, tf.sy, tf.xscale, tf.symbols, std::u16string(s), it->second};
+    return view(longer.m);
 }
 
 void forgetTextLayouts()
 {
+    longerMeasured() = LongerMeasured{};
     laidCache().clear();
     measuredCache().clear();
     shapeCache().clear();

@@ -23,8 +23,9 @@ struct TextFont {
     int toLogY(double v) const { return dround((v / sy)); }
 };
 
-// False when the DC has no font or no installed face matches it.
-bool textFont(const Dc& dc, TextFont& tf);
+// False when the DC has no font or no installed face matches it; `font`, when given, is told
+// the DC's font object.
+bool textFont(const Dc& dc, TextFont& tf, Font** font = nullptr);
 
 struct LaidGlyph {
     FT_UInt index = 0;
@@ -70,7 +71,11 @@ struct Measured {
     std::vector<int> ext;
     int cx = 0, cy = 0;
 };
-const Measured& measureText(const Dc& dc, const TextFont& tf, std::u16string_view s, bool rtl);
+struct MeasuredText {
+    const int* ext = nullptr; // one a unit of the text
+    int cx = 0, cy = 0;
+};
+MeasuredText measureText(const Dc& dc, const TextFont& tf, std::u16string_view s, bool rtl);
 // Drops the layouts kept for text measured again (the fonts changed).
 void forgetTextLayouts();
 

@@ -21,6 +21,8 @@ constexpr double kHalfPointFactor = 0.5 * 3.5277777777777777;
 // Chinese text among them) in the East Asian font too.
 int ScriptClass(char16_t c)
 {
+    if (c < 0x0590)
+        return 0; // below every East Asian and complex-script range
     if (IsEastAsianChar(c) || (c >= 0xFF00 && c <= 0xFFEF))
         return 1;
     // Complex scripts: Hebrew, Arabic, Syriac, Thaana and their forms, Devanagari and Thai.
@@ -195,15 +197,28 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
     };
     std::u16string previous;
     bool previousComplex = false;
+    // The ASCII slot's face is the same for every character it takes (none of them has a script
+    // of its own, nor is complex-script text): found once a run, not for each character.
+    std::u16string asciiFace;
+    bool asciiKnown = false;
+    bool previousIsAscii = false; // previous holds asciiFace
+    std::u16string face;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        std::u16string face;
+        const bool ascii = !rightToLeft && (c < 0x7F || (c >= 0x2000 && c <= 0x206F));
+        if (ascii && !asciiKnown) {
+            asciiFace = pick(fonts->asciiTheme, fonts->ascii, c);
+            asciiKnown = true;
+        }
         // A right-to-left run is complex-script text throughout, its digits and spaces too.
-        const bool isComplex = rightToLeft || ScriptClass(c) == 6;
-        if (rightToLeft) {
+        const bool isComplex = !ascii && (rightToLeft || ScriptClass(c) == 6);
+        if (ascii) {
+            previousIsAscii = previousIsAscii || asciiFace == previous;
+            if (previousIsAscii && (!complex || faces.empty() || !previousComplex))
+                continue;
+            face = asciiFace;
+        } else if (rightToLeft) {
             face = pick(fonts->csTheme, fonts->cs, c);
-        } else if (c < 0x7F || (c >= 0x2000 && c <= 0x206F)) {
-            face = pick(fonts->asciiTheme, fonts->ascii, c);
         } else {
             switch (ScriptClass(c)) {
             case 1:
@@ -228,6 +243,7 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
             faces.push_back((it->second.empty() ? face : it->second).substr(0, 31));
             starts.push_back(int(i));
         }
+        previousIsAscii = ascii || (asciiKnown && face == asciiFace);
     }
     return true;
 }
@@ -324,8 +340,20 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
         // leave no slot free: they give way to the document's default distance.
         if (interval > 0 && !props.tabs && format.m_tabs == TabStops())
             format.m_tabs.Clear();
-        if (interval > 0)
+        // Paragraphs after paragraphs hold the same stops: the defaults they gain are known.
+        struct Defaults {
+            int interval = 0;
+            TabStops before, after;
+        };
+        thread_local Defaults last;
+        if (interval > 0 && interval == last.interval && format.m_tabs == last.before) {
+            format.m_tabs = last.after;
+        } else if (interval > 0) {
+            last.interval = interval;
+            last.before = format.m_tabs;
             format.m_tabs.AddDefaults(interval);
+            last.after = format.m_tabs;
+        }
     }
     return true;
 }

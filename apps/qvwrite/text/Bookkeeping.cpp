@@ -154,7 +154,7 @@ void CTextBody::ShiftForInsert(int p, int n, const char16_t* chars)
             scriptRuns[i].start += n;
     if (chars)
         for (int k = 0; k < n; ++k)
-            SetScriptAt(scriptRuns, p + k, IsEastAsianChar(chars[k]) ? 1 : 0);
+            SetScriptAt(scriptRuns, p + k, chars[k] >= 0x1100 && IsEastAsianChar(chars[k]) ? 1 : 0);
 }
 
 void CTextBody::InsertTabRecord(int pos)

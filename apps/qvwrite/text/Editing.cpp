@@ -384,9 +384,14 @@ void CTextBody::InsertText(int pos, std::u16string_view str, const BYTE* bytes, 
                     }
                     plain[k] = c;
                 }
-                text.InsertAt(at + int(k), c);
-                hyphenFlags.InsertAt(at + int(k), bytes ? bytes[i + k] : 0);
             }
+            // The piece goes in at once: a long document's text came in a character at a time.
+            const int n = int(plain.size());
+            text.OpenGap(at, n);
+            std::copy(plain.begin(), plain.end(), text.GetData() + at);
+            hyphenFlags.OpenGap(at, n);
+            if (bytes)
+                std::copy(bytes + i, bytes + i + plain.size(), hyphenFlags.GetData() + at);
             ShiftForInsert(at, int(plain.size()), plain.data());
             at += int(plain.size());
         }

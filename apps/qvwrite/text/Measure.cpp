@@ -171,13 +171,26 @@ void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent, bool 
     // Word's files: from the face's own metrics at the exact size, as the widths are. 11 pt is
     // kept as 39 for 38.81, and its lines measured at 39 (each metric rounded there) stood 0.3
     // of a unit taller than Word's and LibreOffice's, 15 units over a page of 50 lines.
-    LOGFONTW lf{};
+    // The face's metrics of the font measured last: a font's description never changes, and no
+    // handle is given out twice.
+    struct Described {
+        HGDIOBJ font = nullptr;
+        LONG height = 0;
+        const DesignMetrics* design = nullptr;
+    };
+    static Described last;
     const DesignMetrics* design = nullptr;
-    if (exactSize && format.m_nSize > 0 && format.m_nSize <= 100000 && GetObjectW(h, sizeof lf, &lf) == sizeof lf &&
-        lf.lfHeight < 0)
-        design = DesignMetricsOf(dc, lf);
+    if (exactSize && format.m_nSize > 0 && format.m_nSize <= 100000) {
+        if (last.font != h) {
+            LOGFONTW lf{};
+            last = Described{h};
+            if (GetObjectW(h, sizeof lf, &lf) == sizeof lf && lf.lfHeight < 0)
+                last = Described{h, lf.lfHeight, DesignMetricsOf(dc, lf)};
+        }
+        design = last.design;
+    }
     if (design) {
-        const double em = double(-lf.lfHeight) * ExactTenths(format.m_nSize) / (double(format.m_nSize) * 10.0);
+        const double em = double(-last.height) * ExactTenths(format.m_nSize) / (double(format.m_nSize) * 10.0);
         const int total = int(std::lround(em * (design->ascent + design->descent)));
         ascent = int(std::lround(em * design->ascent));
         descent = total - ascent;
@@ -194,7 +207,13 @@ int FineLength(int length)
     return length * 10;
 }
 
-bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* extents, int extra, int breaks)
+namespace {
+
+// FineExtents for a caller that knows the run's font metrics in dc (it has just selected the
+// run's font) and may need the last extent alone: line breaking measures a line's text many
+// times and looks only at its width.
+bool FineExtentsOf(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* extents, int extra, int breaks,
+                   const int* knownHeight, bool lastOnly)
 {
     if (GFontStyle::GetDrawingScale() == 10 || n <= 0 || format.m_nSize <= 0 || format.m_nSize > 100000)
         return false;
@@ -202,14 +221,20 @@ bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* e
     HGDIOBJ h = big ? big->GetSafeHandle() : nullptr;
     if (!h)
         return false;
-    int ascent = 0, descent = 0;
-    SelectRunFont(dc, format, &ascent, &descent);
+    int height = 0;
+    if (knownHeight) {
+        height = *knownHeight;
+    } else {
+        int ascent = 0, descent = 0;
+        SelectRunFont(dc, format, &ascent, &descent);
+        height = ascent + descent;
+    }
     SelectObject(dc, h);
     // A ten-times font the device cannot make that large (a title's on a printer) is not ten
     // times as high: the run's own font measures it.
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    if (tm.tmAscent + tm.tmExternalLeading + std::abs(int(tm.tmDescent)) < 9 * (ascent + descent)) {
+    if (tm.tmAscent + tm.tmExternalLeading + std::abs(int(tm.tmDescent)) < 9 * height) {
         SelectRunFont(dc, format);
         return false;
     }
@@ -220,7 +245,7 @@ bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* e
     GetTextExtentExPointW(dc, text, n, -1, nullptr, extents, &s);
     // Rounded half away from zero as std::lround does, without its call for every character
     // (a tenth of the line breaking): the difference from the truncated value is exact.
-    for (int i = 0; i < n; ++i) {
+    for (int i = lastOnly ? n - 1 : 0; i < n; ++i) {
         const double x = double(extents[i]) * scale;
         const long long whole = static_cast<long long>(x);
         const double rest = x - double(whole);
@@ -230,6 +255,13 @@ bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* e
     SetTextJustification(dc, breaks > 0 ? extra / 10 : 0, breaks > 0 ? breaks : 0);
     SelectRunFont(dc, format);
     return true;
+}
+
+} // namespace
+
+bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* extents, int extra, int breaks)
+{
+    return FineExtentsOf(dc, format, text, n, extents, extra, breaks, nullptr, false);
 }
 
 } // namespace wlayout
@@ -482,9 +514,12 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
             }
         } else {
             SIZE s{};
-            std::vector<INT> exact(size_t(q - p));
-            if (FineExtents(dc, f, &text[p], q - p, exact.data(), justified ? 10 * just.extra : 0,
-                            justified ? just.breaks : 0)) {
+            // Kept from span to span: line breaking measures a line's text many times.
+            static std::vector<INT> exact;
+            exact.resize(size_t(q - p));
+            const int height = runAscent + runDescent;
+            if (FineExtentsOf(dc, f, &text[p], q - p, exact.data(), justified ? 10 * just.extra : 0,
+                              justified ? just.breaks : 0, &height, true)) {
                 w = (exact.back() + 5) / 10;
             } else {
                 GetTextExtentPoint32W(dc, &text[p], q - p, &s);

@@ -6,6 +6,8 @@
 #include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -520,6 +522,21 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
     // Word lets the space after of a page's last paragraph run past the page's foot, where it is
     // dropped: a paragraph that fits without it stays on the page.
     const bool footSpace = document && document->ownHeaderHeights;
+    // Where the objects that take their column's whole width are anchored, in text order: a
+    // line without one takes no band (looking for bands line by line walked every object of
+    // the body, and worked out the line's page, for each line).
+    std::vector<int> fullWidth;
+    for (int k = 0; k < drawingAnchors.GetCount(); ++k)
+        if (const CWPlaceHolder* holder = drawingAnchors[k];
+            holder && holder->anchor && holder->mode == CWPlaceHolder::FloatingFree)
+            fullWidth.push_back(holder->anchor->m_nPos);
+    std::sort(fullWidth.begin(), fullWidth.end());
+    auto anchorsFullWidth = [&](int line) {
+        const int from = lines[line].start;
+        const int to = line + 1 < lines.GetCount() - 1 ? lines[line + 1].start : GetTextLength() - 1;
+        const auto at = std::lower_bound(fullWidth.begin(), fullWidth.end(), from);
+        return at != fullWidth.end() && *at < to;
+    };
     int visited = 0;
     for (int c = 0; c < columns && x < end; ++c) {
         columnBlocks[j].firstLine[c] = x;
@@ -535,7 +552,7 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
             // A full-width object anchored in the line takes the rest of the column: the line
             // starts the next one. A column's first line stays, so a line pushed on is not pushed
             // again on the next pass while its object follows it.
-            if (x > columnFirst && drawingAnchors.GetCount()) {
+            if (x > columnFirst && anchorsFullWidth(x)) {
                 ObjectBands bands(this);
                 bands.CollectForLine(x);
                 if (bands.HitsLine(x))
