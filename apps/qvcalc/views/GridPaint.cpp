@@ -1073,27 +1073,40 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
     // General number that only drops decimals to fit within the margin does that instead, as
     // one too wide for the whole cell does (edge to edge it ran into the next cell's number).
     const bool general = !(format.Engine().IsNumberFormat() && format.Engine().GetNFType() != 0);
+    const bool generalNumber = value.IsNumber() && value.GetSubKind() == 0 && general;
+    // The number fitted to the inset box, kept for the fit below while the box stays (-2: none).
+    std::u16string insetFit;
+    int insetFitWidth = -2;
     if (path == kPrinter && !value.IsText() && size.cx > box.right - box.left && size.cx <= whole.right - whole.left) {
-        std::u16string shorter = text;
-        const bool dropsDecimals = value.IsNumber() && value.GetSubKind() == 0 && general &&
-                                   FitNumberToWidth(shorter, dc, box.right - box.left, value.GetDouble()) >= 0 &&
-                                   shorter.find(u'E') == std::u16string::npos;
+        bool dropsDecimals = false;
+        if (generalNumber) {
+            insetFitWidth = FitNumberToWidth(insetFit, dc, box.right - box.left, value.GetDouble());
+            dropsDecimals = insetFitWidth >= 0 && insetFit.find(u'E') == std::u16string::npos;
+        }
         if (!dropsDecimals) {
+            insetFitWidth = -2;
             box.left = whole.left;
             box.right = whole.right;
         }
     }
     const int boxWidth = box.right - box.left;
     int width = size.cx;
+    bool fittedNumber = false; // the text became the number fitted to width
     if (width > boxWidth && !value.IsText()) {
         remeasure = true;
-        if (value.IsNumber() && value.GetSubKind() == 0 && general) {
+        if (generalNumber) {
             std::u16string fitted;
-            width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble());
+            if (insetFitWidth != -2) {
+                width = insetFitWidth;
+                fitted = std::move(insetFit);
+            } else {
+                width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble());
+            }
             if (width < 0) {
                 text = HashMarks(dc, boxWidth, width);
             } else {
                 text = std::move(fitted);
+                fittedNumber = true;
             }
         } else {
             text = HashMarks(dc, boxWidth, width);
@@ -1137,11 +1150,12 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
     const int x = align == 1 ? (box.left + box.right - width) / 2 : align == 2 ? box.right - width : box.left;
     const int y = valign == 0 ? box.top : valign == 1 ? (box.top + box.bottom - height) / 2 : box.bottom - height;
     // A one-line text whose measured box lies inside its clip and the page's cells needs neither.
+    const int drawnWidth = !remeasure ? (measured.ok ? int(measured.size.cx) : -1) : fittedNumber ? width : -1;
     const auto within = [&](const RECT& r) {
-        return x >= r.left && x + measured.size.cx <= r.right && y >= r.top && y + height <= r.bottom;
+        return x >= r.left && x + drawnWidth <= r.right && y >= r.top && y + height <= r.bottom;
     };
-    const bool unclipped = pass.page && !wrapped && !repeats && !remeasure && !fillAlign && measured.ok &&
-                           within(clip) && within(pass.pageRect);
+    const bool unclipped = pass.page && !wrapped && !repeats && !fillAlign && drawnWidth > 0 && within(clip) &&
+                           within(pass.pageRect);
     const UINT clipping = unclipped ? 0 : ETO_CLIPPED;
     const int pageSaved = pass.page && !unclipped ? SaveDC(dc) : 0;
     if (pageSaved)
