@@ -95,14 +95,15 @@ static void WidenSkips(HDC dc, std::u16string_view text, TextExtents& m, std::ve
 
 // Draws text[from, to) from x: the pieces between its skip blanks each at its place in the
 // widened extents m (one piece, the plain text, when there are no skips).
-static void DrawPieces(HDC dc, int x, int y, const RECT& clip, std::u16string_view text, size_t from, size_t to,
-                       const TextExtents& m, const std::vector<CCSkipSpace>& skips)
+// clipping: ETO_CLIPPED to clip each piece to clip, or 0.
+static void DrawPieces(HDC dc, int x, int y, UINT clipping, const RECT& clip, std::u16string_view text, size_t from,
+                       size_t to, const TextExtents& m, const std::vector<CCSkipSpace>& skips)
 {
     const int base = from ? m.ends[from - 1] : 0;
     size_t start = from;
     auto piece = [&](size_t end) {
         if (end > start)
-            ExtTextOutW(dc, x + (start ? m.ends[start - 1] : 0) - base, y, ETO_CLIPPED, &clip,
+            ExtTextOutW(dc, x + (start ? m.ends[start - 1] : 0) - base, y, clipping, &clip,
                         reinterpret_cast<LPCWSTR>(text.data() + start), UINT(end - start), nullptr);
     };
     for (const CCSkipSpace& skip : skips) {
@@ -138,7 +139,8 @@ static std::u16string_view VisibleText(HDC dc, std::u16string_view text, int x, 
 
 // ---- fonts ----
 
-HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom)
+// The description of CSCreateCellFont's font.
+static LOGFONTW CellLogFont(HDC dc, const CSFormat& format, int zoom)
 {
     const CSCellFormat& f = format.Record();
     LOGFONTW lf{};
@@ -156,6 +158,12 @@ HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom)
     lf.lfStrikeOut = (f.style & 0x8) && f.IsSet(CSCF_STRIKEOUT) ? 1 : 0;
     lf.lfCharSet = f.IsSet(CSCF_CHARSET) ? f.charSet : 1;
     lf.lfQuality = 5;
+    return lf;
+}
+
+HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom)
+{
+    const LOGFONTW lf = CellLogFont(dc, format, zoom);
     return CreateFontIndirectW(&lf);
 }
 
@@ -809,20 +817,89 @@ std::u16string Copies(const std::u16string& text, int textWidth, int width)
 
 } // namespace
 
+// The fonts of one pass of texts, one a distinct description, made on first use and deleted
+// with the pass; the font selected last stays in the DC until the pass ends. On paper the page's
+// cells clip the texts (a merged cell or a spill reaching past them would print over the margins
+// or the title rows), selected only around a text that reaches past its own clip: a clip on
+// every text, which the PDF drops where the text lies inside it, cost a third of a page's output.
+struct CSGridView::CellTextContext {
+    struct Font {
+        LOGFONTW lf{};
+        HFONT font = nullptr;
+        int height = 0; // the text metrics' height
+    };
+    HDC dc = nullptr;
+    std::vector<Font> fonts;
+    HGDIOBJ original = nullptr; // the DC's font before the pass
+    int selected = -1; // in fonts
+    HRGN page = nullptr;  // device units; none on screen
+    RECT pageRect{};      // the same in logical units
+    int saved = 0;
+
+    explicit CellTextContext(HDC d) : dc(d) {}
+    ~CellTextContext()
+    {
+        if (original)
+            SelectObject(dc, original);
+        for (const Font& f : fonts)
+            DeleteObject(f.font);
+        if (saved)
+            RestoreDC(dc, saved);
+        if (page)
+            DeleteObject(page);
+    }
+    CellTextContext(const CellTextContext&) = delete;
+    CellTextContext& operator=(const CellTextContext&) = delete;
+
+    static bool Same(const LOGFONTW& a, const LOGFONTW& b)
+    {
+        return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+               a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+               a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+               a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
+               a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
+               std::equal(std::begin(a.lfFaceName), std::end(a.lfFaceName), std::begin(b.lfFaceName));
+    }
+    // Selects the font of the description; its text metrics' height.
+    int Select(const LOGFONTW& lf)
+    {
+        if (selected >= 0 && Same(fonts[size_t(selected)].lf, lf))
+            return fonts[size_t(selected)].height;
+        auto at = std::find_if(fonts.begin(), fonts.end(), [&](const Font& f) { return Same(f.lf, lf); });
+        const bool made = at == fonts.end();
+        if (made) {
+            Font f;
+            f.lf = lf;
+            f.font = CreateFontIndirectW(&lf);
+            fonts.push_back(f);
+            at = fonts.end() - 1;
+        }
+        const HGDIOBJ before = SelectObject(dc, at->font);
+        if (!original)
+            original = before;
+        if (made) {
+            TEXTMETRICW tm{};
+            GetTextMetricsW(dc, &tm);
+            at->height = tm.tmHeight;
+        }
+        selected = int(at - fonts.begin());
+        return at->height;
+    }
+};
+
 void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path)
 {
     const CSDoc* sheet = GetActiveSheet();
-    // A printed pane is not clipped: its texts are, to the page's cells (a merged cell or a
-    // spill reaching past them would print over the margins or the title rows).
-    const int saved = path == kPrinter ? SaveDC(dc) : 0;
+    CellTextContext pass(dc);
     if (path == kPrinter) {
+        pass.saved = SaveDC(dc);
         const RECT r = RangeToClientRect(inRange, pane);
+        pass.pageRect = RECT{r.left, r.top, r.right + 1, r.bottom + 1};
         POINT corners[2] = {{r.left, r.top}, {r.right + 1, r.bottom + 1}};
         LPtoDP(dc, corners, 2);
-        HRGN clip = CreateRectRgn(std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+        pass.page = CreateRectRgn(std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
                                   std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y));
-        SelectClipRgn(dc, clip);
-        DeleteObject(clip);
+        SelectClipRgn(dc, nullptr);
     }
     const RECT range = ExtendOverMergedCells(inRange);
     SetBkMode(dc, TRANSPARENT);
@@ -858,12 +935,14 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
             const auto after = std::upper_bound(stops.begin(), stops.end(), last);
             const auto before = std::lower_bound(stops.begin(), stops.end(), c);
             const int next = after != stops.end() ? *after : -1;
-            if (next != -1 && next < range.left)
-                continue; // its text cannot reach the range
+            // A text stops at its neighbours' near edges: one that stops at the range's first
+            // column from the left, or at its last from the right, cannot reach into it.
+            if (next != -1 && next <= range.left)
+                continue;
             const int prev = before != stops.begin() ? *(before - 1) : -1;
-            if (prev > range.right)
+            if (prev >= range.right)
                 break;
-            tallest = std::max(tallest, PaintCellText(dc, row, c, prev, next, range, pane, path));
+            tallest = std::max(tallest, PaintCellText(pass, row, c, prev, next, range, pane, path));
         }
         // Wrapped text grows an automatic row on screen (never while printing, nor in the
         // picture of the screen a print job keeps).
@@ -878,12 +957,12 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
             }
         }
     }
-    if (path == kPrinter)
-        RestoreDC(dc, saved);
 }
 
-int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, const RECT& range, WORD pane, int path)
+int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev, int next, const RECT& range,
+                              WORD pane, int path)
 {
+    HDC dc = pass.dc;
     CSDoc* sheet = GetActiveSheet();
     const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
     if (!cell)
@@ -959,8 +1038,7 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     }
     if (m_optionValues & (1u << 12))
         SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
-    HFONT font = CSCreateCellFont(MeasureDC(dc), format, m_nZoomPercent);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    const int fontHeight = pass.Select(CellLogFont(MeasureDC(dc), format, m_nZoomPercent));
     if (!text.empty() && text[0] == u'\'') {
         text.erase(0, 1);
         repeat.at = std::max(0, repeat.at - 1);
@@ -985,35 +1063,46 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     // General number that only drops decimals to fit within the margin does that instead, as
     // one too wide for the whole cell does (edge to edge it ran into the next cell's number).
     const bool general = !(format.Engine().IsNumberFormat() && format.Engine().GetNFType() != 0);
+    const bool generalNumber = value.IsNumber() && value.GetSubKind() == 0 && general;
+    // The number fitted to the inset box, kept for the fit below while the box stays (-2: none).
+    std::u16string insetFit;
+    int insetFitWidth = -2;
     if (path == kPrinter && !value.IsText() && size.cx > box.right - box.left && size.cx <= whole.right - whole.left) {
-        std::u16string shorter = text;
-        const bool dropsDecimals = value.IsNumber() && value.GetSubKind() == 0 && general &&
-                                   FitNumberToWidth(shorter, dc, box.right - box.left, value.GetDouble()) >= 0 &&
-                                   shorter.find(u'E') == std::u16string::npos;
+        bool dropsDecimals = false;
+        if (generalNumber) {
+            insetFitWidth = FitNumberToWidth(insetFit, dc, box.right - box.left, value.GetDouble());
+            dropsDecimals = insetFitWidth >= 0 && insetFit.find(u'E') == std::u16string::npos;
+        }
         if (!dropsDecimals) {
+            insetFitWidth = -2;
             box.left = whole.left;
             box.right = whole.right;
         }
     }
     const int boxWidth = box.right - box.left;
     int width = size.cx;
+    bool fittedNumber = false; // the text became the number fitted to width
     if (width > boxWidth && !value.IsText()) {
         remeasure = true;
-        if (value.IsNumber() && value.GetSubKind() == 0 && general) {
+        if (generalNumber) {
             std::u16string fitted;
-            width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble());
+            if (insetFitWidth != -2) {
+                width = insetFitWidth;
+                fitted = std::move(insetFit);
+            } else {
+                width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble());
+            }
             if (width < 0) {
                 text = HashMarks(dc, boxWidth, width);
             } else {
                 text = std::move(fitted);
+                fittedNumber = true;
             }
         } else {
             text = HashMarks(dc, boxWidth, width);
         }
     }
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    int height = tm.tmHeight;
+    int height = fontHeight;
     int align = rec.GetHAlign();
     if (!rec.IsSet(CSCF_HALIGN))
         align = value.IsNumber() ? 2 : value.IsError() ? 1 : 0;
@@ -1050,6 +1139,17 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     const int valign = rec.IsSet(CSCF_VALIGN) ? rec.GetVAlign() : 2;
     const int x = align == 1 ? (box.left + box.right - width) / 2 : align == 2 ? box.right - width : box.left;
     const int y = valign == 0 ? box.top : valign == 1 ? (box.top + box.bottom - height) / 2 : box.bottom - height;
+    // A one-line text whose measured box lies inside its clip and the page's cells needs neither.
+    const int drawnWidth = !remeasure ? (measured.ok ? int(measured.size.cx) : -1) : fittedNumber ? width : -1;
+    const auto within = [&](const RECT& r) {
+        return x >= r.left && x + drawnWidth <= r.right && y >= r.top && y + height <= r.bottom;
+    };
+    const bool unclipped = pass.page && !wrapped && !repeats && !fillAlign && drawnWidth > 0 && within(clip) &&
+                           within(pass.pageRect);
+    const UINT clipping = unclipped ? 0 : ETO_CLIPPED;
+    const int pageSaved = pass.page && !unclipped ? SaveDC(dc) : 0;
+    if (pageSaved)
+        SelectClipRgn(dc, pass.page);
     if (wrapped) {
         RECT r = clip;
         r.top = height > box.bottom - box.top ? box.top : y;
@@ -1074,7 +1174,7 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
             GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(&repeat.ch), 1, &one);
             const int room = boxWidth - width;
             const size_t count = one.cx > 0 && room > 0 ? size_t(room / one.cx) : 0;
-            DrawPieces(dc, box.left, y, clip, text, 0, head.size(), measured, skips);
+            DrawPieces(dc, box.left, y, clipping, clip, text, 0, head.size(), measured, skips);
             if (count > 0 && repeat.ch != u' ') {
                 // The copies join the text before them; with none before, the text after them
                 // (what whole copies leave over stays at the cell's edge).
@@ -1083,7 +1183,7 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
                 ExtTextOutW(dc, from, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(run.data()), UINT(run.size()),
                             nullptr);
             }
-            DrawPieces(dc, box.right - after, y, clip, text, head.size(), text.size(), measured, skips);
+            DrawPieces(dc, box.right - after, y, clipping, clip, text, head.size(), text.size(), measured, skips);
         } else {
             // A merged area's text that starts inside it is cut at its right edge, as at a
             // neighbour's; one wider on both sides is only clipped.
@@ -1092,11 +1192,11 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
                 bounds.right = std::min<LONG>(bounds.right, whole.right);
             const std::u16string_view shown =
                 VisibleText(dc, text, x, bounds, whole.left, remeasure ? nullptr : &measured);
-            DrawPieces(dc, x, y, clip, shown, 0, shown.size(), measured, skips);
+            DrawPieces(dc, x, y, clipping, clip, shown, 0, shown.size(), measured, skips);
         }
     }
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
+    if (pageSaved)
+        RestoreDC(dc, pageSaved);
     return cell->GetMergeRows() > 0 ? 0 : height;
 }
 

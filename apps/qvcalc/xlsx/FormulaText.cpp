@@ -9,6 +9,7 @@
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Sheet.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -1052,6 +1053,118 @@ std::u16string PrintFormula(CSWorkbook*, cells::CTX& ctx, const CCFormula* formu
     Printer p{ctx, {}};
     p.Node(formula, 0);
     return p.out;
+}
+
+bool RelativeFormulaKey(std::u16string_view text, int col, int row, std::u16string& key)
+{
+    key.clear();
+    key.reserve(text.size() + 16);
+    const auto word = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+               c == u'.' || c == u'$' || c == u'\\' || c >= 0x80;
+    };
+    // The last reference's cell and where it ended in the text, for the range after it.
+    int lastCol = -1, lastRow = -1;
+    size_t lastEnd = std::u16string_view::npos;
+    bool rangeOpen = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (c == u'"') {
+            // A string as it stands; a doubled quote closes and opens again.
+            const size_t close = text.find(u'"', i + 1);
+            if (close == std::u16string_view::npos)
+                return false;
+            key.append(text.substr(i, close + 1 - i));
+            i = close + 1;
+            continue;
+        }
+        if (c == u'\'' || c == u'[' || c == u']' || c == u'!')
+            return false;
+        if (c == u':') {
+            // Only between two cell references, each written whole.
+            if (lastEnd != i || rangeOpen)
+                return false;
+            rangeOpen = true;
+            key += u':';
+            ++i;
+            continue;
+        }
+        if (!word(c)) {
+            if (rangeOpen)
+                return false;
+            key += c;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && word(text[end]))
+            ++end;
+        const std::u16string_view run = text.substr(i, end - i);
+        // A cell reference: $? letters $? digits, not a function's name.
+        size_t k = 0;
+        const bool colAbs = k < run.size() && run[k] == u'$';
+        k += colAbs;
+        int refCol = 0, letters = 0;
+        while (k < run.size() && letters < 4 && run[k] >= u'A' && run[k] <= u'Z') {
+            refCol = refCol * 26 + (run[k] - u'A' + 1);
+            ++k;
+            ++letters;
+        }
+        const bool rowAbs = k < run.size() && run[k] == u'$';
+        k += rowAbs;
+        int refRow = 0, digits = 0;
+        while (k < run.size() && digits < 8 && run[k] >= u'0' && run[k] <= u'9') {
+            refRow = refRow * 10 + (run[k] - u'0');
+            ++k;
+            ++digits;
+        }
+        const bool call = end < text.size() && text[end] == u'(';
+        const bool reference = letters > 0 && digits > 0 && k == run.size() && !call;
+        if (!reference) {
+            // Whole columns or rows, or a word that might be a reference (small letters, a
+            // "$", letters then digits) are not keyed: only a name or a number stays as it is.
+            const bool lettersThenDigits = [&] {
+                size_t a = 0;
+                while (a < run.size() && ((run[a] >= u'A' && run[a] <= u'Z') || (run[a] >= u'a' && run[a] <= u'z')))
+                    ++a;
+                return a > 0 && a < run.size() && run[a] >= u'0' && run[a] <= u'9';
+            }();
+            const bool oddNumber = run[0] >= u'0' && run[0] <= u'9' && std::any_of(run.begin(), run.end(), [](char16_t ch) {
+                return ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z')) && ch != u'E' && ch != u'e';
+            });
+            if (rangeOpen || (end < text.size() && text[end] == u':') || run.find(u'$') != std::u16string_view::npos ||
+                (lettersThenDigits && !call) || oddNumber)
+                return false;
+            key.append(run);
+            i = end;
+            continue;
+        }
+        --refCol;
+        --refRow;
+        if (letters > 3 || digits > 7 || refCol > CC_MAXCOL || refRow < 0 || refRow > CC_MAXROW)
+            return false;
+        key += u'\x01';
+        const auto number = [&](char16_t tag, int n) {
+            key += tag;
+            for (char ch : std::to_string(n))
+                key += char16_t(ch);
+        };
+        number(colAbs ? u'C' : u'c', colAbs ? refCol : refCol - col);
+        number(rowAbs ? u'R' : u'r', rowAbs ? refRow : refRow - row);
+        if (rangeOpen) {
+            // A range keeps its corners in order: whether they swap sets which is first.
+            key += refCol < lastCol ? u'<' : u'-';
+            key += refRow < lastRow ? u'<' : u'-';
+            rangeOpen = false;
+        }
+        key += u'\x01';
+        lastCol = refCol;
+        lastRow = refRow;
+        lastEnd = end;
+        i = end;
+    }
+    return !rangeOpen;
 }
 
 std::u16string TranslateFormula(std::u16string_view text, bool withEquals)

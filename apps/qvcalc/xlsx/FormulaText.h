@@ -23,6 +23,13 @@ std::u16string PrintFormula(CSWorkbook* workbook, cells::CTX& ctx, const CCFormu
 // than the engine allows. Each call keeps its own state.
 std::u16string TranslateFormula(std::u16string_view text, bool withEquals);
 
+// The text of a formula at (col, row), both from 0, with its cell references written as their
+// offsets from that cell (their absolute parts as they are) and each range's corners' order: two
+// texts of one key read as one formula moved by the difference of their cells. False for a text
+// it cannot say that of: one with other sheets' or whole rows' or columns' references, quoted
+// names, brackets, or a reference outside the engine's sheet.
+bool RelativeFormulaKey(std::u16string_view text, int col, int row, std::u16string& key);
+
 // A sheet name as the workbook keeps it: a leading digit gets "_" in front, blanks become "_".
 std::u16string NormalizeSheetName(std::u16string_view name);
 

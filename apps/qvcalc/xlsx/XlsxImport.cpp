@@ -667,10 +667,24 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
                 }
             }
         } else if (f->get_text().has() && !IsArrayOverCells(f)) {
-            const std::u16string text = TranslateFormula(f->get_text().value, false);
-            if (!text.empty() && !UsesUntakenName(f->get_text().value)) {
-                cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
-                formula = ParseFormula(ctx, text.c_str());
+            std::u16string key;
+            const bool keyed = !isShared && RelativeFormulaKey(f->get_text().value, col, row, key);
+            if (keyed)
+                if (auto found = r.relative.find(key); found != r.relative.end()) {
+                    formula = found->second.formula->Copy();
+                    if (!formula->UpdateInPaste(col - found->second.col, row - found->second.row)) {
+                        delete formula;
+                        formula = nullptr;
+                    }
+                }
+            if (!formula) {
+                const std::u16string text = TranslateFormula(f->get_text().value, false);
+                if (!text.empty() && !UsesUntakenName(f->get_text().value)) {
+                    cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
+                    formula = ParseFormula(ctx, text.c_str());
+                }
+                if (formula && keyed && r.relative.size() < CSOOXMLRun::kRelativeFormulas)
+                    r.relative.try_emplace(std::move(key), CSOOXMLRun::SharedFormula{std::shared_ptr<CCFormula>(formula->Copy()), row, col});
             }
             if (formula && isShared && f->get_si().has() && !r.shared.count(f->get_si().value))
                 r.shared[f->get_si().value] = {std::shared_ptr<CCFormula>(formula->Copy()), row, col};

@@ -89,7 +89,16 @@ struct CSOOXMLRun {
         int row = 0, col = 0;
     };
     std::map<std::uint32_t, SharedFormula> shared;
+    // Formulas of the sheet being read by their relative text (RelativeFormulaKey): a formula
+    // written again a row or column further is copied and moved, not translated and parsed.
+    // Bounded: a sheet of formulas that each differ keeps only the first ones.
+    static constexpr size_t kRelativeFormulas = 4096;
+    std::unordered_map<std::u16string, SharedFormula> relative;
 
     ~CSOOXMLRun();
-    void ResetSheetState() { shared.clear(); }
+    void ResetSheetState()
+    {
+        shared.clear();
+        relative.clear();
+    }
 };

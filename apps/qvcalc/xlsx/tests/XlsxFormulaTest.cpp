@@ -561,3 +561,122 @@ TEST_F(Xlsx, AFormulaOfANameWithoutAnEngineFormKeepsItsCachedValue)
     }
     Close(wb);
 }
+
+// Texts at two cells share a key exactly when the second is the first moved by the difference of
+// their cells: relative parts by offset, absolute ones by value, a range's corners in the same
+// order; texts whose references the key cannot follow have none.
+TEST(XlsxFormula, RelativeKeysMatchFormulasMovedWithTheirCells)
+{
+    struct Place {
+        std::u16string_view text;
+        int col, row;
+    };
+    const struct {
+        Place a, b;
+        bool same;
+    } pairs[] = {
+        {{u"A1*2+1", 1, 0}, {u"A7*2+1", 1, 6}, true},
+        {{u"A1*2+1", 1, 0}, {u"B1*2+1", 2, 0}, true},
+        {{u"A1*2+1", 1, 0}, {u"A2*2+1", 1, 0}, false},
+        {{u"SUM($B$1:B1)", 2, 0}, {u"SUM($B$1:B9)", 2, 8}, true},
+        {{u"SUM($B$1:B1)", 2, 0}, {u"SUM($B$2:B9)", 2, 8}, false},
+        {{u"SUM(B$1:B1)", 2, 0}, {u"SUM(C$1:C1)", 3, 0}, true},
+        {{u"$A2", 1, 1}, {u"$A3", 5, 2}, true},
+        // The absolute corner passes the moving one: the range's first corner changes.
+        {{u"SUM(B1:$B$3)", 2, 0}, {u"SUM(B5:$B$3)", 2, 4}, false},
+        {{u"SUM(B1:$B$3)", 2, 0}, {u"SUM(B2:$B$3)", 2, 1}, true},
+        {{u"SUM(B3:$B$3)", 2, 2}, {u"SUM(B4:$B$3)", 2, 3}, false},
+        {{u"\"A1\"&A1", 1, 0}, {u"\"A1\"&A2", 1, 1}, true},
+        {{u"\"A1\"&A1", 1, 0}, {u"\"A2\"&A2", 1, 1}, false},
+        {{u"LOG10(A1)", 1, 0}, {u"LOG10(A2)", 1, 1}, true},
+        {{u"IF(A1>3,TRUE,1.5E-3)", 1, 0}, {u"IF(A2>3,TRUE,1.5E-3)", 1, 1}, true},
+        {{u"A1+1", 1, 0}, {u"A2+2", 1, 1}, false},
+    };
+    for (const auto& p : pairs) {
+        std::u16string a, b;
+        ASSERT_TRUE(RelativeFormulaKey(p.a.text, p.a.col, p.a.row, a)) << booktest::U8(p.a.text);
+        ASSERT_TRUE(RelativeFormulaKey(p.b.text, p.b.col, p.b.row, b)) << booktest::U8(p.b.text);
+        EXPECT_EQ(a == b, p.same) << booktest::U8(p.a.text) << " / " << booktest::U8(p.b.text);
+    }
+    const std::u16string_view unkeyed[] = {
+        u"SUM(A:A)", u"SUM(1:3)", u"S1!A1", u"'My Sheet'!A1", u"Table1[Col]", u"[1]S!A1", u"a1+1",
+        u"Rate1*2", u"ABCD1", u"IV1+IW1", u"A65537", u"A0", u"#REF!+A1", u"A1 :B2", u"\"open",
+        u"INDEX(A1:B2,1,1):B3",
+    };
+    for (std::u16string_view text : unkeyed) {
+        std::u16string key;
+        EXPECT_FALSE(RelativeFormulaKey(text, 3, 3, key)) << booktest::U8(text);
+    }
+}
+
+// Formulas written out in full on every row (as openpyxl writes them) read as their own texts
+// read alone, whether a row took a formula written before and moved it or read its text: nested
+// and growing ranges, ranges whose corners cross, references inside strings, errors, texts,
+// mixed absolute parts and references the moving cannot follow; their values are those the
+// same formulas typed in give.
+TEST_F(Xlsx, FormulasWrittenOnEveryRowReadAsTheirOwnTexts)
+{
+    const std::vector<std::string> templates = {
+        "A{r}*2+1",
+        "SUM($A$1:A{r})",
+        "SUM(A{r}:$A$4)",
+        "AVERAGE(A$1:A{r})+SUM(A{r}:A9)",
+        "COUNTIF($A$1:A{r},\">\"&A{r})",
+        "MATCH(A{r},$A$1:$A$9,0)",
+        "IF(A{r}>3,\"A{r}\",\"B\"&A{r})",
+        "IFERROR(1/(A{r}-3),\"none\")",
+        "1/(A{r}-3)",
+        "C{r}&\"x\"",
+        "$A$2+A$1+$A{r}",
+        "SUM(A:A)-A{r}",
+        "LOG10(A{r}+1)",
+    };
+    const int rows = 9;
+    std::string xml = "<sheetData>";
+    std::vector<std::vector<std::u16string>> texts(rows);
+    for (int r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r);
+        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + std::to_string(r * 2 % 7) + "</v></c>";
+        xml += "<c r=\"C" + n + "\" t=\"inlineStr\"><is><t>t" + n + "</t></is></c>";
+        for (size_t k = 0; k < templates.size(); ++k) {
+            std::string text = templates[k];
+            for (size_t at; (at = text.find("{r}")) != std::string::npos;)
+                text.replace(at, 3, n);
+            texts[size_t(r - 1)].push_back(qvwin::FromUtf8(text));
+            std::string escaped;
+            for (char ch : text)
+                escaped += ch == '"' ? std::string("&quot;") : ch == '>' ? std::string("&gt;") : ch == '&' ? std::string("&amp;") : std::string(1, ch);
+            const std::string cell = std::string(1, char('E' + k)) + n;
+            xml += "<c r=\"" + cell + "\"><f>" + escaped + "</f></c>";
+        }
+        xml += "</row>";
+    }
+    xml += "</sheetData>";
+    const std::string path = TempPath("rows.xlsx");
+    MakePackage(path, {xml});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    CSWorkbook* typed = NewBook();
+    CSDoc& t = *typed->GetSheet(0);
+    for (int r = 0; r < rows; ++r) {
+        Enter(t, 0, r, qvwin::FromUtf8(std::to_string((r + 1) * 2 % 7)).c_str());
+        Enter(t, 2, r, (u"t" + qvwin::FromUtf8(std::to_string(r + 1))).c_str());
+    }
+    for (int r = 0; r < rows; ++r)
+        for (size_t k = 0; k < templates.size(); ++k) {
+            const int col = int(4 + k);
+            const std::u16string engine = TranslateFormula(texts[size_t(r)][k], true);
+            ASSERT_FALSE(engine.empty()) << booktest::U8(texts[size_t(r)][k]);
+            Enter(t, col, r, engine.c_str());
+        }
+    for (int r = 0; r < rows; ++r)
+        for (size_t k = 0; k < templates.size(); ++k) {
+            const int col = int(4 + k);
+            const std::string what = booktest::U8(texts[size_t(r)][k]) + " in row " + std::to_string(r + 1);
+            EXPECT_EQ(booktest::U8(Formula(s, col, r)), booktest::U8(Formula(t, col, r))) << what;
+            EXPECT_EQ(booktest::U8(Text(s, col, r)), booktest::U8(Text(t, col, r))) << what;
+        }
+    Close(typed);
+    Close(wb);
+}
