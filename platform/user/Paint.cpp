@@ -453,9 +453,15 @@ struct NonClient {
     std::u16string text;
 };
 
-bool hasNonClient(const Window& w)
+// Whether the window has a frame that the default painting draws: one its styles ask for. A
+// frame of the window's own reckoning (a combo box keeps room for its list below its client) is
+// left to the parent's picture, as before.
+bool hasDefaultFrame(const Window& w)
 {
-    return w.wr.left != w.cr.left || w.wr.top != w.cr.top || w.wr.right != w.cr.right || w.wr.bottom != w.cr.bottom;
+    const RECT in = defaultFrameInsetsLocked(w);
+    const bool any = in.left || in.top || in.right || in.bottom;
+    return any && w.cr.left - w.wr.left == in.left && w.cr.top - w.wr.top == in.top &&
+           w.wr.right - w.cr.right == in.right && w.wr.bottom - w.cr.bottom == in.bottom;
 }
 
 void drawScrollBar(HDC dc, const RECT& r, bool vertical, const Window::Bar& b)
@@ -486,8 +492,7 @@ void drawScrollBar(HDC dc, const RECT& r, bool vertical, const Window::Bar& b)
 
 // The frame Windows' default non-client painting gives a child: its border and edges, its
 // caption, its scroll bars and the size box between them, at (x, y) of dst. Without it the strip
-// of a view's own scroll bar, an edge or a caption showed nothing (black on the display). What
-// no style accounts for (a combo box's room for its list) is left to the parent's picture.
+// of a view's own scroll bar, an edge or a caption showed nothing (black on the display).
 void drawNonClient(HDC dst, const NonClient& nc, int x, int y)
 {
     const RECT outer{x, y, x + nc.wr.right - nc.wr.left, y + nc.wr.bottom - nc.wr.top};
@@ -581,7 +586,7 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
                 if (Window* cw = win(*it);
                     cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent) {
                     Kid k{*it, cw->cr, std::nullopt};
-                    if (hasNonClient(*cw))
+                    if (hasDefaultFrame(*cw))
                         k.frame = NonClient{cw->wr, cw->cr, cw->style, cw->exStyle, {cw->bars[0], cw->bars[1]}, cw->text};
                     kids.push_back(std::move(k));
                 }

@@ -85,6 +85,8 @@ RECT maximizedChildRectLocked(const Window& w, const Window& parent)
                 parent.cr.bottom - parent.cr.top + in.bottom};
 }
 
+RECT defaultFrameInsetsLocked(const Window& w) { return ncInsets(w.style, w.exStyle, w.menu != nullptr); }
+
 RECT maximizedChildRect(HWND h)
 {
     std::lock_guard g(state().mu);

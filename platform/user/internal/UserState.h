@@ -205,6 +205,8 @@ HWND windowFromPointIn(HWND top, POINT screen);
 // client, its frame outside.
 RECT maximizedChildRectLocked(const Window& w, const Window& parent);
 RECT maximizedChildRect(HWND child);
+// The frame's insets (left, top, right, bottom) that the window's styles ask for.
+RECT defaultFrameInsetsLocked(const Window& w);
 // Draws h's surface and its visible children's (bottom first) at (x, y) of dst; only what
 // meets clip (h's client coordinates) when given.
 void composeTree(HWND h, HDC dst, int x, int y, const RECT* clip);
