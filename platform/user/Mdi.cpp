@@ -1,5 +1,6 @@
 #include "platform/user/Mdi.h"
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/internal/UserState.h"
@@ -329,8 +330,11 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SIZE:
         for (HWND child : c->children)
-            if (IsZoomed(child))
-                SetWindowPos(child, nullptr, 0, 0, LOWORD(lp), HIWORD(lp), SWP_NOZORDER | SWP_NOACTIVATE);
+            if (IsZoomed(child)) {
+                const RECT r = qvuser::maximizedChildRect(child);
+                SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            }
         return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);
@@ -348,6 +352,8 @@ void addSystemClasses(State& s)
     c->wc.style = CS_GLOBALCLASS;
     c->wc.lpfnWndProc = &MdiClientProc;
     c->wc.cbWndExtra = int(sizeof(LONG_PTR));
+    // The workspace behind the children.
+    c->wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     s.classes.push_back(std::move(c));
 }
 } // namespace qvuser

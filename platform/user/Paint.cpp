@@ -10,7 +10,12 @@
 #include "platform/win/Thread.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qvuser {
 
@@ -32,7 +37,24 @@ SIZE clientSize(const Window& w)
     return SIZE{std::max<LONG>(w.cr.right - w.cr.left, 1), std::max<LONG>(w.cr.bottom - w.cr.top, 1)};
 }
 
-HBITMAP newSurface(SIZE sz) { return CreateBitmap(sz.cx, sz.cy, 1, 32, nullptr); }
+// While tests ask, a new surface starts in a colour that no paint uses, so that what nothing
+// drew can be found in the composed picture.
+std::atomic<bool> g_markUnpainted{false};
+constexpr COLORREF kUnpainted = RGB(254, 1, 253);
+
+HBITMAP newSurface(SIZE sz)
+{
+    HBITMAP bm = CreateBitmap(sz.cx, sz.cy, 1, 32, nullptr);
+    if (bm && g_markUnpainted)
+        if (HDC dc = GdiCreateSurfaceDC(bm)) {
+            HBRUSH brush = CreateSolidBrush(kUnpainted);
+            const RECT all{0, 0, sz.cx, sz.cy};
+            FillRect(dc, &all, brush);
+            DeleteObject(brush);
+            DeleteDC(dc);
+        }
+    return bm;
+}
 
 // A DC over the window's surface; one DC per window, shared by nested GetDC calls.
 HDC acquireDcLocked(Window& w)
@@ -421,6 +443,117 @@ void paintTree(HWND h)
 
 } // namespace
 
+namespace {
+
+// What a child's frame shows, taken under the lock.
+struct NonClient {
+    RECT wr{}, cr{}; // parent-client coordinates
+    DWORD style = 0, exStyle = 0;
+    Window::Bar bars[2];
+    std::u16string text;
+};
+
+// Whether the window has a frame that the default painting draws: one its styles ask for. A
+// frame of the window's own reckoning (a combo box keeps room for its list below its client) is
+// left to the parent's picture, as before.
+bool hasDefaultFrame(const Window& w)
+{
+    const RECT in = defaultFrameInsetsLocked(w);
+    const bool any = in.left || in.top || in.right || in.bottom;
+    return any && w.cr.left - w.wr.left == in.left && w.cr.top - w.wr.top == in.top &&
+           w.wr.right - w.cr.right == in.right && w.wr.bottom - w.cr.bottom == in.bottom;
+}
+
+void drawScrollBar(HDC dc, const RECT& r, bool vertical, const Window::Bar& b)
+{
+    FillRect(dc, &r, GetSysColorBrush(COLOR_SCROLLBAR));
+    const int length = vertical ? r.bottom - r.top : r.right - r.left;
+    const int thick = vertical ? r.right - r.left : r.bottom - r.top;
+    const int arrow = std::min(thick, length / 2);
+    const int64_t span = int64_t(b.max) - b.min + 1;
+    const bool scrollable = b.page ? span > int64_t(b.page) : b.max > b.min;
+    const UINT off = scrollable ? 0 : DFCS_INACTIVE;
+    RECT first = vertical ? RECT{r.left, r.top, r.right, r.top + arrow} : RECT{r.left, r.top, r.left + arrow, r.bottom};
+    RECT last = vertical ? RECT{r.left, r.bottom - arrow, r.right, r.bottom}
+                         : RECT{r.right - arrow, r.top, r.right, r.bottom};
+    DrawFrameControl(dc, &first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off);
+    DrawFrameControl(dc, &last, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off);
+    const int track = length - 2 * arrow;
+    if (!scrollable || track < 8)
+        return;
+    const int64_t page = b.page ? int64_t(b.page) : 1;
+    const int thumb = b.page ? std::clamp(int(track * page / span), 8, track) : std::min(thick, track);
+    const int64_t range = span - page;
+    const int at = arrow + (range > 0 ? int((track - thumb) * std::clamp<int64_t>(b.pos - b.min, 0, range) / range) : 0);
+    RECT face = vertical ? RECT{r.left, r.top + at, r.right, r.top + at + thumb}
+                         : RECT{r.left + at, r.top, r.left + at + thumb, r.bottom};
+    DrawEdge(dc, &face, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+}
+
+// The frame Windows' default non-client painting gives a child: its border and edges, its
+// caption, its scroll bars and the size box between them, at (x, y) of dst. Without it the strip
+// of a view's own scroll bar, an edge or a caption showed nothing (black on the display).
+void drawNonClient(HDC dst, const NonClient& nc, int x, int y)
+{
+    const RECT outer{x, y, x + nc.wr.right - nc.wr.left, y + nc.wr.bottom - nc.wr.top};
+    RECT client = nc.cr;
+    OffsetRect(&client, x - nc.wr.left, y - nc.wr.top);
+    const int saved = SaveDC(dst);
+    ExcludeClipRect(dst, client.left, client.top, client.right, client.bottom);
+    RECT r = outer;
+    // A ring of the button face, `width` wide, inside r; r becomes what it encloses.
+    const auto ring = [&](int width) {
+        RECT inner = r;
+        InflateRect(&inner, -width, -width);
+        const int kept = SaveDC(dst);
+        ExcludeClipRect(dst, inner.left, inner.top, inner.right, inner.bottom);
+        FillRect(dst, &r, GetSysColorBrush(COLOR_BTNFACE));
+        RestoreDC(dst, kept);
+        return inner;
+    };
+    if ((nc.style & WS_THICKFRAME) || (nc.style & WS_DLGFRAME) || (nc.exStyle & WS_EX_DLGMODALFRAME)) {
+        const RECT inner = ring((nc.style & WS_THICKFRAME) ? 4 : 3);
+        DrawEdge(dst, &r, EDGE_RAISED, BF_RECT);
+        r = inner;
+    } else if (nc.style & WS_BORDER) {
+        FrameRect(dst, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&r, -1, -1);
+    }
+    if ((nc.style & WS_CAPTION) == WS_CAPTION) {
+        RECT band{r.left, r.top, r.right, std::min<LONG>(r.top + GetSystemMetrics(SM_CYCAPTION), r.bottom)};
+        FillRect(dst, &band, GetSysColorBrush(COLOR_ACTIVECAPTION));
+        band.left += 4;
+        const int mode = SetBkMode(dst, TRANSPARENT);
+        const COLORREF colour = SetTextColor(dst, GetSysColor(COLOR_CAPTIONTEXT));
+        HGDIOBJ font = SelectObject(dst, GetStockObject(DEFAULT_GUI_FONT));
+        DrawTextW(dst, nc.text.c_str(), int(nc.text.size()), &band,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SelectObject(dst, font);
+        SetTextColor(dst, colour);
+        SetBkMode(dst, mode);
+        r.top = band.bottom;
+    }
+    if (nc.exStyle & WS_EX_CLIENTEDGE) {
+        DrawEdge(dst, &r, EDGE_SUNKEN, BF_RECT);
+        InflateRect(&r, -2, -2);
+    }
+    if (nc.exStyle & WS_EX_STATICEDGE)
+        DrawEdge(dst, &r, BDR_SUNKENOUTER, BF_RECT);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const bool vertical = nc.style & WS_VSCROLL, horizontal = nc.style & WS_HSCROLL;
+    if (vertical)
+        drawScrollBar(dst, RECT{client.right, client.top, client.right + bar, client.bottom}, true, nc.bars[SB_VERT]);
+    if (horizontal)
+        drawScrollBar(dst, RECT{client.left, client.bottom, client.right, client.bottom + bar}, false, nc.bars[SB_HORZ]);
+    if (vertical && horizontal) {
+        const RECT box{client.right, client.bottom, client.right + bar, client.bottom + bar};
+        FillRect(dst, &box, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    RestoreDC(dst, saved);
+}
+
+} // namespace
+
 void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
 {
     RECT rc;
@@ -436,7 +569,12 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
            area.top, SRCCOPY);
     ReleaseDC(h, src);
     --t_composing;
-    std::vector<std::pair<HWND, RECT>> kids;
+    struct Kid {
+        HWND h;
+        RECT at;
+        std::optional<NonClient> frame;
+    };
+    std::vector<Kid> kids;
     {
         std::lock_guard g(state().mu);
         Window* w = win(h);
@@ -446,19 +584,28 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
         for (bool transparent : {true, false})
             for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
                 if (Window* cw = win(*it);
-                    cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent)
-                    kids.push_back({*it, cw->cr});
+                    cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent) {
+                    Kid k{*it, cw->cr, std::nullopt};
+                    if (hasDefaultFrame(*cw))
+                        k.frame = NonClient{cw->wr, cw->cr, cw->style, cw->exStyle, {cw->bars[0], cw->bars[1]}, cw->text};
+                    kids.push_back(std::move(k));
+                }
     }
-    for (auto& [c, at] : kids) {
-        RECT sub;
+    for (auto& [c, at, frame] : kids) {
+        RECT sub{}, whole = frame ? frame->wr : at;
+        bool inClient = true;
         if (clip) {
-            if (!IntersectRect(&sub, &area, &at))
+            if (!IntersectRect(&sub, &area, &whole))
                 continue;
+            inClient = IntersectRect(&sub, &area, &at);
             OffsetRect(&sub, -at.left, -at.top);
         }
         int saved = SaveDC(dst);
         IntersectClipRect(dst, x + area.left, y + area.top, x + area.right, y + area.bottom);
-        composeTree(c, dst, x + at.left, y + at.top, clip ? &sub : nullptr);
+        if (frame)
+            drawNonClient(dst, *frame, x + frame->wr.left, y + frame->wr.top);
+        if (inClient)
+            composeTree(c, dst, x + at.left, y + at.top, clip ? &sub : nullptr);
         RestoreDC(dst, saved);
     }
 }
@@ -520,4 +667,40 @@ BOOL UserSaveWindowPng(HWND h, const char* path)
     BOOL ok = GdiSaveBitmapPng(bm, path);
     DeleteObject(bm);
     return ok;
+}
+
+void UserMarkUnpaintedForTesting(BOOL on) { g_markUnpainted = on != FALSE; }
+
+int UserCountUnpaintedPixelsForTesting(HWND h, RECT* bounds)
+{
+    if (bounds)
+        *bounds = RECT{};
+    if (!IsWindow(h))
+        return -1;
+    paintTree(h);
+    RECT rc;
+    GetClientRect(h, &rc);
+    const int cx = std::max<LONG>(rc.right, 1), cy = std::max<LONG>(rc.bottom, 1);
+    HBITMAP bm = CreateBitmap(cx, cy, 1, 32, nullptr);
+    HDC dst = bm ? GdiCreateSurfaceDC(bm) : nullptr;
+    if (!dst) {
+        if (bm)
+            DeleteObject(bm);
+        return -1;
+    }
+    compose(h, dst, 0, 0);
+    int n = 0;
+    RECT box{cx, cy, 0, 0};
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x)
+            if ((GetPixel(dst, x, y) & 0xFFFFFF) == kUnpainted) {
+                ++n;
+                box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                           std::max<LONG>(box.bottom, y + 1)};
+            }
+    DeleteDC(dst);
+    DeleteObject(bm);
+    if (bounds && n)
+        *bounds = box;
+    return n;
 }

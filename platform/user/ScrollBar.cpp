@@ -69,6 +69,11 @@ int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL)
         pos = b->pos;
         int64_t span = (int64_t)b->max - b->min + 1;
         visible = b->page ? span > (int64_t)b->page : b->max > b->min;
+        // A window's own bar is drawn with its frame, into its parent's picture.
+        Window* w = win(h);
+        if (bar != SB_CTL && w && w->parent)
+            if (Window* p = win(w->parent))
+                displayDamageLocked(*p, &w->wr);
     }
     if (bar == SB_CTL)
         InvalidateRect(h, nullptr, TRUE);

@@ -48,6 +48,12 @@ int TestPumpMessages(int maxMessages = 10000);
 // Paints what is pending, then writes the window's client area with its visible children
 // drawn in as PNG. FALSE for a bad window or a file that cannot be written.
 BOOL UserSaveWindowPng(HWND hwnd, const char* utf8Path);
+// While on, windows' new surfaces start in a colour no paint uses (black on the display, where
+// nothing drew); UserCountUnpaintedPixelsForTesting paints what is pending, composes the window
+// as UserSaveWindowPng does and counts the pixels still in that colour, with their bounding
+// box; -1 for a bad window.
+void UserMarkUnpaintedForTesting(BOOL on);
+int UserCountUnpaintedPixelsForTesting(HWND hwnd, RECT* bounds = nullptr);
 
 // ---- headless answers ----
 // A message box or dialog answered by the script: `name` matches a message box whose caption

@@ -74,6 +74,29 @@ RECT ncInsets(DWORD style, DWORD exStyle, bool menu)
     return r;
 }
 
+} // namespace
+
+// A maximized child's client fills its parent's client and its frame lies outside it, hidden
+// (a maximized MDI child shows no caption or borders); its scroll bars stay inside.
+RECT maximizedChildRectLocked(const Window& w, const Window& parent)
+{
+    const RECT in = ncInsets(w.style & ~(WS_VSCROLL | WS_HSCROLL), w.exStyle, false);
+    return RECT{-in.left, -in.top, parent.cr.right - parent.cr.left + in.right,
+                parent.cr.bottom - parent.cr.top + in.bottom};
+}
+
+RECT defaultFrameInsetsLocked(const Window& w) { return ncInsets(w.style, w.exStyle, w.menu != nullptr); }
+
+RECT maximizedChildRect(HWND h)
+{
+    std::lock_guard g(state().mu);
+    Window* w = win(h);
+    Window* p = w ? win(w->parent) : nullptr;
+    return w && p ? maximizedChildRectLocked(*w, *p) : RECT{};
+}
+
+namespace {
+
 std::vector<HWND>& siblingsLocked(Window& w)
 {
     State& s = state();
@@ -741,7 +764,7 @@ BOOL ShowWindow(HWND h, int cmd)
             RECT r = screen;
             if (child)
                 if (Window* p = win(w->parent))
-                    r = RECT{0, 0, p->cr.right - p->cr.left, p->cr.bottom - p->cr.top};
+                    r = maximizedChildRectLocked(*w, *p);
             x = r.left;
             y = r.top;
             cx = r.right - r.left;

@@ -23,6 +23,8 @@ void CWSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect
     case splitBox:
         pDC->Draw3dRect(&r, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOWFRAME));
         r.DeflateRect(1, 1);
+        // Its inside too: nothing else paints there (black on the display).
+        pDC->FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
         break;
     case splitBar:
         pDC->Draw3dRect(&r, Toolkit(LightEdge), Toolkit(DarkEdge));

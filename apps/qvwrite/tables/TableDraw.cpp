@@ -16,6 +16,7 @@
 #include "platform/mfcui/GdiObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -129,10 +130,21 @@ int PixelWidth(int width)
     return std::abs(int(p.x)) + 1;
 }
 
-void DrawSegments(HDC dc, std::vector<Segment>& segments)
+// On the screen a line is as wide as the page's mapping (zoom and resolution) makes its width,
+// at least a pixel; the print's conversion counts the printer's pixels, about six of the
+// screen's at 100%.
+double ScreenPixelsPerUnit(HDC dc)
+{
+    POINT p[2]{{0, 0}, {1000, 0}};
+    LPtoDP(dc, p, 2);
+    return std::abs(double(p[1].x - p[0].x)) / 1000.0;
+}
+
+void DrawSegments(HDC dc, std::vector<Segment>& segments, bool printing)
 {
     if (segments.empty())
         return;
+    const double screenScale = printing ? 0.0 : ScreenPixelsPerUnit(dc);
     for (Segment& s : segments) {
         POINT p[2]{s.a, s.b};
         LPtoDP(dc, p, 2);
@@ -147,7 +159,8 @@ void DrawSegments(HDC dc, std::vector<Segment>& segments)
         const TableBorderLine& line = *s.line;
         if (line.colour == COLORREF(-1) || !line.strip || !line.visible)
             continue;
-        const int w = PixelWidth(line.width);
+        const int w = printing ? PixelWidth(line.width)
+                               : std::max(int(std::lround(std::max(line.width, 0) * screenScale)), 1);
         RECT r{};
         switch (line.side) {
         case 0: r = RECT{s.a.x, s.a.y, s.a.x + w - 1, s.b.y}; break;
@@ -272,7 +285,7 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWVi
         const TableRowSlice* slice = pass.SliceOf(r);
         y += slice ? slice->height : m_rows[size_t(r)]->m_nHeight;
     }
-    DrawSegments(dc, pass.segments);
+    DrawSegments(dc, pass.segments, pass.printing);
 }
 
 void TableRow::Draw(HDC dc, int x, int y, TableDrawPass& pass)

@@ -624,6 +624,20 @@ void CWView::RefreshPages()
     DrawingPagesChanged();
 }
 
+void CWView::StartAtDocumentStart()
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    if (!main || (m_pDoc->GetActiveBody() && m_pDoc->GetActiveBody() != main))
+        return;
+    // A reader's inserts carry the caret past each object put at it: after a document's
+    // opening table the caret stood on the page where that table ends, and the view opened there.
+    const INT recording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    main->SetSelection(0, 0);
+    main->SetCaret(0);
+    m_pDoc->recordUndo = recording;
+}
+
 void CWView::OnInitialUpdate()
 {
     if (m_pDoc == nullptr)
@@ -638,12 +652,16 @@ void CWView::OnInitialUpdate()
         TakeLastZoom();
     RefreshPages();
     CQVScrollView::OnInitialUpdate();
-    // The first view of a new document starts a new search.
+    // The first view of a new document starts a new search, at the document's start.
+    bool first = false;
     if (m_pDoc) {
         POSITION pos = m_pDoc->GetFirstViewPosition();
         m_pDoc->GetNextView(pos);
-        if (pos == nullptr)
+        first = pos == nullptr;
+        if (first) {
             ResetFrameSearch();
+            StartAtDocumentStart();
+        }
     }
     // The frame's rulers, made once with the first view of the frame.
     if (CFrameWnd* frame = GetParentFrame(); frame && !GetHRuler()) {
@@ -656,6 +674,10 @@ void CWView::OnInitialUpdate()
         frame->RecalcLayout();
     }
     ApplyZoom(FALSE);
+    // The frame is not laid out yet: the view's client may be a sliver, which a caret a few
+    // lines down already leaves, and the scroll kept to it hid the first page's top.
+    if (first)
+        ScrollToDevicePosition(CPoint(0, 0));
     UpdateCaret(TRUE);
 }
 

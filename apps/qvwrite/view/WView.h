@@ -1181,6 +1181,9 @@ protected:
 
 private:
     void RefreshPages();
+    // The first view of a document starts with the caret at the main text's start and nothing
+    // selected, whatever the reader left; no undo step.
+    void StartAtDocumentStart();
     // The pages' tops in the document plane, for m_nPageCount pages.
     void RebuildPageTops();
     // One sheet (0-based within its section) of a label section: each label cell past the skipped

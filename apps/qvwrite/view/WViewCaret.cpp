@@ -20,6 +20,8 @@ namespace {
 
 // Width of the insert caret: 0.5 mm.
 constexpr int InsertCaretWidth = 5;
+// How much of a table the caret stands before is kept in view: a line of text, 5 mm.
+constexpr int TableTopShown = 50;
 
 bool KeyDown(int vk) { return ::GetKeyState(vk) < 0; }
 
@@ -180,7 +182,14 @@ void CWView::ScrollCaretIntoView(BOOL force)
     SIZE size{};
     GetCaretRect(body, body->caretPos, x, y, &size);
     DocToDevice(x, y);
-    const int h = ToDevice(size.cy, FALSE), bottom = y + h;
+    // Before a table the caret is as tall as the table's part on its page, and what must show is
+    // the table's top: the bottom of one taller than the view stood at the view's foot, so a
+    // document that begins with one opened scrolled past its first page's header.
+    const int pos = std::clamp(body->caretPos, 0, std::max(body->GetTextLength() - 1, 0));
+    const GField* before = pos < body->GetTextLength() && body->text[pos] == 1 ? body->GetFieldAt(pos) : nullptr;
+    const int full = ToDevice(size.cy, FALSE);
+    const int h = before && before->m_nKind == GField::Table ? std::min(full, ToDevice(TableTopShown, FALSE)) : full;
+    const int bottom = y + h;
     const CPoint s = GetDeviceScrollPosition();
     CPoint to = s;
     if (x < 1 || x >= client.Width())

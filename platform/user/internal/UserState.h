@@ -210,6 +210,12 @@ void mouseLeft();
 LPARAM keyInput(UINT vk, bool down, UINT scan, bool extended, HWND* target);
 // The deepest visible window of top's tree under the screen point (top itself when no child is).
 HWND windowFromPointIn(HWND top, POINT screen);
+// Where a maximized child stands in its parent's client: its client over the parent's whole
+// client, its frame outside.
+RECT maximizedChildRectLocked(const Window& w, const Window& parent);
+RECT maximizedChildRect(HWND child);
+// The frame's insets (left, top, right, bottom) that the window's styles ask for.
+RECT defaultFrameInsetsLocked(const Window& w);
 // Draws h's surface and its visible children's (bottom first) at (x, y) of dst; only what
 // meets clip (h's client coordinates) when given.
 void composeTree(HWND h, HDC dst, int x, int y, const RECT* clip);

@@ -1,13 +1,18 @@
 #include "platform/user/Mdi.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -157,10 +162,25 @@ TEST_F(MdiTest, MaximizedStateCarriesOverToTheNewlyActiveChild)
     BOOL maximized = FALSE;
     EXPECT_EQ(active(&maximized), b);
     EXPECT_TRUE(maximized);
-    RECT rc, cr;
+    // Its client fills the MDI client's; its caption and borders lie outside, hidden.
+    RECT rc, cr, own;
     GetClientRect(client, &cr);
     GetWindowRect(b, &rc);
-    EXPECT_EQ(rc.right - rc.left, cr.right);
+    GetClientRect(b, &own);
+    EXPECT_EQ(own.right, cr.right);
+    EXPECT_EQ(own.bottom, cr.bottom);
+    POINT origin{0, 0};
+    ClientToScreen(b, &origin);
+    ScreenToClient(client, &origin);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+    EXPECT_EQ(rc.right - rc.left, cr.right + 2 * GetSystemMetrics(SM_CXFRAME));
+    // So it stays when the MDI client changes size.
+    MoveWindow(client, 0, 0, 500, 400, TRUE);
+    GetClientRect(client, &cr);
+    GetClientRect(b, &own);
+    EXPECT_EQ(own.right, cr.right);
+    EXPECT_EQ(own.bottom, cr.bottom);
     SendMessageW(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a), 0);
     EXPECT_TRUE(IsZoomed(a));
     EXPECT_FALSE(IsZoomed(b));
@@ -229,4 +249,25 @@ TEST_F(MdiTest, FrameSizeMovesTheClientAndFocusGoesToTheActiveChild)
     EXPECT_EQ(cr.bottom, 200);
     SendMessageW(frame, WM_SETFOCUS, 0, 0);
     EXPECT_EQ(GetFocus(), a);
+}
+
+TEST_F(MdiTest, TheClientPaintsTheWorkspace)
+{
+    UserMarkUnpaintedForTesting(TRUE);
+    // A fresh surface for the client, at its new size.
+    MoveWindow(client, 0, 0, 300, 200, TRUE);
+    ShowWindow(frame, SW_SHOW);
+    EXPECT_EQ(UserCountUnpaintedPixelsForTesting(client), 0);
+    UserMarkUnpaintedForTesting(FALSE);
+    const auto path = std::filesystem::temp_directory_path() / ("qvmdi-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(UserSaveWindowPng(client, path.string().c_str()));
+    HBITMAP shot = GdiLoadBitmapPng(path.string().c_str());
+    std::filesystem::remove(path);
+    ASSERT_NE(shot, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    EXPECT_EQ(GetPixel(dc, 5, 5) & 0xFFFFFF, GetSysColor(COLOR_APPWORKSPACE));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
 }

@@ -1,6 +1,7 @@
 #include "platform/user/WinUser.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Thread.h"
 
@@ -463,6 +464,41 @@ TEST_F(UserTest, RegisteredMessagesAndClassesAreUnique)
     wc.lpszClassName = u"QvTrace";
     EXPECT_EQ(RegisterClassExW(&wc), 0);
     EXPECT_EQ(CreateWindowExW(0, u"Nope", nullptr, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(UserTest, AChildsFrameEdgesAndScrollBarsArePaintedInTheComposedPicture)
+{
+    struct Case {
+        DWORD style, exStyle;
+    };
+    const Case cases[] = {
+        {WS_VSCROLL, 0},
+        {WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE},
+        {WS_BORDER | WS_HSCROLL, 0},
+        {WS_CAPTION | WS_THICKFRAME, WS_EX_STATICEDGE},
+    };
+    // A parent that paints nothing, wholly covered by the child: every pixel is the child's.
+    UserMarkUnpaintedForTesting(TRUE);
+    WNDCLASSW bare{};
+    bare.lpfnWndProc = DefWindowProcW;
+    bare.lpszClassName = u"QvBareParent";
+    RegisterClassW(&bare);
+    for (const Case& c : cases) {
+        HWND top = CreateWindowExW(0, u"QvBareParent", u"top", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr,
+                                   nullptr, nullptr);
+        ASSERT_TRUE(top);
+        HWND child = CreateWindowExW(c.exStyle, u"QvTrace", u"kid", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 200, 150,
+                                     top, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(child);
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 40, 0};
+        SetScrollInfo(child, SB_VERT, &si, TRUE);
+        RECT bounds{};
+        EXPECT_EQ(UserCountUnpaintedPixelsForTesting(top, &bounds), 0)
+            << std::hex << c.style << " " << c.exStyle << std::dec << ": " << bounds.left << "," << bounds.top << " "
+            << bounds.right << "," << bounds.bottom;
+        DestroyWindow(top);
+    }
+    UserMarkUnpaintedForTesting(FALSE);
 }
 
 } // namespace

@@ -178,3 +178,48 @@ TEST_F(DocxOpenInProgram, TheCaretAndClicksFollowATextMovedBelowATallHeader)
     under.FindBody();
     EXPECT_EQ(under.pBody, foot);
 }
+
+// A document that begins with a table running over pages opens at its start, with the caret on
+// the first page and the first page's header in view, as Word opens it: the reader left the
+// caret after the table's first part, on the page where it goes on, and the view opened there;
+// a frame made smaller later does not scroll to the table's foot either.
+TEST_F(DocxOpenInProgram, ADocumentBeginningWithATableOverPagesOpensAtItsFirstPage)
+{
+    std::string rows;
+    for (int i = 0; i < 90; ++i)
+        rows += "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>row " +
+                std::to_string(i) + "</w:t></w:r></w:p></w:tc></w:tr>";
+    const std::string body =
+        "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid>" + rows +
+        "</w:tbl><w:p><w:r><w:t>After</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" "
+        "r:id=\"{hd}\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+        "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
+    PackageParts parts{body, {}, {}};
+    parts.headers["hd"] = Wrap("hdr", "<w:p><w:r><w:t>Header</w:t></w:r></w:p>");
+    const std::filesystem::path file = WritePackage(dir / "table.docx", parts);
+    app->m_pMainWnd->MoveWindow(0, 0, 1200, 900);
+    TestPumpMessages();
+    auto* doc = dynamic_cast<CWDocument*>(app->OpenDocumentFile(file.u16string().c_str()));
+    ASSERT_NE(doc, nullptr);
+    TestPumpMessages();
+    ASSERT_GE(doc->GetPageCount(), 2);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetWDocument(), doc);
+    CTextBody* main = doc->GetMainBody();
+    for (const int height : {900, 500}) {
+        app->m_pMainWnd->MoveWindow(0, 0, 1200, height);
+        TestPumpMessages();
+        EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(0, 0)) << height;
+        EXPECT_EQ(main->caretPos, 0) << height;
+        int x = 0, y = 0;
+        SIZE size{};
+        view->GetCaretRect(main, main->caretPos, x, y, &size);
+        EXPECT_LT(y, view->GetPageOffset(1)) << "the caret stands on the first page";
+        view->DocToDevice(x, y);
+        CRect client;
+        view->GetClientRect(&client);
+        EXPECT_TRUE(client.PtInRect(CPoint(x, y))) << height << ": " << x << "," << y;
+    }
+}
+

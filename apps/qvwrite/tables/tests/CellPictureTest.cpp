@@ -211,7 +211,7 @@ TEST_F(CellPictures, PictureLinesShowTheirPictureInTheirBand)
     DrawCell(cell, table);
     TableBorderLine& left = cell->m_lines[0];
     left.SetLineType(32);
-    left.width = 4; // pixels: a band of 11 device pixels at 96 dpi
+    left.width = 30; // 3 mm: a band of 11 device pixels at 96 dpi
     left.colour = RGB(0, 0, 0);
     left.SetPicture(new CWQVImage(new GImage(0, qvwtest::MakeDib(4, 2, Halves), nullptr)));
     Canvas canvas;

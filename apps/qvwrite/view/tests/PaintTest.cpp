@@ -34,6 +34,7 @@
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -871,3 +872,29 @@ TEST_F(ViewPaint, ThePagesRunsShowTheViewsMarksUnderlinesAndRaisedText)
     ASSERT_FALSE(high.empty());
     EXPECT_LT(*high.rbegin(), *low.rbegin() - 5);
 }
+
+namespace {
+
+class ShownFrame : public qvwtest::AppFixture {};
+
+} // namespace
+
+// Every pixel of the shown frame is painted by some window: the maximized document window's
+// caption band above the ruler, the view's scroll bar, the edges of the MDI client and of the
+// splitter showed black on the display, drawn by nobody.
+TEST_F(ShownFrame, NothingOfItIsLeftUnpainted)
+{
+    UserMarkUnpaintedForTesting(TRUE);
+    BOOL started = FALSE;
+    std::unique_ptr<CWApp> app = Start({}, &started);
+    ASSERT_TRUE(started);
+    ASSERT_NE(app->m_pMainWnd, nullptr);
+    app->m_pMainWnd->MoveWindow(0, 0, 1200, 800);
+    TestPumpMessages();
+    RECT bounds{};
+    const int unpainted = UserCountUnpaintedPixelsForTesting(app->m_pMainWnd->m_hWnd, &bounds);
+    UserMarkUnpaintedForTesting(FALSE);
+    EXPECT_EQ(unpainted, 0) << bounds.left << "," << bounds.top << " " << bounds.right << "," << bounds.bottom;
+    Finish(*app);
+}
+

@@ -446,6 +446,51 @@ TEST_F(ViewTable, PaintedCellTextStandsWhereTheCaretAndClicksPutIt)
 
 namespace {
 
+// How many dark pixels a column of the picture crosses between two rows.
+int DarkPixelsDown(const std::string& png, int x, int top, int bottom)
+{
+    HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        n += GetRValue(GetPixel(dc, x, y)) < 128 ? 1 : 0;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return n;
+}
+
+} // namespace
+
+// A border of 0.3 mm (7/8 pt, as Word writes w:sz="7") is as wide on the screen as the zoom makes
+// it, at least a pixel: the print's conversion to its 600 dpi pixels drew it 8 screen pixels wide.
+TEST_F(ViewTable, ABorderIsAsWideOnTheScreenAsTheZoomMakesIt)
+{
+    AddTable(2, true);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            for (TableBorderLine& line : Cell(r, c)->m_lines) {
+                line.colour = RGB(0, 0, 0);
+                line.width = 3;
+            }
+    struct Case {
+        int percent, pixels;
+    };
+    for (const Case& c : {Case{100, 1}, Case{200, 2}}) {
+        view->SetZoom(4, c.percent);
+        TestPumpMessages();
+        const std::string png = m_config.file("border" + std::to_string(c.percent) + ".png");
+        view->Invalidate(FALSE);
+        ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+        // Down through the top side, 30 mm into the first cell, where no letter stands.
+        const POINT at = TablePoint(300, 0);
+        EXPECT_EQ(DarkPixelsDown(png, at.x, at.y - 12, at.y + 12), c.pixels) << c.percent << "%";
+    }
+}
+
+namespace {
+
 constexpr UINT CmdMerge = 38641, CmdSplitCell = 38642, CmdSplitTable = 38643, CmdJoin = 38644;
 constexpr UINT CmdRowsBelow = 38857, CmdColumnsRight = 38859, CmdInsertCustom = 38989;
 constexpr UINT CmdDistributeRows = 38853;
