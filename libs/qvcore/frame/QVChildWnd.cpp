@@ -2,6 +2,7 @@
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/doc/QVDoc.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
 #include "platform/mfcui/MdiFrameWnd.h"
 #include "platform/mfcui/MultiDocTemplate.h"
@@ -98,9 +99,14 @@ void CQVChildWnd::OnUpdateFrameMenu(BOOL bActive, CWnd* pActiveWnd, HMENU hMenuA
             menu = doc->GetDefaultMenu();
     if (!menu)
         menu = m_pTemplateMenu ? m_pTemplateMenu->GetSafeHmenu() : m_hMenuShared;
+    // A frame whose ribbon or menu bar stands for its menu keeps showing none: the window list
+    // still goes into the menu's Window popup.
+    CQVMDIFrame* qvMain = dynamic_cast<CQVMDIFrame*>(main);
+    const bool keepsNoMenu = qvMain && qvtool::TakesFrameMenu(qvMain->GetCommandBars());
     if (menu && bActive)
-        ::SendMessageW(main->m_hWndMDIClient, WM_MDISETMENU, WPARAM(menu), LPARAM(main->GetWindowMenuPopup(menu)));
-    else if (menu && !bActive && !pActiveWnd)
+        ::SendMessageW(main->m_hWndMDIClient, WM_MDISETMENU, keepsNoMenu ? 0 : WPARAM(menu),
+                       LPARAM(main->GetWindowMenuPopup(menu)));
+    else if (menu && !bActive && !pActiveWnd && !keepsNoMenu)
         ::SendMessageW(main->m_hWndMDIClient, WM_MDISETMENU, WPARAM(main->m_hMenuDefault), 0);
     else
         ::SendMessageW(main->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);

@@ -59,6 +59,17 @@ BOOL PreTranslateForCommandBars(CXTPCommandBars* pCommandBars, MSG* pMsg)
 
 BOOL HasMenuBar(CXTPCommandBars* pCommandBars) { return pCommandBars != nullptr && pCommandBars->GetMenuBar() != nullptr; }
 
+BOOL TakesFrameMenu(CXTPCommandBars* pCommandBars)
+{
+    if (HasMenuBar(pCommandBars))
+        return TRUE;
+    if (pCommandBars != nullptr)
+        for (int i = 0; i < pCommandBars->GetCount(); ++i)
+            if (CXTPToolBar* bar = pCommandBars->GetAt(i); bar != nullptr && bar->GetType() == xtpBarTypeRibbon)
+                return TRUE;
+    return FALSE;
+}
+
 void ShowCommandBarsOf(CXTPCommandBars* pCommandBars, BOOL bShow, std::vector<CXTPToolBar*>& hidden)
 {
     if (pCommandBars == nullptr) {

@@ -19,6 +19,9 @@ BOOL InitCommandBarsFor(CFrameWnd* pFrame, CXTPCommandBars*& pCommandBars, CRunt
 void DeleteCommandBars(CXTPCommandBars*& pCommandBars);
 BOOL PreTranslateForCommandBars(CXTPCommandBars* pCommandBars, MSG* pMsg);
 BOOL HasMenuBar(CXTPCommandBars* pCommandBars);
+// TRUE when a menu bar or a ribbon among the command bars stands for the frame's own menu,
+// which then stays off the frame.
+BOOL TakesFrameMenu(CXTPCommandBars* pCommandBars);
 // Shows or hides the tool bars of the command bars, as a container shows an object's bars.
 void ShowCommandBarsOf(CXTPCommandBars* pCommandBars, BOOL bShow, std::vector<CXTPToolBar*>& hidden);
 void LoadCommandBarsOf(CXTPCommandBars* pCommandBars, LPCTSTR lpszProfileName);
@@ -49,10 +52,10 @@ public:
             return TRUE;
         return TBase::PreTranslateMessage(pMsg);
     }
-    // With a menu bar among the command bars the frame's own menu stays hidden.
+    // With a menu bar or a ribbon among the command bars the frame's own menu stays hidden.
     void OnUpdateFrameMenu(HMENU hMenuAlt) override
     {
-        if (!qvtool::HasMenuBar(m_pCommandBars))
+        if (!qvtool::TakesFrameMenu(m_pCommandBars))
             TBase::OnUpdateFrameMenu(hMenuAlt);
     }
 

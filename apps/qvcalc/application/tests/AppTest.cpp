@@ -891,6 +891,26 @@ TEST_F(AppTest, TheFrameAndTheWorkbookWindowsShowTheProgramsIcons)
     Finish(*app);
 }
 
+// The ribbon stands for the frame's menu: a workbook window that becomes active leaves the
+// frame without a menu of its own (Alt would otherwise select a bar nobody sees), while its
+// Window popup still lists the windows.
+TEST_F(AppTest, TheRibbonFrameKeepsNoMenuOfItsOwnAsWindowsActivate)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window first = FirstWindow(*app);
+    ASSERT_NE(first.view, nullptr);
+    EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
+    ::SendMessageW(frame->m_hWnd, WM_COMMAND, ID_FILE_NEW, 0);
+    TestPumpMessages();
+    EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
+    first.view->GetParentFrame()->ActivateFrame();
+    TestPumpMessages();
+    EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
+    Finish(*app);
+}
+
 // The window's layout record, written and read through an archive over memory.
 std::vector<BYTE> StoreLayout(CSChildFrame& frame, bool withPlacement)
 {
