@@ -36,6 +36,9 @@ constexpr int kDrawingTab = 42164, kDrawingGroup = 42165, kDrawingControl = 4210
 constexpr int kFormEditor = 37182;
 constexpr UINT kApplicationMenu = 11476;
 constexpr int kApplicationIcon = 41253, kNewIcon = 42063, kFileNew = 37166;
+// The quick-access row's commands (new, open, save, undo, redo, print): it shows their pictures
+// alone, which the ribbon's definitions do not bind.
+constexpr UINT kQuickAccessIcons[] = {57600, 57601, 57603, 57643, 57644, 57607};
 constexpr int kPopupTrimmed[] = {40261, 40263, 37246};
 
 // The insert-painting command goes once per process, from the ribbon or from the first popup
@@ -108,6 +111,10 @@ void CSMainFrame::SetUpRibbon()
     CSUITable::Get().ribbonBar = ribbon;
     BuildRibbon(ribbon);
     SetUpApplicationButton(ribbon);
+    if (CXTPImageManager* images = GetCommandBars() ? GetCommandBars()->GetImageManager() : nullptr)
+        for (UINT id : kQuickAccessIcons)
+            if (!images->IsIconExists(id))
+                images->SetIcon(id, id, CSize(16, 16));
 
     if (CXTPControl* fill = ribbon->FindControl(kFillColor)) {
         CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(GetCommandBars());

@@ -30,6 +30,11 @@ void CWMainFrame::BuildRibbon()
     if (icons.xmlimport(RibbonIconsId))
         SetIcons(GetCommandBars(), icons);
     SetUpApplicationButton(ribbon);
+    // The quick-access row shows its commands' pictures alone; the ribbon's icons leave these out.
+    if (CXTPImageManager* images = GetCommandBars() ? GetCommandBars()->GetImageManager() : nullptr)
+        for (UINT id : {57600u, 57601u, 57603u, 57643u, 57644u, 57607u})
+            if (!images->IsIconExists(id))
+                images->SetIcon(id, id, CSize(16, 16));
 
     if (CXTPRibbonGroup* zoom = ribbon->FindGroup(38879))
         if (CXTPControl* old = zoom->FindControl(38922)) {

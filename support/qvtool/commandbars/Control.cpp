@@ -34,7 +34,17 @@ void ControlCmdUI::Enable(BOOL bOn)
 }
 void ControlCmdUI::SetCheck(int nCheck) { m_pControl->SetChecked(nCheck != 0); }
 void ControlCmdUI::SetRadio(BOOL bOn) { m_pControl->SetChecked(bOn); }
-void ControlCmdUI::SetText(LPCTSTR lpszText) { m_pControl->SetCaption(lpszText); }
+void ControlCmdUI::SetText(LPCTSTR lpszText)
+{
+    // A ribbon's buttons show their commands' names: the texts the update handlers give are the
+    // menus' (dots, shortcuts), and the ribbon placed its buttons for their own captions.
+    CXTPCommandBar* bar = m_pControl->GetParent();
+    const XTPControlType type = m_pControl->GetType();
+    if (bar != nullptr && bar->GetType() == xtpBarTypeRibbon &&
+        (type == xtpControlButton || (type >= xtpControlPopup && type <= xtpControlSplitButtonPopup)))
+        return;
+    m_pControl->SetCaption(lpszText);
+}
 
 void UpdateControl(CXTPControl* pControl, CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 {
@@ -385,7 +395,7 @@ void CXTPControl::Draw(CDC* pDC)
                 ribbonImage->Draw(pDC, CPoint(x, rc.top + (rc.Height() - 16) / 2), CSize(16, 16), m_bEnabled);
                 x += 20;
             }
-            if (style != xtpButtonIcon)
+            if (style != xtpButtonIcon && !m_bCaptionHidden)
                 qvtool::DrawText(pDC, qvtool::OneLine(m_strCaption), CRect(x, rc.top, rc.right - 2, rc.bottom),
                                  DT_SINGLELINE | DT_VCENTER | DT_LEFT, text, pm->GetRegularFont());
         }

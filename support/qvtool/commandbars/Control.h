@@ -64,6 +64,10 @@ public:
     void SetBeginGroup(BOOL bBeginGroup) { m_bBeginGroup = bBeginGroup; }
     BOOL IsTemporary() const { return m_bTemporary; }
     void SetTemporary(BOOL b) { m_bTemporary = b; }
+    // Set by the ribbon where it shows the control as its icon alone (a reduced group, the
+    // quick-access row).
+    BOOL IsCaptionHidden() const { return m_bCaptionHidden; }
+    void SetCaptionHidden(BOOL bHidden) { m_bCaptionHidden = bHidden; }
     // The width asked for (0: measured).
     int GetWidth() const { return m_nWidth; }
     virtual void SetWidth(int nWidth) { m_nWidth = nWidth; }
@@ -150,6 +154,7 @@ protected:
     BOOL m_bEnabled = TRUE;
     BOOL m_bChecked = FALSE;
     BOOL m_bBeginGroup = FALSE;
+    BOOL m_bCaptionHidden = FALSE;
     BOOL m_bTemporary = FALSE;
     int m_nWidth = 0;
     DWORD_PTR m_nTag = 0;

@@ -78,6 +78,9 @@ CXTPRibbonGroup::CXTPRibbonGroup(CXTPRibbonTab* pParent, int nId, LPCTSTR lpszCa
     m_pOptionButton.reset(new CXTPControlButton);
     m_pOptionButton->SetID(nId);
     m_pOptionButton->SetParent(ribbon);
+    m_pGroupPopup.reset(CXTPControlPopup::CreateControlPopup(xtpControlPopup));
+    m_pGroupPopup->SetID(nId);
+    m_pGroupPopup->SetParent(ribbon);
 }
 
 CXTPRibbonGroup::~CXTPRibbonGroup() = default;
@@ -112,6 +115,30 @@ void CXTPRibbonGroup::RemoveAll() { m_pControls->RemoveAll(); }
 int CXTPRibbonGroup::GetCount() const { return m_pControls->GetCount(); }
 CXTPControl* CXTPRibbonGroup::GetAt(int nIndex) const { return m_pControls->GetAt(nIndex); }
 CXTPControl* CXTPRibbonGroup::FindControl(int nId) const { return m_pControls->FindControl(nId); }
+
+void CXTPRibbonGroup::FillGroupPopup()
+{
+    std::vector<CXTPControl*> shown;
+    for (int i = 0; i < GetCount(); ++i)
+        if (GetAt(i)->IsVisible())
+            shown.push_back(GetAt(i));
+    if (CXTPCommandBar* bar = m_pGroupPopup->GetCommandBar()) {
+        CXTPControls* held = bar->GetControls();
+        bool same = held->GetCount() == int(shown.size());
+        for (int i = 0; same && i < held->GetCount(); ++i)
+            same = held->GetAt(i)->GetID() == shown[size_t(i)]->GetID() && held->GetAt(i)->GetType() == shown[size_t(i)]->GetType();
+        if (same)
+            return;
+    }
+    CXTPRibbonBar* ribbon = GetRibbonBar();
+    CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(ribbon != nullptr ? ribbon->GetCommandBars() : nullptr);
+    if (popup == nullptr)
+        return;
+    for (CXTPControl* c : shown)
+        popup->GetControls()->AddClone(c, -1, TRUE);
+    m_pGroupPopup->SetCommandBar(popup);
+    popup->InternalRelease(); // the group's button holds it
+}
 
 // ---- tab ----
 
@@ -366,6 +393,94 @@ void CXTPRibbonBar::ForEachControl(void (*fn)(CXTPControl*, void*), void* contex
         }
 }
 
+namespace {
+
+// A control laid out as a small button whose caption can give way to its icon.
+bool IsCaptionedButton(CXTPControl* c)
+{
+    const XTPControlType type = c->GetType();
+    return (type == xtpControlButton || type >= xtpControlPopup) && type != xtpControlComboBox && type != xtpControlEdit &&
+           type != xtpControlCustom && type != xtpControlGallery && type != xtpControlLabel && type != xtpControlCheckBox;
+}
+
+bool IsPopupType(XTPControlType type) { return type >= xtpControlPopup && type <= xtpControlSplitButtonPopup; }
+
+} // namespace
+
+int CXTPRibbonBar::LayoutGroup(CXTPRibbonGroup* group, int x, int top, int bottom, int reduction)
+{
+    HFONT font = GetPaintManager()->GetRegularFont();
+    const CRect rcGroup(x, top - 2, x, bottom + kGroupCaptionHeight + 1);
+    CXTPControl* option = group->GetControlGroupOption();
+    CXTPControlPopup* collapsed = group->GetControlGroupPopup();
+    if (reduction >= CXTPRibbonGroup::kReducedToPopup) {
+        for (int i = 0; i < group->GetCount(); ++i)
+            group->GetAt(i)->SetRect(CRect());
+        option->SetRect(CRect());
+        collapsed->SetCaption(group->GetCaption());
+        collapsed->SetIconId(group->GetIconId());
+        const int width = std::max(42, int(qvtool::MeasureText(font, qvtool::OneLine(group->GetCaption())).cx) + 10);
+        collapsed->SetRect(CRect(x + 4, top, x + 4 + width, top + kLargeHeight));
+        group->SetRect(CRect(x, rcGroup.top, x + width + 8, rcGroup.bottom));
+        return width + 8;
+    }
+    collapsed->SetRect(CRect());
+    int column = x + 4, columnWidth = 0, row = 0;
+    for (int i = 0; i < group->GetCount(); ++i) {
+        CXTPControl* c = group->GetAt(i);
+        c->SetCaptionHidden(FALSE);
+        if (!c->IsVisible())
+            continue;
+        const bool gallery = c->GetType() == xtpControlGallery;
+        if (IsLarge(c) && (gallery || reduction < CXTPRibbonGroup::kReducedToSmall)) {
+            if (row > 0) {
+                column += columnWidth + 2;
+                columnWidth = row = 0;
+            }
+            CSize size;
+            if (gallery) {
+                size = c->GetSize(nullptr);
+                size.cy = std::min<int>(size.cy, bottom - top);
+            } else {
+                int text = qvtool::MeasureText(font, c->GetCaption()).cx;
+                size = CSize(std::max(42, text + 10), kLargeHeight);
+            }
+            c->SetRect(CRect(column, top, column + size.cx, top + size.cy));
+            column += size.cx + 2;
+            continue;
+        }
+        CSize size = c->GetSize(nullptr);
+        if (IsCaptionedButton(c)) {
+            // A reduced group keeps the captions only of buttons without a picture.
+            const bool iconOnly = c->GetStyle() == xtpButtonIcon ||
+                                  (reduction >= CXTPRibbonGroup::kReducedToIcons &&
+                                   c->GetImageManager()->GetImage(UINT(c->GetIconId()), 16) != nullptr);
+            c->SetCaptionHidden(iconOnly && c->GetStyle() != xtpButtonIcon);
+            int text = iconOnly ? 0 : qvtool::MeasureText(font, qvtool::OneLine(c->GetCaption())).cx + 6;
+            size.cx = 24 + text + (IsPopupType(c->GetType()) ? 11 : 0);
+        }
+        size.cy = kSmallRowHeight;
+        if (row == 3) {
+            column += columnWidth + 2;
+            columnWidth = row = 0;
+        }
+        int y = top + row * kSmallRowHeight;
+        c->SetRect(CRect(column, y, column + size.cx, y + size.cy));
+        columnWidth = std::max(columnWidth, int(size.cx));
+        ++row;
+    }
+    if (row > 0)
+        column += columnWidth + 2;
+    int captionWidth = qvtool::MeasureText(font, group->GetCaption()).cx + 12 + (group->IsOptionButtonVisible() ? 16 : 0);
+    int width = std::max(column - x + 2, captionWidth);
+    width = std::max(width, 40);
+    group->SetRect(CRect(x, rcGroup.top, x + width, rcGroup.bottom));
+    option->SetRect(group->IsOptionButtonVisible() ? CRect(x + width - 16, rcGroup.bottom + 1 - kGroupCaptionHeight,
+                                                           x + width - 2, rcGroup.bottom - 2)
+                                                   : CRect());
+    return width;
+}
+
 void CXTPRibbonBar::LayoutGroups(CRect rc)
 {
     // Hide every group and its controls first; the selected tab's are placed below.
@@ -374,74 +489,43 @@ void CXTPRibbonBar::LayoutGroups(CRect rc)
             CXTPRibbonGroup* group = t->GetGroup(g);
             group->SetRect(CRect());
             group->GetControlGroupOption()->SetRect(CRect());
+            group->GetControlGroupPopup()->SetRect(CRect());
             for (int i = 0; i < group->GetCount(); ++i)
                 group->GetAt(i)->SetRect(CRect());
         }
     CXTPRibbonTab* tab = GetSelectedTab();
     if (tab == nullptr)
         return;
-    HFONT font = GetPaintManager()->GetRegularFont();
-    int x = rc.left + 2;
     const int top = rc.top + 3;
     const int bottom = rc.bottom - kGroupCaptionHeight - 2;
-    for (int g = 0; g < tab->GetGroupCount(); ++g) {
-        CXTPRibbonGroup* group = tab->GetGroup(g);
-        if (!group->IsVisible())
-            continue;
-        int gx = x + 4;
-        int column = gx, columnWidth = 0, row = 0;
-        for (int i = 0; i < group->GetCount(); ++i) {
-            CXTPControl* c = group->GetAt(i);
-            if (!c->IsVisible())
-                continue;
-            if (IsLarge(c)) {
-                if (row > 0) {
-                    column += columnWidth + 2;
-                    columnWidth = row = 0;
-                }
-                CSize size;
-                if (c->GetType() == xtpControlGallery) {
-                    size = c->GetSize(nullptr);
-                    size.cy = std::min<int>(size.cy, bottom - top);
-                } else {
-                    int text = qvtool::MeasureText(font, c->GetCaption()).cx;
-                    size = CSize(std::max(42, text + 10), kLargeHeight);
-                }
-                c->SetRect(CRect(column, top, column + size.cx, top + size.cy));
-                column += size.cx + 2;
-                continue;
-            }
-            CSize size = c->GetSize(nullptr);
-            if (c->GetType() == xtpControlButton || c->GetType() >= xtpControlPopup) {
-                if (c->GetType() != xtpControlComboBox && c->GetType() != xtpControlEdit &&
-                    c->GetType() != xtpControlCustom) {
-                    int text = c->GetStyle() == xtpButtonIcon
-                                   ? 0
-                                   : qvtool::MeasureText(font, qvtool::OneLine(c->GetCaption())).cx + 6;
-                    size.cx = 24 + text + (c->GetType() >= xtpControlPopup && c->GetType() <= xtpControlSplitButtonPopup ? 11 : 0);
-                }
-            }
-            size.cy = kSmallRowHeight;
-            if (row == 3) {
-                column += columnWidth + 2;
-                columnWidth = row = 0;
-            }
-            int y = top + row * kSmallRowHeight;
-            c->SetRect(CRect(column, y, column + size.cx, y + size.cy));
-            columnWidth = std::max(columnWidth, int(size.cx));
-            ++row;
+    std::vector<CXTPRibbonGroup*> groups;
+    for (int g = 0; g < tab->GetGroupCount(); ++g)
+        if (tab->GetGroup(g)->IsVisible())
+            groups.push_back(tab->GetGroup(g));
+    // Too narrow a ribbon reduces its groups a step at a time, the rightmost first: large
+    // buttons become small ones, then small ones lose their captions, then a group becomes one
+    // button that opens it as a popup. Each layout starts from the full size again.
+    std::vector<int> widths(groups.size()), levels(groups.size(), CXTPRibbonGroup::kReducedNone);
+    int total = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        widths[i] = LayoutGroup(groups[i], 0, top, bottom, levels[i]);
+        total += widths[i] + 2;
+    }
+    const int available = rc.Width() - 2;
+    for (int level = CXTPRibbonGroup::kReducedToSmall; level <= CXTPRibbonGroup::kReducedToPopup && total > available;
+         ++level)
+        for (size_t i = groups.size(); i-- > 0 && total > available;) {
+            const int width = LayoutGroup(groups[i], 0, top, bottom, level);
+            levels[i] = level;
+            total += width - widths[i];
+            widths[i] = width;
         }
-        if (row > 0)
-            column += columnWidth + 2;
-        int captionWidth = qvtool::MeasureText(font, group->GetCaption()).cx + 12 + (group->IsOptionButtonVisible() ? 16 : 0);
-        int width = std::max(column - x + 2, captionWidth);
-        width = std::max(width, 40);
-        group->SetRect(CRect(x, rc.top + 1, x + width, rc.bottom - 1));
-        CXTPControl* option = group->GetControlGroupOption();
-        option->SetRect(group->IsOptionButtonVisible()
-                            ? CRect(x + width - 16, rc.bottom - kGroupCaptionHeight, x + width - 2, rc.bottom - 3)
-                            : CRect());
-        x += width + 2;
+    int x = rc.left + 2;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        groups[i]->SetReduction(levels[i]);
+        if (levels[i] >= CXTPRibbonGroup::kReducedToPopup)
+            groups[i]->FillGroupPopup();
+        x += LayoutGroup(groups[i], x, top, bottom, levels[i]) + 2;
     }
 }
 
@@ -451,10 +535,11 @@ CSize CXTPRibbonBar::LayoutControls(CRect rcClient, BOOL, BOOL bCommit)
     if (!bCommit)
         return CSize(rcClient.Width(), height);
     HFONT font = GetPaintManager()->GetRegularFont();
-    // Quick access row.
+    // Quick access row: icons alone.
     int x = rcClient.left + 4;
     for (int i = 0; i < m_pQuickAccess->GetCount(); ++i) {
         CXTPControl* c = m_pQuickAccess->GetAt(i);
+        c->SetCaptionHidden(TRUE);
         if (!c->IsVisible()) {
             c->SetRect(CRect());
             continue;
@@ -566,9 +651,13 @@ CXTPControl* CXTPRibbonBar::HitTestControl(CPoint point) const
     if (hit.found == nullptr)
         if (CXTPRibbonTab* tab = GetSelectedTab())
             for (int g = 0; g < tab->GetGroupCount(); ++g) {
-                CXTPControl* option = tab->GetGroup(g)->GetControlGroupOption();
-                if (tab->GetGroup(g)->IsVisible() && option->GetRect().PtInRect(point))
-                    return option;
+                CXTPRibbonGroup* group = tab->GetGroup(g);
+                if (!group->IsVisible())
+                    continue;
+                if (group->GetControlGroupOption()->GetRect().PtInRect(point))
+                    return group->GetControlGroupOption();
+                if (group->GetControlGroupPopup()->GetRect().PtInRect(point))
+                    return group->GetControlGroupPopup();
             }
     return hit.found;
 }
@@ -661,6 +750,11 @@ void CXTPRibbonBar::DoPaint(CDC* pDC)
             if (!group->IsVisible() || r.IsRectEmpty())
                 continue;
             qvtool::FillRect(pDC, CRect(r.right, r.top + 3, r.right + 1, r.bottom - 3), pm->GetXtremeColor(XPCOLOR_SEPARATOR));
+            if (group->GetReduction() >= CXTPRibbonGroup::kReducedToPopup) {
+                // The group's button carries its caption.
+                group->GetControlGroupPopup()->Draw(pDC);
+                continue;
+            }
             CRect caption(r.left, r.bottom - kGroupCaptionHeight, r.right - (group->IsOptionButtonVisible() ? 16 : 0), r.bottom);
             qvtool::DrawText(pDC, group->GetCaption(), caption, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS,
                              pm->GetXtremeColor(XPCOLOR_GRAYTEXT), font);

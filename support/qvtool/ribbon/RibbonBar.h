@@ -38,6 +38,16 @@ public:
     BOOL IsOptionButtonVisible() const { return m_bShowOptionButton; }
     // The small button in the group's caption (its id starts as the group's).
     CXTPControl* GetControlGroupOption() const { return m_pOptionButton.get(); }
+    // How far the ribbon reduced the group to fit its width; the ribbon sets it at each layout.
+    enum Reduction { kReducedNone = 0, kReducedToSmall = 1, kReducedToIcons = 2, kReducedToPopup = 3 };
+    int GetReduction() const { return m_nReduction; }
+    void SetReduction(int nReduction) { m_nReduction = nReduction; }
+    // The button that stands for the group reduced to a popup; its bar holds copies of the
+    // group's controls (see FillGroupPopup).
+    CXTPControlPopup* GetControlGroupPopup() const { return m_pGroupPopup.get(); }
+    // Gives the group's button a popup with copies of the group's visible controls unless the
+    // popup holds them already.
+    void FillGroupPopup();
 
     // As CXTPControls::Add for the group's controls.
     CXTPControl* Add(XTPControlType controlType, int nId, LPCTSTR lpszParameter = nullptr, int nBefore = -1,
@@ -72,6 +82,8 @@ private:
     BOOL m_bShowOptionButton = FALSE;
     std::unique_ptr<CXTPControls> m_pControls;
     std::unique_ptr<CXTPControl> m_pOptionButton;
+    std::unique_ptr<CXTPControlPopup> m_pGroupPopup;
+    int m_nReduction = kReducedNone;
     CRect m_rcGroup;
 };
 
@@ -199,6 +211,8 @@ protected:
 
 private:
     void LayoutGroups(CRect rc);
+    // Places the group's controls from x at the reduction; its width.
+    int LayoutGroup(CXTPRibbonGroup* group, int x, int top, int bottom, int reduction);
     void EnsureSelectionVisible();
     friend class CXTPRibbonTab;
 

@@ -168,4 +168,83 @@ TEST_F(RibbonLayoutTest, ClickOnAHiddenRibbonsControlFindsItsPlace)
     EXPECT_EQ(hidden.ribbon->HitTestControl(button->GetRect().CenterPoint()), button);
 }
 
+// A ribbon narrower than its groups reduces the rightmost ones first, step by step, and every
+// group stays within it; a group reduced to one button keeps its commands in that button's
+// popup. Widened again, it stands as before.
+TEST_F(RibbonLayoutTest, ANarrowRibbonReducesItsGroupsToFitAndWidensAgain)
+{
+    RibbonFrame shown(true);
+    shown.Build();
+    CXTPRibbonTab* home = shown.ribbon->GetTab(0);
+    const std::string full = shown.Describe();
+    for (int g = 0; g < home->GetGroupCount(); ++g)
+        EXPECT_EQ(home->GetGroup(g)->GetReduction(), CXTPRibbonGroup::kReducedNone) << g;
+    const int needed = home->GetGroup(home->GetGroupCount() - 1)->GetRect().right;
+
+    int reducedWidths = 0;
+    for (int width : {needed - 40, needed - 150, needed - 250, 160}) {
+        shown.frame->MoveWindow(0, 0, width, 500);
+        Pump(shown.frame);
+        CRect client;
+        shown.ribbon->GetClientRect(&client);
+        ASSERT_LT(client.Width(), needed) << width;
+        int previous = CXTPRibbonGroup::kReducedNone, reduced = 0;
+        for (int g = 0; g < home->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = home->GetGroup(g);
+            const CRect rc = group->GetRect();
+            EXPECT_LE(rc.right, client.right) << width << " group " << g;
+            EXPECT_GE(group->GetReduction(), previous) << width << " the rightmost groups go first";
+            previous = group->GetReduction();
+            reduced += previous != CXTPRibbonGroup::kReducedNone;
+            if (group->GetReduction() == CXTPRibbonGroup::kReducedToPopup) {
+                CXTPControlPopup* button = group->GetControlGroupPopup();
+                EXPECT_FALSE(button->GetRect().IsRectEmpty()) << width << " group " << g;
+                EXPECT_EQ(button->GetCaption(), group->GetCaption());
+                EXPECT_EQ(shown.ribbon->HitTestControl(button->GetRect().CenterPoint()), button);
+                ASSERT_NE(button->GetCommandBar(), nullptr) << width << " group " << g;
+                CXTPControls* held = button->GetCommandBar()->GetControls();
+                ASSERT_EQ(held->GetCount(), group->GetCount());
+                for (int i = 0; i < group->GetCount(); ++i) {
+                    EXPECT_EQ(held->GetAt(i)->GetID(), group->GetAt(i)->GetID()) << i;
+                    EXPECT_TRUE(group->GetAt(i)->GetRect().IsRectEmpty()) << i;
+                }
+                continue;
+            }
+            for (int i = 0; i < group->GetCount(); ++i) {
+                CXTPControl* c = group->GetAt(i);
+                const CRect place = c->GetRect();
+                EXPECT_FALSE(place.IsRectEmpty()) << width << " group " << g << " control " << i;
+                EXPECT_TRUE(place.left >= rc.left && place.right <= rc.right) << width << " group " << g << " control " << i;
+                if (group->GetReduction() >= CXTPRibbonGroup::kReducedToSmall && c->GetType() != xtpControlGallery) {
+                    EXPECT_LT(place.Height(), 60) << width << " a large button made small";
+                }
+            }
+        }
+        reducedWidths += reduced > 0;
+    }
+    EXPECT_EQ(reducedWidths, 4);
+    EXPECT_EQ(home->GetGroup(home->GetGroupCount() - 1)->GetReduction(), CXTPRibbonGroup::kReducedToPopup) << "at 160 pixels";
+
+    shown.frame->MoveWindow(0, 0, 900, 500);
+    Pump(shown.frame);
+    for (int g = 0; g < home->GetGroupCount(); ++g)
+        EXPECT_EQ(home->GetGroup(g)->GetReduction(), CXTPRibbonGroup::kReducedNone) << g;
+    EXPECT_EQ(shown.Describe(), full);
+}
+
+// The quick-access row shows its buttons' icons alone, whatever their captions.
+TEST_F(RibbonLayoutTest, QuickAccessButtonsShowTheirIconsAlone)
+{
+    RibbonFrame shown(true);
+    shown.Build();
+    CXTPControls* quick = shown.ribbon->GetQuickAccessControls();
+    ASSERT_EQ(quick->GetCount(), 2);
+    for (int i = 0; i < quick->GetCount(); ++i) {
+        EXPECT_TRUE(quick->GetAt(i)->IsCaptionHidden()) << i;
+        EXPECT_LE(quick->GetAt(i)->GetRect().Width(), 24) << i;
+    }
+    CXTPControl* group = shown.ribbon->GetTab(0)->GetGroup(1)->GetAt(0);
+    EXPECT_FALSE(group->IsCaptionHidden()) << "a group's small button keeps its caption";
+}
+
 } // namespace

@@ -412,6 +412,80 @@ TEST_F(RibbonTest, TheFontBoxesShowTheFramesFontAndSize)
     Finish(*app);
 }
 
+// A frame narrower than the Home tab reduces its groups, the rightmost first, until every group
+// stands within the ribbon; a group reduced to a button keeps its commands in the button's popup.
+// A frame wide enough reduces none.
+TEST_F(RibbonTest, TheHomeTabFitsTheFrameByReducingItsGroups)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    CXTPRibbonBar* ribbon = Ribbon(frame);
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    CXTPRibbonTab* home = ribbon->FindTab(40268);
+    ASSERT_NE(home, nullptr);
+    home->Select();
+    for (int width : {2600, 1600, 1000, 600}) {
+        frame->MoveWindow(0, 0, width, 800);
+        frame->RecalcLayout();
+        CRect client;
+        ribbon->GetClientRect(&client);
+        ASSERT_GT(client.Width(), width / 2) << width;
+        int reduced = 0;
+        for (int g = 0; g < home->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = home->GetGroup(g);
+            if (!group->IsVisible())
+                continue;
+            EXPECT_LE(group->GetRect().right, client.right) << width << " group " << group->GetID();
+            reduced += group->GetReduction() != CXTPRibbonGroup::kReducedNone;
+            if (group->GetReduction() != CXTPRibbonGroup::kReducedToPopup)
+                continue;
+            CXTPCommandBar* popup = group->GetControlGroupPopup()->GetCommandBar();
+            ASSERT_NE(popup, nullptr) << group->GetID();
+            for (int i = 0; i < group->GetCount(); ++i)
+                if (group->GetAt(i)->IsVisible()) {
+                    EXPECT_NE(popup->GetControls()->FindControl(group->GetAt(i)->GetID()), nullptr)
+                        << width << " group " << group->GetID() << " control " << group->GetAt(i)->GetID();
+                }
+        }
+        if (width == 2600) {
+            EXPECT_EQ(reduced, 0);
+        } else {
+            EXPECT_GT(reduced, 0) << width;
+        }
+    }
+    Finish(*app);
+}
+
+// The cells group's delete button keeps its name when the sheet's update gives the menu's text,
+// and the quick-access row shows the standard commands' pictures alone.
+TEST_F(RibbonTest, TheRibbonsButtonsKeepTheirCaptionsAndTheQuickAccessShowsIcons)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    CXTPRibbonBar* ribbon = Ribbon(frame);
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    CXTPControl* remove = ribbon->FindControl(37115);
+    ASSERT_NE(remove, nullptr);
+    ribbon->OnUpdateCmdUI(frame, FALSE);
+    EXPECT_EQ(std::u16string(remove->GetCaption().GetString()), u"Delete");
+    CXTPControls* quick = ribbon->GetQuickAccessControls();
+    CXTPImageManager* images = frame->GetCommandBars()->GetImageManager();
+    for (int id : {57600, 57601, 57603, 57643, 57644, 57607}) {
+        CXTPControl* c = quick->FindControl(id);
+        ASSERT_NE(c, nullptr) << id;
+        EXPECT_FALSE(c->GetRect().IsRectEmpty()) << id;
+        EXPECT_TRUE(c->IsCaptionHidden()) << id;
+        EXPECT_NE(images->GetImage(UINT(id), 16), nullptr) << id;
+    }
+    Finish(*app);
+}
+
 TEST_F(RibbonTest, TheFramesShortcutsComeFromItsAcceleratorTable)
 {
     auto app = Start();

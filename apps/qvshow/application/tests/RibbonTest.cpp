@@ -951,6 +951,33 @@ TEST_F(ClassicApp, TheCustomizeSheetsKeysLastAndAStyleChangeWaitsForARestart)
     Finish(*again);
 }
 
+// The quick-access row shows the standard commands' pictures alone.
+TEST_F(RibbonApp, TheQuickAccessRowShowsTheStandardCommandsIcons)
+{
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    if (!frame->IsRibbonStyle() || !frame->GetRibbonBar()) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    CXTPControls* quick = ribbon->GetQuickAccessControls();
+    CXTPImageManager* images = frame->GetCommandBars()->GetImageManager();
+    for (int id : {57600, 57601, 57603, 57643, 57644, 57607}) {
+        CXTPControl* c = quick->FindControl(id);
+        ASSERT_NE(c, nullptr) << id;
+        EXPECT_FALSE(c->GetRect().IsRectEmpty()) << id;
+        EXPECT_TRUE(c->IsCaptionHidden()) << id;
+        EXPECT_NE(images->GetImage(UINT(id), 16), nullptr) << id;
+    }
+    Finish(*app);
+}
+
 TEST_F(RibbonApp, CustomizeOpensTheQuickAccessSheetAndCustomAnimationTheTaskPanes)
 {
     // The icon set is read through the XML reader's class, registered as installed.

@@ -338,6 +338,31 @@ TEST_F(Ribbon, TheApplicationButtonOpensTheApplicationMenuWithLargeIcons)
     Finish(*app);
 }
 
+// The quick-access row shows the standard commands' pictures alone.
+TEST_F(Ribbon, TheQuickAccessRowShowsTheStandardCommandsIcons)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    if (!frame->IsRibbonStyle()) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    CXTPControls* quick = ribbon->GetQuickAccessControls();
+    CXTPImageManager* images = frame->GetCommandBars()->GetImageManager();
+    for (int id : {57600, 57601, 57603, 57643, 57644, 57607}) {
+        CXTPControl* c = quick->FindControl(id);
+        ASSERT_NE(c, nullptr) << id;
+        EXPECT_FALSE(c->GetRect().IsRectEmpty()) << id;
+        EXPECT_TRUE(c->IsCaptionHidden()) << id;
+        EXPECT_NE(images->GetImage(UINT(id), 16), nullptr) << id;
+    }
+    Finish(*app);
+}
+
 TEST_F(Ribbon, CommandPopupsLoseTheCommandsThisProgramDoesNotOffer)
 {
     BOOL started = FALSE;
