@@ -16,6 +16,7 @@
 #include "libs/qvow/impex/Escher.h"
 #include "platform/com/ObjIdl.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -230,18 +231,86 @@ std::vector<STUB_frame*> PageStubs(CWDocument& doc, int page, BOOL header, BOOL 
 
 } // namespace
 
+namespace {
+
+void AttachIfMoved(GFieldAnchor* a, const ctx::c_ctx& call)
+{
+    if (a && a->impl->state == GFieldAnchor::InText && !a->impl->attached_in_place())
+        a->impl->attach_to_page_group(call);
+}
+
+// The anchors of the main body's list that can change what the page shows: those whose text is
+// on it (they belong in its group) and those its group holds (their text may have left it),
+// each once, in the list's order.
+std::vector<GFieldAnchor*> MainAnchorsOfPage(CWDocument& doc, CTextBody& main, int page)
+{
+    std::vector<std::pair<int, GFieldAnchor*>> found;
+    auto take = [&](GFieldAnchor* a) {
+        if (CWPlaceHolder* h = a && a->impl ? a->impl->holder : nullptr;
+            h && h->anchor == a && h->listedIn == &main)
+            found.emplace_back(h->listIndex, a);
+    };
+    // Fields stand in text order and pages follow the text: the page's fields are one run.
+    auto pageOf = [&](int i) { return std::max(0, main.FindFrameIndexAt(main.fields[i]->m_nPos)); };
+    int lo = 0, hi = main.fields.GetCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (pageOf(mid) < page)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (int i = lo; i < main.fields.GetCount() && pageOf(i) == page; ++i)
+        if (main.fields[i]->m_nKind == GField::Anchor)
+            take(static_cast<GFieldAnchor*>(main.fields[i]));
+    if (CFrame* frame = PageFrame(doc, page))
+        if (auto it = doc.pageGroups.find(frame->serial); it != doc.pageGroups.end() && it->second) {
+            std::unique_ptr<object_iterator> all(it->second->iterate());
+            for (; !all->is_done(); all->next())
+                if (GFieldAnchor::IMPL* impl =
+                        GFieldAnchor::IMPL::find_anchor_of_object(query<I_entity>(all->current())))
+                    take(impl->field);
+        }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<GFieldAnchor*> anchors;
+    for (const auto& [index, a] : found)
+        anchors.push_back(a);
+    return anchors;
+}
+
+} // namespace
+
 void AttachMovedAnchors(CWDocument& doc, const ctx::c_ctx& call)
 {
     for (CTextBody* body : doc.bodies)
         for (int i = 0; body && i < body->drawingAnchors.GetCount(); ++i)
-            if (GFieldAnchor* a = body->drawingAnchors[i]->anchor;
-                a && a->impl->state == GFieldAnchor::InText && !a->impl->attached_in_place())
-                a->impl->attach_to_page_group(call);
+            AttachIfMoved(body->drawingAnchors[i]->anchor, call);
+}
+
+void AttachMovedAnchors(CWDocument& doc, const ctx::c_ctx& call, int page)
+{
+    CTextBody* main = doc.GetMainBody();
+    for (CTextBody* body : doc.bodies) {
+        if (!body || body == main)
+            continue;
+        for (int i = 0; i < body->drawingAnchors.GetCount(); ++i)
+            AttachIfMoved(body->drawingAnchors[i]->anchor, call);
+        // An object moved here out of the main text keeps its place in the main body's list.
+        for (int i = 0; main && i < body->fields.GetCount(); ++i)
+            if (GField* f = body->fields[i]; f->m_nKind == GField::Anchor)
+                if (auto* a = static_cast<GFieldAnchor*>(f);
+                    a->impl && a->impl->holder && a->impl->holder->listedIn == main)
+                    AttachIfMoved(a, call);
+    }
+    if (main)
+        for (GFieldAnchor* a : MainAnchorsOfPage(doc, *main, page))
+            AttachIfMoved(a, call);
 }
 
 void BeginPageDrawing(CWDocument& doc, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer)
 {
-    AttachMovedAnchors(doc, ctx::c_ctx::method(doc.context));
+    AttachMovedAnchors(doc, ctx::c_ctx::method(doc.context), page);
     // Every frame of the page maps device points onto the page's drawing units; MM_LOMETRIC's y
     // grows upward, so the page's bottom is at -height.
     for (STUB_frame* stub : PageStubs(doc, page, header, footer)) {

@@ -43,7 +43,11 @@ void AttachAnchorsToPages(CWDocument& document);
 // page drawing does this first: otherwise an object stays drawn on the page it was placed on
 // before the text was laid out.
 void AttachMovedAnchors(CWDocument& document, const qvo::ctx::c_ctx& ctx);
-// Before the page's text is drawn (after the moved anchors are attached): the paint rectangles of the page's frames (main text, and the
+// The same for what one page shows, without walking the main text's other pages: its anchors
+// whose text is on the page or whose object its group holds, and the anchors of the other
+// bodies. A page out of range finds no main-text anchors.
+void AttachMovedAnchors(CWDocument& document, const qvo::ctx::c_ctx& ctx, int page);
+// Before the page's text is drawn (after the page's moved anchors are attached): the paint rectangles of the page's frames (main text, and the
 // header and footer when shown), so that in-line objects find their place. After it: the
 // objects of those frames over the text. dc is in MM_LOMETRIC with the page's top-left corner
 // at the origin.

@@ -23,7 +23,7 @@ CWPlaceHolder* CWPlaceHolder::Create(CTextBody* body, int pos, INT mode, ctx::c_
         return nullptr;
     }
     holder->anchor = new GFieldAnchor(pos, GFieldAnchor::OutOfText, holder, body);
-    body->drawingAnchors.Append(holder);
+    holder->Enlist(body);
     return holder;
 }
 
@@ -34,8 +34,15 @@ CWPlaceHolder* CWPlaceHolder::CreateForAnchor(INT mode, ctx::c_ctx, TPtr<I_entit
     holder->LinkEntity();
     holder->mode = mode;
     if (holder->body)
-        holder->body->drawingAnchors.Append(holder);
+        holder->Enlist(holder->body);
     return holder;
+}
+
+void CWPlaceHolder::Enlist(CTextBody* list)
+{
+    listedIn = list;
+    listIndex = list->drawingAnchors.GetCount();
+    list->drawingAnchors.Append(this);
 }
 
 CWPlaceHolder* CWPlaceHolder::FromEntity(TPtr<I_entity> entity)

@@ -100,6 +100,10 @@ public:
     virtual ~CWPlaceHolder();
 
     CTextBody* body = nullptr;
+    // The body whose list holds the placeholder and its place there, fixed for its life (body
+    // follows the anchor into another body; the list entry stays).
+    CTextBody* listedIn = nullptr;
+    int listIndex = -1;
     INT mode = FloatingWrapped;
     GFieldAnchor* anchor = nullptr;
     // Set by an import that read more of the wrap than the mode holds; none otherwise.
@@ -107,5 +111,6 @@ public:
 
 private:
     CWPlaceHolder(CTextBody* body, qvo::TPtr<qvo::I_entity> entity);
+    void Enlist(CTextBody* list);
     qvo::TPtr<qvo::I_entity> m_entity;
 };

@@ -826,4 +826,66 @@ TEST_F(Drawings, AnInLineObjectInATableCellIsDrawnInItsCellOnTheTablesPage)
     EXPECT_EQ(PagePixels(*doc, 0).Count(RGB(153, 204, 255), 0, 0, 794, 1123), 0);
 }
 
+// Each page's drawing walks only its own anchors: those whose text is on it and those its group
+// holds. After edits that move anchors across pages (a page break before them, then its removal),
+// add one and delete one, the page drawn holds exactly the objects anchored on it.
+TEST_F(Drawings, EachDrawnPageHoldsTheObjectsAnchoredOnItAfterEdits)
+{
+    body->InsertText(body->GetTextLength() - 3, u"\f\rSecond page.\r\f\rThird page.\r", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->GetPageCount(), 3);
+    auto onPage = [&](int page) {
+        for (int pos = 0; pos < body->GetTextLength() - 3; ++pos)
+            if (body->FindFrameIndexAt(pos) == page && body->text[pos] != u'\f')
+                return pos;
+        return -1;
+    };
+    std::vector<TPtr<I_the_object>> objects;
+    std::vector<GFieldAnchor*> anchors;
+    auto add = [&](int page) {
+        objects.push_back(Shape({0, 0, 100, 100}));
+        anchors.push_back(wdraw::InsertDrawingObject(*body, onPage(page) + 1, query<I_entity>(objects.back()),
+                                                     CWPlaceHolder::Floating));
+        ASSERT_TRUE(anchors.back());
+    };
+    for (int page = 0; page < 3; ++page)
+        add(page);
+    // Every page drawn in turn, first to last or last to first (an object whose text has left a
+    // page may then be drawn first on the page it left or on the one it came to): the objects in
+    // its group are those anchored on it.
+    auto drawEachPage = [&](const char* step, bool lastFirst) {
+        doc->LayoutAllBodies();
+        const int pages = doc->GetPageCount();
+        for (int k = 0; k < pages; ++k) {
+            const int page = lastFirst ? pages - 1 - k : k;
+            wdraw::AttachMovedAnchors(*doc, ctx::c_ctx::method(doc->context), page);
+            TPtr<IMP_page_group> group = Page(page);
+            ASSERT_TRUE(group) << step << " page " << page;
+            for (size_t i = 0; i < objects.size(); ++i) {
+                const bool here = anchors[i]->impl->state == GFieldAnchor::InText &&
+                                  body->FindFrameIndexAt(anchors[i]->GetPos()) == page;
+                EXPECT_EQ(group->index_of(doc->context, query<I_base_object>(objects[i])) >= 0, here)
+                    << step << ": object " << i << " on page " << page;
+            }
+        }
+    };
+    drawEachPage("placed", false);
+    const int length = body->GetTextLength();
+    body->InsertText(0, u"\f", nullptr, FALSE); // every anchor a page on
+    doc->LayoutAllBodies();
+    ASSERT_EQ(body->FindFrameIndexAt(anchors[0]->GetPos()), 1);
+    drawEachPage("moved on", true);
+    body->DeleteRange(0, body->GetTextLength() - length, TRUE); // and back (the break has a paragraph of its own)
+    doc->LayoutAllBodies();
+    ASSERT_EQ(body->FindFrameIndexAt(anchors[0]->GetPos()), 0);
+    drawEachPage("moved back", false);
+    add(1);
+    body->InsertText(onPage(1), u"\f", nullptr, FALSE); // the second page's anchors to the third
+    drawEachPage("added", false);
+    const int gone = anchors[2]->GetPos();
+    body->DeleteRange(gone, gone + 1, TRUE);
+    ASSERT_EQ(anchors[2]->impl->state, GFieldAnchor::OutOfText);
+    drawEachPage("deleted", true);
+}
+
 } // namespace
