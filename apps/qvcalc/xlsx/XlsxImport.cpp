@@ -592,7 +592,7 @@ bool Reader::ReadValue(const sml::C_CT_Cell* c, CCCellValue& value, std::optiona
         // generated workbook's empty cells): the text to its left runs on across it.
         if (!hasV || (v.empty() && !c->get_f()))
             return false;
-        value.SetText(v);
+        value.SetText(KeptText(v));
         return true;
     case kCellInline:
         // Writers that give an inline string as a plain value (a formula's result among
@@ -600,10 +600,10 @@ bool Reader::ReadValue(const sml::C_CT_Cell* c, CCCellValue& value, std::optiona
         if (!c->get_is()) {
             if (!hasV)
                 return false;
-            value.SetText(v);
+            value.SetText(KeptText(v));
             return true;
         }
-        value.SetText(RichText(c->get_is()));
+        value.SetText(KeptText(RichText(c->get_is())));
         if (runFont)
             *runFont = DominantRunFont(*c->get_is());
         return true;
@@ -615,6 +615,21 @@ bool Reader::ReadValue(const sml::C_CT_Cell* c, CCCellValue& value, std::optiona
         return true;
     }
     }
+}
+
+cells::CCText Reader::KeptText(std::u16string_view text)
+{
+    // Long texts seldom repeat, and a sheet of distinct texts should not pay for a table of
+    // them all.
+    constexpr std::size_t kMaxKeptUnits = 64, kMaxKeptTexts = 1 << 16;
+    if (text.size() > kMaxKeptUnits)
+        return cells::CCText(text);
+    if (auto it = keptTexts.find(text); it != keptTexts.end())
+        return it->second;
+    cells::CCText kept(text);
+    if (keptTexts.size() < kMaxKeptTexts)
+        keptTexts.emplace(kept.view(), kept);
+    return kept;
 }
 
 std::u16string Reader::RichText(const sml::C_CT_Rst* rst)

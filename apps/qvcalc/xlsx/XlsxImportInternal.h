@@ -66,6 +66,7 @@
 #include <set>
 #include <utility>
 #include <string>
+#include <unordered_map>
 
 namespace sml = msox::ooxml::sml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
@@ -109,6 +110,10 @@ struct Reader {
     std::vector<cells::CCText> sharedTexts = {};
     // The items of runs whose text is mostly in a font a run states (CSSharedStrings::runFonts).
     std::vector<std::pair<std::uint32_t, CSRunFont>> sharedRunFonts = {};
+    // Short inline and formula-result texts, each kept once while the workbook is read (a
+    // generated sheet repeats its labels down a million cells): equal texts share one copy.
+    // Keyed by the kept text's own characters.
+    std::unordered_map<std::u16string_view, cells::CCText> keptTexts = {};
     // Sheets whose protection is switched on once the whole workbook is read.
     std::vector<int> protectedSheets = {};
     // The lock of each cellXfs entry.
@@ -192,6 +197,9 @@ struct Reader {
     void ReadRows(const sml::C_CT_SheetData* data, SheetRead& read);
     bool ReadValue(const sml::C_CT_Cell* c, CCCellValue& value, std::optional<CSRunFont>* runFont = nullptr);
     static std::u16string RichText(const sml::C_CT_Rst* rst);
+    // The kept copy of a short text (made at its first meeting); a long one, or one past the
+    // table's size, is a copy of its own.
+    cells::CCText KeptText(std::u16string_view text);
     int ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol);
     void ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int col, int row);
     static bool IsArrayOverCells(const sml::C_CT_CellFormula* f);

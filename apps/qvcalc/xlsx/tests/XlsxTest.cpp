@@ -1327,3 +1327,27 @@ TEST_F(Xlsx, InlineStringsGivenAsValuesShowTheirText)
     EXPECT_EQ(s.GetCellValueText(0, 1), u"from outside");
     Close(wb);
 }
+
+// Equal short inline texts are kept once for all their cells (a generated sheet repeats its
+// labels down every row); a cell edited later takes its own text and the others keep theirs.
+TEST_F(Xlsx, RepeatedInlineTextsShareOneCopyAndStayApartOnEdit)
+{
+    const std::string path = TempPath("inline-repeated.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>label</t></is></c>"
+                       "<c r=\"B1\" t=\"inlineStr\"><is><t>label</t></is></c>"
+                       "<c r=\"C1\" t=\"str\"><v>label</v></c>"
+                       "<c r=\"D1\" t=\"inlineStr\"><is><t>other</t></is></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    auto text = [&](int col) { return s.FindCell(0, BYTE(col))->GetValue().GetText(); };
+    EXPECT_EQ(text(0).c_str(), text(1).c_str());
+    EXPECT_EQ(text(0).c_str(), text(2).c_str());
+    EXPECT_EQ(text(3).view(), u"other");
+    s.SetCellText(1, 0, u"changed");
+    EXPECT_EQ(s.GetCellValueText(0, 0), u"label");
+    EXPECT_EQ(s.GetCellValueText(1, 0), u"changed");
+    EXPECT_EQ(s.GetCellValueText(2, 0), u"label");
+    EXPECT_EQ(s.GetCellValueText(3, 0), u"other");
+    Close(wb);
+}
