@@ -2,7 +2,8 @@
 // frame shows, text typed into it goes into the document and the Save keystroke writes it, and
 // the window manager's close request ends the program; a click on a ribbon tab opens the tab, a
 // dialog opens modal over the frame and closes with Escape or Enter, and text copied here is
-// pasted into the spreadsheet; the frame shows the program's icon.
+// pasted into the spreadsheet; the frame shows the program's icon. The presentation program
+// started on a deck shows its painted frame too.
 #include "libs/qvcore/tests/ProgramRun.h"
 #include "platform/user/tests/XvfbRun.h"
 
@@ -262,6 +263,38 @@ TEST_F(WriteOnDisplay, ClipboardCarriesTextToTheSpreadsheet)
                           "open(sys.argv[2], 'w').write(str(openpyxl.load_workbook(sys.argv[1]).active['A1'].value))\n",
                           {book.string(), text.string()}));
     EXPECT_EQ(ReadAll(text), "Copied from a letter");
+    closeAndWait(*m_app, m_frame);
+}
+
+TEST_F(WriteOnDisplay, ThePresentationProgramShowsItsPaintedFrameOnADeck)
+{
+    const std::string show = std::string(QV_BIN_DIR) + "/qvshow";
+    const std::string maker = std::string(QV_BIN_DIR) + "/qvshow_make_sample";
+    if (!fs::exists(show) || !fs::exists(maker))
+        GTEST_SKIP() << show << " or " << maker << " is not built";
+    const fs::path deck = m_dir / "deck with a long name.pptx";
+    {
+        Child make({maker, deck.string(), (m_dir / "deck.txt").string()}, "", true, &m_env);
+        ASSERT_TRUE(make.started());
+        ASSERT_EQ(make.wait(), 0);
+    }
+    Child slides({show, deck.string()}, display(), false, &m_env);
+    ASSERT_TRUE(slides.started());
+    const uint32_t showFrame = waitForWindow(display(), "^Orvanta Presentation$");
+    ASSERT_NE(showFrame, 0u) << "the presentation's frame did not show";
+    // Its ribbon's strip and its slide pane: painted, not one colour.
+    const auto painted = [](const std::string& shot) {
+        const size_t pixel = 3;
+        for (size_t i = pixel; i + pixel <= shot.size(); i += pixel)
+            if (shot.compare(i, pixel, shot, 0, pixel) != 0)
+                return true;
+        return false;
+    };
+    std::string shot;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && !painted(shot);)
+        shot = pixels(std::to_string(showFrame), "900x400+0+20");
+    EXPECT_TRUE(painted(shot)) << "the presentation's frame is not painted";
+    closeAndWait(slides, showFrame);
     closeAndWait(*m_app, m_frame);
 }
 
