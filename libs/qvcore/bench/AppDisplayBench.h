@@ -38,6 +38,17 @@ inline int RunOnOwnDisplay(char** argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// The benchmark program's main: on a display of its own, then the benchmarks.
+inline int DisplayBenchMain(int argc, char** argv)
+{
+    if (const int status = RunOnOwnDisplay(argv); status >= 0)
+        return status;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // `fill` gives the started program its document (false: it could not).
 template <class App>
 void FullWindowRepaintShown(benchmark::State& state, const std::string& tag, const std::vector<std::u16string>& args,

@@ -45,12 +45,4 @@ void QvcalcSheetRepaintShown(benchmark::State& state)
 
 BENCHMARK(QvcalcSheetRepaintShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    if (const int status = qvbench::RunOnOwnDisplay(argv); status >= 0)
-        return status;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return qvbench::DisplayBenchMain(argc, argv); }
