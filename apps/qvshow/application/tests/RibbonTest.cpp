@@ -127,40 +127,79 @@ protected:
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
+    // The program started with its ribbon, whose tab definitions and icon set are read through
+    // the XML reader's class, registered as installed; `skip` says why a test cannot run (the
+    // reader not built, or the classic bars chosen, the program then finished).
+    struct RibbonStart {
+        std::unique_ptr<CPApp> app;
+        CMainFrame* frame = nullptr;
+        CXTPRibbonBar* ribbon = nullptr;
+        const char* skip = nullptr;
+    };
+    RibbonStart StartWithRibbon()
+    {
+        RibbonStart s;
+        HMODULE reader = ::LoadLibraryW(u"msxml6");
+        auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+        if (!reg || FAILED(reg())) {
+            s.skip = "the XML reader is not built";
+            return s;
+        }
+        s.app = Start({});
+        s.frame = dynamic_cast<CMainFrame*>(s.app->m_pMainWnd);
+        if (s.frame && s.frame->IsRibbonStyle())
+            s.ribbon = static_cast<CXTPRibbonBar*>(s.frame->GetRibbonBar());
+        if (s.frame && !s.ribbon) {
+            Finish(*s.app);
+            s.app.reset();
+            s.skip = "the classic bars are chosen";
+        }
+        return s;
+    }
 
     TempConfigDir m_config;
     std::vector<std::pair<std::string, std::string>> m_saved;
     std::vector<DWORD> m_cookies;
 };
 
+// A test that needs the program with its ribbon: started before the test, skipped where the
+// XML reader is not built or the classic bars are chosen.
+class RibbonStarted : public RibbonApp {
+protected:
+    void SetUp() override
+    {
+        RibbonApp::SetUp();
+        RibbonStart started = StartWithRibbon();
+        if (started.skip)
+            GTEST_SKIP() << started.skip;
+        m_app = std::move(started.app);
+        m_frame = started.frame;
+        m_ribbon = started.ribbon;
+        ASSERT_NE(m_frame, nullptr);
+        ASSERT_NE(m_ribbon, nullptr);
+    }
+
+    std::unique_ptr<CPApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    CXTPRibbonBar* m_ribbon = nullptr;
+};
+
 } // namespace
 
 // Every tab, group and command of the ribbon shows a caption: the language library's string of
 // its id, which the spreadsheet's ribbon shares where the ids are the same.
-TEST_F(RibbonApp, TheTabsGroupsAndCommandsCarryTheirCaptions)
+TEST_F(RibbonStarted, TheTabsGroupsAndCommandsCarryTheirCaptions)
 {
-    HMODULE reader = ::LoadLibraryW(u"msxml6");
-    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
-    if (!reg || FAILED(reg()))
-        GTEST_SKIP() << "the XML reader is not built";
-    auto app = Start({});
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
     const std::pair<int, std::u16string> tabs[] = {
         {40268, u"Home"}, {40269, u"Insert"}, {40272, u"Slide Show"}, {40271, u"Tools"}, {40273, u"View"}};
     for (int i = 0; i < int(std::size(tabs)); ++i) {
-        ASSERT_NE(ribbon->GetTab(i), nullptr) << i;
-        EXPECT_EQ(ribbon->GetTab(i)->GetID(), tabs[i].first) << i;
-        EXPECT_EQ(std::u16string(ribbon->GetTab(i)->GetCaption().GetString()), tabs[i].second) << i;
+        ASSERT_NE(m_ribbon->GetTab(i), nullptr) << i;
+        EXPECT_EQ(m_ribbon->GetTab(i)->GetID(), tabs[i].first) << i;
+        EXPECT_EQ(std::u16string(m_ribbon->GetTab(i)->GetCaption().GetString()), tabs[i].second) << i;
     }
-    for (int t = 0; t < ribbon->GetTabCount(); ++t)
-        for (int g = 0; g < ribbon->GetTab(t)->GetGroupCount(); ++g) {
-            CXTPRibbonGroup* group = ribbon->GetTab(t)->GetGroup(g);
+    for (int t = 0; t < m_ribbon->GetTabCount(); ++t)
+        for (int g = 0; g < m_ribbon->GetTab(t)->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = m_ribbon->GetTab(t)->GetGroup(g);
             EXPECT_FALSE(group->GetCaption().IsEmpty()) << group->GetID();
             for (int c = 0; c < group->GetCount(); ++c) {
                 CXTPControl* control = group->GetAt(c);
@@ -171,8 +210,8 @@ TEST_F(RibbonApp, TheTabsGroupsAndCommandsCarryTheirCaptions)
             }
         }
     // So do the tabs over the slide view.
-    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
-    CDocument* doc = app->GetPTemplate()->GetNextDoc(pos);
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    CDocument* doc = m_app->GetPTemplate()->GetNextDoc(pos);
     CPTabbedView* tabbed = nullptr;
     for (POSITION v = doc ? doc->GetFirstViewPosition() : nullptr; v && !tabbed;)
         tabbed = dynamic_cast<CPTabbedView*>(doc->GetNextView(v));
@@ -181,33 +220,20 @@ TEST_F(RibbonApp, TheTabsGroupsAndCommandsCarryTheirCaptions)
     ASSERT_EQ(tabbed->Tabs().GetItemCount(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(std::u16string(tabbed->Tabs().GetItem(i)->GetCaption().GetString()), pages[i]) << i;
-    Finish(*app);
+    Finish(*m_app);
 }
 
-TEST_F(RibbonApp, HoldsTheTabsZoomBoxAndGalleries)
+TEST_F(RibbonStarted, HoldsTheTabsZoomBoxAndGalleries)
 {
-    // The tab definitions are read through the XML reader's class, registered as installed.
-    HMODULE reader = ::LoadLibraryW(u"msxml6");
-    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
-    if (!reg || FAILED(reg()))
-        GTEST_SKIP() << "the XML reader is not built";
-    auto app = Start({});
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
-    IMP_commands_mainframe_ribbon* commands = frame->RibbonCommands();
-    ASSERT_EQ(commands->Ribbon(), ribbon);
+    IMP_commands_mainframe_ribbon* commands = m_frame->RibbonCommands();
+    ASSERT_EQ(commands->Ribbon(), m_ribbon);
     for (int tab : {40268, 40269, 40271, 40272, 40273})
-        EXPECT_NE(ribbon->FindTab(tab), nullptr) << tab;
-    EXPECT_NE(dynamic_cast<CPZoomComboBox*>(ribbon->FindGroup(40294)->FindControl(40234)), nullptr);
-    auto* speeds = dynamic_cast<CXTPControlComboBox*>(ribbon->FindGroup(40298)->FindControl(40362));
+        EXPECT_NE(m_ribbon->FindTab(tab), nullptr) << tab;
+    EXPECT_NE(dynamic_cast<CPZoomComboBox*>(m_ribbon->FindGroup(40294)->FindControl(40234)), nullptr);
+    auto* speeds = dynamic_cast<CXTPControlComboBox*>(m_ribbon->FindGroup(40298)->FindControl(40362));
     ASSERT_NE(speeds, nullptr);
     EXPECT_EQ(speeds->GetCount(), 3);
-    auto* transitions = dynamic_cast<CXTPControlGallery*>(ribbon->FindGroup(40298)->FindControl(40390));
+    auto* transitions = dynamic_cast<CXTPControlGallery*>(m_ribbon->FindGroup(40298)->FindControl(40390));
     ASSERT_NE(transitions, nullptr);
     // Six section labels and 31 transitions.
     EXPECT_EQ(transitions->GetItemCount(), 37);
@@ -223,8 +249,8 @@ TEST_F(RibbonApp, HoldsTheTabsZoomBoxAndGalleries)
         }
 
     // A transition picked in the gallery applies as its menu command does.
-    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
-    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
     ASSERT_NE(doc, nullptr);
     CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
     ASSERT_NE(slide, nullptr);
@@ -240,12 +266,12 @@ TEST_F(RibbonApp, HoldsTheTabsZoomBoxAndGalleries)
     notify.pControl = transitions;
     LRESULT result = 0;
     AFX_NOTIFY info{&result, &notify.hdr};
-    EXPECT_TRUE(frame->OnCmdMsg(40390, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+    EXPECT_TRUE(m_frame->OnCmdMsg(40390, MAKELONG(100, WM_NOTIFY), &info, nullptr));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(slide->Animation().effect, IMP_commands_selection_transition::TypeOfCommand(40444));
 
     // The drawing tab shows while a slide object is selected.
-    if (CXTPRibbonTab* drawing = ribbon->FindTab(42164)) {
+    if (CXTPRibbonTab* drawing = m_ribbon->FindTab(42164)) {
         const CPRectF box{10, 10, 100, 100};
         CPSlideObject* shape = slide->NewObject(1, &box);
         ASSERT_NE(shape, nullptr);
@@ -256,7 +282,7 @@ TEST_F(RibbonApp, HoldsTheTabsZoomBoxAndGalleries)
         commands->UpdateContextualTab();
         EXPECT_FALSE(drawing->IsVisible());
     }
-    Finish(*app);
+    Finish(*m_app);
 }
 
 TEST_F(RibbonApp, TheStatusBarShowsThePositionAndFollowsTheZoom)
@@ -462,22 +488,10 @@ TEST_F(RibbonApp, TheOptionsSheetAppliesItsPagesAndTheStatusBar)
     Finish(*app);
 }
 
-TEST_F(RibbonApp, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopups)
+TEST_F(RibbonStarted, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopups)
 {
-    HMODULE reader = ::LoadLibraryW(u"msxml6");
-    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
-    if (!reg || FAILED(reg()))
-        GTEST_SKIP() << "the XML reader is not built";
-    auto app = Start({});
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
     // The application menu is the program's own, with large icons and its export page.
-    CXTPControlPopup* system = ribbon->GetSystemButton();
+    CXTPControlPopup* system = m_ribbon->GetSystemButton();
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->GetIconId(), 17101);
     CXTPCommandBar* menu = system->GetCommandBar();
@@ -502,7 +516,7 @@ TEST_F(RibbonApp, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopup
         EXPECT_NE(entries->FindControl(id), nullptr) << id;
 
     // The galleries the toolkit asks for as popups: the ribbon's items at their popup sizes.
-    IMP_commands_mainframe_ribbon* commands = frame->RibbonCommands();
+    IMP_commands_mainframe_ribbon* commands = m_frame->RibbonCommands();
     const struct {
         UINT id;
         CSize size;
@@ -521,7 +535,7 @@ TEST_F(RibbonApp, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopup
         gallery->InternalRelease();
     }
     // The ribbon's transition gallery opens the large one as its popup.
-    auto* inRibbon = dynamic_cast<CXTPControlGallery*>(ribbon->FindGroup(40298)->FindControl(40390));
+    auto* inRibbon = dynamic_cast<CXTPControlGallery*>(m_ribbon->FindGroup(40298)->FindControl(40390));
     ASSERT_NE(inRibbon, nullptr);
     CXTPCommandBar* popup = inRibbon->GetCommandBar();
     ASSERT_NE(popup, nullptr);
@@ -533,24 +547,12 @@ TEST_F(RibbonApp, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopup
     other.nID = 57600;
     EXPECT_FALSE(commands->OnCreateControl(&other));
     EXPECT_EQ(other.pControl, nullptr);
-    Finish(*app);
+    Finish(*m_app);
 }
 
-TEST_F(RibbonApp, TheNewSlideAndLayoutButtonsOpenTheLayoutGalleries)
+TEST_F(RibbonStarted, TheNewSlideAndLayoutButtonsOpenTheLayoutGalleries)
 {
-    HMODULE reader = ::LoadLibraryW(u"msxml6");
-    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
-    if (!reg || FAILED(reg()))
-        GTEST_SKIP() << "the XML reader is not built";
-    auto app = Start({});
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
-    IMP_commands_mainframe_ribbon* commands = frame->RibbonCommands();
+    IMP_commands_mainframe_ribbon* commands = m_frame->RibbonCommands();
     // The buttons (Home's slides group, Insert's) drop down the galleries at their popup sizes.
     const struct {
         int group, button;
@@ -562,7 +564,7 @@ TEST_F(RibbonApp, TheNewSlideAndLayoutButtonsOpenTheLayoutGalleries)
                    {40285, 17308, 40359, {230, 510}, commands->LayoutItems()}};
     CXTPControlGallery* popups[2] = {};
     for (const auto& b : buttons) {
-        CXTPRibbonGroup* group = ribbon->FindGroup(b.group);
+        CXTPRibbonGroup* group = m_ribbon->FindGroup(b.group);
         ASSERT_NE(group, nullptr) << b.group;
         CXTPControl* button = group->FindControl(b.button);
         ASSERT_NE(button, nullptr) << b.button;
@@ -576,8 +578,8 @@ TEST_F(RibbonApp, TheNewSlideAndLayoutButtonsOpenTheLayoutGalleries)
         popups[b.gallery == 40359] = gallery;
     }
 
-    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
-    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
     ASSERT_NE(doc, nullptr);
     CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
     ASSERT_NE(slide, nullptr);
@@ -594,7 +596,7 @@ TEST_F(RibbonApp, TheNewSlideAndLayoutButtonsOpenTheLayoutGalleries)
         notify.pControl = gallery;
         LRESULT result = 0;
         AFX_NOTIFY info{&result, &notify.hdr};
-        EXPECT_TRUE(frame->OnCmdMsg(UINT(gallery->GetID()), MAKELONG(100, WM_NOTIFY), &info, nullptr));
+        EXPECT_TRUE(m_frame->OnCmdMsg(UINT(gallery->GetID()), MAKELONG(100, WM_NOTIFY), &info, nullptr));
         slide->RefreshLayout(); // a chosen layout is built when the slide is next shown
     };
     // A layout picked from the layout button's popup applies to the slide as one undo step.
@@ -618,30 +620,18 @@ TEST_F(RibbonApp, TheNewSlideAndLayoutButtonsOpenTheLayoutGalleries)
     EXPECT_NE(added, slide);
     added->RefreshLayout();
     EXPECT_EQ(added->GetLayoutId(), CodeOfRow(2));
-    Finish(*app);
+    Finish(*m_app);
 }
 
-TEST_F(RibbonApp, TheZoomBoxShowsAndSetsTheActiveViewsZoom)
+TEST_F(RibbonStarted, TheZoomBoxShowsAndSetsTheActiveViewsZoom)
 {
-    HMODULE reader = ::LoadLibraryW(u"msxml6");
-    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
-    if (!reg || FAILED(reg()))
-        GTEST_SKIP() << "the XML reader is not built";
-    auto app = Start({});
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
-    auto* box = dynamic_cast<CPZoomComboBox*>(ribbon->FindGroup(40294)->FindControl(40234));
+    auto* box = dynamic_cast<CPZoomComboBox*>(m_ribbon->FindGroup(40294)->FindControl(40234));
     ASSERT_NE(box, nullptr);
     auto viewZoom = [&] {
         float zoom = -1;
         bool fit = false;
         CString list;
-        EXPECT_NE(msoxie::QueryZoom(frame, zoom, fit, list), 0);
+        EXPECT_NE(msoxie::QueryZoom(m_frame, zoom, fit, list), 0);
         return std::pair{zoom, fit};
     };
     auto shown = [&] {
@@ -657,21 +647,21 @@ TEST_F(RibbonApp, TheZoomBoxShowsAndSetsTheActiveViewsZoom)
         notify.pControl = box;
         LRESULT result = 0;
         AFX_NOTIFY info{&result, &notify.hdr};
-        EXPECT_TRUE(frame->OnCmdMsg(40234, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+        EXPECT_TRUE(m_frame->OnCmdMsg(40234, MAKELONG(100, WM_NOTIFY), &info, nullptr));
         return result;
     };
     // The update writes the view's zoom into the box, and gives it the view's list to choose from.
     ASSERT_EQ(box->GetCount(), 0);
-    qvtool::UpdateControl(box, frame, TRUE);
+    qvtool::UpdateControl(box, m_frame, TRUE);
     EXPECT_FALSE(shown().empty());
     EXPECT_GT(box->GetCount(), 1);
     const int entries = box->GetCount();
-    qvtool::UpdateControl(box, frame, TRUE);
+    qvtool::UpdateControl(box, m_frame, TRUE);
     EXPECT_EQ(box->GetCount(), entries) << "taken once";
     EXPECT_EQ(enter(u"50%"), 1);
     EXPECT_NEAR(viewZoom().first, 0.5f, 1e-4);
     box->SetEditText(u"");
-    qvtool::UpdateControl(box, frame, TRUE);
+    qvtool::UpdateControl(box, m_frame, TRUE);
     EXPECT_EQ(shown(), u"50%");
     EXPECT_TRUE(box->GetEnabled());
     // A text without a number leaves the zoom; the fit entry fits.
@@ -681,7 +671,7 @@ TEST_F(RibbonApp, TheZoomBoxShowsAndSetsTheActiveViewsZoom)
         enter(box->FitText().GetString());
         EXPECT_TRUE(viewZoom().second);
     }
-    Finish(*app);
+    Finish(*m_app);
 }
 
 TEST_F(RibbonApp, TheProgramsKeysReachTheirCommands)
@@ -952,22 +942,10 @@ TEST_F(ClassicApp, TheCustomizeSheetsKeysLastAndAStyleChangeWaitsForARestart)
 }
 
 // The quick-access row shows the standard commands' pictures alone.
-TEST_F(RibbonApp, TheQuickAccessRowShowsTheStandardCommandsIcons)
+TEST_F(RibbonStarted, TheQuickAccessRowShowsTheStandardCommandsIcons)
 {
-    HMODULE reader = ::LoadLibraryW(u"msxml6");
-    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
-    if (!reg || FAILED(reg()))
-        GTEST_SKIP() << "the XML reader is not built";
-    auto app = Start({});
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    if (!frame->IsRibbonStyle() || !frame->GetRibbonBar()) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
-    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
-    CXTPControls* quick = ribbon->GetQuickAccessControls();
-    CXTPImageManager* images = frame->GetCommandBars()->GetImageManager();
+    CXTPControls* quick = m_ribbon->GetQuickAccessControls();
+    CXTPImageManager* images = m_frame->GetCommandBars()->GetImageManager();
     for (int id : {57600, 57601, 57603, 57643, 57644, 57607}) {
         CXTPControl* c = quick->FindControl(id);
         ASSERT_NE(c, nullptr) << id;
@@ -975,41 +953,29 @@ TEST_F(RibbonApp, TheQuickAccessRowShowsTheStandardCommandsIcons)
         EXPECT_TRUE(c->IsCaptionHidden()) << id;
         EXPECT_NE(images->GetImage(UINT(id), 16), nullptr) << id;
     }
-    Finish(*app);
+    Finish(*m_app);
 }
 
-TEST_F(RibbonApp, CustomizeOpensTheQuickAccessSheetAndCustomAnimationTheTaskPanes)
+TEST_F(RibbonStarted, CustomizeOpensTheQuickAccessSheetAndCustomAnimationTheTaskPanes)
 {
-    // The icon set is read through the XML reader's class, registered as installed.
-    HMODULE reader = ::LoadLibraryW(u"msxml6");
-    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
-    if (!reg || FAILED(reg()))
-        GTEST_SKIP() << "the XML reader is not built";
-    auto app = Start({});
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    if (!frame->IsRibbonStyle() || !frame->GetRibbonBar()) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
     // The ribbon's icon set gives its commands their pictures, small and large.
-    CXTPImageManager* images = frame->GetCommandBars()->GetImageManager();
+    CXTPImageManager* images = m_frame->GetCommandBars()->GetImageManager();
     EXPECT_NE(images->GetImage(57637, 32), nullptr);
     EXPECT_NE(images->GetImage(42007, 16), nullptr);
     HeadlessScriptSetForTesting({{u"Customize", XTP_IDC_QUICKACCESS_ADD, {{XTP_IDC_QUICKACCESS_CATEGORY, u"Insert"},
                                                                          {XTP_IDC_QUICKACCESS_COMMANDS, u"New Slide"}}},
                                  {u"Customize", IDOK, {}}});
-    frame->SendMessage(WM_COMMAND, 42189, 0);
-    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
-    EXPECT_NE(ribbon->GetQuickAccessControls()->FindControl(17294), nullptr);
+    m_frame->SendMessage(WM_COMMAND, 42189, 0);
+    m_ribbon = static_cast<CXTPRibbonBar*>(m_frame->GetRibbonBar());
+    EXPECT_NE(m_ribbon->GetQuickAccessControls()->FindControl(17294), nullptr);
     HeadlessScriptSetForTesting({});
 
-    if (auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager())) {
+    if (auto* manager = dynamic_cast<COrvantaPanesManager*>(m_frame->GetPanesManager())) {
         manager->showPanes(FALSE);
-        frame->SendMessage(WM_COMMAND, 40365, 0);
+        m_frame->SendMessage(WM_COMMAND, 40365, 0);
         EXPECT_FALSE(manager->isPaneClosed());
     }
-    Finish(*app);
+    Finish(*m_app);
 }
 
 #include "support/qvspell/Languages.h"
