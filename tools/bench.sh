@@ -20,7 +20,7 @@
 # The word processor's and the spreadsheet's display benchmarks show the main frame with a page or a
 # sheet on an Xvfb of their own at 1920x1080 and repaint it whole: frames a second.
 # Starts: each program's headless start and print of a one-page file (.xlsx, .docx, .pptx) on a
-# warm profile beside ssconvert's (the workbook), AbiWord's (the letter, where installed) and
+# warm profile beside ssconvert's (the workbook), AbiWord's (the letter) and
 # LibreOffice's converter on the same file: the median of three runs' seconds and peak memory.
 # Then books of one family of range formulas each (growing SUM, AVERAGE, SUMIF, COUNTIF and
 # MATCH, and COUNTIF, SUMIF and MATCH over one shared range), each program three times, the
@@ -39,7 +39,8 @@ for a in "$@"; do
 done
 source tools/deps.sh
 source tools/common.sh
-qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}" time
+# AbiWord is the peer of the word processor's start; the tests never run it.
+qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}" time abiword
 qv_cache_setup
 
 qv_configure optimised >/dev/null
