@@ -1,10 +1,14 @@
 #include "libs/qvcore/app/ServerRegistration.h"
 
+#include "platform/win/File.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinError.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -74,16 +78,165 @@ bool RegisterModule(const char16_t* module)
     return registerServer && SUCCEEDED(registerServer());
 }
 
+// What a registration was made from is kept beside it, in the same store: a value of this key
+// per list of classes, named by the list's digest, holding the digest of the modules' files as
+// they were when their registration succeeded. A start whose modules are the same files finds
+// the value and reads nothing more; a registration another program's modules, a moved or a
+// rebuilt program made, or one that is missing, is made again.
+constexpr const char16_t* MarkKey = u"AppID\\Orvanta.ServerRegistration";
+
+class Digest {
+public:
+    void add(std::u16string_view text)
+    {
+        for (char16_t c : text)
+            byte(uint64_t(c));
+        byte(0x10000); // ends the text: "ab"+"c" differs from "a"+"bc"
+    }
+    void add(uint64_t value)
+    {
+        for (int i = 0; i < 8; ++i, value >>= 8)
+            byte(value & 0xFF);
+    }
+    std::u16string text() const
+    {
+        std::u16string out(16, u'0');
+        uint64_t v = m_hash;
+        for (int i = 15; i >= 0; --i, v >>= 4)
+            out[size_t(i)] = u"0123456789abcdef"[v & 0xF];
+        return out;
+    }
+
+private:
+    void byte(uint64_t b)
+    {
+        m_hash ^= b;
+        m_hash *= 0x100000001B3ull; // FNV-1a
+    }
+    uint64_t m_hash = 0xCBF29CE484222325ull;
+};
+
+// The folder of the program, where bare module names are looked up ("\\dir\\").
+std::u16string ProgramFolder()
+{
+    WCHAR path[1024] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    std::u16string folder(path, n < std::size(path) ? n : 0);
+    const size_t slash = folder.find_last_of(u"\\/");
+    folder.resize(slash == std::u16string::npos ? 0 : slash + 1);
+    return folder;
+}
+
+// A module's file as it is now: its path beside the program, size and time (or that it is not
+// there).
+void AddFile(Digest& digest, const std::u16string& path)
+{
+    digest.add(path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        digest.add(uint64_t(0));
+        return;
+    }
+    digest.add((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    digest.add((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+}
+
+void AddModuleFile(Digest& digest, const std::u16string& folder, std::u16string_view module)
+{
+    AddFile(digest, folder + u"lib" + std::u16string(module) + u".so");
+}
+
+// The files of every distinct module of `modules`, in their first order.
+std::u16string FilesDigest(const std::vector<std::u16string_view>& modules)
+{
+    const std::u16string folder = ProgramFolder();
+    Digest digest;
+    digest.add(folder);
+    std::vector<std::u16string_view> seen;
+    for (std::u16string_view m : modules) {
+        bool known = false;
+        for (std::u16string_view s : seen)
+            known = known || s == m;
+        if (known)
+            continue;
+        seen.push_back(m);
+        AddModuleFile(digest, folder, m);
+    }
+    return digest.text();
+}
+
+bool MarkCurrent(const std::u16string& list, const std::u16string& files)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, MarkKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    WCHAR value[32] = {};
+    DWORD type = 0, size = sizeof value - sizeof(WCHAR);
+    const bool read = RegQueryValueExW(key, list.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
+                      ERROR_SUCCESS;
+    RegCloseKey(key);
+    return read && type == REG_SZ && std::u16string_view(value) == files;
+}
+
+// Kept on disk with the registration it describes.
+void Mark(const std::u16string& list, const std::u16string& files)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, MarkKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, list.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(files.c_str()),
+                   DWORD((files.size() + 1) * sizeof(WCHAR)));
+    RegFlushKey(key);
+    RegCloseKey(key);
+}
+
+// The module's registration, made from a file beside the program: the class's server is that file.
+bool RegisteredFrom(const char16_t* clsid, const std::u16string& folder, const char16_t* module)
+{
+    const std::u16string expected = folder + u"lib" + module + u".so";
+    std::vector<WCHAR> path(expected.size() + 2);
+    LONG size = LONG(path.size() * sizeof(WCHAR));
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, ServerKey(clsid).c_str(), path.data(), &size) != ERROR_SUCCESS)
+        return false;
+    return std::u16string_view(path.data()) == expected;
+}
+
 } // namespace
 
 std::span<const QVServerClass> QVCommonServerClasses() { return CommonClasses; }
 
 bool QVRegisterServersIfMissing(std::span<const QVServerClass> classes)
 {
+    Digest listDigest;
+    std::vector<std::u16string_view> modules;
+    for (const QVServerClass& c : classes) {
+        listDigest.add(c.clsid);
+        listDigest.add(c.module);
+        modules.emplace_back(c.module);
+    }
+    const std::u16string list = listDigest.text(), files = FilesDigest(modules);
+    // A module another program unregistered since took its classes with it: the first class of
+    // each module stands for the module's.
+    auto firstsRegistered = [&] {
+        for (size_t i = 0; i < classes.size(); ++i) {
+            bool first = true;
+            for (size_t j = 0; j < i && first; ++j)
+                first = std::u16string_view(classes[j].module) != classes[i].module;
+            if (first && !Registered(ServerKey(classes[i].clsid)))
+                return false;
+        }
+        return true;
+    };
+    if (MarkCurrent(list, files) && firstsRegistered())
+        return true;
+    // Registered from other files, or not at all: each module of a class that is missing or
+    // served from elsewhere registers again (once).
+    const std::u16string folder = ProgramFolder();
     std::vector<std::u16string> tried;
     bool all = true;
     for (const QVServerClass& c : classes) {
-        if (Registered(ServerKey(c.clsid)))
+        if (RegisteredFrom(c.clsid, folder, c.module))
             continue;
         const std::u16string module = c.module;
         bool known = false;
@@ -95,22 +248,62 @@ bool QVRegisterServersIfMissing(std::span<const QVServerClass> classes)
         }
         all = Registered(ServerKey(c.clsid)) && all;
     }
+    if (all)
+        Mark(list, files);
     return all;
 }
 
 bool QVRegisterServersIfMissing(std::initializer_list<const char16_t*> classKeys,
                                 std::initializer_list<const char16_t*> modules)
 {
+    Digest listDigest;
+    for (const char16_t* key : classKeys)
+        listDigest.add(key);
+    std::vector<std::u16string_view> names;
+    for (const char16_t* module : modules) {
+        listDigest.add(module);
+        names.emplace_back(module);
+    }
+    const std::u16string list = listDigest.text(), files = FilesDigest(names);
     auto allRegistered = [&] {
         for (const char16_t* key : classKeys)
             if (!Registered(key))
                 return false;
         return true;
     };
-    if (allRegistered())
+    if (MarkCurrent(list, files) && allRegistered())
         return true;
+    // The keys may be there from other files: every module registers again.
     bool all = true;
     for (const char16_t* module : modules)
         all = RegisterModule(module) && all;
-    return all && allRegistered();
+    all = all && allRegistered();
+    if (all)
+        Mark(list, files);
+    return all;
 }
+
+namespace {
+
+// The program's file and the framework's, as they are now.
+std::u16string ProgramFilesDigest(const char16_t* what)
+{
+    WCHAR path[1024] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    Digest digest;
+    digest.add(std::u16string_view(what));
+    AddFile(digest, std::u16string(path, n < std::size(path) ? n : 0));
+    AddModuleFile(digest, ProgramFolder(), u"qvcore");
+    return digest.text();
+}
+
+std::u16string StartMarkName(const char16_t* what) { return std::u16string(u"start ") + what; }
+
+} // namespace
+
+bool QVStartRegistrationCurrent(const char16_t* what, const char16_t* present)
+{
+    return MarkCurrent(StartMarkName(what), ProgramFilesDigest(what)) && Registered(present);
+}
+
+void QVMarkStartRegistration(const char16_t* what) { Mark(StartMarkName(what), ProgramFilesDigest(what)); }
