@@ -328,7 +328,10 @@ BOOL CSApp::InitInstance()
     }
     // An ordinary start writes the workbook's classes, the server's scripts and its type library
     // registration unless this program's files wrote them last on this profile.
-    if (!QVStartRegistrationCurrent(u"qvcalc", u"CLSID\\{EA0116F9-8FA3-4e43-BDE7-CE60CFDFC1CE}\\LocalServer32")) {
+    CString filterExt;
+    m_pTemplate->GetDocString(filterExt, CDocTemplate::filterExt);
+    if (!QVStartRegistrationCurrent(u"qvcalc", {u"CLSID\\{EA0116F9-8FA3-4e43-BDE7-CE60CFDFC1CE}\\LocalServer32",
+                                                QVFirstFilterExtension(filterExt.GetString())})) {
         QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_INPLACE_SERVER, nullptr, nullptr);
         QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_DOC_OBJECT_SERVER, nullptr, nullptr);
         COleObjectFactory::UpdateRegistryAll(TRUE);

@@ -135,7 +135,7 @@ BOOL CExeModule::Start(const std::vector<std::u16string>& args)
     }
     // An ordinary start registers the objects unless this program's files registered them last
     // on this profile.
-    const bool current = request == 0 && QVStartRegistrationCurrent(u"qvwrite objects", ExeAppIdKey);
+    const bool current = request == 0 && QVStartRegistrationCurrent(u"qvwrite objects", {ExeAppIdKey, AppIdKey});
     HRESULT registered = S_OK;
     if (!current) {
         UpdateAppId(TRUE);

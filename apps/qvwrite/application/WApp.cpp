@@ -310,8 +310,11 @@ BOOL CWApp::InitInstance()
     Step("clipboard document");
     // The type library, the document's class and the factories are written unless this
     // program's files wrote them last on this profile.
+    CString filterExt;
+    m_pTemplate->GetDocString(filterExt, CDocTemplate::filterExt);
     const bool registered =
-        !m_bRegisterOnly && QVStartRegistrationCurrent(u"qvwrite", u"CLSID\\{379CA680-093A-11CF-85AA-00608CF6711A}\\LocalServer32");
+        !m_bRegisterOnly && QVStartRegistrationCurrent(u"qvwrite", {u"CLSID\\{379CA680-093A-11CF-85AA-00608CF6711A}\\LocalServer32",
+                                                                    QVFirstFilterExtension(filterExt.GetString())});
     if (registered || AfxOleRegisterTypeLib(AfxGetInstanceHandle(), LibraryId))
         Step("type library");
     if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated)

@@ -240,7 +240,7 @@ int CQVApp::ExitInstance()
 BOOL CQVApp::RegisterTypeLibrary()
 {
     // Written once for the program's and the framework's files on this profile.
-    if (QVStartRegistrationCurrent(u"framework type library", u"TypeLib\\{B8D7BAE1-093B-11CF-85AA-00608CF6711A}"))
+    if (QVStartRegistrationCurrent(u"framework type library", {u"TypeLib\\{B8D7BAE1-093B-11CF-85AA-00608CF6711A}"}))
         return TRUE;
     const BOOL registered = AfxOleRegisterTypeLib(AfxGetInstanceHandle(), kFrameworkLibId, u"qvcore.dll");
     if (registered)

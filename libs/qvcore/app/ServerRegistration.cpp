@@ -301,9 +301,23 @@ std::u16string StartMarkName(const char16_t* what) { return std::u16string(u"sta
 
 } // namespace
 
-bool QVStartRegistrationCurrent(const char16_t* what, const char16_t* present)
+bool QVStartRegistrationCurrent(const char16_t* what, std::initializer_list<std::u16string_view> present)
 {
-    return MarkCurrent(StartMarkName(what), ProgramFilesDigest(what)) && Registered(present);
+    if (!MarkCurrent(StartMarkName(what), ProgramFilesDigest(what)))
+        return false;
+    for (std::u16string_view key : present)
+        if (!key.empty() && !Registered(std::u16string(key)))
+            return false;
+    return true;
+}
+
+std::u16string QVFirstFilterExtension(std::u16string_view filterExt)
+{
+    const size_t dot = filterExt.find(u'.');
+    if (dot == std::u16string_view::npos)
+        return {};
+    const size_t end = filterExt.find(u';', dot);
+    return std::u16string(filterExt.substr(dot, end == std::u16string_view::npos ? end : end - dot));
 }
 
 void QVMarkStartRegistration(const char16_t* what) { Mark(StartMarkName(what), ProgramFilesDigest(what)); }

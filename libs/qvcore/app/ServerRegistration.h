@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
+#include <string_view>
 
 // A class a program creates through COM and the module that serves it (a bare name).
 struct QVServerClass {
@@ -32,7 +34,12 @@ bool QVRegisterServersIfMissing(std::initializer_list<const char16_t*> classKeys
 
 // The registration a program writes at every start (its classes, scripts, type libraries),
 // named `what`: current when this program's and the framework's files, as they are now, wrote
-// it (QVMarkStartRegistration after writing it, which flushes it to disk) and its key `present`
-// under HKEY_CLASSES_ROOT is there. A start that finds it current need not write it again.
-bool QVStartRegistrationCurrent(const char16_t* what, const char16_t* present);
+// it (QVMarkStartRegistration after writing it, which flushes it to disk) and each key of
+// `present` (under HKEY_CLASSES_ROOT; empty ones are passed over) is there. A start that finds
+// it current need not write it again.
+bool QVStartRegistrationCurrent(const char16_t* what, std::initializer_list<std::u16string_view> present);
 void QVMarkStartRegistration(const char16_t* what);
+
+// The extension a document template's filter registers under HKEY_CLASSES_ROOT (".qzw" of
+// "*.qzw;*.qzt"); empty when it names none.
+std::u16string QVFirstFilterExtension(std::u16string_view filterExt);

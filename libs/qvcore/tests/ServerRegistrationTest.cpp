@@ -105,15 +105,27 @@ TEST(StartRegistration, IsCurrentWhenMarkedAndItsKeyIsThere)
 {
     TempConfigDir config;
     constexpr const char16_t* key = u"CLSID\\{7D0F5C21-3B64-4E1A-9C55-2F8E4B1A6D90}\\LocalServer32";
-    EXPECT_FALSE(QVStartRegistrationCurrent(u"test program", key));
+    EXPECT_FALSE(QVStartRegistrationCurrent(u"test program", {key, u""}));
     ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, key, REG_SZ, u"program", 0), ERROR_SUCCESS);
-    EXPECT_FALSE(QVStartRegistrationCurrent(u"test program", key));
+    EXPECT_FALSE(QVStartRegistrationCurrent(u"test program", {key, u""}));
     QVMarkStartRegistration(u"test program");
-    EXPECT_TRUE(QVStartRegistrationCurrent(u"test program", key));
-    EXPECT_FALSE(QVStartRegistrationCurrent(u"another program", key));
+    EXPECT_TRUE(QVStartRegistrationCurrent(u"test program", {key, u""}));
+    EXPECT_FALSE(QVStartRegistrationCurrent(u"another program", {key}));
+    EXPECT_FALSE(QVStartRegistrationCurrent(u"test program", {key, u".qvtestext"})); // a key deleted since
     EXPECT_NE(ReadBytes(config.file("registry-hkcr.dat")).find("test%0020program"), std::string::npos);
     ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{7D0F5C21-3B64-4E1A-9C55-2F8E4B1A6D90}"), ERROR_SUCCESS);
-    EXPECT_FALSE(QVStartRegistrationCurrent(u"test program", key));
+    EXPECT_FALSE(QVStartRegistrationCurrent(u"test program", {key, u""}));
+}
+
+// The template filter's first extension is the key the document's registration writes.
+TEST(StartRegistration, TheFilterGivesItsFirstExtension)
+{
+    const struct {
+        const char16_t* filter;
+        const char* extension;
+    } cases[] = {{u"*.qzw", ".qzw"}, {u"*.qzs;*.qzt", ".qzs"}, {u"", ""}, {u"*", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(qvwin::ToUtf8(QVFirstFilterExtension(c.filter)), c.extension) << qvwin::ToUtf8(c.filter);
 }
 
 } // namespace
