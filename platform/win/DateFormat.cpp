@@ -6,14 +6,40 @@
 #include "platform/win/WinError.h"
 #include "platform/win/internal/IcuDates.h"
 
+#include <unicode/ucal.h>
+#include <unicode/udat.h>
 #include <unicode/uloc.h>
 
 #include <string>
 
 namespace {
 
+// The calendar and format functions, loaded once; null when any is missing.
+struct IcuDates {
+    decltype(&ucal_open) calOpen = QV_ICU_FUNCTION(ucal_open);
+    decltype(&ucal_close) calClose = QV_ICU_FUNCTION(ucal_close);
+    decltype(&ucal_setDateTime) calSetDateTime = QV_ICU_FUNCTION(ucal_setDateTime);
+    decltype(&ucal_getMillis) calGetMillis = QV_ICU_FUNCTION(ucal_getMillis);
+    decltype(&ucal_setMillis) calSetMillis = QV_ICU_FUNCTION(ucal_setMillis);
+    decltype(&ucal_get) calGet = QV_ICU_FUNCTION(ucal_get);
+    decltype(&udat_open) datOpen = QV_ICU_FUNCTION(udat_open);
+    decltype(&udat_close) datClose = QV_ICU_FUNCTION(udat_close);
+    decltype(&udat_format) datFormat = QV_ICU_FUNCTION(udat_format);
+    bool complete() const
+    {
+        return calOpen && calClose && calSetDateTime && calGetMillis && calSetMillis && calGet && datOpen && datClose &&
+               datFormat;
+    }
+};
+
+const IcuDates* LoadIcuDates()
+{
+    static const IcuDates functions;
+    return functions.complete() ? &functions : nullptr;
+}
+
 struct Calendar {
-    const qvwin::detail::IcuDates* icu = nullptr;
+    const IcuDates* icu = nullptr;
     UCalendar* cal = nullptr;
     ~Calendar()
     {
@@ -39,7 +65,7 @@ std::string IcuLocale(LCID lcid, bool altCalendar)
 // One ICU pattern field (of a single letter kind) formatted at the calendar's time.
 std::u16string IcuField(const std::string& locale, UDate when, const std::u16string& pattern)
 {
-    const qvwin::detail::IcuDates* icu = qvwin::detail::LoadIcuDates();
+    const IcuDates* icu = LoadIcuDates();
     if (!icu)
         return {};
     UErrorCode err = U_ZERO_ERROR;
@@ -90,7 +116,7 @@ int Format(LCID lcid, DWORD flags, const SYSTEMTIME* given, LPCWSTR picture, LPW
     const bool alt = (flags & DATE_USE_ALT_CALENDAR) != 0;
     const std::string locale = IcuLocale(lcid, date && alt);
     // The instant from the Gregorian fields; the locale's calendar then counts its own years.
-    const qvwin::detail::IcuDates* icu = qvwin::detail::LoadIcuDates();
+    const IcuDates* icu = LoadIcuDates();
     if (!icu) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

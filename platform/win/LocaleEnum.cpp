@@ -6,6 +6,8 @@
 #include "platform/win/WinError.h"
 #include "platform/win/internal/IcuDates.h"
 
+#include <unicode/udat.h>
+#include <unicode/udatpg.h>
 #include <unicode/uloc.h>
 
 #include <algorithm>
@@ -16,6 +18,23 @@
 #include <vector>
 
 namespace {
+
+// The format and pattern functions, loaded once; null when any is missing.
+struct IcuPatterns {
+    decltype(&udat_open) datOpen = QV_ICU_FUNCTION(udat_open);
+    decltype(&udat_close) datClose = QV_ICU_FUNCTION(udat_close);
+    decltype(&udat_toPattern) datToPattern = QV_ICU_FUNCTION(udat_toPattern);
+    decltype(&udatpg_open) patternsOpen = QV_ICU_FUNCTION(udatpg_open);
+    decltype(&udatpg_close) patternsClose = QV_ICU_FUNCTION(udatpg_close);
+    decltype(&udatpg_getBestPattern) patternsBest = QV_ICU_FUNCTION(udatpg_getBestPattern);
+    bool complete() const { return datOpen && datClose && datToPattern && patternsOpen && patternsClose && patternsBest; }
+};
+
+const IcuPatterns* LoadIcuPatterns()
+{
+    static const IcuPatterns functions;
+    return functions.complete() ? &functions : nullptr;
+}
 
 std::string IcuName(LCID lcid)
 {
@@ -58,7 +77,7 @@ std::u16string ToU16(const UChar* s, int32_t n) { return std::u16string(reinterp
 
 std::u16string StylePattern(const std::string& locale, UDateFormatStyle date, UDateFormatStyle time)
 {
-    const qvwin::detail::IcuDates* icu = qvwin::detail::LoadIcuDates();
+    const IcuPatterns* icu = LoadIcuPatterns();
     if (!icu)
         return {};
     UErrorCode err = U_ZERO_ERROR;
@@ -73,7 +92,7 @@ std::u16string StylePattern(const std::string& locale, UDateFormatStyle date, UD
 
 std::u16string SkeletonPattern(const std::string& locale, const char16_t* skeleton)
 {
-    const qvwin::detail::IcuDates* icu = qvwin::detail::LoadIcuDates();
+    const IcuPatterns* icu = LoadIcuPatterns();
     if (!icu)
         return {};
     UErrorCode err = U_ZERO_ERROR;

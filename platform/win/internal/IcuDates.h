@@ -2,30 +2,16 @@
 // formats no date neither loads nor relocates the library at its start. Internal to platform_win.
 #pragma once
 
-#include <unicode/ucal.h>
-#include <unicode/udat.h>
-#include <unicode/udatpg.h>
-
 namespace qvwin::detail {
 
-struct IcuDates {
-    decltype(&::ucal_open) calOpen;
-    decltype(&::ucal_close) calClose;
-    decltype(&::ucal_setDateTime) calSetDateTime;
-    decltype(&::ucal_getMillis) calGetMillis;
-    decltype(&::ucal_setMillis) calSetMillis;
-    decltype(&::ucal_get) calGet;
-    decltype(&::udat_open) datOpen;
-    decltype(&::udat_close) datClose;
-    decltype(&::udat_format) datFormat;
-    decltype(&::udat_toPattern) datToPattern;
-    decltype(&::udatpg_open) patternsOpen;
-    decltype(&::udatpg_close) patternsClose;
-    decltype(&::udatpg_getBestPattern) patternsBest;
-};
-
-// The functions, loaded once for the process; null when the library or one of them is missing
-// (said once on standard error).
-const IcuDates* LoadIcuDates();
+// The function of that library of the versioned name (QV_ICU_NAME); null when the library or
+// the function is missing (the library's absence is said once on standard error).
+void* IcuDatesFunction(const char* name);
 
 } // namespace qvwin::detail
+
+// The name ICU's headers give a function of this build's version ("udat_open_72").
+#define QV_ICU_NAME2(x) #x
+#define QV_ICU_NAME(x) QV_ICU_NAME2(x)
+// The function `f` of ICU's headers as loaded from the library, of its declared type.
+#define QV_ICU_FUNCTION(f) reinterpret_cast<decltype(&f)>(::qvwin::detail::IcuDatesFunction(QV_ICU_NAME(f)))
