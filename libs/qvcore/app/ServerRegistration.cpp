@@ -129,25 +129,32 @@ std::u16string ProgramFolder()
 
 // A module's file as it is now: its path beside the program, size and time (or that it is not
 // there).
-void AddFile(Digest& digest, const std::u16string& path)
+bool AddFile(Digest& digest, const std::u16string& path)
 {
     digest.add(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
         digest.add(uint64_t(0));
-        return;
+        return false;
     }
     digest.add((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     digest.add((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+    return true;
 }
 
-void AddModuleFile(Digest& digest, const std::u16string& folder, std::u16string_view module)
+std::u16string ModulePath(const std::u16string& folder, std::u16string_view module)
 {
-    AddFile(digest, folder + u"lib" + std::u16string(module) + u".so");
+    return folder + u"lib" + std::u16string(module) + u".so";
 }
 
-// The files of every distinct module of `modules`, in their first order.
-std::u16string FilesDigest(const std::vector<std::u16string_view>& modules)
+bool AddModuleFile(Digest& digest, const std::u16string& folder, std::u16string_view module)
+{
+    return AddFile(digest, ModulePath(folder, module));
+}
+
+// The files of every distinct module of `modules`, in their first order; `beside` gets the
+// modules whose file is there.
+std::u16string FilesDigest(const std::vector<std::u16string_view>& modules, std::vector<std::u16string_view>& beside)
 {
     const std::u16string folder = ProgramFolder();
     Digest digest;
@@ -160,7 +167,8 @@ std::u16string FilesDigest(const std::vector<std::u16string_view>& modules)
         if (known)
             continue;
         seen.push_back(m);
-        AddModuleFile(digest, folder, m);
+        if (AddModuleFile(digest, folder, m))
+            beside.push_back(m);
     }
     return digest.text();
 }
@@ -191,15 +199,28 @@ void Mark(const std::u16string& list, const std::u16string& files)
     RegCloseKey(key);
 }
 
+// The server `key` (under HKEY_CLASSES_ROOT) names; empty when there is none.
+std::u16string ServerOf(const std::u16string& key)
+{
+    WCHAR path[1024] = {};
+    LONG size = sizeof path;
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), path, &size) != ERROR_SUCCESS)
+        return {};
+    return path;
+}
+
 // The module's registration, made from a file beside the program: the class's server is that file.
 bool RegisteredFrom(const char16_t* clsid, const std::u16string& folder, const char16_t* module)
 {
-    const std::u16string expected = folder + u"lib" + module + u".so";
-    std::vector<WCHAR> path(expected.size() + 2);
-    LONG size = LONG(path.size() * sizeof(WCHAR));
-    if (RegQueryValueW(HKEY_CLASSES_ROOT, ServerKey(clsid).c_str(), path.data(), &size) != ERROR_SUCCESS)
-        return false;
-    return std::u16string_view(path.data()) == expected;
+    return ServerOf(ServerKey(clsid)) == ModulePath(folder, module);
+}
+
+bool Beside(const std::vector<std::u16string_view>& beside, std::u16string_view module)
+{
+    for (std::u16string_view m : beside)
+        if (m == module)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -215,24 +236,28 @@ bool QVRegisterServersIfMissing(std::span<const QVServerClass> classes)
         listDigest.add(c.module);
         modules.emplace_back(c.module);
     }
-    const std::u16string list = listDigest.text(), files = FilesDigest(modules);
-    // A module another program unregistered since took its classes with it: the first class of
-    // each module stands for the module's.
-    auto firstsRegistered = [&] {
+    std::vector<std::u16string_view> beside;
+    const std::u16string list = listDigest.text(), files = FilesDigest(modules, beside);
+    const std::u16string folder = ProgramFolder();
+    // Since the mark, another program may have unregistered a module (its classes went with it)
+    // or registered it from elsewhere: the first class of each module stands for the module's.
+    auto firstsCurrent = [&] {
         for (size_t i = 0; i < classes.size(); ++i) {
             bool first = true;
             for (size_t j = 0; j < i && first; ++j)
                 first = std::u16string_view(classes[j].module) != classes[i].module;
-            if (first && !Registered(ServerKey(classes[i].clsid)))
+            if (!first)
+                continue;
+            if (Beside(beside, classes[i].module) ? !RegisteredFrom(classes[i].clsid, folder, classes[i].module)
+                                                  : !Registered(ServerKey(classes[i].clsid)))
                 return false;
         }
         return true;
     };
-    if (MarkCurrent(list, files) && firstsRegistered())
+    if (MarkCurrent(list, files) && firstsCurrent())
         return true;
     // Registered from other files, or not at all: each module of a class that is missing or
     // served from elsewhere registers again (once).
-    const std::u16string folder = ProgramFolder();
     std::vector<std::u16string> tried;
     bool all = true;
     for (const QVServerClass& c : classes) {
@@ -264,14 +289,29 @@ bool QVRegisterServersIfMissing(std::initializer_list<const char16_t*> classKeys
         listDigest.add(module);
         names.emplace_back(module);
     }
-    const std::u16string list = listDigest.text(), files = FilesDigest(names);
+    std::vector<std::u16string_view> beside;
+    const std::u16string list = listDigest.text(), files = FilesDigest(names, beside);
     auto allRegistered = [&] {
         for (const char16_t* key : classKeys)
             if (!Registered(key))
                 return false;
         return true;
     };
-    if (MarkCurrent(list, files) && allRegistered())
+    // Each class served by one of the modules beside the program (or, with none of them there,
+    // by any).
+    const std::u16string folder = ProgramFolder();
+    auto allCurrent = [&] {
+        for (const char16_t* key : classKeys) {
+            const std::u16string server = ServerOf(key);
+            bool current = beside.empty() && Registered(key);
+            for (std::u16string_view m : beside)
+                current = current || server == ModulePath(folder, m);
+            if (!current)
+                return false;
+        }
+        return true;
+    };
+    if (MarkCurrent(list, files) && allCurrent())
         return true;
     // The keys may be there from other files: every module registers again.
     bool all = true;
@@ -292,8 +332,8 @@ std::u16string ProgramFilesDigest(const char16_t* what)
     const DWORD n = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
     Digest digest;
     digest.add(std::u16string_view(what));
-    AddFile(digest, std::u16string(path, n < std::size(path) ? n : 0));
-    AddModuleFile(digest, ProgramFolder(), u"qvcore");
+    (void)AddFile(digest, std::u16string(path, n < std::size(path) ? n : 0));
+    (void)AddModuleFile(digest, ProgramFolder(), u"qvcore");
     return digest.text();
 }
 

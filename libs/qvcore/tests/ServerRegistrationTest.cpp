@@ -89,14 +89,30 @@ TEST_F(ServerRegistration, TheClassIsServedFromBesideTheProgramAndASecondStartOn
     }
 }
 
-// A class deleted after its registration was marked (another program unregistered it) is
-// registered again.
-TEST_F(ServerRegistration, AClassDeletedSinceIsRegisteredAgain)
+// A class another program deleted, or registered from elsewhere, after its registration was
+// marked is registered again from beside the program.
+TEST_F(ServerRegistration, AClassChangedSinceTheMarkIsRegisteredAgain)
 {
-    ASSERT_TRUE(QVRegisterServersIfMissing(classes));
-    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{099965A3-4FFA-11CF-BCCD-444553540000}"), ERROR_SUCCESS);
-    EXPECT_TRUE(QVRegisterServersIfMissing(classes));
-    EXPECT_EQ(qvwin::ToUtf8(ClassesRootValue(FieldServerKey)), qvwin::ToUtf8(module));
+    const struct {
+        const char* name;
+        const char16_t* server; // null: the class is deleted
+    } cases[] = {{"deleted", nullptr}, {"served from elsewhere", u"\\opt\\orvanta-4\\libfieldctl.so"}};
+    for (const auto& c : cases) {
+        for (bool byKeys : {false, true}) {
+            auto registerAll = [&] {
+                return byKeys ? QVRegisterServersIfMissing({FieldServerKey}, {u"fieldctl"})
+                              : QVRegisterServersIfMissing(classes);
+            };
+            ASSERT_TRUE(registerAll()) << c.name;
+            if (c.server)
+                ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, FieldServerKey, REG_SZ, c.server, 0), ERROR_SUCCESS);
+            else
+                ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{099965A3-4FFA-11CF-BCCD-444553540000}"),
+                          ERROR_SUCCESS);
+            EXPECT_TRUE(registerAll()) << c.name;
+            EXPECT_EQ(qvwin::ToUtf8(ClassesRootValue(FieldServerKey)), qvwin::ToUtf8(module)) << c.name << byKeys;
+        }
+    }
 }
 
 // A start's own registration is current once marked by this program's files, and only while
