@@ -209,10 +209,26 @@ std::u16string ServerOf(const std::u16string& key)
     return path;
 }
 
+// Whether the server a registration names is the module's file beside the program: its path
+// (with either kind of slash), or a bare name, which is looked up beside the program only.
+bool ServesFromBeside(std::u16string server, const std::u16string& folder, std::u16string_view module)
+{
+    if (server.empty())
+        return false;
+    if (server.find_first_of(u"\\/") == std::u16string::npos)
+        return true;
+    std::u16string expected = ModulePath(folder, module);
+    for (std::u16string* path : {&server, &expected})
+        for (char16_t& c : *path)
+            if (c == u'/')
+                c = u'\\';
+    return server == expected;
+}
+
 // The module's registration, made from a file beside the program: the class's server is that file.
 bool RegisteredFrom(const char16_t* clsid, const std::u16string& folder, const char16_t* module)
 {
-    return ServerOf(ServerKey(clsid)) == ModulePath(folder, module);
+    return ServesFromBeside(ServerOf(ServerKey(clsid)), folder, module);
 }
 
 bool Beside(const std::vector<std::u16string_view>& beside, std::u16string_view module)
@@ -305,7 +321,7 @@ bool QVRegisterServersIfMissing(std::initializer_list<const char16_t*> classKeys
             const std::u16string server = ServerOf(key);
             bool current = beside.empty() && Registered(key);
             for (std::u16string_view m : beside)
-                current = current || server == ModulePath(folder, m);
+                current = current || ServesFromBeside(server, folder, m);
             if (!current)
                 return false;
         }

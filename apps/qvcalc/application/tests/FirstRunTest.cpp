@@ -103,8 +103,8 @@ TEST_F(FirstRun, PeerWorkbookPrintsOnAFreshProfileAndTheSecondStartWritesTheStor
 }
 
 // The default value of `key` in a registry store file's text (UTF-16 as hexadecimal, the
-// terminator included), "" when the key has none; `replacement`, when given, takes its place.
-std::string StoreDefaultValue(std::string& store, const std::string& key, const std::string& replacement = "")
+// terminator included), "" when the key has none.
+std::string StoreDefaultValue(const std::string& store, const std::string& key)
 {
     const size_t k = store.find(" " + key + "\n");
     if (k == std::string::npos)
@@ -113,10 +113,7 @@ std::string StoreDefaultValue(std::string& store, const std::string& key, const 
     if (store.compare(line, 7, "V 1 : :") != 0)
         return {};
     const size_t from = line + 7, end = store.find('\n', from);
-    const std::string value = store.substr(from, end - from);
-    if (!replacement.empty())
-        store.replace(from, end - from, replacement);
-    return value;
+    return store.substr(from, end - from);
 }
 
 std::string Utf16Hex(const std::string& ascii)
@@ -155,14 +152,20 @@ TEST_F(FirstRun, TheFirstStartRegistersTheServersAndAStartRenewsOnesRegisteredEl
     };
     for (const auto& c : cases) {
         if (!c.left.empty()) {
+            // Every class of the server, as the older program's registration of it wrote them.
             std::string text = ReadAll(store);
-            ASSERT_NE(StoreDefaultValue(text, key, c.left), "") << c.name;
+            const std::string was = ":" + Utf16Hex(beside) + "\n", now = ":" + c.left + "\n";
+            int classes = 0;
+            for (size_t at = text.find(was); at != std::string::npos; at = text.find(was, at + now.size())) {
+                text.replace(at, was.size(), now);
+                ++classes;
+            }
+            ASSERT_GE(classes, 2) << c.name;
             std::ofstream(store, std::ios::binary | std::ios::trunc) << text;
         }
         const ProgramRun run = Print("shapes.xlsx", profile);
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
-        std::string text = ReadAll(store);
-        EXPECT_EQ(StoreDefaultValue(text, key), Utf16Hex(beside)) << c.name;
+        EXPECT_EQ(StoreDefaultValue(ReadAll(store), key), Utf16Hex(beside)) << c.name;
         EXPECT_EQ(Joined(PdfWords(dir / "work" / "shapes.xlsx.pdf")), "Shapes") << c.name;
     }
 }
