@@ -4,6 +4,7 @@
 #include "platform/win/Locale.h"
 #include "platform/win/Time.h"
 #include "platform/win/WinError.h"
+#include "platform/win/internal/IcuDates.h"
 
 #include <unicode/ucal.h>
 #include <unicode/udat.h>
@@ -13,12 +14,37 @@
 
 namespace {
 
+// The calendar and format functions, loaded once; null when any is missing.
+struct IcuDates {
+    decltype(&ucal_open) calOpen = QV_ICU_FUNCTION(ucal_open);
+    decltype(&ucal_close) calClose = QV_ICU_FUNCTION(ucal_close);
+    decltype(&ucal_setDateTime) calSetDateTime = QV_ICU_FUNCTION(ucal_setDateTime);
+    decltype(&ucal_getMillis) calGetMillis = QV_ICU_FUNCTION(ucal_getMillis);
+    decltype(&ucal_setMillis) calSetMillis = QV_ICU_FUNCTION(ucal_setMillis);
+    decltype(&ucal_get) calGet = QV_ICU_FUNCTION(ucal_get);
+    decltype(&udat_open) datOpen = QV_ICU_FUNCTION(udat_open);
+    decltype(&udat_close) datClose = QV_ICU_FUNCTION(udat_close);
+    decltype(&udat_format) datFormat = QV_ICU_FUNCTION(udat_format);
+    bool complete() const
+    {
+        return calOpen && calClose && calSetDateTime && calGetMillis && calSetMillis && calGet && datOpen && datClose &&
+               datFormat;
+    }
+};
+
+const IcuDates* LoadIcuDates()
+{
+    static const IcuDates functions;
+    return functions.complete() ? &functions : nullptr;
+}
+
 struct Calendar {
+    const IcuDates* icu = nullptr;
     UCalendar* cal = nullptr;
     ~Calendar()
     {
         if (cal)
-            ucal_close(cal);
+            icu->calClose(cal);
     }
 };
 
@@ -39,14 +65,17 @@ std::string IcuLocale(LCID lcid, bool altCalendar)
 // One ICU pattern field (of a single letter kind) formatted at the calendar's time.
 std::u16string IcuField(const std::string& locale, UDate when, const std::u16string& pattern)
 {
+    const IcuDates* icu = LoadIcuDates();
+    if (!icu)
+        return {};
     UErrorCode err = U_ZERO_ERROR;
-    UDateFormat* f = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), u"GMT", -1,
+    UDateFormat* f = icu->datOpen(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), u"GMT", -1,
                                reinterpret_cast<const UChar*>(pattern.c_str()), int32_t(pattern.size()), &err);
     if (U_FAILURE(err))
         return {};
     UChar out[64];
-    const int32_t n = udat_format(f, when, out, 64, nullptr, &err);
-    udat_close(f);
+    const int32_t n = icu->datFormat(f, when, out, 64, nullptr, &err);
+    icu->datClose(f);
     if (U_FAILURE(err) || n <= 0)
         return {};
     return std::u16string(reinterpret_cast<const char16_t*>(out), size_t(n < 64 ? n : 63));
@@ -87,20 +116,25 @@ int Format(LCID lcid, DWORD flags, const SYSTEMTIME* given, LPCWSTR picture, LPW
     const bool alt = (flags & DATE_USE_ALT_CALENDAR) != 0;
     const std::string locale = IcuLocale(lcid, date && alt);
     // The instant from the Gregorian fields; the locale's calendar then counts its own years.
-    Calendar gregorian, c;
+    const IcuDates* icu = LoadIcuDates();
+    if (!icu) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Calendar gregorian{icu}, c{icu};
     UErrorCode err = U_ZERO_ERROR;
-    gregorian.cal = ucal_open(u"GMT", -1, "en_US", UCAL_GREGORIAN, &err);
-    c.cal = ucal_open(u"GMT", -1, locale.c_str(), UCAL_DEFAULT, &err);
+    gregorian.cal = icu->calOpen(u"GMT", -1, "en_US", UCAL_GREGORIAN, &err);
+    c.cal = icu->calOpen(u"GMT", -1, locale.c_str(), UCAL_DEFAULT, &err);
     if (U_FAILURE(err)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     // Days beyond the month's end roll over as ICU's lenient calendar does.
-    ucal_setDateTime(gregorian.cal, date ? st.wYear : 2000, date ? st.wMonth - 1 : 0, date ? st.wDay : 1, st.wHour,
+    icu->calSetDateTime(gregorian.cal, date ? st.wYear : 2000, date ? st.wMonth - 1 : 0, date ? st.wDay : 1, st.wHour,
                      st.wMinute, st.wSecond, &err);
-    const UDate when = ucal_getMillis(gregorian.cal, &err);
-    ucal_setMillis(c.cal, when, &err);
-    const int year = ucal_get(c.cal, UCAL_YEAR, &err);
+    const UDate when = icu->calGetMillis(gregorian.cal, &err);
+    icu->calSetMillis(c.cal, when, &err);
+    const int year = icu->calGet(c.cal, UCAL_YEAR, &err);
     if (U_FAILURE(err)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

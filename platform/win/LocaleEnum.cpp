@@ -4,6 +4,7 @@
 #include "platform/win/Locale.h"
 #include "platform/win/SysInfo.h"
 #include "platform/win/WinError.h"
+#include "platform/win/internal/IcuDates.h"
 
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
@@ -17,6 +18,23 @@
 #include <vector>
 
 namespace {
+
+// The format and pattern functions, loaded once; null when any is missing.
+struct IcuPatterns {
+    decltype(&udat_open) datOpen = QV_ICU_FUNCTION(udat_open);
+    decltype(&udat_close) datClose = QV_ICU_FUNCTION(udat_close);
+    decltype(&udat_toPattern) datToPattern = QV_ICU_FUNCTION(udat_toPattern);
+    decltype(&udatpg_open) patternsOpen = QV_ICU_FUNCTION(udatpg_open);
+    decltype(&udatpg_close) patternsClose = QV_ICU_FUNCTION(udatpg_close);
+    decltype(&udatpg_getBestPattern) patternsBest = QV_ICU_FUNCTION(udatpg_getBestPattern);
+    bool complete() const { return datOpen && datClose && datToPattern && patternsOpen && patternsClose && patternsBest; }
+};
+
+const IcuPatterns* LoadIcuPatterns()
+{
+    static const IcuPatterns functions;
+    return functions.complete() ? &functions : nullptr;
+}
 
 std::string IcuName(LCID lcid)
 {
@@ -59,25 +77,31 @@ std::u16string ToU16(const UChar* s, int32_t n) { return std::u16string(reinterp
 
 std::u16string StylePattern(const std::string& locale, UDateFormatStyle date, UDateFormatStyle time)
 {
+    const IcuPatterns* icu = LoadIcuPatterns();
+    if (!icu)
+        return {};
     UErrorCode err = U_ZERO_ERROR;
-    UDateFormat* f = udat_open(time, date, locale.c_str(), u"GMT", -1, nullptr, 0, &err);
+    UDateFormat* f = icu->datOpen(time, date, locale.c_str(), u"GMT", -1, nullptr, 0, &err);
     if (U_FAILURE(err))
         return {};
     UChar buffer[128];
-    const int32_t n = udat_toPattern(f, false, buffer, 128, &err);
-    udat_close(f);
+    const int32_t n = icu->datToPattern(f, false, buffer, 128, &err);
+    icu->datClose(f);
     return U_SUCCESS(err) && n > 0 && n < 128 ? ToU16(buffer, n) : std::u16string();
 }
 
 std::u16string SkeletonPattern(const std::string& locale, const char16_t* skeleton)
 {
+    const IcuPatterns* icu = LoadIcuPatterns();
+    if (!icu)
+        return {};
     UErrorCode err = U_ZERO_ERROR;
-    UDateTimePatternGenerator* g = udatpg_open(locale.c_str(), &err);
+    UDateTimePatternGenerator* g = icu->patternsOpen(locale.c_str(), &err);
     if (U_FAILURE(err))
         return {};
     UChar buffer[128];
-    const int32_t n = udatpg_getBestPattern(g, reinterpret_cast<const UChar*>(skeleton), -1, buffer, 128, &err);
-    udatpg_close(g);
+    const int32_t n = icu->patternsBest(g, reinterpret_cast<const UChar*>(skeleton), -1, buffer, 128, &err);
+    icu->patternsClose(g);
     return U_SUCCESS(err) && n > 0 && n < 128 ? ToU16(buffer, n) : std::u16string();
 }
 

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/automation/AutoApp.h"
 #include "apps/qvcalc/automation/AutoHooks.h"
 #include "apps/qvcalc/automation/AutoModule.h"
+#include "libs/qvcore/app/ServerRegistration.h"
 #include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/exchange/ranges/SheetRange.h"
 #include "apps/qvcalc/frame/AppContext.h"
@@ -325,11 +326,18 @@ BOOL CSApp::InitInstance()
         Step("registered");
         return FALSE;
     }
-    QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_INPLACE_SERVER, nullptr, nullptr);
-    QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_DOC_OBJECT_SERVER, nullptr, nullptr);
-    COleObjectFactory::UpdateRegistryAll(TRUE);
-    // Every ordinary start rewrites the server's scripts and its type library registration.
-    automation.RegisterServer();
+    // An ordinary start writes the workbook's classes, the server's scripts and its type library
+    // registration unless this program's files wrote them last on this profile.
+    CString filterExt;
+    m_pTemplate->GetDocString(filterExt, CDocTemplate::filterExt);
+    if (!QVStartRegistrationCurrent(u"qvcalc", {u"CLSID\\{EA0116F9-8FA3-4e43-BDE7-CE60CFDFC1CE}\\LocalServer32",
+                                                QVFirstFilterExtension(filterExt.GetString())})) {
+        QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_INPLACE_SERVER, nullptr, nullptr);
+        QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_DOC_OBJECT_SERVER, nullptr, nullptr);
+        COleObjectFactory::UpdateRegistryAll(TRUE);
+        if (SUCCEEDED(automation.RegisterServer()))
+            QVMarkStartRegistration(u"qvcalc");
+    }
     ::DragAcceptFiles(frame->m_hWnd, TRUE);
 
     const int shell = cmdInfo.m_nShellCommand;

@@ -369,9 +369,17 @@ BOOL CPApp::InitInstance()
         Step("registered");
         return FALSE;
     }
-    QvUpdateRegistry(DocumentClsid, m_pTemplate, OAT_INPLACE_SERVER, nullptr, nullptr);
-    for (COleObjectFactory* factory : COleObjectFactory::AllFactories())
-        factory->UpdateRegistry(TRUE);
+    // The document's class and the factories are written unless this program's files wrote
+    // them last on this profile.
+    CString filterExt;
+    m_pTemplate->GetDocString(filterExt, CDocTemplate::filterExt);
+    if (!QVStartRegistrationCurrent(u"qvshow", {u"CLSID\\{9B40D409-5DF2-434A-95F7-B7E81B369B65}\\LocalServer32",
+                                                QVFirstFilterExtension(filterExt.GetString())})) {
+        QvUpdateRegistry(DocumentClsid, m_pTemplate, OAT_INPLACE_SERVER, nullptr, nullptr);
+        for (COleObjectFactory* factory : COleObjectFactory::AllFactories())
+            factory->UpdateRegistry(TRUE);
+        QVMarkStartRegistration(u"qvshow");
+    }
     // The splash shows once: its picture (half a megabyte) need not stay for the program's life.
     if (cmdInfo.m_bShowSplash && m_splash)
         m_splash->EndLogo();

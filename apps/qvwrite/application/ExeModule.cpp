@@ -10,6 +10,7 @@
 #include "apps/qvwrite/drawing/QVSection.h"
 #include "apps/qvwrite/drawing/QVTable.h"
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
+#include "libs/qvcore/app/ServerRegistration.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/TypeLib.h"
 #include "platform/mfcui/OleApp.h"
@@ -132,8 +133,16 @@ BOOL CExeModule::Start(const std::vector<std::u16string>& args)
         end();
         return FALSE;
     }
-    UpdateAppId(TRUE);
-    const HRESULT registered = RegisterClasses(TRUE);
+    // An ordinary start registers the objects unless this program's files registered them last
+    // on this profile.
+    const bool current = request == 0 && QVStartRegistrationCurrent(u"qvwrite objects", {ExeAppIdKey, AppIdKey});
+    HRESULT registered = S_OK;
+    if (!current) {
+        UpdateAppId(TRUE);
+        registered = RegisterClasses(TRUE);
+        if (request == 0 && SUCCEEDED(registered))
+            QVMarkStartRegistration(u"qvwrite objects");
+    }
     if (request == 1) {
         end();
         return FALSE;

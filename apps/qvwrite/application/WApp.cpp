@@ -308,7 +308,14 @@ BOOL CWApp::InitInstance()
     AfxEnableControlContainer();
     RecreateClipboardDocument();
     Step("clipboard document");
-    if (AfxOleRegisterTypeLib(AfxGetInstanceHandle(), LibraryId))
+    // The type library, the document's class and the factories are written unless this
+    // program's files wrote them last on this profile.
+    CString filterExt;
+    m_pTemplate->GetDocString(filterExt, CDocTemplate::filterExt);
+    const bool registered =
+        !m_bRegisterOnly && QVStartRegistrationCurrent(u"qvwrite", {u"CLSID\\{379CA680-093A-11CF-85AA-00608CF6711A}\\LocalServer32",
+                                                                    QVFirstFilterExtension(filterExt.GetString())});
+    if (registered || AfxOleRegisterTypeLib(AfxGetInstanceHandle(), LibraryId))
         Step("type library");
     if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated)
         return TRUE;
@@ -317,8 +324,11 @@ BOOL CWApp::InitInstance()
         COleObjectFactory::UpdateRegistryAll(TRUE);
         return FALSE;
     }
-    QvUpdateRegistry(DocumentClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
-    COleObjectFactory::UpdateRegistryAll(TRUE);
+    if (!registered) {
+        QvUpdateRegistry(DocumentClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+        COleObjectFactory::UpdateRegistryAll(TRUE);
+        QVMarkStartRegistration(u"qvwrite");
+    }
     ::DragAcceptFiles(frame->m_hWnd, TRUE);
 
     const int shell = cmdInfo.m_nShellCommand;

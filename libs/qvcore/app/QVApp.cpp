@@ -1,5 +1,6 @@
 // CQVApp: construction, start-up and shut-down, type libraries, templates and the autosave timer.
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/app/ServerRegistration.h"
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/app/QVRecentFileList.h"
@@ -238,7 +239,13 @@ int CQVApp::ExitInstance()
 
 BOOL CQVApp::RegisterTypeLibrary()
 {
-    return AfxOleRegisterTypeLib(AfxGetInstanceHandle(), kFrameworkLibId, u"qvcore.dll");
+    // Written once for the program's and the framework's files on this profile.
+    if (QVStartRegistrationCurrent(u"framework type library", {u"TypeLib\\{B8D7BAE1-093B-11CF-85AA-00608CF6711A}"}))
+        return TRUE;
+    const BOOL registered = AfxOleRegisterTypeLib(AfxGetInstanceHandle(), kFrameworkLibId, u"qvcore.dll");
+    if (registered)
+        QVMarkStartRegistration(u"framework type library");
+    return registered;
 }
 
 GUID CQVApp::GetApplicationLibraryIID(WORD* pMajor, WORD* pMinor)

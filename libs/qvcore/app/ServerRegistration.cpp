@@ -1,10 +1,14 @@
 #include "libs/qvcore/app/ServerRegistration.h"
 
+#include "platform/win/File.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinError.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -74,16 +78,206 @@ bool RegisterModule(const char16_t* module)
     return registerServer && SUCCEEDED(registerServer());
 }
 
+// What a registration was made from is kept beside it, in the same store: a value of this key
+// per list of classes, named by the list's digest, holding the digest of the modules' files as
+// they were when their registration succeeded. A start whose modules are the same files finds
+// the value and reads nothing more; a registration another program's modules, a moved or a
+// rebuilt program made, or one that is missing, is made again.
+constexpr const char16_t* MarkKey = u"AppID\\Orvanta.ServerRegistration";
+
+class Digest {
+public:
+    void add(std::u16string_view text)
+    {
+        for (char16_t c : text)
+            byte(uint64_t(c));
+        byte(0x10000); // ends the text: "ab"+"c" differs from "a"+"bc"
+    }
+    void add(uint64_t value)
+    {
+        for (int i = 0; i < 8; ++i, value >>= 8)
+            byte(value & 0xFF);
+    }
+    std::u16string text() const
+    {
+        std::u16string out(16, u'0');
+        uint64_t v = m_hash;
+        for (int i = 15; i >= 0; --i, v >>= 4)
+            out[size_t(i)] = u"0123456789abcdef"[v & 0xF];
+        return out;
+    }
+
+private:
+    void byte(uint64_t b)
+    {
+        m_hash ^= b;
+        m_hash *= 0x100000001B3ull; // FNV-1a
+    }
+    uint64_t m_hash = 0xCBF29CE484222325ull;
+};
+
+// The folder of the program, where bare module names are looked up ("\\dir\\").
+std::u16string ProgramFolder()
+{
+    WCHAR path[1024] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    std::u16string folder(path, n < std::size(path) ? n : 0);
+    const size_t slash = folder.find_last_of(u"\\/");
+    folder.resize(slash == std::u16string::npos ? 0 : slash + 1);
+    return folder;
+}
+
+// A module's file as it is now: its path beside the program, size and time (or that it is not
+// there).
+bool AddFile(Digest& digest, const std::u16string& path)
+{
+    digest.add(path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        digest.add(uint64_t(0));
+        return false;
+    }
+    digest.add((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    digest.add((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+std::u16string ModulePath(const std::u16string& folder, std::u16string_view module)
+{
+    return folder + u"lib" + std::u16string(module) + u".so";
+}
+
+bool AddModuleFile(Digest& digest, const std::u16string& folder, std::u16string_view module)
+{
+    return AddFile(digest, ModulePath(folder, module));
+}
+
+// The files of every distinct module of `modules`, in their first order; `beside` gets the
+// modules whose file is there.
+std::u16string FilesDigest(const std::vector<std::u16string_view>& modules, std::vector<std::u16string_view>& beside)
+{
+    const std::u16string folder = ProgramFolder();
+    Digest digest;
+    digest.add(folder);
+    std::vector<std::u16string_view> seen;
+    for (std::u16string_view m : modules) {
+        bool known = false;
+        for (std::u16string_view s : seen)
+            known = known || s == m;
+        if (known)
+            continue;
+        seen.push_back(m);
+        if (AddModuleFile(digest, folder, m))
+            beside.push_back(m);
+    }
+    return digest.text();
+}
+
+bool MarkCurrent(const std::u16string& list, const std::u16string& files)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, MarkKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    WCHAR value[32] = {};
+    DWORD type = 0, size = sizeof value - sizeof(WCHAR);
+    const bool read = RegQueryValueExW(key, list.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
+                      ERROR_SUCCESS;
+    RegCloseKey(key);
+    return read && type == REG_SZ && std::u16string_view(value) == files;
+}
+
+// Kept on disk with the registration it describes.
+void Mark(const std::u16string& list, const std::u16string& files)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, MarkKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, list.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(files.c_str()),
+                   DWORD((files.size() + 1) * sizeof(WCHAR)));
+    RegFlushKey(key);
+    RegCloseKey(key);
+}
+
+// The server `key` (under HKEY_CLASSES_ROOT) names; empty when there is none.
+std::u16string ServerOf(const std::u16string& key)
+{
+    WCHAR path[1024] = {};
+    LONG size = sizeof path;
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), path, &size) != ERROR_SUCCESS)
+        return {};
+    return path;
+}
+
+// Whether the server a registration names is the module's file beside the program: its path
+// (with either kind of slash), or a bare name, which is looked up beside the program only.
+bool ServesFromBeside(std::u16string server, const std::u16string& folder, std::u16string_view module)
+{
+    if (server.empty())
+        return false;
+    if (server.find_first_of(u"\\/") == std::u16string::npos)
+        return true;
+    std::u16string expected = ModulePath(folder, module);
+    for (std::u16string* path : {&server, &expected})
+        for (char16_t& c : *path)
+            if (c == u'/')
+                c = u'\\';
+    return server == expected;
+}
+
+// The module's registration, made from a file beside the program: the class's server is that file.
+bool RegisteredFrom(const char16_t* clsid, const std::u16string& folder, const char16_t* module)
+{
+    return ServesFromBeside(ServerOf(ServerKey(clsid)), folder, module);
+}
+
+bool Beside(const std::vector<std::u16string_view>& beside, std::u16string_view module)
+{
+    for (std::u16string_view m : beside)
+        if (m == module)
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::span<const QVServerClass> QVCommonServerClasses() { return CommonClasses; }
 
 bool QVRegisterServersIfMissing(std::span<const QVServerClass> classes)
 {
+    Digest listDigest;
+    std::vector<std::u16string_view> modules;
+    for (const QVServerClass& c : classes) {
+        listDigest.add(c.clsid);
+        listDigest.add(c.module);
+        modules.emplace_back(c.module);
+    }
+    std::vector<std::u16string_view> beside;
+    const std::u16string list = listDigest.text(), files = FilesDigest(modules, beside);
+    const std::u16string folder = ProgramFolder();
+    // Since the mark, another program may have unregistered a module (its classes went with it)
+    // or registered it from elsewhere: the first class of each module stands for the module's.
+    auto firstsCurrent = [&] {
+        for (size_t i = 0; i < classes.size(); ++i) {
+            bool first = true;
+            for (size_t j = 0; j < i && first; ++j)
+                first = std::u16string_view(classes[j].module) != classes[i].module;
+            if (!first)
+                continue;
+            if (Beside(beside, classes[i].module) ? !RegisteredFrom(classes[i].clsid, folder, classes[i].module)
+                                                  : !Registered(ServerKey(classes[i].clsid)))
+                return false;
+        }
+        return true;
+    };
+    if (MarkCurrent(list, files) && firstsCurrent())
+        return true;
+    // Registered from other files, or not at all: each module of a class that is missing or
+    // served from elsewhere registers again (once).
     std::vector<std::u16string> tried;
     bool all = true;
     for (const QVServerClass& c : classes) {
-        if (Registered(ServerKey(c.clsid)))
+        if (RegisteredFrom(c.clsid, folder, c.module))
             continue;
         const std::u16string module = c.module;
         bool known = false;
@@ -95,22 +289,91 @@ bool QVRegisterServersIfMissing(std::span<const QVServerClass> classes)
         }
         all = Registered(ServerKey(c.clsid)) && all;
     }
+    if (all)
+        Mark(list, files);
     return all;
 }
 
 bool QVRegisterServersIfMissing(std::initializer_list<const char16_t*> classKeys,
                                 std::initializer_list<const char16_t*> modules)
 {
+    Digest listDigest;
+    for (const char16_t* key : classKeys)
+        listDigest.add(key);
+    std::vector<std::u16string_view> names;
+    for (const char16_t* module : modules) {
+        listDigest.add(module);
+        names.emplace_back(module);
+    }
+    std::vector<std::u16string_view> beside;
+    const std::u16string list = listDigest.text(), files = FilesDigest(names, beside);
     auto allRegistered = [&] {
         for (const char16_t* key : classKeys)
             if (!Registered(key))
                 return false;
         return true;
     };
-    if (allRegistered())
+    // Each class served by one of the modules beside the program (or, with none of them there,
+    // by any).
+    const std::u16string folder = ProgramFolder();
+    auto allCurrent = [&] {
+        for (const char16_t* key : classKeys) {
+            const std::u16string server = ServerOf(key);
+            bool current = beside.empty() && Registered(key);
+            for (std::u16string_view m : beside)
+                current = current || ServesFromBeside(server, folder, m);
+            if (!current)
+                return false;
+        }
         return true;
+    };
+    if (MarkCurrent(list, files) && allCurrent())
+        return true;
+    // The keys may be there from other files: every module registers again.
     bool all = true;
     for (const char16_t* module : modules)
         all = RegisterModule(module) && all;
-    return all && allRegistered();
+    all = all && allRegistered();
+    if (all)
+        Mark(list, files);
+    return all;
 }
+
+namespace {
+
+// The program's file and the framework's, as they are now.
+std::u16string ProgramFilesDigest(const char16_t* what)
+{
+    WCHAR path[1024] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    Digest digest;
+    digest.add(std::u16string_view(what));
+    (void)AddFile(digest, std::u16string(path, n < std::size(path) ? n : 0));
+    (void)AddModuleFile(digest, ProgramFolder(), u"qvcore");
+    return digest.text();
+}
+
+std::u16string StartMarkName(const char16_t* what) { return std::u16string(u"start ") + what; }
+
+} // namespace
+
+bool QVStartRegistrationCurrent(const char16_t* what, std::initializer_list<std::u16string_view> present)
+{
+    if (!MarkCurrent(StartMarkName(what), ProgramFilesDigest(what)))
+        return false;
+    for (std::u16string_view key : present)
+        if (!key.empty() && !Registered(std::u16string(key)))
+            return false;
+    return true;
+}
+
+std::u16string QVFirstFilterExtension(std::u16string_view filterExt)
+{
+    const size_t dot = filterExt.find(u'.');
+    if (dot == std::u16string_view::npos)
+        return {};
+    const size_t end = filterExt.find(u';', dot);
+    return std::u16string(filterExt.substr(dot, end == std::u16string_view::npos ? end : end - dot));
+}
+
+void QVMarkStartRegistration(const char16_t* what) { Mark(StartMarkName(what), ProgramFilesDigest(what)); }

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
+#include <string_view>
 
 // A class a program creates through COM and the module that serves it (a bare name).
 struct QVServerClass {
@@ -18,12 +20,26 @@ struct QVServerClass {
 std::span<const QVServerClass> QVCommonServerClasses();
 
 // Calls DllRegisterServer of the module of every class of `classes` that has no in-process
-// server registered (each module once; bare names are looked up beside the program only, and
-// the modules stay loaded). True when every class is registered afterwards; a configuration that
-// has them all is only read.
+// server registered, or one that is not the module beside the program (each module once; bare
+// names are looked up beside the program only, and the modules stay loaded). True when every
+// class is registered afterwards. A registration that succeeded is marked in the store with the
+// modules' files (path, size, time): a later start from the same files reads that mark alone,
+// and one from other or rebuilt files registers again.
 bool QVRegisterServersIfMissing(std::span<const QVServerClass> classes);
 
-// The same for classes given by their keys under HKEY_CLASSES_ROOT: when any is missing, every
-// module of `modules` is registered.
+// The same for classes given by their keys under HKEY_CLASSES_ROOT: unless the mark says the
+// modules' files registered them, every module of `modules` is registered.
 bool QVRegisterServersIfMissing(std::initializer_list<const char16_t*> classKeys,
                                 std::initializer_list<const char16_t*> modules);
+
+// The registration a program writes at every start (its classes, scripts, type libraries),
+// named `what`: current when this program's and the framework's files, as they are now, wrote
+// it (QVMarkStartRegistration after writing it, which flushes it to disk) and each key of
+// `present` (under HKEY_CLASSES_ROOT; empty ones are passed over) is there. A start that finds
+// it current need not write it again.
+bool QVStartRegistrationCurrent(const char16_t* what, std::initializer_list<std::u16string_view> present);
+void QVMarkStartRegistration(const char16_t* what);
+
+// The extension a document template's filter registers under HKEY_CLASSES_ROOT (".qzw" of
+// "*.qzw;*.qzt"); empty when it names none.
+std::u16string QVFirstFilterExtension(std::u16string_view filterExt);

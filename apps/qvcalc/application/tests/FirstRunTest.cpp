@@ -102,6 +102,74 @@ TEST_F(FirstRun, PeerWorkbookPrintsOnAFreshProfileAndTheSecondStartWritesTheStor
     }
 }
 
+// The default value of `key` in a registry store file's text (UTF-16 as hexadecimal, the
+// terminator included), "" when the key has none.
+std::string StoreDefaultValue(const std::string& store, const std::string& key)
+{
+    const size_t k = store.find(" " + key + "\n");
+    if (k == std::string::npos)
+        return {};
+    const size_t line = store.find('\n', k) + 1;
+    if (store.compare(line, 7, "V 1 : :") != 0)
+        return {};
+    const size_t from = line + 7, end = store.find('\n', from);
+    return store.substr(from, end - from);
+}
+
+std::string Utf16Hex(const std::string& ascii)
+{
+    std::string out;
+    char digits[8];
+    for (const char c : ascii + '\0') {
+        std::snprintf(digits, sizeof digits, "%02x00", unsigned(static_cast<unsigned char>(c)));
+        out += digits;
+    }
+    return out;
+}
+
+// The first start on a fresh profile registers the drawing server beside the program, the second
+// finds it registered; a registration an older program left elsewhere is made again.
+TEST_F(FirstRun, TheFirstStartRegistersTheServersAndAStartRenewsOnesRegisteredElsewhere)
+{
+    if (!HavePythonModules("openpyxl"))
+        GTEST_SKIP() << "python3-openpyxl is missing";
+    if (!fs::exists(std::string(QV_BIN_DIR) + "/libqvdraw.so"))
+        GTEST_SKIP() << "the drawing server is not built";
+    std::string beside = std::string(QV_BIN_DIR) + "/libqvdraw.so";
+    std::replace(beside.begin(), beside.end(), '/', '\\');
+    const std::string key = "\\CLSID\\{3E3402BF-B779-4036-8A3F-8155EE6ABB67}\\InprocServer32"; // an auto shape
+    ASSERT_TRUE(PeerWorkbook(dir / "work" / "shapes.xlsx", {"Shapes"}));
+    const Profile profile(dir / "profile");
+    const fs::path store = profile.StoreFolder() / "registry-hkcr.dat";
+    const struct {
+        const char* name;
+        std::string left; // what the profile's registration names before the start; empty: as it is
+    } cases[] = {
+        {"first start", ""},
+        {"second start", ""},
+        {"an older program's folder", Utf16Hex("\\opt\\orvanta-4\\libqvdraw.so")},
+        {"a folder that is gone", Utf16Hex("\\no such folder\\libqvdraw.so")},
+    };
+    for (const auto& c : cases) {
+        if (!c.left.empty()) {
+            // Every class of the server, as the older program's registration of it wrote them.
+            std::string text = ReadAll(store);
+            const std::string was = ":" + Utf16Hex(beside) + "\n", now = ":" + c.left + "\n";
+            int classes = 0;
+            for (size_t at = text.find(was); at != std::string::npos; at = text.find(was, at + now.size())) {
+                text.replace(at, was.size(), now);
+                ++classes;
+            }
+            ASSERT_GE(classes, 2) << c.name;
+            std::ofstream(store, std::ios::binary | std::ios::trunc) << text;
+        }
+        const ProgramRun run = Print("shapes.xlsx", profile);
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(StoreDefaultValue(ReadAll(store), key), Utf16Hex(beside)) << c.name;
+        EXPECT_EQ(Joined(PdfWords(dir / "work" / "shapes.xlsx.pdf")), "Shapes") << c.name;
+    }
+}
+
 // An open that fails says why on standard error, names the file and ends with status 1; the
 // file is left as it was and no PDF is written.
 TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
