@@ -38,6 +38,9 @@ INT& FineMeasuring();
 FineExtent& LastFineExtent();
 // Raised while a grouped undo or redo replays (inline objects are not split then).
 INT& UndoReplayDepth();
+// Raised while the shared measuring context has another mapping than its own (its fonts'
+// metrics are then measured anew, not taken from those kept for its own mapping).
+INT& MeasureMappingChanged();
 // Percent of the font size added at a boundary between Latin and East Asian text.
 INT ScriptSpacingOption();
 
