@@ -427,7 +427,8 @@ int CTextBody::BreakLineInBand(HDC dc, int a)
     int fine = h * 10;
     if (!tableLine && GFontStyle::GetDrawingScale() == 1) {
         int fineTallest = tallest * 10, fineText = textTallest * 10;
-        wlayout::FineMeasuring() = 1;
+        // Only the heights: the line's width is known.
+        wlayout::FineMeasuring() = wlayout::HeightsOnly;
         MeasureSpan(s, s, FALSE, nullptr, dc, -1);
         const wlayout::FineExtent mark = wlayout::LastFineExtent();
         // The line's text without the marks that close it (the mark counts as the empty span).

@@ -529,6 +529,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
     bool justified = false;
     int width = 0, maxAscent = 0, maxDescent = 0, fontAscent = 0, fontDescent = 0;
     const bool fine = FineMeasuring() != 0;
+    const bool heightsOnly = FineMeasuring() == HeightsOnly;
     int fineMaxAscent = 0, fineMaxDescent = 0, fineFontAscent = 0, fineFontDescent = 0;
     int p = start;
     while (p < end) {
@@ -618,7 +619,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
                     fineRunDescent = fineDescent;
                 }
             }
-        } else {
+        } else if (!heightsOnly) {
             SIZE s{};
             // Kept from span to span: line breaking measures a line's text many times.
             static std::vector<INT> exact;
