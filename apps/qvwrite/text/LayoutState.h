@@ -30,13 +30,14 @@ void ForgetLineEndScan();
 INT& AnchorLimit();
 // While raised, measuring also gives the span's height in tenths of the unit (the fonts'
 // ten-times metrics): the tallest ascent plus the tallest descent, and that of its text alone.
-// At HeightsOnly its text is not measured across (the width it gives leaves the text out).
 struct FineExtent {
     INT height = 0;
     INT text = 0;
 };
-inline constexpr INT HeightsOnly = 2;
 INT& FineMeasuring();
+// While raised, a span is measured for its heights alone: its text is not measured across (the
+// width measuring gives leaves the text out); its heights and ascent are those of a whole measure.
+INT& HeightsOnly();
 FineExtent& LastFineExtent();
 // Raised while a grouped undo or redo replays (inline objects are not split then).
 INT& UndoReplayDepth();

@@ -65,6 +65,12 @@ INT& FineMeasuring()
     return flag;
 }
 
+INT& HeightsOnly()
+{
+    static INT flag = 0;
+    return flag;
+}
+
 FineExtent& LastFineExtent()
 {
     static FineExtent extent;
@@ -529,7 +535,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
     bool justified = false;
     int width = 0, maxAscent = 0, maxDescent = 0, fontAscent = 0, fontDescent = 0;
     const bool fine = FineMeasuring() != 0;
-    const bool heightsOnly = FineMeasuring() == HeightsOnly;
+    const bool heightsOnly = HeightsOnly() != 0;
     int fineMaxAscent = 0, fineMaxDescent = 0, fineFontAscent = 0, fineFontDescent = 0;
     int p = start;
     while (p < end) {
@@ -619,7 +625,12 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
                     fineRunDescent = fineDescent;
                 }
             }
-        } else if (!heightsOnly) {
+        } else if (heightsOnly) {
+            // The run's own font stays selected, as measuring its text leaves it (the exact
+            // metrics selected it already).
+            if (!fine)
+                SelectRunFont(dc, f);
+        } else {
             SIZE s{};
             // Kept from span to span: line breaking measures a line's text many times.
             static std::vector<INT> exact;

@@ -68,11 +68,14 @@ TEST_F(MeasureContext, MeasuringASpanLeavesItsLastRunsOwnFontSelected)
     } cases[] = {
         {0, 2, 0}, {0, 4, 2}, {0, 5, 4}, {0, 7, 5}, {3, 3, 3},
     };
-    // Each twice: the second time the fonts' metrics are known already.
-    for (int pass = 0; pass < 2; ++pass)
+    // Each twice (the second time the fonts' metrics are known already), then for the heights
+    // alone.
+    for (int pass = 0; pass < 3; ++pass)
         for (const Case& c : cases) {
             SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            wlayout::HeightsOnly() = pass == 2;
             body->MeasureSpan(c.start, c.end, FALSE, nullptr, dc, -1);
+            wlayout::HeightsOnly() = 0;
             GFontStyle& format = const_cast<GFontStyle&>(body->GetFontStyleAt(c.fontAt));
             EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), RunFont(format)) << c.start << "-" << c.end << " pass " << pass;
         }
@@ -129,15 +132,25 @@ TEST_F(MeasureContext, ASpansHeightsAloneAreThoseOfItsWholeMeasure)
         int start, end;
     } cases[] = {{0, 2}, {0, 7}, {2, 4}, {5, 7}, {4, 4}, {0, 8}, {8, 10}};
     for (const Case& c : cases) {
+        // The whole units' height and ascent, then the exact heights.
+        int ascent = 0, aloneAscent = 0;
+        const SIZE whole = body->MeasureSpan(c.start, c.end, FALSE, &ascent, dc, -1);
+        wlayout::HeightsOnly() = 1;
+        const SIZE alone = body->MeasureSpan(c.start, c.end, FALSE, &aloneAscent, dc, -1);
+        wlayout::HeightsOnly() = 0;
+        EXPECT_GT(whole.cy, 0) << c.start << "-" << c.end;
+        EXPECT_EQ(alone.cy, whole.cy) << c.start << "-" << c.end;
+        EXPECT_EQ(aloneAscent, ascent) << c.start << "-" << c.end;
         wlayout::FineMeasuring() = 1;
         body->MeasureSpan(c.start, c.end, FALSE, nullptr, dc, -1);
-        const wlayout::FineExtent whole = wlayout::LastFineExtent();
-        wlayout::FineMeasuring() = wlayout::HeightsOnly;
+        const wlayout::FineExtent exact = wlayout::LastFineExtent();
+        wlayout::HeightsOnly() = 1;
         body->MeasureSpan(c.start, c.end, FALSE, nullptr, dc, -1);
         const wlayout::FineExtent heights = wlayout::LastFineExtent();
+        wlayout::HeightsOnly() = 0;
         wlayout::FineMeasuring() = 0;
-        EXPECT_GT(whole.height, 0) << c.start << "-" << c.end;
-        EXPECT_EQ(heights.height, whole.height) << c.start << "-" << c.end;
-        EXPECT_EQ(heights.text, whole.text) << c.start << "-" << c.end;
+        EXPECT_GT(exact.height, 0) << c.start << "-" << c.end;
+        EXPECT_EQ(heights.height, exact.height) << c.start << "-" << c.end;
+        EXPECT_EQ(heights.text, exact.text) << c.start << "-" << c.end;
     }
 }
