@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/gdi/Gdi.h"
@@ -21,6 +22,7 @@ class FineMeasure {
 public:
     explicit FineMeasure(GFontStyle& format) : dc(CTextBody::GetMeasureDC(FALSE))
     {
+        ++wlayout::MeasureMappingChanged();
         m_mode = SetMapMode(dc, MM_ANISOTROPIC);
         GetWindowExtEx(dc, &m_extent);
         GetWindowOrgEx(dc, &m_origin);
@@ -36,6 +38,7 @@ public:
         SetMapMode(dc, m_mode);
         SetWindowExtEx(dc, m_extent.cx, m_extent.cy, nullptr);
         SetWindowOrgEx(dc, m_origin.x, m_origin.y, nullptr);
+        --wlayout::MeasureMappingChanged();
     }
     FineMeasure(const FineMeasure&) = delete;
     FineMeasure& operator=(const FineMeasure&) = delete;

@@ -427,13 +427,16 @@ int CTextBody::BreakLineInBand(HDC dc, int a)
     int fine = h * 10;
     if (!tableLine && GFontStyle::GetDrawingScale() == 1) {
         int fineTallest = tallest * 10, fineText = textTallest * 10;
+        // Only the heights: the line's width is known.
         wlayout::FineMeasuring() = 1;
+        wlayout::HeightsOnly() = 1;
         MeasureSpan(s, s, FALSE, nullptr, dc, -1);
         const wlayout::FineExtent mark = wlayout::LastFineExtent();
         // The line's text without the marks that close it (the mark counts as the empty span).
         MeasureSpan(s, std::clamp(result, s, M), FALSE, nullptr, dc, -1);
         const wlayout::FineExtent span = wlayout::LastFineExtent();
         wlayout::FineMeasuring() = 0;
+        wlayout::HeightsOnly() = 0;
         // Only where the exact figures round to the whole ones do they stand for them (the
         // pieces beside obstacles are measured apart, and may differ from the whole line).
         const auto near = [](int tenths, int whole) { return std::abs(tenths - whole * 10) <= 10; };

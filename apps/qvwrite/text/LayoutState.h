@@ -35,9 +35,15 @@ struct FineExtent {
     INT text = 0;
 };
 INT& FineMeasuring();
+// While raised, a span is measured for its heights alone: its text is not measured across (the
+// width measuring gives leaves the text out); its heights and ascent are those of a whole measure.
+INT& HeightsOnly();
 FineExtent& LastFineExtent();
 // Raised while a grouped undo or redo replays (inline objects are not split then).
 INT& UndoReplayDepth();
+// Raised while the shared measuring context has another mapping than its own (its fonts'
+// metrics are then measured anew, not taken from those kept for its own mapping).
+INT& MeasureMappingChanged();
 // Percent of the font size added at a boundary between Latin and East Asian text.
 INT ScriptSpacingOption();
 

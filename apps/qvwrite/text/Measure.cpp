@@ -21,7 +21,27 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
+
+namespace {
+
+struct MeasureContext {
+    HDC dc = nullptr;
+    ~MeasureContext()
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+};
+
+MeasureContext& Shared()
+{
+    static MeasureContext context;
+    return context;
+}
+
+} // namespace
 
 namespace wlayout {
 
@@ -40,6 +60,12 @@ INT& AlignmentOffset()
 }
 
 INT& FineMeasuring()
+{
+    static INT flag = 0;
+    return flag;
+}
+
+INT& HeightsOnly()
 {
     static INT flag = 0;
     return flag;
@@ -71,20 +97,99 @@ INT& UndoReplayDepth()
 
 INT ScriptSpacingOption() { return CWOptions::Get().m_nAsianLatinSpacing; }
 
-void SelectRunFont(HDC dc, GFontStyle& format, int* ascent, int* descent)
+INT& MeasureMappingChanged()
+{
+    static INT depth = 0;
+    return depth;
+}
+
+namespace {
+
+// A font's ascent (with its leading) and descent.
+struct FontMetrics {
+    int ascent = 0;
+    int descent = 0;
+};
+
+// The metrics of the fonts measured in the shared measuring context: line breaking asks them
+// of every span it measures, several times a line. Only that context's are kept, while its
+// mapping is its own (another context's mapping may change between calls); a handle is never
+// given out again, so an entry stays right for the context's life.
+struct KnownMetrics {
+    HDC dc = nullptr;
+    std::unordered_map<HGDIOBJ, FontMetrics> fonts;
+};
+
+std::unordered_map<HGDIOBJ, FontMetrics>* KnownMetricsIn(HDC dc)
+{
+    if (!dc || dc != Shared().dc || MeasureMappingChanged())
+        return nullptr;
+    static KnownMetrics known;
+    if (known.dc != dc) {
+        known.fonts.clear();
+        known.dc = dc;
+    }
+    return &known.fonts;
+}
+
+// The metrics of h in dc when they are known, without selecting it.
+bool KnownMetricsOf(HDC dc, HGDIOBJ h, FontMetrics& m)
+{
+    auto* fonts = KnownMetricsIn(dc);
+    if (!fonts)
+        return false;
+    const auto it = fonts->find(h);
+    if (it == fonts->end())
+        return false;
+    m = it->second;
+    return true;
+}
+
+// The metrics of h, which dc holds.
+FontMetrics SelectedMetrics(HDC dc, HGDIOBJ h)
+{
+    FontMetrics m;
+    if (KnownMetricsOf(dc, h, m))
+        return m;
+    TEXTMETRICW tm{};
+    const BOOL measured = GetTextMetricsW(dc, &tm);
+    m = FontMetrics{tm.tmAscent + tm.tmExternalLeading, std::abs(int(tm.tmDescent))};
+    if (auto* fonts = KnownMetricsIn(dc); fonts && measured)
+        fonts->emplace(h, m);
+    return m;
+}
+
+HGDIOBJ RunFontHandle(GFontStyle& format)
 {
     CFont* font = format.GetDisplayFont();
     HGDIOBJ h = font ? font->GetSafeHandle() : nullptr;
-    if (!h)
-        h = GetStockObject(DEFAULT_GUI_FONT);
+    return h ? h : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+// The run's font metrics as SelectRunFont gives them; the font is selected into dc only where
+// they had to be measured.
+FontMetrics RunMetrics(HDC dc, GFontStyle& format)
+{
+    const HGDIOBJ h = RunFontHandle(format);
+    FontMetrics m;
+    if (KnownMetricsOf(dc, h, m))
+        return m;
+    SelectObject(dc, h);
+    return SelectedMetrics(dc, h);
+}
+
+} // namespace
+
+void SelectRunFont(HDC dc, GFontStyle& format, int* ascent, int* descent)
+{
+    const HGDIOBJ h = RunFontHandle(format);
     SelectObject(dc, h);
     if (ascent || descent) {
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
+        const FontMetrics m = SelectedMetrics(dc, h);
         if (ascent)
-            *ascent = tm.tmAscent + tm.tmExternalLeading;
+            *ascent = m.ascent;
         if (descent)
-            *descent = std::abs(int(tm.tmDescent));
+            *descent = m.descent;
     }
 }
 
@@ -163,11 +268,15 @@ void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent, bool 
         descent *= 10;
         return;
     }
-    SelectObject(dc, h);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    ascent = tm.tmAscent + tm.tmExternalLeading;
-    descent = std::abs(int(tm.tmDescent));
+    FontMetrics m;
+    bool selected = false;
+    if (!KnownMetricsOf(dc, h, m)) {
+        SelectObject(dc, h);
+        selected = true;
+        m = SelectedMetrics(dc, h);
+    }
+    ascent = m.ascent;
+    descent = m.descent;
     // Word's files: from the face's own metrics at the exact size, as the widths are. 11 pt is
     // kept as 39 for 38.81, and its lines measured at 39 (each metric rounded there) stood 0.3
     // of a unit taller than Word's and LibreOffice's, 15 units over a page of 50 lines.
@@ -182,6 +291,9 @@ void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent, bool 
     const DesignMetrics* design = nullptr;
     if (exactSize && format.m_nSize > 0 && format.m_nSize <= 100000) {
         if (last.font != h) {
+            // The face's design metrics are read from the font dc holds.
+            if (!selected)
+                SelectObject(dc, h);
             LOGFONTW lf{};
             last = Described{h};
             if (GetObjectW(h, sizeof lf, &lf) == sizeof lf && lf.lfHeight < 0)
@@ -225,22 +337,27 @@ bool FineExtentsOf(HDC dc, GFontStyle& format, const char16_t* text, int n, INT*
     if (knownHeight) {
         height = *knownHeight;
     } else {
-        int ascent = 0, descent = 0;
-        SelectRunFont(dc, format, &ascent, &descent);
-        height = ascent + descent;
+        const FontMetrics run = RunMetrics(dc, format);
+        height = run.ascent + run.descent;
     }
-    SelectObject(dc, h);
+    FontMetrics tall;
+    if (KnownMetricsOf(dc, h, tall)) {
+        if (tall.ascent + tall.descent >= 9 * height)
+            SelectObject(dc, h);
+    } else {
+        SelectObject(dc, h);
+        tall = SelectedMetrics(dc, h);
+    }
     // A ten-times font the device cannot make that large (a title's on a printer) is not ten
     // times as high: the run's own font measures it.
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    if (tm.tmAscent + tm.tmExternalLeading + std::abs(int(tm.tmDescent)) < 9 * height) {
+    if (tall.ascent + tall.descent < 9 * height) {
         SelectRunFont(dc, format);
         return false;
     }
     // The ten-times font's extents scaled to the exact size; the justification is not scaled.
     const double scale = ExactTenths(format.m_nSize) / (double(format.m_nSize) * 10.0);
-    SetTextJustification(dc, breaks > 0 ? int(std::lround(double(extra) / scale)) : 0, breaks > 0 ? breaks : 0);
+    const int scaledExtra = breaks > 0 ? int(std::lround(double(extra) / scale)) : 0;
+    SetTextJustification(dc, scaledExtra, breaks > 0 ? breaks : 0);
     SIZE s{};
     GetTextExtentExPointW(dc, text, n, -1, nullptr, extents, &s);
     // Rounded half away from zero as std::lround does, without its call for every character
@@ -251,8 +368,10 @@ bool FineExtentsOf(HDC dc, GFontStyle& format, const char16_t* text, int n, INT*
         const double rest = x - double(whole);
         extents[i] = INT(rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole);
     }
-    // The whole units' justification stays for the callers that measure in the run's own font.
-    SetTextJustification(dc, breaks > 0 ? extra / 10 : 0, breaks > 0 ? breaks : 0);
+    // The whole units' justification stays for the callers that measure in the run's own font
+    // (unjustified, it is the one set already).
+    if (const int wholeExtra = breaks > 0 ? extra / 10 : 0; wholeExtra != scaledExtra)
+        SetTextJustification(dc, wholeExtra, breaks);
     SelectRunFont(dc, format);
     return true;
 }
@@ -269,21 +388,6 @@ bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* e
 using namespace wlayout;
 
 namespace {
-
-struct MeasureContext {
-    HDC dc = nullptr;
-    ~MeasureContext()
-    {
-        if (dc)
-            DeleteDC(dc);
-    }
-};
-
-MeasureContext& Shared()
-{
-    static MeasureContext context;
-    return context;
-}
 
 // The information context of the default printer, else of the display.
 HDC CreateMeasureDC()
@@ -372,10 +476,9 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         GFontStyle& f = const_cast<GFontStyle&>(GetFontStyleAt(at));
         int asc = 0, desc = 0;
         SelectRunFont(dc, f, &asc, &desc);
-        SIZE s{};
-        GetTextExtentPoint32W(dc, u"\u00B6", 1, &s);
-        // An empty line stands as high as a line of text in its mark's font, leading included.
-        s.cy = asc + desc;
+        // An empty line stands as high as a line of text in its mark's font, leading included
+        // (the mark itself takes no width).
+        SIZE s{0, asc + desc};
         if (FineMeasuring()) {
             int fineAscent = 0, fineDescent = 0;
             FineRunMetrics(dc, f, fineAscent, fineDescent, exactHeights);
@@ -432,6 +535,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
     bool justified = false;
     int width = 0, maxAscent = 0, maxDescent = 0, fontAscent = 0, fontDescent = 0;
     const bool fine = FineMeasuring() != 0;
+    const bool heightsOnly = HeightsOnly() != 0;
     int fineMaxAscent = 0, fineMaxDescent = 0, fineFontAscent = 0, fineFontDescent = 0;
     int p = start;
     while (p < end) {
@@ -460,7 +564,16 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
             justified = true;
         }
         int asc = 0, desc = 0;
-        SelectRunFont(dc, f, &asc, &desc);
+        // Text is measured in the run's ten-times font, which the measuring selects: the run's
+        // own is selected only for what is measured in it.
+        const bool plainText = c != 1 && c != 9 && c != 13;
+        if (plainText) {
+            const FontMetrics m = RunMetrics(dc, f);
+            asc = m.ascent;
+            desc = m.descent;
+        } else {
+            SelectRunFont(dc, f, &asc, &desc);
+        }
         int runAscent = asc, runDescent = desc;
         int fineAscent = asc * 10, fineDescent = desc * 10;
         if (fine)
@@ -512,6 +625,11 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
                     fineRunDescent = fineDescent;
                 }
             }
+        } else if (heightsOnly) {
+            // The run's own font stays selected, as measuring its text leaves it (the exact
+            // metrics selected it already).
+            if (!fine)
+                SelectRunFont(dc, f);
         } else {
             SIZE s{};
             // Kept from span to span: line breaking measures a line's text many times.
@@ -522,6 +640,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
                               justified ? just.breaks : 0, &height, true)) {
                 w = (exact.back() + 5) / 10;
             } else {
+                SelectRunFont(dc, f);
                 GetTextExtentPoint32W(dc, &text[p], q - p, &s);
                 w = s.cx;
             }

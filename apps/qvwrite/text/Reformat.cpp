@@ -216,7 +216,9 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
                 // A first height until the line is broken in the next pass: a line's worth of
                 // the text after it, not the whole rest of the paragraph.
                 int asc = 0;
+                wlayout::HeightsOnly() = 1;
                 const SIZE s = MeasureSpan(lineEnd, std::min(paraEnd, lineEnd + 64), FALSE, &asc, dc, -1);
+                wlayout::HeightsOnly() = 0;
                 lines[g].height = s.cy;
                 lines[g].baseline = asc;
                 UpdateLineTops(g - 1, FALSE, anchorLimit);
