@@ -14,6 +14,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/CharWidths.h"
 #include "apps/qvcalc/frame/ScreenResolution.h"
 #include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/frame/TextFitting.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -65,12 +67,16 @@ struct TextExtents {
     bool ok = false;
 };
 
-static TextExtents MeasureExtents(HDC dc, std::u16string_view text)
+// widths: the DC's selected font's, when the caller has them.
+static TextExtents MeasureExtents(HDC dc, std::u16string_view text, CSCharWidths* widths = nullptr)
 {
     TextExtents m;
     m.ends.resize(text.size());
-    m.ok = GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr, m.ends.data(),
-                                 &m.size) != FALSE;
+    if (widths)
+        m.ok = widths->Extents(text, m.ends.data(), m.size);
+    else
+        m.ok = GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr,
+                                     m.ends.data(), &m.size) != FALSE;
     return m;
 }
 
@@ -118,13 +124,13 @@ static void DrawPieces(HDC dc, int x, int y, UINT clipping, const RECT& clip, st
 
 // measured: the text's extents when the caller has them.
 static std::u16string_view VisibleText(HDC dc, std::u16string_view text, int x, const RECT& bounds, int cellLeft,
-                                       const TextExtents* measured = nullptr)
+                                       const TextExtents* measured, CSCharWidths* widths)
 {
     if (text.empty() || std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0300; }))
         return text;
     TextExtents own;
     if (!measured)
-        own = MeasureExtents(dc, text);
+        own = MeasureExtents(dc, text, widths);
     const TextExtents& m = measured ? *measured : own;
     if (!m.ok)
         return text;
@@ -827,6 +833,7 @@ struct CSGridView::CellTextContext {
         LOGFONTW lf{};
         HFONT font = nullptr;
         int height = 0; // the text metrics' height
+        std::unique_ptr<CSCharWidths> widths;
     };
     HDC dc = nullptr;
     std::vector<Font> fonts;
@@ -837,6 +844,8 @@ struct CSGridView::CellTextContext {
     int saved = 0;
 
     explicit CellTextContext(HDC d) : dc(d) {}
+    // The selected font's widths.
+    CSCharWidths* Widths() const { return selected >= 0 ? fonts[size_t(selected)].widths.get() : nullptr; }
     ~CellTextContext()
     {
         if (original)
@@ -871,7 +880,8 @@ struct CSGridView::CellTextContext {
             Font f;
             f.lf = lf;
             f.font = CreateFontIndirectW(&lf);
-            fonts.push_back(f);
+            f.widths = std::make_unique<CSCharWidths>(dc);
+            fonts.push_back(std::move(f));
             at = fonts.end() - 1;
         }
         const HGDIOBJ before = SelectObject(dc, at->font);
@@ -1053,7 +1063,8 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
             c = u' ';
     // Measured once for the box and for what shows between the neighbours (unless the text
     // changes on the way).
-    TextExtents measured = MeasureExtents(dc, text);
+    CSCharWidths* widths = pass.Widths();
+    TextExtents measured = MeasureExtents(dc, text, widths);
     std::vector<CCSkipSpace> skips = std::move(repeat.skips);
     WidenSkips(dc, text, measured, skips);
     bool remeasure = false;
@@ -1070,7 +1081,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
     if (path == kPrinter && !value.IsText() && size.cx > box.right - box.left && size.cx <= whole.right - whole.left) {
         bool dropsDecimals = false;
         if (generalNumber) {
-            insetFitWidth = FitNumberToWidth(insetFit, dc, box.right - box.left, value.GetDouble());
+            insetFitWidth = FitNumberToWidth(insetFit, dc, box.right - box.left, value.GetDouble(), widths);
             dropsDecimals = insetFitWidth >= 0 && insetFit.find(u'E') == std::u16string::npos;
         }
         if (!dropsDecimals) {
@@ -1090,7 +1101,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
                 width = insetFitWidth;
                 fitted = std::move(insetFit);
             } else {
-                width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble());
+                width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble(), widths);
             }
             if (width < 0) {
                 text = HashMarks(dc, boxWidth, width);
@@ -1113,7 +1124,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
         if (width <= boxWidth)
             text = Copies(text, width, boxWidth);
         remeasure = true;
-        width = std::min(boxWidth, MeasureExtents(dc, text).size.cx);
+        width = std::min(boxWidth, MeasureExtents(dc, text, widths).size.cx);
         align = 0;
         clip.left = std::max(clip.left, whole.left);
         clip.right = std::min(clip.right, whole.right);
@@ -1191,7 +1202,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
             if (mergedMulti && path == kPrinter && x >= whole.left)
                 bounds.right = std::min<LONG>(bounds.right, whole.right);
             const std::u16string_view shown =
-                VisibleText(dc, text, x, bounds, whole.left, remeasure ? nullptr : &measured);
+                VisibleText(dc, text, x, bounds, whole.left, remeasure ? nullptr : &measured, widths);
             DrawPieces(dc, x, y, clipping, clip, shown, 0, shown.size(), measured, skips);
         }
     }

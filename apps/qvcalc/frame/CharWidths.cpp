@@ -1,0 +1,80 @@
+#include "apps/qvcalc/frame/CharWidths.h"
+
+#include "apps/qvcalc/frame/TextFitting.h"
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+
+bool CSCharWidths::Usable()
+{
+    if (m_usable < 0) {
+        m_usable = m_dc && !IsMetafileDC(m_dc) && !(GetTextAlign(m_dc) & TA_RTLREADING) ? 1 : 0;
+        m_widths.fill(kUnknown);
+    }
+    return m_usable == 1;
+}
+
+int CSCharWidths::CharWidth(char16_t c)
+{
+    if (c < kFirst || c >= kEnd)
+        return kMeasured;
+    int& width = m_widths[size_t(c - kFirst)];
+    if (width != kUnknown)
+        return width;
+    width = kMeasured;
+    SIZE one{}, copies{};
+    std::array<char16_t, kCopies> run;
+    run.fill(c);
+    const LPCWSTR text = reinterpret_cast<LPCWSTR>(run.data());
+    if (!GetTextExtentPoint32W(m_dc, text, 1, &one) || !GetTextExtentPoint32W(m_dc, text, int(kCopies), &copies))
+        return width;
+    if (one.cx < 0 || copies.cx != LONG(kCopies) * one.cx || (m_filled && one.cy != m_height))
+        return width;
+    m_height = one.cy;
+    m_filled = true;
+    width = int(one.cx);
+    return width;
+}
+
+bool CSCharWidths::Extents(std::u16string_view text, INT* ends, SIZE& size)
+{
+    if (!text.empty() && text.size() < kCopies && Usable()) {
+        int sum = 0;
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const int w = CharWidth(text[i]);
+            if (w == kMeasured)
+                break;
+            sum += w;
+            ends[i] = sum;
+        }
+        if (i == text.size()) {
+            size = SIZE{sum, m_height};
+            return true;
+        }
+    }
+    return GetTextExtentExPointW(m_dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr, ends,
+                                 &size) != FALSE;
+}
+
+int CSCharWidths::Width(std::u16string_view text)
+{
+    if (text.empty())
+        return 0;
+    if (text.size() < kCopies && Usable()) {
+        int sum = 0;
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const int w = CharWidth(text[i]);
+            if (w == kMeasured)
+                break;
+            sum += w;
+        }
+        if (i == text.size())
+            return sum;
+    }
+    SIZE size{};
+    if (!GetTextExtentPoint32W(m_dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), &size))
+        return 0;
+    return size.cx;
+}
