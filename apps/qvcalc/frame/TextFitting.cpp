@@ -10,6 +10,7 @@
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +57,11 @@ NumberDigits SplitNumber(double value)
     if (!n.finite)
         return n;
     n.negative = value < 0;
-    char buffer[320];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kDigits - 1, std::fabs(value));
+    // The same digits as "%.*e" (both round exactly), without the formatting of a printf.
+    char buffer[32];
+    const std::to_chars_result end =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific, kDigits - 1);
+    *(end.ec == std::errc() ? end.ptr : buffer) = 0;
     const char* p = buffer;
     int count = 0;
     for (; *p && *p != 'e'; ++p)
