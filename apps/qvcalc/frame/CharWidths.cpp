@@ -22,17 +22,18 @@ int CSCharWidths::CharWidth(char16_t c)
     if (width != kUnknown)
         return width;
     width = kMeasured;
-    SIZE one{}, copies{};
+    // Copies that measure a multiple of their count are each within 1/128 of that share: one
+    // alone measures the share.
+    SIZE copies{};
     std::array<char16_t, kCopies> run;
     run.fill(c);
-    const LPCWSTR text = reinterpret_cast<LPCWSTR>(run.data());
-    if (!GetTextExtentPoint32W(m_dc, text, 1, &one) || !GetTextExtentPoint32W(m_dc, text, int(kCopies), &copies))
+    if (!GetTextExtentPoint32W(m_dc, reinterpret_cast<LPCWSTR>(run.data()), int(kCopies), &copies))
         return width;
-    if (one.cx < 0 || copies.cx != LONG(kCopies) * one.cx || (m_filled && one.cy != m_height))
+    if (copies.cx < 0 || copies.cx % LONG(kCopies) != 0 || (m_filled && copies.cy != m_height))
         return width;
-    m_height = one.cy;
+    m_height = copies.cy;
     m_filled = true;
-    width = int(one.cx);
+    width = int(copies.cx / LONG(kCopies));
     return width;
 }
 

@@ -8,11 +8,11 @@
 #include <string_view>
 
 // Bound to one DC while its font, mapping and text settings stay as they were at the first
-// call. A character's width is taken from the table only when 64 copies of it measure 64 times
-// its width: then its width in device units is within 1/128 of a logical unit of the table's,
-// and the widths of up to 63 characters, added on the device and rounded once as the DC does,
-// round to the sum of the table's. Other texts (longer, characters from U+0300 on, a recording
-// DC, right-to-left reading) are measured.
+// call. A character enters the table only when 64 copies of it measure a multiple of 64 logical
+// units: then its width in device units is within 1/128 of a logical unit of that 64th, which is
+// its own measured width, and the widths of up to 63 characters, added on the device and rounded
+// once as the DC does, round to the sum of the table's. Other texts (longer, characters from
+// U+0300 on, a recording DC, right-to-left reading) are measured.
 class CSCharWidths {
 public:
     explicit CSCharWidths(HDC dc) : m_dc(dc) {}
