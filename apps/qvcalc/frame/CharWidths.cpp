@@ -3,8 +3,6 @@
 #include "apps/qvcalc/frame/TextFitting.h"
 #include "platform/gdi/Gdi.h"
 
-#include <algorithm>
-
 bool CSCharWidths::Usable()
 {
     if (m_usable < 0) {

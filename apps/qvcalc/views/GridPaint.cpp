@@ -1063,8 +1063,10 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
     if (m_optionValues & (1u << 12))
         SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
     // Neighbouring cells mostly share their font: its description is made once for them.
-    constexpr DWORD kFontFlags = CSCF_FONT | CSCF_SIZE | CSCF_BOLD | CSCF_ITALIC | CSCF_UNDERLINE | CSCF_STRIKEOUT | CSCF_CHARSET;
-    const CellTextContext::FontFields fields{rec.flags & kFontFlags, rec.fontIndex, rec.size, rec.charSet, BYTE(rec.style & 0x0F)};
+    constexpr DWORD kFontFlags =
+        CSCF_FONT | CSCF_SIZE | CSCF_BOLD | CSCF_ITALIC | CSCF_UNDERLINE | CSCF_STRIKEOUT | CSCF_CHARSET;
+    const CellTextContext::FontFields fields{rec.flags & kFontFlags, rec.fontIndex, rec.size, rec.charSet,
+                                             BYTE(rec.style & 0x0F)};
     if (!pass.haveLast || !(fields == pass.lastFields)) {
         pass.lastFont = CellLogFont(MeasureDC(dc), format, m_nZoomPercent);
         pass.lastFields = fields;

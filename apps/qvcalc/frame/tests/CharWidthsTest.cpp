@@ -99,9 +99,10 @@ void ForEachDcAndFont(const std::function<void(HDC, const std::string&)>& body)
             HFONT font = CreateFontIndirectW(&lf);
             ASSERT_NE(font, nullptr);
             HGDIOBJ old = SelectObject(dc, font);
-            body(dc, std::string(d.name) + ", " + std::string(f.face, f.face + std::char_traits<char16_t>::length(f.face)) +
-                         " " + std::to_string(f.height) + "/" + std::to_string(f.width) + "/" +
-                         std::to_string(f.weight) + (f.italic ? " italic" : ""));
+            const std::u16string face(f.face);
+            body(dc, std::string(d.name) + ", " + std::string(face.begin(), face.end()) + " " +
+                         std::to_string(f.height) + "/" + std::to_string(f.width) + "/" + std::to_string(f.weight) +
+                         (f.italic ? " italic" : ""));
             SelectObject(dc, old);
             DeleteObject(font);
         }
