@@ -1,5 +1,7 @@
 #include "apps/qvcalc/frame/TextFitting.h"
 
+#include "apps/qvcalc/frame/CharWidths.h"
+
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/views/GridView.h"
 #include "platform/gdi/Gdi.h"
@@ -8,19 +10,21 @@
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr size_t kMaxText = 4095;
 
-int TextWidth(HDC dc, const std::u16string& text)
+int TextWidth(HDC dc, std::u16string_view text)
 {
     SIZE size{};
-    if (!text.empty() && !GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &size))
+    if (!text.empty() && !GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), &size))
         return 0;
     return size.cx;
 }
@@ -29,61 +33,125 @@ bool IsSeparator(char16_t c) { return c == u' ' || c == u'-'; }
 
 } // namespace
 
+namespace {
+
+// A finite value's 15 significant digits ("%.*e"'s) with its sign and decimal exponent: every
+// precision's text comes from them.
+struct NumberDigits {
+    bool finite = true;
+    bool negative = false;
+    char digits[15]{};
+    int exponent = 0;
+    double value = 0;
+};
+
+constexpr int kDigits = 15;
+// Sign, 17 digits, the point, "0.000" before them or "E+308" after them.
+constexpr size_t kNumberText = 40;
+
+NumberDigits SplitNumber(double value)
+{
+    NumberDigits n;
+    n.value = value;
+    n.finite = std::isfinite(value);
+    if (!n.finite)
+        return n;
+    n.negative = value < 0;
+    // The same digits as "%.*e" (both round exactly), without the formatting of a printf.
+    char buffer[32];
+    const std::to_chars_result end =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific, kDigits - 1);
+    *(end.ec == std::errc() ? end.ptr : buffer) = 0;
+    const char* p = buffer;
+    int count = 0;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9' && count < kDigits)
+            n.digits[count++] = *p;
+    n.exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    return n;
+}
+
+// The number's text at the precision into out (kNumberText units); its length.
 // Ties round up: a correctly rounding "%G" shows 600.25 as 600.2 at four digits (the tie is exact
 // in binary and goes to the even digit), where the runtime the program was made for, and the
 // spreadsheet, show 600.3.
-std::u16string FormatNumberDigits(double value, int precision)
+size_t NumberText(const NumberDigits& n, int precision, char16_t* out)
 {
-    char buffer[320];
-    if (!std::isfinite(value)) {
-        std::snprintf(buffer, sizeof buffer, "%G", value);
-        return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+    size_t length = 0;
+    auto put = [&](char c) { out[length++] = char16_t(c); };
+    if (!n.finite) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%G", n.value);
+        for (const char* p = buffer; *p; ++p)
+            put(*p);
+        return length;
     }
-    constexpr int kDigits = 15;
     const int places = std::clamp(precision, 1, 17);
-    std::snprintf(buffer, sizeof buffer, "%.*e", kDigits - 1, std::fabs(value));
-    std::string digits;
-    const char* p = buffer;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits.push_back(*p);
-    int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    char digits[kDigits];
+    std::copy(std::begin(n.digits), std::end(n.digits), digits);
+    int count = kDigits;
+    int exponent = n.exponent;
     if (places < kDigits) {
-        const bool up = digits[size_t(places)] >= '5';
-        digits.resize(size_t(places));
+        const bool up = digits[places] >= '5';
+        count = places;
         for (int i = places - 1; up && i >= 0; --i) {
-            if (digits[size_t(i)] != '9') {
-                ++digits[size_t(i)];
+            if (digits[i] != '9') {
+                ++digits[i];
                 break;
             }
-            digits[size_t(i)] = '0';
+            digits[i] = '0';
             if (i == 0) {
-                digits.insert(digits.begin(), '1');
-                digits.pop_back();
+                // 9.99 became 10.0: a leading one, the digits shifted one place.
+                std::copy_backward(digits, digits + count - 1, digits + count);
+                digits[0] = '1';
                 ++exponent;
             }
         }
     }
-    if (digits.find_first_not_of('0') == std::string::npos)
+    if (std::all_of(digits, digits + count, [](char c) { return c == '0'; }))
         exponent = 0;
-    std::string text = value < 0 ? "-" : "";
-    auto fraction = [](std::string part) {
-        while (!part.empty() && part.back() == '0')
-            part.pop_back();
-        return part.empty() ? part : "." + part;
+    // The digit at place i (from the first), zero past the significant ones.
+    auto digit = [&](int i) { return i < count ? digits[i] : '0'; };
+    // The digits [from, count) as a fraction: none when all are zero.
+    auto fraction = [&](int from, int zeros) {
+        int last = count;
+        while (last > from && digits[last - 1] == '0')
+            --last;
+        if (last <= from)
+            return;
+        put('.');
+        for (int i = 0; i < zeros; ++i)
+            put('0');
+        for (int i = from; i < last; ++i)
+            put(digits[i]);
     };
+    if (n.negative)
+        put('-');
     if (exponent < -4 || exponent >= places) {
-        text += digits.substr(0, 1) + fraction(digits.substr(1));
+        put(digits[0]);
+        fraction(1, 0);
         char tail[16];
         std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        text += tail;
+        for (const char* p = tail; *p; ++p)
+            put(*p);
     } else if (exponent < 0) {
-        text += "0" + fraction(std::string(size_t(-exponent - 1), '0') + digits);
+        put('0');
+        fraction(0, -exponent - 1);
     } else {
-        digits.resize(std::max(digits.size(), size_t(exponent) + 1), '0');
-        text += digits.substr(0, size_t(exponent) + 1) + fraction(digits.substr(size_t(exponent) + 1));
+        for (int i = 0; i <= exponent; ++i)
+            put(digit(i));
+        fraction(exponent + 1, 0);
     }
-    return std::u16string(text.begin(), text.end());
+    return length;
+}
+
+} // namespace
+
+std::u16string FormatNumberDigits(double value, int precision)
+{
+    char16_t text[kNumberText];
+    const size_t length = NumberText(SplitNumber(value), precision, text);
+    return std::u16string(text, length);
 }
 
 bool NextWrapToken(const char16_t*& cursor, std::u16string& token, bool wordMode)
@@ -189,15 +257,24 @@ int WrapTextToWidth(std::u16string& text, HDC dc, int width, std::vector<std::u1
     return count;
 }
 
-int FitNumberToWidth(std::u16string& out, HDC dc, int width, double value)
+int FitNumberToWidth(std::u16string& out, HDC dc, int width, double value, CSCharWidths* widths)
 {
+    const NumberDigits number = SplitNumber(value);
+    char16_t text[kNumberText];
+    size_t length = 0;
+    auto measure = [&](int precision) {
+        length = NumberText(number, precision, text);
+        const std::u16string_view shown(text, length);
+        return widths ? widths->Width(shown) : TextWidth(dc, shown);
+    };
     int low = 0, high = 15, precision = 0, measured = 0;
     while (high - low > 1) {
         precision = (low + high) / 2;
-        out = FormatNumberDigits(value, precision);
-        measured = TextWidth(dc, out);
-        if (measured == width)
+        measured = measure(precision);
+        if (measured == width) {
+            out.assign(text, length);
             return measured;
+        }
         if (measured < width)
             low = precision;
         else
@@ -207,10 +284,10 @@ int FitNumberToWidth(std::u16string& out, HDC dc, int width, double value)
         out.clear();
         return -1;
     }
-    if (measured < width)
-        return measured;
-    out = FormatNumberDigits(value, precision - 1);
-    return TextWidth(dc, out);
+    if (measured >= width)
+        measured = measure(precision - 1);
+    out.assign(text, length);
+    return measured;
 }
 
 SIZE* MeasureCellText(const std::u16string& text, const CSFormat& format, SIZE* size, int columnWidth, HDC dc)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CSCharWidths;
 class CSFormat;
 
 // One token at the cursor: a line feed is passed and answers true (an explicit break). Else
@@ -23,8 +24,9 @@ int WrapTextToWidth(std::u16string& text, HDC dc, int width, std::vector<std::u1
 // from zero.
 std::u16string FormatNumberDigits(double value, int precision);
 // The text of the value with the most significant digits ("%.*G", 1 to 14) that fits the width,
-// and its pixel width; -1 (the text empty) when none does.
-int FitNumberToWidth(std::u16string& out, HDC dc, int width, double value);
+// and its pixel width; -1 (the text empty) when none does. Measured with widths (the DC's
+// selected font's) when given.
+int FitNumberToWidth(std::u16string& out, HDC dc, int width, double value, CSCharWidths* widths = nullptr);
 // The text's extent in the format's font at 100 %, in units; wrapped to the column when the
 // format wraps and the text is wider. 0 x 0 when the font cannot be made. Without a DC the
 // screen's.

@@ -14,6 +14,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/CharWidths.h"
 #include "apps/qvcalc/frame/ScreenResolution.h"
 #include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/frame/TextFitting.h"
@@ -28,7 +29,9 @@
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <memory>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -65,12 +68,16 @@ struct TextExtents {
     bool ok = false;
 };
 
-static TextExtents MeasureExtents(HDC dc, std::u16string_view text)
+// widths: the DC's selected font's, when the caller has them.
+static TextExtents MeasureExtents(HDC dc, std::u16string_view text, CSCharWidths* widths = nullptr)
 {
     TextExtents m;
     m.ends.resize(text.size());
-    m.ok = GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr, m.ends.data(),
-                                 &m.size) != FALSE;
+    if (widths)
+        m.ok = widths->Extents(text, m.ends.data(), m.size);
+    else
+        m.ok = GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr,
+                                     m.ends.data(), &m.size) != FALSE;
     return m;
 }
 
@@ -118,13 +125,13 @@ static void DrawPieces(HDC dc, int x, int y, UINT clipping, const RECT& clip, st
 
 // measured: the text's extents when the caller has them.
 static std::u16string_view VisibleText(HDC dc, std::u16string_view text, int x, const RECT& bounds, int cellLeft,
-                                       const TextExtents* measured = nullptr)
+                                       const TextExtents* measured, CSCharWidths* widths)
 {
     if (text.empty() || std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0300; }))
         return text;
     TextExtents own;
     if (!measured)
-        own = MeasureExtents(dc, text);
+        own = MeasureExtents(dc, text, widths);
     const TextExtents& m = measured ? *measured : own;
     if (!m.ok)
         return text;
@@ -827,6 +834,7 @@ struct CSGridView::CellTextContext {
         LOGFONTW lf{};
         HFONT font = nullptr;
         int height = 0; // the text metrics' height
+        std::unique_ptr<CSCharWidths> widths;
     };
     HDC dc = nullptr;
     std::vector<Font> fonts;
@@ -834,9 +842,22 @@ struct CSGridView::CellTextContext {
     int selected = -1; // in fonts
     HRGN page = nullptr;  // device units; none on screen
     RECT pageRect{};      // the same in logical units
+    RECT painted{};       // the cells of the pass's range
     int saved = 0;
+    // The description of the last format's font (CellLogFont's), by the fields it reads.
+    struct FontFields {
+        DWORD flags = 0;
+        short fontIndex = 0;
+        BYTE size = 0, charSet = 0, style = 0;
+        bool operator==(const FontFields&) const = default;
+    };
+    FontFields lastFields;
+    LOGFONTW lastFont{};
+    bool haveLast = false;
 
     explicit CellTextContext(HDC d) : dc(d) {}
+    // The selected font's widths.
+    CSCharWidths* Widths() const { return selected >= 0 ? fonts[size_t(selected)].widths.get() : nullptr; }
     ~CellTextContext()
     {
         if (original)
@@ -871,7 +892,8 @@ struct CSGridView::CellTextContext {
             Font f;
             f.lf = lf;
             f.font = CreateFontIndirectW(&lf);
-            fonts.push_back(f);
+            f.widths = std::make_unique<CSCharWidths>(dc);
+            fonts.push_back(std::move(f));
             at = fonts.end() - 1;
         }
         const HGDIOBJ before = SelectObject(dc, at->font);
@@ -906,17 +928,19 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
     SetTextAlign(dc, TA_LEFT | TA_TOP);
     int usedCol = 0, usedRow = 0;
     const_cast<CSDoc*>(sheet)->GetLastCell(usedCol, usedRow);
+    pass.painted = RangeToClientRect(range, pane);
+    std::vector<int> values, stops; // of the row, kept for their room
     for (int row = range.top; row <= std::min<int>(range.bottom, usedRow); ++row) {
         if (sheet->GetRowHeight(row) == 0 || !sheet->HasCellsInRow(row))
             continue;
-        std::vector<int> values;
+        values.clear();
         for (int c = 0; c <= usedCol; ++c)
             if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(c)); cell && !cell->GetValue().IsEmpty())
                 values.push_back(c);
         // A text stops at the next value and at a merged region over the row (its covered cells
         // are not empty ones to run on into): at its first column from the left, at its last
         // from the right, also where the region's own cell in this row holds the value.
-        std::vector<int> stops = values;
+        stops = values;
         for (const CSRange& m : sheet->GetMergedRegions())
             if (m.top <= row && row <= m.bottom && (m.left < m.right || m.top < m.bottom)) {
                 stops.push_back(m.left);
@@ -942,7 +966,7 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
             const int prev = before != stops.begin() ? *(before - 1) : -1;
             if (prev >= range.right)
                 break;
-            tallest = std::max(tallest, PaintCellText(pass, row, c, prev, next, range, pane, path));
+            tallest = std::max(tallest, PaintCellText(pass, row, c, prev, next, pane, path));
         }
         // Wrapped text grows an automatic row on screen (never while printing, nor in the
         // picture of the screen a print job keeps).
@@ -953,14 +977,14 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
                 CSDoc* writable = GetActiveSheet();
                 writable->CSViewTable::SetRowHeight(row, MulDiv(tallest + 2, 96, m_nScaleY));
                 RecalcRowMaps();
+                pass.painted = RangeToClientRect(range, pane);
                 Invalidate(TRUE);
             }
         }
     }
 }
 
-int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev, int next, const RECT& range,
-                              WORD pane, int path)
+int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev, int next, WORD pane, int path)
 {
     HDC dc = pass.dc;
     CSDoc* sheet = GetActiveSheet();
@@ -992,7 +1016,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
         prev = col - 1;
         next = cellRange.right + 1 <= sheet->GetLastColumn() ? cellRange.right + 1 : -1;
     }
-    const RECT painted = RangeToClientRect(range, pane);
+    const RECT painted = pass.painted;
     RECT box = RangeToClientRect(cellRange, pane);
     RECT clip{};
     // Where a neighbour's cell bounds the text (the page's or pane's edge does not: the text goes
@@ -1038,7 +1062,17 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
     }
     if (m_optionValues & (1u << 12))
         SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
-    const int fontHeight = pass.Select(CellLogFont(MeasureDC(dc), format, m_nZoomPercent));
+    // Neighbouring cells mostly share their font: its description is made once for them.
+    constexpr DWORD kFontFlags =
+        CSCF_FONT | CSCF_SIZE | CSCF_BOLD | CSCF_ITALIC | CSCF_UNDERLINE | CSCF_STRIKEOUT | CSCF_CHARSET;
+    const CellTextContext::FontFields fields{rec.flags & kFontFlags, rec.fontIndex, rec.size, rec.charSet,
+                                             BYTE(rec.style & 0x0F)};
+    if (!pass.haveLast || !(fields == pass.lastFields)) {
+        pass.lastFont = CellLogFont(MeasureDC(dc), format, m_nZoomPercent);
+        pass.lastFields = fields;
+        pass.haveLast = true;
+    }
+    const int fontHeight = pass.Select(pass.lastFont);
     if (!text.empty() && text[0] == u'\'') {
         text.erase(0, 1);
         repeat.at = std::max(0, repeat.at - 1);
@@ -1053,7 +1087,8 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
             c = u' ';
     // Measured once for the box and for what shows between the neighbours (unless the text
     // changes on the way).
-    TextExtents measured = MeasureExtents(dc, text);
+    CSCharWidths* widths = pass.Widths();
+    TextExtents measured = MeasureExtents(dc, text, widths);
     std::vector<CCSkipSpace> skips = std::move(repeat.skips);
     WidenSkips(dc, text, measured, skips);
     bool remeasure = false;
@@ -1070,7 +1105,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
     if (path == kPrinter && !value.IsText() && size.cx > box.right - box.left && size.cx <= whole.right - whole.left) {
         bool dropsDecimals = false;
         if (generalNumber) {
-            insetFitWidth = FitNumberToWidth(insetFit, dc, box.right - box.left, value.GetDouble());
+            insetFitWidth = FitNumberToWidth(insetFit, dc, box.right - box.left, value.GetDouble(), widths);
             dropsDecimals = insetFitWidth >= 0 && insetFit.find(u'E') == std::u16string::npos;
         }
         if (!dropsDecimals) {
@@ -1090,7 +1125,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
                 width = insetFitWidth;
                 fitted = std::move(insetFit);
             } else {
-                width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble());
+                width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble(), widths);
             }
             if (width < 0) {
                 text = HashMarks(dc, boxWidth, width);
@@ -1113,7 +1148,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
         if (width <= boxWidth)
             text = Copies(text, width, boxWidth);
         remeasure = true;
-        width = std::min(boxWidth, MeasureExtents(dc, text).size.cx);
+        width = std::min(boxWidth, MeasureExtents(dc, text, widths).size.cx);
         align = 0;
         clip.left = std::max(clip.left, whole.left);
         clip.right = std::min(clip.right, whole.right);
@@ -1191,7 +1226,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
             if (mergedMulti && path == kPrinter && x >= whole.left)
                 bounds.right = std::min<LONG>(bounds.right, whole.right);
             const std::u16string_view shown =
-                VisibleText(dc, text, x, bounds, whole.left, remeasure ? nullptr : &measured);
+                VisibleText(dc, text, x, bounds, whole.left, remeasure ? nullptr : &measured, widths);
             DrawPieces(dc, x, y, clipping, clip, shown, 0, shown.size(), measured, skips);
         }
     }
@@ -1263,22 +1298,41 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         int color = 0;
         bool dbl = false;
     };
-    auto side = [&](int col, int row, int which) {
-        Side s;
+    using Sides = std::array<Side, 4>;
+    auto cellSides = [&](int col, int row) {
+        Sides sides{};
         if (col < 0 || row < 0 || col > sheet->GetLastColumn() || row > sheet->GetLastRow())
-            return s;
+            return sides;
         // On paper the column after the range and the corner cell below-left of it give nothing:
         // the left and upper neighbours' borders print on the range's edges, the right one's not.
         if (printing && (col > range.right || (row > range.bottom && col < range.left)))
-            return s;
+            return sides;
         CSFormat scratch;
         const CSCellFormat& r = PaintFormat(col, row, scratch).Record();
-        if (!r.IsSet(DWORD(CSCF_LEFTSTYLE) << which))
-            return s;
-        s.style = r.GetBorderStyle(which);
-        s.color = r.IsSet(DWORD(CSCF_LEFTCOLOR) << which) ? r.GetBorderColor(which) : 0;
-        s.dbl = r.IsDoubleLine(which);
-        return s;
+        for (int which = 0; which < 4; ++which) {
+            if (!r.IsSet(DWORD(CSCF_LEFTSTYLE) << which))
+                continue;
+            Side& s = sides[size_t(which)];
+            s.style = r.GetBorderStyle(which);
+            s.color = r.IsSet(DWORD(CSCF_LEFTCOLOR) << which) ? r.GetBorderColor(which) : 0;
+            s.dbl = r.IsDoubleLine(which);
+        }
+        return sides;
+    };
+    // Each cell's sides are read once for the up to eight knot segments that ask for them: the
+    // cells of the range and the ring around it.
+    const int ringLeft = range.left - 1, ringTop = range.top - 1;
+    const size_t ringColumns = size_t(std::max(0, int(range.right - range.left) + 3));
+    const size_t ringRows = size_t(std::max(0, int(range.bottom - range.top) + 3));
+    std::vector<Sides> ring(ringColumns * ringRows);
+    std::vector<bool> read(ring.size(), false);
+    auto side = [&](int col, int row, int which) {
+        const size_t at = size_t(row - ringTop) * ringColumns + size_t(col - ringLeft);
+        if (!read[at]) {
+            ring[at] = cellSides(col, row);
+            read[at] = true;
+        }
+        return ring[at][size_t(which)];
     };
     static const int weights[8] = {0, 1, 6, 7, 2, 3, 4, 5};
     auto strength = [](const Side& s) { return weights[s.style & 7] * (s.dbl ? 3 : 1); };

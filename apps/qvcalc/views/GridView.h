@@ -377,8 +377,7 @@ protected:
     void PaintCellTexts(HDC dc, const RECT& range, WORD pane, int path);
     // What the texts of one PaintCellTexts share (its fonts, the page's clip), in the .cpp.
     struct CellTextContext;
-    int PaintCellText(CellTextContext& pass, int row, int col, int prev, int next, const RECT& range, WORD pane,
-                      int path);
+    int PaintCellText(CellTextContext& pass, int row, int col, int prev, int next, WORD pane, int path);
     void PaintBorders(HDC dc, const RECT& range, WORD pane, int path);
     // The formula and comment marks, then the buttons the cells list (auto-filter and pivot
     // field drop-downs); on screen only.

@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -982,6 +984,55 @@ TEST_F(Paint, APartialPaintVisitsOnlyTheCellsUnderItsClip)
     ::UpdateWindow(hwnd());
     const RECT after = g.GetFormatCacheRange();
     EXPECT_TRUE(EqualRect(&after, &cached));
+}
+
+// Cells painted one after another take their own fonts: each styled text shows unlike the
+// plain one before it, and the plain one after it again like the first.
+TEST_F(Paint, NeighbouringCellsOfOtherFontsShowInTheirOwn)
+{
+    const std::function<void(CSCellFormat&)> styles[] = {
+        [](CSCellFormat& f) { f.SetBold(true); },
+        [](CSCellFormat& f) { f.SetItalic(true); },
+        [](CSCellFormat& f) { f.SetUnderline(true); },
+        [](CSCellFormat& f) { f.SetStrikeout(true); },
+        [](CSCellFormat& f) {
+            f.flags |= CSCF_SIZE;
+            f.size = 16;
+        },
+        [](CSCellFormat& f) {
+            f.flags |= CSCF_FONT;
+            f.fontIndex = FindOrAddFontIndex(u"Courier New");
+        },
+    };
+    // Down column B: away from the active cell's outline, inside the window.
+    CSDoc& s = sheet();
+    const int count = int(std::size(styles));
+    for (int row = 0; row <= 2 * count; ++row)
+        s.SetCellText(1, row, u"Mm");
+    for (int i = 0; i < count; ++i)
+        Format(CSRange{1, 2 * i + 1, 1, 2 * i + 1}, styles[i]);
+    CSGridView& g = grid();
+    const std::string path = TempPath("fonts.png");
+    // The rows settle on the first paint (the larger font's grows); the second shows them as they stay.
+    for (int paint = 0; paint < 2; ++paint) {
+        g.Invalidate(TRUE);
+        ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    }
+    Picture p(path);
+    auto cell = [&](int row) {
+        const RECT b = g.RangeToClientRect(RECT{1, row, 1, row}, 0);
+        std::vector<COLORREF> px;
+        for (int y = b.top + 1; y < b.bottom; ++y)
+            for (int x = b.left + 1; x < b.right; ++x)
+                px.push_back(p.At(x, y));
+        return px;
+    };
+    const std::vector<COLORREF> plain = cell(0);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NE(cell(2 * i + 1), plain) << "style " << i;
+        EXPECT_EQ(cell(2 * i + 2), plain) << "after style " << i;
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace
