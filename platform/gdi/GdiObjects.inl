@@ -195,6 +195,11 @@ struct EmfRecorderDeleter {
 struct PrintJobDeleter {
     void operator()(PrintJob* j) const; // in Print.cpp
 };
+// Text drawn on a PDF page and not yet handed to cairo (Text.cpp).
+struct PendingText;
+struct PendingTextDeleter {
+    void operator()(PendingText* p) const;
+};
 
 enum class DcKind { Memory, Info, Printer, Metafile };
 
@@ -215,8 +220,13 @@ struct Dc : Object {
     bool surfaceDc = false;               // GdiCreateSurfaceDC
     UINT boundsFlags = 0;
     std::optional<Region> savedClipForPlay; // clip of the target when metafile playback began
-    // Target surface and its size; null when the DC has nothing to draw on.
+    // After `print`, which it never outlives.
+    mutable std::unique_ptr<PendingText, PendingTextDeleter> pendingText;
+    // Target surface and its size; null when the DC has nothing to draw on. Text held back for
+    // the target is drawn first, so that whatever uses the target comes after it.
     cairo_surface_t* target() const;
+    // Whether target() is non-null, leaving held-back text held.
+    bool hasTarget() const;
     bool isVector() const; // PDF pages: raster operations other than copy degrade
     Bitmap* bitmap() const;
 };
@@ -331,6 +341,11 @@ char32_t mapSymbol(SymbolMap map, char32_t cp);
 
 // ---- printing ----
 cairo_surface_t* printTarget(const Dc& dc);
+// Draws the text the DC holds back for its page, if any; every drawing, read-back and page or
+// document end goes through it first.
+void flushPendingText(const Dc& dc);
+// Forgets the held-back text (the document is abandoned).
+void dropPendingText(const Dc& dc);
 void printCaps(const Dc& dc, int& physW, int& physH, int& offX, int& offY, int& w, int& h);
 
 // Pixel access to an image surface (flushed on creation, marked dirty by markDirty()).

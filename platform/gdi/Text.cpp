@@ -39,13 +39,9 @@ std::u16string_view view(LPCWSTR s, int c)
 // Widths beyond this many times the normal one are drawn as filled outlines.
 constexpr double kMaxRasterStretch = 8.0;
 
-void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
+// The font options of a run of text (made once for each kind of antialiasing, under the GDI lock).
+cairo_font_options_t* textOptions(const TextFont& tf)
 {
-    cairo_set_font_face(cr, drawingFace(face, tf.lf));
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, tf.sized->ppem * tf.xscale, tf.sized->ppem);
-    cairo_set_font_matrix(cr, &m);
-    // Made once for each kind of antialiasing (under the GDI lock): every run of text sets them.
     static cairo_font_options_t* options[2] = {};
     const bool aliased = tf.lf.lfQuality == NONANTIALIASED_QUALITY;
     cairo_font_options_t*& o = options[aliased ? 1 : 0];
@@ -55,7 +51,16 @@ void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
         cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_FULL);
         cairo_font_options_set_antialias(o, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
     }
-    cairo_set_font_options(cr, o);
+    return o;
+}
+
+void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
+{
+    cairo_set_font_face(cr, drawingFace(face, tf.lf));
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, tf.sized->ppem * tf.xscale, tf.sized->ppem);
+    cairo_set_font_matrix(cr, &m);
+    cairo_set_font_options(cr, textOptions(tf));
 }
 
 // The glyphs' outlines of laid-out text with its baseline start at device (ox, oy), added to the
@@ -211,6 +216,105 @@ void textClusters(const LaidRun& r, std::u16string_view text, std::vector<cairo_
 
 } // namespace
 
+// Consecutive texts on a PDF page that share face, size, colour and clip go to cairo as one
+// run of glyphs at absolute positions: cairo's page output costs by the drawing operation (the
+// analysis of each one's extents, its recording, its text operators), and a spreadsheet page
+// draws hundreds of cells.
+struct PendingText {
+    cairo_surface_t* surface = nullptr;
+    cairo_font_face_t* face = nullptr; // referenced while held
+    cairo_font_options_t* options = nullptr;
+    double xx = 0, yy = 0; // font matrix
+    COLORREF color = 0;
+    std::optional<Region> clip;
+    std::vector<cairo_glyph_t> glyphs;
+
+    ~PendingText() { cairo_font_face_destroy(face); }
+    bool sameAs(cairo_surface_t* s, cairo_font_face_t* f, cairo_font_options_t* o, double x, double y, COLORREF c,
+                const std::optional<Region>& r) const
+    {
+        if (s != surface || f != face || o != options || x != xx || y != yy || c != color ||
+            r.has_value() != clip.has_value())
+            return false;
+        if (!r)
+            return true;
+        return std::equal(r->rects.begin(), r->rects.end(), clip->rects.begin(), clip->rects.end(),
+                          [](const RECT& a, const RECT& b) {
+                              return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+                          });
+    }
+};
+
+void PendingTextDeleter::operator()(PendingText* p) const { delete p; }
+
+namespace {
+
+// Holds the text back when it is plain glyphs on a PDF page; false when it must be drawn now.
+bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
+              bool opaqueCell)
+{
+    cairo_surface_t* page = dc.bitmap() ? nullptr : printTarget(dc);
+    if (!page || opaqueCell || tf.escapement != 0 || tf.lf.lfUnderline || tf.lf.lfStrikeOut ||
+        tf.xscale > kMaxRasterStretch)
+        return false;
+    for (const LaidRun& r : l.runs)
+        if (r.shaped && !text.empty())
+            return false;
+    const COLORREF color = resolveColor(dc, dc.st.textColor);
+    cairo_font_options_t* options = textOptions(tf);
+    const double xx = tf.sized->ppem * tf.xscale, yy = tf.sized->ppem;
+    for (const LaidRun& r : l.runs) {
+        FaceEntry* face = r.face;
+        cairo_font_face_t* cf = drawingFace(face, tf.lf);
+        if (!dc.pendingText || !dc.pendingText->sameAs(page, cf, options, xx, yy, color, dc.st.clip)) {
+            flushPendingText(dc);
+            auto held = std::make_unique<PendingText>();
+            held->surface = page;
+            held->face = cairo_font_face_reference(cf);
+            held->options = options;
+            held->xx = xx;
+            held->yy = yy;
+            held->color = color;
+            held->clip = dc.st.clip;
+            dc.pendingText.reset(held.release());
+        }
+        std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
+        // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
+        for (size_t i = r.glyph0; i < r.glyph1; ++i) {
+            FT_UInt index = l.glyphs[i].index < FT_UInt(face->ft->num_glyphs) ? l.glyphs[i].index : 0;
+            run.push_back(cairo_glyph_t{index, ox + l.glyphs[i].x, oy + l.glyphs[i].y});
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void flushPendingText(const Dc& dc)
+{
+    std::unique_ptr<PendingText, PendingTextDeleter> held = std::move(dc.pendingText);
+    if (!held || held->glyphs.empty() || held->surface != printTarget(dc))
+        return;
+    cairo_t* cr = cairo_create(held->surface);
+    if (held->clip) {
+        for (const RECT& r : held->clip->rects)
+            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (held->clip->rects.empty())
+            cairo_rectangle(cr, 0, 0, 0, 0);
+        cairo_clip(cr);
+    }
+    setSource(cr, held->color);
+    cairo_set_font_face(cr, held->face);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, held->xx, held->yy);
+    cairo_set_font_matrix(cr, &m);
+    cairo_set_font_options(cr, held->options);
+    cairo_show_glyphs(cr, held->glyphs.data(), static_cast<int>(held->glyphs.size()));
+    cairo_destroy(cr);
+}
+
+void dropPendingText(const Dc& dc) { dc.pendingText.reset(); }
+
 // Draws laid-out text with its baseline start at device (ox, oy).
 void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
               bool opaqueCell)
@@ -221,6 +325,8 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
         appendTextOutlines(dc, tf, l, ox, oy);
         return;
     }
+    if (holdText(dc, tf, l, text, ox, oy, opaqueCell))
+        return;
     Painter p(dc, false);
     if (!p)
         return;
@@ -372,7 +478,7 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         }
         emfText(*dc, x, y, options & ~(lpDx ? 0u : UINT(ETO_PDY)), lprect, lpString, c, adv, cell);
     }
-    if (!dc->target())
+    if (!dc->hasTarget())
         return TRUE;
     bool update = dc->st.textAlign & TA_UPDATECP;
     double rx = update ? dc->st.cur.x : x, ry = update ? dc->st.cur.y : y;
