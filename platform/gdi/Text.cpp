@@ -216,38 +216,58 @@ void textClusters(const LaidRun& r, std::u16string_view text, std::vector<cairo_
 
 } // namespace
 
-// Consecutive texts on a PDF page that share face, size, colour and clip go to cairo as one
-// run of glyphs at absolute positions: cairo's page output costs by the drawing operation (the
-// analysis of each one's extents, its recording, its text operators), and a spreadsheet page
-// draws hundreds of cells.
+// Consecutive texts on a PDF page that share face, size and colour go to cairo as one run of
+// glyphs at absolute positions: cairo's page output costs by the drawing operation (the analysis
+// of each one's extents, its recording, its text operators), and a spreadsheet page draws
+// hundreds of cells. Only text that its clip leaves whole is held, and it is drawn unclipped,
+// as cairo would have drawn it alone: cairo drops a clip that holds an operation's extents, and
+// keeps one that cuts into them.
 struct PendingText {
     cairo_surface_t* surface = nullptr;
     cairo_font_face_t* face = nullptr; // referenced while held
     cairo_font_options_t* options = nullptr;
     double xx = 0, yy = 0; // font matrix
     COLORREF color = 0;
-    std::optional<Region> clip;
     std::vector<cairo_glyph_t> glyphs;
 
     ~PendingText() { cairo_font_face_destroy(face); }
-    bool sameAs(cairo_surface_t* s, cairo_font_face_t* f, cairo_font_options_t* o, double x, double y, COLORREF c,
-                const std::optional<Region>& r) const
+    bool sameAs(cairo_surface_t* s, cairo_font_face_t* f, cairo_font_options_t* o, double x, double y, COLORREF c) const
     {
-        if (s != surface || f != face || o != options || x != xx || y != yy || c != color ||
-            r.has_value() != clip.has_value())
-            return false;
-        if (!r)
-            return true;
-        return std::equal(r->rects.begin(), r->rects.end(), clip->rects.begin(), clip->rects.end(),
-                          [](const RECT& a, const RECT& b) {
-                              return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-                          });
+        return s == surface && f == face && o == options && x == xx && y == yy && c == color;
     }
 };
 
 void PendingTextDeleter::operator()(PendingText* p) const { delete p; }
 
 namespace {
+
+// Whether a clip rectangle holds the extents cairo gives the glyphs of laid-out text at (ox, oy),
+// with room to spare: their origins' box widened on every side by the larger of the font's
+// widest advance and its line height, and rounded out to whole points.
+bool clipHolds(const RECT& clip, const Laid& l, double xx, double yy, double ox, double oy)
+{
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, pad = 0;
+    bool first = true;
+    for (const LaidRun& r : l.runs) {
+        const FT_Face ft = r.face->ft;
+        if (!ft->units_per_EM || !ft->max_advance_width || !ft->height)
+            return false; // cairo measures such a font's glyphs one by one
+        pad = std::max(pad, double(std::max<long>(ft->max_advance_width, ft->height)) / ft->units_per_EM);
+        for (size_t i = r.glyph0; i < r.glyph1; ++i) {
+            const double x = ox + l.glyphs[i].x, y = oy + l.glyphs[i].y;
+            x0 = first ? x : std::min(x0, x);
+            x1 = first ? x : std::max(x1, x);
+            y0 = first ? y : std::min(y0, y);
+            y1 = first ? y : std::max(y1, y);
+            first = false;
+        }
+    }
+    if (first)
+        return true;
+    // A point is 600 / 72 device pixels; the rest is margin.
+    pad = pad * std::max(xx, yy) * 1.25 + 16;
+    return x0 - pad >= clip.left && x1 + pad <= clip.right && y0 - pad >= clip.top && y1 + pad <= clip.bottom;
+}
 
 // Holds the text back when it is plain glyphs on a PDF page; false when it must be drawn now.
 bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
@@ -260,13 +280,15 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
     for (const LaidRun& r : l.runs)
         if (r.shaped && !text.empty())
             return false;
+    const double xx = tf.sized->ppem * tf.xscale, yy = tf.sized->ppem;
+    if (dc.st.clip && !(dc.st.clip->rects.size() == 1 && clipHolds(dc.st.clip->rects[0], l, xx, yy, ox, oy)))
+        return false;
     const COLORREF color = resolveColor(dc, dc.st.textColor);
     cairo_font_options_t* options = textOptions(tf);
-    const double xx = tf.sized->ppem * tf.xscale, yy = tf.sized->ppem;
     for (const LaidRun& r : l.runs) {
         FaceEntry* face = r.face;
         cairo_font_face_t* cf = drawingFace(face, tf.lf);
-        if (!dc.pendingText || !dc.pendingText->sameAs(page, cf, options, xx, yy, color, dc.st.clip)) {
+        if (!dc.pendingText || !dc.pendingText->sameAs(page, cf, options, xx, yy, color)) {
             flushPendingText(dc);
             auto held = std::make_unique<PendingText>();
             held->surface = page;
@@ -275,7 +297,6 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             held->xx = xx;
             held->yy = yy;
             held->color = color;
-            held->clip = dc.st.clip;
             dc.pendingText.reset(held.release());
         }
         std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
@@ -296,13 +317,6 @@ void flushPendingText(const Dc& dc)
     if (!held || held->glyphs.empty() || held->surface != printTarget(dc))
         return;
     cairo_t* cr = cairo_create(held->surface);
-    if (held->clip) {
-        for (const RECT& r : held->clip->rects)
-            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        if (held->clip->rects.empty())
-            cairo_rectangle(cr, 0, 0, 0, 0);
-        cairo_clip(cr);
-    }
     setSource(cr, held->color);
     cairo_set_font_face(cr, held->face);
     cairo_matrix_t m;
