@@ -223,7 +223,7 @@ struct Dc : Object {
     bool surfaceDc = false;               // GdiCreateSurfaceDC
     UINT boundsFlags = 0;
     std::optional<Region> savedClipForPlay; // clip of the target when metafile playback began
-    // After `print`, which it never outlives.
+    // Declared after `print`, so destroyed before it.
     mutable std::unique_ptr<PendingText, PendingTextDeleter> pendingText;
     // Target surface and its size; null when the DC has nothing to draw on. Text held back for
     // the target is drawn first, so that whatever uses the target comes after it.
