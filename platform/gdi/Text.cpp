@@ -7,6 +7,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -269,13 +270,26 @@ bool clipHolds(const RECT& clip, const Laid& l, double xx, double yy, double ox,
     return x0 - pad >= clip.left && x1 + pad <= clip.right && y0 - pad >= clip.top && y1 + pad <= clip.bottom;
 }
 
+// Whether some character of the text is drawn with ink. Cairo leaves out a drawing of blank
+// glyphs alone (a run of spaces), and it must stay out, not go into the page with others.
+bool showsInk(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        UChar32 c;
+        U16_NEXT(text.data(), i, text.size(), c);
+        if (u_isgraph(c))
+            return true;
+    }
+    return false;
+}
+
 // Holds the text back when it is plain glyphs on a PDF page; false when it must be drawn now.
 bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
-              bool opaqueCell)
+              bool opaqueCell, bool glyphIndex)
 {
     cairo_surface_t* page = dc.bitmap() ? nullptr : printTarget(dc);
-    if (!page || opaqueCell || tf.escapement != 0 || tf.lf.lfUnderline || tf.lf.lfStrikeOut ||
-        tf.xscale > kMaxRasterStretch)
+    if (!page || opaqueCell || glyphIndex || tf.escapement != 0 || tf.lf.lfUnderline || tf.lf.lfStrikeOut ||
+        tf.xscale > kMaxRasterStretch || !showsInk(text))
         return false;
     for (const LaidRun& r : l.runs)
         if (r.shaped && !text.empty())
@@ -329,9 +343,10 @@ void flushPendingText(const Dc& dc)
 
 void dropPendingText(const Dc& dc) { dc.pendingText.reset(); }
 
-// Draws laid-out text with its baseline start at device (ox, oy).
+// Draws laid-out text with its baseline start at device (ox, oy); glyphIndex: the text holds
+// glyph indices (ETO_GLYPH_INDEX).
 void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
-              bool opaqueCell)
+              bool opaqueCell, bool glyphIndex)
 {
     // Between BeginPath and EndPath text adds its glyphs' outlines to the path and draws nothing,
     // as on Windows (a filled path of text: a shadow, outlined letters).
@@ -339,7 +354,7 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
         appendTextOutlines(dc, tf, l, ox, oy);
         return;
     }
-    if (holdText(dc, tf, l, text, ox, oy, opaqueCell))
+    if (holdText(dc, tf, l, text, ox, oy, opaqueCell, glyphIndex))
         return;
     Painter p(dc, false);
     if (!p)
@@ -527,10 +542,12 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         std::optional<Region> saved = dc->st.clip;
         Region r = Region::fromRect(d.left, d.top, d.right, d.bottom);
         dc->st.clip = saved ? Region::combine(*saved, r, RGN_AND) : r;
-        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE),
+                 options & ETO_GLYPH_INDEX);
         dc->st.clip = saved;
     } else {
-        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE),
+                 options & ETO_GLYPH_INDEX);
     }
     if (update) {
         double w = l.width / tf.sx;
