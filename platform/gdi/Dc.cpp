@@ -28,7 +28,16 @@ cairo_surface_t* Dc::target() const
 {
     if (Bitmap* b = bitmap())
         return b->surface.get();
+    if (pendingText)
+        flushPendingText(*this);
     return printTarget(*this);
+}
+
+bool Dc::hasTarget() const
+{
+    if (Bitmap* b = bitmap())
+        return b->surface != nullptr;
+    return printTarget(*this) != nullptr;
 }
 
 bool Dc::isVector() const

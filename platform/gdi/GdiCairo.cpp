@@ -8,7 +8,7 @@
 using namespace qv::gdi;
 
 struct GdiCairoScope::State {
-    std::unique_lock<std::recursive_mutex> guard{lock()};
+    std::unique_lock<GdiLock> guard{lock()};
     std::optional<Painter> painter;
     bool vector = false;
 };

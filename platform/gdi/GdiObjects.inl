@@ -4,7 +4,9 @@
 #include "platform/gdi/Gdi.h"
 
 #include <cairo.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace qv::gdi {
@@ -195,6 +198,11 @@ struct EmfRecorderDeleter {
 struct PrintJobDeleter {
     void operator()(PrintJob* j) const; // in Print.cpp
 };
+// Text drawn on a PDF page and not yet handed to cairo (Text.cpp).
+struct PendingText;
+struct PendingTextDeleter {
+    void operator()(PendingText* p) const;
+};
 
 enum class DcKind { Memory, Info, Printer, Metafile };
 
@@ -215,14 +223,76 @@ struct Dc : Object {
     bool surfaceDc = false;               // GdiCreateSurfaceDC
     UINT boundsFlags = 0;
     std::optional<Region> savedClipForPlay; // clip of the target when metafile playback began
-    // Target surface and its size; null when the DC has nothing to draw on.
+    // Declared after `print`, so destroyed before it.
+    mutable std::unique_ptr<PendingText, PendingTextDeleter> pendingText;
+    // Target surface and its size; null when the DC has nothing to draw on. Text held back for
+    // the target is drawn first, so that whatever uses the target comes after it.
     cairo_surface_t* target() const;
+    // Whether target() is non-null, leaving held-back text held.
+    bool hasTarget() const;
     bool isVector() const; // PDF pages: raster operations other than copy degrade
     Bitmap* bitmap() const;
 };
 
 // ---- handle table ----
-std::recursive_mutex& lock();
+// The lock over every object and DC. Recursive, as GDI's functions call one another holding
+// it; taken again by the thread holding it, it costs no atomic operation and no call (text
+// layout and the DC's lookups take it many times a line).
+class GdiLock {
+public:
+    constexpr GdiLock() = default;
+    void lock()
+    {
+        const void* self = thread();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return;
+        }
+        mutex_.lock();
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+    }
+    bool try_lock()
+    {
+        const void* self = thread();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return true;
+        }
+        if (!mutex_.try_lock())
+            return false;
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+        return true;
+    }
+    void unlock()
+    {
+        if (--depth_ == 0) {
+            owner_.store(nullptr, std::memory_order_relaxed);
+            mutex_.unlock();
+        }
+    }
+
+private:
+    // Distinct for every running thread; only the holder ever stores its own.
+    static const void* thread()
+    {
+#if defined(__has_builtin) && __has_builtin(__builtin_thread_pointer)
+        return __builtin_thread_pointer();
+#else
+        return reinterpret_cast<const void*>(pthread_self());
+#endif
+    }
+    std::mutex mutex_;
+    std::atomic<const void*> owner_{nullptr};
+    unsigned depth_ = 0; // the holder's
+};
+static_assert(std::is_trivially_destructible_v<GdiLock>);
+inline GdiLock& lock()
+{
+    static GdiLock l; // constant-initialised and never destroyed: handles may be used during exit
+    return l;
+}
 HGDIOBJ addObject(std::unique_ptr<Object> obj);
 Object* lookup(HGDIOBJ h);
 template <class T> T* lookupAs(HGDIOBJ h, DWORD type)
@@ -331,6 +401,11 @@ char32_t mapSymbol(SymbolMap map, char32_t cp);
 
 // ---- printing ----
 cairo_surface_t* printTarget(const Dc& dc);
+// Draws the text the DC holds back for its page, if any; every drawing, read-back and page or
+// document end goes through it first.
+void flushPendingText(const Dc& dc);
+// Forgets the held-back text (the document is abandoned).
+void dropPendingText(const Dc& dc);
 void printCaps(const Dc& dc, int& physW, int& physH, int& offX, int& offY, int& w, int& h);
 
 // Pixel access to an image surface (flushed on creation, marked dirty by markDirty()).

@@ -121,12 +121,6 @@ void makeStock()
 
 } // namespace
 
-std::recursive_mutex& lock()
-{
-    static std::recursive_mutex* m = new std::recursive_mutex;
-    return *m;
-}
-
 HGDIOBJ addObject(std::unique_ptr<Object> obj)
 {
     std::lock_guard g(lock());

@@ -488,8 +488,10 @@ int WINAPI EndPage(HDC hdc)
     Dc* dc = dcOf(hdc);
     if (!dc || !dc->print || !dc->print->inPage)
         return SP_ERROR;
+    flushPendingText(*dc);
     if (auto hook = dc->print->hook)
         hook->OnPageEnd(hdc);
+    flushPendingText(*dc);
     cairo_surface_show_page(dc->print->pdf.get());
     dc->print->inPage = false;
     return 1;
@@ -547,6 +549,7 @@ int WINAPI AbortDoc(HDC hdc)
     if (!dc || !dc->print)
         return SP_ERROR;
     PrintJob& j = *dc->print;
+    dropPendingText(*dc);
     if (j.pdf) {
         cairo_surface_finish(j.pdf.get());
         j.pdf.reset();

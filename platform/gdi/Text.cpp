@@ -7,6 +7,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -39,13 +40,9 @@ std::u16string_view view(LPCWSTR s, int c)
 // Widths beyond this many times the normal one are drawn as filled outlines.
 constexpr double kMaxRasterStretch = 8.0;
 
-void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
+// The font options of a run of text (made once for each kind of antialiasing, under the GDI lock).
+cairo_font_options_t* textOptions(const TextFont& tf)
 {
-    cairo_set_font_face(cr, drawingFace(face, tf.lf));
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, tf.sized->ppem * tf.xscale, tf.sized->ppem);
-    cairo_set_font_matrix(cr, &m);
-    // Made once for each kind of antialiasing (under the GDI lock): every run of text sets them.
     static cairo_font_options_t* options[2] = {};
     const bool aliased = tf.lf.lfQuality == NONANTIALIASED_QUALITY;
     cairo_font_options_t*& o = options[aliased ? 1 : 0];
@@ -55,7 +52,16 @@ void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
         cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_FULL);
         cairo_font_options_set_antialias(o, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
     }
-    cairo_set_font_options(cr, o);
+    return o;
+}
+
+void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
+{
+    cairo_set_font_face(cr, drawingFace(face, tf.lf));
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, tf.sized->ppem * tf.xscale, tf.sized->ppem);
+    cairo_set_font_matrix(cr, &m);
+    cairo_set_font_options(cr, textOptions(tf));
 }
 
 // The glyphs' outlines of laid-out text with its baseline start at device (ox, oy), added to the
@@ -211,9 +217,136 @@ void textClusters(const LaidRun& r, std::u16string_view text, std::vector<cairo_
 
 } // namespace
 
-// Draws laid-out text with its baseline start at device (ox, oy).
+// Consecutive texts on a PDF page that share face, size and colour go to cairo as one run of
+// glyphs at absolute positions: cairo's page output costs by the drawing operation (the analysis
+// of each one's extents, its recording, its text operators), and a spreadsheet page draws
+// hundreds of cells. Only text that its clip leaves whole is held, and it is drawn unclipped,
+// as cairo would have drawn it alone: cairo drops a clip that holds an operation's extents, and
+// keeps one that cuts into them.
+struct PendingText {
+    cairo_surface_t* surface = nullptr;
+    cairo_font_face_t* face = nullptr; // referenced while held
+    cairo_font_options_t* options = nullptr;
+    double xx = 0, yy = 0; // font matrix
+    COLORREF color = 0;
+    std::vector<cairo_glyph_t> glyphs;
+
+    ~PendingText() { cairo_font_face_destroy(face); }
+    bool sameAs(cairo_surface_t* s, cairo_font_face_t* f, cairo_font_options_t* o, double x, double y, COLORREF c) const
+    {
+        return s == surface && f == face && o == options && x == xx && y == yy && c == color;
+    }
+};
+
+void PendingTextDeleter::operator()(PendingText* p) const { delete p; }
+
+namespace {
+
+// Whether a clip rectangle holds the extents cairo gives the glyphs of laid-out text at (ox, oy),
+// with room to spare: their origins' box widened on every side by the larger of the font's
+// widest advance and its line height, and rounded out to whole points.
+bool clipHolds(const RECT& clip, const Laid& l, double xx, double yy, double ox, double oy)
+{
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, pad = 0;
+    bool first = true;
+    for (const LaidRun& r : l.runs) {
+        const FT_Face ft = r.face->ft;
+        if (!ft->units_per_EM || !ft->max_advance_width || !ft->height)
+            return false; // cairo measures such a font's glyphs one by one
+        pad = std::max(pad, double(std::max<long>(ft->max_advance_width, ft->height)) / ft->units_per_EM);
+        for (size_t i = r.glyph0; i < r.glyph1; ++i) {
+            const double x = ox + l.glyphs[i].x, y = oy + l.glyphs[i].y;
+            x0 = first ? x : std::min(x0, x);
+            x1 = first ? x : std::max(x1, x);
+            y0 = first ? y : std::min(y0, y);
+            y1 = first ? y : std::max(y1, y);
+            first = false;
+        }
+    }
+    if (first)
+        return true;
+    // A point is 600 / 72 device pixels; the rest is margin.
+    pad = pad * std::max(xx, yy) * 1.25 + 16;
+    return x0 - pad >= clip.left && x1 + pad <= clip.right && y0 - pad >= clip.top && y1 + pad <= clip.bottom;
+}
+
+// Whether some character of the text is drawn with ink. Cairo leaves out a drawing of blank
+// glyphs alone (a run of spaces), and it must stay out, not go into the page with others.
+bool showsInk(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        UChar32 c;
+        U16_NEXT(text.data(), i, text.size(), c);
+        if (u_isgraph(c))
+            return true;
+    }
+    return false;
+}
+
+// Holds the text back when it is plain glyphs on a PDF page; false when it must be drawn now.
+bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
+              bool opaqueCell, bool glyphIndex)
+{
+    cairo_surface_t* page = dc.bitmap() ? nullptr : printTarget(dc);
+    if (!page || opaqueCell || glyphIndex || tf.escapement != 0 || tf.lf.lfUnderline || tf.lf.lfStrikeOut ||
+        tf.xscale > kMaxRasterStretch || !showsInk(text))
+        return false;
+    for (const LaidRun& r : l.runs)
+        if (r.shaped && !text.empty())
+            return false;
+    const double xx = tf.sized->ppem * tf.xscale, yy = tf.sized->ppem;
+    if (dc.st.clip && !(dc.st.clip->rects.size() == 1 && clipHolds(dc.st.clip->rects[0], l, xx, yy, ox, oy)))
+        return false;
+    const COLORREF color = resolveColor(dc, dc.st.textColor);
+    cairo_font_options_t* options = textOptions(tf);
+    for (const LaidRun& r : l.runs) {
+        FaceEntry* face = r.face;
+        cairo_font_face_t* cf = drawingFace(face, tf.lf);
+        if (!dc.pendingText || !dc.pendingText->sameAs(page, cf, options, xx, yy, color)) {
+            flushPendingText(dc);
+            auto held = std::make_unique<PendingText>();
+            held->surface = page;
+            held->face = cairo_font_face_reference(cf);
+            held->options = options;
+            held->xx = xx;
+            held->yy = yy;
+            held->color = color;
+            dc.pendingText.reset(held.release());
+        }
+        std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
+        // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
+        for (size_t i = r.glyph0; i < r.glyph1; ++i) {
+            FT_UInt index = l.glyphs[i].index < FT_UInt(face->ft->num_glyphs) ? l.glyphs[i].index : 0;
+            run.push_back(cairo_glyph_t{index, ox + l.glyphs[i].x, oy + l.glyphs[i].y});
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void flushPendingText(const Dc& dc)
+{
+    std::unique_ptr<PendingText, PendingTextDeleter> held = std::move(dc.pendingText);
+    if (!held || held->glyphs.empty() || held->surface != printTarget(dc))
+        return;
+    cairo_t* cr = cairo_create(held->surface);
+    setSource(cr, held->color);
+    cairo_set_font_face(cr, held->face);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, held->xx, held->yy);
+    cairo_set_font_matrix(cr, &m);
+    cairo_set_font_options(cr, held->options);
+    cairo_show_glyphs(cr, held->glyphs.data(), static_cast<int>(held->glyphs.size()));
+    cairo_destroy(cr);
+}
+
+void dropPendingText(const Dc& dc) { dc.pendingText.reset(); }
+
+// Draws laid-out text with its baseline start at device (ox, oy); glyphIndex: the text holds
+// glyph indices (ETO_GLYPH_INDEX).
 void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
-              bool opaqueCell)
+              bool opaqueCell, bool glyphIndex)
 {
     // Between BeginPath and EndPath text adds its glyphs' outlines to the path and draws nothing,
     // as on Windows (a filled path of text: a shadow, outlined letters).
@@ -221,6 +354,8 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
         appendTextOutlines(dc, tf, l, ox, oy);
         return;
     }
+    if (holdText(dc, tf, l, text, ox, oy, opaqueCell, glyphIndex))
+        return;
     Painter p(dc, false);
     if (!p)
         return;
@@ -372,7 +507,7 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         }
         emfText(*dc, x, y, options & ~(lpDx ? 0u : UINT(ETO_PDY)), lprect, lpString, c, adv, cell);
     }
-    if (!dc->target())
+    if (!dc->hasTarget())
         return TRUE;
     bool update = dc->st.textAlign & TA_UPDATECP;
     double rx = update ? dc->st.cur.x : x, ry = update ? dc->st.cur.y : y;
@@ -407,10 +542,12 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         std::optional<Region> saved = dc->st.clip;
         Region r = Region::fromRect(d.left, d.top, d.right, d.bottom);
         dc->st.clip = saved ? Region::combine(*saved, r, RGN_AND) : r;
-        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE),
+                 options & ETO_GLYPH_INDEX);
         dc->st.clip = saved;
     } else {
-        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE),
+                 options & ETO_GLYPH_INDEX);
     }
     if (update) {
         double w = l.width / tf.sx;

@@ -689,19 +689,22 @@ namespace {
 
 // A measurement's extents by font, device scale and text: line breaking measures a span, then
 // the same span again when it fits, and a document's runs repeat.
-struct MeasuredKey {
+template <class Text> struct MeasuredKeyOf {
     const Sized* sized;
     double sx, sy, xscale;
     SymbolMap symbols;
     bool rtl;
-    std::u16string text;
-    bool operator==(const MeasuredKey&) const = default;
+    Text text;
 };
+using MeasuredKey = MeasuredKeyOf<std::u16string>;
+// Looked up by a view of the text: a measurement found makes no copy of it.
+using MeasuredProbe = MeasuredKeyOf<std::u16string_view>;
 
 struct MeasuredKeyHash {
-    size_t operator()(const MeasuredKey& k) const
+    using is_transparent = void;
+    template <class Text> size_t operator()(const MeasuredKeyOf<Text>& k) const
     {
-        size_t h = std::hash<std::u16string>()(k.text);
+        size_t h = std::hash<std::u16string_view>()(k.text);
         auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
         mix(std::hash<const void*>()(k.sized));
         mix(std::hash<double>()(k.sx));
@@ -712,11 +715,21 @@ struct MeasuredKeyHash {
     }
 };
 
+struct MeasuredKeyEqual {
+    using is_transparent = void;
+    template <class A, class B> bool operator()(const MeasuredKeyOf<A>& a, const MeasuredKeyOf<B>& b) const
+    {
+        return a.sized == b.sized && a.sx == b.sx && a.sy == b.sy && a.xscale == b.xscale && a.symbols == b.symbols &&
+               a.rtl == b.rtl && std::u16string_view(a.text) == std::u16string_view(b.text);
+    }
+};
+
 constexpr size_t kMeasuredCacheSize = 4096;
 
-std::unordered_map<MeasuredKey, Measured, MeasuredKeyHash>& measuredCache()
+using MeasuredCache = std::unordered_map<MeasuredKey, Measured, MeasuredKeyHash, MeasuredKeyEqual>;
+MeasuredCache& measuredCache()
 {
-    static auto* cache = new std::unordered_map<MeasuredKey, Measured, MeasuredKeyHash>;
+    static auto* cache = new MeasuredCache;
     return *cache;
 }
 
@@ -772,17 +785,27 @@ MeasuredText measureText(const Dc& dc, const TextFont& tf, std::u16string_view s
         return MeasuredText{longer.m.ext.data(), longer.m.ext[s.size() - 1], longer.m.cy};
     const bool plain = !rtl && !s.empty() && !needsOrdering(s);
     auto& cache = measuredCache();
-    MeasuredKey key{tf.sized, tf.sx, tf.sy, tf.xscale, tf.symbols, rtl, std::u16string(s)};
-    auto it = cache.find(key);
+    auto it = cache.find(MeasuredProbe{tf.sized, tf.sx, tf.sy, tf.xscale, tf.symbols, rtl, s});
     if (it == cache.end()) {
         if (cache.size() >= kMeasuredCacheSize)
             cache.clear();
-        it = cache.emplace(std::move(key), measure(dc, tf, s, rtl)).first;
+        it = cache.emplace(MeasuredKey{tf.sized, tf.sx, tf.sy, tf.xscale, tf.symbols, rtl, std::u16string(s)},
+                           measure(dc, tf, s, rtl))
+                 .first;
     }
     if (!plain)
         return view(it->second);
-    // The cache may drop its entries before the next call: the longer text keeps a copy.
-    longer = LongerMeasured{tf.sized, tf.sx, tf.sy, tf.xscale, tf.symbols, std::u16string(s), it->second};
+    // The cache may drop its entries before the next call: the longer text keeps a copy, in the
+    // room it had.
+    longer.sized = tf.sized;
+    longer.sx = tf.sx;
+    longer.sy = tf.sy;
+    longer.xscale = tf.xscale;
+    longer.symbols = tf.symbols;
+    longer.text.assign(s);
+    longer.m.ext.assign(it->second.ext.begin(), it->second.ext.end());
+    longer.m.cx = it->second.cx;
+    longer.m.cy = it->second.cy;
     return view(longer.m);
 }
 

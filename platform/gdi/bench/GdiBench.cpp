@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -45,6 +46,68 @@ void BM_TextExtent(benchmark::State& state)
     DeleteObject(f);
 }
 BENCHMARK(BM_TextExtent);
+
+// A spreadsheet's cells measured as it prints them: short texts, each one new.
+void BM_TextExtentDistinct(benchmark::State& state)
+{
+    Surface s;
+    HFONT f = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(s.dc, f);
+    INT ends[32];
+    SIZE sz;
+    unsigned n = 0;
+    for (auto _ : state) {
+        const std::u16string cell = u"Item " + std::u16string(u"0123456789").substr(n % 7, 3) +
+                                    std::u16string(1, char16_t(u'0' + n % 10)) + u"." +
+                                    std::u16string(1, char16_t(u'0' + (n / 10) % 10)) + u"25";
+        ++n;
+        GetTextExtentExPoint(s.dc, cell.c_str(), int(cell.size()), -1, nullptr, ends, &sz);
+        benchmark::DoNotOptimize(sz);
+    }
+    SelectObject(s.dc, old);
+    DeleteObject(f);
+}
+BENCHMARK(BM_TextExtentDistinct);
+
+// A printed spreadsheet page: 37 rows of 10 cell texts inside the page's clip, then the page's
+// output to the PDF (a page an iteration).
+void BM_PrintCellPage(benchmark::State& state)
+{
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "qv_gdi_bench_cells.pdf";
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    const std::string narrow = out.string();
+    const std::u16string path(narrow.begin(), narrow.end());
+    DOCINFOW di{sizeof(DOCINFOW), u"cells", path.c_str(), nullptr, 0};
+    if (!dc || StartDoc(dc, &di) <= 0) {
+        state.SkipWithError("no print job");
+        return;
+    }
+    HFONT f = CreateFont(-92, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    unsigned n = 0;
+    for (auto _ : state) {
+        StartPage(dc);
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, 300, 300, 4800, 6300);
+        for (int row = 0; row < 37; ++row)
+            for (int col = 0; col < 10; ++col) {
+                ++n;
+                const std::u16string cell = u"Item " + std::u16string(1, char16_t(u'0' + n % 10)) +
+                                            std::u16string(1, char16_t(u'0' + (n / 10) % 10));
+                TextOut(dc, 400 + col * 440, 400 + row * 150, cell.c_str(), int(cell.size()));
+            }
+        RestoreDC(dc, saved);
+        EndPage(dc);
+    }
+    state.SetItemsProcessed(state.iterations() * 370);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    EndDoc(dc);
+    DeleteDC(dc);
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_PrintCellPage);
 
 int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count)
 {

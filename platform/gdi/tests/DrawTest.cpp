@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +207,42 @@ TEST(Dc, SaveAndRestoreBringBackObjectsAndMapping)
     EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), GetStockObject(BLACK_PEN));
     EXPECT_FALSE(RestoreDC(c.dc, 1));
     EXPECT_TRUE(DeleteObject(pen));
+}
+
+// Threads that make, select, draw with and delete objects at once each keep their own: the
+// handle table and every DC's state stay whole under the one lock, taken again inside GDI's
+// own calls.
+TEST(Objects, ThreadsDrawingAtOnceKeepTheirObjects)
+{
+    const size_t before = GdiLiveObjectCountForTesting();
+    constexpr int kThreads = 4;
+    std::vector<COLORREF> last(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &last] {
+            const COLORREF own = RGB(40 * t + 20, 255 - 40 * t, 7 * t);
+            Canvas c(16, 16);
+            HFONT font = CreateFont(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+            HGDIOBJ oldFont = SelectObject(c.dc, font);
+            for (int i = 0; i < 300; ++i) {
+                HBRUSH b = CreateSolidBrush(own);
+                HGDIOBJ old = SelectObject(c.dc, b);
+                SIZE size{};
+                GetTextExtentPoint32(c.dc, u"Wq", 2, &size);
+                TextOut(c.dc, 0, 0, u"Wq", 2);
+                PatBlt(c.dc, 0, 0, 16, 16, PATCOPY);
+                SelectObject(c.dc, old);
+                DeleteObject(b);
+            }
+            last[size_t(t)] = GetPixel(c.dc, 8, 8);
+            SelectObject(c.dc, oldFont);
+            DeleteObject(font);
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(last[size_t(t)], RGB(40 * t + 20, 255 - 40 * t, 7 * t)) << t;
+    EXPECT_EQ(GdiLiveObjectCountForTesting(), before);
 }
 
 TEST(Objects, SelectedObjectIsDeletedWhenReleased)

@@ -1,7 +1,9 @@
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/PrintHook.h"
 #include "platform/win/Utf.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -558,4 +560,131 @@ TEST(Print, TransparentColourKeepsThePageUnderIt)
     EXPECT_EQ(at(144, 144), RGB(255, 0, 0));  // the picture's middle
     EXPECT_EQ(at(85, 85), RGB(0, 0, 255));    // its transparent edge: the square under it
     EXPECT_EQ(at(300, 300), RGB(255, 255, 255));
+}
+
+namespace {
+
+// A printed page rendered by poppler at 72 dots an inch.
+struct RenderedPage {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    RenderedPage(const std::string& pdf, int page, const std::filesystem::path& stem)
+    {
+        const std::string n = std::to_string(page);
+        run("/usr/bin/pdftoppm -r 72 -singlefile -f " + n + " -l " + n + " '" + pdf + "' '" + stem.string() + "'");
+        std::ifstream ppm(stem.string() + ".ppm", std::ios::binary);
+        std::string magic;
+        int maxval = 0;
+        ppm >> magic >> w >> h >> maxval;
+        ppm.get();
+        if (magic != "P6")
+            w = h = 0;
+        rgb.resize(size_t(w) * size_t(h) * 3);
+        ppm.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+    }
+    // Pixels of a device rectangle (600 dots an inch) that lean to red, green or blue (0, 1, 2).
+    int count(int channel, int left, int top, int right, int bottom) const
+    {
+        int n = 0;
+        for (int y = top * 72 / 600; y < bottom * 72 / 600 && y < h; ++y)
+            for (int x = left * 72 / 600; x < right * 72 / 600 && x < w; ++x) {
+                const unsigned char* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+                const int c = p[channel], o1 = p[(channel + 1) % 3], o2 = p[(channel + 2) % 3];
+                n += c > o1 + 80 && c > o2 + 80;
+            }
+        return n;
+    }
+};
+
+} // namespace
+
+// Text on a printed page is drawn in its place among the other drawing, with the colour, font
+// and clip it had, and on its own page: text covered by a shape or a blit after it stays
+// hidden, and a clip or colour set for one text reaches neither the texts before it nor after.
+TEST(Print, TextKeepsItsPlaceAndStateAmongOtherDrawing)
+{
+    if (!havePoppler() || !std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    std::string out = (dir.path / "order.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"order", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    HFONT small = CreateFont(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HFONT large = CreateFont(-400, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ oldFont = SelectObject(dc, small);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 0, 0));
+    auto text = [&](int x, int y, std::u16string_view s) { TextOut(dc, x, y, s.data(), int(s.size())); };
+    const std::u16string_view longText = u"Clipped words running far to the right";
+    text(600, 600, u"Covered by a shape");
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, 500, 500, 4000, 900);
+    text(600, 1000, u"Covered by a blit");
+    PatBlt(dc, 500, 1000, 3500, 300, WHITENESS);
+    text(600, 1400, u"Shown in red");
+    SelectObject(dc, large);
+    text(600, 1800, u"Large");
+    SelectObject(dc, small);
+    SetTextColor(dc, RGB(0, 160, 0));
+    text(600, 2300, u"Shown in green");
+    SetTextColor(dc, RGB(255, 0, 0));
+    IntersectClipRect(dc, 0, 2800, 1200, 3100);
+    text(600, 2800, longText);
+    SelectClipRgn(dc, nullptr);
+    const RECT cell{0, 3200, 1200, 3500};
+    ExtTextOut(dc, 600, 3200, ETO_CLIPPED, &cell, longText.data(), UINT(longText.size()), nullptr);
+    text(600, 3600, longText);
+    text(600, 4000, u"Covered by cairo");
+    {
+        GdiCairoScope scope(dc);
+        ASSERT_NE(scope.cr(), nullptr);
+        cairo_set_source_rgb(scope.cr(), 1, 1, 1);
+        cairo_rectangle(scope.cr(), 500, 3900, 3500, 400);
+        cairo_fill(scope.cr());
+    }
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    text(600, 600, u"Second page");
+    ASSERT_GT(EndPage(dc), 0);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldFont);
+    DeleteObject(small);
+    DeleteObject(large);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const RenderedPage page(out, 1, dir.path / "page1");
+    ASSERT_GT(page.w, 0);
+    constexpr int kRed = 0, kGreen = 1;
+    const struct {
+        const char* what;
+        int channel, left, top, right, bottom;
+        bool inked;
+    } bands[] = {
+        {"text under a shape", kRed, 0, 500, 4000, 900, false},
+        {"text under a blit", kRed, 0, 1000, 4000, 1300, false},
+        {"red text", kRed, 0, 1400, 4000, 1700, true},
+        {"large text below a small one's height", kRed, 0, 2050, 4000, 2150, true},
+        {"green text", kGreen, 0, 2300, 4000, 2600, true},
+        {"green text in red", kRed, 0, 2300, 4000, 2600, false},
+        {"clipped text inside its clip", kRed, 0, 2800, 1200, 3100, true},
+        {"clipped text past its clip", kRed, 1220, 2780, 5000, 3120, false},
+        {"text clipped to its cell inside it", kRed, 0, 3200, 1200, 3500, true},
+        {"text clipped to its cell past it", kRed, 1220, 3180, 5000, 3520, false},
+        {"text after a clipped one past its width", kRed, 1220, 3600, 5000, 3900, true},
+        {"text under cairo's drawing", kRed, 0, 3900, 5000, 4300, false},
+    };
+    for (const auto& b : bands)
+        EXPECT_EQ(page.count(b.channel, b.left, b.top, b.right, b.bottom) > 0, b.inked) << b.what;
+    const std::string first = run("/usr/bin/pdftotext -f 1 -l 1 '" + out + "' -");
+    const std::string second = run("/usr/bin/pdftotext -f 2 -l 2 '" + out + "' -");
+    for (const char* shown : {"Shown in red", "Shown in green", "Large", "Clipped words running far to the right"})
+        EXPECT_NE(first.find(shown), std::string::npos) << shown << " in " << first;
+    EXPECT_EQ(first.find("Second page"), std::string::npos) << first;
+    EXPECT_NE(second.find("Second page"), std::string::npos) << second;
 }
