@@ -74,12 +74,12 @@ void DepGraph::AddCellDep(uint32_t cellKey, DepKey dependent)
 
 void DepGraph::RemoveCellDep(uint32_t cellKey, DepKey dependent)
 {
-    auto it = m_cells.find(cellKey);
-    if (it == m_cells.end())
+    std::vector<DepKey>* deps = m_cells.find(cellKey);
+    if (!deps)
         return;
-    EraseOne(it->second, dependent);
-    if (it->second.empty())
-        m_cells.erase(it);
+    EraseOne(*deps, dependent);
+    if (deps->empty())
+        m_cells.erase(cellKey);
 }
 
 uint64_t DepGraph::RectKey(int c1, int r1, int c2, int r2)
@@ -127,10 +127,10 @@ uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
     c1 = std::clamp(c1, 0, 255), c2 = std::clamp(c2, 0, 255);
     r1 = std::clamp(r1, 0, int(kRows) - 1), r2 = std::clamp(r2, 0, int(kRows) - 1);
     uint64_t key = RectKey(c1, r1, c2, r2);
-    auto it = m_rangeByRect.find(key);
+    const uint32_t* known = m_rangeByRect.find(key);
     uint32_t id;
-    if (it != m_rangeByRect.end()) {
-        id = it->second;
+    if (known) {
+        id = *known;
     } else {
         if (!m_freeRanges.empty()) {
             id = m_freeRanges.back();
@@ -144,7 +144,7 @@ uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
         r.deps.clear();
         r.live = true;
         r.stamp = 0;
-        m_rangeByRect.emplace(key, id);
+        m_rangeByRect[key] = id;
         IndexRange(id);
     }
     // A formula registers all of its references in one go, after its old registrations left
@@ -218,8 +218,7 @@ void DepGraph::RemoveDocDep(int type, DepKey dependent)
 
 const std::vector<DepKey>* DepGraph::CellDependents(uint32_t cellKey) const
 {
-    auto it = m_cells.find(cellKey);
-    return it != m_cells.end() ? &it->second : nullptr;
+    return m_cells.find(cellKey);
 }
 
 void DepGraph::RangesAt(int col, int row, std::vector<uint32_t>& out) const
@@ -228,10 +227,10 @@ void DepGraph::RangesAt(int col, int row, std::vector<uint32_t>& out) const
     if (m_segments.empty() || col < 0 || col > 255 || row < 0 || uint32_t(row) >= kRows)
         return;
     for (uint32_t node = kRows + uint32_t(row); node; node >>= 1) {
-        auto it = m_segments.find(SegmentKey(col, node));
-        if (it == m_segments.end())
+        const Segment* segment = m_segments.find(SegmentKey(col, node));
+        if (!segment)
             continue;
-        for (uint32_t id : it->second.ids)
+        for (uint32_t id : segment->ids)
             if (m_ranges[id].live)
                 out.push_back(id);
     }
@@ -301,7 +300,7 @@ size_t DepGraph::RangeCount() const
 size_t DepGraph::RangeIndexEntriesForTesting() const
 {
     size_t n = 0;
-    for (const auto& [key, segment] : m_segments)
+    for (const Segment& segment : m_segments.values())
         n += segment.ids.size();
     return n;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win/WinDef.h"
+#include "support/qvcells/internal/FlatTable.h"
 
 #include <cstdint>
 #include <string>
@@ -67,17 +68,16 @@ public:
     // The registrations a formula cell of this manager made (anywhere).
     std::vector<Entry>& Registrations(uint32_t ownKey) { return m_regs[ownKey]; }
     // The same without making an empty list; null when the cell registered nothing.
-    const std::vector<Entry>* FindRegistrations(uint32_t ownKey) const
-    {
-        auto it = m_regs.find(ownKey);
-        return it != m_regs.end() ? &it->second : nullptr;
-    }
+    const std::vector<Entry>* FindRegistrations(uint32_t ownKey) const { return m_regs.find(ownKey); }
     void DropRegistrations(uint32_t ownKey) { m_regs.erase(ownKey); }
-    bool HasRegistrations(uint32_t ownKey) const { return m_regs.count(ownKey) != 0; }
+    bool HasRegistrations(uint32_t ownKey) const { return m_regs.find(ownKey) != nullptr; }
+    // Every formula cell's registrations, in one order: the keys and their lists.
+    const std::vector<uint32_t>& RegisteredKeys() const { return m_regs.keys(); }
+    const std::vector<std::vector<Entry>>& RegisteredLists() const { return m_regs.values(); }
 
     // Formula cells of this manager, and the volatile ones.
-    std::unordered_set<uint32_t>& Formulas() { return m_formulas; }
-    std::unordered_set<uint32_t>& Volatiles() { return m_volatiles; }
+    FlatSet<uint32_t>& Formulas() { return m_formulas; }
+    FlatSet<uint32_t>& Volatiles() { return m_volatiles; }
 
     // Lookups of the recalculation.
     const std::vector<DepKey>* CellDependents(uint32_t cellKey) const;
@@ -125,18 +125,18 @@ private:
     void IndexRange(uint32_t id);
     void Compact();
 
-    std::unordered_map<uint32_t, std::vector<DepKey>> m_cells;
+    FlatMap<uint32_t, std::vector<DepKey>> m_cells;
     std::vector<Range> m_ranges;
     std::vector<uint32_t> m_freeRanges;
     size_t m_deadRanges = 0; // gone, but still listed in the index until it is compacted
-    std::unordered_map<uint64_t, uint32_t> m_rangeByRect;
-    std::unordered_map<uint32_t, Segment> m_segments;
+    FlatMap<uint64_t, uint32_t> m_rangeByRect;
+    FlatMap<uint32_t, Segment> m_segments;
     std::unordered_map<std::u16string, uint32_t> m_remoteIds;
     std::unordered_map<uint32_t, std::vector<DepKey>> m_remotes;
     std::unordered_map<int, std::unordered_set<DepKey>> m_docs;
-    std::unordered_map<uint32_t, std::vector<Entry>> m_regs;
-    std::unordered_set<uint32_t> m_formulas;
-    std::unordered_set<uint32_t> m_volatiles;
+    FlatMap<uint32_t, std::vector<Entry>> m_regs;
+    FlatSet<uint32_t> m_formulas;
+    FlatSet<uint32_t> m_volatiles;
 };
 
 template <typename F>
@@ -145,11 +145,11 @@ void DepGraph::ForEachNewRangeAt(int col, int row, uint32_t stamp, F&& fn)
     if (m_segments.empty() || col < 0 || col > 255 || row < 0 || uint32_t(row) >= kRows)
         return;
     for (uint32_t node = kRows + uint32_t(row); node; node >>= 1) {
-        auto it = m_segments.find(SegmentKey(col, node));
-        if (it == m_segments.end() || it->second.stamp == stamp)
+        Segment* segment = m_segments.find(SegmentKey(col, node));
+        if (!segment || segment->stamp == stamp)
             continue;
-        it->second.stamp = stamp;
-        for (uint32_t id : it->second.ids) {
+        segment->stamp = stamp;
+        for (uint32_t id : segment->ids) {
             Range& r = m_ranges[id];
             if (r.live && r.stamp != stamp) {
                 r.stamp = stamp;

@@ -472,10 +472,13 @@ void Recalculator::Unregister(CCCell& cell, CCCellManager& mgr)
 
 void Recalculator::UnregisterAll(CCCellManager& mgr)
 {
-    std::vector<uint32_t> owns(mgr.Graph().Formulas().begin(), mgr.Graph().Formulas().end());
-    for (uint32_t own : owns) {
-        DepKey self = MakeKey(mgr.GetId(), own);
-        for (const DepGraph::Entry& e : mgr.Graph().Registrations(own)) {
+    // Only what the cells registered in other managers' graphs: their own graph goes whole.
+    const DepGraph& graph = mgr.Graph();
+    const std::vector<uint32_t>& owns = graph.RegisteredKeys();
+    const std::vector<std::vector<DepGraph::Entry>>& lists = graph.RegisteredLists();
+    for (size_t i = 0; i < owns.size(); ++i) {
+        DepKey self = MakeKey(mgr.GetId(), owns[i]);
+        for (const DepGraph::Entry& e : lists[i]) {
             if (e.mgr == mgr.GetId())
                 continue;
             CCCellManager* m = CCCellManager::FromId(e.mgr);

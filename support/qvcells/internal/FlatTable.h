@@ -1,0 +1,228 @@
+// Hash tables of the dependency graph: the entries lie in one dense array (walked in order,
+// freed in one go) found through an open-addressed index of their places. A book registers
+// tens of thousands of formulas at load; tables of a node apiece cost more to build, walk and
+// free than the evaluation itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace cells {
+
+// Places of keys held in a dense array, by linear probing; a removal shifts the probe run back
+// (no tombstones), so lookups stay short whatever was removed.
+template <typename K>
+class FlatIndex {
+public:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    template <typename Keys>
+    uint32_t Find(K key, const Keys& keys) const
+    {
+        if (m_slots.empty())
+            return kNone;
+        for (size_t i = Slot(key);; i = (i + 1) & m_mask) {
+            uint32_t at = m_slots[i];
+            if (at == kNone || keys[at] == key)
+                return at;
+        }
+    }
+    // Records that `key` is at `place` (the key is new).
+    template <typename Keys>
+    void Insert(K key, uint32_t place, const Keys& keys)
+    {
+        if ((size_t(m_count) + 1) * 2 > m_slots.size())
+            Rebuild(m_slots.empty() ? 16 : m_slots.size() * 2, keys);
+        size_t i = Slot(key);
+        while (m_slots[i] != kNone)
+            i = (i + 1) & m_mask;
+        m_slots[i] = place;
+        ++m_count;
+    }
+    // Forgets `key` (present); `last`, when another key, moves from the last place to `place`.
+    template <typename Keys>
+    void Erase(K key, uint32_t place, K last, uint32_t lastPlace, const Keys& keys)
+    {
+        size_t i = SlotOf(key, place);
+        for (size_t j = (i + 1) & m_mask; m_slots[j] != kNone; j = (j + 1) & m_mask) {
+            size_t home = Slot(keys[m_slots[j]]);
+            // The entry at j may fill the hole at i when its home is not in (i, j] cyclically.
+            bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!between) {
+                m_slots[i] = m_slots[j];
+                i = j;
+            }
+        }
+        m_slots[i] = kNone;
+        --m_count;
+        if (lastPlace != place)
+            m_slots[SlotOf(last, lastPlace)] = place;
+    }
+    template <typename Keys>
+    void Reserve(size_t n, const Keys& keys)
+    {
+        size_t cap = m_slots.empty() ? 16 : m_slots.size();
+        while (cap < n * 2)
+            cap <<= 1;
+        if (cap > m_slots.size())
+            Rebuild(cap, keys);
+    }
+    void Clear()
+    {
+        std::vector<uint32_t>().swap(m_slots);
+        m_mask = 0;
+        m_shift = 64;
+        m_count = 0;
+    }
+
+private:
+    // The high bits of a multiplicative hash, the key's halves folded first: a 64-bit key
+    // (a range's corners) may differ only in its high half.
+    size_t Slot(K key) const
+    {
+        uint64_t h = uint64_t(key);
+        h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> m_shift);
+    }
+    size_t SlotOf(K key, uint32_t place) const
+    {
+        size_t i = Slot(key);
+        while (m_slots[i] != place)
+            i = (i + 1) & m_mask;
+        return i;
+    }
+    template <typename Keys>
+    void Rebuild(size_t cap, const Keys& keys)
+    {
+        m_slots.assign(cap, kNone);
+        m_mask = cap - 1;
+        m_shift = 64;
+        for (size_t c = cap; c > 1; c >>= 1)
+            --m_shift;
+        for (uint32_t p = 0; p < m_count; ++p) {
+            size_t i = Slot(keys[p]);
+            while (m_slots[i] != kNone)
+                i = (i + 1) & m_mask;
+            m_slots[i] = p;
+        }
+    }
+    std::vector<uint32_t> m_slots;
+    size_t m_mask = 0;
+    unsigned m_shift = 64;
+    uint32_t m_count = 0;
+};
+
+// A set of keys; walked in the dense array's order (insertion order, but for removals, which
+// move the last key into the gap).
+template <typename K>
+class FlatSet {
+public:
+    using const_iterator = typename std::vector<K>::const_iterator;
+    const_iterator begin() const { return m_keys.begin(); }
+    const_iterator end() const { return m_keys.end(); }
+    size_t size() const { return m_keys.size(); }
+    bool empty() const { return m_keys.empty(); }
+    size_t count(K key) const { return m_index.Find(key, m_keys) != Index::kNone ? 1 : 0; }
+    bool insert(K key)
+    {
+        if (m_index.Find(key, m_keys) != Index::kNone)
+            return false;
+        m_keys.push_back(key);
+        m_index.Insert(key, uint32_t(m_keys.size() - 1), m_keys);
+        return true;
+    }
+    size_t erase(K key)
+    {
+        uint32_t at = m_index.Find(key, m_keys);
+        if (at == Index::kNone)
+            return 0;
+        const uint32_t last = uint32_t(m_keys.size() - 1);
+        m_index.Erase(key, at, m_keys[last], last, m_keys);
+        m_keys[at] = m_keys[last];
+        m_keys.pop_back();
+        return 1;
+    }
+    void reserve(size_t n)
+    {
+        m_keys.reserve(n);
+        m_index.Reserve(n, m_keys);
+    }
+    void clear()
+    {
+        std::vector<K>().swap(m_keys);
+        m_index.Clear();
+    }
+
+private:
+    using Index = FlatIndex<K>;
+    std::vector<K> m_keys;
+    Index m_index;
+};
+
+// A map from keys to values, both in dense arrays of the same order.
+template <typename K, typename V>
+class FlatMap {
+public:
+    size_t size() const { return m_keys.size(); }
+    bool empty() const { return m_keys.empty(); }
+    V* find(K key)
+    {
+        uint32_t at = m_index.Find(key, m_keys);
+        return at != Index::kNone ? &m_values[at] : nullptr;
+    }
+    const V* find(K key) const
+    {
+        uint32_t at = m_index.Find(key, m_keys);
+        return at != Index::kNone ? &m_values[at] : nullptr;
+    }
+    // The value of `key`, a default one made when it has none.
+    V& operator[](K key)
+    {
+        uint32_t at = m_index.Find(key, m_keys);
+        if (at != Index::kNone)
+            return m_values[at];
+        m_keys.push_back(key);
+        m_values.emplace_back();
+        m_index.Insert(key, uint32_t(m_keys.size() - 1), m_keys);
+        return m_values.back();
+    }
+    size_t erase(K key)
+    {
+        uint32_t at = m_index.Find(key, m_keys);
+        if (at == Index::kNone)
+            return 0;
+        const uint32_t last = uint32_t(m_keys.size() - 1);
+        m_index.Erase(key, at, m_keys[last], last, m_keys);
+        if (at != last) {
+            m_keys[at] = m_keys[last];
+            m_values[at] = std::move(m_values[last]);
+        }
+        m_keys.pop_back();
+        m_values.pop_back();
+        return 1;
+    }
+    void reserve(size_t n)
+    {
+        m_keys.reserve(n);
+        m_values.reserve(n);
+        m_index.Reserve(n, m_keys);
+    }
+    void clear()
+    {
+        std::vector<K>().swap(m_keys);
+        std::vector<V>().swap(m_values);
+        m_index.Clear();
+    }
+    // The entries in the arrays' order.
+    const std::vector<K>& keys() const { return m_keys; }
+    const std::vector<V>& values() const { return m_values; }
+
+private:
+    using Index = FlatIndex<K>;
+    std::vector<K> m_keys;
+    std::vector<V> m_values;
+    Index m_index;
+};
+
+} // namespace cells
