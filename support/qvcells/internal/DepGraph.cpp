@@ -65,8 +65,9 @@ std::u16string NameOfId(uint32_t id)
 DepGraph::DepGraph() = default;
 DepGraph::~DepGraph() = default;
 
-void DepGraph::AddCellDep(uint32_t cellKey, DepKey dependent)
+void DepGraph::AddCellDep(uint32_t cellKey, DepKey dependent, bool ownFormula)
 {
+    m_otherDependents = m_otherDependents || !ownFormula;
     auto& v = m_cells[cellKey];
     if (std::find(v.begin(), v.end(), dependent) == v.end())
         v.push_back(dependent);
@@ -118,8 +119,9 @@ void DepGraph::Compact()
     m_deadRanges = 0;
 }
 
-uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
+uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent, bool ownFormula)
 {
+    m_otherDependents = m_otherDependents || !ownFormula;
     if (c1 > c2)
         std::swap(c1, c2);
     if (r1 > r2)
@@ -270,10 +272,12 @@ std::vector<DepKey> DepGraph::GetCellDependents(uint32_t cellKey) const
 
 void DepGraph::SetCellDependents(uint32_t cellKey, const std::vector<DepKey>& deps)
 {
-    if (deps.empty())
+    if (deps.empty()) {
         m_cells.erase(cellKey);
-    else
+    } else {
         m_cells[cellKey] = deps;
+        m_otherDependents = true;
+    }
 }
 
 void DepGraph::Clear()
@@ -290,6 +294,7 @@ void DepGraph::Clear()
     m_regs.clear();
     m_formulas.clear();
     m_volatiles.clear();
+    m_otherDependents = false;
 }
 
 size_t DepGraph::RangeCount() const

@@ -54,11 +54,16 @@ public:
         uint32_t key;   // cell key, range id, remote id, document type
     };
 
-    // Precedent registrations (on this graph, for a dependent of any manager).
-    void AddCellDep(uint32_t cellKey, DepKey dependent);
+    // Precedent registrations (on this graph, for a dependent of any manager). `ownFormula`:
+    // the dependent is a formula of this graph's manager registering its references
+    // (Recalculator::Register), which a run over all of the manager's formulas holds already.
+    void AddCellDep(uint32_t cellKey, DepKey dependent, bool ownFormula = false);
     void RemoveCellDep(uint32_t cellKey, DepKey dependent);
     // A region's node (made or shared) gets the dependent; answers the node's id.
-    uint32_t AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent);
+    uint32_t AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent, bool ownFormula = false);
+    // True while every cell and range dependent ever added since the last Clear was an own
+    // formula: then what follows a cell's change is among the manager's formulas.
+    bool OnlyOwnFormulasDepend() const { return !m_otherDependents; }
     void RemoveRangeDep(uint32_t rangeId, DepKey dependent);
     uint32_t AddRemoteDep(std::u16string_view item, DepKey dependent);
     void RemoveRemoteDep(uint32_t remoteId, DepKey dependent);
@@ -134,6 +139,7 @@ private:
     std::unordered_map<std::u16string, uint32_t> m_remoteIds;
     std::unordered_map<uint32_t, std::vector<DepKey>> m_remotes;
     std::unordered_map<int, std::unordered_set<DepKey>> m_docs;
+    bool m_otherDependents = false;
     FlatMap<uint32_t, std::vector<Entry>> m_regs;
     FlatSet<uint32_t> m_formulas;
     FlatSet<uint32_t> m_volatiles;
