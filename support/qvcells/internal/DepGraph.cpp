@@ -29,7 +29,8 @@ std::u16string UpperCase(std::u16string_view s)
     return u;
 }
 
-void EraseOne(std::vector<DepKey>& v, DepKey k)
+template <typename List>
+void EraseOne(List& v, DepKey k)
 {
     auto it = std::find(v.begin(), v.end(), k);
     if (it != v.end()) {
@@ -75,7 +76,7 @@ void DepGraph::AddCellDep(uint32_t cellKey, DepKey dependent, bool ownFormula)
 
 void DepGraph::RemoveCellDep(uint32_t cellKey, DepKey dependent)
 {
-    std::vector<DepKey>* deps = m_cells.find(cellKey);
+    DepList* deps = m_cells.find(cellKey);
     if (!deps)
         return;
     EraseOne(*deps, dependent);
@@ -218,7 +219,7 @@ void DepGraph::RemoveDocDep(int type, DepKey dependent)
         m_docs.erase(it);
 }
 
-const std::vector<DepKey>* DepGraph::CellDependents(uint32_t cellKey) const
+const DepGraph::DepList* DepGraph::CellDependents(uint32_t cellKey) const
 {
     return m_cells.find(cellKey);
 }
@@ -247,7 +248,7 @@ bool DepGraph::RangeRect(uint32_t id, int& c1, int& r1, int& c2, int& r2) const
     return true;
 }
 
-const std::vector<DepKey>* DepGraph::RangeDependents(uint32_t id) const
+const DepGraph::DepList* DepGraph::RangeDependents(uint32_t id) const
 {
     return id < m_ranges.size() && m_ranges[id].live ? &m_ranges[id].deps : nullptr;
 }
@@ -267,7 +268,7 @@ const std::unordered_set<DepKey>* DepGraph::DocDependents(int type) const
 std::vector<DepKey> DepGraph::GetCellDependents(uint32_t cellKey) const
 {
     auto p = CellDependents(cellKey);
-    return p ? *p : std::vector<DepKey>();
+    return p ? std::vector<DepKey>(p->begin(), p->end()) : std::vector<DepKey>();
 }
 
 void DepGraph::SetCellDependents(uint32_t cellKey, const std::vector<DepKey>& deps)
@@ -275,7 +276,10 @@ void DepGraph::SetCellDependents(uint32_t cellKey, const std::vector<DepKey>& de
     if (deps.empty()) {
         m_cells.erase(cellKey);
     } else {
-        m_cells[cellKey] = deps;
+        DepList& list = m_cells[cellKey];
+        list.clear();
+        for (DepKey d : deps)
+            list.push_back(d);
         m_otherDependents = true;
     }
 }

@@ -53,6 +53,9 @@ public:
         unsigned char kind; // 1 cell or name key, 2 range, 3 remote item, 4 document item
         uint32_t key;   // cell key, range id, remote id, document type
     };
+    using EntryList = SmallList<Entry, 2>;
+    // The dependents of a cell or a range.
+    using DepList = SmallList<DepKey, 1>;
 
     // Precedent registrations (on this graph, for a dependent of any manager). `ownFormula`:
     // the dependent is a formula of this graph's manager registering its references
@@ -71,21 +74,21 @@ public:
     void RemoveDocDep(int type, DepKey dependent);
 
     // The registrations a formula cell of this manager made (anywhere).
-    std::vector<Entry>& Registrations(uint32_t ownKey) { return m_regs[ownKey]; }
+    EntryList& Registrations(uint32_t ownKey) { return m_regs[ownKey]; }
     // The same without making an empty list; null when the cell registered nothing.
-    const std::vector<Entry>* FindRegistrations(uint32_t ownKey) const { return m_regs.find(ownKey); }
+    const EntryList* FindRegistrations(uint32_t ownKey) const { return m_regs.find(ownKey); }
     void DropRegistrations(uint32_t ownKey) { m_regs.erase(ownKey); }
     bool HasRegistrations(uint32_t ownKey) const { return m_regs.find(ownKey) != nullptr; }
     // Every formula cell's registrations, in one order: the keys and their lists.
     const std::vector<uint32_t>& RegisteredKeys() const { return m_regs.keys(); }
-    const std::vector<std::vector<Entry>>& RegisteredLists() const { return m_regs.values(); }
+    const std::vector<EntryList>& RegisteredLists() const { return m_regs.values(); }
 
     // Formula cells of this manager, and the volatile ones.
     FlatSet<uint32_t>& Formulas() { return m_formulas; }
     FlatSet<uint32_t>& Volatiles() { return m_volatiles; }
 
     // Lookups of the recalculation.
-    const std::vector<DepKey>* CellDependents(uint32_t cellKey) const;
+    const DepList* CellDependents(uint32_t cellKey) const;
     // Ranges holding the position (with dependents).
     void RangesAt(int col, int row, std::vector<uint32_t>& out) const;
     // Calls `fn` with each range holding the position that no earlier call with the same
@@ -93,7 +96,7 @@ public:
     // changed.
     template <typename F>
     void ForEachNewRangeAt(int col, int row, uint32_t stamp, F&& fn);
-    const std::vector<DepKey>* RangeDependents(uint32_t rangeId) const;
+    const DepList* RangeDependents(uint32_t rangeId) const;
     // The cells of a range; false when the id is not a live range.
     bool RangeRect(uint32_t rangeId, int& c1, int& r1, int& c2, int& r2) const;
     const std::vector<DepKey>* RemoteDependents(uint32_t remoteId) const;
@@ -115,13 +118,13 @@ public:
 private:
     struct Range {
         int c1, r1, c2, r2;
-        std::vector<DepKey> deps;
+        DepList deps;
         bool live = false;
         uint32_t stamp = 0;
     };
     // The ranges of one segment of one column's rows (a node of a segment tree over the rows).
     struct Segment {
-        std::vector<uint32_t> ids;
+        SmallList<uint32_t, 2> ids;
         uint32_t stamp = 0;
     };
     static constexpr uint32_t kRows = 65536;
@@ -130,7 +133,7 @@ private:
     void IndexRange(uint32_t id);
     void Compact();
 
-    FlatMap<uint32_t, std::vector<DepKey>> m_cells;
+    FlatMap<uint32_t, DepList> m_cells;
     std::vector<Range> m_ranges;
     std::vector<uint32_t> m_freeRanges;
     size_t m_deadRanges = 0; // gone, but still listed in the index until it is compacted
@@ -140,7 +143,7 @@ private:
     std::unordered_map<uint32_t, std::vector<DepKey>> m_remotes;
     std::unordered_map<int, std::unordered_set<DepKey>> m_docs;
     bool m_otherDependents = false;
-    FlatMap<uint32_t, std::vector<Entry>> m_regs;
+    FlatMap<uint32_t, EntryList> m_regs;
     FlatSet<uint32_t> m_formulas;
     FlatSet<uint32_t> m_volatiles;
 };

@@ -6,9 +6,117 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace cells {
+
+// A list of plain values holding its first N in place: most cells have one reader, most ranges
+// one user and most formulas a reference or two, and a list apiece on the heap is an allocation
+// at load and a free at teardown for each.
+template <typename T, unsigned N>
+class SmallList {
+    static_assert(std::is_trivially_copyable_v<T> && N > 0);
+
+public:
+    SmallList() = default;
+    SmallList(const SmallList& o) { Assign(o.begin(), o.m_size); }
+    SmallList(SmallList&& o) noexcept { Take(o); }
+    SmallList& operator=(const SmallList& o)
+    {
+        if (this != &o) {
+            m_size = 0;
+            Assign(o.begin(), o.m_size);
+        }
+        return *this;
+    }
+    SmallList& operator=(SmallList&& o) noexcept
+    {
+        if (this != &o) {
+            Release();
+            Take(o);
+        }
+        return *this;
+    }
+    ~SmallList() { Release(); }
+
+    T* begin() { return Data(); }
+    T* end() { return Data() + m_size; }
+    const T* begin() const { return Data(); }
+    const T* end() const { return Data() + m_size; }
+    uint32_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](size_t i) { return Data()[i]; }
+    const T& operator[](size_t i) const { return Data()[i]; }
+    T& back() { return Data()[m_size - 1]; }
+    const T& back() const { return Data()[m_size - 1]; }
+    void push_back(const T& v)
+    {
+        if (m_size == m_cap)
+            Grow(m_cap * 2);
+        Data()[m_size++] = v;
+    }
+    void pop_back() { --m_size; }
+    void clear() { m_size = 0; }
+    // Back in place when it fits there.
+    void shrink_to_fit()
+    {
+        if (m_cap == N || m_size > N)
+            return;
+        T* heap = m_heap;
+        std::memcpy(static_cast<void*>(m_inline), heap, m_size * sizeof(T));
+        std::free(heap);
+        m_cap = N;
+    }
+
+private:
+    T* Data() { return m_cap == N ? m_inline : m_heap; }
+    const T* Data() const { return m_cap == N ? m_inline : m_heap; }
+    void Grow(uint32_t cap)
+    {
+        T* heap = static_cast<T*>(std::malloc(size_t(cap) * sizeof(T)));
+        if (!heap)
+            throw std::bad_alloc();
+        std::memcpy(static_cast<void*>(heap), Data(), m_size * sizeof(T));
+        Release();
+        m_heap = heap;
+        m_cap = cap;
+    }
+    void Assign(const T* from, uint32_t n)
+    {
+        if (n > m_cap)
+            Grow(n);
+        std::memcpy(static_cast<void*>(Data()), from, n * sizeof(T));
+        m_size = n;
+    }
+    void Take(SmallList& o)
+    {
+        m_size = o.m_size;
+        m_cap = o.m_cap;
+        if (o.m_cap == N)
+            std::memcpy(static_cast<void*>(m_inline), o.m_inline, m_size * sizeof(T));
+        else
+            m_heap = o.m_heap;
+        o.m_size = 0;
+        o.m_cap = N;
+    }
+    void Release()
+    {
+        if (m_cap != N)
+            std::free(m_heap);
+        m_cap = N;
+    }
+
+    uint32_t m_size = 0;
+    uint32_t m_cap = N; // N: in place
+    union {
+        T m_inline[N];
+        T* m_heap;
+    };
+};
 
 // Places of keys held in a dense array, by linear probing; a removal shifts the probe run back
 // (no tombstones), so lookups stay short whatever was removed.

@@ -236,7 +236,7 @@ private:
     {
         const uint64_t key = m_nodes[f.v].key;
         CCCellManager* m = ManagerOf(KeyManager(key));
-        const std::vector<DepGraph::Entry>* regs = m ? m->Graph().FindRegistrations(KeyCell(key)) : nullptr;
+        const DepGraph::EntryList* regs = m ? m->Graph().FindRegistrations(KeyCell(key)) : nullptr;
         while (regs && f.reg < regs->size()) {
             const DepGraph::Entry& e = (*regs)[f.reg];
             if (e.kind == 1) {
@@ -339,7 +339,7 @@ std::unique_ptr<CCRef> LinkTarget(const CCRemoteRef& remote)
 }
 
 void RegisterRef(const CCRef& ref, CCCellManager& mgr, CCCellManager& owner, DepKey self,
-                 std::vector<DepGraph::Entry>& regs, int depth)
+                 DepGraph::EntryList& regs, int depth)
 {
     if (depth > 4)
         return;
@@ -434,7 +434,7 @@ void Recalculator::Register(CCCell& cell, CCCellManager& mgr)
     if (!f)
         return;
     DepKey self = MakeKey(mgr.GetId(), own);
-    std::vector<DepGraph::Entry> regs;
+    DepGraph::EntryList regs;
     std::vector<const CCRef*> refs;
     f->CollectRefs(refs);
     for (const CCRef* r : refs)
@@ -489,7 +489,7 @@ void Recalculator::UnregisterAll(CCCellManager& mgr)
     // Only what the cells registered in other managers' graphs: their own graph goes whole.
     const DepGraph& graph = mgr.Graph();
     const std::vector<uint32_t>& owns = graph.RegisteredKeys();
-    const std::vector<std::vector<DepGraph::Entry>>& lists = graph.RegisteredLists();
+    const std::vector<DepGraph::EntryList>& lists = graph.RegisteredLists();
     for (size_t i = 0; i < owns.size(); ++i) {
         DepKey self = MakeKey(mgr.GetId(), owns[i]);
         for (const DepGraph::Entry& e : lists[i]) {

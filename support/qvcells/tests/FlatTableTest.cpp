@@ -1,6 +1,7 @@
 // The dependency graph's flat tables hold what a standard map holds through any mix of
 // additions and removals: removals shift probe runs back and move the last entry into the gap,
-// which must leave every other key findable (keys a few apart share probe runs).
+// which must leave every other key findable (keys a few apart share probe runs). Its short
+// lists hold what a vector holds, in place and on the heap, through copies and moves.
 #include "support/qvcells/internal/FlatTable.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,37 @@ TEST(FlatTable, SixtyFourBitKeysKeepTheirHighBits)
         }
     }
     EXPECT_EQ(map.find(7), nullptr);
+}
+
+TEST(FlatTable, ShortListsHoldWhatAVectorHolds)
+{
+    std::mt19937 random(11);
+    cells::SmallList<uint64_t, 2> list;
+    std::vector<uint64_t> expect;
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 5 || expect.empty()) {
+            list.push_back(uint64_t(step) << 33);
+            expect.push_back(uint64_t(step) << 33);
+        } else if (what < 8) {
+            list.pop_back();
+            expect.pop_back();
+        } else if (what == 8) {
+            cells::SmallList<uint64_t, 2> copy(list);
+            cells::SmallList<uint64_t, 2> moved(std::move(copy));
+            EXPECT_TRUE(copy.empty());
+            list = moved;
+            moved.push_back(1); // the copy is its own
+        } else {
+            if (expect.size() > 40)
+                expect.resize(1), list.clear(), list.push_back(expect[0]);
+            list.shrink_to_fit();
+            cells::SmallList<uint64_t, 2> other;
+            other = std::move(list);
+            list = std::move(other);
+        }
+        ASSERT_EQ(std::vector<uint64_t>(list.begin(), list.end()), expect) << "step " << step;
+    }
 }
 
 } // namespace
