@@ -296,7 +296,6 @@ void DepGraph::Clear()
     m_remotes.clear();
     m_docs.clear();
     m_regs.clear();
-    m_formulas.clear();
     m_volatiles.clear();
     m_otherDependents = false;
 }

@@ -83,8 +83,8 @@ public:
     const std::vector<uint32_t>& RegisteredKeys() const { return m_regs.keys(); }
     const std::vector<EntryList>& RegisteredLists() const { return m_regs.values(); }
 
-    // Formula cells of this manager, and the volatile ones.
-    FlatSet<uint32_t>& Formulas() { return m_formulas; }
+    // Formula cells of this manager (those with registrations), and the volatile ones.
+    const std::vector<uint32_t>& Formulas() const { return m_regs.keys(); }
     FlatSet<uint32_t>& Volatiles() { return m_volatiles; }
 
     // Lookups of the recalculation.
@@ -144,7 +144,6 @@ private:
     std::unordered_map<int, std::unordered_set<DepKey>> m_docs;
     bool m_otherDependents = false;
     FlatMap<uint32_t, EntryList> m_regs;
-    FlatSet<uint32_t> m_formulas;
     FlatSet<uint32_t> m_volatiles;
 };
 

@@ -118,43 +118,38 @@ private:
     };
 };
 
-// Places of keys held in a dense array, by linear probing; a removal shifts the probe run back
-// (no tombstones), so lookups stay short whatever was removed.
+// Places of keys held in a dense array, by linear probing; each slot keeps its key beside the
+// place (a lookup reads one slot, not the dense array too), and a removal shifts the probe run
+// back (no tombstones), so lookups stay short whatever was removed.
 template <typename K>
 class FlatIndex {
 public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-    template <typename Keys>
-    uint32_t Find(K key, const Keys& keys) const
+    uint32_t Find(K key) const
     {
         if (m_slots.empty())
             return kNone;
         for (size_t i = Slot(key);; i = (i + 1) & m_mask) {
-            uint32_t at = m_slots[i];
-            if (at == kNone || keys[at] == key)
-                return at;
+            const Entry& e = m_slots[i];
+            if (e.place == kNone || e.key == key)
+                return e.place;
         }
     }
     // Records that `key` is at `place` (the key is new).
-    template <typename Keys>
-    void Insert(K key, uint32_t place, const Keys& keys)
+    void Insert(K key, uint32_t place)
     {
         if ((size_t(m_count) + 1) * 2 > m_slots.size())
-            Rebuild(m_slots.empty() ? 16 : m_slots.size() * 2, keys);
-        size_t i = Slot(key);
-        while (m_slots[i] != kNone)
-            i = (i + 1) & m_mask;
-        m_slots[i] = place;
+            Rebuild(m_slots.empty() ? 16 : m_slots.size() * 2);
+        Put(key, place);
         ++m_count;
     }
     // Forgets `key` (present); `last`, when another key, moves from the last place to `place`.
-    template <typename Keys>
-    void Erase(K key, uint32_t place, K last, uint32_t lastPlace, const Keys& keys)
+    void Erase(K key, K last, uint32_t place, uint32_t lastPlace)
     {
-        size_t i = SlotOf(key, place);
-        for (size_t j = (i + 1) & m_mask; m_slots[j] != kNone; j = (j + 1) & m_mask) {
-            size_t home = Slot(keys[m_slots[j]]);
+        size_t i = SlotOf(key);
+        for (size_t j = (i + 1) & m_mask; m_slots[j].place != kNone; j = (j + 1) & m_mask) {
+            size_t home = Slot(m_slots[j].key);
             // The entry at j may fill the hole at i when its home is not in (i, j] cyclically.
             bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
             if (!between) {
@@ -162,29 +157,32 @@ public:
                 i = j;
             }
         }
-        m_slots[i] = kNone;
+        m_slots[i].place = kNone;
         --m_count;
         if (lastPlace != place)
-            m_slots[SlotOf(last, lastPlace)] = place;
+            m_slots[SlotOf(last)].place = place;
     }
-    template <typename Keys>
-    void Reserve(size_t n, const Keys& keys)
+    void Reserve(size_t n)
     {
         size_t cap = m_slots.empty() ? 16 : m_slots.size();
         while (cap < n * 2)
             cap <<= 1;
         if (cap > m_slots.size())
-            Rebuild(cap, keys);
+            Rebuild(cap);
     }
     void Clear()
     {
-        std::vector<uint32_t>().swap(m_slots);
+        std::vector<Entry>().swap(m_slots);
         m_mask = 0;
         m_shift = 64;
         m_count = 0;
     }
 
 private:
+    struct Entry {
+        K key;
+        uint32_t place; // kNone: an empty slot
+    };
     // The high bits of a multiplicative hash, the key's halves folded first: a 64-bit key
     // (a range's corners) may differ only in its high half.
     size_t Slot(K key) const
@@ -193,29 +191,33 @@ private:
         h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull;
         return size_t(h >> m_shift);
     }
-    size_t SlotOf(K key, uint32_t place) const
+    size_t SlotOf(K key) const
     {
         size_t i = Slot(key);
-        while (m_slots[i] != place)
+        while (m_slots[i].key != key || m_slots[i].place == kNone)
             i = (i + 1) & m_mask;
         return i;
     }
-    template <typename Keys>
-    void Rebuild(size_t cap, const Keys& keys)
+    void Put(K key, uint32_t place)
     {
-        m_slots.assign(cap, kNone);
+        size_t i = Slot(key);
+        while (m_slots[i].place != kNone)
+            i = (i + 1) & m_mask;
+        m_slots[i] = Entry{key, place};
+    }
+    void Rebuild(size_t cap)
+    {
+        std::vector<Entry> old(cap, Entry{K(), kNone});
+        old.swap(m_slots);
         m_mask = cap - 1;
         m_shift = 64;
         for (size_t c = cap; c > 1; c >>= 1)
             --m_shift;
-        for (uint32_t p = 0; p < m_count; ++p) {
-            size_t i = Slot(keys[p]);
-            while (m_slots[i] != kNone)
-                i = (i + 1) & m_mask;
-            m_slots[i] = p;
-        }
+        for (const Entry& e : old)
+            if (e.place != kNone)
+                Put(e.key, e.place);
     }
-    std::vector<uint32_t> m_slots;
+    std::vector<Entry> m_slots;
     size_t m_mask = 0;
     unsigned m_shift = 64;
     uint32_t m_count = 0;
@@ -231,22 +233,22 @@ public:
     const_iterator end() const { return m_keys.end(); }
     size_t size() const { return m_keys.size(); }
     bool empty() const { return m_keys.empty(); }
-    size_t count(K key) const { return m_index.Find(key, m_keys) != Index::kNone ? 1 : 0; }
+    size_t count(K key) const { return m_index.Find(key) != Index::kNone ? 1 : 0; }
     bool insert(K key)
     {
-        if (m_index.Find(key, m_keys) != Index::kNone)
+        if (m_index.Find(key) != Index::kNone)
             return false;
         m_keys.push_back(key);
-        m_index.Insert(key, uint32_t(m_keys.size() - 1), m_keys);
+        m_index.Insert(key, uint32_t(m_keys.size() - 1));
         return true;
     }
     size_t erase(K key)
     {
-        uint32_t at = m_index.Find(key, m_keys);
+        uint32_t at = m_index.Find(key);
         if (at == Index::kNone)
             return 0;
         const uint32_t last = uint32_t(m_keys.size() - 1);
-        m_index.Erase(key, at, m_keys[last], last, m_keys);
+        m_index.Erase(key, m_keys[last], at, last);
         m_keys[at] = m_keys[last];
         m_keys.pop_back();
         return 1;
@@ -254,7 +256,7 @@ public:
     void reserve(size_t n)
     {
         m_keys.reserve(n);
-        m_index.Reserve(n, m_keys);
+        m_index.Reserve(n);
     }
     void clear()
     {
@@ -276,32 +278,32 @@ public:
     bool empty() const { return m_keys.empty(); }
     V* find(K key)
     {
-        uint32_t at = m_index.Find(key, m_keys);
+        uint32_t at = m_index.Find(key);
         return at != Index::kNone ? &m_values[at] : nullptr;
     }
     const V* find(K key) const
     {
-        uint32_t at = m_index.Find(key, m_keys);
+        uint32_t at = m_index.Find(key);
         return at != Index::kNone ? &m_values[at] : nullptr;
     }
     // The value of `key`, a default one made when it has none.
     V& operator[](K key)
     {
-        uint32_t at = m_index.Find(key, m_keys);
+        uint32_t at = m_index.Find(key);
         if (at != Index::kNone)
             return m_values[at];
         m_keys.push_back(key);
         m_values.emplace_back();
-        m_index.Insert(key, uint32_t(m_keys.size() - 1), m_keys);
+        m_index.Insert(key, uint32_t(m_keys.size() - 1));
         return m_values.back();
     }
     size_t erase(K key)
     {
-        uint32_t at = m_index.Find(key, m_keys);
+        uint32_t at = m_index.Find(key);
         if (at == Index::kNone)
             return 0;
         const uint32_t last = uint32_t(m_keys.size() - 1);
-        m_index.Erase(key, at, m_keys[last], last, m_keys);
+        m_index.Erase(key, m_keys[last], at, last);
         if (at != last) {
             m_keys[at] = m_keys[last];
             m_values[at] = std::move(m_values[last]);
@@ -314,7 +316,7 @@ public:
     {
         m_keys.reserve(n);
         m_values.reserve(n);
-        m_index.Reserve(n, m_keys);
+        m_index.Reserve(n);
     }
     void clear()
     {

@@ -451,7 +451,6 @@ void Recalculator::Register(CCCell& cell, CCCellManager& mgr)
         regs.push_back({mgr.GetId(), 4, uint32_t(t)});
     }
     mgr.Graph().Registrations(own) = std::move(regs);
-    mgr.Graph().Formulas().insert(own);
     if (isVolatile)
         mgr.Graph().Volatiles().insert(own);
 }
@@ -459,13 +458,8 @@ void Recalculator::Register(CCCell& cell, CCCellManager& mgr)
 void Recalculator::Unregister(CCCell& cell, CCCellManager& mgr)
 {
     uint32_t own;
-    if (!CellKey(cell, own) || !mgr.Graph().HasRegistrations(own)) {
-        if (CellKey(cell, own)) {
-            mgr.Graph().Formulas().erase(own);
-            mgr.Graph().Volatiles().erase(own);
-        }
+    if (!CellKey(cell, own) || !mgr.Graph().HasRegistrations(own))
         return;
-    }
     DepKey self = MakeKey(mgr.GetId(), own);
     for (const DepGraph::Entry& e : mgr.Graph().Registrations(own)) {
         CCCellManager* m = e.mgr == mgr.GetId() ? &mgr : CCCellManager::FromId(e.mgr);
@@ -480,7 +474,6 @@ void Recalculator::Unregister(CCCell& cell, CCCellManager& mgr)
         }
     }
     mgr.Graph().DropRegistrations(own);
-    mgr.Graph().Formulas().erase(own);
     mgr.Graph().Volatiles().erase(own);
 }
 
