@@ -622,13 +622,20 @@ cells::CCText Reader::KeptText(std::u16string_view text)
     // Long texts seldom repeat, and a sheet of distinct texts should not pay for a table of
     // them all.
     constexpr std::size_t kMaxKeptUnits = 64, kMaxKeptTexts = 1 << 16;
-    if (text.size() > kMaxKeptUnits)
+    if (text.size() > kMaxKeptUnits || keptTextsGiveUp)
         return cells::CCText(text);
-    if (auto it = keptTexts.find(text); it != keptTexts.end())
+    if (auto it = keptTexts.find(text); it != keptTexts.end()) {
+        ++keptTextHits;
         return it->second;
+    }
     cells::CCText kept(text);
-    if (keptTexts.size() < kMaxKeptTexts)
+    if (keptTexts.size() < kMaxKeptTexts) {
         keptTexts.emplace(kept.view(), kept);
+    } else if (++keptTextMisses > kMaxKeptTexts && keptTextMisses > 8 * keptTextHits) {
+        // Full, and what follows seldom repeats what it holds (every label its own): looking
+        // each up only costs.
+        keptTextsGiveUp = true;
+    }
     return kept;
 }
 
