@@ -629,13 +629,11 @@ cells::CCText Reader::KeptText(std::u16string_view text)
         return it->second;
     }
     cells::CCText kept(text);
-    if (keptTexts.size() < kMaxKeptTexts) {
-        keptTexts.emplace(kept.view(), kept);
-    } else if (++keptTextMisses > kMaxKeptTexts && keptTextMisses > 8 * keptTextHits) {
-        // Full, and what follows seldom repeats what it holds (every label its own): looking
-        // each up only costs.
+    // Texts that seldom repeat (every label its own) are not worth keeping, nor looking up.
+    if (++keptTextMisses > 4096 && keptTextMisses > 8 * keptTextHits)
         keptTextsGiveUp = true;
-    }
+    else if (keptTexts.size() < kMaxKeptTexts)
+        keptTexts.emplace(kept.view(), kept);
     return kept;
 }
 
