@@ -889,7 +889,7 @@ BOOL CCCellManager::MoveFormula(const CCRef* ref, const CCRef& from, const CCRef
 std::vector<std::unique_ptr<CCRef>> CCCellManager::LoadDependencies(const CCRef* ref)
 {
     std::vector<cells::DepKey> keys;
-    auto add = [&](const std::vector<cells::DepKey>* deps) {
+    auto add = [&](const cells::DepGraph::DepList* deps) {
         if (deps)
             keys.insert(keys.end(), deps->begin(), deps->end());
     };

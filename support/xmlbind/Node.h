@@ -1,6 +1,7 @@
 // Element nodes: the parsed elements a handler reads and the output elements it writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,12 +12,24 @@ class A_CT_base;
 struct A_CT_info;
 class IOSCOPE;
 
-// Equality of names and URIs as bytes: char16_t comparison through the character traits goes a
-// unit at a time, and the binding compares names for every element and attribute.
+// Equality of names and URIs: the binding compares names for every element and attribute, most
+// of them a few units long (an attribute is matched against each of its type's names in turn),
+// so short ones compare in line, from the first unit, and only long ones (URIs) call memcmp.
 inline bool same_text(std::u16string_view a, std::u16string_view b)
 {
-    return a.size() == b.size() &&
-           (a.data() == b.data() || __builtin_memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t* p = a.data();
+    const char16_t* q = b.data();
+    if (p == q)
+        return true;
+    if (n > 16)
+        return __builtin_memcmp(p, q, n * sizeof(char16_t)) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return false;
+    return true;
 }
 
 // A qualified name, interned by the complex-type scope: its views stay valid for the scope's life.

@@ -622,12 +622,17 @@ cells::CCText Reader::KeptText(std::u16string_view text)
     // Long texts seldom repeat, and a sheet of distinct texts should not pay for a table of
     // them all.
     constexpr std::size_t kMaxKeptUnits = 64, kMaxKeptTexts = 1 << 16;
-    if (text.size() > kMaxKeptUnits)
+    if (text.size() > kMaxKeptUnits || keptTextsGiveUp)
         return cells::CCText(text);
-    if (auto it = keptTexts.find(text); it != keptTexts.end())
+    if (auto it = keptTexts.find(text); it != keptTexts.end()) {
+        ++keptTextHits;
         return it->second;
+    }
     cells::CCText kept(text);
-    if (keptTexts.size() < kMaxKeptTexts)
+    // Texts that seldom repeat (every label its own) are not worth keeping, nor looking up.
+    if (++keptTextMisses > 4096 && keptTextMisses > 8 * keptTextHits)
+        keptTextsGiveUp = true;
+    else if (keptTexts.size() < kMaxKeptTexts)
         keptTexts.emplace(kept.view(), kept);
     return kept;
 }

@@ -114,6 +114,11 @@ struct Reader {
     // generated sheet repeats its labels down a million cells): equal texts share one copy.
     // Keyed by the kept text's own characters.
     std::unordered_map<std::u16string_view, cells::CCText> keptTexts = {};
+    // Texts found in the table, and texts it did not hold; past many more misses than finds
+    // the table is no longer consulted.
+    std::size_t keptTextHits = 0;
+    std::size_t keptTextMisses = 0;
+    bool keptTextsGiveUp = false;
     // Sheets whose protection is switched on once the whole workbook is read.
     std::vector<int> protectedSheets = {};
     // The lock of each cellXfs entry.

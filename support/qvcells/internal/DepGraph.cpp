@@ -29,7 +29,8 @@ std::u16string UpperCase(std::u16string_view s)
     return u;
 }
 
-void EraseOne(std::vector<DepKey>& v, DepKey k)
+template <typename List>
+void EraseOne(List& v, DepKey k)
 {
     auto it = std::find(v.begin(), v.end(), k);
     if (it != v.end()) {
@@ -65,8 +66,9 @@ std::u16string NameOfId(uint32_t id)
 DepGraph::DepGraph() = default;
 DepGraph::~DepGraph() = default;
 
-void DepGraph::AddCellDep(uint32_t cellKey, DepKey dependent)
+void DepGraph::AddCellDep(uint32_t cellKey, DepKey dependent, bool ownFormula)
 {
+    m_otherDependents = m_otherDependents || !ownFormula;
     auto& v = m_cells[cellKey];
     if (std::find(v.begin(), v.end(), dependent) == v.end())
         v.push_back(dependent);
@@ -74,12 +76,12 @@ void DepGraph::AddCellDep(uint32_t cellKey, DepKey dependent)
 
 void DepGraph::RemoveCellDep(uint32_t cellKey, DepKey dependent)
 {
-    auto it = m_cells.find(cellKey);
-    if (it == m_cells.end())
+    DepList* deps = m_cells.find(cellKey);
+    if (!deps)
         return;
-    EraseOne(it->second, dependent);
-    if (it->second.empty())
-        m_cells.erase(it);
+    EraseOne(*deps, dependent);
+    if (deps->empty())
+        m_cells.erase(cellKey);
 }
 
 uint64_t DepGraph::RectKey(int c1, int r1, int c2, int r2)
@@ -118,8 +120,9 @@ void DepGraph::Compact()
     m_deadRanges = 0;
 }
 
-uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
+uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent, bool ownFormula)
 {
+    m_otherDependents = m_otherDependents || !ownFormula;
     if (c1 > c2)
         std::swap(c1, c2);
     if (r1 > r2)
@@ -127,10 +130,10 @@ uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
     c1 = std::clamp(c1, 0, 255), c2 = std::clamp(c2, 0, 255);
     r1 = std::clamp(r1, 0, int(kRows) - 1), r2 = std::clamp(r2, 0, int(kRows) - 1);
     uint64_t key = RectKey(c1, r1, c2, r2);
-    auto it = m_rangeByRect.find(key);
+    const uint32_t* known = m_rangeByRect.find(key);
     uint32_t id;
-    if (it != m_rangeByRect.end()) {
-        id = it->second;
+    if (known) {
+        id = *known;
     } else {
         if (!m_freeRanges.empty()) {
             id = m_freeRanges.back();
@@ -144,7 +147,7 @@ uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
         r.deps.clear();
         r.live = true;
         r.stamp = 0;
-        m_rangeByRect.emplace(key, id);
+        m_rangeByRect[key] = id;
         IndexRange(id);
     }
     // A formula registers all of its references in one go, after its old registrations left
@@ -216,10 +219,9 @@ void DepGraph::RemoveDocDep(int type, DepKey dependent)
         m_docs.erase(it);
 }
 
-const std::vector<DepKey>* DepGraph::CellDependents(uint32_t cellKey) const
+const DepGraph::DepList* DepGraph::CellDependents(uint32_t cellKey) const
 {
-    auto it = m_cells.find(cellKey);
-    return it != m_cells.end() ? &it->second : nullptr;
+    return m_cells.find(cellKey);
 }
 
 void DepGraph::RangesAt(int col, int row, std::vector<uint32_t>& out) const
@@ -228,10 +230,10 @@ void DepGraph::RangesAt(int col, int row, std::vector<uint32_t>& out) const
     if (m_segments.empty() || col < 0 || col > 255 || row < 0 || uint32_t(row) >= kRows)
         return;
     for (uint32_t node = kRows + uint32_t(row); node; node >>= 1) {
-        auto it = m_segments.find(SegmentKey(col, node));
-        if (it == m_segments.end())
+        const Segment* segment = m_segments.find(SegmentKey(col, node));
+        if (!segment)
             continue;
-        for (uint32_t id : it->second.ids)
+        for (uint32_t id : segment->ids)
             if (m_ranges[id].live)
                 out.push_back(id);
     }
@@ -246,7 +248,7 @@ bool DepGraph::RangeRect(uint32_t id, int& c1, int& r1, int& c2, int& r2) const
     return true;
 }
 
-const std::vector<DepKey>* DepGraph::RangeDependents(uint32_t id) const
+const DepGraph::DepList* DepGraph::RangeDependents(uint32_t id) const
 {
     return id < m_ranges.size() && m_ranges[id].live ? &m_ranges[id].deps : nullptr;
 }
@@ -266,15 +268,20 @@ const std::unordered_set<DepKey>* DepGraph::DocDependents(int type) const
 std::vector<DepKey> DepGraph::GetCellDependents(uint32_t cellKey) const
 {
     auto p = CellDependents(cellKey);
-    return p ? *p : std::vector<DepKey>();
+    return p ? std::vector<DepKey>(p->begin(), p->end()) : std::vector<DepKey>();
 }
 
 void DepGraph::SetCellDependents(uint32_t cellKey, const std::vector<DepKey>& deps)
 {
-    if (deps.empty())
+    if (deps.empty()) {
         m_cells.erase(cellKey);
-    else
-        m_cells[cellKey] = deps;
+    } else {
+        DepList& list = m_cells[cellKey];
+        list.clear();
+        for (DepKey d : deps)
+            list.push_back(d);
+        m_otherDependents = true;
+    }
 }
 
 void DepGraph::Clear()
@@ -289,8 +296,8 @@ void DepGraph::Clear()
     m_remotes.clear();
     m_docs.clear();
     m_regs.clear();
-    m_formulas.clear();
     m_volatiles.clear();
+    m_otherDependents = false;
 }
 
 size_t DepGraph::RangeCount() const
@@ -301,7 +308,7 @@ size_t DepGraph::RangeCount() const
 size_t DepGraph::RangeIndexEntriesForTesting() const
 {
     size_t n = 0;
-    for (const auto& [key, segment] : m_segments)
+    for (const Segment& segment : m_segments.values())
         n += segment.ids.size();
     return n;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win/WinDef.h"
+#include "support/qvcells/internal/FlatTable.h"
 
 #include <cstdint>
 #include <string>
@@ -52,12 +53,20 @@ public:
         unsigned char kind; // 1 cell or name key, 2 range, 3 remote item, 4 document item
         uint32_t key;   // cell key, range id, remote id, document type
     };
+    using EntryList = SmallList<Entry, 2>;
+    // The dependents of a cell or a range.
+    using DepList = SmallList<DepKey, 1>;
 
-    // Precedent registrations (on this graph, for a dependent of any manager).
-    void AddCellDep(uint32_t cellKey, DepKey dependent);
+    // Precedent registrations (on this graph, for a dependent of any manager). `ownFormula`:
+    // the dependent is a formula of this graph's manager registering its references
+    // (Recalculator::Register), which a run over all of the manager's formulas holds already.
+    void AddCellDep(uint32_t cellKey, DepKey dependent, bool ownFormula = false);
     void RemoveCellDep(uint32_t cellKey, DepKey dependent);
     // A region's node (made or shared) gets the dependent; answers the node's id.
-    uint32_t AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent);
+    uint32_t AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent, bool ownFormula = false);
+    // True while every cell and range dependent ever added since the last Clear was an own
+    // formula: then what follows a cell's change is among the manager's formulas.
+    bool OnlyOwnFormulasDepend() const { return !m_otherDependents; }
     void RemoveRangeDep(uint32_t rangeId, DepKey dependent);
     uint32_t AddRemoteDep(std::u16string_view item, DepKey dependent);
     void RemoveRemoteDep(uint32_t remoteId, DepKey dependent);
@@ -65,22 +74,21 @@ public:
     void RemoveDocDep(int type, DepKey dependent);
 
     // The registrations a formula cell of this manager made (anywhere).
-    std::vector<Entry>& Registrations(uint32_t ownKey) { return m_regs[ownKey]; }
+    EntryList& Registrations(uint32_t ownKey) { return m_regs[ownKey]; }
     // The same without making an empty list; null when the cell registered nothing.
-    const std::vector<Entry>* FindRegistrations(uint32_t ownKey) const
-    {
-        auto it = m_regs.find(ownKey);
-        return it != m_regs.end() ? &it->second : nullptr;
-    }
+    const EntryList* FindRegistrations(uint32_t ownKey) const { return m_regs.find(ownKey); }
     void DropRegistrations(uint32_t ownKey) { m_regs.erase(ownKey); }
-    bool HasRegistrations(uint32_t ownKey) const { return m_regs.count(ownKey) != 0; }
+    bool HasRegistrations(uint32_t ownKey) const { return m_regs.find(ownKey) != nullptr; }
+    // Every formula cell's registrations, in one order: the keys and their lists.
+    const std::vector<uint32_t>& RegisteredKeys() const { return m_regs.keys(); }
+    const std::vector<EntryList>& RegisteredLists() const { return m_regs.values(); }
 
-    // Formula cells of this manager, and the volatile ones.
-    std::unordered_set<uint32_t>& Formulas() { return m_formulas; }
-    std::unordered_set<uint32_t>& Volatiles() { return m_volatiles; }
+    // Formula cells of this manager (those with registrations), and the volatile ones.
+    const std::vector<uint32_t>& Formulas() const { return m_regs.keys(); }
+    FlatSet<uint32_t>& Volatiles() { return m_volatiles; }
 
     // Lookups of the recalculation.
-    const std::vector<DepKey>* CellDependents(uint32_t cellKey) const;
+    const DepList* CellDependents(uint32_t cellKey) const;
     // Ranges holding the position (with dependents).
     void RangesAt(int col, int row, std::vector<uint32_t>& out) const;
     // Calls `fn` with each range holding the position that no earlier call with the same
@@ -88,7 +96,7 @@ public:
     // changed.
     template <typename F>
     void ForEachNewRangeAt(int col, int row, uint32_t stamp, F&& fn);
-    const std::vector<DepKey>* RangeDependents(uint32_t rangeId) const;
+    const DepList* RangeDependents(uint32_t rangeId) const;
     // The cells of a range; false when the id is not a live range.
     bool RangeRect(uint32_t rangeId, int& c1, int& r1, int& c2, int& r2) const;
     const std::vector<DepKey>* RemoteDependents(uint32_t remoteId) const;
@@ -110,13 +118,13 @@ public:
 private:
     struct Range {
         int c1, r1, c2, r2;
-        std::vector<DepKey> deps;
+        DepList deps;
         bool live = false;
         uint32_t stamp = 0;
     };
     // The ranges of one segment of one column's rows (a node of a segment tree over the rows).
     struct Segment {
-        std::vector<uint32_t> ids;
+        SmallList<uint32_t, 2> ids;
         uint32_t stamp = 0;
     };
     static constexpr uint32_t kRows = 65536;
@@ -125,18 +133,18 @@ private:
     void IndexRange(uint32_t id);
     void Compact();
 
-    std::unordered_map<uint32_t, std::vector<DepKey>> m_cells;
+    FlatMap<uint32_t, DepList> m_cells;
     std::vector<Range> m_ranges;
     std::vector<uint32_t> m_freeRanges;
     size_t m_deadRanges = 0; // gone, but still listed in the index until it is compacted
-    std::unordered_map<uint64_t, uint32_t> m_rangeByRect;
-    std::unordered_map<uint32_t, Segment> m_segments;
+    FlatMap<uint64_t, uint32_t> m_rangeByRect;
+    FlatMap<uint32_t, Segment> m_segments;
     std::unordered_map<std::u16string, uint32_t> m_remoteIds;
     std::unordered_map<uint32_t, std::vector<DepKey>> m_remotes;
     std::unordered_map<int, std::unordered_set<DepKey>> m_docs;
-    std::unordered_map<uint32_t, std::vector<Entry>> m_regs;
-    std::unordered_set<uint32_t> m_formulas;
-    std::unordered_set<uint32_t> m_volatiles;
+    bool m_otherDependents = false;
+    FlatMap<uint32_t, EntryList> m_regs;
+    FlatSet<uint32_t> m_volatiles;
 };
 
 template <typename F>
@@ -145,11 +153,11 @@ void DepGraph::ForEachNewRangeAt(int col, int row, uint32_t stamp, F&& fn)
     if (m_segments.empty() || col < 0 || col > 255 || row < 0 || uint32_t(row) >= kRows)
         return;
     for (uint32_t node = kRows + uint32_t(row); node; node >>= 1) {
-        auto it = m_segments.find(SegmentKey(col, node));
-        if (it == m_segments.end() || it->second.stamp == stamp)
+        Segment* segment = m_segments.find(SegmentKey(col, node));
+        if (!segment || segment->stamp == stamp)
             continue;
-        it->second.stamp = stamp;
-        for (uint32_t id : it->second.ids) {
+        segment->stamp = stamp;
+        for (uint32_t id : segment->ids) {
             Range& r = m_ranges[id];
             if (r.live && r.stamp != stamp) {
                 r.stamp = stamp;

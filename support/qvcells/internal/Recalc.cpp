@@ -222,11 +222,21 @@ private:
     }
 
     // The next precedent of the frame's formula that is to be evaluated; kNone at the end.
+    // The managers of the nodes: the ordering runs no formula, so none goes meanwhile.
+    CCCellManager* ManagerOf(DWORD id)
+    {
+        if (id != m_lastId || !m_last) {
+            m_lastId = id;
+            m_last = CCCellManager::FromId(id);
+        }
+        return m_last;
+    }
+
     uint32_t Successor(Frame& f)
     {
         const uint64_t key = m_nodes[f.v].key;
-        CCCellManager* m = CCCellManager::FromId(KeyManager(key));
-        const std::vector<DepGraph::Entry>* regs = m ? m->Graph().FindRegistrations(KeyCell(key)) : nullptr;
+        CCCellManager* m = ManagerOf(KeyManager(key));
+        const DepGraph::EntryList* regs = m ? m->Graph().FindRegistrations(KeyCell(key)) : nullptr;
         while (regs && f.reg < regs->size()) {
             const DepGraph::Entry& e = (*regs)[f.reg];
             if (e.kind == 1) {
@@ -241,7 +251,7 @@ private:
                 continue;
             }
             if (f.col < 0) {
-                CCCellManager* rm = e.mgr == m->GetId() ? m : CCCellManager::FromId(e.mgr);
+                CCCellManager* rm = e.mgr == m->GetId() ? m : ManagerOf(e.mgr);
                 int c1, r1, c2, r2;
                 if (!rm || !rm->Graph().RangeRect(e.key, c1, r1, c2, r2)) {
                     ++f.reg;
@@ -287,6 +297,8 @@ private:
     std::vector<uint32_t> m_visit, m_low;
     std::vector<bool> m_done, m_self;
     std::vector<Frame> m_frames;
+    DWORD m_lastId = 0;
+    CCCellManager* m_last = nullptr;
 };
 
 // Walks a formula for document functions and volatile functions.
@@ -327,7 +339,7 @@ std::unique_ptr<CCRef> LinkTarget(const CCRemoteRef& remote)
 }
 
 void RegisterRef(const CCRef& ref, CCCellManager& mgr, CCCellManager& owner, DepKey self,
-                 std::vector<DepGraph::Entry>& regs, int depth)
+                 DepGraph::EntryList& regs, int depth)
 {
     if (depth > 4)
         return;
@@ -335,17 +347,17 @@ void RegisterRef(const CCRef& ref, CCCellManager& mgr, CCCellManager& owner, Dep
     switch (ref.GetType()) {
     case RK_CELL:
         ref.GetRect(c1, r1, c2, r2);
-        mgr.Graph().AddCellDep(PosKey(c1, r1), self);
+        mgr.Graph().AddCellDep(PosKey(c1, r1), self, &mgr == &owner);
         regs.push_back({mgr.GetId(), 1, PosKey(c1, r1)});
         break;
     case RK_REGION:
         ref.GetRect(c1, r1, c2, r2);
-        regs.push_back({mgr.GetId(), 2, mgr.Graph().AddRangeDep(c1, r1, c2, r2, self)});
+        regs.push_back({mgr.GetId(), 2, mgr.Graph().AddRangeDep(c1, r1, c2, r2, self, &mgr == &owner)});
         break;
     case RK_NAME: {
         auto& name = static_cast<const CCNameRef&>(ref).GetName();
         uint32_t id = NameId(name.view());
-        mgr.Graph().AddCellDep(id, self);
+        mgr.Graph().AddCellDep(id, self, &mgr == &owner);
         regs.push_back({mgr.GetId(), 1, id});
         for (const auto& target : mgr.ResolveNameAreas(name.view()))
             if (target->GetType() != RK_NAME)
@@ -415,12 +427,14 @@ void Recalculator::Register(CCCell& cell, CCCellManager& mgr)
     uint32_t own;
     if (!CellKey(cell, own))
         return;
-    Unregister(cell, mgr);
+    // A cell without registrations is neither among the formulas nor the volatile ones.
+    if (mgr.Graph().HasRegistrations(own))
+        Unregister(cell, mgr);
     const CCFormula* f = cell.GetFormula();
     if (!f)
         return;
     DepKey self = MakeKey(mgr.GetId(), own);
-    std::vector<DepGraph::Entry> regs;
+    DepGraph::EntryList regs;
     std::vector<const CCRef*> refs;
     f->CollectRefs(refs);
     for (const CCRef* r : refs)
@@ -437,7 +451,6 @@ void Recalculator::Register(CCCell& cell, CCCellManager& mgr)
         regs.push_back({mgr.GetId(), 4, uint32_t(t)});
     }
     mgr.Graph().Registrations(own) = std::move(regs);
-    mgr.Graph().Formulas().insert(own);
     if (isVolatile)
         mgr.Graph().Volatiles().insert(own);
 }
@@ -445,13 +458,8 @@ void Recalculator::Register(CCCell& cell, CCCellManager& mgr)
 void Recalculator::Unregister(CCCell& cell, CCCellManager& mgr)
 {
     uint32_t own;
-    if (!CellKey(cell, own) || !mgr.Graph().HasRegistrations(own)) {
-        if (CellKey(cell, own)) {
-            mgr.Graph().Formulas().erase(own);
-            mgr.Graph().Volatiles().erase(own);
-        }
+    if (!CellKey(cell, own) || !mgr.Graph().HasRegistrations(own))
         return;
-    }
     DepKey self = MakeKey(mgr.GetId(), own);
     for (const DepGraph::Entry& e : mgr.Graph().Registrations(own)) {
         CCCellManager* m = e.mgr == mgr.GetId() ? &mgr : CCCellManager::FromId(e.mgr);
@@ -466,16 +474,18 @@ void Recalculator::Unregister(CCCell& cell, CCCellManager& mgr)
         }
     }
     mgr.Graph().DropRegistrations(own);
-    mgr.Graph().Formulas().erase(own);
     mgr.Graph().Volatiles().erase(own);
 }
 
 void Recalculator::UnregisterAll(CCCellManager& mgr)
 {
-    std::vector<uint32_t> owns(mgr.Graph().Formulas().begin(), mgr.Graph().Formulas().end());
-    for (uint32_t own : owns) {
-        DepKey self = MakeKey(mgr.GetId(), own);
-        for (const DepGraph::Entry& e : mgr.Graph().Registrations(own)) {
+    // Only what the cells registered in other managers' graphs: their own graph goes whole.
+    const DepGraph& graph = mgr.Graph();
+    const std::vector<uint32_t>& owns = graph.RegisteredKeys();
+    const std::vector<DepGraph::EntryList>& lists = graph.RegisteredLists();
+    for (size_t i = 0; i < owns.size(); ++i) {
+        DepKey self = MakeKey(mgr.GetId(), owns[i]);
+        for (const DepGraph::Entry& e : lists[i]) {
             if (e.mgr == mgr.GetId())
                 continue;
             CCCellManager* m = CCCellManager::FromId(e.mgr);
@@ -597,12 +607,23 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
     if (nodes.empty())
         return 0;
     // Everything downstream: the formulas reading a changed cell, directly or through a range.
-    // Each range is met once per run (stamped), however many of its cells changed.
+    // Each range is met once per run (stamped), however many of its cells changed. A manager
+    // whose formulas are all queued, and whose cells only its own formulas read, has nothing
+    // downstream that is not queued already (a load's run over every formula).
     const uint32_t stamp = NextStamp();
+    DWORD lastId = 0;
+    CCCellManager* last = nullptr;
+    bool lastComplete = false;
     for (size_t w = 0; w < work.size(); ++w) {
         uint64_t key = nodes[work[w]].key;
-        CCCellManager* m = CCCellManager::FromId(KeyManager(key));
-        if (!m)
+        if (KeyManager(key) != lastId || !last) {
+            lastId = KeyManager(key);
+            last = CCCellManager::FromId(lastId);
+            lastComplete = all && last && last->Graph().OnlyOwnFormulasDepend() &&
+                           std::find(scope.begin(), scope.end(), last) != scope.end();
+        }
+        CCCellManager* m = last;
+        if (!m || lastComplete)
             continue;
         uint32_t cell = KeyCell(key);
         if (const auto* deps = m->Graph().CellDependents(cell))

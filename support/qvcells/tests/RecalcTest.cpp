@@ -1278,3 +1278,66 @@ TEST(Recalc, TallRangesDoNotAskForTheExtentPerFormula)
     EXPECT_EQ(U8(s->Shown(Name(1, 1))), "6");
     wb.RemoveSheet(s);
 }
+
+// A sheet loaded at once (its formulas registered together and calculated in one run over
+// them all) gives the values entering gives, also to the formulas of another sheet that read it
+// (reached from its cells, not among the run's own), follows edits through its nested and
+// shared ranges afterwards, and does the same in a second book made after the first is gone.
+TEST(Recalc, LoadedSheetsCalculateForTheirReadersAndFollowEdits)
+{
+    struct Case {
+        const char* formula; // of B<i>, i the row
+        double b50;          // after the load
+        double b50Edited;    // after A1 = 101
+    };
+    const Case cases[] = {
+        {"=SUM($A$1..A{i})", 1275, 1375},           // growing ranges, nested one in another
+        {"=COUNTIF($A$1..$A$50,\">25\")", 25, 26},   // one range all share
+        {"=A{i}*2+B{p}", 2550, 2750},                // a chain down the column
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.formula) + " round " + std::to_string(round));
+            Book b;
+            CCPlainSheet* reader = b.Add(u"Reader");
+            // Entered before the load: its registrations on the sheet exist already.
+            b.Set(u"A1", u"=Sheet1!B50+1", reader);
+            b.Set(u"A2", u"=SUM(Sheet1!B1..B50)", reader);
+            b.Calc(reader);
+            {
+                CCLoad load;
+                load.Add(*b.sheet);
+                for (int i = 1; i <= 50; ++i) {
+                    std::string f = c.formula;
+                    for (auto [token, value] : {std::pair{"{i}", i}, std::pair{"{p}", i - 1}})
+                        for (size_t at; (at = f.find(token)) != std::string::npos;)
+                            f.replace(at, 3, std::to_string(value));
+                    if (i == 1)
+                        f = f.find("B0") != std::string::npos ? "=A1*2" : f;
+                    b.Set(U16("B" + std::to_string(i)), U16(f));
+                    b.Set(U16("A" + std::to_string(i)), U16(std::to_string(i)));
+                }
+                b.Set(u"C1", u"=SUM(B1..B50)");
+                load.Finish();
+            }
+            EXPECT_EQ(b.sheet->ValueAt(u"B50")->GetDouble(), c.b50);
+            double sum = 0;
+            for (int i = 1; i <= 50; ++i)
+                sum += b.sheet->ValueAt(U16("B" + std::to_string(i)))->GetDouble();
+            EXPECT_EQ(b.sheet->ValueAt(u"C1")->GetDouble(), sum);
+            EXPECT_EQ(reader->ValueAt(u"A1")->GetDouble(), c.b50 + 1);
+            EXPECT_EQ(reader->ValueAt(u"A2")->GetDouble(), sum);
+
+            b.Set(u"A1", u"101");
+            b.Calc();
+            EXPECT_EQ(b.Num(u"B50"), c.b50Edited);
+            reader->DoIdle(TRUE);
+            EXPECT_EQ(b.Num(u"A1", reader), c.b50Edited + 1);
+            double edited = 0;
+            for (int i = 1; i <= 50; ++i)
+                edited += b.Num(U16("B" + std::to_string(i)));
+            EXPECT_EQ(b.Num(u"C1"), edited);
+            EXPECT_EQ(b.Num(u"A2", reader), edited);
+        }
+    }
+}

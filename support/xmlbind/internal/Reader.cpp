@@ -11,6 +11,7 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -31,11 +32,17 @@ bool equal(const xmlChar* a, const char* b)
     return a && std::strcmp(reinterpret_cast<const char*>(a), b) == 0;
 }
 
-// Appends UTF-8 (valid: libxml2 checked it) as UTF-16.
+// Appends UTF-8 (valid: libxml2 checked it) as UTF-16. The ASCII run it starts with (most
+// names and values are all ASCII) is widened in place, without a check of room per unit.
 void append_utf16(std::u16string& out, const xmlChar* p, std::size_t n)
 {
-    out.reserve(out.size() + n);
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    char16_t* d = out.data() + at;
     const xmlChar* end = p + n;
+    while (p < end && *p < 0x80)
+        *d++ = static_cast<char16_t>(*p++);
+    out.resize(static_cast<std::size_t>(d - out.data()));
     while (p < end) {
         std::uint32_t c = *p++;
         if (c >= 0x80) {
@@ -133,6 +140,18 @@ struct Reader {
     std::vector<std::string> ignorable;                              // URIs
     std::vector<std::pair<std::string, std::string>> process_content; // (URI, local or "*")
     std::map<std::tuple<const xmlChar*, const xmlChar*, const xmlChar*>, const qname*> names;
+    // The last names found, by where the parser keeps their texts (a part repeats a few names
+    // thousands of times: most elements find theirs here, not in the map).
+    struct RecentName {
+        const xmlChar* uri = nullptr;
+        const xmlChar* prefix = nullptr;
+        const xmlChar* local = nullptr;
+        const qname* name = nullptr;
+    };
+    std::array<RecentName, 64> recent_names{};
+    // The last URI compared with the markup-compatibility one, and whether it was that.
+    const char* last_uri = nullptr;
+    bool last_uri_mce = false;
     std::map<std::string, bool> understood_cache;
     // Batches (options.batch): the frame of the element whose children they are, the scope of
     // the batch being read and how many children it holds.
@@ -204,16 +223,34 @@ struct Reader {
         return false;
     }
 
+    bool is_mce(const char* uri)
+    {
+        if (uri != last_uri) {
+            last_uri = uri;
+            last_uri_mce = std::strcmp(uri, k_mce) == 0;
+        }
+        return last_uri_mce;
+    }
+
     const qname* name_of(const xmlChar* uri, const xmlChar* prefix, const xmlChar* local)
     {
+        const std::uintptr_t mix = reinterpret_cast<std::uintptr_t>(local) ^ (reinterpret_cast<std::uintptr_t>(uri) >> 3) ^
+                                   (reinterpret_cast<std::uintptr_t>(prefix) >> 5);
+        RecentName& recent = recent_names[(mix ^ (mix >> 7) ^ (mix >> 13)) % recent_names.size()];
+        if (recent.name && recent.local == local && recent.uri == uri && recent.prefix == prefix)
+            return recent.name;
         auto key = std::make_tuple(uri, prefix, local);
         auto it = names.find(key);
-        if (it != names.end())
-            return it->second;
-        // Names are interned once each, so the Strict form's renaming costs nothing per element.
-        std::u16string u = transitional_uri(to_utf16(uri)), p = to_utf16(prefix), l = to_utf16(local);
-        const qname* name = main_scope->intern(u, p, l);
-        names.emplace(key, name);
+        const qname* name;
+        if (it != names.end()) {
+            name = it->second;
+        } else {
+            // Names are interned once each, so the Strict form's renaming costs nothing per element.
+            std::u16string u = transitional_uri(to_utf16(uri)), p = to_utf16(prefix), l = to_utf16(local);
+            name = main_scope->intern(u, p, l);
+            names.emplace(key, name);
+        }
+        recent = RecentName{uri, prefix, local, name};
         return name;
     }
 
@@ -310,7 +347,7 @@ struct Reader {
         };
 
         const char* uri8 = reinterpret_cast<const char*>(uri);
-        if (uri8 && std::strcmp(uri8, k_mce) == 0) {
+        if (uri8 && is_mce(uri8)) {
             Frame* parent = stack.empty() ? nullptr : &stack.back();
             if (equal(local, "AlternateContent") && parent) {
                 push_frame(frame_kind::alternate, parent->kind == frame_kind::node ? stack.size() - 1 : parent->target);
@@ -377,7 +414,7 @@ struct Reader {
         for (int i = 0; i < nb_attributes; ++i) {
             const xmlChar** a = attributes + 5 * i;
             const char* auri = reinterpret_cast<const char*>(a[2]);
-            if (auri && (std::strcmp(auri, k_mce) == 0 || (is_ignorable(auri) && !understood(auri))))
+            if (auri && (is_mce(auri) || (is_ignorable(auri) && !understood(auri))))
                 continue;
             std::size_t bytes = static_cast<std::size_t>(a[4] - a[3]);
             value.clear();

@@ -142,6 +142,37 @@ TEST(Reader, ReadsUtf16)
     EXPECT_EQ(p->root->attributes().item(0)->value(), u"\u00e9");
 }
 
+// Names and texts as written however often they repeat: a hundred and fifty local names, each
+// under two namespaces (by prefix, or the default one declared again), one right after the other
+// and again far apart (a name must never be taken for one read before it), and values and texts
+// whose ASCII start runs into other characters.
+TEST(Reader, KeepsEachNameAndTextAsWritten)
+{
+    std::string xml = "<r xmlns='urn:one' xmlns:t='urn:two'>";
+    std::string expect = "r\n";
+    for (int i = 0; i < 600; ++i) {
+        const std::string local = "e" + std::to_string((i / 2) % 150);
+        const bool two = (i % 2 == 1) != (i % 7 == 0);
+        const std::string value = i % 3 == 0 ? "ab\xc3\xa9" "cd" + std::to_string(i) : "v" + std::to_string(i);
+        const std::string text = i % 5 == 0 ? "x\xe4\xb8\xadyz\xf0\x9f\x98\x80" : "t" + std::to_string(i);
+        // The second namespace by prefix or as the default one (the same prefix, another URI).
+        const std::string prefix = two && i % 3 == 1 ? "t:" : "";
+        const std::string declared = two && prefix.empty() ? " xmlns='urn:two'" : "";
+        xml += "<" + prefix + local + declared + " a" + std::to_string(i % 4) + "='" + value + "'>" + text + "</" +
+               prefix + local + ">";
+        expect += "  " + local + " a" + std::to_string(i % 4) + "=" + value + " '" + text + "'\n";
+    }
+    xml += "</r>";
+    auto p = parse(xml);
+    ASSERT_NE(p->root, nullptr) << p->error;
+    EXPECT_EQ(dump(p->root), expect);
+    for (int i = 0; i < 600; ++i) {
+        const bool two = (i % 2 == 1) != (i % 7 == 0);
+        const std::u16string local = u"e" + qvwin::FromUtf8(std::to_string((i / 2) % 150));
+        EXPECT_TRUE(p->root->child(std::uint32_t(i))->is_named(two ? u"urn:two" : u"urn:one", local)) << i;
+    }
+}
+
 // Choice/Fallback selection, ignorable markup and unwrapping: the understood set is the scope's.
 TEST(Reader, AppliesMarkupCompatibility)
 {

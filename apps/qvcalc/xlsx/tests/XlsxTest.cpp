@@ -1351,3 +1351,29 @@ TEST_F(Xlsx, RepeatedInlineTextsShareOneCopyAndStayApartOnEdit)
     EXPECT_EQ(s.GetCellValueText(3, 0), u"other");
     Close(wb);
 }
+
+// A label repeated beside texts that never repeat (an identifier a row) is still kept once down
+// the sheet; texts that never repeat are read as written.
+TEST_F(Xlsx, RepeatedTextsAmongDistinctOnesStillShareOneCopy)
+{
+    const std::string path = TempPath("inline-mixed.xlsx");
+    std::string rows = "<sheetData>";
+    constexpr int kRows = 6000;
+    for (int r = 1; r <= kRows; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\">";
+        for (const char* col : {"A", "B", "C"})
+            rows += std::string("<c r=\"") + col + n + "\" t=\"inlineStr\"><is><t>" + col + "-" + n + "</t></is></c>";
+        rows += "<c r=\"D" + n + "\" t=\"inlineStr\"><is><t>label</t></is></c></row>";
+    }
+    MakePackage(path, {rows + "</sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    auto text = [&](int col, int row) { return s.FindCell(WORD(row), BYTE(col))->GetValue().GetText(); };
+    EXPECT_EQ(text(3, 0).c_str(), text(3, kRows - 1).c_str());
+    EXPECT_EQ(s.GetCellValueText(0, kRows - 1), u"A-6000");
+    EXPECT_EQ(s.GetCellValueText(2, 4999), u"C-5000");
+    EXPECT_EQ(s.GetCellValueText(3, kRows - 1), u"label");
+    Close(wb);
+}
