@@ -35,22 +35,28 @@ int CSCharWidths::CharWidth(char16_t c)
     return width;
 }
 
+bool CSCharWidths::Summed(std::u16string_view text, INT* ends, int& sum)
+{
+    if (text.empty() || text.size() >= kCopies || !Usable())
+        return false;
+    sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int w = CharWidth(text[i]);
+        if (w == kMeasured)
+            return false;
+        sum += w;
+        if (ends)
+            ends[i] = sum;
+    }
+    return true;
+}
+
 bool CSCharWidths::Extents(std::u16string_view text, INT* ends, SIZE& size)
 {
-    if (!text.empty() && text.size() < kCopies && Usable()) {
-        int sum = 0;
-        size_t i = 0;
-        for (; i < text.size(); ++i) {
-            const int w = CharWidth(text[i]);
-            if (w == kMeasured)
-                break;
-            sum += w;
-            ends[i] = sum;
-        }
-        if (i == text.size()) {
-            size = SIZE{sum, m_height};
-            return true;
-        }
+    int sum = 0;
+    if (Summed(text, ends, sum)) {
+        size = SIZE{sum, m_height};
+        return true;
     }
     return GetTextExtentExPointW(m_dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr, ends,
                                  &size) != FALSE;
@@ -60,18 +66,9 @@ int CSCharWidths::Width(std::u16string_view text)
 {
     if (text.empty())
         return 0;
-    if (text.size() < kCopies && Usable()) {
-        int sum = 0;
-        size_t i = 0;
-        for (; i < text.size(); ++i) {
-            const int w = CharWidth(text[i]);
-            if (w == kMeasured)
-                break;
-            sum += w;
-        }
-        if (i == text.size())
-            return sum;
-    }
+    int sum = 0;
+    if (Summed(text, nullptr, sum))
+        return sum;
     SIZE size{};
     if (!GetTextExtentPoint32W(m_dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), &size))
         return 0;

@@ -28,6 +28,9 @@ private:
     static constexpr int kUnknown = -1, kMeasured = -2;
     // The table's width of c, or kMeasured.
     int CharWidth(char16_t c);
+    // The sum of the table's widths of a short text (and its running sums into ends, when
+    // given); false when a character is not in the table or the table cannot serve.
+    bool Summed(std::u16string_view text, INT* ends, int& sum);
     bool Usable();
 
     HDC m_dc = nullptr;
