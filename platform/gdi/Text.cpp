@@ -55,13 +55,19 @@ cairo_font_options_t* textOptions(const TextFont& tf)
     return o;
 }
 
+// Face, size (xx by yy device units) and options of the text cr draws next.
+void setFont(cairo_t* cr, cairo_font_face_t* face, double xx, double yy, const cairo_font_options_t* options)
+{
+    cairo_set_font_face(cr, face);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, xx, yy);
+    cairo_set_font_matrix(cr, &m);
+    cairo_set_font_options(cr, options);
+}
+
 void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
 {
-    cairo_set_font_face(cr, drawingFace(face, tf.lf));
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, tf.sized->ppem * tf.xscale, tf.sized->ppem);
-    cairo_set_font_matrix(cr, &m);
-    cairo_set_font_options(cr, textOptions(tf));
+    setFont(cr, drawingFace(face, tf.lf), tf.sized->ppem * tf.xscale, tf.sized->ppem, textOptions(tf));
 }
 
 // The glyphs' outlines of laid-out text with its baseline start at device (ox, oy), added to the
@@ -332,11 +338,7 @@ void flushPendingText(const Dc& dc)
         return;
     cairo_t* cr = cairo_create(held->surface);
     setSource(cr, held->color);
-    cairo_set_font_face(cr, held->face);
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, held->xx, held->yy);
-    cairo_set_font_matrix(cr, &m);
-    cairo_set_font_options(cr, held->options);
+    setFont(cr, held->face, held->xx, held->yy, held->options);
     cairo_show_glyphs(cr, held->glyphs.data(), static_cast<int>(held->glyphs.size()));
     cairo_destroy(cr);
 }

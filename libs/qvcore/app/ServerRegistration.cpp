@@ -5,6 +5,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/WinError.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -116,12 +117,17 @@ private:
     uint64_t m_hash = 0xCBF29CE484222325ull;
 };
 
-// The folder of the program, where bare module names are looked up ("\\dir\\").
-std::u16string ProgramFolder()
+std::u16string ProgramPath()
 {
     WCHAR path[1024] = {};
     const DWORD n = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
-    std::u16string folder(path, n < std::size(path) ? n : 0);
+    return std::u16string(path, n < std::size(path) ? n : 0);
+}
+
+// The folder of the program, where bare module names are looked up ("\\dir\\").
+std::u16string ProgramFolder()
+{
+    std::u16string folder = ProgramPath();
     const size_t slash = folder.find_last_of(u"\\/");
     folder.resize(slash == std::u16string::npos ? 0 : slash + 1);
     return folder;
@@ -147,6 +153,11 @@ std::u16string ModulePath(const std::u16string& folder, std::u16string_view modu
     return folder + u"lib" + std::u16string(module) + u".so";
 }
 
+bool Among(const std::vector<std::u16string_view>& modules, std::u16string_view module)
+{
+    return std::find(modules.begin(), modules.end(), module) != modules.end();
+}
+
 bool AddModuleFile(Digest& digest, const std::u16string& folder, std::u16string_view module)
 {
     return AddFile(digest, ModulePath(folder, module));
@@ -154,17 +165,14 @@ bool AddModuleFile(Digest& digest, const std::u16string& folder, std::u16string_
 
 // The files of every distinct module of `modules`, in their first order; `beside` gets the
 // modules whose file is there.
-std::u16string FilesDigest(const std::vector<std::u16string_view>& modules, std::vector<std::u16string_view>& beside)
+std::u16string FilesDigest(const std::u16string& folder, const std::vector<std::u16string_view>& modules,
+                           std::vector<std::u16string_view>& beside)
 {
-    const std::u16string folder = ProgramFolder();
     Digest digest;
     digest.add(folder);
     std::vector<std::u16string_view> seen;
     for (std::u16string_view m : modules) {
-        bool known = false;
-        for (std::u16string_view s : seen)
-            known = known || s == m;
-        if (known)
+        if (Among(seen, m))
             continue;
         seen.push_back(m);
         if (AddModuleFile(digest, folder, m))
@@ -231,14 +239,6 @@ bool RegisteredFrom(const char16_t* clsid, const std::u16string& folder, const c
     return ServesFromBeside(ServerOf(ServerKey(clsid)), folder, module);
 }
 
-bool Beside(const std::vector<std::u16string_view>& beside, std::u16string_view module)
-{
-    for (std::u16string_view m : beside)
-        if (m == module)
-            return true;
-    return false;
-}
-
 } // namespace
 
 std::span<const QVServerClass> QVCommonServerClasses() { return CommonClasses; }
@@ -252,9 +252,9 @@ bool QVRegisterServersIfMissing(std::span<const QVServerClass> classes)
         listDigest.add(c.module);
         modules.emplace_back(c.module);
     }
-    std::vector<std::u16string_view> beside;
-    const std::u16string list = listDigest.text(), files = FilesDigest(modules, beside);
     const std::u16string folder = ProgramFolder();
+    std::vector<std::u16string_view> beside;
+    const std::u16string list = listDigest.text(), files = FilesDigest(folder, modules, beside);
     // Since the mark, another program may have unregistered a module (its classes went with it)
     // or registered it from elsewhere: the first class of each module stands for the module's.
     auto firstsCurrent = [&] {
@@ -264,7 +264,7 @@ bool QVRegisterServersIfMissing(std::span<const QVServerClass> classes)
                 first = std::u16string_view(classes[j].module) != classes[i].module;
             if (!first)
                 continue;
-            if (Beside(beside, classes[i].module) ? !RegisteredFrom(classes[i].clsid, folder, classes[i].module)
+            if (Among(beside, classes[i].module) ? !RegisteredFrom(classes[i].clsid, folder, classes[i].module)
                                                   : !Registered(ServerKey(classes[i].clsid)))
                 return false;
         }
@@ -305,8 +305,9 @@ bool QVRegisterServersIfMissing(std::initializer_list<const char16_t*> classKeys
         listDigest.add(module);
         names.emplace_back(module);
     }
+    const std::u16string folder = ProgramFolder();
     std::vector<std::u16string_view> beside;
-    const std::u16string list = listDigest.text(), files = FilesDigest(names, beside);
+    const std::u16string list = listDigest.text(), files = FilesDigest(folder, names, beside);
     auto allRegistered = [&] {
         for (const char16_t* key : classKeys)
             if (!Registered(key))
@@ -315,7 +316,6 @@ bool QVRegisterServersIfMissing(std::initializer_list<const char16_t*> classKeys
     };
     // Each class served by one of the modules beside the program (or, with none of them there,
     // by any).
-    const std::u16string folder = ProgramFolder();
     auto allCurrent = [&] {
         for (const char16_t* key : classKeys) {
             const std::u16string server = ServerOf(key);
@@ -344,11 +344,9 @@ namespace {
 // The program's file and the framework's, as they are now.
 std::u16string ProgramFilesDigest(const char16_t* what)
 {
-    WCHAR path[1024] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
     Digest digest;
     digest.add(std::u16string_view(what));
-    (void)AddFile(digest, std::u16string(path, n < std::size(path) ? n : 0));
+    (void)AddFile(digest, ProgramPath());
     (void)AddModuleFile(digest, ProgramFolder(), u"qvcore");
     return digest.text();
 }

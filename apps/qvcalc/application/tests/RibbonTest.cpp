@@ -128,6 +128,34 @@ protected:
     std::vector<std::pair<std::string, std::string>> m_saved;
 };
 
+// A test that needs the program with its ribbon: started before the test and finished after it,
+// skipped where the classic bars are chosen.
+class RibbonStarted : public RibbonTest {
+protected:
+    void SetUp() override
+    {
+        RibbonTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_app = Start();
+        m_frame = GetSMainFrame();
+        ASSERT_NE(m_frame, nullptr);
+        m_ribbon = Ribbon(m_frame);
+        if (!m_ribbon)
+            GTEST_SKIP() << "the classic bars are chosen";
+    }
+    void TearDown() override
+    {
+        if (m_app)
+            Finish(*m_app);
+        RibbonTest::TearDown();
+    }
+
+    std::unique_ptr<CSApp> m_app;
+    CSMainFrame* m_frame = nullptr;
+    CXTPRibbonBar* m_ribbon = nullptr;
+};
+
 // The stored bytes of one of the program's XML resources; empty when it is missing.
 std::string ResourceBytes(UINT id)
 {
@@ -222,27 +250,19 @@ TEST_F(RibbonTest, TheResourcesReadIntoTheModelAsDeclared)
     EXPECT_FALSE(icons.icons.back().Has(IconDef::aIcon16));
 }
 
-TEST_F(RibbonTest, TheFrameBuildsTheTabsInOrderWithItsAdjustments)
+TEST_F(RibbonStarted, TheFrameBuildsTheTabsInOrderWithItsAdjustments)
 {
-    auto app = Start();
-    CSMainFrame* frame = GetSMainFrame();
-    ASSERT_NE(frame, nullptr);
-    CXTPRibbonBar* ribbon = Ribbon(frame);
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
-    ASSERT_GE(ribbon->GetTabCount(), int(std::size(kTabIds)));
+    ASSERT_GE(m_ribbon->GetTabCount(), int(std::size(kTabIds)));
     for (int i = 0; i < int(std::size(kTabIds)); ++i)
-        EXPECT_EQ(ribbon->GetTab(i)->GetID(), int(kTabIds[i])) << i;
+        EXPECT_EQ(m_ribbon->GetTab(i)->GetID(), int(kTabIds[i])) << i;
 
-    CXTPRibbonTab* tools = ribbon->FindTab(37269);
+    CXTPRibbonTab* tools = m_ribbon->FindTab(37269);
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(tools->GetGroupCount(), 5);
     EXPECT_EQ(tools->FindGroup(38748), nullptr) << "no forms group";
 
     // The zoom box stands between zoom in and zoom out.
-    CXTPRibbonGroup* zoom = ribbon->FindGroup(40294);
+    CXTPRibbonGroup* zoom = m_ribbon->FindGroup(40294);
     ASSERT_NE(zoom, nullptr);
     ASSERT_EQ(zoom->GetCount(), 3);
     EXPECT_EQ(zoom->GetAt(0)->GetID(), 42005);
@@ -252,45 +272,38 @@ TEST_F(RibbonTest, TheFrameBuildsTheTabsInOrderWithItsAdjustments)
     EXPECT_EQ(box->GetDropDownWidth(), 60);
     EXPECT_FALSE(box->GetDropDownListStyle());
     EXPECT_EQ(zoom->GetAt(2)->GetID(), 42006);
-    EXPECT_EQ(frame->FindZoomBox(), box);
+    EXPECT_EQ(m_frame->FindZoomBox(), box);
 
-    CXTPRibbonGroup* pivot = ribbon->FindGroup(37457);
+    CXTPRibbonGroup* pivot = m_ribbon->FindGroup(37457);
     ASSERT_NE(pivot, nullptr);
     int names = 0;
     for (int i = 0; i < pivot->GetCount(); ++i)
         names += pivot->GetAt(i)->GetID() == 10015;
     EXPECT_EQ(names, 2);
 
-    CXTPControl* fill = ribbon->FindControl(42120);
+    CXTPControl* fill = m_ribbon->FindControl(42120);
     ASSERT_NE(fill, nullptr);
     ASSERT_NE(fill->GetCommandBar(), nullptr) << "the fill colour's popup";
     EXPECT_NE(fill->GetCommandBar()->GetControls()->FindControl(42120), nullptr);
-    EXPECT_GE(frame->GetCommandHandlerCount(), 4u) << "the ribbon's handlers";
-    ASSERT_NE(ribbon->GetSystemButton(), nullptr);
-    EXPECT_EQ(ribbon->GetSystemButton()->GetIconId(), 41253);
-    CXTPCommandBar* application = ribbon->GetSystemButton()->GetCommandBar();
+    EXPECT_GE(m_frame->GetCommandHandlerCount(), 4u) << "the ribbon's handlers";
+    ASSERT_NE(m_ribbon->GetSystemButton(), nullptr);
+    EXPECT_EQ(m_ribbon->GetSystemButton()->GetIconId(), 41253);
+    CXTPCommandBar* application = m_ribbon->GetSystemButton()->GetCommandBar();
     ASSERT_NE(application, nullptr) << "the application menu's popup";
     ASSERT_GT(application->GetControls()->GetCount(), 0);
     EXPECT_EQ(application->GetControls()->GetAt(0)->GetID(), 37166);
     EXPECT_NE(application->GetControls()->FindControl(57665), nullptr);
-    Finish(*app);
 }
 
 // Every tab, group and control shows a caption: the language library's string of its id.
-TEST_F(RibbonTest, TheTabsAndGroupsCarryTheirCaptions)
+TEST_F(RibbonStarted, TheTabsAndGroupsCarryTheirCaptions)
 {
-    auto app = Start();
-    CXTPRibbonBar* ribbon = Ribbon(GetSMainFrame());
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
     const std::u16string names[] = {u"Home", u"Insert", u"Page Layout", u"Formulas", u"Data",
                                     u"Tools", u"View", u"PivotTable", u"Chart"};
     for (int i = 0; i < int(std::size(kTabIds)); ++i)
-        EXPECT_EQ(std::u16string(ribbon->FindTab(int(kTabIds[i]))->GetCaption().GetString()), names[i]) << kTabIds[i];
+        EXPECT_EQ(std::u16string(m_ribbon->FindTab(int(kTabIds[i]))->GetCaption().GetString()), names[i]) << kTabIds[i];
     // The number formats' gallery names its items and the command after them.
-    CXTPControl* formats = ribbon->FindControl(37280);
+    CXTPControl* formats = m_ribbon->FindControl(37280);
     ASSERT_NE(formats, nullptr);
     ASSERT_NE(formats->GetCommandBar(), nullptr);
     auto* gallery = dynamic_cast<CXTPControlGallery*>(formats->GetCommandBar()->GetControls()->FindControl(37436));
@@ -302,12 +315,12 @@ TEST_F(RibbonTest, TheTabsAndGroupsCarryTheirCaptions)
     EXPECT_FALSE(formats->GetCommandBar()->GetControls()->FindControl(37435)->GetCaption().IsEmpty());
     // The editing group's find and replace, named as their commands are.
     for (const auto& [id, caption] : {std::pair{57636, u"Find"}, std::pair{57641, u"Replace"}, std::pair{57632, u"Clear"}}) {
-        ASSERT_NE(ribbon->FindControl(id), nullptr) << id;
-        EXPECT_EQ(std::u16string(ribbon->FindControl(id)->GetCaption().GetString()), caption) << id;
+        ASSERT_NE(m_ribbon->FindControl(id), nullptr) << id;
+        EXPECT_EQ(std::u16string(m_ribbon->FindControl(id)->GetCaption().GetString()), caption) << id;
     }
-    for (int t = 0; t < ribbon->GetTabCount(); ++t)
-        for (int g = 0; g < ribbon->GetTab(t)->GetGroupCount(); ++g) {
-            CXTPRibbonGroup* group = ribbon->GetTab(t)->GetGroup(g);
+    for (int t = 0; t < m_ribbon->GetTabCount(); ++t)
+        for (int g = 0; g < m_ribbon->GetTab(t)->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = m_ribbon->GetTab(t)->GetGroup(g);
             EXPECT_FALSE(group->GetCaption().IsEmpty()) << group->GetID();
             for (int c = 0; c < group->GetCount(); ++c) {
                 CXTPControl* control = group->GetAt(c);
@@ -318,36 +331,26 @@ TEST_F(RibbonTest, TheTabsAndGroupsCarryTheirCaptions)
                 }
             }
         }
-    Finish(*app);
 }
 
-TEST_F(RibbonTest, TheContextBarMessageShowsAndSelectsOrHidesATab)
+TEST_F(RibbonStarted, TheContextBarMessageShowsAndSelectsOrHidesATab)
 {
-    auto app = Start();
-    CSMainFrame* frame = GetSMainFrame();
-    ASSERT_NE(frame, nullptr);
-    CXTPRibbonBar* ribbon = Ribbon(frame);
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
-    CXTPRibbonTab* chart = ribbon->FindTab(37277);
-    CXTPRibbonTab* pivot = ribbon->FindTab(37279);
+    CXTPRibbonTab* chart = m_ribbon->FindTab(37277);
+    CXTPRibbonTab* pivot = m_ribbon->FindTab(37279);
     ASSERT_NE(chart, nullptr);
     ASSERT_NE(pivot, nullptr);
     const UINT message = CSMainFrame::ShowContextBarMessage;
-    EXPECT_EQ(frame->SendMessage(message, 0, 37277), 1);
+    EXPECT_EQ(m_frame->SendMessage(message, 0, 37277), 1);
     EXPECT_FALSE(chart->IsVisible());
-    frame->SendMessage(message, 0, 42164);
-    const CXTPRibbonTab* selected = ribbon->GetSelectedTab();
-    EXPECT_EQ(frame->SendMessage(message, 0, 37279), 1);
+    m_frame->SendMessage(message, 0, 42164);
+    const CXTPRibbonTab* selected = m_ribbon->GetSelectedTab();
+    EXPECT_EQ(m_frame->SendMessage(message, 0, 37279), 1);
     EXPECT_FALSE(pivot->IsVisible());
-    EXPECT_EQ(ribbon->GetSelectedTab(), selected) << "hiding selects nothing";
-    EXPECT_EQ(frame->SendMessage(message, 1, 37279), 1);
+    EXPECT_EQ(m_ribbon->GetSelectedTab(), selected) << "hiding selects nothing";
+    EXPECT_EQ(m_frame->SendMessage(message, 1, 37279), 1);
     EXPECT_TRUE(pivot->IsVisible());
-    EXPECT_EQ(ribbon->GetSelectedTab(), pivot);
-    EXPECT_EQ(frame->SendMessage(message, 1, 99), 0) << "no such tab";
-    Finish(*app);
+    EXPECT_EQ(m_ribbon->GetSelectedTab(), pivot);
+    EXPECT_EQ(m_frame->SendMessage(message, 1, 99), 0) << "no such tab";
 }
 
 // The ids of a controls collection, in order.
@@ -415,23 +418,16 @@ TEST_F(RibbonTest, TheFontBoxesShowTheFramesFontAndSize)
 // A frame narrower than the Home tab reduces its groups, the rightmost first, until every group
 // stands within the ribbon; a group reduced to a button keeps its commands in the button's popup.
 // A frame wide enough reduces none.
-TEST_F(RibbonTest, TheHomeTabFitsTheFrameByReducingItsGroups)
+TEST_F(RibbonStarted, TheHomeTabFitsTheFrameByReducingItsGroups)
 {
-    auto app = Start();
-    CSMainFrame* frame = GetSMainFrame();
-    CXTPRibbonBar* ribbon = Ribbon(frame);
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
-    CXTPRibbonTab* home = ribbon->FindTab(40268);
+    CXTPRibbonTab* home = m_ribbon->FindTab(40268);
     ASSERT_NE(home, nullptr);
     home->Select();
     for (int width : {2600, 1600, 1000, 600}) {
-        frame->MoveWindow(0, 0, width, 800);
-        frame->RecalcLayout();
+        m_frame->MoveWindow(0, 0, width, 800);
+        m_frame->RecalcLayout();
         CRect client;
-        ribbon->GetClientRect(&client);
+        m_ribbon->GetClientRect(&client);
         ASSERT_GT(client.Width(), width / 2) << width;
         int reduced = 0;
         for (int g = 0; g < home->GetGroupCount(); ++g) {
@@ -456,26 +452,18 @@ TEST_F(RibbonTest, TheHomeTabFitsTheFrameByReducingItsGroups)
             EXPECT_GT(reduced, 0) << width;
         }
     }
-    Finish(*app);
 }
 
 // The cells group's delete button keeps its name when the sheet's update gives the menu's text,
 // and the quick-access row shows the standard commands' pictures alone.
-TEST_F(RibbonTest, TheRibbonsButtonsKeepTheirCaptionsAndTheQuickAccessShowsIcons)
+TEST_F(RibbonStarted, TheRibbonsButtonsKeepTheirCaptionsAndTheQuickAccessShowsIcons)
 {
-    auto app = Start();
-    CSMainFrame* frame = GetSMainFrame();
-    CXTPRibbonBar* ribbon = Ribbon(frame);
-    if (!ribbon) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
-    CXTPControl* remove = ribbon->FindControl(37115);
+    CXTPControl* remove = m_ribbon->FindControl(37115);
     ASSERT_NE(remove, nullptr);
-    ribbon->OnUpdateCmdUI(frame, FALSE);
+    m_ribbon->OnUpdateCmdUI(m_frame, FALSE);
     EXPECT_EQ(std::u16string(remove->GetCaption().GetString()), u"Delete");
-    CXTPControls* quick = ribbon->GetQuickAccessControls();
-    CXTPImageManager* images = frame->GetCommandBars()->GetImageManager();
+    CXTPControls* quick = m_ribbon->GetQuickAccessControls();
+    CXTPImageManager* images = m_frame->GetCommandBars()->GetImageManager();
     for (int id : {57600, 57601, 57603, 57643, 57644, 57607}) {
         CXTPControl* c = quick->FindControl(id);
         ASSERT_NE(c, nullptr) << id;
@@ -483,7 +471,6 @@ TEST_F(RibbonTest, TheRibbonsButtonsKeepTheirCaptionsAndTheQuickAccessShowsIcons
         EXPECT_TRUE(c->IsCaptionHidden()) << id;
         EXPECT_NE(images->GetImage(UINT(id), 16), nullptr) << id;
     }
-    Finish(*app);
 }
 
 TEST_F(RibbonTest, TheFramesShortcutsComeFromItsAcceleratorTable)
@@ -619,23 +606,16 @@ TEST_F(RibbonTest, ThePlaceholdersGetTheirGalleries)
     Finish(*app);
 }
 
-TEST_F(RibbonTest, AGalleryPickReachesTheSheetThroughTheHandlers)
+TEST_F(RibbonStarted, AGalleryPickReachesTheSheetThroughTheHandlers)
 {
-    auto app = Start();
-    CSMainFrame* frame = GetSMainFrame();
-    ASSERT_NE(frame, nullptr);
-    if (!Ribbon(frame)) {
-        Finish(*app);
-        GTEST_SKIP() << "the classic bars are chosen";
-    }
-    CSView* view = frame->GetCurrentSheetView();
+    CSView* view = m_frame->GetCurrentSheetView();
     ASSERT_NE(view, nullptr);
     CSDoc* sheet = view->GetInnerView()->GetActiveSheet();
     ASSERT_NE(sheet, nullptr);
     auto pick = [&](int placeholder, UINT items, int index) {
         XTP_COMMANDBARS_CREATECONTROL record;
         record.nID = placeholder;
-        ASSERT_TRUE(frame->CreateFrameControl(&record));
+        ASSERT_TRUE(m_frame->CreateFrameControl(&record));
         std::unique_ptr<CXTPControl> control(record.pControl);
         auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
         ASSERT_NE(gallery, nullptr);
@@ -646,7 +626,7 @@ TEST_F(RibbonTest, AGalleryPickReachesTheSheetThroughTheHandlers)
         notify.pControl = gallery;
         LRESULT result = 0;
         AFX_NOTIFY info{&result, &notify.hdr};
-        EXPECT_TRUE(frame->OnCmdMsg(items, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+        EXPECT_TRUE(m_frame->OnCmdMsg(items, MAKELONG(100, WM_NOTIFY), &info, nullptr));
         EXPECT_EQ(result, 1);
     };
     pick(37318, 37306, 2); // narrow margins
@@ -654,7 +634,6 @@ TEST_F(RibbonTest, AGalleryPickReachesTheSheetThroughTheHandlers)
     EXPECT_EQ((std::vector<int>{margins[0], margins[1], margins[2], margins[3]}), (std::vector<int>{24, 72, 24, 72}));
     pick(37312, 37307, 0); // landscape
     EXPECT_EQ(sheet->GetOrientation(), 2);
-    Finish(*app);
 }
 
 TEST_F(RibbonTest, APopupLosesItsTrimmedCommandsAndThePaintingOnlyOnce)
