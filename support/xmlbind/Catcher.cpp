@@ -6,6 +6,7 @@
 #include "support/xmlbind/Node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace xmlbind::impl {
@@ -13,11 +14,12 @@ namespace {
 
 class Catcher final : public A_catcher {
 public:
-    void acquire() override { ++references_; }
+    // Scopes of batches read ahead take and drop theirs on the reading thread.
+    void acquire() override { references_.fetch_add(1, std::memory_order_relaxed); }
 
     void release() override
     {
-        if (--references_ == 0)
+        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
 
@@ -76,7 +78,7 @@ public:
 private:
     ~Catcher() override = default;
 
-    int references_ = 1;
+    std::atomic<int> references_{1};
     std::vector<const element_table*> tables_;
 };
 

@@ -11,8 +11,17 @@
 
 #include "platform/win/Utf.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace xmlbind::sax {
 namespace {
@@ -21,6 +30,7 @@ using namespace impl;
 
 thread_local std::string t_error;
 thread_local save_counts t_counts;
+std::atomic<bool> g_thread_failure{false};
 
 std::string utf8(std::u16string_view text)
 {
@@ -83,6 +93,375 @@ bool read_into(IOSCOPE* io, IOCONTEXT* ctx, TreeNode* tree, A_CT_base* root)
     return true;
 }
 
+
+// The document element read up to the batches' element, into an object of the root's type
+// handed to begin; false stops the read. why: the refusal of a document element of another kind.
+bool begin_batches(IOSCOPE* io, IOCONTEXT* c, A_CT_base* root, const batches& in, TreeNode* head, std::string& why)
+{
+    if (!accepts(io, head, root)) {
+        why = t_error;
+        return false;
+    }
+    A_CT_base* object = io->ct_scope()->create_object(root->type_id());
+    if (!object)
+        return false;
+    (void)read_into(io, c, head, object);
+    return !in.begin || in.begin(object);
+}
+
+// A batch's nodes read into an object of the batches' type in its scope; null when there is no
+// such type. A batch with an element that failed is taken all the same, as a whole part's
+// elements are kept: the failure goes to why, reported at the end.
+A_CT_base* read_batch(IOSCOPE* batch_io, IOCONTEXT* c, TreeNode* batch, std::uint32_t type_id, std::string& why)
+{
+    A_CT_base* object = batch_io->ct_scope()->create_object(type_id);
+    if (!object)
+        why = "no type for the batches' element";
+    else if (!read_into(batch_io, c, batch, object))
+        why = t_error;
+    return object;
+}
+
+// The outcome once the part is read (tree null when the read stopped): the root read without
+// the batches' children, a batch's failure reported.
+bool end_batches(IOSCOPE* io, IOCONTEXT* c, TreeNode* tree, A_CT_base* root, const std::string& why)
+{
+    if (!tree || !accepts(io, tree, root)) {
+        if (!why.empty())
+            t_error = why;
+        return false;
+    }
+    const std::uint32_t before = c->failures;
+    bool read = read_into(io, c, tree, root);
+    if (read && !why.empty())
+        t_error = why;
+    return read && why.empty() && c->failures == before;
+}
+
+bool load_on_this_thread(IOSCOPE* io, IOCONTEXT* c, Source& stream, A_CT_base* root, const batches& in_batches)
+{
+    IOSCOPE* batch_io = nullptr; // the scope of the batch being read
+    std::exception_ptr thrown;
+    std::string why; // a batch's own failure, which the reader's error would hide
+    auto free_batch = [&] {
+        if (batch_io)
+            batch_io->destroy();
+        batch_io = nullptr;
+    };
+    batch_hook hook;
+    hook.local = in_batches.local;
+    hook.size = in_batches.size;
+    hook.begin = [&](TreeNode* head) {
+        try {
+            return begin_batches(io, c, root, in_batches, head, why);
+        } catch (...) {
+            thrown = std::current_exception();
+            return false;
+        }
+    };
+    hook.open = [&]() -> CTSCOPE* {
+        free_batch();
+        try {
+            batch_io = in_batches.scope();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        return batch_io ? batch_io->ct_scope() : nullptr;
+    };
+    hook.take = [&](TreeNode* batch, int) {
+        bool ok = false;
+        try {
+            A_CT_base* object = read_batch(batch_io, c, batch, in_batches.type_id, why);
+            ok = object && in_batches.take(object);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        free_batch();
+        return ok;
+    };
+    TreeNode* tree = parse(io, stream, &hook);
+    free_batch();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return end_batches(io, c, tree, root, why);
+}
+
+// What a batch's reading noted, added as if noted in the load's own context.
+void add_notes(IOCONTEXT& into, IOCONTEXT& from)
+{
+    into.failures += from.failures;
+    into.dropped_values += from.dropped_values;
+    for (std::u16string& line : from.trace)
+        into.note(std::move(line));
+}
+
+// Batches read ahead: the part is parsed and each batch read into its objects on a thread of its
+// own, while the calling thread runs begin and take, in the order and with the outcome of a read
+// on one thread. The reading thread touches the load's io scope only while the calling thread
+// waits for it, or for names and text outside the batches, which take never asks for.
+class ReadAhead {
+public:
+    ReadAhead(IOSCOPE* io, Source& source, const batches& in) : io_(io), source_(source), in_(in)
+    {
+        options_.limits = default_parse_limits();
+        options_.io = io;
+        options_.batch = &hook_;
+        hook_.local = in.local;
+        hook_.size = in.size;
+        hook_.begin = [this](TreeNode* head) { return hand_head(head); };
+        hook_.open = [this] { return open_batch(); };
+        hook_.take = [this](TreeNode* batch, int line) { return hand_batch(batch, line); };
+    }
+
+    ~ReadAhead() { stop(); }
+
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // False when no thread could be made; nothing is read then.
+    bool start()
+    {
+        if (g_thread_failure)
+            return false;
+        prepare_reading_threads();
+        try {
+            thread_ = std::thread([this] { read(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+    // Hands the head to begin and the batches to take as they come, until the part is read or
+    // the first refusal; then the outcome as load_on_this_thread gives it.
+    bool run(IOCONTEXT* c, A_CT_base* root)
+    {
+        std::string why;
+        std::exception_ptr thrown;
+        std::optional<int> refused; // the line of the refused batch
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            to_taker_.wait(lock, [this] { return head_ || !ready_.empty() || done_; });
+            // Batches before a second element of the name come before its head.
+            if (ready_.empty() && head_) {
+                TreeNode* head = std::exchange(head_, nullptr);
+                lock.unlock();
+                bool ok = false;
+                try {
+                    ok = begin_batches(io_, c, root, in_, head, why);
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+                lock.lock();
+                answer_ = ok;
+                to_reader_.notify_one();
+                continue;
+            }
+            if (ready_.empty())
+                break; // done
+            taking_ = std::move(ready_.front());
+            ready_.pop_front();
+            to_reader_.notify_one();
+            lock.unlock();
+            Batch* batch = taking_.get();
+            add_notes(*c, batch->ctx);
+            if (!batch->why.empty())
+                why = batch->why;
+            bool ok = false;
+            if (batch->thrown)
+                thrown = batch->thrown;
+            else if (batch->object) {
+                try {
+                    ok = in_.take(batch->object);
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+            }
+            const int line = batch->line;
+            lock.lock();
+            spend(std::exchange(batch->scope, nullptr), lock);
+            taking_.reset();
+            if (!ok) {
+                refused = line;
+                break;
+            }
+        }
+        lock.unlock();
+        stop();
+        if (thrown)
+            std::rethrow_exception(thrown);
+        if (refused) {
+            t_error = refused_batch(*refused);
+            return end_batches(io_, c, nullptr, root, why);
+        }
+        if (thrown_)
+            std::rethrow_exception(thrown_);
+        t_error = error_;
+        return end_batches(io_, c, tree_, root, why);
+    }
+
+private:
+    // A batch read ahead: its scope and object (null when the batches' type has none), what its
+    // reading noted, why an element failed, the line it ends on, or what its reading threw.
+    struct Batch {
+        Batch() = default;
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch() { destroy(scope); }
+        IOSCOPE* scope = nullptr;
+        A_CT_base* object = nullptr;
+        IOCONTEXT ctx;
+        std::string why;
+        int line = 0;
+        std::exception_ptr thrown;
+    };
+
+    // The reading thread.
+    void read()
+    {
+        TreeNode* tree = nullptr;
+        std::string error;
+        std::exception_ptr thrown;
+        try {
+            tree = read_tree(io_->ct_scope(), source_, options_, error);
+        } catch (...) {
+            thrown = std::current_exception();
+            tree = nullptr;
+        }
+        // The batch being read when the read stopped goes unread, as on one thread.
+        destroy(std::exchange(current_, nullptr));
+        std::lock_guard lock(mutex_);
+        for (IOSCOPE* scope : std::exchange(spent_, {}))
+            destroy(scope);
+        tree_ = tree;
+        error_ = std::move(error);
+        if (thrown)
+            thrown_ = thrown;
+        done_ = true;
+        to_taker_.notify_one();
+    }
+
+    bool hand_head(TreeNode* head)
+    {
+        std::unique_lock lock(mutex_);
+        answer_.reset();
+        head_ = head;
+        to_taker_.notify_one();
+        to_reader_.wait(lock, [this] { return answer_.has_value() || stop_; });
+        return answer_.value_or(false) && !stop_;
+    }
+
+    CTSCOPE* open_batch()
+    {
+        if (!free_spent())
+            return nullptr;
+        try {
+            current_ = in_.scope();
+        } catch (...) {
+            thrown_ = std::current_exception();
+        }
+        return current_ ? current_->ct_scope() : nullptr;
+    }
+
+    bool hand_batch(TreeNode* nodes, int line)
+    {
+        auto batch = std::make_unique<Batch>();
+        batch->scope = std::exchange(current_, nullptr);
+        batch->line = line;
+        try {
+            batch->object = read_batch(batch->scope, &batch->ctx, nodes, in_.type_id, batch->why);
+        } catch (...) {
+            batch->thrown = std::current_exception();
+        }
+        // On one thread, a batch without an object or whose reading threw is the last.
+        const bool more = batch->object && !batch->thrown;
+        {
+            std::unique_lock lock(mutex_);
+            to_reader_.wait(lock, [this] { return stop_ || ready_.size() < in_.ahead; });
+            if (!stop_) {
+                ready_.push_back(std::move(batch));
+                to_taker_.notify_one();
+            }
+        }
+        if (batch)
+            return false; // not taken: freed here, where it was made
+        return free_spent() && more;
+    }
+
+    // Frees the scopes of the batches taken; false once the calling thread wants no more.
+    bool free_spent()
+    {
+        std::vector<IOSCOPE*> spent;
+        {
+            std::lock_guard lock(mutex_);
+            if (spent_.empty())
+                return !stop_;
+            spent.swap(spent_);
+        }
+        for (IOSCOPE* scope : spent)
+            destroy(scope);
+        std::lock_guard lock(mutex_);
+        return !stop_;
+    }
+
+    // A taken batch's scope: freed on the reading thread while it runs (where scopes are made),
+    // else at once.
+    void spend(IOSCOPE* scope, std::unique_lock<std::mutex>& lock)
+    {
+        if (!done_) {
+            spent_.push_back(scope);
+            return;
+        }
+        lock.unlock();
+        destroy(scope);
+        lock.lock();
+    }
+
+    // Stops the reading thread and frees the batches it read that were not taken.
+    void stop()
+    {
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        to_reader_.notify_all();
+        thread_.join();
+        taking_.reset();
+        ready_.clear();
+        for (IOSCOPE* scope : std::exchange(spent_, {}))
+            destroy(scope);
+    }
+
+    static void destroy(IOSCOPE* scope)
+    {
+        if (scope)
+            scope->destroy();
+    }
+
+    IOSCOPE* const io_;
+    Source& source_;
+    const batches& in_;
+    reader_options options_; // made on the calling thread: the limits as they are now
+    batch_hook hook_;
+    std::thread thread_;
+    IOSCOPE* current_ = nullptr; // the reading thread's batch being read
+    std::unique_ptr<Batch> taking_; // the calling thread's batch being taken
+
+    std::mutex mutex_; // guards what follows
+    std::condition_variable to_taker_;
+    std::condition_variable to_reader_;
+    TreeNode* head_ = nullptr;     // a head waiting for begin
+    std::optional<bool> answer_;   // begin's answer to it
+    std::deque<std::unique_ptr<Batch>> ready_;
+    std::vector<IOSCOPE*> spent_;  // scopes of taken batches, for the reading thread to free
+    bool stop_ = false;
+    bool done_ = false;            // the reading thread ended: what follows holds its outcome
+    TreeNode* tree_ = nullptr;
+    std::string error_;
+    std::exception_ptr thrown_;    // also, before done_, the reading thread's own
+};
 } // namespace
 
 const std::string& last_error()
@@ -114,73 +493,17 @@ bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Source& stream, A_CT_base* r
         return false;
     IOCONTEXT own;
     IOCONTEXT* c = ctx ? ctx : &own;
-    IOSCOPE* batch_io = nullptr; // the scope of the batch being read
-    std::exception_ptr thrown;
-    std::string why; // a batch's own failure, which the reader's error would hide
-    auto free_batch = [&] {
-        if (batch_io)
-            batch_io->destroy();
-        batch_io = nullptr;
-    };
-    batch_hook hook;
-    hook.local = in_batches.local;
-    hook.size = in_batches.size;
-    hook.begin = [&](TreeNode* head) {
-        try {
-            if (!accepts(io, head, root)) {
-                why = t_error;
-                return false;
-            }
-            A_CT_base* object = io->ct_scope()->create_object(root->type_id());
-            if (!object)
-                return false;
-            (void)read_into(io, c, head, object);
-            return !in_batches.begin || in_batches.begin(object);
-        } catch (...) {
-            thrown = std::current_exception();
-            return false;
-        }
-    };
-    hook.open = [&]() -> CTSCOPE* {
-        free_batch();
-        try {
-            batch_io = in_batches.scope();
-        } catch (...) {
-            thrown = std::current_exception();
-        }
-        return batch_io ? batch_io->ct_scope() : nullptr;
-    };
-    hook.take = [&](TreeNode* batch) {
-        bool ok = false;
-        try {
-            A_CT_base* object = batch_io->ct_scope()->create_object(in_batches.type_id);
-            if (!object)
-                why = "no type for the batches' element";
-            else if (!read_into(batch_io, c, batch, object))
-                why = t_error;
-            // A batch with an element that failed is taken all the same, as a whole part's
-            // elements are kept; the failure is reported at the end.
-            ok = object && in_batches.take(object);
-        } catch (...) {
-            thrown = std::current_exception();
-        }
-        free_batch();
-        return ok;
-    };
-    TreeNode* tree = parse(io, stream, &hook);
-    free_batch();
-    if (thrown)
-        std::rethrow_exception(thrown);
-    if (!tree || !accepts(io, tree, root)) {
-        if (!why.empty())
-            t_error = why;
-        return false;
+    if (in_batches.ahead) {
+        ReadAhead ahead(io, stream, in_batches);
+        if (ahead.start())
+            return ahead.run(c, root);
     }
-    const std::uint32_t before = c->failures;
-    bool read = read_into(io, c, tree, root);
-    if (read && !why.empty())
-        t_error = why;
-    return read && why.empty() && c->failures == before;
+    return load_on_this_thread(io, c, stream, root, in_batches);
+}
+
+void set_thread_failure_for_testing(bool fail)
+{
+    g_thread_failure = fail;
 }
 
 A_CT_base* load_element(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream)

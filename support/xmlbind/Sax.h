@@ -34,6 +34,13 @@ struct batches {
     std::u16string_view local;   // an element under the document element, in its namespace
     std::uint32_t type_id = 0;   // the element's type
     std::uint32_t size = 256;    // children a batch
+    // Batches read ahead: with more than 0, the part is parsed and each batch read into its
+    // objects on a thread of its own, up to this many waiting, while take runs on the calling
+    // thread (begin too, the reading thread waiting). take must then use neither the io scope
+    // of the load nor what the source reads from; scope is called and batch scopes destroyed on
+    // the reading thread. The calls of begin and take, the batches and the outcome are those of
+    // a read on one thread, which is also what a thread that cannot be made gives.
+    std::uint32_t ahead = 0;
     // When the element starts: the document element read up to it, an object of the root's type.
     std::function<bool(impl::A_CT_base* head)> begin;
     // A fresh io scope for a batch (destroyed once the batch is taken).
@@ -49,6 +56,8 @@ bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream, 
 // source that fails (a damaged or too large part) fails the read with its reason.
 bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Source& source, impl::A_CT_base* root,
                        const batches& in_batches);
+// Loads in batches with ahead then stay on the calling thread, as when no thread can be made.
+void set_thread_failure_for_testing(bool fail);
 // Reads the stream and makes the root from the document element's name; null on failure.
 impl::A_CT_base* load_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream);
 // Writes the tree as an XML document under the root's element name (or the name given).

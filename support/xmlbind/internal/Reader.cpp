@@ -490,8 +490,9 @@ struct Reader {
             return;
         TreeNode* holder = holder_of(in, parent.node, parent.content, 0);
         parent.content.clear();
-        if (!options.batch->take(holder))
-            fail_at("a batch of elements could not be read");
+        const int line = ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
+        if (!options.batch->take(holder, line))
+            fail(refused_batch(line));
     }
 
     void end()
@@ -743,6 +744,16 @@ private:
 };
 
 } // namespace
+
+void prepare_reading_threads()
+{
+    xmlInitParser();
+}
+
+std::string refused_batch(int line)
+{
+    return "a batch of elements could not be read (line " + std::to_string(line) + ")";
+}
 
 TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const reader_options& options,
                     std::string& error)

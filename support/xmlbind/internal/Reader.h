@@ -29,15 +29,22 @@ struct batch_hook {
     // When the element starts: a node like the document element holding its children so far.
     std::function<bool(TreeNode* head)> begin;
     std::function<CTSCOPE*()> open;
-    // A node like the element holding the batch's children; false stops the read.
-    std::function<bool(TreeNode* batch)> take;
+    // A node like the element holding the batch's children, and the line it ends on; false stops
+    // the read (with refused_batch(line) as its reason).
+    std::function<bool(TreeNode* batch, int line)> take;
 };
+
+// Why a read stops when take refuses the batch ending on the line.
+std::string refused_batch(int line);
 
 struct reader_options {
     parse_limits limits;
     IOSCOPE* io = nullptr;  // its known namespaces are the understood ones; none: only the core set
     const batch_hook* batch = nullptr;
 };
+
+// Sets up the parser's shared state; called on a thread before it starts others that read.
+void prepare_reading_threads();
 
 // The document element, or null with the reason in error.
 TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const reader_options& options,

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -227,6 +229,10 @@ struct Batched {
     std::vector<std::string> batches;
     std::string root;
     bool loaded = false;
+    std::string error;               // last_error() after the load
+    std::vector<std::string> calls;  // begin and take, in order
+    bool elsewhere = false;          // begin or take ran on another thread than the load's
+    bool scopes_elsewhere = false;   // a batch scope was made on another thread
     ~Batched() { io->destroy(); }
 };
 
@@ -253,43 +259,76 @@ public:
     }
     int calls = 0;
     std::size_t largest = 0; // the largest slice handed over
+    std::size_t read() const { return at_; }
 
 private:
     std::string text_;
     std::size_t slice_, fail_at_, at_ = 0;
 };
 
-std::unique_ptr<Batched> load_in_batches(const std::string& xml, std::uint32_t size, int throw_at = -1,
-                                         xmlbind::Source* source = nullptr)
+struct BatchRun {
+    std::uint32_t size = 1;
+    std::uint32_t ahead = 0;   // batches read ahead on a thread of their own
+    int throw_at = -1;         // the batch whose take throws
+    int refuse_at = -1;        // the batch whose take answers false
+    bool refuse_begin = false;
+    xmlbind::Source* source = nullptr;
+};
+
+void load_in_batches(Batched& batched, const std::string& xml, const BatchRun& run)
 {
-    auto b = std::make_unique<Batched>();
+    Batched* b = &batched;
+    const std::thread::id caller = std::this_thread::get_id();
     xmlbind::sax::batches in;
     in.local = u"list";
     in.type_id = generic_element_id;
-    in.size = size;
+    in.size = run.size;
+    in.ahead = run.ahead;
     in.begin = [&](A_CT_base* head) {
-        b->head = dump(static_cast<C_generic_element*>(head)->source());
-        return true;
+        b->elsewhere = b->elsewhere || std::this_thread::get_id() != caller;
+        b->calls.push_back("begin");
+        b->head += dump(static_cast<C_generic_element*>(head)->source());
+        return !run.refuse_begin;
     };
     in.scope = [&]() -> IOSCOPE* {
+        b->scopes_elsewhere = b->scopes_elsewhere || std::this_thread::get_id() != caller;
         auto* scope = new xmlbind_test::TestIoScope();
         scope->live = &b->live;
         b->most_live = std::max(b->most_live, ++b->live);
         return scope;
     };
     in.take = [&](A_CT_base* batch) {
-        if (int(b->batches.size()) == throw_at)
+        b->elsewhere = b->elsewhere || std::this_thread::get_id() != caller;
+        b->calls.push_back("take");
+        if (int(b->batches.size()) == run.throw_at)
             throw std::runtime_error("refused");
         b->batches.push_back(dump(static_cast<C_generic_element*>(batch)->source()));
-        return true;
+        return int(b->batches.size()) - 1 != run.refuse_at;
     };
     A_CT_base* root = b->io->ct_scope()->create_object(generic_element_id);
     xmlbind::Stream s(std::vector<std::uint8_t>(xml.begin(), xml.end()));
-    b->loaded = source ? xmlbind::sax::load_element_here(b->io, nullptr, *source, root, in)
-                       : xmlbind::sax::load_element_here(b->io, nullptr, s, root, in);
+    b->loaded = run.source ? xmlbind::sax::load_element_here(b->io, nullptr, *run.source, root, in)
+                           : xmlbind::sax::load_element_here(b->io, nullptr, s, root, in);
+    b->error = xmlbind::sax::last_error();
     if (b->loaded)
         b->root = dump(static_cast<C_generic_element*>(root)->source());
+}
+
+std::unique_ptr<Batched> load_in_batches(const std::string& xml, const BatchRun& run)
+{
+    auto b = std::make_unique<Batched>();
+    load_in_batches(*b, xml, run);
     return b;
+}
+
+std::unique_ptr<Batched> load_in_batches(const std::string& xml, std::uint32_t size, int throw_at = -1,
+                                         xmlbind::Source* source = nullptr)
+{
+    BatchRun run;
+    run.size = size;
+    run.throw_at = throw_at;
+    run.source = source;
+    return load_in_batches(xml, run);
 }
 
 std::string items(int from, int to)
@@ -397,6 +436,178 @@ TEST(Reader, ASourceIsHeldToTheLimitsAsItIsRead)
     EXPECT_FALSE(load_in_batches("", 10, -1, &bomb)->loaded);
     EXPECT_NE(xmlbind::sax::last_error().find("it declares entities, and none is ever expanded"), std::string::npos)
         << xmlbind::sax::last_error();
+}
+
+// Items one a line, so that a reason's line number tells where a read stopped.
+std::string item_lines(int from, int to)
+{
+    std::string xml;
+    for (int i = from; i < to; ++i)
+        xml += "<item n='" + std::to_string(i) + "'><sub>t" + std::to_string(i) + "</sub></item>\n";
+    return xml;
+}
+
+struct AheadCase {
+    const char* name;
+    std::string xml;
+    std::uint32_t size;
+    int refuse_at = -1;        // the batch whose take answers false
+    int throw_at = -1;         // the batch whose take throws
+    bool refuse_begin = false;
+    std::size_t slice = 0;     // read from a source this many bytes at a time (0: from a stream)
+    std::size_t fail_at = std::string::npos; // the source breaks there
+    std::uint64_t max_bytes = 0; // the part's size limit (0: as it is)
+};
+
+// The case read with `ahead` batches read ahead; a throw from take is kept as the error.
+void run_case(Batched& b, const AheadCase& c, std::uint32_t ahead)
+{
+    std::optional<SlicedSource> source;
+    if (c.slice)
+        source.emplace(c.xml, c.slice, c.fail_at);
+    BatchRun run;
+    run.size = c.size;
+    run.ahead = ahead;
+    run.refuse_at = c.refuse_at;
+    run.throw_at = c.throw_at;
+    run.refuse_begin = c.refuse_begin;
+    run.source = source ? &*source : nullptr;
+    const xmlbind::parse_limits saved = xmlbind::default_parse_limits();
+    if (c.max_bytes)
+        xmlbind::default_parse_limits().max_input_bytes = c.max_bytes;
+    try {
+        load_in_batches(b, c.xml, run);
+    } catch (const std::runtime_error& e) {
+        b.error = std::string("threw ") + e.what();
+    }
+    xmlbind::default_parse_limits() = saved;
+}
+
+std::vector<AheadCase> ahead_cases()
+{
+    const std::string list = "<list kind='k'>\n" + item_lines(0, 300) + "</list>\n";
+    const std::string xml = "<?xml version='1.0'?>\n<root xmlns='urn:known'>\n<head a='1'/>\n" + list + "<tail/>\n</root>\n";
+    const std::string broken = "<root xmlns='urn:known'>\n<list>\n" + item_lines(0, 100) + "<item>\n" + item_lines(100, 150) +
+                               "</list>\n</root>";
+    const std::string two = "<root xmlns='urn:known'>\n<list>\n" + item_lines(0, 20) + "</list>\n<mid/>\n<list>\n" +
+                            item_lines(20, 40) + "</list>\n</root>";
+    return {
+        {"batches of 7", xml, 7},
+        {"a child a batch", xml, 1},
+        {"one batch", xml, 1000},
+        {"read 13 bytes at a time", xml, 7, -1, -1, false, 13},
+        {"the first refused", xml, 7, 0},
+        {"one refused later", xml, 7, 5},
+        {"the last refused", xml, 7, 42},
+        {"a child a batch, one refused", xml, 1, 17},
+        {"take throws at once", xml, 1, -1, 0},
+        {"take throws later", xml, 7, -1, 9},
+        {"begin refuses", xml, 7, -1, -1, true},
+        {"the source breaks halfway", xml, 7, -1, -1, false, 100, xml.size() / 2},
+        {"the part passes its limit", xml, 7, -1, -1, false, 100, std::string::npos, xml.size() / 3},
+        {"malformed halfway", broken, 7},
+        {"two elements of batches", two, 6},
+        {"no element of batches", "<root xmlns='urn:known'><head/></root>", 3},
+        {"an empty element of batches", "<root xmlns='urn:known'><list/><tail/></root>", 3},
+        {"a document element of another kind", "<root xmlns='urn:other'><list>" + items(0, 50) + "</list></root>", 3},
+    };
+}
+
+void expect_same(const Batched& got, const Batched& one, const std::string& name)
+{
+    EXPECT_EQ(got.loaded, one.loaded) << name;
+    EXPECT_EQ(got.error, one.error) << name;
+    EXPECT_EQ(got.calls, one.calls) << name;
+    EXPECT_EQ(got.head, one.head) << name;
+    EXPECT_EQ(got.batches, one.batches) << name;
+    EXPECT_EQ(got.root, one.root) << name;
+    EXPECT_FALSE(got.elsewhere) << name;
+    EXPECT_EQ(got.live, 0) << name;
+}
+
+// Read ahead on a thread of their own, batches come to begin and take on the calling thread in
+// the order, with the contents and the outcome (refusals, throws, broken sources, malformed
+// XML, limits) of a read on one thread, and no batch's scope is left.
+TEST(Reader, BatchesReadAheadComeAsOnOneThread)
+{
+    for (const AheadCase& c : ahead_cases()) {
+        Batched one;
+        run_case(one, c, 0);
+        ASSERT_EQ(one.live, 0) << c.name;
+        ASSERT_FALSE(one.scopes_elsewhere) << c.name;
+        for (std::uint32_t ahead : {1u, 2u, 3u}) {
+            const std::string name = std::string(c.name) + ", " + std::to_string(ahead) + " ahead";
+            Batched b;
+            run_case(b, c, ahead);
+            expect_same(b, one, name);
+            // The batches were read elsewhere, and no more of them exist at once than are waiting,
+            // being read, being taken and being freed.
+            EXPECT_TRUE(b.scopes_elsewhere || one.batches.empty()) << name;
+            EXPECT_LE(b.most_live, int(2 * ahead + 2)) << name;
+        }
+    }
+    // What the cases check: each outcome occurs.
+    const auto cases = ahead_cases();
+    auto outcome = [&](const char* name) {
+        for (const AheadCase& c : cases)
+            if (std::string(c.name) == name) {
+                Batched one;
+                run_case(one, c, 0);
+                return one.error;
+            }
+        return std::string("no case");
+    };
+    EXPECT_EQ(outcome("one refused later"), "a batch of elements could not be read (line 46)");
+    EXPECT_EQ(outcome("take throws later"), "threw refused");
+    EXPECT_EQ(outcome("the source breaks halfway"), "the source broke");
+    EXPECT_EQ(outcome("malformed halfway").rfind("malformed XML", 0), 0u) << outcome("malformed halfway");
+    EXPECT_EQ(outcome("the part passes its limit").rfind("the part is larger than", 0), 0u);
+}
+
+// A thread that cannot be made leaves the read on the calling thread, with the same outcome.
+TEST(Reader, BatchesReadAheadWithoutAThreadComeAsOnOneThread)
+{
+    for (const AheadCase& c : ahead_cases()) {
+        Batched one, b;
+        run_case(one, c, 0);
+        xmlbind::sax::set_thread_failure_for_testing(true);
+        run_case(b, c, 2);
+        xmlbind::sax::set_thread_failure_for_testing(false);
+        expect_same(b, one, c.name);
+        EXPECT_FALSE(b.scopes_elsewhere) << c.name;
+        EXPECT_EQ(b.most_live, one.most_live) << c.name;
+    }
+}
+
+// Once take refuses a batch or throws, the reading thread stops within the batches it may hold:
+// the rest of a long part is not read.
+TEST(Reader, BatchesReadAheadStopSoonAfterARefusal)
+{
+    const std::string xml = "<root xmlns='urn:known'><list>" + items(0, 5000) + "</list></root>";
+    const std::size_t per_batch = items(0, 10).size();
+    for (const int refuse_at : {0, 1, 7}) {
+        for (const bool throws : {false, true}) {
+            for (std::uint32_t ahead : {1u, 2u}) {
+                SlicedSource source(xml, 64);
+                Batched b;
+                BatchRun run;
+                run.size = 10;
+                run.ahead = ahead;
+                (throws ? run.throw_at : run.refuse_at) = refuse_at;
+                run.source = &source;
+                if (throws) {
+                    EXPECT_THROW(load_in_batches(b, xml, run), std::runtime_error);
+                } else {
+                    load_in_batches(b, xml, run);
+                }
+                EXPECT_FALSE(b.loaded);
+                EXPECT_EQ(b.calls.size(), std::size_t(refuse_at) + 2) << refuse_at;
+                EXPECT_EQ(b.live, 0);
+                // Taken, waiting, read while one waits for room and one more begun.
+                EXPECT_LE(source.read(), (std::size_t(refuse_at) + ahead + 4) * per_batch + 64) << refuse_at;
+            }
+        }
+    }
 }
 
 } // namespace

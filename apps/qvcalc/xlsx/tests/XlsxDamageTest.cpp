@@ -16,6 +16,7 @@
 #include "platform/gdi/Gdi.h"
 #include "support/pkgzip/tests/WrongChecksum.h"
 #include "support/qvcells/Functions.h"
+#include "support/xmlbind/Sax.h"
 
 #include "ooxml_type_ids.h"
 
@@ -123,6 +124,72 @@ TEST_F(Xlsx, ASheetDamagedInThePackageKeepsItsRowsAndIsNamed)
     EXPECT_EQ(Shown()[0].rfind(u"/xl/worksheets/sheet1.xml is damaged in the package (its checksum is wrong)", 0), 0u)
         << qvwin::ToUtf8(Shown()[0]);
     Close(wb);
+}
+
+// A sheet's rows are parsed on a thread of their own while the cells are made: one whose
+// deflated bytes break after a few batches keeps the same cells and names the part with the same
+// reason as when no thread can be had and it is all read on one.
+TEST_F(Xlsx, ASheetBrokenAfterSomeBatchesKeepsTheSameRowsWithOrWithoutAThread)
+{
+    const int n = 6 * int(CSOOXMLContext::kRowsABatch);
+    std::string rows;
+    for (int r = 1; r <= n; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                std::to_string((r * 7919) % 100003) + "</v></c><c r=\"B" + std::to_string(r) + "\"><f>A" +
+                std::to_string(r) + "*2</f></c></row>";
+    const std::string path = TempPath("broken-rows.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "</sheetData>", "<sheetData/>"});
+    std::string zip;
+    {
+        std::ifstream in(path, std::ios::binary);
+        zip.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Garbage two thirds into the sheet's deflated data.
+    const std::string name = "xl/worksheets/sheet1.xml";
+    auto u16 = [&](std::size_t at) { return std::size_t(std::uint8_t(zip[at])) | std::size_t(std::uint8_t(zip[at + 1])) << 8; };
+    std::size_t at = zip.find("PK\x03\x04");
+    while (at != std::string::npos && zip.compare(at + 30, name.size(), name) != 0)
+        at = zip.find("PK\x03\x04", at + 1);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t data = at + 30 + u16(at + 26) + u16(at + 28);
+    const std::size_t stored = u16(at + 18) | u16(at + 20) << 16;
+    ASSERT_GT(stored, 1000u);
+    for (std::size_t i = 0; i < 64; ++i)
+        zip[data + stored * 2 / 3 + i] = char(zip[data + stored * 2 / 3 + i] ^ 0xA5);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << zip;
+
+    struct Outcome {
+        std::vector<double> values; // column A, NaN where a row has none
+        std::size_t cells = 0;
+        std::vector<std::u16string> shown;
+    };
+    auto open = [&](bool thread) {
+        Outcome o;
+        xmlbind::sax::set_thread_failure_for_testing(!thread);
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        EXPECT_TRUE(wb->OnOpenDocument(Path16(path)));
+        xmlbind::sax::set_thread_failure_for_testing(false);
+        CSDoc* s = wb->GetSheet(0);
+        o.cells = s->GetCellCount();
+        for (int r = 0; r < n; ++r) {
+            const CSCell* cell = s->FindCell(WORD(r), 0);
+            o.values.push_back(cell ? cell->GetValue().GetDouble() : std::nan(""));
+        }
+        o.shown = Shown();
+        Close(wb);
+        return o;
+    };
+    const Outcome threaded = open(true), alone = open(false);
+    EXPECT_GT(alone.cells, std::size_t(2 * CSOOXMLContext::kRowsABatch));
+    EXPECT_LT(alone.cells, std::size_t(2 * n));
+    EXPECT_EQ(threaded.cells, alone.cells);
+    ASSERT_EQ(threaded.values.size(), alone.values.size());
+    for (std::size_t r = 0; r < alone.values.size(); ++r)
+        ASSERT_TRUE(threaded.values[r] == alone.values[r] || (std::isnan(threaded.values[r]) && std::isnan(alone.values[r]))) << r;
+    ASSERT_EQ(alone.shown.size(), 1u);
+    EXPECT_EQ(alone.shown[0].rfind(u"/xl/worksheets/sheet1.xml", 0), 0u) << qvwin::ToUtf8(alone.shown[0]);
+    EXPECT_EQ(threaded.shown, alone.shown);
 }
 
 // A part whose stored checksum is wrong but whose bytes all inflate and read as its XML opens:
