@@ -32,17 +32,15 @@ bool equal(const xmlChar* a, const char* b)
     return a && std::strcmp(reinterpret_cast<const char*>(a), b) == 0;
 }
 
-// Appends UTF-8 (valid: libxml2 checked it) as UTF-16. The ASCII run it starts with (most
-// names and values are all ASCII) is widened in place, without a check of room per unit.
-void append_utf16(std::u16string& out, const xmlChar* p, std::size_t n)
+// Writes UTF-8 (valid: libxml2 checked it) as UTF-16 at out, which has room for n units (no
+// more are ever needed); the units written. The ASCII run it starts with (most names and values
+// are all ASCII) is widened without a check per unit.
+std::size_t widen_utf8(char16_t* out, const xmlChar* p, std::size_t n)
 {
-    const std::size_t at = out.size();
-    out.resize(at + n);
-    char16_t* d = out.data() + at;
+    char16_t* d = out;
     const xmlChar* end = p + n;
     while (p < end && *p < 0x80)
         *d++ = static_cast<char16_t>(*p++);
-    out.resize(static_cast<std::size_t>(d - out.data()));
     while (p < end) {
         std::uint32_t c = *p++;
         if (c >= 0x80) {
@@ -53,12 +51,21 @@ void append_utf16(std::u16string& out, const xmlChar* p, std::size_t n)
         }
         if (c >= 0x10000) {
             c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *d++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *d++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(c));
+            *d++ = static_cast<char16_t>(c);
         }
     }
+    return static_cast<std::size_t>(d - out);
+}
+
+// Appends UTF-8 (valid) as UTF-16.
+void append_utf16(std::u16string& out, const xmlChar* p, std::size_t n)
+{
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    out.resize(at + widen_utf8(out.data() + at, p, n));
 }
 
 std::u16string to_utf16(const xmlChar* p)
@@ -409,26 +416,34 @@ struct Reader {
 
         bool preserve = parent_node ? stack[parent_target].preserve : false;
         std::u16string_view space = parent_node ? parent_node->space() : std::u16string_view();
-        std::u16string value;
         node->reserve_attributes(static_cast<std::uint32_t>(nb_attributes));
+        // The attributes in one piece of the scope's memory, their values widened straight into it.
+        auto* attrs = nb_attributes ? static_cast<ParsedAttr*>(scope->allocate_aligned(
+                                          sizeof(ParsedAttr) * static_cast<std::size_t>(nb_attributes), alignof(ParsedAttr)))
+                                    : nullptr;
         for (int i = 0; i < nb_attributes; ++i) {
             const xmlChar** a = attributes + 5 * i;
             const char* auri = reinterpret_cast<const char*>(a[2]);
             if (auri && (is_mce(auri) || (is_ignorable(auri) && !understood(auri))))
                 continue;
-            std::size_t bytes = static_cast<std::size_t>(a[4] - a[3]);
-            value.clear();
-            append_utf16(value, a[3], bytes);
-            if (value.size() > options.limits.max_attribute_length)
-                return fail_at("an attribute value longer than " + std::to_string(options.limits.max_attribute_length));
-            std::u16string_view stored = copy(value);
+            const std::size_t bytes = static_cast<std::size_t>(a[4] - a[3]);
+            const std::size_t most = options.limits.max_attribute_length;
+            // No fewer units than a third of the bytes: a value that long is refused unread.
+            if (bytes / 3 > most)
+                return fail_at("an attribute value longer than " + std::to_string(most));
+            std::u16string_view stored;
+            if (bytes) {
+                auto* units = static_cast<char16_t*>(scope->allocate_aligned(bytes * sizeof(char16_t), alignof(char16_t)));
+                stored = std::u16string_view(units, widen_utf8(units, a[3], bytes));
+            }
+            if (stored.size() > most)
+                return fail_at("an attribute value longer than " + std::to_string(most));
             const qname* name = name_of(a[2], a[1], a[0]);
             if (auri && std::strcmp(auri, k_xml_ns) == 0 && equal(a[0], "space")) {
                 space = stored;
-                preserve = value == u"preserve";
+                preserve = stored == u"preserve";
             }
-            void* am = scope->allocate_aligned(sizeof(ParsedAttr), alignof(ParsedAttr));
-            node->add_attribute(new (am) ParsedAttr(name, stored));
+            node->add_attribute(new (attrs + i) ParsedAttr(name, stored));
         }
         node->set_space(space);
 

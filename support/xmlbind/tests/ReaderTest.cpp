@@ -107,6 +107,8 @@ TEST(Reader, EnforcesLimits)
         {"nodes", many, "elements"},
         {"attributes", "<a b='1' c='2' d='3' e='4'/>", "attributes"},
         {"attribute length", "<a b='12345678901'/>", "attribute value longer"},
+        {"attribute length, refused unread", "<a b='" + std::string(31, 'x') + "'/>", "attribute value longer"},
+        {"attribute length in units", "<a b='\xe4\xb8\xad" + std::string(10, 'x') + "'/>", "attribute value longer"},
         {"text", "<a>12345678901</a>", "text longer"},
         {"text in pieces", "<a>123456<![CDATA[78901]]></a>", "text longer"},
     };
@@ -116,6 +118,14 @@ TEST(Reader, EnforcesLimits)
         EXPECT_NE(p->error.find(c.reason), std::string::npos) << c.name << ": " << p->error;
     }
     EXPECT_NE(parse("<a b='1234567890'>1234567890</a>")->root, nullptr);
+    // Ten units in thirty bytes, and in twenty (two pairs of surrogates among them), are within.
+    std::string wide;
+    for (int i = 0; i < 10; ++i)
+        wide += "\xe4\xb8\xad";
+    auto within = parse("<a b='" + wide + "' c='\xf0\x9f\x98\x80\xf0\x9f\x98\x80xxxxxx'/>");
+    ASSERT_NE(within->root, nullptr) << within->error;
+    EXPECT_EQ(within->root->attributes().item(0)->value(), std::u16string(10, u'\u4e2d'));
+    EXPECT_EQ(within->root->attributes().item(1)->value(), u"\U0001F600\U0001F600xxxxxx");
     limits = saved;
 }
 
