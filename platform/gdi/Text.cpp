@@ -475,7 +475,24 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         return FALSE;
     std::u16string_view s(lpString ? lpString : u"", c);
     const bool rtl = (options & ETO_RTLREADING) || (dc->st.textAlign & TA_RTLREADING);
-    Laid l = layoutText(*dc, tf, s, lpDx, options & ETO_PDY, options & ETO_GLYPH_INDEX, rtl);
+    // Kept from call to call under the GDI lock (nothing below draws text through here again;
+    // a call within one would lay out into a layout of its own).
+    static Laid kept;
+    static bool keptInUse = false;
+    Laid own;
+    Laid& l = keptInUse ? own : kept;
+    const bool usesKept = &l == &kept;
+    keptInUse = true;
+    struct Release {
+        bool& inUse;
+        bool owner;
+        ~Release()
+        {
+            if (owner)
+                inUse = false;
+        }
+    } release{keptInUse, usesKept};
+    layoutText(l, *dc, tf, s, lpDx, options & ETO_PDY, options & ETO_GLYPH_INDEX, rtl);
     if (dc->emf) {
         // Recorded with explicit advances so that playback lays the text out the same way. They
         // are the font's unhinted ones at the exact size: advances hinted at the recording

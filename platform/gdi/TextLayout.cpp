@@ -592,13 +592,20 @@ struct Builder {
     }
 };
 
-Laid compute(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
-             bool rtl, bool ordered, bool kern)
+// Lays the text out into `l`, whose vectors keep their room from an earlier layout.
+void compute(Laid& l, const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy,
+             bool glyphIndex, bool rtl, bool ordered, bool kern)
 {
-    Laid l;
+    l.glyphs.clear();
+    l.runs.clear();
+    l.visual.clear();
+    l.levels.clear();
+    l.width = 0;
     l.adv.assign(s.size(), 0);
     if (dc.emf)
         l.exactAdv.assign(s.size(), 0);
+    else
+        l.exactAdv.clear();
     l.glyphs.reserve(s.size());
     Builder b{tf, s, dx, pdy, l};
     b.extra = dc.st.charExtra * tf.sx;
@@ -609,7 +616,7 @@ Laid compute(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT*
     if (!ordered) {
         b.simple(0, s.size(), glyphIndex);
         l.width = b.pen;
-        return l;
+        return;
     }
     UErrorCode err = U_ZERO_ERROR;
     std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_openSized(int32_t(s.size()), 0, &err), ubidi_close);
@@ -621,7 +628,7 @@ Laid compute(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT*
     if (U_FAILURE(err) || !levels) {
         b.simple(0, s.size(), false);
         l.width = b.pen;
-        return l;
+        return;
     }
     l.levels.assign(levels, levels + s.size());
     l.visual.assign(s.size(), 0);
@@ -636,7 +643,6 @@ Laid compute(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT*
             b.place(it, runRtl);
     }
     l.width = b.pen;
-    return l;
 }
 
 // Ordered text measured with the font's own advances, by font and reading direction: a layout
@@ -668,21 +674,35 @@ std::unordered_map<LaidKey, Laid, LaidKeyHash>& laidCache()
 
 } // namespace
 
-Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
-                bool rtl, bool kern)
+void layoutText(Laid& out, const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy,
+                bool glyphIndex, bool rtl, bool kern)
 {
     const bool symbol = tf.symbols != SymbolMap::None || tf.sized->face->symbol;
     const bool ordered = !glyphIndex && !symbol && !s.empty() && (rtl || needsOrdering(s));
     // Given advances, spacing and justification vary from call to call; the font's own do not.
-    if (!ordered || dx || dc.emf || dc.st.charExtra != 0 || dc.st.breakCount > 0)
-        return compute(dc, tf, s, dx, pdy, glyphIndex, rtl, ordered, kern);
+    if (!ordered || dx || dc.emf || dc.st.charExtra != 0 || dc.st.breakCount > 0) {
+        compute(out, dc, tf, s, dx, pdy, glyphIndex, rtl, ordered, kern);
+        return;
+    }
     auto& cache = laidCache();
     LaidKey key{tf.sized, tf.xscale, rtl, kern, std::u16string(s)};
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second;
+    if (auto it = cache.find(key); it != cache.end()) {
+        out = it->second;
+        return;
+    }
     if (cache.size() >= kLaidCacheSize)
         cache.clear();
-    return cache.emplace(std::move(key), compute(dc, tf, s, dx, pdy, glyphIndex, rtl, ordered, kern)).first->second;
+    Laid made;
+    compute(made, dc, tf, s, dx, pdy, glyphIndex, rtl, ordered, kern);
+    out = cache.emplace(std::move(key), std::move(made)).first->second;
+}
+
+Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
+                bool rtl, bool kern)
+{
+    Laid l;
+    layoutText(l, dc, tf, s, dx, pdy, glyphIndex, rtl, kern);
+    return l;
 }
 
 namespace {

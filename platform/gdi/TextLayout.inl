@@ -64,6 +64,9 @@ struct Laid {
 // its shaping does.
 Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
                 bool rtl, bool kern = false);
+// The same into `out`, which keeps the room of its vectors (a page lays out hundreds of texts).
+void layoutText(Laid& out, const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy,
+                bool glyphIndex, bool rtl, bool kern = false);
 // The text's partial extents per UTF-16 unit in logical order and its size, in logical units,
 // as GetTextExtentExPointW hands them out: a shaped cluster's width is shared by its characters,
 // the second unit of a surrogate pair ends where the first does. Valid until the next call.

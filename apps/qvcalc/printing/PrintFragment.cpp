@@ -240,9 +240,20 @@ int CSPrintFragment::CountBreaks(const Axis& a, int first, int last)
         return 0;
     if (m_state & a.staleBit)
         RepaginateFrom(a, first);
-    const int end = std::min(last, a.last);
-    return int(std::count_if(a.breaks->begin(), a.breaks->end(),
-                             [&](const auto& b) { return b->position >= first && b->position < end; }));
+    const auto [from, to] = BreaksWithin(a, first, std::min(last, a.last));
+    return int(to - from);
+}
+
+// The breaks at positions in [first, end): pagination places them in rising order, and a page's
+// range is looked up for every printed page (a search through them all made a long print
+// quadratic).
+std::pair<CSPrintFragment::Breaks::const_iterator, CSPrintFragment::Breaks::const_iterator>
+CSPrintFragment::BreaksWithin(const Axis& a, int first, int end)
+{
+    auto before = [](const std::unique_ptr<CSPageBreak>& b, int position) { return b->position < position; };
+    const auto from = std::lower_bound(a.breaks->cbegin(), a.breaks->cend(), first, before);
+    const auto to = end > first ? std::lower_bound(from, a.breaks->cend(), end, before) : from;
+    return {from, to};
 }
 
 int CSPrintFragment::CountRowBreaks(int first, int last)
@@ -261,14 +272,11 @@ bool CSPrintFragment::PageRange(const Axis& a, int first, int page, int last, in
     if (page < 0 || page > count)
         return false;
     const int end = std::min(last, a.last);
-    std::vector<int> inside;
-    for (const auto& b : *a.breaks)
-        if (b->position >= first && b->position < end)
-            inside.push_back(b->position);
+    const auto inside = BreaksWithin(a, first, end).first;
     // A range starting inside the fragment starts at its own first line.
     const int start = std::max(first, a.first);
-    from = page == 0 ? start : inside[size_t(page - 1)] + 1;
-    to = page < int(inside.size()) ? inside[size_t(page)] : std::max(end, from);
+    from = page == 0 ? start : inside[page - 1]->position + 1;
+    to = page < count ? inside[page]->position : std::max(end, from);
     return true;
 }
 

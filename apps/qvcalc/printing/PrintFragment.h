@@ -8,6 +8,7 @@
 
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CSDoc;
@@ -130,6 +131,8 @@ private:
     int FitScale(const Axis& axis, int pages);
     void RepaginateFrom(const Axis& axis, int index);
     int CountBreaks(const Axis& axis, int first, int last);
+    static std::pair<Breaks::const_iterator, Breaks::const_iterator> BreaksWithin(const Axis& axis, int first,
+                                                                                   int end);
     bool PageRange(const Axis& axis, int first, int page, int last, int& from, int& to);
     void AddManual(const Axis& axis, int index);
     void RemoveManual(const Axis& axis, int index);

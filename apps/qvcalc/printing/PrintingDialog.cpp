@@ -42,6 +42,18 @@ BOOL CSPrintingDialog::UserAbort() { return g_userAbort; }
 
 void CSPrintingDialog::SetUserAbort(BOOL abort) { g_userAbort = abort != FALSE; }
 
+BOOL CSPrintingDialog::ShowPageNumber(LPCWSTR format, UINT page, ULONGLONG nowMs)
+{
+    if (m_hWnd == nullptr || (m_pageShown && nowMs - m_pageShownMs < kPageNumberMs))
+        return FALSE;
+    CString text;
+    text.Format(format, page);
+    SetDlgItemText(CSIDC_PRINTING_PAGE, text);
+    m_pageShown = true;
+    m_pageShownMs = nowMs;
+    return TRUE;
+}
+
 BOOL CALLBACK CSPrintingDialog::AbortProc(HDC dc, int code)
 {
     if (g_userAbort)

@@ -26,7 +26,18 @@ public:
     // Pumps the waiting messages; FALSE once the user cancelled or the program quits.
     static BOOL CALLBACK AbortProc(HDC dc, int code);
 
+    // Shows the number of the page being printed (`format` with the number's %d) when the
+    // number shown is kPageNumberMs old at `nowMs` (GetTickCount64's clock) or none is shown
+    // yet; FALSE when it keeps the number shown, or the box is closed. Repainted for every page,
+    // the number cost a tenth of a long print, and changed faster than anyone reads it.
+    BOOL ShowPageNumber(LPCWSTR format, UINT page, ULONGLONG nowMs);
+    static constexpr ULONGLONG kPageNumberMs = 100;
+
 protected:
     // The title becomes the program's name; the box is centred.
     BOOL OnInitDialog() override;
+
+private:
+    bool m_pageShown = false;
+    ULONGLONG m_pageShownMs = 0;
 };

@@ -176,10 +176,11 @@ HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom)
 
 // ---- formats ----
 
-void CSGridView::GetDisplayFormat(int col, int row, CSFormat& out) const
+namespace {
+
+void SheetDisplayFormat(const CSDoc* sheet, int col, int row, CSFormat& out)
 {
     out = CSFormat();
-    const CSDoc* sheet = GetActiveSheet();
     if (!sheet)
         return;
     sheet->GetBaseFormat(out);
@@ -189,15 +190,25 @@ void CSGridView::GetDisplayFormat(int col, int row, CSFormat& out) const
         sheet->MergeInheritedFormat(out, col, row);
 }
 
+} // namespace
+
+void CSGridView::GetDisplayFormat(int col, int row, CSFormat& out) const
+{
+    SheetDisplayFormat(GetActiveSheet(), col, row, out);
+}
+
 void CSGridView::BuildFormatCache(const RECT& range)
 {
     const size_t columns = size_t(range.right - range.left + 1), rows = size_t(range.bottom - range.top + 1);
     if (m_formatCache.size() < columns * rows)
         m_formatCache.resize(columns * rows);
     m_formatCacheRange = range;
+    // The sheet is looked up once for the range's cells (through the workbook, a cast each time).
+    const CSDoc* sheet = GetActiveSheet();
     for (int row = range.top; row <= range.bottom; ++row)
         for (int col = range.left; col <= range.right; ++col)
-            GetDisplayFormat(col, row, m_formatCache[size_t(row - range.top) * columns + size_t(col - range.left)]);
+            SheetDisplayFormat(sheet, col, row,
+                               m_formatCache[size_t(row - range.top) * columns + size_t(col - range.left)]);
     m_formatCacheLive = true;
 }
 
@@ -837,6 +848,7 @@ struct CSGridView::CellTextContext {
         std::unique_ptr<CSCharWidths> widths;
     };
     HDC dc = nullptr;
+    CSDoc* sheet = nullptr; // the active sheet, looked up once for the pass's cells
     std::vector<Font> fonts;
     HGDIOBJ original = nullptr; // the DC's font before the pass
     int selected = -1; // in fonts
@@ -913,6 +925,7 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
 {
     const CSDoc* sheet = GetActiveSheet();
     CellTextContext pass(dc);
+    pass.sheet = const_cast<CSDoc*>(sheet);
     if (path == kPrinter) {
         pass.saved = SaveDC(dc);
         const RECT r = RangeToClientRect(inRange, pane);
@@ -987,7 +1000,7 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
 int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev, int next, WORD pane, int path)
 {
     HDC dc = pass.dc;
-    CSDoc* sheet = GetActiveSheet();
+    CSDoc* sheet = pass.sheet;
     const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
     if (!cell)
         return 0;

@@ -35,6 +35,7 @@
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Process.h"
+#include "platform/win/Time.h"
 #include "platform/win/WinBase.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 
@@ -831,6 +832,7 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<std::pa
 {
     CSWorkbook* wb = GetWorkbook();
     DWORD record = 0;
+    CString format; // of the page number
     for (const auto& [pageRecord, page] : pages) {
         if (page > job.pages.size())
             break; // the job ends at its last page
@@ -843,10 +845,9 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<std::pa
         job.curPage = page;
         PrepareSheetPage(printer, job, page);
         if (status != nullptr && status->m_hWnd != nullptr) {
-            CString format, text;
-            format.LoadString(kIdsPrintPageNumber);
-            text.Format(format.GetString(), page);
-            status->SetDlgItemText(CSIDC_PRINTING_PAGE, text);
+            if (format.IsEmpty())
+                format.LoadString(kIdsPrintPageNumber);
+            status->ShowPageNumber(format.GetString(), page, GetTickCount64());
         }
         if (printer.StartPage() <= 0)
             return FALSE;

@@ -794,3 +794,64 @@ TEST(Text, AscentAndDescentMakeUpTheHeight)
         }
     }
 }
+
+namespace {
+
+// The pixels of a text canvas, for comparing two drawings.
+std::vector<COLORREF> PixelsOf(const TextCanvas& c, int w, int h)
+{
+    std::vector<COLORREF> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px.push_back(GetPixel(c.dc, x, y));
+    return px;
+}
+
+} // namespace
+
+// Each text output lays its text out afresh, whatever was laid out before it: a longer text,
+// one read right to left, one spaced out by character, one recorded into a metafile with its
+// exact advances.
+TEST(Text, EachTextDrawsAsIfDrawnFirst)
+{
+    struct Case {
+        const char* name;
+        const char16_t* before; // drawn first, elsewhere
+        bool rtl;
+        int spacing;       // SetTextCharacterExtra of the text before
+        bool metafile;     // the text before is recorded into a metafile
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"after a longer text", u"WWWWWWWWWWWWWWWW", false, 0, false, u"il"},
+        {"after right-to-left text", u"\u05E9\u05DC\u05D5\u05DD abc", true, 0, false, u"ab"},
+        {"after spaced text", u"spaced out", false, 7, false, u"spaced"},
+        {"after a recorded text", u"ab", false, 0, true, u"abcdefghijklmnop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The reference: the text drawn right after itself.
+        TextCanvas reference(u"Liberation Sans", 20);
+        TextOutW(reference.dc, 4, 4, c.text, int(std::char_traits<char16_t>::length(c.text)));
+        TextOutW(reference.dc, 4, 4, c.text, int(std::char_traits<char16_t>::length(c.text)));
+        {
+            TextCanvas other(u"Liberation Sans", 20);
+            HDC dc = other.dc;
+            HDC emf = nullptr;
+            if (c.metafile) {
+                emf = CreateEnhMetaFileW(other.dc, nullptr, nullptr, nullptr);
+                ASSERT_NE(emf, nullptr);
+                SelectObject(emf, other.font);
+                dc = emf;
+            }
+            SetTextCharacterExtra(dc, c.spacing);
+            ExtTextOutW(dc, 4, 4, c.rtl ? ETO_RTLREADING : 0, nullptr, c.before,
+                        UINT(std::char_traits<char16_t>::length(c.before)), nullptr);
+            if (emf)
+                DeleteEnhMetaFile(CloseEnhMetaFile(emf));
+        }
+        TextCanvas after(u"Liberation Sans", 20);
+        TextOutW(after.dc, 4, 4, c.text, int(std::char_traits<char16_t>::length(c.text)));
+        EXPECT_EQ(PixelsOf(after, 200, 60), PixelsOf(reference, 200, 60));
+    }
+}

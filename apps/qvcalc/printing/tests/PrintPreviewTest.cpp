@@ -483,6 +483,38 @@ TEST_F(Preview, CancelInThePrintingBoxStopsAJobAndLeavesTheNextOneAlone)
     std::remove(pdf.c_str());
 }
 
+TEST_F(Preview, ThePrintingBoxShowsAPageNumberAtMostEveryTenthOfASecond)
+{
+    CSPrintingDialog box(nullptr);
+    ASSERT_NE(box.m_hWnd, nullptr);
+    auto shown = [&] {
+        CString text;
+        box.GetDlgItemText(CSIDC_PRINTING_PAGE, text);
+        return std::u16string(text.GetString());
+    };
+    const ULONGLONG t = 5000, step = CSPrintingDialog::kPageNumberMs;
+    struct Case {
+        UINT page;
+        ULONGLONG at;
+        bool showsIt;
+        std::u16string_view then;
+    };
+    const Case cases[] = {
+        {1, t, true, u"Page 1"},               // the first number shows whenever it comes
+        {2, t + 1, false, u"Page 1"},          // the next one, too soon, waits
+        {3, t + step - 1, false, u"Page 1"},
+        {4, t + step, true, u"Page 4"},        // the interval over, the page printed now shows
+        {5, t + step + 10, false, u"Page 4"},
+        {6, t + 5 * step, true, u"Page 6"},    // a slow page shows at once
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(box.ShowPageNumber(u"Page %d", c.page, c.at), c.showsIt ? TRUE : FALSE) << c.page;
+        EXPECT_EQ(shown(), c.then) << c.page;
+    }
+    box.DestroyWindow();
+    EXPECT_FALSE(box.ShowPageNumber(u"Page %d", 7, t + 10 * step)) << "a closed box shows nothing";
+}
+
 namespace {
 
 bool ButtonEnabled(CToolBar& bar, UINT id)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,32 @@ TEST(Repaginator, RowBreaksByTable)
         EXPECT_EQ(Tops(s.Pages()), c.pageTops);
         EXPECT_EQ(s.doc.GetRepaginator().GetRowBreaks(), c.breaks);
     }
+}
+
+// Every page of a long sheet, found by its number, starts on the row after the last page's
+// break and ends at its own: with breaks of both kinds, rows of other sizes and a row taller
+// than the page among them.
+TEST(Repaginator, EachPageOfALongSheetEndsAtItsBreak)
+{
+    std::vector<int> rows(3000, 100);
+    for (size_t i = 7; i < rows.size(); i += 131)
+        rows[i] = 37;
+    rows[1500] = 1400;
+    Sheet s(500, 1000, rows);
+    for (int m : {3, 4, 250, 251, 1499, 2998})
+        s.doc.SetRowPageBreak(m, true);
+    const std::vector<CSRange> pages = s.Pages();
+    const std::vector<int> breaks = s.doc.GetRepaginator().GetRowBreaks();
+    ASSERT_GT(breaks.size(), size_t(300));
+    ASSERT_TRUE(std::is_sorted(breaks.begin(), breaks.end()));
+    ASSERT_EQ(pages.size(), breaks.size() + 1);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_EQ(pages[p].top, p == 0 ? 0 : breaks[p - 1] + 1);
+        EXPECT_EQ(pages[p].bottom, p < breaks.size() ? breaks[p] : int(rows.size()) - 1);
+    }
+    EXPECT_EQ(s.doc.GetRepaginator().PageOfCell(0, 1500), int(std::lower_bound(breaks.begin(), breaks.end(), 1500) -
+                                                             breaks.begin()) + 1);
 }
 
 TEST(Repaginator, FitScaleStopsAtTheLargestThatFitsAndNeverExceeds100)
