@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <functional>
 #include <link.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,6 +83,55 @@ bool IsFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The entries of a folder, kept for the lookups without regard to case: a start resolves a
+// few dozen module names in the program's folder, which holds hundreds of files. A listing is
+// read again once the folder's modification time differs, and is not kept while that time is
+// within a few seconds of the reading: file times are coarse, so an entry made in the same tick
+// as the reading may leave the time as it was.
+struct FolderListing {
+    int64_t modified = 0; // nanoseconds
+    std::vector<std::string> names;
+};
+
+int64_t Nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// Calls `f` with each entry name of `folder` until it answers true; true when one did.
+bool AnyEntry(const std::string& folder, const std::function<bool(const std::string&)>& f)
+{
+    static std::mutex lock;
+    static auto* listings = new std::map<std::string, FolderListing>; // lives to the end of the process
+    std::lock_guard<std::mutex> g(lock);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const int64_t modified = Nanoseconds(st.st_mtim);
+    auto it = listings->find(folder);
+    if (it == listings->end() || it->second.modified != modified) {
+        FolderListing listing{modified, {}};
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(dir))
+                listing.names.emplace_back(e->d_name);
+            ::closedir(dir);
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (it != listings->end())
+            listings->erase(it);
+        constexpr int64_t Settled = int64_t(3) * 1000000000;
+        if (Nanoseconds(now) - modified < Settled) {
+            for (const std::string& n : listing.names)
+                if (f(n))
+                    return true;
+            return false;
+        }
+        it = listings->emplace(folder, std::move(listing)).first;
+    }
+    for (const std::string& n : it->second.names)
+        if (f(n))
+            return true;
+    return false;
+}
+
 // "lib<base>.so", then "<base>.so", in `folder`, the names compared case-insensitively.
 std::string FindSuiteLibrary(const std::string& folder, std::string base)
 {
@@ -91,18 +142,17 @@ std::string FindSuiteLibrary(const std::string& folder, std::string base)
     if (base.empty())
         return {};
     const std::string wanted[] = {"lib" + base + ".so", base + ".so"};
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(dir))
-            names.emplace_back(e->d_name);
-        ::closedir(dir);
-    }
     for (const std::string& w : wanted) {
         if (IsFile(folder + "/" + w)) // the exact spelling first
             return folder + "/" + w;
-        for (const std::string& n : names)
-            if (EqualsNoCase(n, w) && IsFile(folder + "/" + n))
-                return folder + "/" + n;
+        std::string found;
+        if (AnyEntry(folder, [&](const std::string& n) {
+                if (!EqualsNoCase(n, w) || !IsFile(folder + "/" + n))
+                    return false;
+                found = folder + "/" + n;
+                return true;
+            }))
+            return found;
     }
     return {};
 }
@@ -120,14 +170,12 @@ std::string FindFileNoCase(const std::string& folder, const std::string& leaf)
     if (IsFile(folder + "/" + leaf))
         return folder + "/" + leaf;
     std::string found;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(dir))
-            if (EqualsNoCase(e->d_name, leaf) && IsFile(folder + "/" + e->d_name)) {
-                found = folder + "/" + e->d_name;
-                break;
-            }
-        ::closedir(dir);
-    }
+    AnyEntry(folder, [&](const std::string& n) {
+        if (!EqualsNoCase(n, leaf) || !IsFile(folder + "/" + n))
+            return false;
+        found = folder + "/" + n;
+        return true;
+    });
     return found;
 }
 

@@ -280,7 +280,11 @@ BOOL CWApp::InitInstance()
         SetMapMode(m_displayIC.GetSafeHdc(), MM_ANISOTROPIC);
     ParseCommandLine(cmdInfo);
     cmdInfo.m_strFileName.TrimRight();
-    const bool splash = cmdInfo.m_bShowSplash && !m_bRegisterOnly;
+    // A print without a display would make and paint the splash for nobody.
+    const bool headlessPrint = (cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
+                                cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo) &&
+                               !qvcore::CanShowWindows();
+    const bool splash = cmdInfo.m_bShowSplash && !m_bRegisterOnly && !headlessPrint;
     if (splash)
         m_pSplash->BeginLogo();
 

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -77,4 +82,39 @@ TEST(Module, MissingModulesFailCleanly)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_FALSE(FreeLibrary(reinterpret_cast<HMODULE>(0x1234)));
     EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(0x1234), "x"), nullptr);
+}
+
+// A folder's names are kept between lookups without regard to case; a module put there after a
+// lookup failed is found, whether the folder's time moved on (a listing kept from long ago) or
+// stayed as it was (a listing read in the same tick as the change, which must not be kept).
+TEST(Module, FindsAModuleAddedAfterAFailedLookup)
+{
+    struct Case {
+        const char* name;
+        bool folderTimeMoves;
+    };
+    for (const Case c : {Case{"settled listing, folder time moves", true}, Case{"recent listing, same folder time", false}}) {
+        SCOPED_TRACE(c.name);
+        qvwintest::TempDir dir;
+        ASSERT_FALSE(dir.linux().empty());
+        timespec past[2] = {};
+        ::clock_gettime(CLOCK_REALTIME, &past[0]);
+        if (c.folderTimeMoves)
+            past[0].tv_sec -= 3600;
+        past[1] = past[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.linux().c_str(), past, 0), 0);
+        const std::u16string name = dir.win("QVWINTESTMOD");
+        EXPECT_EQ(LoadLibraryW(name.c_str()), nullptr);
+
+        std::filesystem::copy_file(std::string(QV_BIN_DIR) + "/libqvwintestmod.so", dir.linux() + "/libQvWinTestMod.so");
+        if (!c.folderTimeMoves) {
+            ASSERT_EQ(::utimensat(AT_FDCWD, dir.linux().c_str(), past, 0), 0);
+        }
+        HMODULE h = LoadLibraryW(name.c_str());
+        ASSERT_NE(h, nullptr);
+        auto add = reinterpret_cast<AddFn>(GetProcAddress(h, "QvWinTestAdd"));
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add(1, 2), 3);
+        EXPECT_TRUE(FreeLibrary(h));
+    }
 }

@@ -320,6 +320,6 @@ STDMETHODIMP CImageSource::Enum(LONG categoryMask, IEnumSourceImages** ppEnum)
     return CreateImageEnum(ImageStore::instance().ids(categoryMask), ppEnum);
 }
 
-STDMETHODIMP CImageSource::__lock(LONG flags, LONG param) { return ImageStore::instance().session(flags, param); }
+STDMETHODIMP CImageSource::__lock(LONG flags, LONG param) { return ImageStore::session(flags, param); }
 
 } // namespace qvgfx

@@ -3,12 +3,22 @@
 
 #include "support/graphics/com/Objects.h"
 
+#include <atomic>
+
 namespace qvgfx {
+
+namespace {
+// The programs' sessions, kept apart from the store.
+std::mutex g_sessionMutex;
+int g_sessions = 0;
+std::atomic<bool> g_made{false};
+} // namespace
 
 ImageStore& ImageStore::instance()
 {
     // Never destroyed: pool objects may be released by other modules' static objects at exit.
     static ImageStore* store = new ImageStore;
+    g_made = true;
     return *store;
 }
 
@@ -214,11 +224,11 @@ std::vector<LONG> ImageStore::ids(LONG mask)
 
 HRESULT ImageStore::session(LONG flags, LONG)
 {
-    std::lock_guard g(m_mutex);
+    std::lock_guard g(g_sessionMutex);
     if (flags == 0)
-        ++m_sessions;
-    else if (flags == 1 && m_sessions > 0)
-        --m_sessions;
+        ++g_sessions;
+    else if (flags == 1 && g_sessions > 0)
+        --g_sessions;
     else
         return S_FALSE;
     return S_OK;
@@ -226,8 +236,10 @@ HRESULT ImageStore::session(LONG flags, LONG)
 
 int ImageStore::sessionCount()
 {
-    std::lock_guard g(m_mutex);
-    return m_sessions;
+    std::lock_guard g(g_sessionMutex);
+    return g_sessions;
 }
+
+bool ImageStore::madeForTesting() { return g_made; }
 
 } // namespace qvgfx

@@ -29,9 +29,13 @@ public:
     HRESULT clone(LONG id, LONG categories, LONG* newId);
     // Ids with a category in the mask (every id for 0), ascending.
     std::vector<LONG> ids(LONG mask);
-    // (0, 0) opens a program session, (1, 0) closes one.
-    HRESULT session(LONG flags, LONG param);
-    int sessionCount();
+    // (0, 0) opens a program session, (1, 0) closes one; S_FALSE for anything else. Counted
+    // without making the store: every program opens one at its start, and the store's built-in
+    // textures take a tenth of a one-page print's start to decode.
+    static HRESULT session(LONG flags, LONG param);
+    static int sessionCount();
+    // Whether instance() made the store yet.
+    static bool madeForTesting();
     // Ids are never reused and entries never go; a fuzz run that adds an image per input drops
     // each one again, so that its memory stays flat.
     void removeForTesting(LONG id);
@@ -51,7 +55,6 @@ private:
     std::mutex m_mutex;
     std::map<LONG, Entry> m_entries;
     LONG m_next = QVIMAGE_FIRST_TEXTURE_ID;
-    int m_sessions = 0;
 };
 
 } // namespace qvgfx

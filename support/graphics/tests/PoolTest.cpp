@@ -1,5 +1,7 @@
 #include "TestUtil.h"
 
+#include "support/graphics/pool/ImageStore.h"
+
 #include "platform/com/OleCtl.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
@@ -413,3 +415,24 @@ TEST_F(Pool, ConversionsOpenInPeersWithTheSamePixels)
 }
 
 } // namespace
+
+// A program's session opens at its start without the store decoding its built-in textures; the
+// store is made at its first real use. Checked in a fresh process: other tests make the store.
+class PoolSessions : public ServerTest {};
+
+TEST_F(PoolSessions, OpenWithoutMakingTheStore)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CComPtr<IImageSource> pool = Create<IImageSource>(CLSID_QVImageSource);
+            if (!pool)
+                std::_Exit(2);
+            const bool opened = pool->__lock(0, 0) == S_OK && qvgfx::ImageStore::sessionCount() == 1;
+            const bool made = qvgfx::ImageStore::madeForTesting();
+            CComPtr<IEnumSourceImages> e;
+            const bool listed = pool->Enum(QVIMAGE_CAT_TEXTURE, &e) == S_OK && e;
+            std::_Exit(!opened ? 3 : made ? 4 : !listed || !qvgfx::ImageStore::madeForTesting() ? 5 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -4,6 +4,11 @@
 
 #include <fontconfig/fontconfig.h>
 
+#if defined(QV_SANITIZE) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define QV_LSAN_SCOPE 1
+#endif
+
 #include <algorithm>
 #include <map>
 
@@ -28,12 +33,23 @@ CXEnumFont::~CXEnumFont() = default;
 int CXEnumFont::CacheFontItems()
 {
     m_items.clear();
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    // The process's configuration, which text output loads anyway: a configuration of its own
+    // parsed every configuration file again at each start. Its installed faces only, without
+    // those the program added for itself.
+#ifdef QV_LSAN_SCOPE
+    // fontconfig's configuration parser loses a few bytes it never frees; not ours to report.
+    __lsan_disable();
+#endif
+    FcConfig* config = FcConfigReference(nullptr);
+#ifdef QV_LSAN_SCOPE
+    __lsan_enable();
+#endif
     if (config == nullptr)
         return 0;
+    FcFontSet* installed = FcConfigGetFonts(config, FcSetSystem);
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SCALABLE, FC_CHARSET, FC_PIXEL_SIZE, nullptr);
-    FcFontSet* set = FcFontList(config, pattern, objects);
+    FcFontSet* set = installed != nullptr ? FcFontSetList(config, &installed, 1, pattern, objects) : nullptr;
     struct Family {
         bool scalable = false;
         bool latin = false;

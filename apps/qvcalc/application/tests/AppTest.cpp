@@ -24,6 +24,7 @@
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "libs/qvcore/app/CommandLine.h"
 #include "libs/qvcore/app/ServerRegistration.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "support/qvcells/CTX.h"
@@ -642,6 +643,44 @@ TEST_F(AppTest, PrintingALibreOfficeWorkbookShowsItsShape)
             if (const unsigned char* c = at(x, y); c[0] < 160 && c[1] < 160 && c[2] < 160)
                 ++ink;
     EXPECT_GT(ink, 20) << "the cells beside the shape are printed " << pdf;
+    Finish(*app);
+}
+
+// A print without a display starts without the splash, which nobody could see, and still sets up
+// the default printer: the page is the printer's A4, upright.
+TEST_F(AppTest, AHeadlessPrintStartsWithoutTheSplashOnThePrintersPaper)
+{
+    if (qvcore::CanShowWindows())
+        GTEST_SKIP() << "a display answers: the splash shows";
+    const std::string dir = m_config.file("print");
+    std::filesystem::create_directories(dir);
+    std::FILE* f = std::fopen((dir + "/book.csv").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Name,Count\nApples,3\nPears,5\n", f);
+    std::fclose(f);
+    const int jobs = CSView::s_nJobsPrinted;
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    auto app = Start({u"/p", qvwin::FromUtf8(dir + "/book.csv")});
+    std::filesystem::current_path(was);
+    ASSERT_EQ(CSView::s_nJobsPrinted, jobs + 1) << "the job printed";
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), "splash"), steps.end());
+    for (const char* step : {"template", "default printer", "settings", "main frame", "shell command"})
+        EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
+    EXPECT_EQ(CSAppSettings::Get().newSheetPaperSize, 9);
+    EXPECT_EQ(CSAppSettings::Get().newSheetOrientation, 1);
+    if (::access("/usr/bin/pdfinfo", X_OK) == 0) {
+        std::string info;
+        if (std::FILE* p = ::popen(("/usr/bin/pdfinfo '" + dir + "/book.csv.pdf'").c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+                info.append(buf, n);
+            ::pclose(p);
+        }
+        EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+        EXPECT_EQ(info.find("landscape"), std::string::npos) << info;
+    }
     Finish(*app);
 }
 
