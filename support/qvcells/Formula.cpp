@@ -226,13 +226,15 @@ bool CCRefFormula::RenameSheet(std::u16string_view oldName, std::u16string_view 
 
 CCFormulaList::CCFormulaList(const CCFormulaList& o)
 {
-    m_items.reserve(o.m_items.size());
+    Reserve(o.m_size);
     try {
-        for (CCFormula* f : o.m_items)
-            m_items.push_back(f->Copy());
+        for (unsigned i = 0; i < o.m_size; ++i)
+            Add(o.Data()[i]->Copy());
     } catch (...) {
-        for (CCFormula* f : m_items)
-            delete f;
+        for (unsigned i = 0; i < m_size; ++i)
+            delete Data()[i];
+        ReleaseStorage();
+        m_size = 0;
         throw;
     }
 }
@@ -241,28 +243,77 @@ CCFormulaList& CCFormulaList::operator=(const CCFormulaList& o)
 {
     if (this != &o) {
         CCFormulaList copy(o);
-        std::swap(m_items, copy.m_items);
+        std::swap(*this, copy);
+    }
+    return *this;
+}
+
+CCFormulaList& CCFormulaList::operator=(CCFormulaList&& o) noexcept
+{
+    if (this != &o) {
+        ReleaseStorage();
+        Take(o);
     }
     return *this;
 }
 
 CCFormulaList::~CCFormulaList()
 {
-    for (CCFormula* f : m_items)
-        delete f;
+    for (unsigned i = 0; i < m_size; ++i)
+        delete Data()[i];
+    ReleaseStorage();
+}
+
+void CCFormulaList::Add(CCFormula* f)
+{
+    if (m_size == m_cap)
+        Reserve(m_cap * 2);
+    Data()[m_size++] = f;
 }
 
 void CCFormulaList::SetAt(int i, CCFormula* f)
 {
-    delete m_items[size_t(i)];
-    m_items[size_t(i)] = f;
+    delete Data()[size_t(i)];
+    Data()[size_t(i)] = f;
 }
 
 CCFormula* CCFormulaList::RemoveAt(int i)
 {
-    CCFormula* f = m_items[size_t(i)];
-    m_items.erase(m_items.begin() + i);
+    CCFormula** items = Data();
+    CCFormula* f = items[size_t(i)];
+    std::copy(items + i + 1, items + m_size, items + i);
+    --m_size;
     return f;
+}
+
+void CCFormulaList::Reserve(unsigned cap)
+{
+    if (cap <= m_cap)
+        return;
+    auto heap = std::make_unique<CCFormula*[]>(cap);
+    std::copy(Data(), Data() + m_size, heap.get());
+    ReleaseStorage();
+    m_heap = heap.release();
+    m_cap = cap;
+}
+
+void CCFormulaList::Take(CCFormulaList& o) noexcept
+{
+    m_size = o.m_size;
+    m_cap = o.m_cap;
+    if (o.m_cap == kInline)
+        std::copy(o.m_inline, o.m_inline + o.m_size, m_inline);
+    else
+        m_heap = o.m_heap;
+    o.m_size = 0;
+    o.m_cap = kInline;
+}
+
+void CCFormulaList::ReleaseStorage() noexcept
+{
+    if (m_cap != kInline)
+        delete[] m_heap;
+    m_cap = kInline;
 }
 
 bool FormulaList2Item(const CCFormulaList& list)

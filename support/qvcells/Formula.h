@@ -224,18 +224,33 @@ public:
     CCFormulaList() = default;
     CCFormulaList(const CCFormulaList& o);
     CCFormulaList& operator=(const CCFormulaList& o);
-    CCFormulaList(CCFormulaList&&) noexcept = default;
-    CCFormulaList& operator=(CCFormulaList&&) noexcept = default;
+    CCFormulaList(CCFormulaList&& o) noexcept { Take(o); }
+    // The items held before are let go, not deleted (their owner is elsewhere by then).
+    CCFormulaList& operator=(CCFormulaList&& o) noexcept;
     ~CCFormulaList();
-    int GetCount() const { return int(m_items.size()); }
-    CCFormula* GetAt(int i) const { return m_items[size_t(i)]; }
+    int GetCount() const { return int(m_size); }
+    CCFormula* GetAt(int i) const { return Data()[size_t(i)]; }
     // Takes the formula.
-    void Add(CCFormula* f) { m_items.push_back(f); }
+    void Add(CCFormula* f);
     void SetAt(int i, CCFormula* f);
     CCFormula* RemoveAt(int i);
 
 private:
-    std::vector<CCFormula*> m_items;
+    // Most operators take one or two operands: those stay in place, so that copying a formula
+    // (a load copies one for each cell of a filled column) and freeing it allocate less.
+    static constexpr unsigned kInline = 2;
+    CCFormula** Data() { return m_cap == kInline ? m_inline : m_heap; }
+    CCFormula* const* Data() const { return m_cap == kInline ? m_inline : m_heap; }
+    void Reserve(unsigned cap);
+    void Take(CCFormulaList& o) noexcept;
+    void ReleaseStorage() noexcept;
+
+    unsigned m_size = 0;
+    unsigned m_cap = kInline;
+    union {
+        CCFormula* m_inline[kInline] = {};
+        CCFormula** m_heap;
+    };
 };
 
 class CCOpFormula : public CCFormula {

@@ -491,6 +491,15 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
         return;
     CSDoc& sheet = *read.sheet;
     cells::CTX& ctx = *sheet.ctx();
+    // The batch's cells tell their changes as one area when it is read, not one by one (each
+    // cell's notice weighed its old and new look for views that have nothing to show yet).
+    struct HeldNotices {
+        explicit HeldNotices(CSDoc& s) : sheet(s) { sheet.HoldCellNotices(); }
+        ~HeldNotices() { sheet.ReleaseCellNotices(); }
+        HeldNotices(const HeldNotices&) = delete;
+        HeldNotices& operator=(const HeldNotices&) = delete;
+        CSDoc& sheet;
+    } held(sheet);
     for (std::uint32_t i = 0; i < data->row_count(); ++i) {
         auto* row = data->row_at(i);
         const std::int64_t rowIndex = row->get_r().has() ? std::int64_t(row->get_r().value) - 1 : read.previousRow + 1;
@@ -665,9 +674,8 @@ int Reader::ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int
 
 void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int col, int row)
 {
-    CSFormat format;
-    if (const CSFormat* f = CellFormatAt(c))
-        format = *f;
+    const CSFormat* style = CellFormatAt(c);
+    CSFormat format = style ? *style : CSFormat();
     CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
     if (!cell)
         return;
@@ -686,9 +694,12 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
                     formula = nullptr;
                 }
             }
-        } else if (f->get_text().has() && !IsArrayOverCells(f)) {
-            std::u16string key;
-            const bool keyed = !isShared && RelativeFormulaKey(f->get_text().value, col, row, key);
+        } else if (f->has_text() && !IsArrayOverCells(f)) {
+            // The text is a copy: taken once.
+            const std::u16string formulaText = f->get_text().value;
+            // One buffer for every cell's key: most keys are found, and a new one is copied.
+            std::u16string& key = relativeKey;
+            const bool keyed = !isShared && RelativeFormulaKey(formulaText, col, row, key);
             if (keyed)
                 if (auto found = r.relative.find(key); found != r.relative.end()) {
                     formula = found->second.formula->Copy();
@@ -698,13 +709,13 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
                     }
                 }
             if (!formula) {
-                const std::u16string text = TranslateFormula(f->get_text().value, false);
-                if (!text.empty() && !UsesUntakenName(f->get_text().value)) {
+                const std::u16string text = TranslateFormula(formulaText, false);
+                if (!text.empty() && !UsesUntakenName(formulaText)) {
                     cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
                     formula = ParseFormula(ctx, text.c_str());
                 }
                 if (formula && keyed && r.relative.size() < CSOOXMLRun::kRelativeFormulas)
-                    r.relative.try_emplace(std::move(key), CSOOXMLRun::SharedFormula{std::shared_ptr<CCFormula>(formula->Copy()), row, col});
+                    r.relative.try_emplace(key, CSOOXMLRun::SharedFormula{std::shared_ptr<CCFormula>(formula->Copy()), row, col});
             }
             if (formula && isShared && f->get_si().has() && !r.shared.count(f->get_si().value))
                 r.shared[f->get_si().value] = {std::shared_ptr<CCFormula>(formula->Copy()), row, col};

@@ -164,8 +164,11 @@ struct Reader {
     static CSFormat LineFormat(const CSFormat& style);
     void ReadSheetDefaults(CSDoc& sheet) const;
     static bool IsProtected(const sml::C_CT_Worksheet* ws);
-    static void KeepGeneralOverLine(CSDoc& sheet, CSFormat& format, int col, int row);
-    static void KeepGeneralOverResult(CSFormat& format);
+    void KeepGeneralOverLine(CSDoc& sheet, CSFormat& format, int col, int row);
+    void KeepGeneralOverResult(CSFormat& format);
+    // The default format's General number format.
+    const CCNumberFormat& GeneralFormat();
+    std::optional<CCNumberFormat> generalFormat = {};
     static void KeepOwnAlignmentOverLine(const CSDoc& sheet, CSFormat& format, int col, int row, const CCCellValue& value);
     const CSFormat* FormatAt(xmlbind::opt_u32 s) const;
     const CSFormat* CellFormatAt(const sml::C_CT_Cell* c) const;
@@ -207,6 +210,7 @@ struct Reader {
     cells::CCText KeptText(std::u16string_view text);
     int ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol);
     void ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int col, int row);
+    std::u16string relativeKey = {};
     static bool IsArrayOverCells(const sml::C_CT_CellFormula* f);
     void ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* sheetPart);
     static void ReadAutoFilter(sml::C_CT_Worksheet* ws, CSDoc& sheet);

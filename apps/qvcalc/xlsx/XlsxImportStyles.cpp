@@ -485,9 +485,7 @@ void Reader::KeepGeneralOverLine(CSDoc& sheet, CSFormat& format, int col, int ro
     sheet.MergeInheritedFormat(inherited, col, row);
     if (!inherited.Engine().IsNumberFormat())
         return;
-    CSFormat defaults;
-    defaults.SetDefaults();
-    const CCNumberFormat& general = defaults.Engine().GetNumberFormatW();
+    const CCNumberFormat& general = GeneralFormat();
     if (!(inherited.Engine().GetNumberFormatW() == general))
         format.Engine().SetNumberFormat(general);
 }
@@ -499,9 +497,19 @@ void Reader::KeepGeneralOverResult(CSFormat& format)
 {
     if (format.Engine().IsNumberFormat())
         return;
-    CSFormat defaults;
-    defaults.SetDefaults();
-    format.Engine().SetNumberFormat(defaults.Engine().GetNumberFormatW());
+    format.Engine().SetNumberFormat(GeneralFormat());
+}
+
+// Made once a read: the settings it comes from stay while a workbook is read, and building a
+// whole default format for each formula cost more than the cell's own format.
+const CCNumberFormat& Reader::GeneralFormat()
+{
+    if (!generalFormat) {
+        CSFormat defaults;
+        defaults.SetDefaults();
+        generalFormat = defaults.Engine().GetNumberFormatW();
+    }
+    return *generalFormat;
 }
 
 // A cell's style gives its whole alignment: where it states none (general, bottom), the

@@ -187,6 +187,10 @@ private:
     static constexpr uint32_t kNone = NodeIndex::kNone;
     struct Frame {
         uint32_t v;
+        // The formula's registrations, found once when it opens: the graph does not change
+        // while the order is made, and a lookup in a large graph waits on memory each time.
+        const DepGraph::EntryList* regs = nullptr;
+        CCCellManager* mgr0 = nullptr;
         uint32_t reg = 0; // the registration being walked
         int col = -1;     // within a range: the column, and where its search goes on
         uint32_t pos = 0;
@@ -198,7 +202,9 @@ private:
     {
         m_visit[v] = m_low[v] = counter++;
         stack.push_back(v);
-        m_frames.push_back(Frame{v});
+        const uint64_t key = m_nodes[v].key;
+        CCCellManager* m = ManagerOf(KeyManager(key));
+        m_frames.push_back(Frame{v, m ? m->Graph().FindRegistrations(KeyCell(key)) : nullptr, m});
     }
 
     // The first position at or after p that is not finished.
@@ -234,9 +240,8 @@ private:
 
     uint32_t Successor(Frame& f)
     {
-        const uint64_t key = m_nodes[f.v].key;
-        CCCellManager* m = ManagerOf(KeyManager(key));
-        const DepGraph::EntryList* regs = m ? m->Graph().FindRegistrations(KeyCell(key)) : nullptr;
+        CCCellManager* m = f.mgr0;
+        const DepGraph::EntryList* regs = f.regs;
         while (regs && f.reg < regs->size()) {
             const DepGraph::Entry& e = (*regs)[f.reg];
             if (e.kind == 1) {
@@ -435,7 +440,23 @@ void Recalculator::Register(CCCell& cell, CCCellManager& mgr)
         return;
     DepKey self = MakeKey(mgr.GetId(), own);
     DepGraph::EntryList regs;
-    std::vector<const CCRef*> refs;
+    // One list of references serves every formula a load registers (a registration that
+    // starts inside another takes a list of its own).
+    static thread_local std::vector<const CCRef*> shared;
+    static thread_local bool sharedBusy = false;
+    std::vector<const CCRef*> nested;
+    struct Taken {
+        std::vector<const CCRef*>& refs;
+        bool shared;
+        ~Taken()
+        {
+            refs.clear();
+            if (shared)
+                sharedBusy = false;
+        }
+    } taken{sharedBusy ? nested : shared, !sharedBusy};
+    sharedBusy = true;
+    std::vector<const CCRef*>& refs = taken.refs;
     f->CollectRefs(refs);
     for (const CCRef* r : refs)
         RegisterRef(*r, mgr, mgr, self, regs, 0);

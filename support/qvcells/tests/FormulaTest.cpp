@@ -23,6 +23,13 @@ std::string Reprint(cells::CTX& ctx, const char* text)
     return U8(f->PrintText(ctx));
 }
 
+// A number as a formula of its own.
+CCFormula* NumberFormula(cells::CTX& ctx, int n)
+{
+    const std::u16string t = U16(std::to_string(n).c_str());
+    return ParseFormula(ctx, t.c_str());
+}
+
 } // namespace
 
 TEST(Formulas, CanonicalTextRoundTrips)
@@ -310,4 +317,48 @@ TEST(Formulas, TreesMoveAndRename)
     EXPECT_FALSE(r.MoveV(-1));
     EXPECT_FALSE(r.MoveH(CC_MAXCOL));
     EXPECT_EQ(U8(r.PrintText(nullptr)), "D1..E3");
+}
+
+// Operand lists hold their first two operands in place and more on the heap: a copy, a move and
+// a removal keep every operand in order whichever side of that line the list is on.
+TEST(Formulas, OperandListsKeepTheirOperandsWhenCopiedMovedAndShortened)
+{
+    cells::CTX ctx(nullptr, &cells::invariant_LCTX);
+    const char* texts[] = {"PI()", "SUM(1)", "SUM(1,2)", "SUM(1,2,3)", "SUM(1,2,3,4,5)", "SUM(1,2,3,4,5,6,7,8,9)"};
+    for (const char* text : texts) {
+        const std::u16string t = U16(text);
+        std::unique_ptr<CCFormula> f(ParseFormula(ctx, t.c_str()));
+        ASSERT_NE(f, nullptr) << text;
+        std::unique_ptr<CCFormula> copy(f->Copy());
+        EXPECT_EQ(U8(copy->PrintText(ctx)), text);
+        f.reset();
+        // The copy owns operands of its own: it prints after the original went.
+        EXPECT_EQ(U8(copy->PrintText(ctx)), text);
+        auto* op = static_cast<CCOpFormula*>(copy.get());
+        CCFormulaList moved(std::move(op->GetArgs()));
+        EXPECT_EQ(op->GetArgs().GetCount(), 0) << text;
+        CCFormulaList assigned;
+        assigned = std::move(moved);
+        CCFormulaList again(assigned);
+        EXPECT_EQ(again.GetCount(), assigned.GetCount());
+        for (int i = 0; i < again.GetCount(); ++i) {
+            EXPECT_NE(again.GetAt(i), assigned.GetAt(i));
+            EXPECT_EQ(U8(again.GetAt(i)->PrintText(ctx)), std::to_string(i + 1)) << text;
+        }
+        // Removing the first operand moves the rest down; adding one past the place grows it.
+        if (again.GetCount() > 0) {
+            std::unique_ptr<CCFormula> first(again.RemoveAt(0));
+            EXPECT_EQ(U8(first->PrintText(ctx)), "1");
+            for (int i = 0; i < again.GetCount(); ++i)
+                EXPECT_EQ(U8(again.GetAt(i)->PrintText(ctx)), std::to_string(i + 2)) << text;
+        }
+        const int before = again.GetCount();
+        for (int k = 0; k < 3; ++k)
+            again.Add(NumberFormula(ctx, 100 + k));
+        ASSERT_EQ(again.GetCount(), before + 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(U8(again.GetAt(before + k)->PrintText(ctx)), std::to_string(100 + k)) << text;
+        op->GetArgs() = std::move(assigned);
+        EXPECT_EQ(U8(copy->PrintText(ctx)), text);
+    }
 }

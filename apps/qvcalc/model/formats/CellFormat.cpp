@@ -218,8 +218,8 @@ bool CSCellFormat::IsEqual(const CSCellFormat& a, const CSCellFormat& b)
 {
     if ((a.flags ^ b.flags) & CSCF_ATTRIBUTES)
         return false;
-    for (DWORD bit = 1; bit & CSCF_VALUES; bit <<= 1)
-        if ((a.flags & bit) && !a.SameValue(bit, b))
+    for (DWORD rest = a.flags & CSCF_VALUES; rest; rest &= rest - 1)
+        if (!a.SameValue(rest & (~rest + 1), b))
             return false;
     return a.extra == b.extra;
 }
@@ -231,9 +231,9 @@ bool CSCellFormat::SameFont(const CSCellFormat& a, const CSCellFormat& b)
 
 void CSCellFormat::MergeMatchingPalette(const CSCellFormat& o)
 {
-    for (DWORD bit = 1; bit & CSCF_VALUES; bit <<= 1) {
-        if (!(o.flags & bit))
-            continue;
+    // The bits o sets, lowest first (a record sets a few of its 21).
+    for (DWORD rest = o.flags & CSCF_VALUES; rest; rest &= rest - 1) {
+        const DWORD bit = rest & (~rest + 1);
         CopyValue(bit, o);
         if (isBorderStyle(bit))
             copyDoubleLine(extra, bit, o);
@@ -259,9 +259,9 @@ void CSCellFormat::MergeDifference(const CSCellFormat& o, const CSCellFormat& ba
         *this = o;
         return;
     }
-    for (DWORD bit = 1; bit & CSCF_VALUES; bit <<= 1) {
-        if (!(o.flags & bit))
-            continue;
+    // The bits o sets, lowest first (a record sets a few of its 21).
+    for (DWORD rest = o.flags & CSCF_VALUES; rest; rest &= rest - 1) {
+        const DWORD bit = rest & (~rest + 1);
         if ((base.flags & bit) && base.SameValue(bit, o))
             flags &= ~bit;
         else
@@ -282,9 +282,9 @@ void CSCellFormat::MergeWithConflicts(const CSCellFormat& o, DWORD& conflicts)
         *this = o;
         return;
     }
-    for (DWORD bit = 1; bit & CSCF_VALUES; bit <<= 1) {
-        if (!(o.flags & bit))
-            continue;
+    // The bits o sets, lowest first (a record sets a few of its 21).
+    for (DWORD rest = o.flags & CSCF_VALUES; rest; rest &= rest - 1) {
+        const DWORD bit = rest & (~rest + 1);
         if ((flags & bit) && !SameValue(bit, o)) {
             conflicts |= bit;
             continue;

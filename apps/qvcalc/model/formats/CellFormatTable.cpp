@@ -19,21 +19,35 @@ CSCellFormatTable::CSCellFormatTable(const CSCellFormatTable& other)
 
 CSCellFormatTable::~CSCellFormatTable() = default;
 
+bool CSCellFormatTable::Matches(const CSCellFormat& entry, const CSCellFormat& record)
+{
+    return CSCellFormat::IsEqual(entry, record) && !((entry.flags ^ record.flags) & CSCF_NOFILL);
+}
+
 int CSCellFormatTable::Find(const CSCellFormat& record) const
 {
     for (size_t i = 0; i < m_entries.size(); ++i)
-        if (CSCellFormat::IsEqual(*m_entries[i], record) && !((m_entries[i]->flags ^ record.flags) & CSCF_NOFILL))
+        if (Matches(*m_entries[i], record))
             return int(i);
     return -1;
 }
 
 int CSCellFormatTable::FindOrAdd(const CSCellFormat& record)
 {
+    // Cells one after another mostly take the same record: the entry answered last is tried
+    // first. Only FindOrAdd adds, so no two entries match a record without a background: that
+    // entry is the one Find answers. Backgrounds compare by the current palette's colours, and
+    // after a change of palette two entries may match one record.
+    if (!(record.flags & CSCF_BACKGROUND) && m_lastFound < m_entries.size() &&
+        Matches(*m_entries[m_lastFound], record))
+        return int(m_lastFound);
     int found = Find(record);
-    if (found >= 0)
-        return found;
-    m_entries.push_back(std::make_unique<CSCellFormat>(record));
-    return int(m_entries.size() - 1);
+    if (found < 0) {
+        m_entries.push_back(std::make_unique<CSCellFormat>(record));
+        found = int(m_entries.size() - 1);
+    }
+    m_lastFound = size_t(found);
+    return found;
 }
 
 const CSCellFormat& CSCellFormatTable::GetAt(int index) const

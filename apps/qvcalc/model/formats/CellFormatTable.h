@@ -35,7 +35,10 @@ public:
     static void SetCurrent(CSCellFormatTable* table);
 
 private:
+    static bool Matches(const CSCellFormat& entry, const CSCellFormat& record);
+
     std::vector<std::unique_ptr<CSCellFormat>> m_entries;
+    size_t m_lastFound = 0; // the entry FindOrAdd answered last
     // The palette the entries' colour indices name: null for the default table, whose
     // palette is the application's.
     std::unique_ptr<CSWorkbookPalette> m_palette;

@@ -381,17 +381,16 @@ void CSCellContainer::SwapCells(const CCRCRef& ra, const CCRCRef& rb)
 
 void CSCellContainer::FreeAllCells()
 {
-    for (Node*& head : m_buckets) {
-        while (head) {
-            Node* n = head;
-            head = n->next;
-            delete n->cell;
-        }
-    }
-    m_freeNodes = nullptr;
-    m_nodeBlocks.clear();
     // The emptied table keeps its size, so that cells can be added again (a sheet reset).
     std::fill(m_buckets.begin(), m_buckets.end(), nullptr);
+    // The cells go in the order their nodes were made, as Grow reads them: cells made one after
+    // another (a load's, row by row) lie one after another, where the chains jump about.
+    for (const std::unique_ptr<Node[]>& block : m_nodeBlocks)
+        for (Node* n = block.get(); n != block.get() + kNodeBlock; ++n)
+            if (n->pos & kLinked)
+                delete n->cell;
+    m_freeNodes = nullptr;
+    m_nodeBlocks.clear();
     std::fill(m_colCounts.begin(), m_colCounts.end(), 0);
     std::fill(m_rowCounts.begin(), m_rowCounts.end(), 0);
     m_rowBlockCounts.fill(0);

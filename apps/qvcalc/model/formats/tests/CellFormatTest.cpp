@@ -107,6 +107,34 @@ TEST(CellFormatTable, InternsOnceAndFallsBackToEntryZero)
         EXPECT_FALSE(t.GetAt(index).HasAttributes()) << index;
 }
 
+// Cells in a row mostly take the record the one before took, and a run that changes takes
+// each record's own entry: whatever came just before, an equal record finds the entry Find
+// answers, and a record that differs in one value or in its want of a fill gets its own.
+TEST(CellFormatTable, ARunOfChangingRecordsFindsEachRecordsOwnEntry)
+{
+    FormatTables tables;
+    CSCellFormatTable& t = tables.records;
+    CSCellFormat wrapped;
+    wrapped.SetWrap(true);
+    CSCellFormat unfilled = Bold();
+    unfilled.flags |= CSCF_NOFILL;
+    const CSCellFormat records[] = {Bold(), Colour(3), Bold(false), wrapped, unfilled, CSCellFormat()};
+    const int expected[] = {1, 2, 3, 4, 5, 0};
+    const int run[] = {0, 0, 1, 0, 1, 1, 2, 0, 3, 3, 4, 0, 4, 5, 1, 5, 5, 2, 4, 3};
+    for (int k : run) {
+        SCOPED_TRACE(k);
+        const int found = t.FindOrAdd(records[k]);
+        EXPECT_EQ(found, expected[k]);
+        EXPECT_EQ(t.Find(records[k]), found);
+    }
+    EXPECT_EQ(t.GetSize(), 6);
+    // A copy of the table answers as the table does.
+    CSCellFormatTable copy(t);
+    for (int k : {5, 2, 2, 0, 4, 1})
+        EXPECT_EQ(copy.FindOrAdd(records[k]), expected[k]) << k;
+    EXPECT_EQ(copy.GetSize(), 6);
+}
+
 TEST(CellFormatTable, ScopeRestoresPreviousTablesOnThrow)
 {
     CSCellFormatTable* before = CSCellFormatTable::Current();
@@ -139,6 +167,15 @@ TEST(CellFormatRecord, MergeRules)
     single.SetLeftBorder(1);
     single.extra = 0;
 
+    CSCellFormat wrapMarked = italic;
+    wrapMarked.flags = 0;
+    wrapMarked.SetWrap(true);
+    wrapMarked.SetSpellMark(true);
+    CSCellFormat wrapOnly;
+    wrapOnly.SetWrap(true);
+    CSCellFormat unwrapped;
+    unwrapped.SetWrap(false);
+
     enum Op { MERGE, DIFFERENCE, CONFLICTS, CLEAR, COMMONS };
     struct Case {
         const char* name;
@@ -166,6 +203,15 @@ TEST(CellFormatRecord, MergeRules)
         {"clear matching", CLEAR, boldItalic, Bold(), none, CSCF_ITALIC, 0, 0},
         {"clear keeps different value", CLEAR, boldItalic, Bold(false), none, CSCF_BOLD | CSCF_ITALIC, 0, 0},
         {"clear drops other's double lines", CLEAR, dbl, dbl, none, 0, 0, 0},
+        // The attributes at the top of the word are reached as those at its foot are.
+        {"merge brings wrap and the spelling mark", MERGE, italic, wrapMarked, none,
+         CSCF_ITALIC | CSCF_WRAP | CSCF_SPELLMARK, 0, 0},
+        {"a differing mark is stored, an inherited wrap is not", DIFFERENCE, italic, wrapMarked, wrapOnly,
+         CSCF_ITALIC | CSCF_SPELLMARK, 0, 0},
+        {"a wrap on an unwrapped base is stored", DIFFERENCE, italic, wrapMarked, unwrapped,
+         CSCF_ITALIC | CSCF_WRAP | CSCF_SPELLMARK, 0, 0},
+        {"conflict on the top attribute", CONFLICTS, wrapMarked, [] { CSCellFormat f; f.SetSpellMark(false); return f; }(),
+         none, CSCF_WRAP | CSCF_SPELLMARK, 0, CSCF_SPELLMARK},
         {"commons of agreeing and differing", COMMONS, none, boldItalic,
          [] { auto f = Bold(); f.SetItalic(false); return f; }(), CSCF_BOLD, 0, 0},
     };
