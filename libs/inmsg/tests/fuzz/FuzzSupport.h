@@ -6,6 +6,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 #include "platform/win/Path.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
 
 #include <cstdint>
@@ -42,6 +43,11 @@ inline const std::string& Root()
             reg();
         CoInitialize(nullptr);
         std::atexit([] {
+            // The registry writes its changes when the process ends, after this handler (it was
+            // registered at the first change, above): written now, nothing is left to put back
+            // into the folder once it is gone.
+            for (HKEY key : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+                RegFlushKey(key);
             std::error_code ec;
             std::filesystem::remove_all(Root(), ec);
         });
