@@ -1011,7 +1011,9 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
     CSFormat format;
     CCCellValue shown;
     CCRepeatFill repeat;
-    std::u16string text = sheet->GetCellPaintText(col, row, format, shown, 1, &repeat);
+    CSFormat scratch;
+    const CSFormat& display = PaintFormat(col, row, scratch);
+    std::u16string text = sheet->GetCellPaintText(col, row, format, shown, 1, &repeat, &display);
     if (sheet->IsShowingFormulas() && cell->GetFormula()) {
         text = sheet->GetCellDisplayText(col, row);
         repeat = CCRepeatFill();

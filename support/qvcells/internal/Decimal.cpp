@@ -1,5 +1,6 @@
 #include "support/qvcells/internal/Decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,49 +8,68 @@
 
 namespace cells::dec {
 
+namespace {
+
+// The significant digits of a > 0 (finite) to at most sig (1..17) digits, trailing zeros removed,
+// into out (at least 24 chars); returns their count and sets exp to the power of ten of the first.
+int DigitChars(double a, int sig, char* out, int& exp)
+{
+    // A whole number of no more digits than asked for is its own digits (most cells hold one).
+    if (a < 9007199254740992.0 && a == std::trunc(a)) {
+        const char* end = std::to_chars(out, out + 24, static_cast<unsigned long long>(a)).ptr;
+        const int n = int(end - out);
+        if (n <= sig) {
+            exp = n - 1;
+            int kept = n;
+            while (out[kept - 1] == '0')
+                --kept;
+            return kept;
+        }
+    }
+    // "d.dddde+XX", as printf's %.*e writes it
+    char buf[64];
+    const char* end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, sig - 1).ptr;
+    const char* p = buf;
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            out[n++] = *p;
+    exp = 0;
+    if (p < end) {
+        const char* q = p + 1;
+        const bool minus = q < end && *q == '-';
+        if (q < end && (*q == '-' || *q == '+'))
+            ++q;
+        for (; q < end; ++q)
+            exp = exp * 10 + (*q - '0');
+        if (minus)
+            exp = -exp;
+    }
+    while (n > 0 && out[n - 1] == '0')
+        --n;
+    int lead = 0;
+    while (lead < n && out[lead] == '0')
+        ++lead;
+    if (lead > 0) {
+        std::copy(out + lead, out + n, out);
+        n -= lead;
+    }
+    if (n == 0)
+        exp = 0;
+    return n;
+}
+
+} // namespace
+
 Digits ToDigits(double v, int sig)
 {
     Digits d;
     if (v == 0 || !std::isfinite(v))
         return d;
     d.negative = v < 0;
-    if (sig < 1)
-        sig = 1;
-    if (sig > 17)
-        sig = 17;
-    const double a = std::fabs(v);
-    // A whole number of no more digits than asked for is its own digits (most cells hold one).
-    if (a < 9007199254740992.0 && a == std::trunc(a)) {
-        char buf[24];
-        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned long long>(a)).ptr;
-        const int n = int(end - buf);
-        if (n <= sig) {
-            const char* last = end;
-            while (last[-1] == '0')
-                --last;
-            d.digits.assign(buf, size_t(last - buf));
-            d.exp = n - 1;
-            return d;
-        }
-    }
-    // "d.dddde+XX", as printf's %.*e writes it
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, sig - 1);
-    *res.ptr = 0;
-    const char* p = buf;
-    std::string digits;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits.push_back(*p);
-    int exp = *p == 'e' ? std::atoi(p + 1) : 0;
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    size_t lead = 0;
-    while (lead < digits.size() && digits[lead] == '0')
-        ++lead;
-    digits.erase(0, lead);
-    d.digits = digits;
-    d.exp = digits.empty() ? 0 : exp;
+    char digits[24];
+    const int n = DigitChars(std::fabs(v), std::clamp(sig, 1, 17), digits, d.exp);
+    d.digits.assign(digits, size_t(n));
     return d;
 }
 
@@ -129,39 +149,41 @@ std::u16string General(double v, char16_t decimal, int sig)
 {
     if (v == 0 || !std::isfinite(v))
         return u"0";
-    Digits d = ToDigits(v, sig);
-    std::u16string out;
-    if (d.negative)
-        out.push_back(u'-');
-    if (d.exp >= 15 || d.exp < -10) {
-        out.push_back(char16_t(d.digits[0]));
-        if (d.digits.size() > 1) {
-            out.push_back(decimal);
-            for (size_t i = 1; i < d.digits.size(); ++i)
-                out.push_back(char16_t(d.digits[i]));
+    // Built in one buffer: a sign, 17 digits, a point and an exponent, or up to 15 integer
+    // digits, or "0." with 10 zeros before 15 digits.
+    char digits[24];
+    int exp = 0;
+    const int n = DigitChars(std::fabs(v), std::clamp(sig, 1, 17), digits, exp);
+    char16_t out[40];
+    int len = 0;
+    if (v < 0)
+        out[len++] = u'-';
+    if (exp >= 15 || exp < -10) {
+        out[len++] = char16_t(digits[0]);
+        if (n > 1) {
+            out[len++] = decimal;
+            for (int i = 1; i < n; ++i)
+                out[len++] = char16_t(digits[i]);
         }
-        out.push_back(u'E');
-        out.push_back(d.exp < 0 ? u'-' : u'+');
-        int e = std::abs(d.exp);
-        if (e < 10)
-            out.push_back(u'0');
-        for (char c : std::to_string(e))
-            out.push_back(char16_t(c));
-        return out;
+        out[len++] = u'E';
+        out[len++] = exp < 0 ? u'-' : u'+';
+        const int e = std::abs(exp);
+        if (e >= 100)
+            out[len++] = char16_t(u'0' + e / 100);
+        out[len++] = char16_t(u'0' + e / 10 % 10);
+        out[len++] = char16_t(u'0' + e % 10);
+        return std::u16string(out, size_t(len));
     }
-    std::string ip, fp;
-    int fracDigits = int(d.digits.size()) - 1 - d.exp;
-    Split(d, fracDigits > 0 ? fracDigits : 0, ip, fp);
-    if (ip.empty())
-        ip = "0";
-    for (char c : ip)
-        out.push_back(char16_t(c));
-    if (!fp.empty()) {
-        out.push_back(decimal);
-        for (char c : fp)
-            out.push_back(char16_t(c));
+    if (exp < 0)
+        out[len++] = u'0';
+    for (int i = 0; i <= exp; ++i)
+        out[len++] = i < n ? char16_t(digits[i]) : u'0';
+    if (n - 1 - exp > 0) {
+        out[len++] = decimal;
+        for (int i = exp + 1; i < n; ++i)
+            out[len++] = i < 0 ? u'0' : char16_t(digits[i]);
     }
-    return out;
+    return std::u16string(out, size_t(len));
 }
 
 std::u16string Shortest(double v, char16_t decimal)

@@ -230,8 +230,10 @@ public:
     // hidden formula on a protected sheet). format gets the cell's effective format with its
     // automatic text colours. An empty position gives empty texts and value. *repeat, when
     // given, gets where the value text's repeat code stands (none for a formula text).
+    // displayFormat, when given, is the cell's display format (the base format with the cell's
+    // value-driven format, as the grid's paint keeps it for its cells): it is not made again.
     std::u16string GetCellPaintText(int col, int row, CSFormat& format, CCCellValue& value, int mode,
-                                    CCRepeatFill* repeat = nullptr) const;
+                                    CCRepeatFill* repeat = nullptr, const CSFormat* displayFormat = nullptr) const;
     // A negative number in a number format of kinds 1 to 4 that asks for red negatives takes
     // text colour 9; a misspelt text, while words are checked as typed, the spelling colour
     // (16 leaves the colour alone).

@@ -363,20 +363,24 @@ void CSTable::ApplyAutomaticTextColors(const CSCell& cell, CSFormat& format)
 }
 
 std::u16string CSTable::GetCellPaintText(int col, int row, CSFormat& format, CCCellValue& value, int mode,
-                                         CCRepeatFill* repeat) const
+                                         CCRepeatFill* repeat, const CSFormat* displayFormat) const
 {
-    format = CSFormat();
     value = CCCellValue();
     if (repeat)
         *repeat = CCRepeatFill();
     const CSCell* c = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
-    GetBaseFormat(format);
-    if (!c) {
-        if (IsInBounds(col, row))
-            MergeInheritedFormat(format, col, row);
-        return {};
+    if (c && displayFormat) {
+        format = *displayFormat;
+    } else {
+        format = CSFormat();
+        GetBaseFormat(format);
+        if (!c) {
+            if (IsInBounds(col, row))
+                MergeInheritedFormat(format, col, row);
+            return {};
+        }
+        c->ApplyValueDrivenFormat(format);
     }
-    c->ApplyValueDrivenFormat(format);
     std::u16string text;
     if (c->GetFormula() && (mode == 0 || (mode == 2 && IsShowingFormulas()))) {
         WCHAR buffer[8193] = {};

@@ -530,6 +530,23 @@ TEST_F(SheetPages, PaintTextsFollowTheModeAndTakeAutomaticColours)
         m_sheet->GetCellPaintText(col, 0, f, v, 1);
         EXPECT_NE(f.Record().GetTextColor(), 9) << col;
     }
+    // The display format the grid already holds is taken as it is (not made again), and the
+    // automatic colours still go over it.
+    for (int col : {0, 1, 3}) {
+        CSFormat display, given, made;
+        m_sheet->GetBaseFormat(display);
+        m_sheet->FindCell(0, BYTE(col))->ApplyValueDrivenFormat(display);
+        CCCellValue shown;
+        EXPECT_EQ(m_sheet->GetCellPaintText(col, 0, given, shown, 1, nullptr, &display),
+                  m_sheet->GetCellPaintText(col, 0, made, v, 1))
+            << col;
+        EXPECT_EQ(given.Record().GetTextColor(), made.Record().GetTextColor()) << col;
+        EXPECT_EQ(given.Record().GetHAlign(), made.Record().GetHAlign()) << col;
+        display.Record().SetHAlign(1);
+        m_sheet->GetCellPaintText(col, 0, given, shown, 1, nullptr, &display);
+        EXPECT_EQ(given.Record().GetHAlign(), 1) << col;
+        EXPECT_EQ(given.Record().GetTextColor(), made.Record().GetTextColor()) << col;
+    }
 
     Enter(*m_sheet, 2, 0, u"=1+2");
     int kind = 0;
