@@ -223,12 +223,8 @@ BOOL CSApp::InitInstance()
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     cmdInfo.m_strFileName.TrimRight();
-    // The command line's splash flag (off for embedded and automation starts) decides; a print
-    // without a display would make and paint it for nobody.
-    const bool headlessPrint = (cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
-                                cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo) &&
-                               !qvcore::CanShowWindows();
-    const bool splash = cmdInfo.m_bShowSplash && !m_bRegisterOnly && !headlessPrint;
+    // The command line's splash flag (off for embedded and automation starts) decides.
+    const bool splash = cmdInfo.m_bShowSplash && !m_bRegisterOnly && !PrintsWithoutDisplay(cmdInfo);
     if (splash && m_pSplash->BeginLogo())
         Step("splash");
     // Every way out from here ends the splash.

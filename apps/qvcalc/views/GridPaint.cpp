@@ -923,9 +923,9 @@ struct CSGridView::CellTextContext {
 
 void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path)
 {
-    const CSDoc* sheet = GetActiveSheet();
+    CSDoc* const sheet = GetActiveSheet();
     CellTextContext pass(dc);
-    pass.sheet = const_cast<CSDoc*>(sheet);
+    pass.sheet = sheet;
     if (path == kPrinter) {
         pass.saved = SaveDC(dc);
         const RECT r = RangeToClientRect(inRange, pane);

@@ -493,13 +493,7 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
     cells::CTX& ctx = *sheet.ctx();
     // The batch's cells tell their changes as one area when it is read, not one by one (each
     // cell's notice weighed its old and new look for views that have nothing to show yet).
-    struct HeldNotices {
-        explicit HeldNotices(CSDoc& s) : sheet(s) { sheet.HoldCellNotices(); }
-        ~HeldNotices() { sheet.ReleaseCellNotices(); }
-        HeldNotices(const HeldNotices&) = delete;
-        HeldNotices& operator=(const HeldNotices&) = delete;
-        CSDoc& sheet;
-    } held(sheet);
+    const CSHeldCellNotices held(sheet);
     for (std::uint32_t i = 0; i < data->row_count(); ++i) {
         auto* row = data->row_at(i);
         const std::int64_t rowIndex = row->get_r().has() ? std::int64_t(row->get_r().value) - 1 : read.previousRow + 1;

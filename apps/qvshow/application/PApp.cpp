@@ -311,11 +311,7 @@ BOOL CPApp::InitInstance()
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     cmdInfo.m_strFileName.TrimRight();
-    // A print without a display would make and paint the splash for nobody.
-    const bool headlessPrint = (cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
-                                cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo) &&
-                               !qvcore::CanShowWindows();
-    if (cmdInfo.m_bShowSplash && !m_bRegisterOnly && !headlessPrint)
+    if (cmdInfo.m_bShowSplash && !m_bRegisterOnly && !PrintsWithoutDisplay(cmdInfo))
         m_splash->BeginLogo();
     m_nWheelMessage = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
     if (HWND wheel = FindWindowW(u"MouseZ", u"Magellan MSWHEEL"); wheel && m_nWheelMessage)

@@ -280,11 +280,7 @@ BOOL CWApp::InitInstance()
         SetMapMode(m_displayIC.GetSafeHdc(), MM_ANISOTROPIC);
     ParseCommandLine(cmdInfo);
     cmdInfo.m_strFileName.TrimRight();
-    // A print without a display would make and paint the splash for nobody.
-    const bool headlessPrint = (cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
-                                cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo) &&
-                               !qvcore::CanShowWindows();
-    const bool splash = cmdInfo.m_bShowSplash && !m_bRegisterOnly && !headlessPrint;
+    const bool splash = cmdInfo.m_bShowSplash && !m_bRegisterOnly && !PrintsWithoutDisplay(cmdInfo);
     if (splash)
         m_pSplash->BeginLogo();
 

@@ -2,6 +2,7 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/app/ServerRegistration.h"
 
+#include "libs/qvcore/app/CommandLine.h"
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/app/QVRecentFileList.h"
 #include "libs/qvcore/app/Settings.h"
@@ -63,6 +64,13 @@ BOOL CQVApp::s_bRegisterOnly = FALSE;
 
 CQVCommandLineInfo::CQVCommandLineInfo() = default;
 CQVCommandLineInfo::~CQVCommandLineInfo() = default;
+
+bool PrintsWithoutDisplay(const CCommandLineInfo& info)
+{
+    const bool print =
+        info.m_nShellCommand == CCommandLineInfo::FilePrint || info.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    return print && !qvcore::CanShowWindows();
+}
 
 void CQVCommandLineInfo::ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL bLast)
 {

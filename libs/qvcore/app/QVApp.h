@@ -44,6 +44,10 @@ public:
     BOOL m_bRegisterOnly = FALSE;
 };
 
+// Whether the command line prints with no display to show anything on: what a start shows (its
+// splash) would be made and painted for nobody.
+bool PrintsWithoutDisplay(const CCommandLineInfo& info);
+
 // The notice of message 2038: which recent list changed (1 files, 2 folders).
 struct QVRecentListNotice {
     int kind;

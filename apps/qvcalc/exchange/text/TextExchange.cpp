@@ -425,13 +425,8 @@ bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_vie
         load.Add(m_sheet);
     // The views and charts hear of the cells once, as one area, when all are in and calculated
     // (each field had told them on its own: a chart over the area read it all again each time).
-    struct Held {
-        CSTable& sheet;
-        explicit Held(CSTable& s) : sheet(s) { sheet.HoldCellNotices(); }
-        ~Held() { sheet.ReleaseCellNotices(); }
-    };
     {
-        const Held held(m_sheet);
+        const CSHeldCellNotices held(m_sheet);
         m_sheet.RunAsOneStep(CSRange{0, 0, 0, 0}, CSACT_CELLTEXT, [&] { result = ImportText(bytes); });
         load.Finish();
     }

@@ -189,3 +189,16 @@ private:
     bool m_heldChange = false;
     CSRange m_heldArea;
 };
+
+// Holds a sheet's cell notices for a scope (a load of many cells): they are told as one area
+// when it ends.
+class CSHeldCellNotices {
+public:
+    explicit CSHeldCellNotices(CSCellContainer& cells) : m_cells(cells) { m_cells.HoldCellNotices(); }
+    ~CSHeldCellNotices() { m_cells.ReleaseCellNotices(); }
+    CSHeldCellNotices(const CSHeldCellNotices&) = delete;
+    CSHeldCellNotices& operator=(const CSHeldCellNotices&) = delete;
+
+private:
+    CSCellContainer& m_cells;
+};
