@@ -479,7 +479,8 @@ function(qv_finish)
   # or poppler).
   if(TARGET qvwrite_program AND TARGET qvcalc_program AND TARGET qvshow_program)
     add_test(NAME fidelity_harness
-             COMMAND bash ${QV_ROOT}/tools/fidelity-test.sh ${CMAKE_BINARY_DIR}/bin)
+             COMMAND bash ${QV_ROOT}/tools/fidelity-test.sh ${CMAKE_BINARY_DIR}/bin
+                     $<IF:$<BOOL:${QV_SANITIZE}>,0,8192>)
     set_tests_properties(fidelity_harness PROPERTIES LABELS tools TIMEOUT 900
                          SKIP_REGULAR_EXPRESSION "^SKIP: ")
   endif()

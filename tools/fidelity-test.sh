@@ -10,7 +10,9 @@
 #   bash tools/fidelity-test.sh <bin folder>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin=$(cd "${1:?usage: fidelity-test.sh <bin folder>}" && pwd)
+bin=$(cd "${1:?usage: fidelity-test.sh <bin folder> [memory cap in MB]}" && pwd)
+# A sanitizer build reserves terabytes of shadow address space: it runs without the cap (0).
+memory=${2:-8192}
 
 # The word check's readers and comparison, on files made there (no outside program needed).
 /usr/bin/python3 "$root/tools/fidelity-words-test.py" || exit 1
@@ -225,7 +227,7 @@ PY
 head -c 300 "$work/docs/report.docx" >"$work/docs/truncated.docx"
 
 export ORVANTA_FIDELITY_CACHE="$work/cache"
-harness=(bash "$root/tools/fidelity.sh" --bin "$bin" -j 2)
+harness=(bash "$root/tools/fidelity.sh" --bin "$bin" -j 2 --memory "$memory")
 "${harness[@]}" --out "$work/out1" "$work/docs" >"$work/run1.log" 2>&1 || {
   echo "FAIL: the harness ended with an error" >&2
   cat "$work/run1.log" >&2
@@ -320,10 +322,14 @@ check("North" in text and "alpha" not in text, "book.xlsx: LibreOffice's referen
       "alone (%d references): %r" % (len(sheet_refs), text[:200]))
 talk = first.get("talk.pptx", {})
 check(talk.get("pages_lo") == "2", "talk.pptx: LibreOffice %s page(s)" % talk.get("pages_lo"))
+# LibreOffice now and then prints the damaged package's bytes as text: its side is checked only
+# when it fails, and ours must fail either way.
 trunc = first.get("truncated.docx", {})
-check(trunc.get("status") in ("fail", "lo-fail") and trunc.get("distance") == "",
-      "truncated.docx: status %s, distance %s" % (trunc.get("status"), trunc.get("distance")))
-check("LibreOffice" in trunc.get("reason", ""), "truncated.docx: reason %r" % trunc.get("reason"))
+check(trunc.get("status") in ("fail", "lo-fail"), "truncated.docx: status %s" % trunc.get("status"))
+if trunc.get("pages_lo", "") == "":
+    check(trunc.get("distance") == "" and "LibreOffice" in trunc.get("reason", ""),
+          "truncated.docx: unprinted by LibreOffice, but distance %r, reason %r"
+          % (trunc.get("distance"), trunc.get("reason")))
 
 # Ranked worst first; the unscored (LibreOffice prints nothing) last.
 with open(os.path.join(work, "out1", "results.tsv"), encoding="utf-8") as f:
