@@ -195,10 +195,12 @@ void add_notes(IOCONTEXT& into, IOCONTEXT& from)
         into.note(std::move(line));
 }
 
-// Batches read ahead: the part is parsed and each batch read into its objects on a thread of its
-// own, while the calling thread runs begin and take, in the order and with the outcome of a read
-// on one thread. The reading thread touches the load's io scope only while the calling thread
-// waits for it, or for names and text outside the batches, which take never asks for.
+// Batches read ahead: the part is parsed on a thread of its own and each batch read into its
+// objects on another, while the calling thread runs begin and take, in the order and with the
+// outcome of a read on one thread. Parsing is about as costly as reading the nodes into objects:
+// each on a thread keeps the calling thread, which makes the cells, from waiting. The parsing
+// thread touches the load's io scope only while the calling thread waits for it, or for names
+// and text outside the batches, which neither take nor the batches' reading asks for.
 class ReadAhead {
 public:
     ReadAhead(IOSCOPE* io, Source& source, const batches& in) : io_(io), source_(source), in_(in)
@@ -218,15 +220,21 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // False when no thread could be made; nothing is read then.
+    // False when the threads could not be made; nothing is read then.
     bool start()
     {
         if (g_thread_failure)
             return false;
         prepare_reading_threads();
         try {
-            thread_ = std::thread([this] { read(); });
+            typer_ = std::thread([this] { type(); });
         } catch (const std::system_error&) {
+            return false;
+        }
+        try {
+            parser_ = std::thread([this] { read(); });
+        } catch (const std::system_error&) {
+            stop();
             return false;
         }
         return true;
@@ -254,14 +262,14 @@ public:
                 }
                 lock.lock();
                 answer_ = ok;
-                to_reader_.notify_one();
+                to_parser_.notify_one();
                 continue;
             }
             if (ready_.empty())
                 break; // done
             taking_ = std::move(ready_.front());
             ready_.pop_front();
-            to_reader_.notify_one();
+            to_typer_.notify_one();
             lock.unlock();
             Batch* batch = taking_.get();
             add_notes(*c, batch->ctx);
@@ -301,14 +309,16 @@ public:
     }
 
 private:
-    // A batch read ahead: its scope and object (null when the batches' type has none), what its
-    // reading noted, why an element failed, the line it ends on, or what its reading threw.
+    // A batch read ahead: its scope, its nodes until they are read, its object (null when the
+    // batches' type has none), what its reading noted, why an element failed, the line it ends
+    // on, or what its reading threw.
     struct Batch {
         Batch() = default;
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
         ~Batch() { destroy(scope); }
         IOSCOPE* scope = nullptr;
+        TreeNode* nodes = nullptr;
         A_CT_base* object = nullptr;
         IOCONTEXT ctx;
         std::string why;
@@ -316,7 +326,7 @@ private:
         std::exception_ptr thrown;
     };
 
-    // The reading thread.
+    // The parsing thread.
     void read()
     {
         TreeNode* tree = nullptr;
@@ -330,7 +340,11 @@ private:
         }
         // The batch being read when the read stopped goes unread, as on one thread.
         destroy(std::exchange(current_, nullptr));
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        // The batches handed over are read first: the outcome comes after them.
+        parsed_ = true;
+        to_typer_.notify_one();
+        to_parser_.wait(lock, [this] { return typer_done_; });
         for (IOSCOPE* scope : std::exchange(spent_, {}))
             destroy(scope);
         tree_ = tree;
@@ -341,13 +355,57 @@ private:
         to_taker_.notify_one();
     }
 
+    // The thread that reads the batches' nodes into their objects, in the order parsed.
+    void type()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            to_typer_.wait(lock, [this] { return stop_ || !parsed_queue_.empty() || parsed_; });
+            if (stop_ || parsed_queue_.empty())
+                break;
+            std::unique_ptr<Batch> batch = std::move(parsed_queue_.front());
+            parsed_queue_.pop_front();
+            typing_ = true;
+            to_parser_.notify_one();
+            lock.unlock();
+            try {
+                batch->object = read_batch(batch->scope, &batch->ctx, batch->nodes, in_.type_id, batch->why);
+            } catch (...) {
+                batch->thrown = std::current_exception();
+            }
+            batch->nodes = nullptr;
+            // On one thread, a batch without an object or whose reading threw is the last.
+            const bool more = batch->object && !batch->thrown;
+            lock.lock();
+            to_typer_.wait(lock, [this] { return stop_ || ready_.size() < in_.ahead; });
+            typing_ = false;
+            // Stopped, the batch is freed with those not taken, once the threads have ended.
+            ready_.push_back(std::move(batch));
+            if (stop_)
+                break;
+            to_taker_.notify_one();
+            to_parser_.notify_one(); // a head may wait for the batches before it
+            if (!more) {
+                last_typed_ = true;
+                break;
+            }
+        }
+        typing_ = false;
+        typer_done_ = true;
+        to_parser_.notify_one();
+    }
+
     bool hand_head(TreeNode* head)
     {
         std::unique_lock lock(mutex_);
+        // The batches before the head reach the calling thread first.
+        to_parser_.wait(lock, [this] { return stop_ || last_typed_ || (parsed_queue_.empty() && !typing_); });
+        if (stop_ || last_typed_)
+            return false;
         answer_.reset();
         head_ = head;
         to_taker_.notify_one();
-        to_reader_.wait(lock, [this] { return answer_.has_value() || stop_; });
+        to_parser_.wait(lock, [this] { return answer_.has_value() || stop_; });
         return answer_.value_or(false) && !stop_;
     }
 
@@ -367,44 +425,38 @@ private:
     {
         auto batch = std::make_unique<Batch>();
         batch->scope = std::exchange(current_, nullptr);
+        batch->nodes = nodes;
         batch->line = line;
-        try {
-            batch->object = read_batch(batch->scope, &batch->ctx, nodes, in_.type_id, batch->why);
-        } catch (...) {
-            batch->thrown = std::current_exception();
-        }
-        // On one thread, a batch without an object or whose reading threw is the last.
-        const bool more = batch->object && !batch->thrown;
         {
             std::unique_lock lock(mutex_);
-            to_reader_.wait(lock, [this] { return stop_ || ready_.size() < in_.ahead; });
-            if (!stop_) {
-                ready_.push_back(std::move(batch));
-                to_taker_.notify_one();
+            to_parser_.wait(lock, [this] { return stop_ || last_typed_ || parsed_queue_.empty(); });
+            if (!stop_ && !last_typed_) {
+                parsed_queue_.push_back(std::move(batch));
+                to_typer_.notify_one();
             }
         }
         if (batch)
-            return false; // not taken: freed here, where it was made
-        return free_spent() && more;
+            return false; // not handed over: freed here, where it was made
+        return free_spent();
     }
 
-    // Frees the scopes of the batches taken; false once the calling thread wants no more.
+    // Frees the scopes of the batches taken; false once no more batches are wanted.
     bool free_spent()
     {
         std::vector<IOSCOPE*> spent;
         {
             std::lock_guard lock(mutex_);
             if (spent_.empty())
-                return !stop_;
+                return !stop_ && !last_typed_;
             spent.swap(spent_);
         }
         for (IOSCOPE* scope : spent)
             destroy(scope);
         std::lock_guard lock(mutex_);
-        return !stop_;
+        return !stop_ && !last_typed_;
     }
 
-    // A taken batch's scope: freed on the reading thread while it runs (where scopes are made),
+    // A taken batch's scope: freed on the parsing thread while it runs (where scopes are made),
     // else at once.
     void spend(IOSCOPE* scope, std::unique_lock<std::mutex>& lock)
     {
@@ -417,18 +469,21 @@ private:
         lock.lock();
     }
 
-    // Stops the reading thread and frees the batches it read that were not taken.
+    // Stops the threads and frees the batches they read that were not taken.
     void stop()
     {
-        if (!thread_.joinable())
-            return;
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        to_reader_.notify_all();
-        thread_.join();
+        to_parser_.notify_all();
+        to_typer_.notify_all();
+        if (parser_.joinable())
+            parser_.join();
+        if (typer_.joinable())
+            typer_.join();
         taking_.reset();
+        parsed_queue_.clear();
         ready_.clear();
         for (IOSCOPE* scope : std::exchange(spent_, {}))
             destroy(scope);
@@ -445,22 +500,29 @@ private:
     const batches& in_;
     reader_options options_; // made on the calling thread: the limits as they are now
     batch_hook hook_;
-    std::thread thread_;
-    IOSCOPE* current_ = nullptr; // the reading thread's batch being read
+    std::thread typer_;
+    std::thread parser_;
+    IOSCOPE* current_ = nullptr; // the parsing thread's batch being parsed
     std::unique_ptr<Batch> taking_; // the calling thread's batch being taken
 
     std::mutex mutex_; // guards what follows
     std::condition_variable to_taker_;
-    std::condition_variable to_reader_;
+    std::condition_variable to_typer_;
+    std::condition_variable to_parser_;
     TreeNode* head_ = nullptr;     // a head waiting for begin
     std::optional<bool> answer_;   // begin's answer to it
+    std::deque<std::unique_ptr<Batch>> parsed_queue_; // parsed, waiting to be read into objects
+    bool typing_ = false;          // the typing thread holds a batch
+    bool last_typed_ = false;      // a batch whose reading failed was handed on: no more are read
+    bool parsed_ = false;          // the parsing thread handed its last batch
+    bool typer_done_ = false;
     std::deque<std::unique_ptr<Batch>> ready_;
-    std::vector<IOSCOPE*> spent_;  // scopes of taken batches, for the reading thread to free
+    std::vector<IOSCOPE*> spent_;  // scopes of taken batches, for the parsing thread to free
     bool stop_ = false;
-    bool done_ = false;            // the reading thread ended: what follows holds its outcome
+    bool done_ = false;            // the parsing thread ended: what follows holds its outcome
     TreeNode* tree_ = nullptr;
     std::string error_;
-    std::exception_ptr thrown_;    // also, before done_, the reading thread's own
+    std::exception_ptr thrown_;    // also, before done_, the parsing thread's own
 };
 } // namespace
 

@@ -34,11 +34,11 @@ struct batches {
     std::u16string_view local;   // an element under the document element, in its namespace
     std::uint32_t type_id = 0;   // the element's type
     std::uint32_t size = 256;    // children a batch
-    // Batches read ahead: with more than 0, the part is parsed and each batch read into its
-    // objects on a thread of its own, up to this many waiting, while take runs on the calling
-    // thread (begin too, the reading thread waiting). take must then use neither the io scope
-    // of the load nor what the source reads from; scope is called and batch scopes destroyed on
-    // the reading thread. The calls of begin and take, the batches and the outcome are those of
+    // Batches read ahead: with more than 0, the part is parsed on a thread of its own and each
+    // batch read into its objects on another, up to this many waiting, while take runs on the
+    // calling thread (begin too, the reading threads waiting). take must then use neither the io
+    // scope of the load nor what the source reads from; scope is called and batch scopes
+    // destroyed on the parsing thread. The calls of begin and take, the batches and the outcome are those of
     // a read on one thread, which is also what a thread that cannot be made gives.
     std::uint32_t ahead = 0;
     // When the element starts: the document element read up to it, an object of the root's type.

@@ -874,9 +874,9 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
     rows.local = u"sheetData";
     rows.type_id = msox::ids::sml::CT_SheetData;
     rows.size = CSOOXMLContext::kRowsABatch;
-    // The part is parsed and its rows read into their objects on a thread of their own, while
+    // The part is parsed and its rows read into their objects on threads of their own, while
     // this one makes the cells of the batch before: ReadRows touches neither the package nor
-    // r.io's scope, and BeginSheet runs while that thread waits.
+    // r.io's scope, and BeginSheet runs while those threads wait.
     rows.ahead = 2;
     rows.begin = [&](xmlbind::impl::A_CT_base* head) {
         BeginSheet(static_cast<sml::C_CT_Worksheet*>(head), read, n);

@@ -282,6 +282,7 @@ struct BatchRun {
     int throw_at = -1;         // the batch whose take throws
     int refuse_at = -1;        // the batch whose take answers false
     bool refuse_begin = false;
+    bool no_type = false;      // the batches' type is one no scope makes: their reading fails
     xmlbind::Source* source = nullptr;
 };
 
@@ -291,7 +292,7 @@ void load_in_batches(Batched& batched, const std::string& xml, const BatchRun& r
     const std::thread::id caller = std::this_thread::get_id();
     xmlbind::sax::batches in;
     in.local = u"list";
-    in.type_id = generic_element_id;
+    in.type_id = run.no_type ? 0xFFFFFFF0u : generic_element_id;
     in.size = run.size;
     in.ahead = run.ahead;
     in.begin = [&](A_CT_base* head) {
@@ -467,6 +468,7 @@ struct AheadCase {
     std::size_t slice = 0;     // read from a source this many bytes at a time (0: from a stream)
     std::size_t fail_at = std::string::npos; // the source breaks there
     std::uint64_t max_bytes = 0; // the part's size limit (0: as it is)
+    bool no_type = false;      // the batches cannot be read into objects
 };
 
 // The case read with `ahead` batches read ahead; a throw from take is kept as the error.
@@ -481,6 +483,7 @@ void run_case(Batched& b, const AheadCase& c, std::uint32_t ahead)
     run.refuse_at = c.refuse_at;
     run.throw_at = c.throw_at;
     run.refuse_begin = c.refuse_begin;
+    run.no_type = c.no_type;
     run.source = source ? &*source : nullptr;
     const xmlbind::parse_limits saved = xmlbind::default_parse_limits();
     if (c.max_bytes)
@@ -520,6 +523,8 @@ std::vector<AheadCase> ahead_cases()
         {"no element of batches", "<root xmlns='urn:known'><head/></root>", 3},
         {"an empty element of batches", "<root xmlns='urn:known'><list/><tail/></root>", 3},
         {"a document element of another kind", "<root xmlns='urn:other'><list>" + items(0, 50) + "</list></root>", 3},
+        {"batches that cannot be read into objects", xml, 7, -1, -1, false, 0, std::string::npos, 0, true},
+        {"the same, with a second element of batches", two, 6, -1, -1, false, 0, std::string::npos, 0, true},
     };
 }
 
@@ -550,10 +555,11 @@ TEST(Reader, BatchesReadAheadComeAsOnOneThread)
             Batched b;
             run_case(b, c, ahead);
             expect_same(b, one, name);
-            // The batches were read elsewhere, and no more of them exist at once than are waiting,
-            // being read, being taken and being freed.
+            // The batches were read elsewhere, and no more of them exist at once than are being
+            // parsed, waiting to be read into objects, being read, waiting, being taken and being
+            // freed.
             EXPECT_TRUE(b.scopes_elsewhere || one.batches.empty()) << name;
-            EXPECT_LE(b.most_live, int(2 * ahead + 2)) << name;
+            EXPECT_LE(b.most_live, int(2 * ahead + 4)) << name;
         }
     }
     // What the cases check: each outcome occurs.
@@ -572,6 +578,7 @@ TEST(Reader, BatchesReadAheadComeAsOnOneThread)
     EXPECT_EQ(outcome("the source breaks halfway"), "the source broke");
     EXPECT_EQ(outcome("malformed halfway").rfind("malformed XML", 0), 0u) << outcome("malformed halfway");
     EXPECT_EQ(outcome("the part passes its limit").rfind("the part is larger than", 0), 0u);
+    EXPECT_EQ(outcome("batches that cannot be read into objects"), "no type for the batches' element");
 }
 
 // A thread that cannot be made leaves the read on the calling thread, with the same outcome.
@@ -613,8 +620,9 @@ TEST(Reader, BatchesReadAheadStopSoonAfterARefusal)
                 EXPECT_FALSE(b.loaded);
                 EXPECT_EQ(b.calls.size(), std::size_t(refuse_at) + 2) << refuse_at;
                 EXPECT_EQ(b.live, 0);
-                // Taken, waiting, read while one waits for room and one more begun.
-                EXPECT_LE(source.read(), (std::size_t(refuse_at) + ahead + 4) * per_batch + 64) << refuse_at;
+                // Taken, waiting, being read into objects, waiting for that, parsed while one
+                // waits for room and one more begun.
+                EXPECT_LE(source.read(), (std::size_t(refuse_at) + ahead + 6) * per_batch + 64) << refuse_at;
             }
         }
     }
