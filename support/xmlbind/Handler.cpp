@@ -216,8 +216,23 @@ void IMP_io_base::unknown_child_element(IOCONTEXT* ctx, A_node* element)
 bool IMP_io_base::read_element(IOCONTEXT* ctx, A_node* element, A_CT_base* object)
 {
     bind_read(ctx, object, element);
-    chain_of chain(this);
     IMP_io_base* self = implementation();
+    if (!base_) {
+        // Most types extend none: every attribute and child goes to the handler itself.
+        const A_attributes& attrs = element->attributes();
+        for (std::uint32_t i = 0; i < attrs.count(); ++i) {
+            const A_attribute* a = attrs.item(i);
+            if (!self->read_attribute(ctx, *a))
+                unknown_attribute(ctx, *a);
+        }
+        for (std::uint32_t i = 0; i < element->child_count(); ++i) {
+            A_node* child = element->child(i);
+            if (!self->start_child_element(ctx, child))
+                unknown_child_element(ctx, child);
+        }
+        return self->read_text(ctx);
+    }
+    chain_of chain(this);
     const A_attributes& attrs = element->attributes();
     for (std::uint32_t i = 0; i < attrs.count(); ++i) {
         const A_attribute* a = attrs.item(i);
