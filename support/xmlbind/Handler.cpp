@@ -307,7 +307,12 @@ void link_element_node(A_node* element, A_CT_base* object)
     A_CT_info& info = object->info();
     info.name = &element->name();
     info.element = element;
-    // Only an xml:space on the element itself is recorded (and written back).
+    // Only an xml:space on the element itself is recorded (and written back). A parsed element
+    // with no xml:space in force has none of its own: its attributes are not looked through.
+    if (!element->is_output() && element->space().empty()) {
+        element->link(&info);
+        return;
+    }
     const A_attributes& attrs = element->attributes();
     for (std::uint32_t i = 0; i < attrs.count(); ++i) {
         const A_attribute* a = attrs.item(i);
