@@ -28,11 +28,32 @@ std::u16string qualified(std::u16string_view uri, std::u16string_view local)
     return s;
 }
 
-// Parses with the simple type of the id; a type the scope lacks gives an absent value.
-st_value parse_with(STSCOPE* scope, std::uint32_t st_id, value_form form, std::u16string_view text)
+// A value parsed on the read side, kept for the thread: its text keeps its room from value to
+// value (a cell's reference and formula are parsed for every cell). Nothing a value is parsed by
+// calls back into a handler, and it is used up before the next parse.
+thread_local st_value* t_read_value __attribute__((tls_model("initial-exec"))) = nullptr;
+
+struct ReadValueRelease {
+    std::unique_ptr<st_value> owned;
+    ~ReadValueRelease() { t_read_value = nullptr; }
+};
+
+thread_local ReadValueRelease t_read_value_release;
+
+// Parses with the simple type of the id; a type the scope lacks gives an absent value. The value
+// starts as a new one would (absent, zero, no flag, empty text) and is valid until the next call.
+const st_value& parse_with(STSCOPE* scope, std::uint32_t st_id, value_form form, std::u16string_view text)
 {
-    st_value v;
+    if (!t_read_value) {
+        t_read_value_release.owned = std::make_unique<st_value>();
+        t_read_value = t_read_value_release.owned.get();
+    }
+    st_value& v = *t_read_value;
     v.form = form;
+    v.failed = true;
+    v.flag = 0;
+    v.n.u = 0;
+    v.s.clear();
     if (A_ST_base* st = scope->simple_type(st_id))
         st->parse(v, text);
     v.form = form;
@@ -165,11 +186,14 @@ IMP_io_table::~IMP_io_table() = default;
 
 bool IMP_io_table::read_attribute(IOCONTEXT* ctx, const A_attribute& attribute)
 {
+    // The name once, compared in line with each of the type's (as is_named compares it): a cell's
+    // attributes are each matched against several names.
+    const qname& name = attribute.name();
     for (std::uint16_t i = 0; i < desc_->attr_count; ++i) {
         const attr_desc& a = desc_->attrs[i];
-        if (!attribute.is_named(a.uri, a.local))
+        if (!same_text(name.local, a.local) || !same_text(name.uri, a.uri))
             continue;
-        st_value v = parse_with(st_scope(), a.st_id, a.form, attribute.value());
+        const st_value& v = parse_with(st_scope(), a.st_id, a.form, attribute.value());
         if (v.failed && ctx) {
             ++ctx->dropped_values;
             std::u16string line = u"dropped value \"";
@@ -184,13 +208,13 @@ bool IMP_io_table::read_attribute(IOCONTEXT* ctx, const A_attribute& attribute)
     return false;
 }
 
-bool IMP_io_table::matches(const particle_desc& p, const A_node* element, std::uint32_t& alt) const
+bool IMP_io_table::matches(const particle_desc& p, const qname& name, std::uint32_t& alt) const
 {
     if (p.kind == particle_kind::wildcard)
         return false;
     for (std::uint16_t k = 0; k < p.alt_count; ++k) {
         const alt_desc& a = desc_->alts[p.first_alt + k];
-        if (element->is_named(a.uri, a.local)) {
+        if (same_text(name.local, a.local) && same_text(name.uri, a.uri)) {
             alt = k;
             return true;
         }
@@ -224,7 +248,7 @@ void IMP_io_table::take(IOCONTEXT* ctx, const particle_desc& p, std::uint32_t k,
     if (alt.form != value_form::none) {
         // A simple-content element: its text is the value; its own attributes and children are not read.
         link_element_node(element, child);
-        st_value v = parse_with(st_scope(), alt.type_id, alt.form, element->text());
+        const st_value& v = parse_with(st_scope(), alt.type_id, alt.form, element->text_view());
         if (v.failed && ctx) {
             ++ctx->dropped_values;
             ctx->note(u"dropped the value of " + qualified(alt.uri, alt.local));
@@ -239,16 +263,17 @@ bool IMP_io_table::start_child_element(IOCONTEXT* ctx, A_node* element)
 {
     const std::int32_t count = desc_->particle_count;
     std::uint32_t alt = 0;
+    const qname& name = element->name();
     // Particles at or after the position first, moving on to a match; then all, without moving.
     for (std::int32_t k = position_; k < count; ++k) {
-        if (matches(desc_->particles[k], element, alt)) {
+        if (matches(desc_->particles[k], name, alt)) {
             position_ = k;
             take(ctx, desc_->particles[k], alt, element);
             return true;
         }
     }
     for (std::int32_t k = 0; k < position_ && k < count; ++k) {
-        if (matches(desc_->particles[k], element, alt)) {
+        if (matches(desc_->particles[k], name, alt)) {
             take(ctx, desc_->particles[k], alt, element);
             return true;
         }
@@ -272,7 +297,7 @@ bool IMP_io_table::read_text(IOCONTEXT*)
 {
     if (!desc_->text_st)
         return false;
-    st_value v = parse_with(st_scope(), desc_->text_st, desc_->text_form, element()->text());
+    const st_value& v = parse_with(st_scope(), desc_->text_st, desc_->text_form, element()->text_view());
     read_object()->value_set(desc_->text_offset, desc_->text_form, v);
     return true;
 }

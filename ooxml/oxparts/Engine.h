@@ -27,7 +27,8 @@ public:
     std::int32_t sequence_position() const { return position_; }
 
 private:
-    bool matches(const xmlbind::impl::particle_desc& p, const xmlbind::impl::A_node* element, std::uint32_t& alt) const;
+    // The element's name taken once for all particles (is_named compares the same views).
+    bool matches(const xmlbind::impl::particle_desc& p, const xmlbind::impl::qname& name, std::uint32_t& alt) const;
     void take(xmlbind::impl::IOCONTEXT* ctx, const xmlbind::impl::particle_desc& p, std::uint32_t alt,
               xmlbind::impl::A_node* element);
     void write_item(xmlbind::impl::IOCONTEXT* ctx, const xmlbind::impl::alt_desc& alt, xmlbind::impl::A_CT_base* item);

@@ -216,8 +216,23 @@ void IMP_io_base::unknown_child_element(IOCONTEXT* ctx, A_node* element)
 bool IMP_io_base::read_element(IOCONTEXT* ctx, A_node* element, A_CT_base* object)
 {
     bind_read(ctx, object, element);
-    chain_of chain(this);
     IMP_io_base* self = implementation();
+    if (!base_) {
+        // Most types extend none: every attribute and child goes to the handler itself.
+        const A_attributes& attrs = element->attributes();
+        for (std::uint32_t i = 0; i < attrs.count(); ++i) {
+            const A_attribute* a = attrs.item(i);
+            if (!self->read_attribute(ctx, *a))
+                unknown_attribute(ctx, *a);
+        }
+        for (std::uint32_t i = 0; i < element->child_count(); ++i) {
+            A_node* child = element->child(i);
+            if (!self->start_child_element(ctx, child))
+                unknown_child_element(ctx, child);
+        }
+        return self->read_text(ctx);
+    }
+    chain_of chain(this);
     const A_attributes& attrs = element->attributes();
     for (std::uint32_t i = 0; i < attrs.count(); ++i) {
         const A_attribute* a = attrs.item(i);
@@ -292,7 +307,12 @@ void link_element_node(A_node* element, A_CT_base* object)
     A_CT_info& info = object->info();
     info.name = &element->name();
     info.element = element;
-    // Only an xml:space on the element itself is recorded (and written back).
+    // Only an xml:space on the element itself is recorded (and written back). A parsed element
+    // with no xml:space in force has none of its own: its attributes are not looked through.
+    if (!element->is_output() && element->space().empty()) {
+        element->link(&info);
+        return;
+    }
     const A_attributes& attrs = element->attributes();
     for (std::uint32_t i = 0; i < attrs.count(); ++i) {
         const A_attribute* a = attrs.item(i);

@@ -85,6 +85,8 @@ public:
     virtual const A_attributes& attributes() const = 0;
     // Parsed nodes: the character data directly inside the element, in order.
     virtual std::u16string text() const = 0;
+    // The same text without a copy; valid while the node is unchanged.
+    virtual std::u16string_view text_view() const = 0;
     // Output nodes: the text content (replaces what was set before). Parsed nodes ignore it.
     virtual void set_text(std::u16string_view text) = 0;
 

@@ -230,6 +230,30 @@ TEST(Namespaces, ValuesThatDoNotParseLeaveNoEmptyAttribute)
               oxparts_test::canonical_of("<worksheet " + S + "><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>"));
 }
 
+// Values are read one after another into the same place: each is read on its own, a long text
+// followed by a short one, a value that does not parse after one that did and the other way round.
+TEST(Namespaces, EachValueIsReadOnItsOwn)
+{
+    Session s;
+    const std::string formula = "SUM(" + std::string(60, 'A') + "1:B2)";
+    const std::string in = "<worksheet " + S + "><sheetData><row r='1'>"
+                           "<c r='A1' t='str' s='3' ph='1'><f>" + formula + "</f><v>long text " + std::string(40, 'v') + "</v></c>"
+                           "<c r='B1' t='bogus' s='-1' ph='maybe'><f>C1</f><v>x</v></c>"
+                           "<c r='C1' t='n' s='7'><v>2.5</v></c>"
+                           "<c t='e' ph='0'><f t='bogus'>D1</f><v></v></c>"
+                           "</row></sheetData></worksheet>";
+    const std::string out = "<worksheet " + S + "><sheetData><row r='1'>"
+                            "<c r='A1' t='str' s='3' ph='1'><f>" + formula + "</f><v>long text " + std::string(40, 'v') + "</v></c>"
+                            "<c r='B1'><f>C1</f><v>x</v></c>"
+                            "<c r='C1' t='n' s='7'><v>2.5</v></c>"
+                            "<c t='e' ph='0'><f>D1</f><v/></c>"
+                            "</row></sheetData></worksheet>";
+    auto* ws = static_cast<s::C_CT_Worksheet*>(s.load(ids::sml::CT_Worksheet, in));
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(s.ctx.dropped_values, 4u) << "t, s and ph of the second cell, t of the last formula";
+    EXPECT_EQ(oxparts_test::canonical_of(s.save(ws)), oxparts_test::canonical_of(out));
+}
+
 struct Edge {
     const char* name;
     std::uint32_t type;
@@ -262,6 +286,9 @@ TEST(Namespaces, EdgeCasesOfTheHandlers)
          "<c " + S + " r='A1'><f t='shared' ref='A1:A3' si='0'>B1*2</f><v/></c>"},
         {"a defined name keeps its preserved blanks", ids::sml::CT_DefinedNames,
          "<definedNames " + S + "><definedName name='a' xml:space='preserve'> x </definedName></definedNames>", ""},
+        {"xml:space kept where it is written, not where it is only in force", ids::sml::CT_Rst,
+         "<si " + S + " xml:space='preserve'><t> a </t><r><t xml:space='default'> b </t></r><rPh sb='0' eb='1'>"
+         "<t xml:space='preserve'> c </t></rPh></si>", ""},
         {"shared string text before its runs", ids::sml::CT_Rst,
          "<si " + S + "><r><rPr><sz val='9'/><b/><sz val='10'/></rPr><t>a</t></r><t>b</t></si>",
          "<si " + S + "><t>b</t><r><rPr><sz val='9'/><b/><sz val='10'/></rPr><t>a</t></r></si>"},

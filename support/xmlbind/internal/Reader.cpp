@@ -408,32 +408,56 @@ struct Reader {
                 return fail("no memory for a batch of elements");
             scope = batch_scope;
         }
-        void* memory = scope->allocate_aligned(sizeof(TreeNode), alignof(TreeNode));
+        // The node, its table of attributes, the attributes and their values (widened straight
+        // into it, no more units than bytes) in one piece of the scope's memory. When a value is
+        // too long to be read, each value takes its own piece, so that no room is taken for the
+        // one refused below.
+        static_assert(sizeof(TreeNode) % alignof(const ParsedAttr*) == 0 && alignof(const ParsedAttr*) <= alignof(TreeNode));
+        static_assert(sizeof(const ParsedAttr*) % alignof(ParsedAttr) == 0 && alignof(ParsedAttr) <= alignof(TreeNode));
+        static_assert(sizeof(ParsedAttr) % alignof(char16_t) == 0);
+        const std::size_t most = options.limits.max_attribute_length;
+        const auto attr_count = static_cast<std::size_t>(nb_attributes);
+        std::size_t value_bytes = 0;
+        bool values_apart = false;
+        for (int i = 0; i < nb_attributes; ++i) {
+            const auto bytes = static_cast<std::size_t>(attributes[5 * i + 4] - attributes[5 * i + 3]);
+            if (bytes / 3 > most) {
+                values_apart = true;
+                value_bytes = 0;
+                break;
+            }
+            value_bytes += bytes;
+        }
+        const std::size_t fixed = sizeof(TreeNode) + attr_count * (sizeof(const ParsedAttr*) + sizeof(ParsedAttr));
+        auto* memory = static_cast<unsigned char*>(
+            scope->allocate_aligned(fixed + value_bytes * sizeof(char16_t), alignof(TreeNode)));
+        char16_t* value_room = reinterpret_cast<char16_t*>(memory + fixed);
         auto* node = new (memory) TreeNode(name_of(uri, prefix, local), parent_node, false);
         node->set_scope(scope);
+        auto** attr_table = reinterpret_cast<const ParsedAttr**>(memory + sizeof(TreeNode));
+        auto* attrs = nb_attributes ? reinterpret_cast<ParsedAttr*>(attr_table + attr_count) : nullptr;
+        node->use_attribute_room(nb_attributes ? attr_table : nullptr, static_cast<std::uint32_t>(nb_attributes));
         for (int i = 0; i < nb_namespaces; ++i)
             node->add_ns_decl(copy(to_utf16(namespaces[2 * i])), copy(to_utf16(namespaces[2 * i + 1])));
 
         bool preserve = parent_node ? stack[parent_target].preserve : false;
         std::u16string_view space = parent_node ? parent_node->space() : std::u16string_view();
-        node->reserve_attributes(static_cast<std::uint32_t>(nb_attributes));
-        // The attributes in one piece of the scope's memory, their values widened straight into it.
-        auto* attrs = nb_attributes ? static_cast<ParsedAttr*>(scope->allocate_aligned(
-                                          sizeof(ParsedAttr) * static_cast<std::size_t>(nb_attributes), alignof(ParsedAttr)))
-                                    : nullptr;
         for (int i = 0; i < nb_attributes; ++i) {
             const xmlChar** a = attributes + 5 * i;
             const char* auri = reinterpret_cast<const char*>(a[2]);
             if (auri && (is_mce(auri) || (is_ignorable(auri) && !understood(auri))))
                 continue;
             const std::size_t bytes = static_cast<std::size_t>(a[4] - a[3]);
-            const std::size_t most = options.limits.max_attribute_length;
             // No fewer units than a third of the bytes: a value that long is refused unread.
             if (bytes / 3 > most)
                 return fail_at("an attribute value longer than " + std::to_string(most));
             std::u16string_view stored;
             if (bytes) {
-                auto* units = static_cast<char16_t*>(scope->allocate_aligned(bytes * sizeof(char16_t), alignof(char16_t)));
+                char16_t* units = value_room;
+                if (values_apart)
+                    units = static_cast<char16_t*>(scope->allocate_aligned(bytes * sizeof(char16_t), alignof(char16_t)));
+                else
+                    value_room += bytes;
                 stored = std::u16string_view(units, widen_utf8(units, a[3], bytes));
             }
             if (stored.size() > most)

@@ -91,6 +91,7 @@ public:
     A_attributes& attributes() override { return *this; }
     const A_attributes& attributes() const override { return *this; }
     std::u16string text() const override;
+    std::u16string_view text_view() const override { return text_; }
     void set_text(std::u16string_view text) override;
     void link(A_CT_info* record) override { linked_ = record; }
     A_CT_info* linked() const override { return linked_; }
@@ -114,6 +115,12 @@ public:
                         std::u16string_view local) override;
     void add_attribute(const ParsedAttr* attr) { attrs_.push(scope_, attr); }
     void reserve_attributes(std::uint32_t n) { attrs_.reserve(scope_, n); }
+    // Room for n attributes made with the node (before any is added).
+    void use_attribute_room(const ParsedAttr** room, std::uint32_t n)
+    {
+        attrs_.items = room;
+        attrs_.capacity = n;
+    }
     void reserve_children(std::uint32_t elements, std::uint32_t content)
     {
         children_.reserve(scope_, elements);

@@ -524,6 +524,7 @@ public:
     A_attributes& attributes() override { return *this; }
     const A_attributes& attributes() const override { return *this; }
     std::u16string text() const override { return text_; }
+    std::u16string_view text_view() const override { return text_; }
     void set_text(std::u16string_view text) override { em_->set_text(this, text, false); }
     void link(A_CT_info* record) override { linked_ = record; }
     A_CT_info* linked() const override { return linked_; }

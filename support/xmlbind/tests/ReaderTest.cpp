@@ -222,6 +222,52 @@ TEST(Reader, AppliesMarkupCompatibility)
     }
 }
 
+// An element's attribute values share one piece of memory with the element: each keeps its own
+// units whatever the widths of the others, values left out by markup compatibility take none, and
+// a value too long for the limit is refused whatever comes before it. The text of a node reads
+// the same as a view and as a copy.
+TEST(Reader, KeepsEachAttributeValueAndTextApart)
+{
+    xmlbind::parse_limits saved = xmlbind::default_parse_limits();
+    xmlbind::default_parse_limits().max_attribute_length = 12;
+    const std::string ns = "xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006' xmlns:u='urn:unknown'";
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::vector<std::u16string> values; // of the document element; the text after them
+        std::u16string text;
+        const char* refused; // part of the error text, or null
+    };
+    const Case cases[] = {
+        {"widths side by side",
+         "<r " + ns + " a='' b='x' c='\xc3\xa9\xc3\xa9' d='\xe4\xb8\xadz' e='\xf0\x9f\x98\x80' f='abcdefghijkl'>t</r>",
+         {u"", u"x", u"\u00e9\u00e9", u"\u4e2dz", u"\U0001F600", u"abcdefghijkl"}, u"t", nullptr},
+        {"left-out values between kept ones",
+         "<r " + ns + " a='1' mc:Ignorable='u' u:gone='" + std::string(39, 'g') + "' b='2\xc3\xa9'/>", {u"1", u"2\u00e9"},
+         u"", nullptr},
+        {"text in pieces", "<r a='v'>one<![CDATA[ two]]> three</r>", {u"v"}, u"one two three", nullptr},
+        {"too long after a short one", "<r a='1' b='" + std::string(13, 'x') + "'/>", {}, u"", "attribute value longer"},
+        {"too long, refused unread, after a wide one", "<r a='\xf0\x9f\x98\x80' b='" + std::string(40, 'x') + "'/>",
+         {}, u"", "attribute value longer"},
+    };
+    for (const Case& c : cases) {
+        auto p = parse(c.xml);
+        if (c.refused) {
+            EXPECT_EQ(p->root, nullptr) << c.name;
+            EXPECT_NE(p->error.find(c.refused), std::string::npos) << c.name << ": " << p->error;
+            continue;
+        }
+        ASSERT_NE(p->root, nullptr) << c.name << ": " << p->error;
+        const A_attributes& attrs = p->root->attributes();
+        ASSERT_EQ(attrs.count(), c.values.size()) << c.name;
+        for (std::uint32_t i = 0; i < attrs.count(); ++i)
+            EXPECT_EQ(attrs.item(i)->value(), c.values[i]) << c.name << " " << i;
+        EXPECT_EQ(p->root->text(), c.text) << c.name;
+        EXPECT_EQ(p->root->text_view(), c.text) << c.name;
+    }
+    xmlbind::default_parse_limits() = saved;
+}
+
 TEST(Reader, RefusesVmlThatIsNotWellFormed)
 {
     const std::string vml = "<xml xmlns:v='urn:schemas-microsoft-com:vml'><v:shape id='a'><br></v:shape></xml>";
