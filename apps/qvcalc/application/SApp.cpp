@@ -365,6 +365,10 @@ BOOL CSApp::InitInstance()
     }
     // Besides new file, the open and print commands run here, so that "/p book.qzs" prints.
     const bool print = shell == CCommandLineInfo::FilePrint || shell == CCommandLineInfo::FilePrintTo;
+    // A print ends the program, whatever it printed: its closes need not give back the cells'
+    // memory one by one.
+    if (print)
+        CSWorkbook::SetProcessEndsAfterCommand(true);
     const int jobsBefore = CSView::s_nJobsPrinted;
     const unsigned leftOutBefore = qvmfc::ContentLeftOutCount();
     const BOOL processed = ProcessShellCommand(cmdInfo);

@@ -7,6 +7,7 @@
 #include "libs/qvcore/seams/Seams.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/File.h"
+#include "platform/mfc/MemFile.h"
 #include "platform/mfcui/Menu.h"
 #include "platform/win/File.h"
 #include "platform/win/LastError.h"
@@ -16,8 +17,11 @@
 #include "support/qvshare/shell/Shell.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace qvcore;
 
@@ -51,6 +55,47 @@ CString ProfileFile(const CString& name)
         return CString();
     }
     return folder + u"\\" + name;
+}
+
+// What a writer puts in an archive, in memory; false when the writer refuses (a writer's
+// exception passes through).
+bool ArchiveBytes(const std::function<BOOL(CArchive&)>& write, std::vector<BYTE>& bytes)
+{
+    CMemFile memory(4096);
+    CArchive ar(&memory, CArchive::store, 4096);
+    const BOOL ok = write(ar);
+    ar.Close();
+    bytes.resize(size_t(memory.GetLength()));
+    memory.SeekToBegin();
+    if (!bytes.empty())
+        memory.Read(bytes.data(), UINT(bytes.size()));
+    return ok != FALSE;
+}
+
+// Whether the file holds exactly these bytes: a file with the same content is not written again
+// (its time and its place on the disk stay), so an exit that changed nothing writes nothing.
+bool HoldsBytes(const CString& path, const std::vector<BYTE>& bytes)
+{
+    CFile file;
+    CFileException fe;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &fe))
+        return false;
+    try {
+        if (file.GetLength() != ULONGLONG(bytes.size()))
+            return false;
+        std::vector<BYTE> held(bytes.size());
+        size_t got = 0;
+        while (got < held.size()) {
+            const UINT n = file.Read(held.data() + got, UINT(held.size() - got));
+            if (n == 0)
+                return false;
+            got += n;
+        }
+        return std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
 }
 
 } // namespace
@@ -100,6 +145,20 @@ BOOL CQVApp::SaveSettings()
     CString path = GetGlobalSettingsFileName();
     if (path.IsEmpty())
         return 0;
+    std::vector<BYTE> bytes;
+    try {
+        if (!ArchiveBytes(hooks.writeGlobalSettings, bytes))
+            AfxThrowFileException(CFileException::genericException, -1, path);
+    } catch (CFileException* e) {
+        e->ReportError();
+        e->Delete();
+        return 0;
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    if (HoldsBytes(path, bytes))
+        return 1;
     // A unique temporary file in the same folder, renamed over the settings once complete.
     CQVPath parts(path);
     CString folder = parts.GetDrive() + parts.GetFolder();
@@ -117,10 +176,8 @@ BOOL CQVApp::SaveSettings()
     CloseHandle(h);
     try {
         CFile file(temp, CFile::modeWrite | CFile::shareExclusive);
-        CArchive ar(&file, CArchive::store, 4096);
-        if (!hooks.writeGlobalSettings(ar))
-            AfxThrowFileException(CFileException::genericException, -1, temp);
-        ar.Close();
+        if (!bytes.empty())
+            file.Write(bytes.data(), UINT(bytes.size()));
         file.Close();
         int tries = 0;
         while (!MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING)) {
@@ -163,9 +220,15 @@ BOOL CQVApp::SaveGlobalMacros()
     if (target.IsEmpty())
         return 1;
     try {
+        // What the writer made, whether or not it had macros to write, as the file would have.
+        std::vector<BYTE> bytes;
+        ArchiveBytes(seams::Get().writeGlobalMacros, bytes);
+        if (HoldsBytes(target, bytes))
+            return 1;
         CFile file(target, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
-        CArchive ar(&file, CArchive::store);
-        seams::Get().writeGlobalMacros(ar);
+        if (!bytes.empty())
+            file.Write(bytes.data(), UINT(bytes.size()));
+        file.Close();
     } catch (CException* e) {
         e->ReportError();
         e->Delete();

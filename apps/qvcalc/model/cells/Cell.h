@@ -135,6 +135,8 @@ public:
 
     // ---- comment ----
     CSCommentData* GetComment() const { return m_extras ? m_extras->comment.get() : nullptr; }
+    // A comment, a conditional format (which listens to the sheet) or decorators.
+    bool HasExtras() const { return m_extras != nullptr; }
     // Takes the comment (null removes it).
     void SetComment(std::unique_ptr<CSCommentData> comment);
 

@@ -17,7 +17,24 @@
 namespace {
 // The table grows with the cells up to one bucket for each position of the sheet (2^24).
 constexpr int kMaxBits = 24;
+// The scopes that leave plain cells in place; the program makes and frees its cells on one thread.
+int g_leavePlainCells = 0;
+size_t g_leftCells = 0;
+} // namespace
+
+CSCellContainer::LeavePlainCells::LeavePlainCells(bool leave) : m_leave(leave)
+{
+    if (m_leave)
+        ++g_leavePlainCells;
 }
+
+CSCellContainer::LeavePlainCells::~LeavePlainCells()
+{
+    if (m_leave)
+        --g_leavePlainCells;
+}
+
+size_t CSCellContainer::LeftCellCount() { return g_leftCells; }
 
 CSCellContainer::CSCellContainer(std::u16string_view name) : CCSheet(name)
 {
@@ -385,11 +402,26 @@ void CSCellContainer::FreeAllCells()
     std::fill(m_buckets.begin(), m_buckets.end(), nullptr);
     // The cells go in the order their nodes were made, as Grow reads them: cells made one after
     // another (a load's, row by row) lie one after another, where the chains jump about.
+    const bool leave = g_leavePlainCells > 0;
+    size_t left = 0;
     for (const std::unique_ptr<Node[]>& block : m_nodeBlocks)
         for (Node* n = block.get(); n != block.get() + kNodeBlock; ++n)
-            if (n->pos & kLinked)
+            if (n->pos & kLinked) {
+                if (leave && !n->cell->HasExtras()) {
+                    ++left;
+                    continue;
+                }
                 delete n->cell;
+                n->cell = nullptr;
+            }
     m_freeNodes = nullptr;
+    if (left != 0) {
+        // The nodes keep the left cells reachable (a leak checker at the end finds them held).
+        static auto* const kept = new std::vector<std::unique_ptr<Node[]>>;
+        for (std::unique_ptr<Node[]>& block : m_nodeBlocks)
+            kept->push_back(std::move(block));
+        g_leftCells += left;
+    }
     m_nodeBlocks.clear();
     std::fill(m_colCounts.begin(), m_colCounts.end(), 0);
     std::fill(m_rowCounts.begin(), m_rowCounts.end(), 0);

@@ -49,6 +49,22 @@ public:
     void SwapCells(const CCRCRef& a, const CCRCRef& b);
     void FreeAllCells();
     void Reset();
+    // While one is held, emptying a sheet leaves its plain cells (those without a comment or a
+    // conditional format, whose destruction only frees memory) in place: for the closes of a
+    // process that ends right after them, where freeing cell by cell buys nothing. The cells
+    // stay reachable until the process ends; every other cell is destroyed as always.
+    class LeavePlainCells {
+    public:
+        explicit LeavePlainCells(bool leave);
+        ~LeavePlainCells();
+        LeavePlainCells(const LeavePlainCells&) = delete;
+        LeavePlainCells& operator=(const LeavePlainCells&) = delete;
+
+    private:
+        bool m_leave;
+    };
+    // The cells left so far (for tests).
+    static size_t LeftCellCount();
 
     // ---- bounds and ranges ----
     virtual void Init(int hashBits, int columnBits, int rowBits);

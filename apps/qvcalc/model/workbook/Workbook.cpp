@@ -698,10 +698,20 @@ BOOL CSWorkbook::OnNewDocument()
     return TRUE;
 }
 
+namespace {
+bool g_processEndsAfterCommand = false;
+}
+
+void CSWorkbook::SetProcessEndsAfterCommand(bool ends) { g_processEndsAfterCommand = ends; }
+
+bool CSWorkbook::ProcessEndsAfterCommand() { return g_processEndsAfterCommand; }
+
 void CSWorkbook::OnCloseDocument()
 {
     m_bulk = TRUE;
     UpdateAllViewsIfAllowed(24);
+    // The sheets' emptying and their destruction with the workbook (the document deletes itself).
+    const CSCellContainer::LeavePlainCells leave(g_processEndsAfterCommand);
     CQVDoc::OnCloseDocument();
 }
 

@@ -284,6 +284,11 @@ public:
     void DeleteContents() override;
     BOOL OnNewDocument() override;
     void OnCloseDocument() override;
+    // Set once the process is to end after its current command (a print from the command
+    // line): a close then leaves the plain cells' memory to the process's end (see
+    // CSCellContainer::LeavePlainCells); every other effect of the close stays.
+    static void SetProcessEndsAfterCommand(bool ends);
+    static bool ProcessEndsAfterCommand();
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     // A cell entry in progress in the workbook's frame is committed first; a commit the sheet
     // refuses keeps the entry and the workbook open (FALSE).

@@ -519,3 +519,43 @@ TEST(CellStorage, NoteIdentitiesBindThroughTheProcesssTable)
     EXPECT_EQ(back->GetComment()->GetNoteId(), 0u);
     EXPECT_FALSE(CSNoteTable::Get().IsBinding());
 }
+
+// A sheet emptied while plain cells are left to the process's end: the sheet is as empty as
+// after any emptying and takes cells again; only the plain cells stay in memory, a cell with a
+// comment is destroyed as always; without the scope nothing is left.
+TEST(CellStorage, EmptyingLeavesOnlyPlainCellsToTheProcessEndWhileAsked)
+{
+    FormatTables tables;
+    struct Case {
+        bool leave;
+        size_t left;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 3000}}) {
+        SCOPED_TRACE(c.leave);
+        CSCellContainer s;
+        for (int i = 0; i < 3000; ++i)
+            Enter(s, BYTE(i % 30), WORD(i / 30), i % 2 ? u"=1+2" : u"text");
+        CSCell* noted = s.GetOrCreateCell(200, 3);
+        noted->SetComment(std::make_unique<CSCommentData>(noted));
+        ASSERT_TRUE(noted->HasExtras());
+        ASSERT_EQ(s.GetCellCount(), 3001u);
+        const size_t before = CSCellContainer::LeftCellCount();
+        {
+            const CSCellContainer::LeavePlainCells leave(c.leave);
+            s.FreeAllCells();
+        }
+        EXPECT_EQ(CSCellContainer::LeftCellCount() - before, c.left);
+        EXPECT_EQ(s.GetCellCount(), 0u);
+        EXPECT_EQ(s.FindCell(0, 0), nullptr);
+        EXPECT_EQ(s.FindCell(200, 3), nullptr);
+        int col = -1, row = -1;
+        s.GetLastCell(col, row);
+        EXPECT_EQ(col, 0);
+        EXPECT_EQ(row, 0);
+        // The scope is over: the next emptying frees every cell.
+        Enter(s, 1, 1, u"again");
+        EXPECT_EQ(s.GetCellCount(), 1u);
+        s.FreeAllCells();
+        EXPECT_EQ(CSCellContainer::LeftCellCount() - before, c.left);
+    }
+}
