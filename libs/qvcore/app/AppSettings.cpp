@@ -91,7 +91,7 @@ bool HoldsBytes(const CString& path, const std::vector<BYTE>& bytes)
                 return false;
             got += n;
         }
-        return std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
+        return held == bytes;
     } catch (CException* e) {
         e->Delete();
         return false;

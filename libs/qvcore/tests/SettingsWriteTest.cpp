@@ -127,13 +127,22 @@ TEST_P(ExitFiles, AreWrittenOnlyWhenTheirContentChanges)
             EXPECT_NE(StateOf(target).modified.tv_sec, before.modified.tv_sec);
             Age(target);
         }
+        // An empty content: written once, then found the same.
+        content.clear();
+        ASSERT_TRUE(save());
+        EXPECT_EQ(ReadBytes(target), content);
+        Age(target);
+        const FileState empty = StateOf(target);
+        ASSERT_TRUE(save());
+        EXPECT_EQ(StateOf(target).modified.tv_sec, empty.modified.tv_sec);
+        EXPECT_EQ(StateOf(target).inode, empty.inode);
         // A file that differs on the disk (edited by someone else) is written again.
         WriteBytes(target, "other bytes!!");
         ASSERT_TRUE(save());
         EXPECT_EQ(ReadBytes(target), content);
         EXPECT_EQ(FilesIn(data.folder()), files);
     }
-    EXPECT_EQ(writes, 5); // the writer is asked every time
+    EXPECT_EQ(writes, 7); // the writer is asked every time
     hooks = saved;
 }
 
