@@ -62,7 +62,13 @@ void C_ST_row::parse(st_value& out, std::u16string_view text) const
         out.form = row_.form;
         return;
     case st_family::text:
-        out = st_value::of_string(std::u16string(text));
+        // As of_string gives it, in place: the text keeps the room of the value before it (the
+        // reading parses every value into one).
+        out.form = value_form::string;
+        out.failed = false;
+        out.flag = 0;
+        out.n.u = 0;
+        out.s.assign(text);
         return;
     case st_family::escaped_text:
         out = st_value::of_string(msox::helpers::unescape_xstring(text));
