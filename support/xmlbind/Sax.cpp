@@ -309,7 +309,7 @@ public:
     }
 
 private:
-    // A batch read ahead: its scope, its nodes until they are read, its object (null when the
+    // A batch read ahead: its scope, its nodes (in that scope), its object (null when the
     // batches' type has none), what its reading noted, why an element failed, the line it ends
     // on, or what its reading threw.
     struct Batch {
@@ -373,7 +373,6 @@ private:
             } catch (...) {
                 batch->thrown = std::current_exception();
             }
-            batch->nodes = nullptr;
             // On one thread, a batch without an object or whose reading threw is the last.
             const bool more = batch->object && !batch->thrown;
             lock.lock();
@@ -390,7 +389,6 @@ private:
                 break;
             }
         }
-        typing_ = false;
         typer_done_ = true;
         to_parser_.notify_one();
     }

@@ -704,8 +704,6 @@ bool g_processEndsAfterCommand = false;
 
 void CSWorkbook::SetProcessEndsAfterCommand(bool ends) { g_processEndsAfterCommand = ends; }
 
-bool CSWorkbook::ProcessEndsAfterCommand() { return g_processEndsAfterCommand; }
-
 void CSWorkbook::OnCloseDocument()
 {
     m_bulk = TRUE;

@@ -288,7 +288,6 @@ public:
     // line): a close then leaves the plain cells' memory to the process's end (see
     // CSCellContainer::LeavePlainCells); every other effect of the close stays.
     static void SetProcessEndsAfterCommand(bool ends);
-    static bool ProcessEndsAfterCommand();
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     // A cell entry in progress in the workbook's frame is committed first; a commit the sheet
     // refuses keeps the entry and the workbook open (FALSE).
