@@ -10,8 +10,10 @@
 #include "platform/win/Utf.h"
 
 #include <cairo-pdf.h>
+#include <zlib.h>
 
 #include <cerrno>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -24,6 +26,31 @@
 #include <atomic>
 #include <vector>
 #include <string>
+
+namespace {
+
+bool calledFromCairo(void* returnAddress)
+{
+    static void* const cairoBase = [] {
+        Dl_info info{};
+        return dladdr(reinterpret_cast<void*>(&cairo_version), &info) ? info.dli_fbase : nullptr;
+    }();
+    Dl_info info{};
+    return cairoBase != nullptr && dladdr(returnAddress, &info) != 0 && info.dli_fbase == cairoBase;
+}
+
+} // namespace
+
+// cairo's PDF surface deflates each stream at zlib's default level and has no setting for it. A
+// printer's streams (page content, font subsets) are written once per print: the fastest level
+// takes a third of the page output's time off for a file about a tenth larger. The programs find
+// this definition before zlib's, so cairo's calls come here; every other caller keeps its level.
+extern "C" int deflateInit_(z_streamp strm, int level, const char* version, int streamSize)
+{
+    if (level == Z_DEFAULT_COMPRESSION && calledFromCairo(__builtin_return_address(0)))
+        level = Z_BEST_SPEED;
+    return deflateInit2_(strm, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, streamSize);
+}
 
 namespace qv::gdi {
 

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <fstream>
@@ -90,6 +91,61 @@ TEST(Print, PdfPrinterWritesPagesTextAndPaperSize)
     std::string text = run("/usr/bin/pdftotext '" + out + "' -");
     EXPECT_NE(text.find("Page 1 of the report"), std::string::npos) << text;
     EXPECT_NE(text.find("Page 2 of the report"), std::string::npos) << text;
+}
+
+// The level a zlib stream was deflated at, from its header's second byte: 0 fastest, 2 default.
+int deflateLevelOf(unsigned char first, unsigned char second)
+{
+    EXPECT_EQ((first * 256 + second) % 31, 0) << "not a zlib header";
+    return second >> 6;
+}
+
+TEST(Print, CairosStreamsTakeTheFastestDeflateOtherCallersKeepTheirLevel)
+{
+    TempDir dir;
+    std::string out = (dir.path / "streams.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"Streams", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT f = CreateFont(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(dc, f);
+    ASSERT_GT(StartPage(dc), 0);
+    for (int line = 0; line < 40; ++line)
+        TextOut(dc, 600, 600 + line * 120, u"Streams of a printed page", 25);
+    ASSERT_GT(EndPage(dc), 0);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::ifstream in(out, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int deflated = 0;
+    for (size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at + 1)) {
+        if (at > 0 && pdf[at - 1] == 'd')
+            continue; // "endstream"
+        const size_t dict = pdf.rfind("obj", at);
+        if (dict == std::string::npos || pdf.substr(dict, at - dict).find("/FlateDecode") == std::string::npos ||
+            at + 8 >= pdf.size())
+            continue;
+        ++deflated;
+        EXPECT_EQ(deflateLevelOf(pdf[at + 7], pdf[at + 8]), 0) << "stream at " << at;
+    }
+    EXPECT_GE(deflated, 2) << "the page's content and its font";
+
+    // A caller other than cairo asking for the default level gets it.
+    z_stream zs{};
+    ASSERT_EQ(deflateInit(&zs, Z_DEFAULT_COMPRESSION), Z_OK);
+    std::string text(4096, 'q');
+    unsigned char packed[256];
+    zs.next_in = reinterpret_cast<Bytef*>(text.data());
+    zs.avail_in = uInt(text.size());
+    zs.next_out = packed;
+    zs.avail_out = sizeof packed;
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    deflateEnd(&zs);
+    EXPECT_EQ(deflateLevelOf(packed[0], packed[1]), 2);
 }
 
 TEST(Print, LandscapeAndAbortLeaveNoFile)
