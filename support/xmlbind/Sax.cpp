@@ -151,6 +151,7 @@ bool load_on_this_thread(IOSCOPE* io, IOCONTEXT* c, Source& stream, A_CT_base* r
     batch_hook hook;
     hook.local = in_batches.local;
     hook.size = in_batches.size;
+    hook.first = in_batches.first;
     hook.begin = [&](TreeNode* head) {
         try {
             return begin_batches(io, c, root, in_batches, head, why);
@@ -210,6 +211,7 @@ public:
         options_.batch = &hook_;
         hook_.local = in.local;
         hook_.size = in.size;
+        hook_.first = in.first;
         hook_.begin = [this](TreeNode* head) { return hand_head(head); };
         hook_.open = [this] { return open_batch(); };
         hook_.take = [this](TreeNode* batch, int line) { return hand_batch(batch, line); };

@@ -34,6 +34,9 @@ struct batches {
     std::u16string_view local;   // an element under the document element, in its namespace
     std::uint32_t type_id = 0;   // the element's type
     std::uint32_t size = 256;    // children a batch
+    // Children the first batch, each next twice as many up to size (0: size): with ahead, the
+    // calling thread starts on a small first batch while the reading threads go on.
+    std::uint32_t first = 0;
     // Batches read ahead: with more than 0, the part is parsed on a thread of its own and each
     // batch read into its objects on another, up to this many waiting, while take runs on the
     // calling thread (begin too, the reading threads waiting). take must then use neither the io

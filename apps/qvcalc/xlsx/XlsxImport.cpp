@@ -878,6 +878,7 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
     // this one makes the cells of the batch before: ReadRows touches neither the package nor
     // r.io's scope, and BeginSheet runs while those threads wait.
     rows.ahead = 2;
+    rows.first = 32;
     rows.begin = [&](xmlbind::impl::A_CT_base* head) {
         BeginSheet(static_cast<sml::C_CT_Worksheet*>(head), read, n);
         return true;

@@ -165,6 +165,7 @@ struct Reader {
     std::size_t batch_frame = 0;
     CTSCOPE* batch_scope = nullptr;
     std::uint32_t batched = 0;
+    std::uint32_t batch_limit = 0; // children the batch being read takes
 
     Reader(CTSCOPE* s, const reader_options& o) : scope(s), main_scope(s), options(o) {}
 
@@ -584,8 +585,13 @@ struct Reader {
         }
         if (f.batch_child) {
             scope = main_scope;
-            if (++batched >= options.batch->size)
+            const std::uint32_t size = options.batch->size;
+            if (batch_limit == 0)
+                batch_limit = options.batch->first ? std::min(options.batch->first, size) : size;
+            if (++batched >= batch_limit) {
+                batch_limit = std::min(size, batch_limit * 2);
                 flush_batch();
+            }
         }
     }
 

@@ -26,6 +26,7 @@ class TreeNode;
 struct batch_hook {
     std::u16string_view local;  // in the document element's namespace
     std::uint32_t size = 1;     // children a batch
+    std::uint32_t first = 0;    // children the first batch, each next twice as many up to size; 0: size
     // When the element starts: a node like the document element holding its children so far.
     std::function<bool(TreeNode* head)> begin;
     std::function<CTSCOPE*()> open;

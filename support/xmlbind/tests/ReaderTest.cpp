@@ -324,6 +324,7 @@ private:
 
 struct BatchRun {
     std::uint32_t size = 1;
+    std::uint32_t first = 0;   // children the first batch, doubling up to size
     std::uint32_t ahead = 0;   // batches read ahead on a thread of their own
     int throw_at = -1;         // the batch whose take throws
     int refuse_at = -1;        // the batch whose take answers false
@@ -340,6 +341,7 @@ void load_in_batches(Batched& batched, const std::string& xml, const BatchRun& r
     in.local = u"list";
     in.type_id = run.no_type ? 0xFFFFFFF0u : generic_element_id;
     in.size = run.size;
+    in.first = run.first;
     in.ahead = run.ahead;
     in.begin = [&](A_CT_base* head) {
         b->elsewhere = b->elsewhere || std::this_thread::get_id() != caller;
@@ -394,6 +396,27 @@ std::string items(int from, int to)
     for (int i = from; i < to; ++i)
         xml += "<item n='" + std::to_string(i) + "'><sub>t" + std::to_string(i) + "</sub></item>";
     return xml;
+}
+
+TEST(Reader, BatchesGrowFromTheFirstSizeToTheirOwn)
+{
+    const std::string xml = "<root xmlns='urn:known'><list>" + items(0, 30) + "</list></root>";
+    auto children = [](const std::string& batch) { return std::count(batch.begin(), batch.end(), '\n') / 2; };
+    for (std::uint32_t ahead : {0u, 2u}) {
+        BatchRun run;
+        run.size = 8;
+        run.first = 2;
+        run.ahead = ahead;
+        auto b = load_in_batches(xml, run);
+        ASSERT_TRUE(b->loaded) << xmlbind::sax::last_error();
+        std::vector<long> sizes;
+        for (const std::string& batch : b->batches)
+            sizes.push_back(children(batch));
+        EXPECT_EQ(sizes, (std::vector<long>{2, 4, 8, 8, 8})) << "read ahead: " << ahead;
+        // A first size past the batch's own is the batch's own.
+        run.first = 50;
+        EXPECT_EQ(load_in_batches(xml, run)->batches.size(), 4u) << "read ahead: " << ahead;
+    }
 }
 
 TEST(Reader, ChildrenOfOneElementComeInBatches)
