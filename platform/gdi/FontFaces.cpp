@@ -21,8 +21,6 @@
 #include <map>
 #include <memory>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 namespace qv::gdi {
@@ -579,35 +577,6 @@ hb_font_t* shapingFont(const Sized& s, FaceEntry* face)
 }
 
 void loadFontConfiguration() { fonts(); }
-
-namespace {
-// The thread that reads the configuration ahead; the process's end waits for it.
-struct AheadThread {
-    std::thread thread;
-    ~AheadThread()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-} // namespace
-
-} // namespace qv::gdi
-
-void GdiLoadFontsAhead()
-{
-    static qv::gdi::AheadThread ahead;
-    if (ahead.thread.joinable())
-        return;
-    try {
-        // The first font call waits for it: the configuration is built once, by whoever comes first.
-        ahead.thread = std::thread([] { qv::gdi::fonts(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the first font call reads the configuration itself.
-    }
-}
-
-namespace qv::gdi {
 
 namespace {
 unsigned installedFaces = 1;

@@ -28,10 +28,6 @@ void GdiSetScreenBitsPerPixelForTesting(int bitsPerPixel);
 void GdiSetScreenDpi(int dpi);
 int GdiScreenDpi();
 
-// Starts reading the font configuration (a few milliseconds of parsing) on a thread of its own,
-// so that a program's start goes on meanwhile; later calls do nothing.
-void GdiLoadFontsAhead();
-
 // Makes the fonts of a font file known to every later font match (layout tests add a font with
 // fixed advances). FALSE when the file is missing or not a font.
 BOOL GdiAddFontFileForTesting(const char* utf8Path);

@@ -1,6 +1,5 @@
 #include "platform/mfcui/AppMain.h"
 
-#include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Utf.h"
 
@@ -24,8 +23,6 @@ int AfxWinMain(HINSTANCE, HINSTANCE, LPWSTR, int nCmdShow)
 namespace qvmfc {
 int RunApplication(int argc, char** argv)
 {
-    // Every program draws text; its font configuration is read while the start goes on.
-    GdiLoadFontsAhead();
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(qvwin::FromUtf8Name(argv[i]));
