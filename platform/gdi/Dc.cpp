@@ -37,7 +37,7 @@ bool Dc::hasTarget() const
 {
     if (Bitmap* b = bitmap())
         return b->surface != nullptr;
-    return printTarget(*this) != nullptr;
+    return printPage(*this) != nullptr;
 }
 
 bool Dc::isVector() const

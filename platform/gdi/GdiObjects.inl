@@ -400,7 +400,10 @@ SymbolMap symbolMapOf(std::u16string_view faceName);
 char32_t mapSymbol(SymbolMap map, char32_t cp);
 
 // ---- printing ----
+// The PDF surface of a printer DC's page, to draw on (once no earlier page is being shown).
 cairo_surface_t* printTarget(const Dc& dc);
+// The same surface, only to tell it apart: nothing may draw on it.
+cairo_surface_t* printPage(const Dc& dc);
 // Draws the text the DC holds back for its page, if any; every drawing, read-back and page or
 // document end goes through it first.
 void flushPendingText(const Dc& dc);

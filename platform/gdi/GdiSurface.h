@@ -28,6 +28,10 @@ void GdiSetScreenBitsPerPixelForTesting(int bitsPerPixel);
 void GdiSetScreenDpi(int dpi);
 int GdiScreenDpi();
 
+// Printer DCs show every page on the thread that ends it (true), not pages after the first on a
+// thread of their own while the next is drawn (false, as programs print), for a test to compare.
+void GdiShowPagesOnOneThreadForTesting(bool oneThread);
+
 // Makes the fonts of a font file known to every later font match (layout tests add a font with
 // fixed advances). FALSE when the file is missing or not a font.
 BOOL GdiAddFontFileForTesting(const char* utf8Path);

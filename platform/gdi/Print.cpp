@@ -1,6 +1,7 @@
 // Printer DCs: the suite's PDF printer, pages drawn onto a cairo PDF surface.
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/gdi/PrintHook.h"
 #include "platform/gdi/PrintedPdfs.h"
 #include "platform/gdi/Winspool.h"
@@ -24,6 +25,10 @@
 #include <utility>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 #include <string>
 
@@ -292,6 +297,91 @@ private:
     bool failed_ = false;
 };
 
+std::atomic<bool> g_pagesOnOneThread{false};
+
+// cairo writes a page's PDF when the page is shown, which takes about as long as drawing the
+// next one: pages after the first are shown on a thread of their own while the next is drawn.
+// Whatever draws on the surface waits until no page is being shown (printTarget); drawing
+// held back (text gathered for the page) does not touch the surface and goes on meanwhile.
+// The thread touches nothing but the surface and the file it writes into.
+class PageOutput {
+public:
+    PageOutput() = default;
+    PageOutput(const PageOutput&) = delete;
+    PageOutput& operator=(const PageOutput&) = delete;
+    ~PageOutput() { stop(); }
+
+    // Shows the page: on the output thread from the second page on, here when no thread can be
+    // made.
+    void show(cairo_surface_t* surface)
+    {
+        settle();
+        if (++shown_ > 1 && !failed_ && !thread_.joinable() && !g_pagesOnOneThread) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                failed_ = true;
+            }
+        }
+        if (!thread_.joinable()) {
+            cairo_surface_show_page(surface);
+            return;
+        }
+        std::lock_guard g(mutex_);
+        pending_ = surface;
+        wake_.notify_one();
+    }
+
+    // Returns once no page is being shown.
+    void settle()
+    {
+        if (!thread_.joinable())
+            return;
+        std::unique_lock l(mutex_);
+        done_.wait(l, [this] { return pending_ == nullptr; });
+    }
+
+    // Ends the thread, the page being shown shown.
+    void stop()
+    {
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard g(mutex_);
+            stopping_ = true;
+            wake_.notify_one();
+        }
+        thread_.join();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock l(mutex_);
+        for (;;) {
+            wake_.wait(l, [this] { return pending_ != nullptr || stopping_; });
+            if (pending_ != nullptr) {
+                cairo_surface_t* surface = pending_;
+                l.unlock();
+                cairo_surface_show_page(surface);
+                l.lock();
+                pending_ = nullptr;
+                done_.notify_all();
+                continue;
+            }
+            return;
+        }
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    cairo_surface_t* pending_ = nullptr; // the surface whose page the thread shows
+    bool stopping_ = false;
+    bool failed_ = false;
+    unsigned shown_ = 0;
+};
+
 struct PrintJob {
     DEVMODEW dm{};
     std::string outPath;
@@ -304,6 +394,7 @@ struct PrintJob {
     ABORTPROC abortProc = nullptr;
     std::shared_ptr<PrintJobHook> hook; // the driver's, when it made the DC
     int widthPx = 0, heightPx = 0; // page in device pixels
+    PageOutput output; // after `pdf`: ended before the surface goes
     void layout()
     {
         int w = 2159, h = 2794;
@@ -357,9 +448,17 @@ BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook)
     return TRUE;
 }
 
-cairo_surface_t* printTarget(const Dc& dc)
+cairo_surface_t* printPage(const Dc& dc)
 {
     return dc.print && dc.print->inPage ? dc.print->pdf.get() : nullptr;
+}
+
+cairo_surface_t* printTarget(const Dc& dc)
+{
+    cairo_surface_t* page = printPage(dc);
+    if (page)
+        dc.print->output.settle();
+    return page;
 }
 
 void printCaps(const Dc& dc, int& physW, int& physH, int& offX, int& offY, int& w, int& h)
@@ -374,6 +473,8 @@ void printCaps(const Dc& dc, int& physW, int& physH, int& offX, int& offY, int& 
 bool qv::gdi::TakePrintFailureTold() { return g_failureTold.exchange(false); }
 
 using namespace qv::gdi;
+
+void GdiShowPagesOnOneThreadForTesting(bool oneThread) { g_pagesOnOneThread = oneThread; }
 
 HDC qvNewInfoDc();
 
@@ -428,6 +529,7 @@ HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm)
     j.layout();
     dc->devWidth = j.widthPx;
     dc->devHeight = j.heightPx;
+    j.output.settle();
     if (j.pdf)
         cairo_pdf_surface_set_size(j.pdf.get(), j.widthPx * 72.0 / kPrinterDpi, j.heightPx * 72.0 / kPrinterDpi);
     return hdc;
@@ -519,7 +621,7 @@ int WINAPI EndPage(HDC hdc)
     if (auto hook = dc->print->hook)
         hook->OnPageEnd(hdc);
     flushPendingText(*dc);
-    cairo_surface_show_page(dc->print->pdf.get());
+    dc->print->output.show(dc->print->pdf.get());
     dc->print->inPage = false;
     return 1;
 }
@@ -533,6 +635,7 @@ int WINAPI EndDoc(HDC hdc)
     PrintJob& j = *dc->print;
     if (j.inPage)
         EndPage(hdc);
+    j.output.stop();
     cairo_surface_finish(j.pdf.get());
     const bool ok = cairo_surface_status(j.pdf.get()) == CAIRO_STATUS_SUCCESS;
     j.pdf.reset();
@@ -577,6 +680,7 @@ int WINAPI AbortDoc(HDC hdc)
         return SP_ERROR;
     PrintJob& j = *dc->print;
     dropPendingText(*dc);
+    j.output.stop();
     if (j.pdf) {
         cairo_surface_finish(j.pdf.get());
         j.pdf.reset();

@@ -293,7 +293,7 @@ bool showsInk(std::u16string_view text)
 bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
               bool opaqueCell, bool glyphIndex)
 {
-    cairo_surface_t* page = dc.bitmap() ? nullptr : printTarget(dc);
+    cairo_surface_t* page = dc.bitmap() ? nullptr : printPage(dc);
     if (!page || opaqueCell || glyphIndex || tf.escapement != 0 || tf.lf.lfUnderline || tf.lf.lfStrikeOut ||
         tf.xscale > kMaxRasterStretch || !showsInk(text))
         return false;

@@ -1,5 +1,6 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiCairo.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/gdi/PrintHook.h"
 #include "platform/win/Utf.h"
 
@@ -146,6 +147,102 @@ TEST(Print, CairosStreamsTakeTheFastestDeflateOtherCallersKeepTheirLevel)
     EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
     deflateEnd(&zs);
     EXPECT_EQ(deflateLevelOf(packed[0], packed[1]), 2);
+}
+
+// Prints pages that mix text held back for the page with drawing that goes to the surface at
+// once (shapes, clipped text, a picture), a landscape page among them.
+void printMixedPages(const std::string& out, int pages)
+{
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"Mixed pages", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT f = CreateFont(-90, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(dc, f);
+    std::vector<uint32_t> px(8 * 8);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = (i % 3 == 0) ? 0x00CC2200u : 0x000044CCu;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    for (int page = 1; page <= pages; ++page) {
+        if (page == pages / 2) {
+            DEVMODEW dm{};
+            dm.dmFields = DM_ORIENTATION;
+            dm.dmOrientation = DMORIENT_LANDSCAPE;
+            ASSERT_EQ(ResetDC(dc, &dm), dc);
+        }
+        ASSERT_GT(StartPage(dc), 0);
+        for (int line = 0; line < 12; ++line) {
+            const std::u16string text = u"Page " + u16(std::to_string(page)) + u" line " + u16(std::to_string(line));
+            SetTextColor(dc, line % 4 == 0 ? RGB(200, 0, 0) : RGB(0, 0, 0));
+            TextOut(dc, 600, 500 + line * 150, text.c_str(), int(text.size()));
+        }
+        Rectangle(dc, 600 + page * 20, 2400, 2400, 3000);
+        MoveToEx(dc, 600, 3100, nullptr);
+        LineTo(dc, 3000, 3300 + page * 10);
+        StretchDIBits(dc, 3000, 600, 600, 600, 0, 0, 8, 8, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+        HRGN clip = CreateRectRgn(600, 3400, 1500, 3600);
+        SelectClipRgn(dc, clip);
+        const std::u16string clipped = u"Clipped text of page " + u16(std::to_string(page));
+        TextOut(dc, 600, 3450, clipped.c_str(), int(clipped.size()));
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(clip);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+}
+
+TEST(Print, PagesShownWhileTheNextIsDrawnComeOutAsShownOneByOne)
+{
+    if (!havePoppler() || !std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const int pages = 16;
+    const std::string together = (dir.path / "together.pdf").string(), alone = (dir.path / "alone.pdf").string();
+    printMixedPages(together, pages);
+    GdiShowPagesOnOneThreadForTesting(true);
+    printMixedPages(alone, pages);
+    GdiShowPagesOnOneThreadForTesting(false);
+    ASSERT_TRUE(std::filesystem::exists(together));
+    ASSERT_TRUE(std::filesystem::exists(alone));
+    auto sizes = [](const std::string& pdf) {
+        std::string info = run("/usr/bin/pdfinfo -f 1 -l 100 '" + pdf + "'");
+        std::string kept;
+        std::istringstream lines(info);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Page", 0) == 0 && line.find("size") != std::string::npos)
+                kept += line + "\n";
+        return kept;
+    };
+    const std::string pageSizes = sizes(together);
+    EXPECT_EQ(pageSizes, sizes(alone));
+    EXPECT_NE(pageSizes.find("792 x 612"), std::string::npos) << pageSizes; // the landscape pages
+    const std::string text = run("/usr/bin/pdftotext '" + together + "' -");
+    EXPECT_EQ(text, run("/usr/bin/pdftotext '" + alone + "' -"));
+    for (int page = 1; page <= pages; ++page) {
+        EXPECT_NE(text.find("Page " + std::to_string(page) + " line 11"), std::string::npos) << page;
+        EXPECT_NE(text.find("Clipped"), std::string::npos) << page;
+    }
+    // Every page looks the same either way.
+    run("/usr/bin/pdftoppm -r 24 -png '" + together + "' '" + (dir.path / "t").string() + "'");
+    run("/usr/bin/pdftoppm -r 24 -png '" + alone + "' '" + (dir.path / "a").string() + "'");
+    int compared = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("t-", 0) != 0)
+            continue;
+        std::ifstream t(e.path(), std::ios::binary), a(dir.path / ("a-" + name.substr(2)), std::ios::binary);
+        const std::string tp((std::istreambuf_iterator<char>(t)), std::istreambuf_iterator<char>());
+        const std::string ap((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(tp.empty());
+        EXPECT_EQ(tp, ap) << name;
+        ++compared;
+    }
+    EXPECT_EQ(compared, pages);
 }
 
 TEST(Print, LandscapeAndAbortLeaveNoFile)
