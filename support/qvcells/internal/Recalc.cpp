@@ -129,11 +129,19 @@ public:
     void Run(std::vector<uint32_t>& order, std::vector<bool>& cycle)
     {
         const uint32_t n = uint32_t(m_nodes.size());
-        std::vector<uint32_t> roots;
+        // Every formula by key: the positions are in order already, so only the names' are
+        // sorted, and the two merge.
+        std::vector<std::pair<uint64_t, uint32_t>> names;
         for (uint32_t i = 0; i < n; ++i)
-            if (m_nodes[i].eval)
-                roots.push_back(i);
-        std::sort(roots.begin(), roots.end(), [&](uint32_t a, uint32_t b) { return m_nodes[a].key < m_nodes[b].key; });
+            if (m_nodes[i].eval && !IsPosKey(KeyCell(m_nodes[i].key)))
+                names.emplace_back(m_nodes[i].key, i);
+        std::sort(names.begin(), names.end());
+        std::vector<uint32_t> roots;
+        roots.reserve(m_positions.size() + names.size());
+        for (size_t p = 0, q = 0; p < m_positions.size() || q < names.size();)
+            roots.push_back(q == names.size() || (p < m_positions.size() && m_positions[p].first < names[q].first)
+                                ? m_positions[p++].second
+                                : names[q++].second);
         m_visit.assign(n, kNone);
         m_low.assign(n, 0);
         m_done.assign(n, false);
