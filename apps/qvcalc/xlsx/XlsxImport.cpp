@@ -656,7 +656,8 @@ std::u16string Reader::RichText(const sml::C_CT_Rst* rst)
 int Reader::ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol)
 {
     int col = previousCol + 1, row = rowIndex;
-    if (c->get_r().has() && !ParseCellName(c->get_r().value, col, row))
+    // The reference is a copy: taken once.
+    if (const auto ref = c->get_r(); ref.has() && !ParseCellName(ref.value, col, row))
         return previousCol;
     if (col > 255 && row <= 65535 && (c->get_v() || c->get_f() || c->get_is()))
         ++r.cellsPastLastColumn;

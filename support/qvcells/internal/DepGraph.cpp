@@ -90,7 +90,16 @@ uint64_t DepGraph::RectKey(int c1, int r1, int c2, int r2)
            uint64_t(uint16_t(r2));
 }
 
-void DepGraph::IndexRange(uint32_t id)
+void DepGraph::IndexUnindexed() const
+{
+    // Gone ones too, as they were listed when indexed at once (queries skip them; Compact
+    // drops them).
+    for (uint32_t id : m_unindexed)
+        IndexRange(id);
+    m_unindexed.clear();
+}
+
+void DepGraph::IndexRange(uint32_t id) const
 {
     // The rows split into the segments of a tree over 65,536 rows: a range of any height lands
     // in at most 32 of them per column, and the segments above a row are the 17 on its path.
@@ -110,6 +119,7 @@ void DepGraph::Compact()
 {
     // Gone ranges leave the index at once here, and only then may their ids serve again.
     m_segments.clear();
+    m_unindexed.clear();
     m_freeRanges.clear();
     for (uint32_t id = 0; id < m_ranges.size(); ++id) {
         if (m_ranges[id].live)
@@ -148,7 +158,7 @@ uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent,
         r.live = true;
         r.stamp = 0;
         m_rangeByRect[key] = id;
-        IndexRange(id);
+        m_unindexed.push_back(id);
     }
     // A formula registers all of its references in one go, after its old registrations left
     // (Recalculator::Register): when it holds the range already, it was the last to register
@@ -227,6 +237,7 @@ const DepGraph::DepList* DepGraph::CellDependents(uint32_t cellKey) const
 void DepGraph::RangesAt(int col, int row, std::vector<uint32_t>& out) const
 {
     out.clear();
+    IndexPending();
     if (m_segments.empty() || col < 0 || col > 255 || row < 0 || uint32_t(row) >= kRows)
         return;
     for (uint32_t node = kRows + uint32_t(row); node; node >>= 1) {
@@ -291,6 +302,7 @@ void DepGraph::Clear()
     m_freeRanges.clear();
     m_rangeByRect.clear();
     m_segments.clear();
+    m_unindexed.clear();
     m_deadRanges = 0;
     m_remoteIds.clear();
     m_remotes.clear();
@@ -307,6 +319,7 @@ size_t DepGraph::RangeCount() const
 
 size_t DepGraph::RangeIndexEntriesForTesting() const
 {
+    IndexPending();
     size_t n = 0;
     for (const Segment& segment : m_segments.values())
         n += segment.ids.size();

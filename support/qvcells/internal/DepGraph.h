@@ -130,7 +130,14 @@ private:
     static constexpr uint32_t kRows = 65536;
     static uint64_t RectKey(int c1, int r1, int c2, int r2);
     static uint32_t SegmentKey(int col, uint32_t node) { return (uint32_t(col) << 17) | node; }
-    void IndexRange(uint32_t id);
+    void IndexRange(uint32_t id) const;
+    // Indexes the ranges made since the index was last read, in the order they were made.
+    void IndexPending() const
+    {
+        if (!m_unindexed.empty())
+            IndexUnindexed();
+    }
+    void IndexUnindexed() const;
     void Compact();
 
     FlatMap<uint32_t, DepList> m_cells;
@@ -138,7 +145,11 @@ private:
     std::vector<uint32_t> m_freeRanges;
     size_t m_deadRanges = 0; // gone, but still listed in the index until it is compacted
     FlatMap<uint64_t, uint32_t> m_rangeByRect;
-    FlatMap<uint32_t, Segment> m_segments;
+    // The index is made when first read: a load's run over every formula of a sheet that only
+    // its own formulas read never asks which ranges hold a cell, and a load makes a range for
+    // each formula of a growing column (SUM($B$1:B<n>)), each in a dozen segments or so.
+    mutable FlatMap<uint32_t, Segment> m_segments;
+    mutable std::vector<uint32_t> m_unindexed;
     std::unordered_map<std::u16string, uint32_t> m_remoteIds;
     std::unordered_map<uint32_t, std::vector<DepKey>> m_remotes;
     std::unordered_map<int, std::unordered_set<DepKey>> m_docs;
@@ -150,6 +161,7 @@ private:
 template <typename F>
 void DepGraph::ForEachNewRangeAt(int col, int row, uint32_t stamp, F&& fn)
 {
+    IndexPending();
     if (m_segments.empty() || col < 0 || col > 255 || row < 0 || uint32_t(row) >= kRows)
         return;
     for (uint32_t node = kRows + uint32_t(row); node; node >>= 1) {

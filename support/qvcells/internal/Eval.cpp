@@ -1028,9 +1028,13 @@ bool Evaluator::ToBool(const Operand& v, bool& out, int& err)
 
 // ---- Call ----
 
-Call::Call(Evaluator& e, const CCOpFormula& n, Operand& o)
-    : ev(e), node(n), out(o), m_args(size_t(n.GetArgs().GetCount())), m_done(size_t(n.GetArgs().GetCount()), false)
+Call::Call(Evaluator& e, const CCOpFormula& n, Operand& o) : ev(e), node(n), out(o), m_args(m_inline)
 {
+    if (const int count = n.GetArgs().GetCount(); count > kInline) {
+        m_heap.resize(size_t(count));
+        m_heapDone.assign(size_t(count), false);
+        m_args = m_heap.data();
+    }
 }
 
 bool Call::Omitted(int i) const
@@ -1052,13 +1056,13 @@ const Operand& Call::RawAreas(int i)
 {
     if (i < 0 || i >= Count())
         return kEmpty;
-    if (!m_done[size_t(i)]) {
+    if (!IsDone(i)) {
         bool saved = ev.arrayMode;
         if (node.GetFunc()->GetFlags() & FF_ARRAYARGS)
             ev.arrayMode = true;
         ev.Eval(*node.GetArgs().GetAt(i), m_args[size_t(i)]);
         ev.arrayMode = saved;
-        m_done[size_t(i)] = true;
+        SetDone(i);
     }
     return m_args[size_t(i)];
 }
@@ -1068,7 +1072,7 @@ void Call::Preset(int i, const Operand& v)
     if (i < 0 || i >= Count())
         return;
     m_args[size_t(i)] = v;
-    m_done[size_t(i)] = true;
+    SetDone(i);
 }
 
 Operand Call::Value(int i)

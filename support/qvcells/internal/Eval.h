@@ -188,9 +188,26 @@ public:
     // error (the result is set to it).
     bool CollectNumbers(std::vector<double>& out, int first = 0, int last = -1, bool countLogicalsInRefs = false);
 
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
 private:
-    std::vector<Operand> m_args;
-    std::vector<bool> m_done;
+    // Most calls take one or two arguments: those are held in place (a filled column's formula
+    // is evaluated once a cell, and a frame's two allocations weighed more than its operators).
+    static constexpr int kInline = 2;
+    Operand m_inline[kInline];
+    bool m_inlineDone[kInline] = {};
+    std::vector<Operand> m_heap;
+    std::vector<bool> m_heapDone;
+    Operand* m_args;
+    bool IsDone(int i) const { return m_heap.empty() ? m_inlineDone[i] : bool(m_heapDone[size_t(i)]); }
+    void SetDone(int i)
+    {
+        if (m_heap.empty())
+            m_inlineDone[i] = true;
+        else
+            m_heapDone[size_t(i)] = true;
+    }
 };
 
 // What one recalculation keeps while it runs (the innermost of nested runs; each starts and

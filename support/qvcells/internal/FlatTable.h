@@ -184,12 +184,14 @@ private:
         uint32_t place; // kNone: an empty slot
     };
     // The high bits of a multiplicative hash, the key's halves folded first: a 64-bit key
-    // (a range's corners) may differ only in its high half.
+    // (a range's corners) may differ only in its high half. Eight keys in a row (the rows of a
+    // column, as a load registers them) share a hash and lie side by side from it, in one or
+    // two cache lines rather than eight.
     size_t Slot(K key) const
     {
         uint64_t h = uint64_t(key);
-        h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull;
-        return size_t(h >> m_shift);
+        h ^= h >> 32;
+        return size_t((((h >> 3) * 0x9E3779B97F4A7C15ull) >> m_shift) + (h & 7)) & m_mask;
     }
     size_t SlotOf(K key) const
     {

@@ -117,7 +117,7 @@ public:
         for (uint32_t i = 0; i < n; ++i)
             if (nodes[i].eval && IsPosKey(KeyCell(nodes[i].key)))
                 m_positions.emplace_back(nodes[i].key, i);
-        std::sort(m_positions.begin(), m_positions.end());
+        SortPositions(m_positions);
         for (uint32_t p = 0; p < m_positions.size(); ++p)
             m_posOf[m_positions[p].second] = p;
         m_next.resize(m_positions.size() + 1);
@@ -129,11 +129,19 @@ public:
     void Run(std::vector<uint32_t>& order, std::vector<bool>& cycle)
     {
         const uint32_t n = uint32_t(m_nodes.size());
-        std::vector<uint32_t> roots;
+        // Every formula by key: the positions are in order already, so only the names' are
+        // sorted, and the two merge.
+        std::vector<std::pair<uint64_t, uint32_t>> names;
         for (uint32_t i = 0; i < n; ++i)
-            if (m_nodes[i].eval)
-                roots.push_back(i);
-        std::sort(roots.begin(), roots.end(), [&](uint32_t a, uint32_t b) { return m_nodes[a].key < m_nodes[b].key; });
+            if (m_nodes[i].eval && !IsPosKey(KeyCell(m_nodes[i].key)))
+                names.emplace_back(m_nodes[i].key, i);
+        std::sort(names.begin(), names.end());
+        std::vector<uint32_t> roots;
+        roots.reserve(m_positions.size() + names.size());
+        for (size_t p = 0, q = 0; p < m_positions.size() || q < names.size();)
+            roots.push_back(q == names.size() || (p < m_positions.size() && m_positions[p].first < names[q].first)
+                                ? m_positions[p++].second
+                                : names[q++].second);
         m_visit.assign(n, kNone);
         m_low.assign(n, 0);
         m_done.assign(n, false);
@@ -185,6 +193,53 @@ public:
 
 private:
     static constexpr uint32_t kNone = NodeIndex::kNone;
+
+    // Sorted by key (sheet, column, row). A load's formulas arrive as their cells were read,
+    // row by row: one stable pass by sheet and column puts them in order but for the columns
+    // whose rows came out of order, each of which is then sorted on its own.
+    static void SortPositions(std::vector<std::pair<uint64_t, uint32_t>>& positions)
+    {
+        constexpr size_t kMaxSheets = 16;
+        std::vector<DWORD> sheets;
+        bool few = positions.size() >= 256;
+        for (size_t i = 0; few && i < positions.size(); ++i) {
+            const DWORD mgr = KeyManager(positions[i].first);
+            if (KeyCell(positions[i].first) >> 24) {
+                few = false;
+                break;
+            }
+            if (std::find(sheets.begin(), sheets.end(), mgr) == sheets.end()) {
+                sheets.push_back(mgr);
+                few = sheets.size() <= kMaxSheets;
+            }
+        }
+        if (!few) {
+            std::sort(positions.begin(), positions.end());
+            return;
+        }
+        std::sort(sheets.begin(), sheets.end());
+        // Columns are 0..255 (a position's high half of its cell key).
+        const auto group = [&](uint64_t key) {
+            const size_t sheet = size_t(std::lower_bound(sheets.begin(), sheets.end(), KeyManager(key)) - sheets.begin());
+            return sheet * 256 + (KeyCell(key) >> 16);
+        };
+        std::vector<uint32_t> start(sheets.size() * 256 + 1, 0);
+        for (const auto& p : positions)
+            ++start[group(p.first) + 1];
+        for (size_t g = 1; g < start.size(); ++g)
+            start[g] += start[g - 1];
+        std::vector<std::pair<uint64_t, uint32_t>> sorted(positions.size());
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (const auto& p : positions)
+            sorted[at[group(p.first)]++] = p;
+        for (size_t g = 0; g + 1 < start.size(); ++g) {
+            auto first = sorted.begin() + long(start[g]), last = sorted.begin() + long(start[g + 1]);
+            if (!std::is_sorted(first, last))
+                std::sort(first, last);
+        }
+        positions.swap(sorted);
+    }
+
     struct Frame {
         uint32_t v;
         // The formula's registrations, found once when it opens: the graph does not change

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -1338,6 +1339,58 @@ TEST(Recalc, LoadedSheetsCalculateForTheirReadersAndFollowEdits)
                 edited += b.Num(U16("B" + std::to_string(i)));
             EXPECT_EQ(b.Num(u"C1"), edited);
             EXPECT_EQ(b.Num(u"A2", reader), edited);
+        }
+    }
+}
+
+// A load's run orders hundreds of formulas on two sheets whatever order their cells were
+// entered in: growing sums over a column to their right, a chain down that column and sums on
+// another sheet over the first sheet's sums come out as calculated one by one.
+TEST(Recalc, ALoadOrdersManyFormulasEnteredInAnyOrder)
+{
+    constexpr int kRows = 300;
+    enum Order { RowByRow, Reversed, ColumnByColumn, Shuffled };
+    for (Order order : {RowByRow, Reversed, ColumnByColumn, Shuffled}) {
+        SCOPED_TRACE(int(order));
+        Book b;
+        CCPlainSheet* other = b.Add(u"Other");
+        struct Entry {
+            std::u16string cell, text;
+            CCPlainSheet* sheet;
+        };
+        std::vector<Entry> entries;
+        for (int i = 1; i <= kRows; ++i) {
+            const std::string r = std::to_string(i), p = std::to_string(i - 1);
+            entries.push_back({U16("A" + r), U16("=SUM($C$1..C" + r + ")"), nullptr});
+            entries.push_back({U16("B" + r), U16(r), nullptr});
+            entries.push_back({U16("C" + r), U16(i == 1 ? "=B1*2" : "=B" + r + "*2+C" + p), nullptr});
+            entries.push_back({U16("A" + r), U16("=SUM(Sheet1!A1..A" + r + ")-Sheet1!C" + r), other});
+        }
+        if (order == Reversed)
+            std::reverse(entries.begin(), entries.end());
+        if (order == ColumnByColumn)
+            std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+                return std::pair(x.sheet != nullptr, x.cell[0]) < std::pair(y.sheet != nullptr, y.cell[0]);
+            });
+        if (order == Shuffled)
+            std::shuffle(entries.begin(), entries.end(), std::mt19937(5));
+        {
+            CCLoad load;
+            load.Add(*b.sheet);
+            load.Add(*other);
+            for (const Entry& e : entries)
+                b.Set(e.cell, e.text, e.sheet);
+            load.Finish();
+        }
+        double chain = 0, sums = 0, total = 0;
+        for (int i = 1; i <= kRows; ++i) {
+            const std::string r = std::to_string(i);
+            chain += 2.0 * i;
+            sums += chain;
+            total += sums;
+            ASSERT_EQ(b.sheet->ValueAt(U16("C" + r))->GetDouble(), chain) << i;
+            ASSERT_EQ(b.sheet->ValueAt(U16("A" + r))->GetDouble(), sums) << i;
+            ASSERT_EQ(other->ValueAt(U16("A" + r))->GetDouble(), total - chain) << i;
         }
     }
 }
