@@ -1314,16 +1314,23 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         bool dbl = false;
     };
     using Sides = std::array<Side, 4>;
-    auto cellSides = [&](int col, int row) {
-        Sides sides{};
+    // The format of a cell whose sides count; null for one that gives none.
+    auto sidesFormat = [&](int col, int row, CSFormat& scratch) -> const CSCellFormat* {
         if (col < 0 || row < 0 || col > sheet->GetLastColumn() || row > sheet->GetLastRow())
-            return sides;
+            return nullptr;
         // On paper the column after the range and the corner cell below-left of it give nothing:
         // the left and upper neighbours' borders print on the range's edges, the right one's not.
         if (printing && (col > range.right || (row > range.bottom && col < range.left)))
-            return sides;
+            return nullptr;
+        return &PaintFormat(col, row, scratch).Record();
+    };
+    auto cellSides = [&](int col, int row) {
+        Sides sides{};
         CSFormat scratch;
-        const CSCellFormat& r = PaintFormat(col, row, scratch).Record();
+        const CSCellFormat* format = sidesFormat(col, row, scratch);
+        if (!format)
+            return sides;
+        const CSCellFormat& r = *format;
         for (int which = 0; which < 4; ++which) {
             if (!r.IsSet(DWORD(CSCF_LEFTSTYLE) << which))
                 continue;
@@ -1335,19 +1342,24 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         return sides;
     };
     // Each cell's sides are read once for the up to eight knot segments that ask for them: the
-    // cells of the range and the ring around it.
+    // cells of the range and the ring around it. Where none sets a side's style no knot shows
+    // (most pages have no borders at all).
     const int ringLeft = range.left - 1, ringTop = range.top - 1;
     const size_t ringColumns = size_t(std::max(0, int(range.right - range.left) + 3));
     const size_t ringRows = size_t(std::max(0, int(range.bottom - range.top) + 3));
-    std::vector<Sides> ring(ringColumns * ringRows);
-    std::vector<bool> read(ring.size(), false);
-    auto side = [&](int col, int row, int which) {
-        const size_t at = size_t(row - ringTop) * ringColumns + size_t(col - ringLeft);
-        if (!read[at]) {
-            ring[at] = cellSides(col, row);
-            read[at] = true;
+    constexpr DWORD kStyles = CSCF_LEFTSTYLE | CSCF_TOPSTYLE | CSCF_RIGHTSTYLE | CSCF_BOTTOMSTYLE;
+    bool styled = false;
+    CSFormat scratch;
+    for (size_t r = 0; r < ringRows && !styled; ++r)
+        for (size_t c = 0; c < ringColumns && !styled; ++c) {
+            const CSCellFormat* format = sidesFormat(ringLeft + int(c), ringTop + int(r), scratch);
+            styled = format && (format->flags & kStyles);
         }
-        return ring[at][size_t(which)];
+    std::vector<Sides> ring(styled ? ringColumns * ringRows : 0);
+    for (size_t at = 0; at < ring.size(); ++at)
+        ring[at] = cellSides(ringLeft + int(at % ringColumns), ringTop + int(at / ringColumns));
+    auto side = [&](int col, int row, int which) {
+        return ring[size_t(row - ringTop) * ringColumns + size_t(col - ringLeft)][size_t(which)];
     };
     static const int weights[8] = {0, 1, 6, 7, 2, 3, 4, 5};
     auto strength = [](const Side& s) { return weights[s.style & 7] * (s.dbl ? 3 : 1); };
@@ -1356,7 +1368,7 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         return strength(upperOrLeft) > strength(lowerOrRight) ? upperOrLeft : lowerOrRight;
     };
     std::vector<CSBorderKnot> knots;
-    for (int h = range.top; h <= range.bottom + 1; ++h) {
+    for (int h = range.top; styled && h <= range.bottom + 1; ++h) {
         if (h <= sheet->GetLastRow() && sheet->GetRowHeight(h) == 0)
             continue;
         for (int k = range.left; k <= range.right + 1; ++k) {
