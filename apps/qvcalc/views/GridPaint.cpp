@@ -178,16 +178,25 @@ HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom)
 
 namespace {
 
-void SheetDisplayFormat(const CSDoc* sheet, int col, int row, CSFormat& out)
+// base: the sheet's base format (GetBaseFormat's into a new format).
+void SheetDisplayFormat(const CSDoc* sheet, const CSFormat& base, int col, int row, CSFormat& out)
 {
-    out = CSFormat();
-    if (!sheet)
-        return;
-    sheet->GetBaseFormat(out);
+    out = base;
     if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col)))
         cell->ApplyValueDrivenFormat(out);
     else
         sheet->MergeInheritedFormat(out, col, row);
+}
+
+void SheetDisplayFormat(const CSDoc* sheet, int col, int row, CSFormat& out)
+{
+    if (!sheet) {
+        out = CSFormat();
+        return;
+    }
+    CSFormat base;
+    sheet->GetBaseFormat(base);
+    SheetDisplayFormat(sheet, base, col, row, out);
 }
 
 } // namespace
@@ -203,12 +212,20 @@ void CSGridView::BuildFormatCache(const RECT& range)
     if (m_formatCache.size() < columns * rows)
         m_formatCache.resize(columns * rows);
     m_formatCacheRange = range;
-    // The sheet is looked up once for the range's cells (through the workbook, a cast each time).
+    // The sheet and its base format are looked up once for the range's cells (the sheet through
+    // the workbook, a cast each time).
     const CSDoc* sheet = GetActiveSheet();
+    CSFormat base;
+    if (sheet)
+        sheet->GetBaseFormat(base);
     for (int row = range.top; row <= range.bottom; ++row)
-        for (int col = range.left; col <= range.right; ++col)
-            SheetDisplayFormat(sheet, col, row,
-                               m_formatCache[size_t(row - range.top) * columns + size_t(col - range.left)]);
+        for (int col = range.left; col <= range.right; ++col) {
+            CSFormat& out = m_formatCache[size_t(row - range.top) * columns + size_t(col - range.left)];
+            if (sheet)
+                SheetDisplayFormat(sheet, base, col, row, out);
+            else
+                out = CSFormat();
+        }
     m_formatCacheLive = true;
 }
 
