@@ -1419,18 +1419,37 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         return sides;
     };
     // Each cell's sides are read once for the up to eight knot segments that ask for them: the
-    // cells of the range and the ring around it. Where none sets a side's style no knot shows
-    // (most pages have no borders at all).
+    // cells of the range and the ring around it. Where none has a side of some style no knot
+    // shows (most pages have no borders at all).
     const int ringLeft = range.left - 1, ringTop = range.top - 1;
     const size_t ringColumns = size_t(std::max(0, int(range.right - range.left) + 3));
     const size_t ringRows = size_t(std::max(0, int(range.bottom - range.top) + 3));
-    constexpr DWORD kStyles = CSCF_LEFTSTYLE | CSCF_TOPSTYLE | CSCF_RIGHTSTYLE | CSCF_BOTTOMSTYLE;
+    // Whether a format gives a side of some style (cellSides' style, not 0).
+    auto styles = [](const CSCellFormat& r) {
+        for (int which = 0; which < 4; ++which)
+            if (r.IsSet(DWORD(CSCF_LEFTSTYLE) << which) && r.GetBorderStyle(which) != 0)
+                return true;
+        return false;
+    };
     bool styled = false;
+    // The range's own cells are the format cache's, read straight (one beyond the sheet's end
+    // that has a style only takes the long way).
+    const RECT& cached = m_formatCacheRange;
+    const bool inCache = m_formatCacheLive && range.left <= range.right && range.top <= range.bottom &&
+                         cached.left == range.left && cached.top == range.top && cached.right == range.right &&
+                         cached.bottom == range.bottom;
+    if (inCache) {
+        const size_t cells = (ringColumns - 2) * (ringRows - 2);
+        for (size_t at = 0; at < cells && !styled; ++at)
+            styled = styles(m_formatCache[at].Record());
+    }
     CSFormat scratch;
     for (size_t r = 0; r < ringRows && !styled; ++r)
         for (size_t c = 0; c < ringColumns && !styled; ++c) {
+            if (inCache && r > 0 && r + 1 < ringRows && c > 0 && c + 1 < ringColumns)
+                continue;
             const CSCellFormat* format = sidesFormat(ringLeft + int(c), ringTop + int(r), scratch);
-            styled = format && (format->flags & kStyles);
+            styled = format && styles(*format);
         }
     std::vector<Sides> ring(styled ? ringColumns * ringRows : 0);
     for (size_t at = 0; at < ring.size(); ++at)
