@@ -248,6 +248,14 @@ void PendingTextDeleter::operator()(PendingText* p) const { delete p; }
 
 namespace {
 
+// The room of the glyphs held back last, handed to the next text held (a page holds its cells'
+// texts as one run; under the GDI lock).
+std::vector<cairo_glyph_t>& spareGlyphs()
+{
+    static auto* spare = new std::vector<cairo_glyph_t>;
+    return *spare;
+}
+
 // Whether a clip rectangle holds the extents cairo gives the glyphs of laid-out text at (ox, oy),
 // with room to spare: their origins' box widened on every side by the larger of the font's
 // widest advance and its line height, and rounded out to whole points.
@@ -281,6 +289,8 @@ bool clipHolds(const RECT& clip, const Laid& l, double xx, double yy, double ox,
 bool showsInk(std::u16string_view text)
 {
     for (size_t i = 0; i < text.size();) {
+        if (text[i] > 0x20 && text[i] < 0x7F)
+            return true; // printable ASCII, graphic as ICU has it
         UChar32 c;
         U16_NEXT(text.data(), i, text.size(), c);
         if (u_isgraph(c))
@@ -317,6 +327,7 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             held->xx = xx;
             held->yy = yy;
             held->color = color;
+            held->glyphs.swap(spareGlyphs());
             dc.pendingText.reset(held.release());
         }
         std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
@@ -341,6 +352,11 @@ void flushPendingText(const Dc& dc)
     setFont(cr, held->face, held->xx, held->yy, held->options);
     cairo_show_glyphs(cr, held->glyphs.data(), static_cast<int>(held->glyphs.size()));
     cairo_destroy(cr);
+    held->glyphs.clear();
+    // A page's worth is kept, not the room of an odd huge one.
+    constexpr size_t kKept = size_t(1) << 16;
+    if (held->glyphs.capacity() > spareGlyphs().capacity() && held->glyphs.capacity() <= kKept)
+        held->glyphs.swap(spareGlyphs());
 }
 
 void dropPendingText(const Dc& dc) { dc.pendingText.reset(); }
@@ -470,8 +486,10 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     Dc* dc = dcOf(hdc);
     if (!dc || (c && !lpString))
         return FALSE;
+    // Nothing below changes the DC's mapping: the font's size and the text's place share it.
+    const Affine a = toDevice(dc->st);
     TextFont tf;
-    if (!textFont(*dc, tf))
+    if (!textFont(*dc, a, tf))
         return FALSE;
     std::u16string_view s(lpString ? lpString : u"", c);
     const bool rtl = (options & ETO_RTLREADING) || (dc->st.textAlign & TA_RTLREADING);
@@ -530,7 +548,6 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         return TRUE;
     bool update = dc->st.textAlign & TA_UPDATECP;
     double rx = update ? dc->st.cur.x : x, ry = update ? dc->st.cur.y : y;
-    Affine a = toDevice(dc->st);
     a.apply(rx, ry);
     rx = std::round(rx);
     ry = std::round(ry);
@@ -539,7 +556,9 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     if (dc->st.graphicsMode == GM_ADVANCED && w.eM11 * w.eM22 - w.eM12 * w.eM21 > 0 &&
         (w.eM12 != 0 || w.eM21 != 0 || w.eM11 < 0))
         tf.escapement -= std::atan2(a.yx, a.xx);
-    double cs = std::cos(tf.escapement), sn = std::sin(tf.escapement);
+    // Level text (nearly all) takes cos and sin of +0 exactly.
+    const bool level = tf.escapement == 0 && !std::signbit(tf.escapement);
+    double cs = level ? 1.0 : std::cos(tf.escapement), sn = level ? 0.0 : std::sin(tf.escapement);
     // Direction along the baseline and down the glyphs, in device space (y grows down).
     double ux = cs, uy = -sn, vx = sn, vy = cs;
     UINT h = dc->st.textAlign & (TA_CENTER | TA_RIGHT);

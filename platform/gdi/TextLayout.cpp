@@ -48,7 +48,9 @@ void match(Font& font)
 
 } // namespace
 
-bool textFont(const Dc& dc, TextFont& tf, Font** out)
+bool textFont(const Dc& dc, TextFont& tf, Font** out) { return textFont(dc, toDevice(dc.st), tf, out); }
+
+bool textFont(const Dc& dc, const Affine& a, TextFont& tf, Font** out)
 {
     Font* font = fontOf(dc.st.font);
     if (!font)
@@ -63,7 +65,6 @@ bool textFont(const Dc& dc, TextFont& tf, Font** out)
     auto* f = static_cast<FaceEntry*>(font->matched);
     if (!f)
         return false;
-    Affine a = toDevice(dc.st);
     tf.symbols = font->symbols;
     tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;
     Font::SizedFor& memo = font->sizedFor;
@@ -403,7 +404,8 @@ struct Builder {
                 for (size_t k = 0; k < units && i + k < s.size(); ++k)
                     adv += given(i + k);
             } else {
-                adv = std::round(g.advance * tf.xscale) + extra;
+                // Unstretched, the advance is already whole.
+                adv = (tf.xscale == 1 ? double(g.advance) : std::round(g.advance * tf.xscale)) + extra;
                 // A character another face stands in for takes none of the primary face's pairs.
                 if (!kerns.empty() && g.face == tf.sized->face)
                     adv += kerns[i - a];

@@ -26,6 +26,8 @@ struct TextFont {
 // False when the DC has no font or no installed face matches it; `font`, when given, is told
 // the DC's font object.
 bool textFont(const Dc& dc, TextFont& tf, Font** font = nullptr);
+// The same where the caller has the DC's toDevice() already.
+bool textFont(const Dc& dc, const Affine& a, TextFont& tf, Font** font = nullptr);
 
 struct LaidGlyph {
     FT_UInt index = 0;

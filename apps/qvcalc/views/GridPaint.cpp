@@ -68,16 +68,23 @@ struct TextExtents {
     bool ok = false;
 };
 
-// widths: the DC's selected font's, when the caller has them.
-static TextExtents MeasureExtents(HDC dc, std::u16string_view text, CSCharWidths* widths = nullptr)
+// widths: the DC's selected font's, when the caller has them. Into m, whose extents keep their
+// room (a page measures a text for each of its cells).
+static void MeasureExtents(TextExtents& m, HDC dc, std::u16string_view text, CSCharWidths* widths = nullptr)
 {
-    TextExtents m;
-    m.ends.resize(text.size());
+    m.ends.assign(text.size(), 0);
+    m.size = SIZE{};
     if (widths)
         m.ok = widths->Extents(text, m.ends.data(), m.size);
     else
         m.ok = GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr,
                                      m.ends.data(), &m.size) != FALSE;
+}
+
+static TextExtents MeasureExtents(HDC dc, std::u16string_view text, CSCharWidths* widths = nullptr)
+{
+    TextExtents m;
+    MeasureExtents(m, dc, text, widths);
     return m;
 }
 
@@ -178,16 +185,25 @@ HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom)
 
 namespace {
 
-void SheetDisplayFormat(const CSDoc* sheet, int col, int row, CSFormat& out)
+// base: the sheet's base format (GetBaseFormat's into a new format).
+void SheetDisplayFormat(const CSDoc* sheet, const CSFormat& base, int col, int row, CSFormat& out)
 {
-    out = CSFormat();
-    if (!sheet)
-        return;
-    sheet->GetBaseFormat(out);
+    out = base;
     if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col)))
         cell->ApplyValueDrivenFormat(out);
     else
         sheet->MergeInheritedFormat(out, col, row);
+}
+
+void SheetDisplayFormat(const CSDoc* sheet, int col, int row, CSFormat& out)
+{
+    if (!sheet) {
+        out = CSFormat();
+        return;
+    }
+    CSFormat base;
+    sheet->GetBaseFormat(base);
+    SheetDisplayFormat(sheet, base, col, row, out);
 }
 
 } // namespace
@@ -203,12 +219,20 @@ void CSGridView::BuildFormatCache(const RECT& range)
     if (m_formatCache.size() < columns * rows)
         m_formatCache.resize(columns * rows);
     m_formatCacheRange = range;
-    // The sheet is looked up once for the range's cells (through the workbook, a cast each time).
+    // The sheet and its base format are looked up once for the range's cells (the sheet through
+    // the workbook, a cast each time).
     const CSDoc* sheet = GetActiveSheet();
+    CSFormat base;
+    if (sheet)
+        sheet->GetBaseFormat(base);
     for (int row = range.top; row <= range.bottom; ++row)
-        for (int col = range.left; col <= range.right; ++col)
-            SheetDisplayFormat(sheet, col, row,
-                               m_formatCache[size_t(row - range.top) * columns + size_t(col - range.left)]);
+        for (int col = range.left; col <= range.right; ++col) {
+            CSFormat& out = m_formatCache[size_t(row - range.top) * columns + size_t(col - range.left)];
+            if (sheet)
+                SheetDisplayFormat(sheet, base, col, row, out);
+            else
+                out = CSFormat();
+        }
     m_formatCacheLive = true;
 }
 
@@ -866,8 +890,45 @@ struct CSGridView::CellTextContext {
     FontFields lastFields;
     LOGFONTW lastFont{};
     bool haveLast = false;
+    const CSCell* cell = nullptr; // the cell PaintCellText paints
+    TextExtents measured;         // its text's extents, in room kept from cell to cell
+    // The text colour the pass set last (none yet): the DC keeps it while the pass paints.
+    COLORREF textColor = CLR_INVALID;
+    // Client x of the columns' left and right edges, and y of one row's top and bottom (the row
+    // and column maps stay while the pass paints a row).
+    std::vector<POINT> columnX;
+    int rowYOf = -1;
+    POINT rowY{};
 
     explicit CellTextContext(HDC d) : dc(d) {}
+    POINT ColumnX(const CSGridView& view, int col, WORD pane)
+    {
+        if (size_t(col) >= columnX.size())
+            columnX.resize(size_t(col) + 1, POINT{INT_MIN, INT_MIN});
+        POINT& x = columnX[size_t(col)];
+        if (x.x == INT_MIN) {
+            int s = 0, e = 0;
+            view.PaneColumnMap(pane).GetSpan(col, &s, &e);
+            x = POINT{view.PaneToClientX(s, pane), view.PaneToClientX(e, pane)};
+        }
+        return x;
+    }
+    POINT RowY(const CSGridView& view, int row, WORD pane)
+    {
+        if (rowYOf != row) {
+            int s = 0, e = 0;
+            view.PaneRowMap(pane).GetSpan(row, &s, &e);
+            rowY = POINT{view.PaneToClientY(s, pane), view.PaneToClientY(e, pane)};
+            rowYOf = row;
+        }
+        return rowY;
+    }
+    // Forgets the edges kept (the maps changed).
+    void MapsChanged()
+    {
+        columnX.clear();
+        rowYOf = -1;
+    }
     // The selected font's widths.
     CSCharWidths* Widths() const { return selected >= 0 ? fonts[size_t(selected)].widths.get() : nullptr; }
     ~CellTextContext()
@@ -943,13 +1004,17 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
     const_cast<CSDoc*>(sheet)->GetLastCell(usedCol, usedRow);
     pass.painted = RangeToClientRect(range, pane);
     std::vector<int> values, stops; // of the row, kept for their room
+    std::vector<const CSCell*> cells; // the values' cells
     for (int row = range.top; row <= std::min<int>(range.bottom, usedRow); ++row) {
         if (sheet->GetRowHeight(row) == 0 || !sheet->HasCellsInRow(row))
             continue;
         values.clear();
+        cells.clear();
         for (int c = 0; c <= usedCol; ++c)
-            if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(c)); cell && !cell->GetValue().IsEmpty())
+            if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(c)); cell && !cell->GetValue().IsEmpty()) {
                 values.push_back(c);
+                cells.push_back(cell);
+            }
         // A text stops at the next value and at a merged region over the row (its covered cells
         // are not empty ones to run on into): at its first column from the left, at its last
         // from the right, also where the region's own cell in this row holds the value.
@@ -963,7 +1028,7 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
         int tallest = 0;
         for (size_t k = 0; k < values.size(); ++k) {
             const int c = values[k];
-            const CSCell* own = sheet->FindCell(WORD(row), BYTE(c));
+            const CSCell* own = cells[k];
             // A hidden column's value shows nowhere: from its cell of no width it ran on over
             // the empty cells to its right. A merged area it starts still shows in its columns.
             if (sheet->GetColumnWidth(c) == 0 && !(own && own->GetMergeColumns() > 0))
@@ -979,6 +1044,7 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
             const int prev = before != stops.begin() ? *(before - 1) : -1;
             if (prev >= range.right)
                 break;
+            pass.cell = own;
             tallest = std::max(tallest, PaintCellText(pass, row, c, prev, next, pane, path));
         }
         // Wrapped text grows an automatic row on screen (never while printing, nor in the
@@ -990,6 +1056,7 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
                 CSDoc* writable = GetActiveSheet();
                 writable->CSViewTable::SetRowHeight(row, MulDiv(tallest + 2, 96, m_nScaleY));
                 RecalcRowMaps();
+                pass.MapsChanged();
                 pass.painted = RangeToClientRect(range, pane);
                 Invalidate(TRUE);
             }
@@ -1001,7 +1068,7 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
 {
     HDC dc = pass.dc;
     CSDoc* sheet = pass.sheet;
-    const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+    const CSCell* cell = pass.cell;
     if (!cell)
         return 0;
     RECT cellRange{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()};
@@ -1032,21 +1099,24 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
         next = cellRange.right + 1 <= sheet->GetLastColumn() ? cellRange.right + 1 : -1;
     }
     const RECT painted = pass.painted;
-    RECT box = RangeToClientRect(cellRange, pane);
+    RECT box{};
+    if (mergedMulti) {
+        box = RangeToClientRect(cellRange, pane);
+    } else {
+        const POINT x = pass.ColumnX(*this, col, pane), y = pass.RowY(*this, row, pane);
+        box = RECT{x.x, y.x, x.y, y.y};
+    }
     RECT clip{};
     // Where a neighbour's cell bounds the text (the page's or pane's edge does not: the text goes
     // on beyond it).
     RECT neighbours{INT_MIN, 0, INT_MAX, 0};
-    int s = 0, e = 0;
     if (prev >= 0) {
-        PaneColumnMap(pane).GetSpan(prev, &s, &e);
-        clip.left = neighbours.left = PaneToClientX(e, pane);
+        clip.left = neighbours.left = pass.ColumnX(*this, prev, pane).y;
     } else {
         clip.left = painted.left;
     }
     if (next > 0) {
-        PaneColumnMap(pane).GetSpan(next, &s, &e);
-        clip.right = neighbours.right = PaneToClientX(s, pane);
+        clip.right = neighbours.right = pass.ColumnX(*this, next, pane).x;
     } else {
         clip.right = painted.right;
     }
@@ -1075,8 +1145,14 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
         const int inset = wrap ? MulDiv(1, m_nScaleX, 72) : MulDiv(9, m_nScaleX, 288);
         InflateRect(&box, -std::max(1, inset), -std::max(1, MulDiv(1, m_nScaleY, 96)));
     }
-    if (m_optionValues & (1u << 12))
-        SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
+    // A picture records every colour it is given; elsewhere one the DC has is not given again.
+    if (m_optionValues & (1u << 12)) {
+        const COLORREF color = PaletteIndexToRGB(rec.GetTextColor());
+        if (path == kMetafile || color != pass.textColor) {
+            SetTextColor(dc, color);
+            pass.textColor = color;
+        }
+    }
     // Neighbouring cells mostly share their font: its description is made once for them.
     constexpr DWORD kFontFlags =
         CSCF_FONT | CSCF_SIZE | CSCF_BOLD | CSCF_ITALIC | CSCF_UNDERLINE | CSCF_STRIKEOUT | CSCF_CHARSET;
@@ -1103,7 +1179,8 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
     // Measured once for the box and for what shows between the neighbours (unless the text
     // changes on the way).
     CSCharWidths* widths = pass.Widths();
-    TextExtents measured = MeasureExtents(dc, text, widths);
+    TextExtents& measured = pass.measured;
+    MeasureExtents(measured, dc, text, widths);
     std::vector<CCSkipSpace> skips = std::move(repeat.skips);
     WidenSkips(dc, text, measured, skips);
     bool remeasure = false;
@@ -1314,16 +1391,23 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         bool dbl = false;
     };
     using Sides = std::array<Side, 4>;
-    auto cellSides = [&](int col, int row) {
-        Sides sides{};
+    // The format of a cell whose sides count; null for one that gives none.
+    auto sidesFormat = [&](int col, int row, CSFormat& scratch) -> const CSCellFormat* {
         if (col < 0 || row < 0 || col > sheet->GetLastColumn() || row > sheet->GetLastRow())
-            return sides;
+            return nullptr;
         // On paper the column after the range and the corner cell below-left of it give nothing:
         // the left and upper neighbours' borders print on the range's edges, the right one's not.
         if (printing && (col > range.right || (row > range.bottom && col < range.left)))
-            return sides;
+            return nullptr;
+        return &PaintFormat(col, row, scratch).Record();
+    };
+    auto cellSides = [&](int col, int row) {
+        Sides sides{};
         CSFormat scratch;
-        const CSCellFormat& r = PaintFormat(col, row, scratch).Record();
+        const CSCellFormat* format = sidesFormat(col, row, scratch);
+        if (!format)
+            return sides;
+        const CSCellFormat& r = *format;
         for (int which = 0; which < 4; ++which) {
             if (!r.IsSet(DWORD(CSCF_LEFTSTYLE) << which))
                 continue;
@@ -1335,19 +1419,43 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         return sides;
     };
     // Each cell's sides are read once for the up to eight knot segments that ask for them: the
-    // cells of the range and the ring around it.
+    // cells of the range and the ring around it. Where none has a side of some style no knot
+    // shows (most pages have no borders at all).
     const int ringLeft = range.left - 1, ringTop = range.top - 1;
     const size_t ringColumns = size_t(std::max(0, int(range.right - range.left) + 3));
     const size_t ringRows = size_t(std::max(0, int(range.bottom - range.top) + 3));
-    std::vector<Sides> ring(ringColumns * ringRows);
-    std::vector<bool> read(ring.size(), false);
-    auto side = [&](int col, int row, int which) {
-        const size_t at = size_t(row - ringTop) * ringColumns + size_t(col - ringLeft);
-        if (!read[at]) {
-            ring[at] = cellSides(col, row);
-            read[at] = true;
+    // Whether a format gives a side of some style (cellSides' style, not 0).
+    auto styles = [](const CSCellFormat& r) {
+        for (int which = 0; which < 4; ++which)
+            if (r.IsSet(DWORD(CSCF_LEFTSTYLE) << which) && r.GetBorderStyle(which) != 0)
+                return true;
+        return false;
+    };
+    bool styled = false;
+    // The range's own cells are the format cache's, read straight (one beyond the sheet's end
+    // that has a style only takes the long way).
+    const RECT& cached = m_formatCacheRange;
+    const bool inCache = m_formatCacheLive && range.left <= range.right && range.top <= range.bottom &&
+                         cached.left == range.left && cached.top == range.top && cached.right == range.right &&
+                         cached.bottom == range.bottom;
+    if (inCache) {
+        const size_t cells = (ringColumns - 2) * (ringRows - 2);
+        for (size_t at = 0; at < cells && !styled; ++at)
+            styled = styles(m_formatCache[at].Record());
+    }
+    CSFormat scratch;
+    for (size_t r = 0; r < ringRows && !styled; ++r)
+        for (size_t c = 0; c < ringColumns && !styled; ++c) {
+            if (inCache && r > 0 && r + 1 < ringRows && c > 0 && c + 1 < ringColumns)
+                continue;
+            const CSCellFormat* format = sidesFormat(ringLeft + int(c), ringTop + int(r), scratch);
+            styled = format && styles(*format);
         }
-        return ring[at][size_t(which)];
+    std::vector<Sides> ring(styled ? ringColumns * ringRows : 0);
+    for (size_t at = 0; at < ring.size(); ++at)
+        ring[at] = cellSides(ringLeft + int(at % ringColumns), ringTop + int(at / ringColumns));
+    auto side = [&](int col, int row, int which) {
+        return ring[size_t(row - ringTop) * ringColumns + size_t(col - ringLeft)][size_t(which)];
     };
     static const int weights[8] = {0, 1, 6, 7, 2, 3, 4, 5};
     auto strength = [](const Side& s) { return weights[s.style & 7] * (s.dbl ? 3 : 1); };
@@ -1356,7 +1464,7 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         return strength(upperOrLeft) > strength(lowerOrRight) ? upperOrLeft : lowerOrRight;
     };
     std::vector<CSBorderKnot> knots;
-    for (int h = range.top; h <= range.bottom + 1; ++h) {
+    for (int h = range.top; styled && h <= range.bottom + 1; ++h) {
         if (h <= sheet->GetLastRow() && sheet->GetRowHeight(h) == 0)
             continue;
         for (int k = range.left; k <= range.right + 1; ++k) {

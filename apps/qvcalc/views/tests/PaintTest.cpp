@@ -265,6 +265,49 @@ TEST_F(Paint, BorderConflictsAndDoubleCorners)
     std::remove(path.c_str());
 }
 
+// Sides set to no style draw no border: the sheet looks as it does without them, and a styled
+// side among them still draws.
+TEST_F(Paint, SidesOfNoStyleDrawNoBorder)
+{
+    CSDoc& s = sheet();
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 6; ++r)
+            s.SetCellText(c, r, u" ");
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    auto picture = [&](const std::string& name) {
+        const std::string path = TempPath(name);
+        g.Invalidate(TRUE);
+        EXPECT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+        return path;
+    };
+    const std::string plain = picture("sides-plain.png");
+    const struct {
+        int col, row, style; // a bottom side given after the sides of no style (style -1: none)
+        bool drawn;
+    } cases[] = {{0, 0, -1, false}, {1, 1, 1, true}};
+    for (const auto& k : cases) {
+        Format(CSRange{0, 0, 3, 5}, [](CSCellFormat& f) {
+            f.SetLeftBorder(0);
+            f.SetTopBorder(0);
+            f.SetRightBorder(0);
+            f.SetBottomBorder(0);
+        });
+        if (k.style >= 0)
+            Format(CSRange{k.col, k.row, k.col, k.row}, [&](CSCellFormat& f) { f.SetBottomBorder(k.style); });
+        const std::string path = picture("sides-case.png");
+        if (!k.drawn) {
+            EXPECT_EQ(Bytes(path), Bytes(plain)) << "sides of no style changed the picture";
+        } else {
+            Picture p(path);
+            const RECT r = g.RangeToClientRect(RECT{k.col, k.row, k.col, k.row}, 0);
+            EXPECT_EQ(p.At((r.left + r.right) / 2, r.bottom), PaletteIndexToRGB(0)) << k.col << "," << k.row;
+        }
+        std::remove(path.c_str());
+    }
+    std::remove(plain.c_str());
+}
+
 TEST_F(Paint, LockedCellsAreHatchedOnlyWhileTheSheetIsOpen)
 {
     CSDoc& s = sheet();
