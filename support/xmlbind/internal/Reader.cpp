@@ -589,7 +589,7 @@ struct Reader {
             if (batch_limit == 0)
                 batch_limit = options.batch->first ? std::min(options.batch->first, size) : size;
             if (++batched >= batch_limit) {
-                batch_limit = std::min(size, batch_limit * 2);
+                batch_limit = batch_limit >= size / 2 ? size : batch_limit * 2;
                 flush_batch();
             }
         }
