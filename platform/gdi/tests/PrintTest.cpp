@@ -42,6 +42,14 @@ bool havePoppler() { return std::filesystem::exists("/usr/bin/pdftotext") && std
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 struct TempDir {
     std::filesystem::path path;
     TempDir()
@@ -120,8 +128,7 @@ TEST(Print, CairosStreamsTakeTheFastestDeflateOtherCallersKeepTheirLevel)
     DeleteObject(f);
     ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
-    std::ifstream in(out, std::ios::binary);
-    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string pdf = readFile(out);
     int deflated = 0;
     for (size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at + 1)) {
         if (at > 0 && pdf[at - 1] == 'd')
@@ -235,9 +242,7 @@ TEST(Print, PagesShownWhileTheNextIsDrawnComeOutAsShownOneByOne)
         const std::string name = e.path().filename().string();
         if (name.rfind("t-", 0) != 0)
             continue;
-        std::ifstream t(e.path(), std::ios::binary), a(dir.path / ("a-" + name.substr(2)), std::ios::binary);
-        const std::string tp((std::istreambuf_iterator<char>(t)), std::istreambuf_iterator<char>());
-        const std::string ap((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string tp = readFile(e.path()), ap = readFile(dir.path / ("a-" + name.substr(2)));
         EXPECT_FALSE(tp.empty());
         EXPECT_EQ(tp, ap) << name;
         ++compared;
@@ -320,14 +325,6 @@ TEST(Print, OutputNamesAreWindowsStyle)
         ::setenv("QV_DRIVE_ROOT", saved.c_str(), 1);
     else
         ::unsetenv("QV_DRIVE_ROOT");
-}
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The names in a folder, sorted.
