@@ -20,6 +20,12 @@ QV_PEER_PACKAGES=(
   libxlsxwriter-dev xvfb xdotool
 )
 
+# What the main job uses beside the build: poppler to check the PDFs, the Python peers and
+# ImageMagick to write sample documents, LibreOffice to write a peer presentation.
+QV_MAIN_JOB_PACKAGES=(
+  poppler-utils python3-docx python3-openpyxl python3-xlwt python3-olefile imagemagick libreoffice-nogui
+)
+
 qv_install_missing() {
   local missing=() p
   for p in "$@"; do
