@@ -53,6 +53,11 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
     Write("cut.qzw", DamagedCompoundFile());
     Write("memo", letter);             // no extension: opened by its bytes
     Write("memo.xyz", letter);         // an extension no program knows
+    Write("letter.docx", WordPackageNames());
+    Write("word.doc", CompoundFileOfStreams({u"WordDocument"}));
+    Write("locked.docx", CompoundFileOfStreams({u"EncryptionInfo", u"EncryptedPackage"}));
+    Write("open.docx", OpenDocumentOf("application/vnd.oasis.opendocument.text"));
+    Write("rich.rtf", WordPackageNames()); // a .docx named .rtf
     Write("taken.txt", letter);
     Write("taken.txt.pdf", "the user's own file");
     const std::string longName = std::string(251, 'n') + ".txt"; // its PDF's name is too long for the folder
@@ -72,6 +77,20 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
         {"a PDF whose name the folder refuses", {"/p", longName}, 1,
          {"print: the PDF " + (dir / "work").string() + "/" + longName + ".pdf cannot be written: File name too long"}},
         {"a missing document with a macro", {"report.qzw#Summary"}, 1, {"\"report.qzw\" was not opened: there is no such file or folder."}},
+        {"a macro after a four-letter extension", {"letter.docx#Summary"}, 1, {"The macro Summary could not be run in letter.docx"}},
+        {"a missing .docx with a macro", {"gone.docx#Summary"}, 1, {"\"gone.docx\" was not opened: there is no such file or folder."}},
+        {"a folder directly under the root", {"/p", "/etc"}, 1, {"\"/etc\" was not printed: it is a folder"}},
+        {"a Word 97-2003 document", {"/p", "word.doc"}, 1,
+         {"\"word.doc\" was not printed: it is a Word 97-2003 document (.doc), a format qvwrite does not read: save it as "
+          ".docx in the program that made it, then open that."}},
+        {"a password-protected .docx", {"/p", "locked.docx"}, 1,
+         {"\"locked.docx\" was not printed: it is protected by a password (an encrypted package), which qvwrite does not open"}},
+        {"an OpenDocument text named .docx", {"/p", "open.docx"}, 1,
+         {"\"open.docx\" was not printed: it is an OpenDocument text (an .odt file) although its name ends in .docx, a format "
+          "qvwrite does not read: save it as .docx"}},
+        {"a .docx named .rtf", {"/p", "rich.rtf"}, 1,
+         {"\"rich.rtf\" was not printed: it is a word-processing document (a .docx package) although its name ends in .rtf: "
+          "rename it to end in .docx."}},
     };
     cases.insert(cases.end(), own.begin(), own.end());
     RunCommandLineCases(program, cases, dir / "work", dir / "profile");
