@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <random>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,8 +80,24 @@ std::string AbsolutePdf(const std::string& path)
     return ::getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
 }
 
+// The current folder's name when it was deleted after the program started in it (the shell's
+// $PWD, else "."); empty while it exists.
+std::string DeletedCurrentFolder()
+{
+    char here[4096];
+    if (::getcwd(here, sizeof here) || errno != ENOENT)
+        return {};
+    const char* pwd = std::getenv("PWD");
+    return pwd && pwd[0] == '/' ? pwd : ".";
+}
+
 std::string CannotWrite(const std::string& pdf, int error)
 {
+    if (!pdf.empty() && pdf[0] != '/') {
+        if (const std::string gone = DeletedCurrentFolder(); !gone.empty())
+            return "the PDF " + (gone == "." ? pdf : gone + "/" + pdf) + " cannot be written: the current folder (" +
+                   gone + ") no longer exists";
+    }
     return "the PDF " + AbsolutePdf(pdf) + " cannot be written: " + std::strerror(error ? error : EIO);
 }
 

@@ -149,3 +149,37 @@ TEST_F(CommandLine, WithoutAWritableProfileSettingsAreNotKeptAndSaidOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Runs `shell` (a command line for /bin/sh) with the profile's environment, its standard error
+// kept; the status it ended with.
+int RunShell(const std::string& shell, const Profile& profile, std::string& said)
+{
+    const std::filesystem::path err = profile.root / "err";
+    std::string env;
+    for (const std::string& entry : profile.Environment())
+        env += "'" + entry + "' ";
+    const int status = std::system(("env -i " + env + "/bin/sh -c '" + shell + "' 2>'" + err.string() + "'").c_str());
+    said = ReadAll(err);
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// A print from a current folder deleted after the start names the folder and says it is gone.
+TEST_F(CommandLine, APrintFromADeletedFolderSaysTheFolderIsGone)
+{
+    Write("letter.txt", "Dear reader.\n");
+    const fs::path gone = dir / "gone";
+    const Profile profile(dir / "profile");
+    std::string said;
+    EXPECT_EQ(RunShell("mkdir \"" + gone.string() + "\" && cd \"" + gone.string() + "\" && rmdir \"" + gone.string() +
+                           "\" && exec \"" + program + "\" /p \"" + (dir / "work" / "letter.txt").string() + "\"",
+                       profile, said),
+              1);
+    EXPECT_NE(said.find("the PDF " + gone.string() + "/letter.txt.pdf cannot be written: the current folder (" +
+                        gone.string() + ") no longer exists"),
+              std::string::npos)
+        << said;
+}
