@@ -174,7 +174,17 @@ std::string siblingName(const std::string& target)
     std::snprintf(suffix, sizeof suffix, ".%d-%08x.part", static_cast<int>(::getpid()), static_cast<unsigned>(rng()));
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Whenever the target's own name fits the folder, so does this one: a long name is cut (at a
+    // character's start) to leave room for the dot and the suffix.
+    const long most = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    const size_t room = size_t(most > 0 ? most : 255) - 1 - std::strlen(suffix);
+    if (leaf.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(leaf[cut]) & 0xC0) == 0x80)
+            --cut;
+        leaf.resize(cut);
+    }
     return dir + "." + leaf + suffix;
 }
 

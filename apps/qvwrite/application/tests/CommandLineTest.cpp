@@ -62,6 +62,8 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
     Write("taken.txt.pdf", "the user's own file");
     const std::string longName = std::string(251, 'n') + ".txt"; // its PDF's name is too long for the folder
     Write(longName, letter);
+    const std::string nearlyLong = std::string(240, 'm') + ".txt"; // its PDF's name fits, the print's part name not whole
+    Write(nearlyLong, letter);
     MakeSpecialFiles(dir / "work", ".txt");
     std::vector<CommandLineCase> cases = SharedCommandLineCases("qvwrite", "letter.txt", ".txt", "book.docx", "qvcalc");
     const std::vector<CommandLineCase> own = {
@@ -76,6 +78,7 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
          {"taken.txt.pdf exists and was not printed from", "(remove or rename it to print the document)"}},
         {"a PDF whose name the folder refuses", {"/p", longName}, 1,
          {"print: the PDF " + (dir / "work").string() + "/" + longName + ".pdf cannot be written: File name too long"}},
+        {"a name whose PDF's name just fits", {"/p", nearlyLong}, 0, {}, nearlyLong + ".pdf"},
         {"a missing document with a macro", {"report.qzw#Summary"}, 1, {"\"report.qzw\" was not opened: there is no such file or folder."}},
         {"a macro after a four-letter extension", {"letter.docx#Summary"}, 1, {"The macro Summary could not be run in letter.docx"}},
         {"a missing .docx with a macro", {"gone.docx#Summary"}, 1, {"\"gone.docx\" was not opened: there is no such file or folder."}},
