@@ -186,3 +186,29 @@ TEST_F(CommandLine, APrintFromADeletedFolderSaysTheFolderIsGone)
               std::string::npos)
         << said;
 }
+
+// Pictures go through a folder of the print's own, made under TMPDIR: where none can be made the
+// print says the pictures were left out and ends with status 1 (it printed without them, with 0).
+TEST_F(CommandLine, PicturesThatCannotPassThroughATemporaryFolderAreNamed)
+{
+    if (!HavePythonModules("docx PIL"))
+        GTEST_SKIP() << "python3-docx or python3-pil is missing";
+    ASSERT_TRUE(RunPython("import docx, PIL.Image, sys\n"
+                          "PIL.Image.new('RGB', (40, 30), 'red').save(sys.argv[1] + '/red.png')\n"
+                          "d = docx.Document()\n"
+                          "d.add_paragraph('A picture follows.')\n"
+                          "d.add_picture(sys.argv[1] + '/red.png')\n"
+                          "d.save(sys.argv[1] + '/picture.docx')\n",
+                          {(dir / "work").string()}));
+    fs::remove(dir / "work" / "red.png");
+    Write("not-a-folder", "a file where the temporary folder should be");
+    const Profile profile(dir / "profile");
+    std::string said;
+    EXPECT_EQ(RunShell("cd \"" + (dir / "work").string() + "\" && TMPDIR=\"" + (dir / "work" / "not-a-folder").string() +
+                           "\" exec \"" + program + "\" /p picture.docx",
+                       profile, said),
+              1);
+    EXPECT_NE(said.find("The pictures of the document were left out: no temporary folder could be made"), std::string::npos)
+        << said;
+    fs::remove(dir / "work" / "picture.docx.pdf");
+}
