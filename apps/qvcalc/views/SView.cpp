@@ -1033,7 +1033,8 @@ void CSView::OnFilePrint(BOOL direct)
         printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
         if (!(dialog->m_pd.Flags & PD_PAGENUMS)) {
             dialog->m_pd.nFromPage = 1;
-            dialog->m_pd.nToPage = WORD(std::max<size_t>(job.pages.size(), 1));
+            // The dialog's field holds at most 65,535: a range up to it runs to the last page.
+            dialog->m_pd.nToPage = WORD(std::min<size_t>(std::max<size_t>(job.pages.size(), 1), 0xFFFF));
         }
     }
     if (job.pages.empty())
