@@ -56,7 +56,7 @@ struct Offer {
 };
 
 struct Selection {
-    xcb_connection_t* c = nullptr;
+    std::atomic<xcb_connection_t*> c{nullptr}; // set once connected, the rest before it
     xcb_window_t window = 0;
     Atoms atoms{};
     uint8_t fixesEvent = 0; // the XFixes selection event (0: the server has no XFixes)
@@ -397,8 +397,8 @@ std::string formatName(UINT format)
     return n > 0 ? "\"" + qvwin::ToUtf8(std::u16string(name, size_t(n))) + "\" data" : "data";
 }
 
-// Why a transfer failed, as the end of a sentence.
-std::string reasonOf(Fetched why)
+// Why a transfer failed, as the end of a sentence (`limit`: the bytes it could take).
+std::string reasonOf(Fetched why, size_t limit = kForeignClipboardBytes)
 {
     switch (why) {
     case Fetched::ok: break;
@@ -411,15 +411,16 @@ std::string reasonOf(Fetched why)
                std::to_string(kForeignClipboardSilenceMs / 1000) + " seconds";
     case Fetched::slow:
         return "took longer than the " + std::to_string(kForeignClipboardTransferMs / 1000) + " seconds a paste may take";
-    case Fetched::tooLarge: return "is larger than the " + std::to_string(kForeignClipboardBytes >> 20) + " MiB a paste may take";
+    case Fetched::tooLarge: return "is larger than the " + std::to_string(limit >> 20) + " MiB a paste may take";
     case Fetched::malformed: return "was sent in a form the clipboard cannot read";
     }
     return {};
 }
 
-void sayFailure(const std::string& what, Fetched why)
+void sayFailure(const std::string& what, Fetched why, size_t limit)
 {
-    std::fprintf(stderr, "The clipboard's %s from another program %s: not pasted\n", what.c_str(), reasonOf(why).c_str());
+    std::fprintf(stderr, "The clipboard's %s from another program %s: not pasted\n", what.c_str(),
+                 reasonOf(why, limit).c_str());
 }
 
 // The clipboard formats of offers.
@@ -646,7 +647,8 @@ bool displayClipboardFetch(uint64_t generation, UINT format, std::string& bytes)
         return false;
     const uint64_t changes = s.changes;
     uint8_t unit = 0;
-    Fetched r = fetch(target, kForeignClipboardBytes, bytes, unit);
+    const size_t limit = format == CF_UNICODETEXT ? kForeignClipboardTextBytes : kForeignClipboardBytes;
+    Fetched r = fetch(target, limit, bytes, unit);
     if (r == Fetched::ok && unit != 8)
         r = Fetched::malformed;
     if (changes != s.changes) { // another owner since: its data is asked for anew
@@ -655,7 +657,7 @@ bool displayClipboardFetch(uint64_t generation, UINT format, std::string& bytes)
     }
     if (r != Fetched::ok) {
         bytes.clear();
-        sayFailure(formatName(format), r);
+        sayFailure(formatName(format), r, limit);
         return false;
     }
     if (target == XCB_ATOM_STRING) { // Latin-1

@@ -178,9 +178,11 @@ HBITMAP clipboardBitmapFromDib(HANDLE dib);
 // A packed DIB (32 bits a pixel) of a bitmap; null for a bad one.
 HANDLE clipboardDibFromBitmap(HBITMAP bitmap);
 
-// What a paste from another program of the display may take: each format's bytes, the time its
-// owner may stay silent before the next step, the whole transfer's time, a picture's pixels.
+// What a paste from another program of the display may take: each format's bytes (text as much
+// as a text file the word processor opens), the time its owner may stay silent before the next
+// step, the whole transfer's time, a picture's pixels.
 inline constexpr size_t kForeignClipboardBytes = size_t(64) << 20;
+inline constexpr size_t kForeignClipboardTextBytes = size_t(32) << 20;
 inline constexpr int kForeignClipboardSilenceMs = 2000;
 inline constexpr int kForeignClipboardTransferMs = 10000;
 inline constexpr uint64_t kClipboardPicturePixels = 40000000;

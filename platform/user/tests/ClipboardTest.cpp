@@ -213,6 +213,8 @@ struct BmpFile {
     int width = 3;                // what the header claims
     int height = 2;
     char signature[3] = "BM";
+    uint32_t header = 40;         // 108: a version 4 header
+    bool bitFields = false;       // 32 bits a pixel with masks (in the header, or after a plain one)
 };
 
 std::vector<uint8_t> bmpBytes(const BmpFile& f)
@@ -220,25 +222,31 @@ std::vector<uint8_t> bmpBytes(const BmpFile& f)
     std::vector<uint8_t> b;
     auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
     auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-    const uint32_t colours = f.bits == 8 ? 256 : 0;
-    const uint32_t stride = ((3u * uint32_t(f.bits) + 31) / 32) * 4;
-    const uint32_t offset = 54 + colours * 4;
+    const uint32_t bits = f.bitFields ? 32 : uint32_t(f.bits);
+    const uint32_t colours = bits == 8 ? 256 : 0;
+    const uint32_t stride = ((3u * bits + 31) / 32) * 4;
+    const uint32_t masks = f.bitFields && f.header == 40 ? 12 : 0;
+    const uint32_t offset = 14 + f.header + masks + colours * 4;
     b.push_back(uint8_t(f.signature[0]));
     b.push_back(uint8_t(f.signature[1]));
     u32(offset + stride * 2);
     u32(0);
     u32(offset);
-    u32(40);
+    u32(f.header);
     u32(uint32_t(f.width));
     u32(uint32_t(f.topDown ? -f.height : f.height));
     u16(1);
-    u16(uint32_t(f.bits));
-    u32(0);
+    u16(bits);
+    u32(f.bitFields ? 3 : 0); // BI_BITFIELDS, BI_RGB
     u32(stride * 2);
     u32(0);
     u32(0);
     u32(colours);
     u32(0);
+    if (f.bitFields) // red, green, blue; in a later header, its next fields
+        u32(0x00FF0000), u32(0x0000FF00), u32(0x000000FF);
+    while (b.size() < 14 + f.header + masks)
+        b.push_back(0);
     for (uint32_t i = 0; i < colours; ++i)
         u32(i * 0x010101u);
     for (int row = 0; row < 2; ++row) {
@@ -246,10 +254,12 @@ std::vector<uint8_t> bmpBytes(const BmpFile& f)
         const size_t start = b.size();
         for (int x = 0; x < 3; ++x) {
             const uint32_t c = pictureColour(x, y);
-            if (f.bits == 8)
+            if (bits == 8)
                 b.push_back(uint8_t(c));
             else
                 b.push_back(uint8_t(c)), b.push_back(uint8_t(c)), b.push_back(uint8_t(c));
+            if (bits == 32)
+                b.push_back(0);
         }
         while (b.size() - start < stride)
             b.push_back(0);
@@ -276,6 +286,11 @@ TEST_F(ClipboardTest, PictureFilesOfOtherProgramsBecomeDibsOrAreRefused)
     BmpFile huge;
     huge.width = 30000;
     huge.height = 30000;
+    BmpFile fields;
+    fields.bitFields = true;
+    BmpFile fieldsInHeader;
+    fieldsInHeader.bitFields = true;
+    fieldsInHeader.header = 108;
     BmpFile tall;
     tall.height = 3000;
     BmpFile header;
@@ -286,6 +301,8 @@ TEST_F(ClipboardTest, PictureFilesOfOtherProgramsBecomeDibsOrAreRefused)
         {"24-bit BMP", bmpBytes(BmpFile{}), nullptr},
         {"8-bit BMP with a palette", bmpBytes(grey), nullptr},
         {"BMP with rows from the top", bmpBytes(topDown), nullptr},
+        {"BMP with bit fields after its header", bmpBytes(fields), nullptr},
+        {"BMP with bit fields in a version 4 header", bmpBytes(fieldsInHeader), nullptr},
         {"BMP cut inside its bits", bmpBytes(cut), "damaged or unsupported BMP file"},
         {"BMP claiming more pixels than a paste takes", bmpBytes(huge), "30000 x 30000 pixels, more than the 40 million"},
         {"BMP claiming more pixels than it holds", bmpBytes(tall), "damaged or unsupported BMP file"},

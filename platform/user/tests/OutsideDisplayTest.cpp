@@ -185,8 +185,8 @@ TEST_F(OutsideDisplay, PasteTakesWhatTheOwnerOffersWithinBoundsAndSaysWhyNot)
         {"an owner that lists text and gives none", {"targets-only"}, 'v', "pasted nothing", "was refused", false},
         {"an owner that never answers", {"silent"}, 'v', "pasted nothing", "did not say what it offers", true},
         {"an owner that promises parts and sends none", {"promise"}, 'v', "pasted nothing", "stopped coming", true},
-        {"an owner sending parts without end", {"endless"}, 'v', "pasted nothing", "larger than the 64 MiB", false},
-        {"200 MiB of text", {"big", "200"}, 'v', "pasted nothing", "larger than the 64 MiB", false},
+        {"an owner sending parts without end", {"endless"}, 'v', "pasted nothing", "larger than the 32 MiB", false},
+        {"200 MiB of text", {"big", "200"}, 'v', "pasted nothing", "larger than the 32 MiB", false},
     };
     SelectionClient manager(display()); // pings as a window manager does
     ASSERT_TRUE(manager.ok());

@@ -229,8 +229,8 @@ TEST_F(OutsideInput, HostileClipboardOwnersNeitherCrashNorHoldNorGrowThePrograms
         {"qvwrite", "Orvanta Write", {"file", "image/png", "@"}, true, nullptr, true},
         {"qvshow", "Orvanta Presentation", {"file", "image/png", "@"}, true, nullptr, false, true},
         {"qvwrite", "Orvanta Write", {"promise"}, true, "stopped coming"},
-        {"qvwrite", "Orvanta Write", {"endless"}, true, "larger than the 64 MiB"},
-        {"qvwrite", "Orvanta Write", {"big", "200"}, true, "larger than the 64 MiB"},
+        {"qvwrite", "Orvanta Write", {"endless"}, true, "larger than the 32 MiB"},
+        {"qvwrite", "Orvanta Write", {"big", "200"}, true, "larger than the 32 MiB"},
         {"qvcalc", "Orvanta Spreadsheet", {"endless"}, false, nullptr},
     };
     for (const HostileOwnerCase& c : cases) {
