@@ -7,7 +7,6 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiSurface.h"
-#include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/internal/UserState.h"

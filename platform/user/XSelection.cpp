@@ -445,9 +445,15 @@ std::vector<Offer> askOffers()
     if (r == Fetched::refused) {
         targets.push_back(a.utf8); // an owner that does not list its targets is asked for text, as the oldest hold
     } else if (r != Fetched::ok || unit != 32) {
-        std::fprintf(stderr, "The program that holds the clipboard did not say what it offers (its list %s): nothing "
-                             "is pasted from it\n",
-                     reasonOf(r == Fetched::ok ? Fetched::malformed : r).c_str());
+        const std::string why = r == Fetched::silent
+                                    ? "it did not answer within " + std::to_string(kForeignClipboardSilenceMs / 1000) +
+                                          " seconds"
+                                : r == Fetched::tooLarge ? "its list is longer than a list of formats may be"
+                                : r == Fetched::ok || r == Fetched::malformed ? "its list could not be read"
+                                                                              : "its list stopped coming";
+        std::fprintf(stderr, "The program that holds the clipboard did not say what it offers (%s): nothing is "
+                             "pasted from it\n",
+                     why.c_str());
         return {};
     } else {
         targets.resize(bytes.size() / sizeof(xcb_atom_t));
