@@ -9,7 +9,7 @@ QV_BUILD_PACKAGES=(
   fonts-dejavu-core fonts-symbola python3-fonttools fonts-crosextra-carlito
   libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev duktape-dev
   libmythes-dev libsodium-dev libssl-dev liblitehtml-dev libicu-dev libharfbuzz-dev fonts-droid-fallback
-  libxcb1-dev libxcb-randr0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb1-dev libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
 )
 # Outside programs that open what we write and write what we read (black boxes in tests).
 QV_PEER_PACKAGES=(

@@ -7,10 +7,10 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiSurface.h"
-#include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/internal/UserState.h"
+#include "platform/user/internal/XSelection.h"
 #include "platform/win/Atom.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Utf.h"
@@ -67,7 +67,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png, bmp, emf;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea;
 };
 
 struct KeyText {
@@ -102,22 +102,6 @@ struct Display {
     std::map<uint32_t, XWin> windows;
     std::vector<RECT> monitors;
     RECT workArea{};
-    // the CLIPBOARD selection, through a window of its own
-    uint32_t selWindow = 0;
-    std::atomic<bool> owning{false};
-    std::mutex selLock;
-    std::condition_variable selCv;
-    std::shared_ptr<void> selNotify; // the answer to our conversion request
-    uint64_t selParts = 0;           // new values of our property (the parts of an INCR transfer)
-    // Text given to other programs in parts (INCR), each part when the last was taken; read thread
-    struct Outgoing {
-        uint32_t requestor;
-        xcb_atom_t property, type;
-        std::string bytes;
-        size_t sent = 0;
-        bool ended = false;
-    };
-    std::vector<Outgoing> outgoing;
 };
 
 Display& display()
@@ -228,6 +212,46 @@ xkb_compose_state* openCompose(xkb_context* xkb)
 
 void readLoop(xcb_connection_t* c);
 
+// How long a display may take to answer a new connection before it is passed over.
+constexpr int kConnectSeconds = 5;
+
+// xcb_connect, bounded in time: a socket that takes the connection but never answers as an X
+// server (a stale forwarded display, a stopped server) would hold it for good. The attempt
+// left behind ends with the process, or closes what it got should the server answer late.
+xcb_connection_t* connectBounded(const char* name, int& screenNo, bool& answered)
+{
+    struct Attempt {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool done = false, abandoned = false;
+        xcb_connection_t* c = nullptr;
+        int screen = 0;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, display = std::string(name)] {
+        int screen = 0;
+        xcb_connection_t* c = xcb_connect(display.c_str(), &screen);
+        std::lock_guard g(attempt->mu);
+        if (attempt->abandoned) {
+            if (c)
+                xcb_disconnect(c);
+            return;
+        }
+        attempt->c = c;
+        attempt->screen = screen;
+        attempt->done = true;
+        attempt->cv.notify_all();
+    }).detach();
+    std::unique_lock lk(attempt->mu);
+    answered = attempt->cv.wait_for(lk, std::chrono::seconds(kConnectSeconds), [&] { return attempt->done; });
+    if (!answered) {
+        attempt->abandoned = true;
+        return nullptr;
+    }
+    screenNo = attempt->screen;
+    return attempt->c;
+}
+
 // Opens the connection once; null when there is no display.
 xcb_connection_t* connection()
 {
@@ -240,7 +264,13 @@ xcb_connection_t* connection()
     if (!name || !*name)
         return nullptr;
     int screenNo = 0;
-    xcb_connection_t* c = xcb_connect(name, &screenNo);
+    bool answered = false;
+    xcb_connection_t* c = connectBounded(name, screenNo, answered);
+    if (!answered) {
+        std::fprintf(stderr, "The X display at %s did not answer within %d seconds: windows stay off screen\n", name,
+                     kConnectSeconds);
+        return nullptr;
+    }
     if (!c || xcb_connection_has_error(c)) {
         std::fprintf(stderr, "No X display at %s: windows stay off screen\n", name);
         if (c)
@@ -277,14 +307,6 @@ xcb_connection_t* connection()
     a.stateHidden = intern(c, "_NET_WM_STATE_HIDDEN");
     a.wmState = intern(c, "WM_STATE");
     a.workArea = intern(c, "_NET_WORKAREA");
-    a.clipboard = intern(c, "CLIPBOARD");
-    a.targets = intern(c, "TARGETS");
-    a.text = intern(c, "TEXT");
-    a.incr = intern(c, "INCR");
-    a.received = intern(c, "ORVANTA_SELECTION");
-    a.png = intern(c, "image/png");
-    a.bmp = intern(c, "image/bmp");
-    a.emf = intern(c, "image/x-emf");
     GdiSetScreenDpi(readDpi(c, d.screen->root));
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
@@ -310,10 +332,7 @@ xcb_connection_t* connection()
         xcb_disconnect(c);
         return nullptr;
     }
-    d.selWindow = xcb_generate_id(c);
-    const uint32_t selEvents[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, d.selWindow, d.screen->root, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, selEvents);
+    selectionConnected(c, d.screen);
     xcb_flush(c);
     d.c = c;
     std::thread(readLoop, c).detach();
@@ -339,133 +358,6 @@ uint32_t eventWindow(const xcb_generic_event_t* e)
     case XCB_PROPERTY_NOTIFY: return reinterpret_cast<const xcb_property_notify_event_t*>(e)->window;
     }
     return 0;
-}
-
-// The largest part of a transfer written at once; larger text goes in parts (INCR).
-size_t transferPart(xcb_connection_t* c)
-{
-    return std::min<size_t>(256 * 1024, size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
-}
-
-// The requestor took the last part (deleted the property): the next one, then an empty end.
-// FALSE when the event is not about a transfer of ours.
-bool continueTransfer(const xcb_property_notify_event_t* e)
-{
-    Display& d = display();
-    if (e->state != XCB_PROPERTY_DELETE)
-        return false;
-    for (auto it = d.outgoing.begin(); it != d.outgoing.end(); ++it) {
-        if (it->requestor != e->window || it->property != e->atom)
-            continue;
-        if (it->ended) {
-            const uint32_t none = 0;
-            xcb_change_window_attributes(d.c, it->requestor, XCB_CW_EVENT_MASK, &none);
-            d.outgoing.erase(it);
-        } else {
-            const size_t n = std::min(transferPart(d.c), it->bytes.size() - it->sent);
-            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8, uint32_t(n),
-                                it->bytes.data() + it->sent);
-            it->sent += n;
-            it->ended = n == 0;
-        }
-        xcb_flush(d.c);
-        return true;
-    }
-    return false;
-}
-
-// The X target of a format registered by name (RegisterClipboardFormat): an atom of that name.
-xcb_atom_t registeredTarget(xcb_connection_t* c, UINT id)
-{
-    char16_t name[256];
-    const int n = GetClipboardFormatNameW(id, name, 256);
-    return n > 0 ? intern(c, qvwin::ToUtf8(std::u16string(name, size_t(n))).c_str()) : xcb_atom_t(XCB_NONE);
-}
-
-// The registered format an X target names, 0 when this program registered none of that name.
-UINT registeredFormat(xcb_connection_t* c, xcb_atom_t target)
-{
-    xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, target), nullptr);
-    if (!r)
-        return 0;
-    const std::u16string name =
-        qvwin::FromUtf8(std::string(xcb_get_atom_name_name(r), size_t(xcb_get_atom_name_name_length(r))));
-    std::free(r);
-    const ATOM id = name.empty() ? ATOM(0) : GlobalFindAtomW(name.c_str());
-    return id >= 0xC000 ? UINT(id) : 0;
-}
-
-// Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), its picture
-// as a PNG or BMP file, its enhanced metafile, or the list of what it offers. Data larger than a part goes in parts (INCR).
-void answerSelectionRequest(const xcb_selection_request_event_t* e)
-{
-    Display& d = display();
-    const Atoms& a = d.atoms;
-    xcb_selection_notify_event_t n{};
-    n.response_type = XCB_SELECTION_NOTIFY;
-    n.time = e->time;
-    n.requestor = e->requestor;
-    n.selection = e->selection;
-    n.target = e->target;
-    n.property = XCB_NONE;
-    const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
-    std::u16string text;
-    std::string bytes;
-    xcb_atom_t type = XCB_NONE;
-    std::vector<uint8_t> picture;
-    if (e->selection == a.clipboard && e->target == a.targets) {
-        std::vector<xcb_atom_t> offered{a.targets, a.utf8, a.text, XCB_ATOM_STRING};
-        if (clipboardPictureForDisplay(picture, true)) {
-            offered.push_back(a.png);
-            offered.push_back(a.bmp);
-        }
-        if (clipboardMetafileForDisplay(bytes, true))
-            offered.push_back(a.emf);
-        for (UINT id : clipboardRegisteredFormats())
-            if (xcb_atom_t t = registeredTarget(d.c, id))
-                offered.push_back(t);
-        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32,
-                            uint32_t(offered.size()), offered.data());
-        n.property = property;
-    } else if (e->selection == a.clipboard &&
-               (e->target == a.utf8 || e->target == a.text || e->target == XCB_ATOM_STRING) &&
-               clipboardTextForDisplay(text)) {
-        if (e->target == XCB_ATOM_STRING)
-            for (char16_t u : text)
-                bytes += char(u < 0x100 ? u : '?');
-        else
-            bytes = qvwin::ToUtf8(text);
-        type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
-    } else if (e->selection == a.clipboard && (e->target == a.png || e->target == a.bmp) &&
-               clipboardPictureForDisplay(picture, false, e->target == a.bmp ? PictureFile::bmp : PictureFile::png)) {
-        bytes.assign(picture.begin(), picture.end());
-        type = e->target;
-    } else if (e->selection == a.clipboard && e->target == a.emf) {
-        if (clipboardMetafileForDisplay(bytes))
-            type = a.emf;
-    } else if (e->selection == a.clipboard && e->target != a.png && e->target != a.bmp) {
-        if (const UINT id = registeredFormat(d.c, e->target); id && clipboardRegisteredForDisplay(id, bytes))
-            type = e->target;
-    }
-    if (type != XCB_NONE) {
-        if (bytes.size() <= transferPart(d.c)) {
-            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, type, 8, (uint32_t)bytes.size(),
-                                bytes.data());
-        } else {
-            // The size first; each part when the requestor deleted the last one.
-            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(d.c, e->requestor, XCB_CW_EVENT_MASK, &events);
-            const uint32_t size = uint32_t(std::min<size_t>(bytes.size(), UINT32_MAX));
-            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, a.incr, 32, 1, &size);
-            std::erase_if(d.outgoing, [&](const Display::Outgoing& o) {
-                return o.requestor == e->requestor && o.property == property;
-            });
-            d.outgoing.push_back(Display::Outgoing{e->requestor, property, type, std::move(bytes)});
-        }
-        n.property = property;
-    }
-    xcb_send_event(d.c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
-    xcb_flush(d.c);
 }
 
 // Keys the display maps anew (another layout, a program's own keys) are read again.
@@ -495,34 +387,8 @@ void readLoop(xcb_connection_t* c)
     Display& d = display();
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
         std::shared_ptr<void> event(e, std::free);
-        switch (e->response_type & 0x7F) {
-        case XCB_SELECTION_REQUEST:
-            answerSelectionRequest(reinterpret_cast<const xcb_selection_request_event_t*>(e));
+        if (selectionEvent(e))
             continue;
-        case XCB_SELECTION_CLEAR:
-            d.owning = false;
-            continue;
-        case XCB_SELECTION_NOTIFY: {
-            std::lock_guard g(d.selLock);
-            d.selNotify = event;
-            d.selCv.notify_all();
-            continue;
-        }
-        case XCB_PROPERTY_NOTIFY: {
-            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-            if (p->window == d.selWindow) {
-                if (p->atom == d.atoms.received && p->state == XCB_PROPERTY_NEW_VALUE) {
-                    std::lock_guard g(d.selLock);
-                    ++d.selParts;
-                    d.selCv.notify_all();
-                }
-                continue;
-            }
-            if (continueTransfer(p))
-                continue;
-            break;
-        }
-        }
         if (d.xkbEvent && e->response_type == d.xkbEvent) {
             reloadKeymap(c);
             continue;
@@ -1404,159 +1270,6 @@ void displayCursor(HCURSOR cursor)
     xcb_flush(d.c);
 }
 
-void displayClipboardChanged()
-{
-    Display& d = display();
-    if (!d.c)
-        return;
-    xcb_set_selection_owner(d.c, d.selWindow, d.atoms.clipboard, XCB_CURRENT_TIME);
-    xcb_flush(d.c);
-    d.owning = true;
-}
-
-namespace {
-
-// The program that owns CLIPBOARD, when another one does.
-bool foreignOwner()
-{
-    Display& d = display();
-    if (!d.c || d.owning)
-        return false;
-    xcb_get_selection_owner_reply_t* r =
-        xcb_get_selection_owner_reply(d.c, xcb_get_selection_owner(d.c, d.atoms.clipboard), nullptr);
-    const bool foreign = r && r->owner != XCB_NONE && r->owner != d.selWindow;
-    std::free(r);
-    return foreign;
-}
-
-// The selection converted to `target` and read whole (in parts when the owner sends them so);
-// FALSE when the owner refuses, or stops for a second.
-bool fetchSelection(xcb_atom_t target, std::string& bytes)
-{
-    Display& d = display();
-    {
-        std::lock_guard g(d.selLock);
-        d.selNotify.reset();
-    }
-    xcb_convert_selection(d.c, d.selWindow, d.atoms.clipboard, target, d.atoms.received, XCB_CURRENT_TIME);
-    xcb_flush(d.c);
-    std::unique_lock lk(d.selLock);
-    if (!d.selCv.wait_for(lk, std::chrono::seconds(1), [&] { return d.selNotify != nullptr; }))
-        return false;
-    const auto* n = static_cast<const xcb_selection_notify_event_t*>(d.selNotify.get());
-    const bool answered = n->property != XCB_NONE;
-    d.selNotify.reset();
-    lk.unlock();
-    if (!answered)
-        return false;
-    // Reads (and deletes, which asks an INCR sender for its next part) the property.
-    auto take = [&](std::string& part, xcb_atom_t& type) {
-        xcb_get_property_reply_t* r = xcb_get_property_reply(
-            d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
-            nullptr);
-        if (!r)
-            return false;
-        type = r->type;
-        part.assign(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
-        const bool ok = r->format == 8 || r->type == d.atoms.incr || (target == d.atoms.targets && r->format == 32);
-        std::free(r);
-        return ok;
-    };
-    auto parts = [&] {
-        std::lock_guard g(d.selLock);
-        return d.selParts;
-    };
-    uint64_t seen = parts();
-    xcb_atom_t type = XCB_NONE;
-    if (!take(bytes, type))
-        return false;
-    if (type == d.atoms.incr) {
-        // The data comes in parts, each a new value of the property, an empty one last.
-        std::string all;
-        for (;;) {
-            {
-                std::unique_lock wait(d.selLock);
-                if (!d.selCv.wait_for(wait, std::chrono::seconds(1), [&] { return d.selParts > seen; }))
-                    return false;
-            }
-            seen = parts();
-            if (!take(bytes, type))
-                return false;
-            if (bytes.empty())
-                break;
-            all += bytes;
-        }
-        bytes.swap(all);
-    }
-    return true;
-}
-
-// The targets the foreign owner offers; FALSE when it does not say.
-bool foreignTargets(std::vector<xcb_atom_t>& targets)
-{
-    std::string bytes;
-    if (!fetchSelection(display().atoms.targets, bytes))
-        return false;
-    targets.resize(bytes.size() / sizeof(xcb_atom_t));
-    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
-    return true;
-}
-
-} // namespace
-
-bool displayClipboardForeign(UINT format)
-{
-    const bool text = format == CF_TEXT || format == CF_UNICODETEXT;
-    const bool picture = format == CF_DIB || format == CF_BITMAP;
-    const bool registered = format >= 0xC000 && format <= 0xFFFF;
-    const bool metafile = format == CF_ENHMETAFILE;
-    if ((!text && !picture && !registered && !metafile) || !foreignOwner())
-        return false;
-    if (text)
-        return true;
-    const Atoms& a = display().atoms;
-    const xcb_atom_t wanted = picture ? a.png : metafile ? a.emf : registeredTarget(display().c, format);
-    std::vector<xcb_atom_t> targets;
-    if (wanted == XCB_NONE || !foreignTargets(targets))
-        return false;
-    auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
-    return offers(wanted) || (picture && offers(a.bmp));
-}
-
-void displayClipboardImport()
-{
-    Display& d = display();
-    if (!foreignOwner())
-        return;
-    // An owner that does not list its targets is asked for text, as the oldest programs hold.
-    std::vector<xcb_atom_t> targets;
-    const bool listed = foreignTargets(targets);
-    auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
-    std::string utf8, pictureFile;
-    const bool text = (!listed || offers(d.atoms.utf8)) && fetchSelection(d.atoms.utf8, utf8);
-    // A PNG file keeps what a BMP file may not (alpha); a BMP file is the other choice.
-    const bool picture = listed && ((offers(d.atoms.png) && fetchSelection(d.atoms.png, pictureFile)) ||
-                                    (offers(d.atoms.bmp) && fetchSelection(d.atoms.bmp, pictureFile)));
-    std::string metafile;
-    const bool emf = listed && offers(d.atoms.emf) && fetchSelection(d.atoms.emf, metafile);
-    // Formats of the suite's own, named as this program registered them.
-    std::vector<NamedClipboardData> registered;
-    const Atoms& a = d.atoms;
-    for (xcb_atom_t t : targets) {
-        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t == a.bmp || t == a.emf ||
-            t < 69) // 68: the last predefined atom
-            continue;
-        NamedClipboardData data{registeredFormat(d.c, t), {}};
-        if (data.id && fetchSelection(t, data.bytes))
-            registered.push_back(std::move(data));
-    }
-    if (!text && !picture && !emf && registered.empty())
-        return;
-    const std::u16string wide = qvwin::FromUtf8(utf8);
-    const std::vector<uint8_t> file(pictureFile.begin(), pictureFile.end());
-    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr, registered, emf ? &metafile : nullptr);
-}
-
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)
 {
     if (!connection())
@@ -1585,6 +1298,13 @@ bool displayKeyText(const MSG& m, std::u16string& text, bool& dead)
 } // namespace qvuser
 
 BOOL UserDisplayAvailable() { return qvuser::connection() != nullptr; }
+
+void UserDisplayKeepHeadless()
+{
+    qvuser::Display& d = qvuser::display();
+    std::lock_guard g(d.openLock);
+    d.tried = true;
+}
 
 BOOL TestKeyboardLayoutForTesting(const char* layout, const char* variant)
 {

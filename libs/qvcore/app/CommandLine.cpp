@@ -541,6 +541,9 @@ int CheckCommandLine(const ProgramCommandLine& program, const std::vector<std::u
             ", so nothing was " + (print ? "printed" : "opened") + ". Not used: " + list + ".\n");
         return 2;
     }
+    // A print needs no window: no display is asked, not even whether one answers.
+    if (print)
+        UserDisplayKeepHeadless();
     if (print && documents.empty()) {
         Say(name + ": /p names no document to print: nothing was done.\n" + usage);
         return 2;
