@@ -3,6 +3,8 @@
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/internal/ControlPaint.h"
 #include "platform/mfcui/WndMsgMap.h"
+#include "platform/mfcui/internal/ControlPaint.h"
+#include "platform/mfcui/internal/EditControl.h"
 #include "platform/mfcui/internal/ListBoxControl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
@@ -408,32 +410,12 @@ LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(list, msg, wParam, lParam);
 }
 
-// Characters typed this soon after the one before continue its run.
-constexpr LONG kTypeAheadMs = 1000;
-
-// A character typed in a drop-down list (closed or open), as a list box takes it: the next item
-// starting with it (a letter typed again cycles through those), or with the quick run of
-// characters typed before it, case-insensitive. Closed, that item is selected (CBN_SELCHANGE);
-// open, it is the list's choice.
+// A character typed in a drop-down list (closed or open), as a list box takes it. Closed, the
+// item it finds is selected (CBN_SELCHANGE); open, it is the list's choice.
 void typeAhead(HWND combo, ControlState& s, char16_t c, LONG time)
 {
-    if (c < u' ' || s.items.empty())
-        return;
-    const bool quick = !s.search.empty() && time - s.searchTime >= 0 && time - s.searchTime <= kTypeAheadMs;
-    s.search = quick ? s.search + c : std::u16string(1, c);
-    s.searchTime = time;
-    const int current = s.dropped ? s.hot : s.cursel;
-    const char16_t first[] = {s.search[0], 0};
-    const bool repeated = std::ranges::all_of(s.search, [&](char16_t k) {
-        const char16_t one[] = {k, 0};
-        return lstrcmpiW(one, first) == 0;
-    });
-    // A run of one letter cycles; a longer run matches from the current item on.
-    int found = repeated ? FindItem(s, current, std::u16string_view(first, 1), false)
-                         : FindItem(s, current - 1, s.search, false);
-    if (found < 0 && !repeated)
-        found = FindItem(s, current, std::u16string_view(&c, 1), false);
-    if (found < 0 || found == current)
+    const int found = TypeAheadFind(s, s.dropped ? s.hot : s.cursel, c, time);
+    if (found < 0)
         return;
     if (s.dropped) {
         s.hot = found;
@@ -444,6 +426,41 @@ void typeAhead(HWND combo, ControlState& s, char16_t c, LONG time)
     SelectItem(combo, s, found);
     InvalidateRect(combo, nullptr, FALSE);
     NotifyParent(combo, CBN_SELCHANGE);
+}
+
+bool isDropDownList(HWND hWnd) { return (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) == CBS_DROPDOWNLIST; }
+
+// The item a closed combo's key selects from its selection (a drop-down list's Home and End
+// too; an editable field keeps those); -1 for other keys.
+int closedKeyTarget(HWND hWnd, const ControlState& s, UINT key)
+{
+    const int count = int(s.items.size());
+    if (!count)
+        return -1;
+    const int from = s.cursel;
+    switch (key) {
+    case VK_UP: return std::max(0, from - 1);
+    case VK_DOWN: return std::min(count - 1, from + 1);
+    case VK_PRIOR: return std::max(0, from - 8);
+    case VK_NEXT: return std::min(count - 1, std::max(from, 0) + 8);
+    case VK_LEFT: return isDropDownList(hWnd) ? std::max(0, from - 1) : -1;
+    case VK_RIGHT: return isDropDownList(hWnd) ? std::min(count - 1, from + 1) : -1;
+    case VK_HOME: return isDropDownList(hWnd) ? 0 : -1;
+    case VK_END: return isDropDownList(hWnd) ? count - 1 : -1;
+    default: return -1;
+    }
+}
+
+// Whether a point of the client area lies on the drop button (a drop-down list's whole field).
+bool onButton(HWND hWnd, POINT pt)
+{
+    if (!isDropDown(hWnd))
+        return false;
+    if (isDropDownList(hWnd))
+        return true;
+    RECT rc;
+    GetClientRect(hWnd, &rc);
+    return pt.x >= rc.right - 2 - GetSystemMetrics(SM_CXVSCROLL);
 }
 
 } // namespace
@@ -474,60 +491,73 @@ void MeasureComboItem(HWND hWnd, ControlState& s, int index)
         s.items[size_t(index)].height = int(mis.itemHeight);
 }
 
+namespace {
+
 bool ComboInput(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    if (!isDropDown(hWnd))
-        return false;
     result = 0;
     switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        SetFocus(hWnd);
-        RECT rc;
-        GetClientRect(hWnd, &rc);
-        const bool list = (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) == CBS_DROPDOWNLIST;
-        if (list || GET_X_LPARAM(lParam) >= rc.right - GetSystemMetrics(SM_CXVSCROLL)) {
-            if (s.dropped) {
-                closeUp(hWnd, s, Close::Cancel);
-            } else {
-                dropDown(hWnd, s);
-                s.pressed = false; // the list waits for a press of its own, or this one's release
-            }
+        if (GetFocus() != hWnd)
+            SetFocus(hWnd);
+        if (!IsWindow(hWnd))
+            return true;
+        if (!onButton(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+            return false; // the field's: it places the caret
+        if (s.dropped) {
+            closeUp(hWnd, s, Close::Cancel);
+        } else {
+            dropDown(hWnd, s);
+            s.pressed = false; // the list waits for a press of its own, or this one's release
         }
         return true;
     }
     case WM_SYSKEYDOWN:
-        if (wParam != VK_DOWN && wParam != VK_UP)
+        if (!isDropDown(hWnd) || (wParam != VK_DOWN && wParam != VK_UP))
             return false;
         [[fallthrough]];
     case WM_KEYDOWN:
-        if (wParam == VK_F4 || msg == WM_SYSKEYDOWN) {
+        if (isDropDown(hWnd) && (wParam == VK_F4 || msg == WM_SYSKEYDOWN)) {
             if (s.dropped)
                 closeUp(hWnd, s, Close::Choose);
             else
                 dropDown(hWnd, s);
             return true;
         }
-        if (!s.dropped)
-            return false;
-        if (wParam == VK_RETURN)
+        if (!s.dropped) {
+            // A closed combo's arrows move its selection, as a user's choice.
+            const int to = closedKeyTarget(hWnd, s, UINT(wParam));
+            if (to < 0)
+                return false;
+            if (to != s.cursel) {
+                SelectItem(hWnd, s, to);
+                InvalidateRect(hWnd, nullptr, FALSE);
+                NotifyParent(hWnd, CBN_SELCHANGE);
+            }
+            return true;
+        }
+        if (wParam == VK_RETURN) {
             closeUp(hWnd, s, Close::Choose);
-        else if (wParam == VK_ESCAPE)
+        } else if (wParam == VK_ESCAPE) {
             closeUp(hWnd, s, Close::Cancel);
-        else
+        } else if (s.edit && (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_DELETE || wParam == VK_INSERT)) {
+            return false; // the field's
+        } else {
             moveHot(hWnd, s, UINT(wParam));
+        }
         return true;
     case WM_GETDLGCODE:
+        result = DLGC_WANTCHARS | DLGC_WANTARROWS | (s.edit ? DLGC_HASSETSEL : 0);
         // While the list is down, Enter and Escape are the list's, not the dialog's.
         if (s.dropped && lParam) {
             const auto* m = reinterpret_cast<const MSG*>(lParam);
             if (m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
-                result = DLGC_WANTALLKEYS;
+                result |= DLGC_WANTALLKEYS;
         }
-        result |= DefWindowProcW(hWnd, msg, wParam, lParam);
         return true;
     case WM_CHAR:
-        if ((DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) != CBS_DROPDOWNLIST)
+        if (!isDropDownList(hWnd))
             return false;
         typeAhead(hWnd, s, char16_t(wParam), GetMessageTime());
         return true;
@@ -536,9 +566,47 @@ bool ComboInput(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lPar
             return false;
         scrollList(hWnd, s, -3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
         return true;
+    case WM_SETFOCUS:
+        InvalidateRect(hWnd, nullptr, FALSE);
+        if (s.edit)
+            s.edit->Message(msg, wParam, lParam, result);
+        NotifyParent(hWnd, CBN_SETFOCUS);
+        return true;
     case WM_KILLFOCUS:
         closeUp(hWnd, s, Close::Cancel);
-        return false;
+        if (!IsWindow(hWnd))
+            return true;
+        InvalidateRect(hWnd, nullptr, FALSE);
+        if (s.edit)
+            s.edit->Message(msg, wParam, lParam, result);
+        NotifyParent(hWnd, CBN_KILLFOCUS);
+        return true;
+    case CB_GETEDITSEL:
+        if (!s.edit)
+            return false;
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = DWORD(s.edit->SelStart());
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = DWORD(s.edit->SelEnd());
+        result = MAKELONG(std::min(s.edit->SelStart(), 0xFFFF), std::min(s.edit->SelEnd(), 0xFFFF));
+        return true;
+    case CB_SETEDITSEL:
+        // A drop-down list has no field to select in.
+        if (!s.edit) {
+            result = CB_ERR;
+            return true;
+        }
+        s.edit->Select(SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam)));
+        result = TRUE;
+        return true;
+    case CB_LIMITTEXT:
+        if (!s.edit) {
+            result = CB_ERR;
+            return true;
+        }
+        s.edit->Message(EM_LIMITTEXT, wParam, 0, result);
+        result = TRUE;
+        return true;
     }
     return false;
 }
@@ -618,6 +686,43 @@ LRESULT ComboMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM
     }
 }
 
+} // namespace
+
+void ComboFieldChanged(HWND hWnd)
+{
+    ControlState* s = ControlStateOf(hWnd);
+    if (!s)
+        return;
+    // Typed text is no item's choice; the dropped list shows the item it starts.
+    s->cursel = -1;
+    if (!s->dropped || !s->list)
+        return;
+    std::u16string text(size_t(DefWindowProcW(hWnd, WM_GETTEXTLENGTH, 0, 0)) + 1, u'\0');
+    text.resize(size_t(std::max<LRESULT>(
+        0, DefWindowProcW(hWnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())))));
+    if (const int found = text.empty() ? -1 : FindItem(*s, -1, text, false); found >= 0) {
+        s->hot = found;
+        keepHotShown(hWnd, *s);
+    }
+    InvalidateRect(s->list, nullptr, FALSE);
+}
+
+LRESULT ComboBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE: case WM_PAINT: case CB_SETITEMHEIGHT: case CB_GETITEMHEIGHT: case CB_SETDROPPEDWIDTH:
+    case CB_GETDROPPEDWIDTH: case CB_SHOWDROPDOWN: case CB_GETDROPPEDSTATE: case CB_SETMINVISIBLE:
+    case CB_GETMINVISIBLE: case CB_GETTOPINDEX: case CB_SETTOPINDEX:
+        return ComboMessage(hWnd, s, msg, wParam, lParam);
+    default: break;
+    }
+    if (LRESULT r = 0; ComboInput(hWnd, s, msg, wParam, lParam, r))
+        return r;
+    if (LRESULT r = 0; s.edit && s.edit->Message(msg, wParam, lParam, r))
+        return r;
+    return ListMessage(hWnd, s, msg, wParam, lParam, true);
+}
+
 int ComboFieldHeight(HWND hWnd, const ControlState& s)
 {
     if (IsOwnerDrawCombo(hWnd))
@@ -647,10 +752,45 @@ void DestroyComboDropList(ControlState& s)
 
 void PaintCombo(HWND hWnd, HDC dc, ControlState& s)
 {
-    std::u16string text(size_t(DefWindowProcW(hWnd, WM_GETTEXTLENGTH, 0, 0)) + 1, u'\0');
-    text.resize(size_t(std::max<LRESULT>(
-        0, DefWindowProcW(hWnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())))));
-    PaintComboFace(hWnd, dc, text, s.font);
+    RECT rc;
+    GetClientRect(hWnd, &rc);
+    HGDIOBJ oldFont = SelectObject(dc, s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(DEFAULT_GUI_FONT));
+    const DWORD type = DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3;
+    const bool list = type == CBS_DROPDOWNLIST;
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    RECT field = rc; // a drop-down combo's client area is its field
+    if (type == CBS_SIMPLE) {
+        field.bottom = rc.top + std::min<int>(tm.tmHeight + 8, rc.bottom - rc.top);
+        FillRect(dc, &rc, ControlColours(hWnd, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_WINDOWTEXT));
+    }
+    HBRUSH back = ControlColours(hWnd, dc, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, COLOR_WINDOW, COLOR_WINDOWTEXT);
+    FillRect(dc, &field, back);
+    RECT edge = field;
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (type != CBS_SIMPLE) {
+        const int arrow = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), edge.right - edge.left);
+        RECT button{edge.right - arrow, edge.top, edge.right, edge.bottom};
+        DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (IsWindowEnabled(hWnd) ? 0 : DFCS_INACTIVE));
+        edge.right = button.left;
+    }
+    if (s.edit) {
+        s.edit->Paint(dc);
+    } else {
+        std::u16string text(size_t(DefWindowProcW(hWnd, WM_GETTEXTLENGTH, 0, 0)) + 1, u'\0');
+        text.resize(size_t(std::max<LRESULT>(
+            0, DefWindowProcW(hWnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())))));
+        RECT t{edge.left + 2, edge.top, edge.right - 1, edge.bottom};
+        if (list && GetFocus() == hWnd && !s.dropped) {
+            RECT band{edge.left + 1, edge.top + 1, edge.right - 1, edge.bottom - 1};
+            FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            DrawFocusRect(dc, &band);
+        }
+        SetBkMode(dc, TRANSPARENT);
+        DrawTextW(dc, text.c_str(), int(text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldFont);
 }
 
 } // namespace qvmfc

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -169,13 +170,19 @@ template <size_t N>
 LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE) {
-        {
-            std::lock_guard lock(g_mutex);
-            g_states[hWnd] = new ControlState(kClasses[N].kind);
-        }
-        // A group box shows the controls inside it.
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         const DWORD style = cs ? DWORD(cs->style) : 0;
+        auto state = std::make_unique<ControlState>(kClasses[N].kind);
+        // An edit's field, and an editable combo's in its own window.
+        if (kClasses[N].kind == ControlKind::Edit)
+            state->edit = std::make_unique<EditControl>(hWnd, EditControl::Host::Edit);
+        else if (kClasses[N].kind == ControlKind::ComboBox && (style & 3) != CBS_DROPDOWNLIST)
+            state->edit = std::make_unique<EditControl>(hWnd, EditControl::Host::Combo);
+        {
+            std::lock_guard lock(g_mutex);
+            g_states[hWnd] = state.release();
+        }
+        // A group box shows the controls inside it.
         if (kClasses[N].kind == ControlKind::Button && (style & BS_TYPEMASK) == BS_GROUPBOX)
             SetWindowLongW(hWnd, GWL_EXSTYLE, GetWindowLongW(hWnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
@@ -209,6 +216,10 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
+        if (s->edit)
+            s->edit->SetFont(s->font);
+        if (s->kind == ControlKind::ListBox)
+            ListBoxMessage(hWnd, *s, msg, wParam, lParam);
         if (dropDown)
             SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -312,19 +323,10 @@ LRESULT controlMessage(HWND hWnd, ControlState* s, UINT msg, WPARAM wParam, LPAR
                          MAKEWPARAM(GetDlgCtrlID(hWnd), msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK),
                          reinterpret_cast<LPARAM>(hWnd));
         return 0;
-    } else if (s->kind == ControlKind::ComboBox && (msg == WM_CREATE || msg == WM_PAINT || msg == CB_SETITEMHEIGHT ||
-                                             msg == CB_GETITEMHEIGHT || msg == CB_SETDROPPEDWIDTH ||
-                                             msg == CB_GETDROPPEDWIDTH || msg == CB_SHOWDROPDOWN ||
-                                             msg == CB_GETDROPPEDSTATE || msg == CB_SETMINVISIBLE ||
-                                             msg == CB_GETMINVISIBLE || msg == CB_GETTOPINDEX ||
-                                             msg == CB_SETTOPINDEX)) {
-        return ComboMessage(hWnd, *s, msg, wParam, lParam);
-    } else if (LRESULT r = 0; s->kind == ControlKind::ComboBox && ComboInput(hWnd, *s, msg, wParam, lParam, r)) {
-        return r;
-    } else if (s->kind == ControlKind::ListBox && IsListBoxMessage(hWnd, msg)) {
+    } else if (s->kind == ControlKind::ComboBox) {
+        return ComboBoxMessage(hWnd, *s, msg, wParam, lParam);
+    } else if (s->kind == ControlKind::ListBox) {
         return ListBoxMessage(hWnd, *s, msg, wParam, lParam);
-    } else if (s->kind == ControlKind::ListBox || s->kind == ControlKind::ComboBox) {
-        return ListMessage(hWnd, *s, msg, wParam, lParam, s->kind == ControlKind::ComboBox);
     } else if (s->kind == ControlKind::Edit) {
         return EditMessage(hWnd, *s, msg, wParam, lParam);
     }
@@ -406,6 +408,10 @@ BOOL AfxRegisterControlClasses()
             WNDCLASSW wc = {};
             wc.lpfnWndProc = procFor(i, std::make_index_sequence<std::size(kClasses)>());
             wc.lpszClassName = kClasses[i].name;
+            // The fields and lists take double clicks (a word, an item).
+            const ControlKind kind = kClasses[i].kind;
+            if (kind == ControlKind::Edit || kind == ControlKind::ListBox || kind == ControlKind::ComboBox)
+                wc.style = CS_DBLCLKS;
             if (!RegisterClassW(&wc))
                 return FALSE;
         }

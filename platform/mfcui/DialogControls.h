@@ -109,6 +109,9 @@
 #define CB_SETTOPINDEX 0x015C
 #define CB_SETMINVISIBLE 0x1701 // the rows the dropped list shows at least (FALSE for 0 or fewer)
 #define CB_GETMINVISIBLE 0x1702
+#define CB_GETEDITSEL 0x0140
+#define CB_LIMITTEXT 0x0141
+#define CB_SETEDITSEL 0x0142
 #define CBS_SIMPLE 0x0001L
 #define CBS_DROPDOWN 0x0002L
 #define CBS_DROPDOWNLIST 0x0003L
@@ -146,7 +149,14 @@
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LBS_SORT 0x0002L
 #define LBS_MULTIPLESEL 0x0008L
+#define LBS_OWNERDRAWFIXED 0x0010L
+#define LBS_OWNERDRAWVARIABLE 0x0020L
+#define LBS_HASSTRINGS 0x0040L
 #define LBS_EXTENDEDSEL 0x0800L
+#define LBS_DISABLENOSCROLL 0x1000L
+#define LB_SETTOPINDEX 0x0197
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
 // Selection states and the caret item, for any list box; a multiple-selection list box
 // (LBS_MULTIPLESEL or LBS_EXTENDEDSEL) moves its caret with the arrow and page keys, and a left
 // click moves it there and flips that item's state.
@@ -169,6 +179,12 @@
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 #define EM_SETREADONLY 0x00CF
 #define EM_GETLIMITTEXT 0x00D5
+#define EM_GETRECT 0x00B2
+#define EM_SETRECT 0x00B3
+#define EM_SETRECTNP 0x00B4
+#define EM_CANUNDO 0x00C6
+#define EM_UNDO 0x00C7
+#define EM_EMPTYUNDOBUFFER 0x00CD
 #define ES_LEFT 0x0000L
 #define ES_CENTER 0x0001L
 #define ES_RIGHT 0x0002L

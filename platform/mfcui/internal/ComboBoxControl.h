@@ -10,12 +10,15 @@ bool IsOwnerDrawCombo(HWND hWnd);
 // An owner-drawn combo asks its parent for a height: of the selection field (-1), of its items
 // (fixed), or of the new item (variable). Nothing for other combos.
 void MeasureComboItem(HWND hWnd, ControlState& s, int index);
-// A drop-down combo's own clicks and keys: the button (a drop-down list's whole field) and F4
-// or Alt+Up/Down drop the list or close it; while it is down the arrow and page keys move its
-// choice, Enter chooses and Escape closes. FALSE for input it leaves alone.
-bool ComboInput(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
-// A combo box's heights, drop-down width and state, and the painting of an owner-drawn one.
-LRESULT ComboMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam);
+// A combo box's messages: its heights, drop-down width and state, the painting of an owner-drawn
+// one, its clicks and keys (the button, a drop-down list's whole field, F4 or Alt+Up/Down drop
+// the list or close it; while it is down the arrow and page keys move its choice, Enter chooses
+// and Escape closes; closed, the arrows move the selection), its field's (CB_GETEDITSEL,
+// CB_SETEDITSEL, CB_LIMITTEXT and what EditControl takes) and its items' (ListMessage).
+LRESULT ComboBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam);
+// The field's text changed by the user: no item is selected; the dropped list shows the
+// item the text starts.
+void ComboFieldChanged(HWND hWnd);
 // The height of a drop-down combo's field: its font's line, or an owner-drawn one's field.
 int ComboFieldHeight(HWND hWnd, const ControlState& s);
 // The dropped list's window class; FALSE when it cannot be registered.

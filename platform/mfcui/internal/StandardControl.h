@@ -5,8 +5,10 @@
 // ComboBoxControl); DialogControls.cpp registers the classes and dispatches to them.
 #pragma once
 
+#include "platform/mfcui/internal/EditControl.h"
 #include "platform/user/WinUser.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,10 @@ struct ControlState {
     int check = 0; // BST_UNCHECKED
     std::vector<ListEntry> items;
     int cursel = -1;
-    int caret = 0; // a list box's caret item
-    int selStart = 0, selEnd = 0; // an edit's selection
-    int limit = 32767;            // an edit's text limit for typing, as Windows starts it
-    bool modified = false;
+    int caret = 0;  // a list box's caret item
+    int anchor = 0; // an extended-selection list box's anchor item
+    bool wantsBar = false; // a list box made with WS_VSCROLL
+    std::unique_ptr<EditControl> edit; // an edit's field, or an editable combo's
     bool pushed = false;   // a button held down
     bool tracking = false; // a button has the capture from a press
     int fieldHeight = 16;  // an owner-drawn combo's selection field and items
@@ -39,7 +41,7 @@ struct ControlState {
     bool dropped = false;
     HWND list = nullptr; // a combo's list while it is dropped down: a pop-up of its own
     int hot = -1;        // the item the dropped list shows chosen (the selection on closing)
-    int top = 0;         // the first item the dropped list shows
+    int top = 0;         // the first item a list box or the dropped list shows
     bool pressed = false; // the button went down inside the dropped list
     int minVisible = 0;    // CB_SETMINVISIBLE's rows (0: the height the combo was given decides)
     bool dragging = false; // the dropped list's thumb follows the pointer
