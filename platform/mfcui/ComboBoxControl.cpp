@@ -261,6 +261,17 @@ void dropDown(HWND combo, ControlState& s)
         height = std::min(height, std::max(below, rowHeight(combo, s, 0) + 2));
     }
     s.hot = s.cursel;
+    if (s.edit && s.hot < 0) {
+        // Typed text: the item it names, else the first it starts.
+        std::u16string text(size_t(DefWindowProcW(combo, WM_GETTEXTLENGTH, 0, 0)) + 1, u'\0');
+        text.resize(size_t(std::max<LRESULT>(
+            0, DefWindowProcW(combo, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())))));
+        if (!text.empty()) {
+            s.hot = FindItem(s, -1, text, true);
+            if (s.hot < 0)
+                s.hot = FindItem(s, -1, text, false);
+        }
+    }
     s.pressed = false;
     s.dragging = false;
     // Owned by the dialog, but made without a parent: the window layer keeps a parent's popups
@@ -271,7 +282,7 @@ void dropDown(HWND combo, ControlState& s)
         return;
     // The selection at the top, as far as the items below it fill the list.
     s.top = 0;
-    scrollList(combo, s, std::max(s.cursel, 0));
+    scrollList(combo, s, std::max(s.hot, 0));
     SetWindowLongPtrW(s.list, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetAncestor(combo, GA_ROOT)));
     SetWindowLongPtrW(s.list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(combo));
     ShowWindow(s.list, SW_SHOWNOACTIVATE);

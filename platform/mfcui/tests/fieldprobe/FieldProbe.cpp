@@ -1,9 +1,11 @@
 // A small windowed program for the input controls' display test: a frame holding two edits, a
 // number-only edit with an up-down bound to it, a list box of twenty items, an editable combo
-// box and a multi-line edit. It says on standard output where each control shows on the screen,
+// box and a multi-line edit. It says on standard output where each control shows on the screen
+// and the list's row height,
 // then, one line each whenever they change: which control has the focus, each field's text
 // (UTF-8) and selection, the list's selection and first row shown, the combo's selection and
-// text, the up-down's position, and its parent's notifications.
+// text, the up-down's position, and its parent's notifications. After a message the changed
+// states come in this order: combo, focus, list, sel, text, updown.
 //   fieldprobe <title>
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommCtrl.h"
@@ -167,10 +169,12 @@ int main(int argc, char** argv)
         say("place " + std::to_string(id) + " " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
             std::to_string(c.right) + " " + std::to_string(c.bottom));
     }
+    say("row " + std::to_string(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)));
     say(UserDisplayAvailable() ? "ready on a display" : "ready headless");
     std::map<std::string, std::string> last = state();
     for (const auto& [key, line] : last)
         say(line);
+    say("state shown");
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
