@@ -242,7 +242,7 @@ void dropDown(HWND combo, ControlState& s)
     GetClientRect(combo, &client);
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     // The height the combo was given below its field is its list's, shrunk to its items.
-    const int given = std::max<int>(0, (window.bottom - window.top) - (client.bottom - client.top)) - 2;
+    const int given = std::max<int>(0, s.givenHeight - (window.bottom - window.top)) - 2;
     int height = 0, rows = 0;
     for (int i = 0; i < int(s.items.size()) && (height < given || rows < std::max(1, s.minVisible)); ++i, ++rows)
         height += rowHeight(combo, s, i);
@@ -637,6 +637,9 @@ LRESULT ComboMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM
             SendMessageW(GetParent(hWnd), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
             s.itemHeight = int(mis.itemHeight);
         }
+        if (const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam))
+            s.givenHeight = cs->cy;
+        FitComboField(hWnd, s);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     case WM_PAINT:
         if (!IsOwnerDrawCombo(hWnd))
@@ -646,14 +649,16 @@ LRESULT ComboMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM
     case CB_SETITEMHEIGHT:
         if (lParam < 0 || lParam > 255 || index < -1)
             return CB_ERR;
-        if (index == -1)
+        if (index == -1) {
             s.fieldHeight = int(lParam);
-        else if (variable && index < int(s.items.size()))
+            FitComboField(hWnd, s);
+        } else if (variable && index < int(s.items.size())) {
             s.items[size_t(index)].height = int(lParam);
-        else if (variable)
+        } else if (variable) {
             return CB_ERR;
-        else
+        } else {
             s.itemHeight = int(lParam);
+        }
         return 0;
     case CB_GETITEMHEIGHT:
         if (index == -1)
@@ -745,6 +750,39 @@ int ComboFieldHeight(HWND hWnd, const ControlState& s)
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     return std::max<int>(tm.tmHeight, 8) + 8;
+}
+
+namespace {
+
+// The window's height for its field: the field and the window's frame.
+int fieldWindowHeight(HWND hWnd, const ControlState& s)
+{
+    RECT window, client;
+    GetWindowRect(hWnd, &window);
+    GetClientRect(hWnd, &client);
+    return ComboFieldHeight(hWnd, s) + (window.bottom - window.top) - (client.bottom - client.top);
+}
+
+} // namespace
+
+void ComboSizing(HWND hWnd, ControlState& s, WINDOWPOS& wp)
+{
+    if (!isDropDown(hWnd) || (wp.flags & SWP_NOSIZE) || s.fitting)
+        return;
+    s.givenHeight = wp.cy;
+    wp.cy = fieldWindowHeight(hWnd, s);
+}
+
+void FitComboField(HWND hWnd, ControlState& s)
+{
+    if (!isDropDown(hWnd))
+        return;
+    RECT window;
+    GetWindowRect(hWnd, &window);
+    s.fitting = true;
+    SetWindowPos(hWnd, nullptr, 0, 0, window.right - window.left, fieldWindowHeight(hWnd, s),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    s.fitting = false;
 }
 
 BOOL RegisterComboDropList()

@@ -202,17 +202,12 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (!s)
         return DefWindowProcW(hWnd, msg, wParam, lParam);
-    // A drop-down combo shows its field: the rest of the height it is given is its list's, and
-    // what lies under that part shows through it.
+    // A drop-down combo's window is its field; the height it is given is its list's.
     const bool dropDown = s->kind == ControlKind::ComboBox && (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3) != 1;
     switch (msg) {
-    case WM_NCCALCSIZE:
-        if (dropDown) {
-            const LRESULT r = DefWindowProcW(hWnd, msg, wParam, lParam);
-            RECT& client = *reinterpret_cast<RECT*>(lParam); // rgrc[0] leads NCCALCSIZE_PARAMS too
-            client.bottom = std::min<LONG>(client.bottom, client.top + ComboFieldHeight(hWnd, *s));
-            return r;
-        }
+    case WM_WINDOWPOSCHANGING:
+        if (dropDown)
+            ComboSizing(hWnd, *s, *reinterpret_cast<WINDOWPOS*>(lParam));
         break;
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
@@ -221,8 +216,7 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (s->kind == ControlKind::ListBox)
             ListBoxMessage(hWnd, *s, msg, wParam, lParam);
         if (dropDown)
-            SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+            FitComboField(hWnd, *s);
         if (LOWORD(lParam))
             InvalidateRect(hWnd, nullptr, TRUE);
         return 0;

@@ -21,6 +21,10 @@ LRESULT ComboBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPA
 void ComboFieldChanged(HWND hWnd);
 // The height of a drop-down combo's field: its font's line, or an owner-drawn one's field.
 int ComboFieldHeight(HWND hWnd, const ControlState& s);
+// A drop-down combo's window is as high as its field (WM_WINDOWPOSCHANGING); the height it is
+// given is kept for its list. FitComboField sizes it so after its field's height changed.
+void ComboSizing(HWND hWnd, ControlState& s, WINDOWPOS& wp);
+void FitComboField(HWND hWnd, ControlState& s);
 // The dropped list's window class; FALSE when it cannot be registered.
 BOOL RegisterComboDropList();
 // Destroys the dropped list, if any, with its combo.

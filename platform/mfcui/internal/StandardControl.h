@@ -38,6 +38,8 @@ struct ControlState {
     int fieldHeight = 16;  // an owner-drawn combo's selection field and items
     int itemHeight = 16;
     int droppedWidth = 0;
+    int givenHeight = 0;  // a drop-down combo's height with its list, as it was given
+    bool fitting = false; // the combo sizes its window to its field
     bool dropped = false;
     HWND list = nullptr; // a combo's list while it is dropped down: a pop-up of its own
     int hot = -1;        // the item the dropped list shows chosen (the selection on closing)
