@@ -173,6 +173,9 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         const DWORD style = cs ? DWORD(cs->style) : 0;
         auto state = std::make_unique<ControlState>(kClasses[N].kind);
+        // A combo's scroll bar styles are its dropped list's: the field shows none.
+        if (kClasses[N].kind == ControlKind::ComboBox && (style & (WS_VSCROLL | WS_HSCROLL)))
+            SetWindowLongW(hWnd, GWL_STYLE, LONG(style & ~DWORD(WS_VSCROLL | WS_HSCROLL)));
         // An edit's field, and an editable combo's in its own window.
         if (kClasses[N].kind == ControlKind::Edit)
             state->edit = std::make_unique<EditControl>(hWnd, EditControl::Host::Edit);
