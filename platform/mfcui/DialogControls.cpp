@@ -454,6 +454,8 @@ BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value)
             // Typed into the edit field: the text stays, no item is selected.
             s->cursel = -1;
             DefWindowProcW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            if (s->edit)
+                s->edit->TextSet();
             NotifyParent(hWnd, CBN_EDITUPDATE);
             NotifyParent(hWnd, CBN_EDITCHANGE);
             return TRUE;
@@ -463,8 +465,11 @@ BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value)
         if (index >= int(s->items.size()))
             return FALSE;
         if (!combo && (GetWindowLongW(hWnd, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) {
-            // A multiple-selection list takes the item as a click on it.
-            SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, index * std::max(1, s->itemHeight) + 1));
+            // A multiple-selection list takes the item as a click on it, shown first.
+            SendMessageW(hWnd, LB_SETCARETINDEX, WPARAM(index), 0);
+            const LPARAM at = MAKELPARAM(1, (index - s->top) * std::max(1, s->itemHeight) + 1);
+            SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageW(hWnd, WM_LBUTTONUP, 0, at);
             return TRUE;
         }
         SendMessageW(hWnd, combo ? CB_SETCURSEL : LB_SETCURSEL, WPARAM(index), 0);

@@ -565,6 +565,19 @@ TEST_F(InputControls, MultipleAndExtendedListsSelectByClicksShiftCtrlAndSpace)
     }
 }
 
+TEST_F(InputControls, AScriptedChoiceInAMultipleSelectionListIsAClickOnTheItemShownFirst)
+{
+    HWND list = make(u"ListBox", LBS_MULTIPLESEL | LBS_NOTIFY | WS_VSCROLL, 40, {10, 10, 150, 80});
+    for (int i = 0; i < 30; ++i)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+    take();
+    EXPECT_TRUE(AfxSetControlValueForTesting(list, u"25"));
+    EXPECT_EQ(SendMessageW(list, LB_GETSEL, 25, 0), 1);
+    EXPECT_EQ(SendMessageW(list, LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_EQ(GetCapture(), nullptr) << "the click is over";
+    EXPECT_EQ(take(), (std::vector<std::string>{"40 4", "40 1"})) << "LBN_SETFOCUS, LBN_SELCHANGE";
+}
+
 TEST_F(InputControls, OwnerDrawnListWithoutStringsKeepsAndFindsItsItemsData)
 {
     HWND list = make(u"ListBox", LBS_OWNERDRAWFIXED, 40, {10, 10, 150, 150});
