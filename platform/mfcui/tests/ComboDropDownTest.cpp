@@ -23,7 +23,8 @@ std::vector<std::string> g_log;
 
 LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_COMMAND && LOWORD(wp) == 6)
+    // The focus's notifications (CBN_SETFOCUS, CBN_KILLFOCUS) are not the choice's.
+    if (msg == WM_COMMAND && LOWORD(wp) == 6 && HIWORD(wp) != CBN_SETFOCUS && HIWORD(wp) != CBN_KILLFOCUS)
         g_log.push_back("notify " + std::to_string(HIWORD(wp)));
     if (msg == WM_LBUTTONDOWN)
         g_log.push_back("parent click");
