@@ -36,9 +36,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qvuser {
@@ -70,6 +72,14 @@ struct Atoms {
         netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png, bmp, emf;
 };
 
+// A key event of the display with the keymap in force as it came (a reference held): read with
+// that keymap, not the one in force when the window's thread comes to it, since a program
+// that types a character the layout lacks maps a key to it for one press and back again.
+struct KeyWithMap {
+    xcb_key_press_event_t event;
+    xkb_keymap* keymap;
+};
+
 struct KeyText {
     HWND h;
     WPARAM vk;
@@ -94,6 +104,10 @@ struct Display {
     uint8_t xkbEvent = 0;                 // the keyboard extension's events (0: none)
     xkb_compose_state* compose = nullptr; // dead keys and compose sequences of the locale
     std::u16string accents;               // of the dead keys of the sequence being composed
+    // A keymap the display has since replaced, as the keys pressed under it are read, with its state.
+    xkb_keymap* earlierKeymap = nullptr;
+    xkb_state* earlierKeys = nullptr;
+    UINT downVk[256]{}; // the virtual key each key went down as, which its release goes up as
     std::vector<KeyText> typed; // texts of key presses not yet translated
     xcb_font_t cursorFont = 0;
     std::map<uint16_t, xcb_cursor_t> cursors; // by the cursor font's glyph
@@ -475,7 +489,8 @@ void reloadKeymap(xcb_connection_t* c)
     if (!d.xkb || d.keyboard < 0)
         return;
     xkb_keymap* keymap = xkb_x11_keymap_new_from_device(d.xkb, c, d.keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    xkb_state* keys = keymap ? xkb_x11_state_new_from_device(keymap, c, d.keyboard) : nullptr;
+    // Each key's event carries the modifiers and group: the state needs nothing of the server's.
+    xkb_state* keys = keymap ? xkb_state_new(keymap) : nullptr;
     if (!keys) {
         if (keymap)
             xkb_keymap_unref(keymap);
@@ -523,9 +538,26 @@ void readLoop(xcb_connection_t* c)
             break;
         }
         }
-        if (d.xkbEvent && e->response_type == d.xkbEvent) {
-            reloadKeymap(c);
+        // A new layout, or keys mapped anew: the keys that follow are read with the new keymap.
+        if ((d.xkbEvent && e->response_type == d.xkbEvent) || (e->response_type & 0x7F) == XCB_MAPPING_NOTIFY) {
+            const auto* m = reinterpret_cast<const xcb_mapping_notify_event_t*>(e);
+            if ((e->response_type & 0x7F) != XCB_MAPPING_NOTIFY || m->request != XCB_MAPPING_POINTER)
+                reloadKeymap(c);
             continue;
+        }
+        if ((e->response_type & 0x7F) == XCB_KEY_PRESS || (e->response_type & 0x7F) == XCB_KEY_RELEASE) {
+            auto* k = new KeyWithMap{*reinterpret_cast<const xcb_key_press_event_t*>(e), nullptr};
+            {
+                std::lock_guard g(d.keyLock);
+                k->keymap = d.keymap ? xkb_keymap_ref(d.keymap) : nullptr;
+            }
+            event = std::shared_ptr<void>(k, [](void* p) {
+                auto* key = static_cast<KeyWithMap*>(p);
+                if (key->keymap)
+                    xkb_keymap_unref(key->keymap);
+                delete key;
+            });
+            e = reinterpret_cast<xcb_generic_event_t*>(&k->event); // the event read off the wire is gone
         }
         const uint32_t xid = eventWindow(e);
         if (!xid)
@@ -1101,12 +1133,11 @@ UINT vkOfPosition(xkb_keycode_t code)
     return 0;
 }
 
-// The virtual key of a key: by its first-level symbol in the current layout.
-KeyName vkOf(xkb_keycode_t code, xkb_layout_index_t layout)
+// The virtual key of a key: by its first-level symbol in the layout.
+KeyName vkOf(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_index_t layout)
 {
-    Display& d = display();
     const xkb_keysym_t* syms = nullptr;
-    const int n = xkb_keymap_key_get_syms_by_level(d.keymap, code, layout, 0, &syms);
+    const int n = xkb_keymap_key_get_syms_by_level(keymap, code, layout, 0, &syms);
     const xkb_keysym_t sym = n > 0 ? syms[0] : XKB_KEY_NoSymbol;
     if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
         return KeyName{sym, UINT('A' + (sym - XKB_KEY_a)), false};
@@ -1149,16 +1180,16 @@ std::u16string deadKeyAccent(xkb_keysym_t sym)
 // The text a key press gives, through the locale's compose sequences: a dead key gives its accent
 // as a dead character; the key after it the composed character or, when the two do not compose,
 // the accent and its own character (a dead key there: both accents). Under keyLock.
-std::u16string pressText(xkb_keycode_t code, bool& dead)
+std::u16string pressText(xkb_state* keys, xkb_keycode_t code, bool& dead)
 {
     Display& d = display();
     dead = false;
     char buf[64] = {};
-    xkb_state_key_get_utf8(d.keys, code, buf, sizeof buf);
+    xkb_state_key_get_utf8(keys, code, buf, sizeof buf);
     std::u16string text = qvwin::FromUtf8(buf);
     if (text == u"\x7f")
         text.clear();
-    const xkb_keysym_t sym = xkb_state_key_get_one_sym(d.keys, code);
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(keys, code);
     if (!d.compose || xkb_compose_state_feed(d.compose, sym) != XKB_COMPOSE_FEED_ACCEPTED)
         return text;
     switch (xkb_compose_state_get_status(d.compose)) {
@@ -1187,7 +1218,27 @@ std::u16string pressText(xkb_keycode_t code, bool& dead)
 
 // A key as the display reports it: the key state, its message, and the text TranslateMessage
 // makes of it.
-void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
+// The state of a keymap: the current one's, else one kept for the keymap last asked for. Under keyLock.
+xkb_state* keysOfLocked(xkb_keymap* keymap)
+{
+    Display& d = display();
+    if (!keymap || keymap == d.keymap)
+        return d.keys;
+    if (keymap != d.earlierKeymap) {
+        xkb_state* keys = xkb_state_new(keymap);
+        if (!keys)
+            return nullptr;
+        if (d.earlierKeys)
+            xkb_state_unref(d.earlierKeys);
+        if (d.earlierKeymap)
+            xkb_keymap_unref(d.earlierKeymap);
+        d.earlierKeymap = xkb_keymap_ref(keymap);
+        d.earlierKeys = keys;
+    }
+    return d.earlierKeys;
+}
+
+void keyEvent(xkb_keycode_t code, uint16_t mods, bool press, xkb_keymap* keymap = nullptr)
 {
     Display& d = display();
     KeyName key;
@@ -1195,12 +1246,26 @@ void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
     bool dead = false;
     {
         std::lock_guard g(d.keyLock);
+        xkb_state* keys = keysOfLocked(keymap);
+        if (!keys)
+            return;
         // The event's modifiers and group are the truth; no key event is ever missed then.
-        xkb_state_update_mask(d.keys, mods & ~XCB_MOD_MASK_LOCK & 0xFF, 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
+        xkb_state_update_mask(keys, mods & ~XCB_MOD_MASK_LOCK & 0xFF, 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
                               (mods >> 13) & 3);
-        key = vkOf(code, (mods >> 13) & 3);
+        key = vkOf(xkb_state_get_keymap(keys), code, (mods >> 13) & 3);
         if (press && key.vk != VK_DELETE)
-            text = pressText(code, dead);
+            text = pressText(keys, code, dead);
+        // A character no key of the layout names (one a program or an input method mapped a
+        // spare key to) comes as VK_PACKET, as typed Unicode does on Windows.
+        if (press && !key.vk && !text.empty())
+            key = KeyName{key.sym, VK_PACKET, false};
+        // A key goes up as the virtual key it went down as, whatever the keymap says by then.
+        if (code < std::size(d.downVk)) {
+            if (press)
+                d.downVk[code] = key.vk;
+            else if (d.downVk[code])
+                key.vk = std::exchange(d.downVk[code], 0u);
+        }
     }
     if (!key.vk)
         return;
@@ -1215,13 +1280,14 @@ void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
     d.typed.push_back(KeyText{target, key.vk, lp, text, dead});
 }
 
-void onKey(const xcb_key_press_event_t* e, bool press)
+void onKey(const KeyWithMap* k, bool press)
 {
+    const xcb_key_press_event_t* e = &k->event;
     HWND top = windowOfXid(e->event);
     if (!top || !display().keys)
         return;
     syncModifiers(e->state);
-    keyEvent(e->detail, e->state, press);
+    keyEvent(e->detail, e->state, press, k->keymap);
 }
 
 void onFocus(const xcb_focus_in_event_t* e, bool in)
@@ -1332,8 +1398,8 @@ void displayHandleEvent(void* event)
     case XCB_BUTTON_PRESS: onButton(reinterpret_cast<const xcb_button_press_event_t*>(e), true); return;
     case XCB_BUTTON_RELEASE: onButton(reinterpret_cast<const xcb_button_press_event_t*>(e), false); return;
     case XCB_MOTION_NOTIFY: onMotion(reinterpret_cast<const xcb_motion_notify_event_t*>(e)); return;
-    case XCB_KEY_PRESS: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), true); return;
-    case XCB_KEY_RELEASE: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), false); return;
+    case XCB_KEY_PRESS: onKey(static_cast<const KeyWithMap*>(event), true); return;
+    case XCB_KEY_RELEASE: onKey(static_cast<const KeyWithMap*>(event), false); return;
     case XCB_LEAVE_NOTIFY: {
         const auto* l = reinterpret_cast<const xcb_leave_notify_event_t*>(e);
         if (l->mode == XCB_NOTIFY_MODE_NORMAL && l->detail != XCB_NOTIFY_DETAIL_INFERIOR && !GetCapture())
@@ -1613,6 +1679,7 @@ BOOL TestKeyboardLayoutForTesting(const char* layout, const char* variant)
         xkb_compose_state_reset(d.compose);
     d.accents.clear();
     d.typed.clear();
+    std::fill(std::begin(d.downVk), std::end(d.downVk), 0u);
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/user/tests/XSelectionClient.h"
 #include "platform/user/tests/XvfbRun.h"
 #include "platform/user/tests/xprobe/ProbePicture.h"
+#include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,27 @@ TEST_F(XDisplay, TypedKeysArriveAsKeysAndTheLayoutsCharacters)
     const std::vector<std::string> want{"keydown 65", "char 97", "keydown 16", "keydown 90", "char 90",
                                         "keydown 16", "keydown 49"};
     EXPECT_EQ(keys, want);
+}
+
+TEST_F(XDisplay, CharactersTheKeymapLacksArriveThroughAKeymapChange)
+{
+    // xdotool maps a spare key to each character the layout has no key for, presses it and maps
+    // it back: each press is read with the keymap in force as it came, as VK_PACKET.
+    const std::u16string text = u"Zo\u00eb \u00efk\u00f4 \u00ff\u20ac\u0152";
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "--delay", "40", qvwin::ToUtf8(text)}));
+    std::vector<std::string> before;
+    ASSERT_TRUE(m_probe->waitFor("char 338", &before));
+    std::u16string typed;
+    std::vector<std::string> packets;
+    for (const std::string& l : before) {
+        if (l.rfind("char ", 0) == 0)
+            typed += char16_t(std::stoul(l.substr(5)));
+        if (l == "keydown 231")
+            packets.push_back(l);
+    }
+    typed += u'\u0152';
+    EXPECT_EQ(qvwin::ToUtf8(typed), qvwin::ToUtf8(text));
+    EXPECT_EQ(packets.size(), 6u) << "each character of no key comes as VK_PACKET";
 }
 
 TEST_F(XDisplay, DeadKeyComposesWithTheNextKey)
