@@ -35,8 +35,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <deque>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -108,6 +109,11 @@ struct Display {
     xkb_keymap* earlierKeymap = nullptr;
     xkb_state* earlierKeys = nullptr;
     UINT downVk[256]{}; // the virtual key each key went down as, which its release goes up as
+    // Events read off the connection, waiting to be handed on, and whether the connection ended.
+    std::mutex readLock;
+    std::condition_variable readCv;
+    std::deque<std::shared_ptr<void>> read;
+    bool readEnded = false;
     std::vector<KeyText> typed; // texts of key presses not yet translated
     xcb_font_t cursorFont = 0;
     std::map<uint16_t, xcb_cursor_t> cursors; // by the cursor font's glyph
@@ -505,11 +511,81 @@ void reloadKeymap(xcb_connection_t* c)
 
 // The display's events go to the queue of the thread owning their window; the clipboard's
 // are answered here.
+// Reads the display's events as they come, in a thread that waits for nothing else: a new
+// keymap is read as soon as it is told, and each key goes on with the keymap then in force,
+// however long the event before it waits for the windows' threads.
+void readEvents(xcb_connection_t* c)
+{
+    Display& d = display();
+    // A change of the keyboard's mapping is told by several events (the keyboard extension's and
+    // the core one); one that is a keyboard's.
+    const auto keyboardChange = [&](const xcb_generic_event_t* e) {
+        if (d.xkbEvent && e->response_type == d.xkbEvent)
+            return true;
+        return (e->response_type & 0x7F) == XCB_MAPPING_NOTIFY &&
+               reinterpret_cast<const xcb_mapping_notify_event_t*>(e)->request != XCB_MAPPING_POINTER;
+    };
+    xcb_generic_event_t* next = nullptr; // taken off the queue already, still to be handled
+    while (xcb_generic_event_t* e = next ? std::exchange(next, nullptr) : xcb_wait_for_event(c)) {
+        std::shared_ptr<void> event(e, std::free);
+        // A new layout, or keys mapped anew: the keys that follow are read with the new keymap,
+        // read at once (a program that types a character the layout lacks maps a key to it
+        // only for one press). The events of changes it already holds, those the server sent
+        // before it took the request that marks the reading, are passed over: read again, the
+        // keymap could already be the one after that press.
+        if (keyboardChange(e)) {
+            const uint32_t marker = xcb_get_input_focus(c).sequence;
+            xcb_discard_reply(c, marker);
+            reloadKeymap(c);
+            while ((next = xcb_poll_for_queued_event(c)) && keyboardChange(next) &&
+                   int32_t(next->full_sequence - marker) < 0) {
+                std::free(next);
+                next = nullptr;
+            }
+            continue;
+        }
+        if ((e->response_type & 0x7F) == XCB_KEY_PRESS || (e->response_type & 0x7F) == XCB_KEY_RELEASE) {
+            auto* k = new KeyWithMap{*reinterpret_cast<const xcb_key_press_event_t*>(e), nullptr};
+            {
+                std::lock_guard g(d.keyLock);
+                k->keymap = d.keymap ? xkb_keymap_ref(d.keymap) : nullptr;
+            }
+            event = std::shared_ptr<void>(k, [](void* p) {
+                auto* key = static_cast<KeyWithMap*>(p);
+                if (key->keymap)
+                    xkb_keymap_unref(key->keymap);
+                delete key;
+            });
+        }
+        std::lock_guard g(d.readLock);
+        d.read.push_back(std::move(event));
+        d.readCv.notify_all();
+    }
+    std::lock_guard g(d.readLock);
+    d.readEnded = true;
+    d.readCv.notify_all();
+}
+
+// The next event the reader took off the connection; null once the connection has ended.
+std::shared_ptr<void> nextEvent(xcb_connection_t* c)
+{
+    Display& d = display();
+    static std::once_flag started;
+    std::call_once(started, [c] { std::thread(readEvents, c).detach(); });
+    std::unique_lock lk(d.readLock);
+    d.readCv.wait(lk, [&] { return !d.read.empty() || d.readEnded; });
+    if (d.read.empty())
+        return nullptr;
+    std::shared_ptr<void> event = std::move(d.read.front());
+    d.read.pop_front();
+    return event;
+}
+
 void readLoop(xcb_connection_t* c)
 {
     Display& d = display();
-    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
-        std::shared_ptr<void> event(e, std::free);
+    while (std::shared_ptr<void> event = nextEvent(c)) {
+        auto* e = static_cast<xcb_generic_event_t*>(event.get());
         switch (e->response_type & 0x7F) {
         case XCB_SELECTION_REQUEST:
             answerSelectionRequest(reinterpret_cast<const xcb_selection_request_event_t*>(e));
@@ -537,27 +613,6 @@ void readLoop(xcb_connection_t* c)
                 continue;
             break;
         }
-        }
-        // A new layout, or keys mapped anew: the keys that follow are read with the new keymap.
-        if ((d.xkbEvent && e->response_type == d.xkbEvent) || (e->response_type & 0x7F) == XCB_MAPPING_NOTIFY) {
-            const auto* m = reinterpret_cast<const xcb_mapping_notify_event_t*>(e);
-            if ((e->response_type & 0x7F) != XCB_MAPPING_NOTIFY || m->request != XCB_MAPPING_POINTER)
-                reloadKeymap(c);
-            continue;
-        }
-        if ((e->response_type & 0x7F) == XCB_KEY_PRESS || (e->response_type & 0x7F) == XCB_KEY_RELEASE) {
-            auto* k = new KeyWithMap{*reinterpret_cast<const xcb_key_press_event_t*>(e), nullptr};
-            {
-                std::lock_guard g(d.keyLock);
-                k->keymap = d.keymap ? xkb_keymap_ref(d.keymap) : nullptr;
-            }
-            event = std::shared_ptr<void>(k, [](void* p) {
-                auto* key = static_cast<KeyWithMap*>(p);
-                if (key->keymap)
-                    xkb_keymap_unref(key->keymap);
-                delete key;
-            });
-            e = reinterpret_cast<xcb_generic_event_t*>(&k->event); // the event read off the wire is gone
         }
         const uint32_t xid = eventWindow(e);
         if (!xid)
