@@ -33,6 +33,28 @@ RECT workArea()
     return displayMonitors(monitors, work) ? work : RECT{0, 0, kScreenW, kScreenH};
 }
 
+// What WM_GETMINMAXINFO starts from for a top-level window: maximised over the work area, its
+// frame outside; tracked from the smallest frame up to the screens' extent and its frame.
+MINMAXINFO defaultMinMaxInfo(DWORD style)
+{
+    const RECT work = workArea();
+    RECT screens{0, 0, kScreenW, kScreenH};
+    std::vector<RECT> monitors;
+    RECT ignored;
+    if (displayMonitors(monitors, ignored) && !monitors.empty()) {
+        screens = monitors.front();
+        for (const RECT& m : monitors)
+            UnionRect(&screens, &screens, &m);
+    }
+    const int frame = (style & WS_THICKFRAME) ? 4 : (style & WS_BORDER) ? 1 : 0;
+    MINMAXINFO mmi{};
+    mmi.ptMaxSize = POINT{work.right - work.left + 2 * frame, work.bottom - work.top + 2 * frame};
+    mmi.ptMaxPosition = POINT{-frame, -frame};
+    mmi.ptMinTrackSize = POINT{112, 27};
+    mmi.ptMaxTrackSize = POINT{screens.right - screens.left + 12, screens.bottom - screens.top + 12};
+    return mmi;
+}
+
 bool sameName(const std::u16string& a, LPCWSTR b)
 {
     return b && lstrcmpiW(a.c_str(), b) == 0;
@@ -1455,6 +1477,19 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         PAINTSTRUCT ps;
         BeginPaint(h, &ps);
         EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        // An overlapped or sizable top-level window keeps within the sizes WM_GETMINMAXINFO
+        // gives: never larger than the screens can show, whatever size it is asked to take.
+        auto* pos = (WINDOWPOS*)lp;
+        const DWORD style = DWORD(GetWindowLongW(h, GWL_STYLE));
+        if (!pos || (pos->flags & SWP_NOSIZE) || (style & WS_CHILD) || ((style & WS_POPUP) && !(style & WS_THICKFRAME)))
+            return 0;
+        MINMAXINFO mmi = defaultMinMaxInfo(style);
+        sendMessage(h, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+        pos->cx = std::clamp<int>(pos->cx, std::min(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x), mmi.ptMaxTrackSize.x);
+        pos->cy = std::clamp<int>(pos->cy, std::min(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y), mmi.ptMaxTrackSize.y);
         return 0;
     }
     case WM_WINDOWPOSCHANGED: {

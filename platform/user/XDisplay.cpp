@@ -147,6 +147,7 @@ Display& display()
 }
 
 thread_local bool t_fromDisplay = false; // applying a change the display reported
+thread_local RECT t_reported{};          // the client rectangle it reported (screen coordinates)
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name)
 {
@@ -624,6 +625,17 @@ void readLoop(xcb_connection_t* c)
         if (!w)
             continue;
         ThreadQueue& q = queueOf(w->thread);
+        // A window told its place and size again before its thread took the last telling keeps
+        // the newest only (the server's and the synthetic kinds each): a storm of resizes lays
+        // the window out once a round of its thread's loop.
+        if ((e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+            const auto* now = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+            std::erase_if(q.displayEvents, [&](const std::shared_ptr<void>& queued) {
+                const auto* was = static_cast<const xcb_configure_notify_event_t*>(queued.get());
+                return (was->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && was->window == now->window &&
+                       (was->response_type & 0x80) == (now->response_type & 0x80);
+            });
+        }
         // Motion not yet taken is replaced by the newer one, as Windows keeps one WM_MOUSEMOVE.
         if ((e->response_type & 0x7F) == XCB_MOTION_NOTIFY && !q.displayEvents.empty()) {
             const auto* last = static_cast<const xcb_motion_notify_event_t*>(q.displayEvents.back().get());
@@ -793,6 +805,13 @@ void displayWindowChangedLocked(Window& w)
     const bool iconic = (w.style & WS_MINIMIZE) != 0;
     if (t_fromDisplay) {
         x->sent = w.cr;
+        // A size the window did not take (larger than its WM_GETMINMAXINFO allows) is given back.
+        const LONG cx = w.cr.right - w.cr.left, cy = w.cr.bottom - w.cr.top;
+        if (!iconic && cx > 0 && cy > 0 &&
+            (cx != t_reported.right - t_reported.left || cy != t_reported.bottom - t_reported.top)) {
+            const uint32_t extent[] = {uint32_t(std::min<LONG>(cx, 32767)), uint32_t(std::min<LONG>(cy, 32767))};
+            xcb_configure_window(c, w.xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+        }
     } else if (!iconic && !EqualRect(&x->sent, &w.cr)) {
         const uint32_t geo[] = {(uint32_t)w.cr.left, (uint32_t)w.cr.top,
                                 (uint32_t)std::clamp<LONG>(w.cr.right - w.cr.left, 1, 32767),
@@ -1036,13 +1055,6 @@ void onConfigure(const xcb_configure_notify_event_t* e)
     if (!h)
         return;
     Display& d = display();
-    // A window manager's frame reports positions in its own coordinates: ask for the screen's.
-    POINT at{e->x, e->y};
-    if (xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-            d.c, xcb_translate_coordinates(d.c, e->window, d.screen->root, 0, 0), nullptr)) {
-        at = POINT{r->dst_x, r->dst_y};
-        std::free(r);
-    }
     RECT wr, cr;
     {
         std::lock_guard g(state().mu);
@@ -1052,13 +1064,27 @@ void onConfigure(const xcb_configure_notify_event_t* e)
         wr = w->wr;
         cr = w->cr;
     }
-    const RECT now{at.x, at.y, at.x + e->width, at.y + e->height};
+    // A synthetic event (the window manager's, or any client's) tells where the window is on
+    // the screen, in the root's coordinates; only the server's own tell its size. A window
+    // manager's frame reports positions in its own coordinates: ask for the screen's.
+    const bool synthetic = (e->response_type & 0x80) != 0;
+    POINT at{e->x, e->y};
+    SIZE size{e->width, e->height};
+    if (synthetic) {
+        size = SIZE{cr.right - cr.left, cr.bottom - cr.top};
+    } else if (xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+                   d.c, xcb_translate_coordinates(d.c, e->window, d.screen->root, 0, 0), nullptr)) {
+        at = POINT{r->dst_x, r->dst_y};
+        std::free(r);
+    }
+    const RECT now{at.x, at.y, at.x + size.cx, at.y + size.cy};
     if (EqualRect(&now, &cr))
         return;
     // The frame's insets stay as the window's own styles make them.
     const RECT next{now.left - (cr.left - wr.left), now.top - (cr.top - wr.top), now.right + (wr.right - cr.right),
                     now.bottom + (wr.bottom - cr.bottom)};
     t_fromDisplay = true;
+    t_reported = now;
     SetWindowPos(h, nullptr, next.left, next.top, next.right - next.left, next.bottom - next.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     t_fromDisplay = false;
