@@ -4,6 +4,7 @@
 #include "platform/user/internal/ScrollParts.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/Display.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/WinUser.h"
 
@@ -280,8 +281,12 @@ void trackScrollBar(HWND h, int bar, POINT screen)
     }
     bool quit = false;
     int quitCode = 0;
+    // Headless, the drag ends where the queued input does: no user is there to release it.
+    const bool shown = UserWindowOnDisplay(h) != FALSE;
     MSG m;
     while (GetCapture() == h) {
+        if (!shown && !PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE))
+            break;
         if (!GetMessageW(&m, nullptr, 0, 0)) {
             quit = true;
             quitCode = int(m.wParam);

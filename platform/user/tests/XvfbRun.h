@@ -82,6 +82,7 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
 
     // The next line of output; false at its end or when none comes in time.
     bool readLine(std::string& line)
