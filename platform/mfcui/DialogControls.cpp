@@ -351,51 +351,6 @@ constexpr WNDPROC procFor(size_t i, std::index_sequence<N...>)
     return procs[i];
 }
 
-// The scroll bar control: its bar (SB_CTL) is kept by the window layer; a click tells the
-// parent the line or page step it asks for, and the parent moves the bar, as on Windows.
-LRESULT CALLBACK ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    const bool vertical = (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & SBS_VERT) != 0;
-    RECT rc;
-    GetClientRect(hWnd, &rc);
-    const int length = vertical ? rc.bottom : rc.right, thickness = vertical ? rc.right : rc.bottom;
-    const int arrow = std::min(thickness, length / 2);
-    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-    GetScrollInfo(hWnd, SB_CTL, &si);
-    const int track = std::max(length - 2 * arrow, 1);
-    const int span = std::max(si.nMax - si.nMin + 1, 1);
-    const int thumb = std::max(track * std::max<int>(int(si.nPage), 1) / span, std::min(8, track));
-    const int thumbAt = arrow + (span > 1 ? (track - thumb) * (si.nPos - si.nMin) / std::max(span - std::max<int>(int(si.nPage), 1), 1) : 0);
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hWnd, &ps);
-        FillRect(dc, &rc, GetSysColorBrush(COLOR_SCROLLBAR));
-        RECT face = vertical ? RECT{0, thumbAt, rc.right, thumbAt + thumb} : RECT{thumbAt, 0, thumbAt + thumb, rc.bottom};
-        FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
-        EndPaint(hWnd, &ps);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        const int at = vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-        const int code = at < arrow ? SB_LINELEFT : at >= length - arrow ? SB_LINERIGHT
-                         : at < thumbAt                                 ? SB_PAGELEFT
-                         : at >= thumbAt + thumb                        ? SB_PAGERIGHT
-                                                                        : -1;
-        HWND parent = GetParent(hWnd);
-        if (code >= 0 && parent) {
-            const UINT note = vertical ? WM_VSCROLL : WM_HSCROLL;
-            SendMessageW(parent, note, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(hWnd));
-            SendMessageW(parent, note, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(hWnd));
-        }
-        return 0;
-    }
-    default:
-        return DefWindowProcW(hWnd, msg, wParam, lParam);
-    }
-}
-
 } // namespace
 
 BOOL AfxRegisterControlClasses()
@@ -413,11 +368,6 @@ BOOL AfxRegisterControlClasses()
                 return FALSE;
         }
         if (!RegisterComboDropList())
-            return FALSE;
-        WNDCLASSW bar = {};
-        bar.lpfnWndProc = &ScrollBarProc;
-        bar.lpszClassName = u"ScrollBar";
-        if (!RegisterClassW(&bar))
             return FALSE;
         INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
         return InitCommonControlsEx(&icc);

@@ -4,6 +4,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/internal/ScrollParts.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
@@ -462,32 +463,6 @@ bool hasDefaultFrame(const Window& w)
     const bool any = in.left || in.top || in.right || in.bottom;
     return any && w.cr.left - w.wr.left == in.left && w.cr.top - w.wr.top == in.top &&
            w.wr.right - w.cr.right == in.right && w.wr.bottom - w.cr.bottom == in.bottom;
-}
-
-void drawScrollBar(HDC dc, const RECT& r, bool vertical, const Window::Bar& b)
-{
-    FillRect(dc, &r, GetSysColorBrush(COLOR_SCROLLBAR));
-    const int length = vertical ? r.bottom - r.top : r.right - r.left;
-    const int thick = vertical ? r.right - r.left : r.bottom - r.top;
-    const int arrow = std::min(thick, length / 2);
-    const int64_t span = int64_t(b.max) - b.min + 1;
-    const bool scrollable = b.page ? span > int64_t(b.page) : b.max > b.min;
-    const UINT off = scrollable ? 0 : DFCS_INACTIVE;
-    RECT first = vertical ? RECT{r.left, r.top, r.right, r.top + arrow} : RECT{r.left, r.top, r.left + arrow, r.bottom};
-    RECT last = vertical ? RECT{r.left, r.bottom - arrow, r.right, r.bottom}
-                         : RECT{r.right - arrow, r.top, r.right, r.bottom};
-    DrawFrameControl(dc, &first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off);
-    DrawFrameControl(dc, &last, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off);
-    const int track = length - 2 * arrow;
-    if (!scrollable || track < 8)
-        return;
-    const int64_t page = b.page ? int64_t(b.page) : 1;
-    const int thumb = b.page ? std::clamp(int(track * page / span), 8, track) : std::min(thick, track);
-    const int64_t range = span - page;
-    const int at = arrow + (range > 0 ? int((track - thumb) * std::clamp<int64_t>(b.pos - b.min, 0, range) / range) : 0);
-    RECT face = vertical ? RECT{r.left, r.top + at, r.right, r.top + at + thumb}
-                         : RECT{r.left + at, r.top, r.left + at + thumb, r.bottom};
-    DrawEdge(dc, &face, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
 // The frame Windows' default non-client painting gives a child: its border and edges, its

@@ -59,6 +59,8 @@ struct Window {
     struct Bar {
         int min = 0, max = 0, pos = 0, track = 0;
         UINT page = 0;
+        bool tracking = false; // the pointer drags it: the thumb shows `track`
+        int pressed = 0;       // the part held down (a ScrollPart), 0 for none
     } bars[2];
     // On a display: the top-level's X window (0 headless), and the area of its client
     // drawn since it was last shown there.

@@ -502,3 +502,51 @@ TEST_F(UserTest, AChildsFrameEdgesAndScrollBarsArePaintedInTheComposedPicture)
 }
 
 } // namespace
+
+namespace {
+
+LRESULT CALLBACK MinMaxProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_GETMINMAXINFO && GetWindowLongPtrW(h, GWLP_USERDATA)) {
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
+        mmi->ptMinTrackSize = POINT{200, 150};
+        mmi->ptMaxTrackSize = POINT{700, 500};
+        return 0;
+    }
+    return DefWindowProcW(h, m, wp, lp);
+}
+
+} // namespace
+
+TEST_F(UserTest, OverlappedAndSizableWindowsKeepWithinTheirTrackingSizes)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = MinMaxProc;
+    wc.lpszClassName = u"QvMinMax";
+    RegisterClassW(&wc);
+    const struct {
+        DWORD style;
+        bool own; // the window answers WM_GETMINMAXINFO itself
+        SIZE asked, kept;
+    } cases[] = {
+        // The screens' extent and the frame: 1920 x 1080 headless, 12 more.
+        {WS_OVERLAPPEDWINDOW, false, {32767, 32767}, {1932, 1092}},
+        {WS_OVERLAPPEDWINDOW, false, {800, 600}, {800, 600}},
+        {WS_OVERLAPPEDWINDOW, false, {10, 10}, {112, 27}},
+        {WS_POPUP | WS_THICKFRAME, false, {32767, 32767}, {1932, 1092}},
+        {WS_OVERLAPPEDWINDOW, true, {32767, 100}, {700, 150}},
+        // A pop-up without a sizing frame is not tracked: a menu or a list takes what it asks.
+        {WS_POPUP, false, {3000, 2500}, {3000, 2500}},
+    };
+    for (const auto& c : cases) {
+        HWND h = CreateWindowW(u"QvMinMax", u"", c.style, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(h, nullptr);
+        SetWindowLongPtrW(h, GWLP_USERDATA, c.own ? 1 : 0);
+        SetWindowPos(h, nullptr, 0, 0, c.asked.cx, c.asked.cy, SWP_NOMOVE | SWP_NOZORDER);
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, c.kept.cx) << c.style << " " << c.asked.cx;
+        EXPECT_EQ(r.bottom - r.top, c.kept.cy) << c.style << " " << c.asked.cy;
+        DestroyWindow(h);
+    }
+}

@@ -774,6 +774,58 @@ void CXTPRibbonBar::DoPaint(CDC* pDC)
         &paint);
 }
 
+// Item 0 is the application button, the tabs follow.
+int CXTPRibbonBar::KeyItemCount() const { return 1 + GetTabCount(); }
+
+BOOL CXTPRibbonBar::IsKeyItemUsable(int nIndex) const
+{
+    if (nIndex == 0)
+        return m_pSystemButton && m_pSystemButton->IsVisible();
+    const CXTPRibbonTab* tab = GetTab(nIndex - 1);
+    return tab != nullptr && tab->IsVisible();
+}
+
+CString CXTPRibbonBar::GetKeyItemCaption(int nIndex) const
+{
+    if (nIndex == 0)
+        return m_pSystemButton ? m_pSystemButton->GetCaption() : CString();
+    const CXTPRibbonTab* tab = GetTab(nIndex - 1);
+    return tab != nullptr ? tab->GetCaption() : CString();
+}
+
+void CXTPRibbonBar::SelectKeyItem(int nIndex)
+{
+    CXTPControl* hot = nIndex == 0 ? m_pSystemButton.get() : nullptr;
+    if (nIndex > 0)
+        SetCurSel(nIndex - 1);
+    if (hot != m_pHotControl) {
+        if (m_pHotControl != nullptr)
+            m_pHotControl->OnSetSelected(FALSE);
+        m_pHotControl = hot;
+        if (hot != nullptr)
+            hot->OnSetSelected(TRUE);
+    }
+    Invalidate(FALSE);
+}
+
+BOOL CXTPRibbonBar::OpenKeyItem(int nIndex)
+{
+    if (nIndex != 0)
+        return FALSE; // a tab is shown already: the keys stay on the row
+    if (m_pSystemButton && m_pSystemButton->GetEnabled())
+        m_pSystemButton->OnClick(TRUE, m_pSystemButton->GetRect().CenterPoint());
+    return TRUE;
+}
+
+void CXTPRibbonBar::SetKeyTracking(BOOL bTracking)
+{
+    if (!bTracking && m_pHotControl != nullptr) {
+        m_pHotControl->OnSetSelected(FALSE);
+        m_pHotControl = nullptr;
+        Invalidate(FALSE);
+    }
+}
+
 void CXTPRibbonBar::OnLButtonDown(UINT, CPoint point)
 {
     int tab = HitTestTab(point);

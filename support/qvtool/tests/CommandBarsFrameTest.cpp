@@ -1,10 +1,12 @@
 // A frame with the toolkit's bars: painting, command routing, update handlers, notifications
 // and the frame's requests.
+#include "support/qvtool/statusbar/StatusBarSliderPane.h"
 #include "support/qvtool/tests/ToolkitFrame.h"
 
 #include "platform/mfcui/Menu.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/WinBase.h"
 #include "platform/mfcui/WinApp.h"
 #include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/ControlColor.h"
@@ -425,6 +427,77 @@ TEST_F(CommandBarsFrameTest, TheMenuBarTakesAltF10AndMnemonics)
         EXPECT_FALSE(menuBar->IsTrackingMode()) << c.name << ": the bar is left";
     }
     HeadlessLogTakeForTesting();
+}
+
+// A ribbon frame's ribbon takes the menu keys: Alt or F10 alone takes the application button,
+// Left and Right move along it and the tabs (round the ends), a tab taken is shown, Escape leaves.
+TEST_F(CommandBarsFrameTest, TheRibbonTakesAltF10AndMovesAlongItsTabs)
+{
+    ribbon = static_cast<CXTPRibbonBar*>(bars->Add(u"Ribbon", xtpBarTop, RUNTIME_CLASS(CXTPRibbonBar)));
+    ASSERT_NE(ribbon, nullptr);
+    ribbon->AddSystemButton(57600)->SetCaption(u"File");
+    ribbon->AddTab(40001)->AddGroup(40010)->Add(xtpControlButton, 57635);
+    ribbon->AddTab(40003)->AddGroup(40012)->Add(xtpControlButton, 40030);
+    CXTPRibbonTab* hidden = ribbon->AddTab(40002);
+    hidden->SetVisible(FALSE);
+    frame->RecalcLayout();
+    frame->ShowWindow(SW_SHOW);
+    frame->SetFocus();
+    struct Case {
+        const char* name;
+        std::vector<UINT> keys;
+        int tab; // shown after
+    };
+    const Case cases[] = {
+        {"F10, Right, Right, Escape", {VK_F10, VK_RIGHT, VK_RIGHT, VK_ESCAPE}, 1},
+        {"Alt, Right, Escape", {VK_MENU, VK_RIGHT, VK_ESCAPE}, 0},
+        {"Alt, Left round the end past the hidden tab", {VK_MENU, VK_LEFT, VK_ESCAPE}, 1},
+        {"a key between is no menu key", {VK_RIGHT}, 1},
+    };
+    for (const Case& c : cases) {
+        for (UINT k : c.keys)
+            TestInputKeyPress(k);
+        Pump(frame);
+        EXPECT_EQ(ribbon->GetCurSel(), c.tab) << c.name;
+        EXPECT_FALSE(ribbon->IsTrackingMode()) << c.name << ": the ribbon is left";
+    }
+    HeadlessLogTakeForTesting();
+}
+
+// The status bar's slider takes the pointer: a press on the track moves the thumb there and a
+// drag carries it (SB_THUMBTRACK), the release tells where it ended (SB_THUMBPOSITION); a press
+// on a button steps. It stays usable though no update handler names it.
+TEST_F(CommandBarsFrameTest, TheStatusBarsSliderFollowsThePointer)
+{
+    auto* slider = new CXTPStatusBarSliderPane;
+    slider->SetRange(0, 200);
+    slider->SetPos(100);
+    status.AddIndicator(slider, 40070);
+    status.SetOwner(frame);
+    frame->RecalcLayout();
+    frame->ShowWindow(SW_SHOW);
+    status.RecalcLayout();
+    status.OnUpdateCmdUI(frame, TRUE);
+    EXPECT_TRUE(slider->IsEnabled()) << "a pane without an update handler stays enabled";
+    const CRect r = slider->GetRect();
+    ASSERT_GT(r.Width(), 60);
+    const int y = r.CenterPoint().y, track = r.Width() - 2 * 14 - 1;
+    const int quarter = r.left + 14 + track / 4, threeQuarters = r.left + 14 + track * 3 / 4;
+    Events().clear();
+    TestInputMouseAt(status.m_hWnd, WM_LBUTTONDOWN, quarter, y);
+    TestInputMouseAt(status.m_hWnd, WM_MOUSEMOVE, threeQuarters, y);
+    TestInputMouseAt(status.m_hWnd, WM_LBUTTONUP, threeQuarters, y);
+    Pump(frame);
+    const auto at = [&](int x) { return std::to_string(MulDiv(x - r.left - 14, 200, track)); };
+    EXPECT_EQ(Events(), (std::vector<std::string>{"slider 5 " + at(quarter), "slider 5 " + at(threeQuarters),
+                                                  "slider 4 " + at(threeQuarters)}));
+    const int dragged = slider->GetPos();
+    EXPECT_NEAR(dragged, 150, 1);
+    Events().clear();
+    TestInputMouseAt(status.m_hWnd, WM_LBUTTONDOWN, r.right - 3, y);
+    TestInputMouseAt(status.m_hWnd, WM_LBUTTONUP, r.right - 3, y);
+    Pump(frame);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"slider 1 " + std::to_string(dragged + 10)}));
 }
 
 TEST_F(CommandBarsFrameTest, CommandsHiddenUntilUsedWaitBehindTheExpandEntry)
