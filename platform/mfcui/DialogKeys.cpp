@@ -164,13 +164,9 @@ bool takeMnemonic(HWND hDlg, char16_t c)
         }
         if (!usable(hDlg, h))
             continue;
-        if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON)) {
-            if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
-                DialogSetFocus(h);
+        DialogSetFocus(h);
+        if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))
             SendMessageW(h, BM_CLICK, 0, 0);
-        } else {
-            DialogSetFocus(h);
-        }
         return true;
     }
     return false;
@@ -344,7 +340,14 @@ BOOL DialogMessage(HWND hDlg, const MSG& msg, bool enterEscape)
             return FALSE;
         if (GetKeyState(VK_CONTROL) < 0)
             return FALSE; // the sheet's own key: the next page
-        HWND next = NextDialogTabItem(hDlg, focus, GetKeyState(VK_SHIFT) < 0);
+        // Tab leaves a radio group: the group's own stop (its first button) is passed.
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        const std::vector<HWND> own = focus && isRadio(focus) ? groupOf(focus) : std::vector<HWND>{};
+        HWND next = NextDialogTabItem(hDlg, focus, back);
+        for (size_t n = 0; next && next != focus && n < own.size() && isRadio(next) &&
+                           std::find(own.begin(), own.end(), next) != own.end();
+             ++n)
+            next = NextDialogTabItem(hDlg, next, back);
         if (next && isRadio(next))
             next = checkedOfGroup(hDlg, next);
         DialogSetFocus(next);
