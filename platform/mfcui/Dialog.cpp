@@ -172,7 +172,9 @@ INT_PTR CDialog::DoModal()
     m_nModalResult = -1;
     if (!CreateFromTemplate(parent))
         return -1;
-    BOOL parentWasDisabled = parent ? ::EnableWindow(parent, FALSE) : FALSE;
+    // The owner is the parent's top-level window, disabled while the dialog runs.
+    HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : nullptr;
+    BOOL parentWasDisabled = owner ? ::EnableWindow(owner, FALSE) : FALSE;
     ShowWindow(SW_SHOWNORMAL);
 
     qvmfc::RunHeadlessModalLoop(
@@ -185,8 +187,8 @@ INT_PTR CDialog::DoModal()
             if (!m_bModalEnded)
                 EndDialog(IDCANCEL);
         });
-    if (parent && !parentWasDisabled)
-        ::EnableWindow(parent, TRUE);
+    if (owner && !parentWasDisabled && ::IsWindow(owner))
+        ::EnableWindow(owner, TRUE);
     if (m_hWnd != nullptr)
         DestroyWindow();
     return m_nModalResult;

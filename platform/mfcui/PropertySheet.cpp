@@ -933,7 +933,9 @@ INT_PTR CPropertySheet::DoModal()
     const DWORD style = WS_SYSMENU | WS_POPUP | WS_CAPTION | kDsModalFrame;
     if (!CreateSheet(parent, style, 0))
         return -1;
-    const BOOL parentWasDisabled = parent ? ::EnableWindow(parent, FALSE) : FALSE;
+    const // The owner is the parent's top-level window, disabled while the dialog runs.
+    HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : nullptr;
+    BOOL parentWasDisabled = owner ? ::EnableWindow(owner, FALSE) : FALSE;
     ShowWindow(SW_SHOWNORMAL);
 
     qvmfc::RunHeadlessModalLoop(
@@ -947,8 +949,8 @@ INT_PTR CPropertySheet::DoModal()
             if (!m_bModalEnded)
                 EndDialog(IDCANCEL);
         });
-    if (parent && !parentWasDisabled)
-        ::EnableWindow(parent, TRUE);
+    if (owner && !parentWasDisabled && ::IsWindow(owner))
+        ::EnableWindow(owner, TRUE);
     DestroyPages();
     if (m_hWnd != nullptr)
         DestroyWindow();

@@ -200,6 +200,26 @@ BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase)
 
 BOOL ValidateRect(HWND h, const RECT* rc)
 {
+    // A background still to be erased is erased first: the system erases what it shows
+    // whether or not the window's painting does (a window that only validates in WM_PAINT).
+    RECT erase{};
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (w && w->dirty && w->erase && w->thread == GetCurrentThreadId() && visibleLocked(w)) {
+            erase = w->update;
+            if (rc)
+                IntersectRect(&erase, &erase, rc);
+        }
+    }
+    if (!IsRectEmpty(&erase))
+        if (HDC dc = GetDC(h)) {
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, erase.left, erase.top, erase.right, erase.bottom);
+            sendMessage(h, WM_ERASEBKGND, (WPARAM)dc, 0);
+            RestoreDC(dc, saved);
+            ReleaseDC(h, dc);
+        }
     std::lock_guard g(state().mu);
     Window* w = win(h);
     if (!w) {

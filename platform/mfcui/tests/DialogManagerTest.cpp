@@ -220,4 +220,35 @@ TEST_F(DialogManagerTest, TheFocusComesBackWhenTheDialogIsActivatedAgain)
     EXPECT_EQ(::SendMessageW(item(IDC_GROUP), WM_GETDLGCODE, 0, 0), DLGC_STATIC);
 }
 
+TEST(DialogModal, TheTopLevelOwnerIsDisabledWhileTheDialogRunsAndEnabledAfter)
+{
+    // A dialog whose parent is a child window (a view) is owned by that window's frame.
+    struct Probe : CDialog {
+        Probe(CWnd* parent) : CDialog(IDD_PLAIN, parent) {}
+        void OnOK() override
+        {
+            frameEnabled = ::IsWindowEnabled(::GetWindow(m_hWnd, GW_OWNER)) != FALSE;
+            owner = ::GetWindow(m_hWnd, GW_OWNER);
+            CDialog::OnOK();
+        }
+        bool frameEnabled = true;
+        HWND owner = nullptr;
+    };
+    CWnd frame, view;
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                               nullptr, nullptr));
+    ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame.m_hWnd,
+                              nullptr));
+    HeadlessScriptSetForTesting({{u"#461", IDOK, {}}});
+    Probe dlg(&view);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.owner, frame.m_hWnd);
+    EXPECT_FALSE(dlg.frameEnabled) << "the frame takes no input while the dialog is open";
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    EXPECT_TRUE(view.IsWindowEnabled());
+    HeadlessScriptSetForTesting({});
+    view.DestroyWindow();
+    frame.DestroyWindow();
+}
+
 } // namespace

@@ -486,6 +486,41 @@ TEST_F(UserTest, AnOwnedPopupIsATopLevelWindowNotAChildOfItsOwner)
     std::filesystem::remove(png);
 }
 
+LRESULT CALLBACK ValidateOnlyProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_PAINT) {
+        ValidateRect(h, nullptr);
+        return 0;
+    }
+    return DefWindowProcW(h, m, wp, lp);
+}
+
+TEST_F(UserTest, AWindowThatOnlyValidatesInItsPaintStillShowsItsBackground)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ValidateOnlyProc;
+    wc.lpszClassName = u"QvValidateOnly";
+    wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 0));
+    RegisterClassW(&wc);
+    HWND h = CreateWindowExW(0, u"QvValidateOnly", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(h, nullptr);
+    const std::string png = (std::filesystem::temp_directory_path() / ("qv_validate_" + std::to_string(GetCurrentProcessId()) + ".png")).string();
+    ASSERT_TRUE(UserSaveWindowPng(h, png.c_str()));
+    HBITMAP shot = GdiLoadBitmapPng(png.c_str());
+    ASSERT_NE(shot, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    EXPECT_EQ(GetPixel(dc, 20, 15), RGB(0, 128, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
+    std::filesystem::remove(png);
+    DestroyWindow(h);
+    UnregisterClassW(u"QvValidateOnly", nullptr);
+    DeleteObject(wc.hbrBackground);
+}
+
 TEST_F(UserTest, MessageBoxAnswersWithDefaultOrScript)
 {
     EXPECT_EQ(MessageBoxW(nullptr, u"Save changes?", u"Qv", MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
