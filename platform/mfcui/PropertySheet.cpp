@@ -339,7 +339,14 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle
         pageSize.cx = std::max(pageSize.cx, s.cx);
         pageSize.cy = std::max(pageSize.cy, s.cy);
     }
-    m_rectPage = CRect(CPoint(kMargin, kMargin + (IsWizard() ? 0 : kTabHeight)), pageSize);
+    m_rectPage = CRect(CPoint(kMargin, kMargin), pageSize);
+    if (!IsWizard()) {
+        HDC screen = ::GetDC(nullptr);
+        m_nCurPage = int(m_psh.nStartPage);
+        const int rows = std::max(1, TabRows(screen));
+        ::ReleaseDC(nullptr, screen);
+        m_rectPage.OffsetRect(0, rows * kTabHeight);
+    }
 
     // Buttons right-aligned under the pages, in the order Windows shows them.
     std::vector<std::pair<int, const char16_t*>> buttons;
@@ -501,6 +508,7 @@ BOOL CPropertySheet::ChangePage(int nPage)
         previous->ShowWindow(SW_HIDE);
     page->ShowWindow(SW_SHOW);
     m_nCurPage = nPage;
+    ::InvalidateRect(m_hWnd, nullptr, TRUE); // the tabs show the new current one
     // The focus does not stay on a page no longer shown: the new page's first control takes it.
     if (focusLeaves)
         qvmfc::DialogSetFocus(qvmfc::NextDialogTabItem(page->m_hWnd, nullptr, false));
@@ -644,17 +652,48 @@ std::vector<RECT> CPropertySheet::TabRects(HDC dc) const
     if (IsWizard())
         return tabs;
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    int x = kMargin;
+    std::vector<int> widths;
     for (const CPropertyPage* p : m_pages) {
         SIZE size{};
         const CString title = TabTitle(*p);
         GetTextExtentPoint32W(dc, title.GetString(), title.GetLength(), &size);
-        const int w = int(size.cx) + 16;
-        tabs.push_back(RECT{x, kMargin, x + w, kMargin + kTabHeight});
-        x += w;
+        widths.push_back(int(size.cx) + 16);
     }
     SelectObject(dc, old);
+    // Tabs that do not fit beside each other over the pages go on in further rows; the row of
+    // the current page lies next to the pages.
+    const int right = std::max<int>(m_rectPage.right, kMargin + 1);
+    std::vector<int> rowOf(widths.size());
+    int row = 0;
+    for (size_t i = 0, x = kMargin; i < widths.size(); ++i) {
+        if (int(x) + widths[i] > right && int(x) > kMargin) {
+            ++row;
+            x = kMargin;
+        }
+        rowOf[i] = row;
+        x += size_t(widths[i]);
+    }
+    const int rows = row + 1;
+    const int current = m_nCurPage >= 0 && size_t(m_nCurPage) < rowOf.size() ? rowOf[size_t(m_nCurPage)] : rows - 1;
+    int x = kMargin, last = -1;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (rowOf[i] != last)
+            x = kMargin, last = rowOf[i];
+        // Rows keep their order, the current one moved to the bottom.
+        const int shown = rowOf[i] == current ? rows - 1 : rowOf[i] > current ? rowOf[i] - 1 : rowOf[i];
+        const int top = kMargin + shown * kTabHeight;
+        tabs.push_back(RECT{x, top, x + widths[i], top + kTabHeight});
+        x += widths[i];
+    }
     return tabs;
+}
+
+int CPropertySheet::TabRows(HDC dc) const
+{
+    int rows = 0;
+    for (const RECT& r : TabRects(dc))
+        rows = std::max<int>(rows, (r.top - kMargin) / kTabHeight + 1);
+    return rows;
 }
 
 // The face, the frame around the pages and their tabs, the current one raised.

@@ -252,6 +252,7 @@ private:
     using CWnd::Create;
     // The pages' tabs over them (none for a wizard), in the sheet's client coordinates.
     std::vector<RECT> TabRects(HDC dc) const;
+    int TabRows(HDC dc) const;
     static CString TabTitle(const CPropertyPage& page);
     void PaintTabs();
     CString m_strCaption;
