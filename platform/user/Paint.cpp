@@ -201,6 +201,26 @@ BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase)
 
 BOOL ValidateRect(HWND h, const RECT* rc)
 {
+    // A background still to be erased is erased first: the system erases what it shows
+    // whether or not the window's painting does (a window that only validates in WM_PAINT).
+    RECT erase{};
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (w && w->dirty && w->erase && w->thread == GetCurrentThreadId() && visibleLocked(w)) {
+            erase = w->update;
+            if (rc)
+                IntersectRect(&erase, &erase, rc);
+        }
+    }
+    if (!IsRectEmpty(&erase))
+        if (HDC dc = GetDC(h)) {
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, erase.left, erase.top, erase.right, erase.bottom);
+            sendMessage(h, WM_ERASEBKGND, (WPARAM)dc, 0);
+            RestoreDC(dc, saved);
+            ReleaseDC(h, dc);
+        }
     std::lock_guard g(state().mu);
     Window* w = win(h);
     if (!w) {
@@ -555,16 +575,22 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
         Window* w = win(h);
         if (!w)
             return;
-        // Transparent children (group boxes) lie under their siblings, which show through them.
-        for (bool transparent : {true, false})
-            for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-                if (Window* cw = win(*it);
-                    cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent) {
-                    Kid k{*it, cw->cr, std::nullopt};
-                    if (hasDefaultFrame(*cw))
-                        k.frame = NonClient{cw->wr, cw->cr, cw->style, cw->exStyle, {cw->bars[0], cw->bars[1]}, cw->text};
-                    kids.push_back(std::move(k));
-                }
+        // Transparent children (group boxes, labels) lie under their siblings, which show
+        // through them; among themselves the later ones lie on the earlier, as a label inside a
+        // group box made before it.
+        auto take = [&](HWND c, bool transparent) {
+            if (Window* cw = win(c);
+                cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent) {
+                Kid k{c, cw->cr, std::nullopt};
+                if (hasDefaultFrame(*cw))
+                    k.frame = NonClient{cw->wr, cw->cr, cw->style, cw->exStyle, {cw->bars[0], cw->bars[1]}, cw->text};
+                kids.push_back(std::move(k));
+            }
+        };
+        for (HWND c : w->children)
+            take(c, true);
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            take(*it, false);
     }
     for (auto& [c, at, frame] : kids) {
         RECT sub{}, whole = frame ? frame->wr : at;
