@@ -12,6 +12,7 @@
 #include "support/qvcells/CellFormat.h"
 #include "support/qvcells/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 
 #ifndef CB_SETEDITSEL
@@ -78,7 +79,9 @@ void CSFormatAndStyleDialog::Enable(int id, bool on)
 BOOL CSFormatAndStyleDialog::OnInitDialog()
 {
     CXHelpDialog::OnInitDialog();
-    const int startPage = CSCellFormatDialog::LastPageIndex();
+    // The caller's start page, noted before the sheet's own initialisation turns to the page
+    // the last sheet closed on: here the caller's choice wins.
+    const int startPage = std::max(m_sheet.GetActiveIndex(), 0);
     const bool protectedBook = m_workbook && m_workbook->IsProtected();
     CSCellAttributesPage& attributes = m_sheet.AttributesPage();
     attributes.LoadFromFormat(attributes.Format(), 0, !protectedBook);

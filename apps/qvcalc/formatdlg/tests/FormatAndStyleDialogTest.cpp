@@ -167,6 +167,12 @@ TEST_F(FormatAndStyle, ProtectionGreysAndThePanelStateSurvives)
     m_wb->UnProtect(u"");
     auto again = Open(start);
     EXPECT_TRUE(Shown(*again, CSIDC_STYLE_NAME));
-    EXPECT_EQ(again->Sheet().GetActiveIndex(), 5);
+    EXPECT_EQ(again->Sheet().GetActiveIndex(), 0) << "the caller's page, not the one it closed on";
     again->DestroyWindow();
+    // A sheet run on its own (conditional formats) opens where the last one closed.
+    CSCellFormatDialog alone(0, nullptr, nullptr, CSPAGE_ALL);
+    alone.LoadFormat(0, start, CCCellValue());
+    ASSERT_TRUE(alone.Create());
+    EXPECT_EQ(alone.GetActiveIndex(), 5);
+    alone.DestroyWindow();
 }
