@@ -352,3 +352,57 @@ TEST_F(LanguageLibrary, TheWordProcessorsTableCursorsAndFindQuestions)
         EXPECT_GT(LoadStringW(m_lib, id, text, 256), 0) << id;
     }
 }
+
+// The spreadsheet's messages that ask or warn have words (a message box without them was
+// shown empty, or not at all), and its questions ask.
+TEST_F(LanguageLibrary, TheSpreadsheetsSheetMessagesHaveTheirTexts)
+{
+    const struct {
+        UINT id;
+        bool question;
+    } messages[] = {{10041, false}, {10045, false}, {10046, true},  {10047, true},  {10048, false},
+                    {10049, true},  {10053, false}, {10054, false}, {10055, false}, {10065, true}};
+    for (const auto& m : messages) {
+        WCHAR text[512];
+        const int n = LoadStringW(m_lib, m.id, text, 512);
+        ASSERT_GT(n, 0) << m.id;
+        EXPECT_EQ(text[n - 1] == u'?', m.question) << m.id;
+    }
+    // The find dialog's look-in choices and the replacement's and repeat's names.
+    std::set<std::u16string> choices;
+    for (UINT id : {10113u, 10114u, 10115u, 10116u, 10117u}) {
+        WCHAR text[128];
+        ASSERT_GT(LoadStringW(m_lib, id, text, 128), 0) << id;
+        choices.insert(text);
+    }
+    EXPECT_EQ(choices.size(), 5u) << "each names something of its own";
+}
+
+// Every drop-down of the spreadsheet's ribbon has a menu: the one its control names, else the
+// one of its own id, whose first item may be a gallery's placeholder.
+TEST_F(LanguageLibrary, TheSpreadsheetsRibbonDropDownsHaveTheirMenus)
+{
+    const struct {
+        UINT menu;
+        UINT first; // the first submenu's first item
+    } menus[] = {
+        {37404, 57637}, {37432, 37434}, {37253, 37252}, {37295, 37017}, {37296, 37005}, {37292, 37054},
+        {37299, 37328}, {37300, 37332}, {37302, 37339}, {37303, 37343}, {37304, 37347}, {37305, 37351},
+        {37306, 37318}, {37307, 37312}, {37308, 37314}, {37309, 37249}, {37310, 37405}, {37381, 37390},
+        {37600, 37390}, {37382, 37391}, {37383, 37392}, {37384, 37393}, {37385, 37394}, {37386, 37395},
+        {37387, 37396}, {37388, 37397}, {37418, 37419},
+    };
+    for (const auto& m : menus) {
+        HMENU menu = LoadMenuW(m_lib, MAKEINTRESOURCEW(m.menu));
+        ASSERT_TRUE(menu) << m.menu;
+        HMENU sub = GetSubMenu(menu, 0);
+        ASSERT_TRUE(sub) << m.menu;
+        EXPECT_EQ(GetMenuItemID(sub, 0), m.first) << m.menu;
+        DestroyMenu(menu);
+    }
+    // The galleries' items are named: a chart type, a margins preset, a border.
+    for (UINT id : {37348u, 37320u, 37423u, 37129u, 10686u}) {
+        WCHAR text[256];
+        EXPECT_GT(LoadStringW(m_lib, id, text, 256), 0) << id;
+    }
+}
