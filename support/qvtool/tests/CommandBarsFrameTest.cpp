@@ -721,10 +721,13 @@ TEST_F(CommandBarsFrameTest, APopupWithoutABarOpensTheMenuOfItsIdWithTheSitesGal
     ASSERT_NE(popup, nullptr) << "made once, kept";
     EXPECT_NE(popup->FindControl(57635), nullptr);
     EXPECT_NE(dynamic_cast<CXTPControlGallery*>(popup->FindControl(40060)), nullptr);
-    // A popup whose id names no menu opens an empty bar the site may fill.
+    // A popup whose id names no menu opens an empty bar the site may fill; left empty, it shows
+    // nothing (no empty box): the choice queued for the next menu is still there afterwards.
     auto* none = static_cast<CXTPControlPopup*>(group->Add(xtpControlPopup, 301));
+    TestPopupMenuChoose(41001);
     EXPECT_EQ(none->OnOpenPopup(), 0u);
     ASSERT_NE(none->GetCommandBar(), nullptr);
     EXPECT_EQ(none->GetCommandBar()->GetControlCount(), 0);
+    EXPECT_EQ(layouts->OnOpenPopup(), 41001u) << "the empty popup tracked no menu";
     HeadlessLogTakeForTesting();
 }
