@@ -361,7 +361,8 @@ TEST_F(LanguageLibrary, TheSpreadsheetsSheetMessagesHaveTheirTexts)
         UINT id;
         bool question;
     } messages[] = {{10041, false}, {10045, false}, {10046, true},  {10047, true},  {10048, false},
-                    {10049, true},  {10053, false}, {10054, false}, {10055, false}, {10065, true}};
+                    {10049, true},  {10053, false}, {10054, false}, {10055, false}, {10065, true},
+                    {10075, true},  {10076, false}};
     for (const auto& m : messages) {
         WCHAR text[512];
         const int n = LoadStringW(m_lib, m.id, text, 512);
@@ -376,6 +377,11 @@ TEST_F(LanguageLibrary, TheSpreadsheetsSheetMessagesHaveTheirTexts)
         choices.insert(text);
     }
     EXPECT_EQ(choices.size(), 5u) << "each names something of its own";
+    // The insert dialog's title and the default sheet names' stem.
+    for (UINT id : {10248u, 10308u}) {
+        WCHAR text[128];
+        EXPECT_GT(LoadStringW(m_lib, id, text, 128), 0) << id;
+    }
 }
 
 // Every drop-down of the spreadsheet's ribbon has a menu: the one its control names, else the
