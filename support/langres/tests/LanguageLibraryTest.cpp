@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -411,4 +412,59 @@ TEST_F(LanguageLibrary, TheSpreadsheetsRibbonDropDownsHaveTheirMenus)
         WCHAR text[256];
         EXPECT_GT(LoadStringW(m_lib, id, text, 256), 0) << id;
     }
+}
+
+// Every shortcut the spreadsheet's menus name after their tab ("Ctrl+G", "F7") is a key of the
+// main frame's table that runs the item's command: the menu never promises a key that does
+// nothing (Go To said Ctrl+G, and Ctrl+G did nothing).
+TEST_F(LanguageLibrary, TheSpreadsheetsMenuShortcutsAreItsKeys)
+{
+    HACCEL table = LoadAcceleratorsW(m_lib, MAKEINTRESOURCEW(11452));
+    ASSERT_TRUE(table);
+    ACCEL keys[128];
+    const int count = CopyAcceleratorTableW(table, keys, 128);
+    DestroyAcceleratorTable(table);
+    ASSERT_GT(count, 0);
+    int named = 0;
+    const std::function<void(HMENU)> walk = [&](HMENU menu) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                walk(sub);
+                continue;
+            }
+            WCHAR text[256] = {};
+            GetMenuStringW(menu, UINT(i), text, 256, MF_BYPOSITION);
+            const std::u16string caption(text);
+            const size_t tab = caption.find(u'\t');
+            if (tab == std::u16string::npos)
+                continue;
+            std::u16string shortcut = caption.substr(tab + 1);
+            BYTE modifiers = 0;
+            if (shortcut.starts_with(u"Ctrl+")) {
+                modifiers = FCONTROL;
+                shortcut.erase(0, 5);
+            }
+            WORD key = 0;
+            if (shortcut.size() == 1)
+                key = WORD(shortcut[0]);
+            else if (shortcut.size() >= 2 && shortcut[0] == u'F')
+                key = WORD(VK_F1 + std::stoi(std::string(shortcut.begin() + 1, shortcut.end())) - 1);
+            ASSERT_NE(key, 0) << "an unread shortcut in the menus";
+            const UINT command = GetMenuItemID(menu, i);
+            // The ribbon's spelling command (42055) is the sheet's spelling command (37028).
+            const UINT same = command == 42055 ? 37028 : command;
+            ++named;
+            EXPECT_TRUE(std::any_of(keys, keys + count, [&](const ACCEL& a) {
+                return a.key == key && (a.cmd == command || a.cmd == same) &&
+                       (a.fVirt & (FCONTROL | FSHIFT | FALT)) == modifiers;
+            })) << "command " << command << " names a key the frame does not take";
+        }
+    };
+    for (UINT id : {11452u, 11453u}) {
+        HMENU menu = LoadMenuW(m_lib, MAKEINTRESOURCEW(id));
+        ASSERT_TRUE(menu) << id;
+        walk(menu);
+        DestroyMenu(menu);
+    }
+    EXPECT_GT(named, 10);
 }

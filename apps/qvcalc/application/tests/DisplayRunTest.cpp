@@ -97,6 +97,63 @@ TEST_F(CalcOnDisplay, TheSevenSheetTabsShowAndTheKeyboardMovesTheHighlight)
     Close();
 }
 
+// The sheet tab's menu deletes a sheet after asking in words (the question had no text and
+// came back No): right-click January, Delete Sheet, Yes; the saved workbook has the six others.
+TEST_F(CalcOnDisplay, TheTabsMenuDeletesASheetAfterAsking)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    const int top = StripTop(Settled());
+    ASSERT_GT(top, 0) << "no tab strip on the screen";
+    ASSERT_TRUE(qvtest::xdotool(display(), {"mousemove", "--sync", "100", std::to_string(top + 9), "click", "3"}));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the tab's menu did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 18)); // Insert Sheet, Delete Sheet
+    ASSERT_TRUE(WaitForNoPopup());
+    Shown box;
+    ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", box)) << "no question";
+    ASSERT_TRUE(Keys({"Return"})); // Yes
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "print('sheets', ','.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))\n",
+                     facts));
+    EXPECT_EQ(facts["sheets"], "February,March,April,May,June,July");
+}
+
+// Ctrl+G, the key the menu names for Go To, opens Go To (it did nothing). Going on in the dialog
+// by the keyboard (Tab to the reference, typing into its box, Return) waits for the platform's
+// dialog keys and combo box: switch kGoToByTheKeyboard on when they have landed; until then the
+// window manager's close takes the dialog away.
+constexpr bool kGoToByTheKeyboard = false;
+
+TEST_F(CalcOnDisplay, CtrlGOpensGoTo)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+g"}));
+    const uint32_t dialog = waitForWindow(display(), "^Go To$");
+    ASSERT_NE(dialog, 0u) << "Ctrl+G opened nothing";
+    if (!kGoToByTheKeyboard) {
+        ASSERT_TRUE(asWindowManager(display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, dialog); }));
+        EXPECT_TRUE(waitForNoWindow(display(), "^Go To$"));
+        Close();
+        return;
+    }
+    ASSERT_TRUE(Keys({"Tab"})); // from the kinds to the reference
+    ASSERT_TRUE(Type("D12"));
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Go To$"));
+    ASSERT_TRUE(Type("here"));
+    ASSERT_TRUE(Keys({"Return", "ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "print('d12', openpyxl.load_workbook(sys.argv[1]).active['D12'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["d12"], "here");
+}
+
 // The ribbon's drop-downs open: Insert › Scatter lists the scatter kinds and its first inserts a
 // chart over the selection; Page Layout › Margins › Narrow sets the margins; Home › Format's
 // arrow opens its menu, whose Hide Columns hides the selected column. The saved workbook has
