@@ -129,7 +129,10 @@ UINT Track(const std::vector<CXTPPopupBar*>& bars, UINT nFlags, int x, int y, CW
         }
         if (hidden > 0)
             ::AppendMenuW(hMenu, MF_STRING, XTP_ID_POPUPBAR_EXPAND, u"\u00BB");
-        id = UINT(::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY | (nFlags & 0x3C), x, y, 0, hOwner, rcExclude));
+        // A popup with nothing to show shows nothing (an empty box stood on the screen).
+        id = ::GetMenuItemCount(hMenu) > 0
+                 ? UINT(::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY | (nFlags & 0x3C), x, y, 0, hOwner, rcExclude))
+                 : 0;
         ::DestroyMenu(hMenu);
         if (hidden == 0 || id != XTP_ID_POPUPBAR_EXPAND)
             break;

@@ -764,3 +764,43 @@ TEST_F(CommandBarsFrameTest, ADraggedControlIsCopiedOntoTheToolBarWhereItIsDropp
     EXPECT_EQ(controls->GetCount(), before + 1);
     HeadlessLogTakeForTesting();
 }
+
+// A popup declared without a bar takes the first submenu of the menu of its own id when it
+// opens; the site turns the menu's placeholder into a gallery, and a gallery item chosen from
+// the popup (a bar without a window of its own) reaches the site's notification handler.
+TEST_F(CommandBarsFrameTest, APopupWithoutABarOpensTheMenuOfItsIdWithTheSitesGallery)
+{
+    BuildBars();
+    frame->createControl = [&](XTP_COMMANDBARS_CREATECONTROL* cc) -> CXTPControl* {
+        if (cc->nID != 40070)
+            return nullptr;
+        CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars, 40060);
+        items->AddItem(u"Two columns", 41001);
+        items->AddItem(u"Three columns", 41002);
+        auto* gallery = new CXTPControlGallery;
+        gallery->SetItems(items);
+        cc->nID = 40060; // the gallery goes by its items' id
+        return gallery;
+    };
+    CXTPRibbonGroup* group = ribbon->GetTab(0)->GetGroup(0);
+    auto* layouts = static_cast<CXTPControlPopup*>(group->Add(xtpControlPopup, 300));
+    ASSERT_EQ(layouts->GetCommandBar(), nullptr);
+    Events().clear();
+    TestPopupMenuChoose(41002);
+    EXPECT_EQ(layouts->OnOpenPopup(), 41002u);
+    Pump(frame);
+    EXPECT_EQ(Events().back(), "gallery 41002");
+    CXTPCommandBar* popup = layouts->GetCommandBar();
+    ASSERT_NE(popup, nullptr) << "made once, kept";
+    EXPECT_NE(popup->FindControl(57635), nullptr);
+    EXPECT_NE(dynamic_cast<CXTPControlGallery*>(popup->FindControl(40060)), nullptr);
+    // A popup whose id names no menu opens an empty bar the site may fill; left empty, it shows
+    // nothing (no empty box): the choice queued for the next menu is still there afterwards.
+    auto* none = static_cast<CXTPControlPopup*>(group->Add(xtpControlPopup, 301));
+    TestPopupMenuChoose(41001);
+    EXPECT_EQ(none->OnOpenPopup(), 0u);
+    ASSERT_NE(none->GetCommandBar(), nullptr);
+    EXPECT_EQ(none->GetCommandBar()->GetControlCount(), 0);
+    EXPECT_EQ(layouts->OnOpenPopup(), 41001u) << "the empty popup tracked no menu";
+    HeadlessLogTakeForTesting();
+}
