@@ -258,7 +258,7 @@ TEST_F(CalcOnDisplay, ASearchThatFindsNothingSaysSo)
     ASSERT_TRUE(WaitFor([](const Shot&) { return true; }));
     ASSERT_TRUE(ClickAt(1470, 295));
     ASSERT_TRUE(Type("zzz"));
-    ASSERT_TRUE(ClickAt(1437, 401));
+    ASSERT_TRUE(ClickAt(1438, 384));
     Shown box;
     ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", box)) << "no message box";
     EXPECT_LT(box.width, 600);
