@@ -263,6 +263,9 @@ void CPSlideShowWnd::OnPaintWindow()
 {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
+    // The paint DC may be the kept one, with the slide's viewport origin: the screen and the
+    // margins are filled in client coordinates.
+    SetViewportOrgEx(dc, 0, 0, nullptr);
     RECT client;
     ::GetClientRect(m_hWnd, &client);
     std::unique_lock<std::recursive_mutex> hold;
