@@ -683,6 +683,29 @@ void grabPointer(xcb_connection_t* c, uint32_t xid)
 
 } // namespace
 
+namespace {
+
+// A window without the manager's frame (a caption-less pop-up such as a slide show) is never
+// given the keyboard by the manager: once active and shown it takes it itself.
+void takeFocusLocked(xcb_connection_t* c, const Window& w)
+{
+    if (w.parent || !w.xid || !ownFrame(w))
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+}
+
+} // namespace
+
+void displayActivatedLocked(Window& w)
+{
+    xcb_connection_t* c = display().c;
+    XWin* x = c ? xwinLocked(w) : nullptr;
+    if (!x || !x->mapped)
+        return;
+    takeFocusLocked(c, w);
+    xcb_flush(c);
+}
+
 void displayWindowChangedLocked(Window& w)
 {
     if (w.parent)
@@ -735,6 +758,8 @@ void displayWindowChangedLocked(Window& w)
         xcb_map_window(c, w.xid);
         x->mapped = true;
         x->iconic = false;
+        if (state().active == w.h)
+            takeFocusLocked(c, w);
         // The capture taken before the window showed could not grab the pointer (a window that
         // is not viewable cannot be grabbed for): a pop-up's click outside it is still its.
         Window* capture = state().capture ? win(state().capture) : nullptr;

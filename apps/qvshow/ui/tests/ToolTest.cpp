@@ -24,8 +24,7 @@ CPRectF BoundsOf(CPSlideObject* o)
     return r;
 }
 
-// The tool over a slide with two boxes (hit on their outlines: they are not filled for hit
-// testing), one slide point a pixel of a test window.
+// The tool over a slide with two filled boxes, one slide point a pixel of a test window.
 class Tools : public qvshowtest::ShowTest, public IPToolHost {
 protected:
     void SetUp() override
@@ -110,6 +109,22 @@ TEST_F(Tools, ClicksSelectShiftClicksAddAndRemoveEmptyClicksDeselect)
     Click(300, 150);
     m_tool.OnKeyDown(VK_ESCAPE, 1, 0);
     EXPECT_EQ(m_doc->GetSelection()->GetObjectCount(), 0);
+}
+
+TEST_F(Tools, AClickInsideAFilledShapeSelectsItAndOneInsideAnEmptyOneDoesNot)
+{
+    Click(150, 150);
+    EXPECT_TRUE(Selected(0));
+    EXPECT_FALSE(Selected(1));
+    Click(350, 150);
+    EXPECT_FALSE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+    // Without a fill only the outline takes the click.
+    m_objects[0]->SetAttribute(443, 0);
+    Click(150, 150);
+    EXPECT_EQ(m_doc->GetSelection()->GetObjectCount(), 0);
+    Click(100, 150);
+    EXPECT_TRUE(Selected(0));
 }
 
 TEST_F(Tools, ARubberBandSelectsTheObjectsInside)
