@@ -10,6 +10,7 @@
 #include "apps/qvshow/ui/DrawOperationHost.h"
 #include "apps/qvshow/ui/GdiplusSession.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "platform/com/ObjBase.h"
@@ -99,6 +100,11 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_UPDATE_COMMAND_UI(CPSlideView::kCmdSelectTool, &CPSlideView::OnUpdateToolCommand)
     ON_UPDATE_COMMAND_UI(CPSlideView::kCmdTextBox, &CPSlideView::OnUpdateToolCommand)
     ON_UPDATE_COMMAND_UI(CPSlideView::kCmdTextEffect, &CPSlideView::OnUpdateToolCommand)
+    ON_NOTIFY(CPSlideView::kShapeChosen, CPSlideView::kShapesGallery, &CPSlideView::OnShapeGalleryChoice)
+    ON_NOTIFY(CPSlideView::kShapeStatus, CPSlideView::kShapesGallery, &CPSlideView::OnShapeGalleryStatus)
+    ON_UPDATE_COMMAND_UI(CPSlideView::kShapesGallery, &CPSlideView::OnUpdateWhileSlidesSelected)
+    ON_UPDATE_COMMAND_UI(42109, &CPSlideView::OnUpdateWhileSlidesSelected)
+    ON_UPDATE_COMMAND_UI(42035, &CPSlideView::OnUpdateWhileSlidesSelected)
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_WM_ERASEBKGND()
@@ -374,6 +380,9 @@ void CPSlideView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     // A click beside the editor ends editing (clicks on it are the editor's own window's).
     EndTextEdit();
+    // The keys after a click are the view's (its tool's and the editor a click may open).
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
     const CPPointF p = ClientToSlide(point);
     m_tool.OnLButtonDown(nFlags, p.x, p.y);
 }
@@ -393,6 +402,8 @@ void CPSlideView::OnLButtonDblClk(UINT nFlags, CPoint point)
 void CPSlideView::OnRButtonDown(UINT nFlags, CPoint point)
 {
     EndTextEdit();
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
     const CPPointF p = ClientToSlide(point);
     m_tool.OnRButtonDown(nFlags, p.x, p.y);
 }
@@ -486,6 +497,38 @@ void CPSlideView::OnUpdateToolCommand(CCmdUI* pCmdUI)
                                                          : kind == CPTool::kKindTextEffect;
     pCmdUI->Enable(GetPDoc() && GetPDoc()->GetSelection()->GetCurrentSlide() != nullptr);
     pCmdUI->SetCheck(pressed ? 1 : 0);
+}
+
+void CPSlideView::OnShapeGalleryChoice(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    const auto* request = reinterpret_cast<const QVSHAPE_REQUEST*>(pNotify);
+    if (!request)
+        return;
+    const int type = request->nShapeType, sub = request->nSubIndex;
+    // A line entry names its kind of line; one the line tools do not know starts nothing.
+    if (type == CPTool::kKindLine && (sub < 0 || sub > 5))
+        return;
+    m_tool.ChooseShapeTool(type, sub);
+}
+
+void CPSlideView::OnShapeGalleryStatus(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    auto* status = reinterpret_cast<QVSHAPE_STATUS*>(pNotify);
+    if (!status)
+        return;
+    status->nShapeType = m_tool.GetCreatingKind();
+    status->nSubIndex = status->nShapeType ? m_tool.CreationSubtype() : -1;
+    status->bBasicShapes = status->bLines = status->bConnectors = true;
+}
+
+void CPSlideView::OnUpdateWhileSlidesSelected(CCmdUI* pCmdUI)
+{
+    CPDoc* doc = GetPDoc();
+    pCmdUI->Enable(doc && doc->GetSelection()->GetSlideCount() > 0);
 }
 
 int CPSlideView::ActivateObject(CPSlideObject* object, const tagMSG* msg, int mode)

@@ -352,6 +352,38 @@ TEST_F(DrawingTools, AClickMakesAFiftyPointTextBoxAsOneUndoStep)
     EXPECT_EQ(m_slide->ObjectCount(), m_count);
 }
 
+TEST_F(DrawingTools, ADraggedTextBoxTakesTheDraggedBoxAndIsActivated)
+{
+    m_tool.ChooseShapeTool(CPTool::kKindTextBox, 0);
+    m_activated.clear();
+    Drag(500, 300, 700, 360);
+    ASSERT_EQ(m_slide->ObjectCount(), m_count + 1);
+    CPSlideObject* box = Made();
+    ASSERT_TRUE(box);
+    const CPRectF b = BoundsOf(box);
+    EXPECT_FLOAT_EQ(b.left, 500);
+    EXPECT_FLOAT_EQ(b.top, 300);
+    EXPECT_FLOAT_EQ(b.right, 700);
+    EXPECT_FLOAT_EQ(b.bottom, 360);
+    ASSERT_EQ(m_activated.size(), 1u);
+    EXPECT_EQ(m_activated[0].object, box);
+
+    // One move reported, the release elsewhere (as a display's pointer may come): the box ends
+    // at the release.
+    m_tool.ChooseShapeTool(CPTool::kKindTextBox, 0);
+    m_tool.OnLButtonDown(MK_LBUTTON, 100, 300);
+    m_tool.OnMouseMove(MK_LBUTTON, 200, 340);
+    m_tool.OnLButtonUp(0, 260, 380);
+    CPSlideObject* second = Made();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, box);
+    const CPRectF c = BoundsOf(second);
+    EXPECT_FLOAT_EQ(c.left, 100);
+    EXPECT_FLOAT_EQ(c.top, 300);
+    EXPECT_FLOAT_EQ(c.right, 260);
+    EXPECT_FLOAT_EQ(c.bottom, 380);
+}
+
 TEST_F(DrawingTools, ShapeDragsFollowControlAndShift)
 {
     const struct {
