@@ -64,6 +64,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection, IMP_commands_base)
     ON_COMMAND(IMP_commands_selection::kCmdAddText, &IMP_commands_selection::OnAddText)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdAddText, &IMP_commands_selection::OnUpdateObjects)
     ON_COMMAND(IMP_commands_selection::kCmdFitToPage, &IMP_commands_selection::OnFitToPage)
+    ON_COMMAND(IMP_commands_selection::kCmdDeactivate, &IMP_commands_selection::OnDeactivate)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdFitToPage, &IMP_commands_selection::OnUpdateObjects)
     ON_COMMAND(IMP_commands_selection::kCmdChartFormat, &IMP_commands_selection::OnChartFormat)
     ON_COMMAND(IMP_commands_selection::kCmdChartData, &IMP_commands_selection::OnChartData)
@@ -259,6 +260,8 @@ void IMP_commands_selection::Preview(LONG onId, LONG colorId, tagNMHDR* pNotify,
     doc->ResumeUndo();
     *pResult = 1;
 }
+
+void IMP_commands_selection::OnDeactivate() { m_selection->DeactivateObjects(); }
 
 void IMP_commands_selection::OnShapeGallery(tagNMHDR* pNotify, LRESULT* pResult)
 {

@@ -23,7 +23,7 @@ class IMP_commands_selection : public IMP_commands_base {
 public:
     enum : UINT { kCmdShadow = 42206, kCmdShadowFirst = 42207, kCmdShadowLast = 42210, kTopicSelection = 1002,
                   kQuerySelected = 309, kPickerFill = 42318, kPickerLine = 42319, kPickerShadow = 42213,
-                  kPickerChanged = 1225, kShapeGallery = 42171, kShapeGalleryChosen = 1126, kCmdEditText = 18081, kCmdAddText = 18082, kCmdFitToPage = 40243,
+                  kPickerChanged = 1225, kShapeGallery = 42171, kShapeGalleryChosen = 1126, kCmdEditText = 18081, kCmdAddText = 18082, kCmdFitToPage = 40243, kCmdDeactivate = 18083,
                   kCmdConnectorFirst = 40240, kCmdConnectorLast = 40242, kCmdChartFormat = 40245,
                   kCmdChartData = 40247, kCmdPageFX = 40248, kCmdFormatObject = 42144 };
     // The views' request to edit an object's text (the object as the parameter).
@@ -38,6 +38,7 @@ protected:
     // The insert-shapes gallery (42171) over a selection: every selected object takes the
     // chosen shape type, each object its own step; answers 0. Nothing without a selection.
     afx_msg void OnShapeGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnDeactivate();
     // The first selected object's text is edited; Add Text first gives a shape its text.
     afx_msg void OnEditText();
     afx_msg void OnUpdateEditText(CCmdUI* pCmdUI);

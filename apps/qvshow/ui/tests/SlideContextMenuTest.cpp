@@ -35,6 +35,7 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -1069,4 +1070,34 @@ TEST_F(SlideContextMenu, EditingMarksAndInPlaceChangesRedrawTheViewAtOnce)
     EXPECT_TRUE(Saw(5, LPARAM(title)));
     m_view->EndTextEdit();
     EXPECT_TRUE(Saw(6, LPARAM(title)));
+}
+
+TEST_F(SlideContextMenu, AChartActiveInPlaceLeavesWhenTheSelectionMovesOn)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide);
+    CPSlideObject* chart = Shape(1, {100, 100, 300, 250});
+    CPSlideObject* other = Shape(1, {400, 300, 600, 450});
+    ASSERT_TRUE(chart && other && slide->Factory()->MakeChartObject(chart, nullptr));
+    CPSelection* selection = m_doc->GetSelection();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"everything deselected", [&] { selection->DeselectObjects(0xF0000000); }},
+        {"another object selected alone", [&] { selection->SelectObject(other, 0xF0000004); }},
+        {"another object added", [&] { selection->SelectObject(other, 0xF0000001); }},
+        {"the deactivate command", [&] { selection->OnCmdMsg(18083, CN_COMMAND, nullptr, nullptr); }},
+    };
+    for (const Step& step : steps) {
+        selection->SelectObject(chart, 0xF0000004);
+        chart->GetOleObject()->Activate(m_view, nullptr);
+        ASSERT_TRUE(chart->GetOleItem()->IsInPlaceActive()) << step.what;
+        step.act();
+        EXPECT_FALSE(chart->GetOleItem()->IsInPlaceActive()) << step.what;
+        EXPECT_FALSE(chart->GetOleObject()->IsEditing()) << step.what;
+    }
 }
