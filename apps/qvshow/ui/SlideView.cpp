@@ -168,6 +168,12 @@ BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     return CPView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+void CPSlideView::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
+{
+    if (lHint != 0)
+        NotifyDocument(UINT(lHint), LPARAM(pHint));
+}
+
 CString CPSlideView::PositionText() const
 {
     CPDoc* doc = GetPDoc();

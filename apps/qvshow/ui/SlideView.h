@@ -105,6 +105,8 @@ public:
     static DWORD s_nPdfWaitMs;
 
 protected:
+    // A hint of the document's views goes on to its other observers (the thumbnail list).
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
     // A view hidden (another tab shown) ends text editing.
