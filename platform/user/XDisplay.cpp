@@ -685,13 +685,23 @@ void grabPointer(xcb_connection_t* c, uint32_t xid)
 
 namespace {
 
+// The pop-up of ours that took the keyboard itself (0 when none holds it).
+uint32_t g_ownFocus = 0;
+
 // A window without the manager's frame (a caption-less pop-up such as a slide show) is never
-// given the keyboard by the manager: once active and shown it takes it itself.
+// given the keyboard by the manager: once active and shown it takes it itself, and the window
+// activated after it (the frame the show returns to) takes it back.
 void takeFocusLocked(xcb_connection_t* c, const Window& w)
 {
-    if (w.parent || !w.xid || !ownFrame(w))
+    if (w.parent || !w.xid)
         return;
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+    if (ownFrame(w)) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+        g_ownFocus = w.xid;
+    } else if (g_ownFocus && g_ownFocus != w.xid) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+        g_ownFocus = 0;
+    }
 }
 
 } // namespace

@@ -522,7 +522,7 @@ TEST_F(SlideShow, TheSlideStandsCentredOnBlackAsTheScreenShowsIt)
     DeleteObject(shown);
 }
 
-TEST_F(SlideShow, NewSlidesAdvanceOnAClick)
+TEST_F(SlideShow, NewSlidesAdvanceOnAClickAndADoubleClickStepsTwice)
 {
     m_doc = NewDoc();
     while (m_doc->Slides()->GetCount() < 2)
@@ -538,4 +538,8 @@ TEST_F(SlideShow, NewSlidesAdvanceOnAClick)
     ::SendMessageW(Show()->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
     Run(1000);
     EXPECT_EQ(Manager()->Current(), 2);
+    // A second click soon after comes as a double click: it steps too.
+    ::SendMessageW(Show()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    Run(1000);
+    EXPECT_EQ(Manager()->Current(), -2) << "the closing screen";
 }
