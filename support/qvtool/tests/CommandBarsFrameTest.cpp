@@ -691,3 +691,53 @@ TEST_F(CommandBarsFrameTest, ADraggedControlIsCopiedOntoTheToolBarWhereItIsDropp
     EXPECT_EQ(controls->GetCount(), before + 1);
     HeadlessLogTakeForTesting();
 }
+
+// The mini bar shown alone floats over its owner without taking the keyboard and returns at
+// once (it was a modal menu that swallowed the owner's next keys and clicks); a click on one
+// of its buttons runs that command at the owner and the bar goes; the pointer moving away
+// takes it away too.
+TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClickedCommand)
+{
+    BuildBars();
+    frame->ShowWindow(SW_SHOW);
+    Pump(frame);
+    CXTPMiniToolBar* mini = CXTPMiniToolBar::CreateMiniToolBar(u"MiniBar", bars, 17167);
+    ASSERT_NE(mini, nullptr);
+    mini->GetControls()->Add(xtpControlButton, 57635);
+    mini->GetControls()->Add(xtpControlButton, 40020);
+    bars->GetContextMenus()->Add(mini);
+    ::SetFocus(frameHwnd());
+    struct Case {
+        bool click; // a click on the first button, else the pointer leaves
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        Events().clear();
+        ::SetCursorPos(100, 100);
+        TestPopupMenuChoose(57635); // a modal menu would take this and run Cut at once
+        const HWND focus = ::GetFocus();
+        EXPECT_EQ(mini->TrackMiniBar(0, 100, 100), 0u);
+        EXPECT_TRUE(Events().empty()) << "nothing runs until a button is clicked";
+        HWND shown = ::FindWindowW(nullptr, u"MiniBar");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(shown));
+        EXPECT_EQ(::GetFocus(), focus) << "the owner keeps the keyboard";
+        if (c.click) {
+            ::SendMessageW(shown, WM_LBUTTONUP, 0, MAKELPARAM(12, 12));
+            Pump(frame);
+            EXPECT_EQ(Events(), (std::vector<std::string>{"command 57635"}));
+        } else {
+            ::SetCursorPos(600, 500);
+            UserTestClockEnableForTesting(TRUE);
+            UserTestClockAdvanceForTesting(200);
+            Pump(frame);
+            UserTestClockEnableForTesting(FALSE);
+            EXPECT_TRUE(Events().empty());
+        }
+        EXPECT_FALSE(::IsWindow(shown)) << (c.click ? "a command ran" : "the pointer left");
+        // The choice no menu took is taken now, so that later menus are not answered by it.
+        HMENU spare = ::CreatePopupMenu();
+        ::AppendMenuW(spare, MF_STRING, 57635, u"Cut");
+        EXPECT_EQ(UINT(::TrackPopupMenu(spare, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, frameHwnd(), nullptr)), 57635u);
+        ::DestroyMenu(spare);
+    }
+}
