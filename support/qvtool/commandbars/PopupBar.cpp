@@ -337,8 +337,13 @@ private:
         if (m_cells.empty())
             return false;
         const RECT place{x, y - kHeight - 4, x + at + 2, y};
+        // Owned by the owner's top-level window, so that it goes with it.
+        CWnd* ownerTop = m_owner != nullptr && m_owner->m_hWnd != nullptr
+                             ? CWnd::FromHandle(::GetAncestor(m_owner->m_hWnd, GA_ROOT))
+                             : nullptr;
+        m_ownerHwnd = m_owner != nullptr ? m_owner->m_hWnd : nullptr;
         if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0), u"MiniBar", WS_POPUP | WS_BORDER, place,
-                      nullptr, 0, nullptr))
+                      ownerTop, 0, nullptr))
             return false;
         m_focus = ::GetFocus();
         s_shown = this;
@@ -404,7 +409,7 @@ private:
         RECT around{};
         ::GetWindowRect(m_hWnd, &around);
         ::InflateRect(&around, 60, 60);
-        if (!::PtInRect(&around, cursor) || ::GetFocus() != m_focus)
+        if (!::PtInRect(&around, cursor) || ::GetFocus() != m_focus || (m_ownerHwnd && !::IsWindow(m_ownerHwnd)))
             return true;
         for (int key = 0x08; key <= 0xFE; ++key)
             if (key != VK_LBUTTON && key != VK_RBUTTON && key != VK_MBUTTON && (::GetAsyncKeyState(key) & 0x8000))
@@ -415,6 +420,7 @@ private:
     CXTPMiniToolBar* m_bar;
     CWnd* m_owner;
     HWND m_focus = nullptr;
+    HWND m_ownerHwnd = nullptr;
     std::vector<Cell> m_cells;
     static inline MiniBarWindow* s_shown = nullptr;
 };

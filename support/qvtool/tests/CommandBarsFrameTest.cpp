@@ -717,7 +717,8 @@ TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClicked
         const HWND focus = ::GetFocus();
         EXPECT_EQ(mini->TrackMiniBar(0, 100, 100), 0u);
         EXPECT_TRUE(Events().empty()) << "nothing runs until a button is clicked";
-        HWND shown = ::FindWindowW(nullptr, u"MiniBar");
+        // Owned by the frame, which holds the windows it owns.
+        HWND shown = ::FindWindowExW(frameHwnd(), nullptr, nullptr, u"MiniBar");
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(::IsWindowVisible(shown));
         EXPECT_EQ(::GetFocus(), focus) << "the owner keeps the keyboard";

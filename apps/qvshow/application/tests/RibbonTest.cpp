@@ -223,6 +223,26 @@ TEST_F(RibbonStarted, TheTabsGroupsAndCommandsCarryTheirCaptions)
     Finish(*m_app);
 }
 
+// The Home tab's Slides group: Delete Slide deletes the selected slide (it carried the font
+// dialog's id, so it stayed grey beside a slide and opened the font dialog beside text).
+TEST_F(RibbonStarted, DeleteSlideDeletesTheSelectedSlide)
+{
+    CXTPRibbonGroup* slides = m_ribbon->FindGroup(40285);
+    ASSERT_NE(slides, nullptr);
+    CXTPControl* deleteSlide = slides->FindControl(17301);
+    ASSERT_NE(deleteSlide, nullptr);
+    EXPECT_EQ(slides->FindControl(40208), nullptr);
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    doc->NewSlideCommand();
+    const int before = doc->Slides()->GetCount();
+    ASSERT_GE(before, 2);
+    m_frame->SendMessage(WM_COMMAND, WPARAM(deleteSlide->GetID()), 0);
+    EXPECT_EQ(doc->Slides()->GetCount(), before - 1);
+    Finish(*m_app);
+}
+
 TEST_F(RibbonStarted, HoldsTheTabsZoomBoxAndGalleries)
 {
     IMP_commands_mainframe_ribbon* commands = m_frame->RibbonCommands();
@@ -346,19 +366,22 @@ TEST_F(RibbonApp, TheFormattingBarFloatsOverSelectedText)
     ASSERT_TRUE(view->BeginTextEdit(object));
     HWND editor = object->TextEditor()->GetSafeHwnd();
     ASSERT_TRUE(editor);
-    // Releasing the button with nothing selected shows no bar; with "Hello" selected it shows
-    // (dismissed here: no choice is made).
+    // Releasing the button with nothing selected shows no bar; with "Hello" selected it floats
+    // over the text while the editor keeps the keyboard, and goes with the program.
     ::SendMessageW(editor, EM_SETSEL, 0, 0);
-    HeadlessLogTakeForTesting();
     ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+    // The bar is owned by the frame, which holds the windows it owns.
+    EXPECT_EQ(::FindWindowExW(frame->m_hWnd, nullptr, nullptr, u"MiniBar"), nullptr);
     object->SelectText(0, 4);
+    ::SetFocus(editor);
     ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], u"TrackPopupMenu: dismissed");
+    const HWND shown = ::FindWindowExW(frame->m_hWnd, nullptr, nullptr, u"MiniBar");
+    EXPECT_NE(shown, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(shown));
+    EXPECT_EQ(::GetFocus(), editor);
     view->EndTextEdit();
     Finish(*app);
+    EXPECT_FALSE(::IsWindow(shown));
 }
 
 TEST_F(RibbonApp, TheTaskPanesHoldTheSpellingAndSlideLayoutPanes)
