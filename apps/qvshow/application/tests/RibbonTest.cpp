@@ -223,23 +223,40 @@ TEST_F(RibbonStarted, TheTabsGroupsAndCommandsCarryTheirCaptions)
     Finish(*m_app);
 }
 
-// The Home tab's Slides group: Delete Slide deletes the selected slide (it carried the font
-// dialog's id, so it stayed grey beside a slide and opened the font dialog beside text).
-TEST_F(RibbonStarted, DeleteSlideDeletesTheSelectedSlide)
+// The slide commands of the Home and Insert tabs' Slides groups run on the selected slide (they
+// carried ids no handler takes, Delete Slide the font dialog's: grey beside a slide, the font
+// dialog beside text).
+TEST_F(RibbonStarted, TheSlidesGroupsDeleteAndDuplicateTheSelectedSlide)
 {
-    CXTPRibbonGroup* slides = m_ribbon->FindGroup(40285);
-    ASSERT_NE(slides, nullptr);
-    CXTPControl* deleteSlide = slides->FindControl(17301);
-    ASSERT_NE(deleteSlide, nullptr);
-    EXPECT_EQ(slides->FindControl(40208), nullptr);
     POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
     auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
     ASSERT_NE(doc, nullptr);
     doc->NewSlideCommand();
-    const int before = doc->Slides()->GetCount();
-    ASSERT_GE(before, 2);
-    m_frame->SendMessage(WM_COMMAND, WPARAM(deleteSlide->GetID()), 0);
-    EXPECT_EQ(doc->Slides()->GetCount(), before - 1);
+    struct Case {
+        int group, id, stale;
+        int change; // slides added by the command
+    };
+    const Case cases[] = {{40285, 17301, 40208, -1}, {40289, 40207, 40246, +1}};
+    for (const Case& c : cases) {
+        CXTPRibbonGroup* group = m_ribbon->FindGroup(c.group);
+        ASSERT_NE(group, nullptr) << c.group;
+        CXTPControl* control = group->FindControl(c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        EXPECT_EQ(group->FindControl(c.stale), nullptr) << c.id;
+        EXPECT_FALSE(control->GetCaption().IsEmpty()) << c.id;
+        bool enabled = false;
+        struct Probe : CCmdUI {
+            bool* out;
+            void Enable(BOOL on) override { *out = on != FALSE; }
+        } probe;
+        probe.m_nID = UINT(c.id);
+        probe.out = &enabled;
+        probe.DoUpdate(m_frame, TRUE);
+        EXPECT_TRUE(enabled) << c.id;
+        const int before = doc->Slides()->GetCount();
+        m_frame->SendMessage(WM_COMMAND, WPARAM(c.id), 0);
+        EXPECT_EQ(doc->Slides()->GetCount(), before + c.change) << c.id;
+    }
     Finish(*m_app);
 }
 
