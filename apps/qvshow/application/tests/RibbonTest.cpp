@@ -260,6 +260,41 @@ TEST_F(RibbonStarted, TheSlidesGroupsDeleteAndDuplicateTheSelectedSlide)
     Finish(*m_app);
 }
 
+// The Slide Show tab's speed box and transitions gallery show the selected slide's speed and
+// transition (the box stayed empty and the gallery grey), and a speed picked in the box goes to
+// the selected slides.
+TEST_F(RibbonStarted, TheSpeedBoxAndTransitionsGalleryFollowTheSelectedSlide)
+{
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    doc->GetSelection()->SelectSlide(slide, 0);
+    auto* speeds = dynamic_cast<CXTPControlComboBox*>(m_ribbon->FindGroup(40298)->FindControl(40362));
+    auto* transitions = dynamic_cast<CXTPControlGallery*>(m_ribbon->FindGroup(40298)->FindControl(40390));
+    ASSERT_TRUE(speeds && transitions);
+    m_ribbon->FindTab(40272)->Select();
+    struct Case {
+        int speed, effect;
+        int shownSpeed, checked;
+    };
+    // Effect 27 is the gallery's 40409, 0 its first item (no transition).
+    const Case cases[] = {{2, 27, 2, 40409}, {0, 0, 0, 40402}, {1, 13, 1, 40407}};
+    for (const Case& c : cases) {
+        slide->Animation().speed = c.speed;
+        slide->Animation().effect = c.effect;
+        m_ribbon->OnUpdateCmdUI(m_frame, TRUE);
+        EXPECT_TRUE(speeds->GetEnabled()) << c.speed;
+        EXPECT_TRUE(transitions->GetEnabled()) << c.effect;
+        EXPECT_EQ(speeds->GetCurSel(), c.shownSpeed) << c.speed;
+        EXPECT_EQ(transitions->GetCheckedItem(), c.checked) << c.effect;
+    }
+    speeds->SelectAndExecute(0);
+    EXPECT_EQ(slide->Animation().speed, 0);
+    Finish(*m_app);
+}
+
 TEST_F(RibbonStarted, HoldsTheTabsZoomBoxAndGalleries)
 {
     IMP_commands_mainframe_ribbon* commands = m_frame->RibbonCommands();
