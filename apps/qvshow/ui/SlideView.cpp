@@ -170,8 +170,15 @@ BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 
 void CPSlideView::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
 {
-    if (lHint != 0)
-        NotifyDocument(UINT(lHint), LPARAM(pHint));
+    if (lHint == 0) {
+        Invalidate();
+        return;
+    }
+    // The other observers hear of it, and the view reacts as they do (the grid and guides shown
+    // or hidden, say, paint at once); a text-editing request comes only as a notification.
+    NotifyDocument(UINT(lHint), LPARAM(pHint));
+    if (lHint != 4)
+        OnDocumentNotify(UINT(lHint), LPARAM(pHint));
 }
 
 CString CPSlideView::PositionText() const
