@@ -80,7 +80,8 @@ void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>&
             c->GetType() == xtpControlLabel)
             continue;
         CXTPCommandBar* popup = c->GetCommandBar();
-        if (popup != nullptr && c->GetType() == xtpControlPopup) {
+        // A button popup in a menu opens its bar as a plain popup does (its click runs nothing).
+        if (popup != nullptr && (c->GetType() == xtpControlPopup || c->GetType() == xtpControlButtonPopup)) {
             HMENU sub = ::CreatePopupMenu();
             BuildMirror(popup, sub, entries, depth + 1, full, hidden);
             ::AppendMenuW(hMenu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.GetString());

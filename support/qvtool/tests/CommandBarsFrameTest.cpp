@@ -742,3 +742,38 @@ TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClicked
         ::DestroyMenu(spare);
     }
 }
+
+// A menu shows a button popup as the bar it opens (an application menu's export entry showed
+// twice, once as a command that ran nothing); a split button keeps its command, its bar after it.
+TEST_F(CommandBarsFrameTest, AMenuShowsAButtonPopupAsItsBarAndASplitButtonAsCommandAndBar)
+{
+    BuildBars();
+    CXTPPopupBar* menu = CXTPPopupBar::CreatePopupBar(bars);
+    auto withBar = [&](XTPControlType type, int id, int inner) {
+        CXTPControl* c = menu->GetControls()->Add(type, id);
+        CXTPPopupBar* sub = CXTPPopupBar::CreatePopupBar(bars);
+        sub->GetControls()->Add(xtpControlButton, inner);
+        c->SetCommandBar(sub);
+        sub->InternalRelease();
+    };
+    withBar(xtpControlButtonPopup, 57600, 57635);
+    withBar(xtpControlSplitButtonPopup, 57637, 40020);
+    const struct {
+        UINT chosen;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {57600, {}},                  // the button popup is no command of the menu
+        {57635, {"command 57635"}},   // its bar's entry is
+        {57637, {"command 57637"}},   // the split button's command
+        {40020, {"command 40020"}},   // and its bar's entry
+    };
+    for (const auto& c : cases) {
+        Events().clear();
+        TestPopupMenuChoose(c.chosen);
+        menu->TrackPopup(TPM_NONOTIFY, 10, 10, frame);
+        Pump(frame);
+        EXPECT_EQ(Events(), c.ran) << c.chosen;
+    }
+    menu->InternalRelease();
+    HeadlessLogTakeForTesting();
+}
