@@ -70,8 +70,14 @@ void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>&
                     continue;
                 // An item without a command of its own (a font list's faces) is known by its place.
                 const UINT id = item->GetID() > 0 ? UINT(item->GetID()) : XTP_ID_POPUPBAR_ITEM_FIRST + UINT(k);
+                // An item shown by its picture alone (a line weight, a dash) is named by its text.
+                CString text = item->GetCaption();
+                if (text.IsEmpty())
+                    text = item->GetDescription();
+                if (text.IsEmpty())
+                    text = item->GetToolTip();
                 ::AppendMenuW(hMenu, MF_STRING | state | (gallery->IsItemChecked(item) ? MF_CHECKED : 0), id,
-                              item->GetCaption().GetString());
+                              text.GetString());
                 entries.emplace(id, MirrorEntry{c, k});
             }
             continue;

@@ -777,3 +777,26 @@ TEST_F(CommandBarsFrameTest, AMenuShowsAButtonPopupAsItsBarAndASplitButtonAsComm
     menu->InternalRelease();
     HeadlessLogTakeForTesting();
 }
+
+// A gallery in a popup shown as a menu tells the frame which item was picked (the popup has no
+// window, and its notification went nowhere), an item shown by its picture alone as well.
+TEST_F(CommandBarsFrameTest, AGalleryInAPopupMenuTellsTheFrameThePickedItem)
+{
+    BuildBars();
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars, 40060);
+    items->AddItem(u"First", 7001);
+    CXTPControlGalleryItem* pictured = items->AddItem(u"", 7002);
+    pictured->SetDescription(u"Second");
+    CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(bars);
+    auto* gallery = static_cast<CXTPControlGallery*>(popup->GetControls()->Add(xtpControlGallery, 40060));
+    gallery->SetItems(items);
+    for (UINT chosen : {7002u, 7001u}) {
+        Events().clear();
+        TestPopupMenuChoose(chosen);
+        popup->TrackPopup(TPM_NONOTIFY, 10, 10, frame);
+        Pump(frame);
+        EXPECT_EQ(Events(), std::vector<std::string>{"gallery " + std::to_string(chosen)}) << chosen;
+    }
+    popup->InternalRelease();
+    HeadlessLogTakeForTesting();
+}

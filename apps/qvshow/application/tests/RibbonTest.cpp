@@ -2,6 +2,8 @@
 // drawing tab; the status bar's panes; the formatting bar; the task panes; the options sheet. Apart from the program's other tests, whose
 // headers clash with the toolkit's ribbon names.
 #include "apps/qvshow/application/PApp.h"
+
+#include <cstring>
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
@@ -354,6 +356,72 @@ TEST_F(RibbonStarted, HoldsTheTabsZoomBoxAndGalleries)
         commands->UpdateContextualTab();
         EXPECT_FALSE(drawing->IsVisible());
     }
+    Finish(*m_app);
+}
+
+// The drawing tab's gallery popups open their galleries (they opened nothing), and a line weight
+// picked there goes to the selected shape; its fill and line colour buttons are enabled beside a
+// selected shape (nobody answered their query).
+TEST_F(RibbonStarted, TheDrawingTabsGalleriesAndColourButtonsWorkOnTheSelectedShape)
+{
+    CXTPRibbonTab* drawing = m_ribbon->FindTab(42164);
+    ASSERT_NE(drawing, nullptr);
+    CXTPRibbonGroup* styles = drawing->FindGroup(42168);
+    ASSERT_NE(styles, nullptr);
+    for (int id : {42291, 42264, 42266, 42261}) {
+        CXTPControl* popup = styles->FindControl(id);
+        ASSERT_NE(popup, nullptr) << id;
+        CXTPCommandBar* bar = popup->GetCommandBar();
+        ASSERT_NE(bar, nullptr) << id;
+        EXPECT_NE(dynamic_cast<CXTPControlGallery*>(bar->GetControls()->FindControl(id)), nullptr) << id;
+    }
+    for (int id : {42171, 42192}) {
+        CXTPControl* popup = drawing->FindGroup(42165)->FindControl(id);
+        ASSERT_TRUE(popup && popup->GetCommandBar()) << id;
+    }
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    const CPRectF box{10, 10, 100, 100};
+    CPSlideObject* shape = slide->NewObject(1, &box);
+    ASSERT_NE(shape, nullptr);
+    doc->GetSelection()->SelectObject(shape, 4);
+    m_frame->RibbonCommands()->UpdateContextualTab();
+    drawing->Select();
+    m_ribbon->OnUpdateCmdUI(m_frame, TRUE);
+    for (int id : {42096, 42097})
+        EXPECT_TRUE(styles->FindControl(id)->GetEnabled()) << id;
+
+    // 6 points (42301) from the line-weight gallery.
+    auto* weights = dynamic_cast<CXTPControlGallery*>(styles->FindControl(42291)->GetCommandBar()->GetControls()->FindControl(42291));
+    ASSERT_NE(weights, nullptr);
+    int six = -1;
+    for (int i = 0; i < weights->GetItemCount(); ++i)
+        if (weights->GetItem(i)->GetID() == 42301)
+            six = i;
+    ASSERT_GE(six, 0);
+    const size_t steps = doc->UndoStack().UndoCount();
+    // As the open popup's gallery tells the frame (headless the popup has no window).
+    weights->SetSelectedItem(six);
+    NMXTPCONTROL notify{};
+    notify.hdr.idFrom = 42291;
+    notify.hdr.code = 100;
+    notify.pControl = weights;
+    LRESULT result = 0;
+    AFX_NOTIFY info{&result, &notify.hdr};
+    EXPECT_TRUE(m_frame->OnCmdMsg(42291, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+    EXPECT_EQ(result, 1);
+    IAttributeSet* set = shape->GetAttributeSet();
+    ASSERT_NE(set, nullptr);
+    LONG_PTR width = 0;
+    EXPECT_EQ(set->GetAttribute1(459, &width), S_OK);
+    float points = 0;
+    std::memcpy(&points, &width, sizeof points);
+    EXPECT_EQ(points, 6.0f);
+    set->Release();
+    EXPECT_EQ(doc->UndoStack().UndoCount(), steps + 1);
     Finish(*m_app);
 }
 
