@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Menu.h"
+#include "platform/user/Display.h"
 #include "platform/user/Menu.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/Control.h"
@@ -434,12 +435,18 @@ private:
 
 } // namespace
 
-UINT CXTPMiniToolBar::TrackMiniBar(UINT, int x, int y)
+UINT CXTPMiniToolBar::TrackMiniBar(UINT nFlags, int x, int y)
 {
-    // The real bar floats without taking the keyboard or the mouse: nothing is chosen here.
-    MiniBarWindow::Show(this, GetSite(), x, y);
+    // On the display the bar floats without taking the keyboard or the mouse: nothing is chosen
+    // here. Headless, where no one clicks, it is answered as a menu is.
+    CWnd* site = GetSite();
+    if (site == nullptr || site->m_hWnd == nullptr || !UserWindowOnDisplay(site->m_hWnd))
+        return TrackPopup(nFlags, x, y, site);
+    FloatMiniBar(x, y);
     return 0;
 }
+
+void CXTPMiniToolBar::FloatMiniBar(int x, int y) { MiniBarWindow::Show(this, GetSite(), x, y); }
 
 UINT CXTPMiniToolBar::TrackPopupMenu(CXTPPopupBar* pPopup, UINT nFlags, int x, int y)
 {

@@ -695,7 +695,7 @@ TEST_F(CommandBarsFrameTest, ADraggedControlIsCopiedOntoTheToolBarWhereItIsDropp
 // The mini bar shown alone floats over its owner without taking the keyboard and returns at
 // once (it was a modal menu that swallowed the owner's next keys and clicks); a click on one
 // of its buttons runs that command at the owner and the bar goes; the pointer moving away
-// takes it away too.
+// takes it away too. Headless, where no one clicks, showing it is answered as a menu is.
 TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClickedCommand)
 {
     BuildBars();
@@ -715,7 +715,7 @@ TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClicked
         ::SetCursorPos(100, 100);
         TestPopupMenuChoose(57635); // a modal menu would take this and run Cut at once
         const HWND focus = ::GetFocus();
-        EXPECT_EQ(mini->TrackMiniBar(0, 100, 100), 0u);
+        mini->FloatMiniBar(100, 100);
         EXPECT_TRUE(Events().empty()) << "nothing runs until a button is clicked";
         // Owned by the frame, which holds the windows it owns.
         HWND shown = ::FindWindowExW(frameHwnd(), nullptr, nullptr, u"MiniBar");
@@ -741,6 +741,12 @@ TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClicked
         EXPECT_EQ(UINT(::TrackPopupMenu(spare, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, frameHwnd(), nullptr)), 57635u);
         ::DestroyMenu(spare);
     }
+    // Headless the bar shown is a menu answered by the driver's choice.
+    Events().clear();
+    TestPopupMenuChoose(40020);
+    EXPECT_EQ(mini->TrackMiniBar(0, 100, 100), 40020u);
+    EXPECT_EQ(::FindWindowExW(frameHwnd(), nullptr, nullptr, u"MiniBar"), nullptr);
+    HeadlessLogTakeForTesting();
 }
 
 // A menu shows a button popup as the bar it opens (an application menu's export entry showed

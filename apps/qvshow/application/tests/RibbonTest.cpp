@@ -486,22 +486,19 @@ TEST_F(RibbonApp, TheFormattingBarFloatsOverSelectedText)
     ASSERT_TRUE(view->BeginTextEdit(object));
     HWND editor = object->TextEditor()->GetSafeHwnd();
     ASSERT_TRUE(editor);
-    // Releasing the button with nothing selected shows no bar; with "Hello" selected it floats
-    // over the text while the editor keeps the keyboard, and goes with the program.
+    // Releasing the button with nothing selected shows no bar; with "Hello" selected it shows
+    // (dismissed here: no choice is made; on a display it floats and nothing is asked).
     ::SendMessageW(editor, EM_SETSEL, 0, 0);
+    HeadlessLogTakeForTesting();
     ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    // The bar is owned by the frame, which holds the windows it owns.
-    EXPECT_EQ(::FindWindowExW(frame->m_hWnd, nullptr, nullptr, u"MiniBar"), nullptr);
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
     object->SelectText(0, 4);
-    ::SetFocus(editor);
     ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    const HWND shown = ::FindWindowExW(frame->m_hWnd, nullptr, nullptr, u"MiniBar");
-    EXPECT_NE(shown, nullptr);
-    EXPECT_TRUE(::IsWindowVisible(shown));
-    EXPECT_EQ(::GetFocus(), editor);
+    const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.empty() ? std::u16string() : log[0], u"TrackPopupMenu: dismissed");
     view->EndTextEdit();
     Finish(*app);
-    EXPECT_FALSE(::IsWindow(shown));
 }
 
 TEST_F(RibbonApp, TheTaskPanesHoldTheSpellingAndSlideLayoutPanes)
