@@ -515,9 +515,9 @@ TEST_F(ShowOnDisplay, TheGallerysRectangleAndATextBoxAreDrawnAndTypedInto)
 TEST_F(ShowOnDisplay, TheDeckIsSavedAsWebPagesWithATemplateChosen)
 {
     Open(m_deck);
-    // File > Save a copy in another form > Save as Web Page, by the keys.
+    // File > Save a copy in another form (the fifth entry) > Save as Web Page, by the keys.
     ASSERT_TRUE(act({"mousemove", "--window", frame(), "18", "26", "click", "1"}));
-    ASSERT_TRUE(act({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}));
+    ASSERT_TRUE(act({"key", "Down", "Down", "Down", "Down", "Down", "Right"}));
     ASSERT_TRUE(act({"key", "w"}));
     const uint32_t wizard = waitForWindow(display(), "^Save as Web Page$");
     ASSERT_NE(wizard, 0u) << "the wizard did not open";
