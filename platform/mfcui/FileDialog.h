@@ -96,6 +96,7 @@ typedef OFNOTIFYW OFNOTIFY;
 #define CDM_SETDEFEXT (CDM_FIRST + 0x0006)
 
 // Controls of the frame.
+#define chx1 0x0410
 #define stc2 0x0441
 #define stc3 0x0442
 #define stc4 0x0443
