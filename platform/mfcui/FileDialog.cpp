@@ -1,6 +1,7 @@
 #include "platform/mfcui/FileDialog.h"
 
 #include "platform/mfc/AfxResource.h"
+#include "platform/mfc/DocTemplate.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/internal/FileDialogFrame.h"
@@ -548,3 +549,54 @@ LRESULT CFileDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     return CCommonDialog::WindowProc(message, wParam, lParam);
 }
+
+// ---- the framework's file prompt ----
+
+namespace qvmfc {
+
+BOOL PromptFileNameWithDialog(CString& fileName, BOOL bOpenFileDialog, CDocTemplate* pTemplate)
+{
+    // The document kinds of the application (only the given one when there is one), each by its
+    // filter name and extensions, then every file.
+    std::u16string filter, defExt;
+    auto addTemplate = [&](CDocTemplate* t) {
+        CString name, exts;
+        if (!t || !t->GetDocString(name, CDocTemplate::filterName) || name.IsEmpty() ||
+            !t->GetDocString(exts, CDocTemplate::filterExt) || exts.IsEmpty())
+            return;
+        std::u16string patterns;
+        std::u16string list = exts.GetString();
+        for (size_t at = 0; at <= list.size();) {
+            size_t end = list.find(u';', at);
+            std::u16string ext = list.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at);
+            if (!ext.empty() && ext[0] == u'.')
+                ext.erase(0, 1);
+            if (!ext.empty()) {
+                patterns += (patterns.empty() ? u"*." : u";*.") + ext;
+                if (defExt.empty())
+                    defExt = ext;
+            }
+            if (end == std::u16string::npos)
+                break;
+            at = end + 1;
+        }
+        if (!patterns.empty())
+            filter += std::u16string(name.GetString()) + u"|" + patterns + u"|";
+    };
+    if (pTemplate) {
+        addTemplate(pTemplate);
+    } else if (CWinApp* app = AfxGetApp()) {
+        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;)
+            addTemplate(app->GetNextDocTemplate(pos));
+    }
+    filter += u"All Files (*.*)|*.*||";
+    CFileDialog dialog(bOpenFileDialog, defExt.empty() ? nullptr : defExt.c_str(), fileName.GetString(),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | (bOpenFileDialog ? OFN_FILEMUSTEXIST : 0),
+                       filter.c_str(), AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    fileName = dialog.GetPathName();
+    return TRUE;
+}
+
+} // namespace qvmfc

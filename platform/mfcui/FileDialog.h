@@ -177,3 +177,11 @@ protected:
 private:
     std::u16string m_filterBuffer; // the filter with NULs in place of '|'
 };
+
+class CDocTemplate;
+
+namespace qvmfc {
+// The file name the framework asks for when it opens or saves a document, in the file dialog
+// (the application's document kinds, or pTemplate's, then all files); FALSE when cancelled.
+BOOL PromptFileNameWithDialog(CString& fileName, BOOL bOpenFileDialog, CDocTemplate* pTemplate);
+} // namespace qvmfc

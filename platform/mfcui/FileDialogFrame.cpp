@@ -354,6 +354,16 @@ void FileDialogFrame::SelectType(int index1, bool notify)
 {
     if (index1 < 1 || size_t(index1) > m_setup.types.size())
         return;
+    // A name the save dialog gave the old type's extension takes the new type's.
+    if (!m_setup.open && m_setup.typeExtension && m_typeIndex > 0 && index1 != m_typeIndex) {
+        const std::u16string name = NameText();
+        const std::u16string was = SimpleExtension(m_setup.types[size_t(m_typeIndex - 1)].pattern);
+        const std::u16string now = SimpleExtension(m_setup.types[size_t(index1 - 1)].pattern);
+        const size_t dot = name.find_last_of(u'.');
+        if (!was.empty() && !now.empty() && dot != std::u16string::npos && name.find_first_of(u"\\/", dot) == std::u16string::npos &&
+            lstrcmpiW(name.c_str() + dot + 1, was.c_str()) == 0)
+            SetNameText(name.substr(0, dot + 1) + now);
+    }
     m_typeIndex = index1;
     m_pattern.clear();
     SendMessageW(Item(cmb1), CB_SETCURSEL, WPARAM(index1 - 1), 0);
