@@ -97,6 +97,7 @@ typedef OFNOTIFYW OFNOTIFY;
 
 // Controls of the frame.
 #define chx1 0x0410
+#define stc1 0x0440
 #define stc2 0x0441
 #define stc3 0x0442
 #define stc4 0x0443

@@ -34,6 +34,7 @@ namespace {
 
 constexpr const char16_t* kFrameClass = u"QvCommonFileDialog";
 constexpr int kUpButton = 0xA001;
+constexpr int kSizeHeader = 0xA002;
 constexpr int kRowHeight = 20;
 constexpr int kClientWidth = 600, kClientHeight = 384;
 constexpr int kListTop = 58, kListBottom = 310;
@@ -226,7 +227,10 @@ bool FileDialogFrame::Create(HWND owner)
     const int clientHeight = kClientHeight + (m_setup.readOnlyBox ? 26 : 0);
     RECT outer{0, 0, kClientWidth, clientHeight};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
-    const std::u16string title = !m_setup.title.empty() ? m_setup.title : m_setup.open ? u"Open" : u"Save As";
+    const std::u16string title = !m_setup.title.empty() ? m_setup.title
+                                 : m_setup.foldersOnly    ? u"Browse For Folder"
+                                 : m_setup.open           ? u"Open"
+                                                          : u"Save As";
     m_frame = CreateWindowExW(0, kFrameClass, title.c_str(), style, 0, 0, int(outer.right - outer.left),
                               int(outer.bottom - outer.top), owner, nullptr, nullptr, nullptr);
     if (!m_frame)
@@ -245,21 +249,30 @@ bool FileDialogFrame::Create(HWND owner)
         {u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, cmb2, {100, 10, 480, 260}},
         {u"Button", u"Up one level", BS_PUSHBUTTON | WS_TABSTOP, kUpButton, {490, 9, 590, 33}},
         {u"Static", u"Name", SS_LEFT, -1, {36, 40, lw - 250, 56}},
-        {u"Static", u"Size", SS_RIGHT, -1, {lw - 240, 40, lw - 160, 56}},
+        {u"Static", u"Size", SS_RIGHT, kSizeHeader, {lw - 240, 40, lw - 160, 56}},
         {u"Static", u"Date modified", SS_LEFT, -1, {lw - 140, 40, lw, 56}},
         {u"ListBox", u"",
          LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP, lst1,
          {10, kListTop, 10 + lw, kListBottom}},
-        {u"Static", !m_setup.fileNameLabel.empty() ? m_setup.fileNameLabel : u"File &name:", SS_LEFT, stc3,
+        {u"Static",
+         !m_setup.fileNameLabel.empty() ? m_setup.fileNameLabel : m_setup.foldersOnly ? u"&Folder:" : u"File &name:",
+         SS_LEFT, stc3,
          {10, 324, 95, 340}},
         {u"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_TABSTOP, cmb13, {100, 320, 480, 450}},
-        {u"Button", !m_setup.okLabel.empty() ? m_setup.okLabel : m_setup.open ? u"&Open" : u"&Save",
+        {u"Button",
+         !m_setup.okLabel.empty() ? m_setup.okLabel
+         : m_setup.foldersOnly    ? u"OK"
+         : m_setup.open           ? u"&Open"
+                                  : u"&Save",
          BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, {490, 319, 590, 343}},
         {u"Static", u"Files of &type:", SS_LEFT, stc2, {10, 354, 95, 370}},
         {u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, cmb1, {100, 350, 480, 500}},
+        {u"Static", m_setup.instruction, SS_LEFT, stc1, {10, 350, 480, 380}},
         {u"Button", u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, {490, 349, 590, 373}},
     };
     for (const Control& c : controls) {
+        if (c.id == (m_setup.foldersOnly ? stc2 : stc1) || (m_setup.foldersOnly && (c.id == cmb1 || c.id == kSizeHeader)))
+            continue;
         HWND h = CreateWindowExW(0, c.cls, c.text.c_str(), c.style | WS_CHILD | WS_VISIBLE, int(c.r.left),
                                  int(c.r.top), int(c.r.right - c.r.left), int(c.r.bottom - c.r.top), m_frame,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), nullptr, nullptr);
@@ -443,7 +456,7 @@ void FileDialogFrame::FillList()
         e.folder = S_ISDIR(st.st_mode);
         e.size = (unsigned long long)st.st_size;
         e.modified = st.st_mtime;
-        if (e.name.empty() || (!e.folder && !all && !PathMatchSpecW(e.name.c_str(), pattern.c_str())))
+        if (e.name.empty() || (!e.folder && (m_setup.foldersOnly || (!all && !PathMatchSpecW(e.name.c_str(), pattern.c_str())))))
             continue;
         m_entries.push_back(std::move(e));
     }
@@ -486,13 +499,14 @@ void FileDialogFrame::OnListCommand(WORD code)
 {
     const Entry* e = Selected();
     if (code == LBN_SELCHANGE) {
-        if (e && !e->folder)
+        if (e && e->folder == m_setup.foldersOnly)
             SetNameText(e->name);
         m_host.SelectionChanged();
     } else if (code == LBN_DBLCLK && e) {
         if (e->folder) {
             const std::u16string name = e->name;
-            Navigate(name, true);
+            if (Navigate(name, true) && m_setup.foldersOnly)
+                SetNameText(u"");
         } else {
             SetNameText(e->name);
             PressOk();
@@ -508,6 +522,16 @@ int FileDialogFrame::Ask(const std::u16string& text, UINT type) const
 
 void FileDialogFrame::PressOk()
 {
+    if (m_setup.foldersOnly) {
+        const std::u16string text = Trimmed(NameText());
+        const std::u16string folder = text.empty() ? m_folder : WithoutSeparator(Resolve(text));
+        if (!PathIsDirectoryW(folder.c_str())) {
+            Ask(folder + u"\nThis folder does not exist.\nCheck the name and try again.", MB_OK | MB_ICONWARNING);
+            return;
+        }
+        m_host.Choose(folder, folder.size());
+        return;
+    }
     // Enter in the list on a folder opens it, whatever the name box holds.
     if (const Entry* e = Selected(); e && e->folder && GetFocus() == Item(lst1)) {
         const std::u16string name = e->name;

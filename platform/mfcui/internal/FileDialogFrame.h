@@ -10,6 +10,9 @@
 // home folder) are taken as they are. Folders go by their Windows form; the look-in box shows
 // them as the system's paths.
 //
+// In the folder browser's form the list holds folders only, a folder selected in it puts its
+// name into the name box, and OK chooses the folder the box names.
+//
 // OK opens a folder that the name names (or that is selected in the list while the list has
 // the focus), filters the list by a pattern ("*.txt"), and otherwise checks the file as the
 // setup asks (the folder exists, the file exists, the folder can be written, the file is not
@@ -73,6 +76,10 @@ public:
         bool testWritable = true;      // saving into a folder that cannot be written is refused
         bool readOnlyBox = false;      // "Open as &read-only"
         bool readOnlyChecked = false;
+        // The folder browser's form: folders only, OK chooses the folder the name box names
+        // (the one shown when it is empty), and the instruction in place of the type box.
+        bool foldersOnly = false;
+        std::u16string instruction;
     };
 
     FileDialogFrame(FileDialogHost& host, Setup setup);
