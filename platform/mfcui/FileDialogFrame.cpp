@@ -3,6 +3,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/internal/HeadlessModalLoop.h"
+#include "platform/user/Display.h"
 #include "platform/user/OwnerDraw.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -13,8 +15,10 @@
 #include "platform/win/WinError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -92,6 +96,29 @@ bool Writable(const std::u16string& path)
 {
     const std::string linux = qvwin::ToLinuxPath(path);
     return !linux.empty() && ::access(linux.c_str(), W_OK) == 0;
+}
+
+// Whether a file can be made in the folder: one is made and removed again, as the dialog does
+// on Windows, since permissions alone do not say it (a read-only mount, a folder of the system).
+bool CanCreateIn(const std::u16string& folder)
+{
+    const std::string linux = qvwin::ToLinuxPath(folder);
+    if (linux.empty())
+        return false;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string probe = linux + (linux.back() == '/' ? "" : "/") + ".qv-save-test-" +
+                                  std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 // "*.ext" with nothing more: ext, else empty.
@@ -304,6 +331,9 @@ bool FileDialogFrame::Create(HWND owner)
 
 void FileDialogFrame::Show()
 {
+    // Placed before it shows, so that it does not show first where it was made.
+    if (UserDisplayAvailable() && !IsWindowVisible(m_frame))
+        PlaceDialogForDisplay(m_frame);
     ShowWindow(m_frame, SW_SHOWNORMAL);
     SetActiveWindow(m_frame);
     if (HWND name = Item(cmb13)) {
@@ -586,7 +616,7 @@ bool FileDialogFrame::CheckChoice(std::u16string full, size_t nameAt)
         return false;
     }
     if (!m_setup.open && validate) {
-        if (m_setup.testWritable && PathIsDirectoryW(folder.c_str()) && !Writable(folder)) {
+        if (m_setup.testWritable && PathIsDirectoryW(folder.c_str()) && !CanCreateIn(folder)) {
             Ask(folder + u"\nYou do not have permission to save in this folder.\nChoose another folder.",
                 MB_OK | MB_ICONWARNING);
             return false;
