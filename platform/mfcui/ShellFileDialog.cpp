@@ -588,8 +588,19 @@ void ShellFileDialog::AddControlWindows()
         case Kind::Combo:
         case Kind::DropDown:
             h = m_run->frame->AddControl(u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, windowId, 240);
-            for (const auto& [item, label] : c.items)
-                SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+            for (const auto& [item, label] : c.items) {
+                // A list shows no mnemonics: "&&" is an ampersand, a lone "&" goes.
+                std::u16string shown;
+                for (size_t i = 0; i < label.size(); ++i) {
+                    if (label[i] == u'&') {
+                        if (i + 1 < label.size() && label[i + 1] == u'&')
+                            shown += label[++i];
+                        continue;
+                    }
+                    shown += label[i];
+                }
+                SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+            }
             break;
         }
         if (h)

@@ -282,6 +282,21 @@ TEST_F(FileDialogsOnDisplay, AFolderThatCannotBeWrittenIsRefusedWithAMessage)
     EXPECT_TRUE(says("result " + dir() + "\\fine.txt"));
 }
 
+TEST_F(FileDialogsOnDisplay, TheOpenModesAProgramAddsAreChosenInTheDialog)
+{
+    start("shell-open-modes");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(m_places.count("custom"));
+    // The third mode from the drop-down list of modes, then a file by its click.
+    ASSERT_TRUE(click("custom", 60, 10));
+    ASSERT_TRUE(keys({"Down", "Down", "Return"}));
+    ASSERT_TRUE(clickRow(1));
+    EXPECT_TRUE(says("name a.txt"));
+    ASSERT_TRUE(click("ok", 30, 10));
+    EXPECT_TRUE(says("mode 3"));
+    EXPECT_TRUE(says("result " + dir() + "\\a.txt"));
+}
+
 TEST_F(FileDialogsOnDisplay, TheFolderBrowserGoesIntoAFolderAndChoosesIt)
 {
     start("browse", "", "", m_dir);

@@ -10,7 +10,9 @@
 //   frame disabled|enabled    a message box over the dialog came and went
 //   result <path> / cancelled and "type <n>" when the dialog ends; then the program ends.
 // Paths are in the dialogs' Windows form, UTF-8.
-//   fileprobe <title> classic-open|classic-save|shell-open|shell-save|browse <folder>
+// shell-open-modes is the shell's open dialog with the four open modes on its open button;
+// "mode <n>" says the one chosen.
+//   fileprobe <title> classic-open|classic-save|shell-open|shell-save|shell-open-modes|browse <folder>
 //             [<filter: name|pattern|...>] [<default extension>]
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
@@ -30,7 +32,7 @@
 namespace {
 
 constexpr UINT kStart = WM_APP + 1, kReport = WM_APP + 2;
-constexpr int kUpButton = 0xA001;
+constexpr int kUpButton = 0xA001, kFirstCustom = 0x7100;
 
 HWND g_main = nullptr;
 HWND g_dialog = nullptr;
@@ -101,8 +103,8 @@ void report()
     const struct {
         const char* name;
         int id;
-    } controls[] = {{"look", cmb2}, {"up", kUpButton}, {"list", lst1}, {"name", cmb13},
-                    {"type", cmb1}, {"ok", IDOK},      {"cancel", IDCANCEL}};
+    } controls[] = {{"look", cmb2}, {"up", kUpButton}, {"list", lst1},     {"name", cmb13},
+                    {"type", cmb1}, {"ok", IDOK},      {"cancel", IDCANCEL}, {"custom", kFirstCustom}};
     for (const auto& c : controls) {
         HWND h = GetDlgItem(g_dialog, c.id);
         if (!h)
@@ -250,10 +252,27 @@ void runShell(bool open)
         d->SetFolder(start);
         start->Release();
     }
+    // The open modes a program adds to the open button, as the framework's open dialog does.
+    IFileDialogCustomize* customize = nullptr;
+    if (g_mode == "shell-open-modes" && SUCCEEDED(d->QueryInterface(IID_IFileDialogCustomize,
+                                                                    reinterpret_cast<void**>(&customize)))) {
+        d->SetOkButtonLabel(u"&Open");
+        customize->EnableOpenDropDown(0);
+        const char16_t* labels[] = {u"&Open Shared", u"Open Shared and Read-only", u"Open Exclusive",
+                                    u"Open Exclusive and Read-only"};
+        for (DWORD i = 0; i < 4; ++i)
+            customize->AddControlItem(0, i + 1, labels[i]);
+    }
     Events events;
     DWORD cookie = 0;
     d->Advise(&events, &cookie);
     const HRESULT hr = d->Show(g_main);
+    if (customize) {
+        DWORD mode = 0;
+        customize->GetSelectedControlItem(0, &mode);
+        say("mode " + std::to_string(mode));
+        customize->Release();
+    }
     UINT type = 0;
     d->GetFileTypeIndex(&type);
     say("type " + std::to_string(type));
@@ -318,8 +337,8 @@ LRESULT CALLBACK MainProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case kStart:
         if (g_mode == "classic-open" || g_mode == "classic-save")
             runClassic(g_mode == "classic-open");
-        else if (g_mode == "shell-open" || g_mode == "shell-save")
-            runShell(g_mode == "shell-open");
+        else if (g_mode == "shell-open" || g_mode == "shell-save" || g_mode == "shell-open-modes")
+            runShell(g_mode != "shell-save");
         else
             runBrowse();
         DestroyWindow(h);
