@@ -92,6 +92,13 @@ std::u16string HomeFolder()
 // The system's own path, as its user knows it.
 std::u16string Shown(const std::string& linux) { return qvwin::FromUtf8Name(linux); }
 
+// A path of the dialog's as messages name it: the system's path.
+std::u16string ShownPath(const std::u16string& windows)
+{
+    const std::string linux = qvwin::ToLinuxPath(windows);
+    return linux.empty() ? windows : Shown(linux);
+}
+
 bool Writable(const std::u16string& path)
 {
     const std::string linux = qvwin::ToLinuxPath(path);
@@ -556,7 +563,7 @@ void FileDialogFrame::PressOk()
         const std::u16string text = Trimmed(NameText());
         const std::u16string folder = text.empty() ? m_folder : WithoutSeparator(Resolve(text));
         if (!PathIsDirectoryW(folder.c_str())) {
-            Ask(folder + u"\nThis folder does not exist.\nCheck the name and try again.", MB_OK | MB_ICONWARNING);
+            Ask(ShownPath(folder) + u"\nThis folder does not exist.\nCheck the name and try again.", MB_OK | MB_ICONWARNING);
             return;
         }
         m_host.Choose(folder, folder.size());
@@ -607,7 +614,7 @@ bool FileDialogFrame::CheckChoice(std::u16string full, size_t nameAt)
     }
     const bool validate = m_setup.validate;
     if (validate && (m_setup.pathMustExist || m_setup.fileMustExist) && !PathIsDirectoryW(folder.c_str())) {
-        Ask(full + u"\nThe path does not exist.\nCheck the path and try again.", MB_OK | MB_ICONWARNING);
+        Ask(ShownPath(full) + u"\nThe path does not exist.\nCheck the path and try again.", MB_OK | MB_ICONWARNING);
         return false;
     }
     const bool exists = PathFileExistsW(full.c_str());
@@ -617,7 +624,7 @@ bool FileDialogFrame::CheckChoice(std::u16string full, size_t nameAt)
     }
     if (!m_setup.open && validate) {
         if (m_setup.testWritable && PathIsDirectoryW(folder.c_str()) && !CanCreateIn(folder)) {
-            Ask(folder + u"\nYou do not have permission to save in this folder.\nChoose another folder.",
+            Ask(ShownPath(folder) + u"\nYou do not have permission to save in this folder.\nChoose another folder.",
                 MB_OK | MB_ICONWARNING);
             return false;
         }
