@@ -802,6 +802,7 @@ TEST_F(CommandBarsFrameTest, APopupWithoutABarOpensTheMenuOfItsIdWithTheSitesGal
     ASSERT_NE(none->GetCommandBar(), nullptr);
     EXPECT_EQ(none->GetCommandBar()->GetControlCount(), 0);
     EXPECT_EQ(layouts->OnOpenPopup(), 41001u) << "the empty popup tracked no menu";
+}
 
 // The mini bar shown alone floats over its owner without taking the keyboard and returns at
 // once (it was a modal menu that swallowed the owner's next keys and clicks); a click on one
