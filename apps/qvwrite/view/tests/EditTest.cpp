@@ -1430,6 +1430,66 @@ TEST_F(ViewEdit, ScrollingReachesPagesPast32767Pixels)
     EXPECT_TRUE(client.PtInRect(caret)) << caret.x << "," << caret.y;
 }
 
+TEST_F(ViewEdit, PageDownMovesTheViewOneScreenAtATimeThroughALongDocument)
+{
+    // A hundred full pages of short paragraphs: steps end in pages' bottom margins, in the gaps
+    // between pages and in the footers.
+    std::u16string text;
+    for (int line = 0; line < 5200; ++line)
+        text += u"Line " + qvwin::FromUtf8(std::to_string(line)) + u"\r";
+    for (const bool footers : {true, false}) {
+        SCOPED_TRACE(footers ? "with footers" : "without footers");
+        body->DeleteRange(0, body->GetTextLength() - 3, TRUE);
+        PageFormat& format = doc->GetSection(0).format;
+        format.Switches() = footers ? format.Switches() | 6 : format.Switches() & ~7;
+        body->InsertText(0, text, nullptr, TRUE);
+        doc->LayoutAllBodies();
+        view->OnUpdate(nullptr, 0, nullptr);
+        ASSERT_GE(view->GetPageCount(), 100);
+        Press(VK_HOME, {VK_CONTROL});
+        CRect client;
+        view->GetClientRect(&client);
+        int scroll = view->GetDeviceScrollPosition().y;
+        int page = 0;
+        for (int press = 1; press <= 30; ++press) {
+            Press(VK_NEXT);
+            const int now = view->GetDeviceScrollPosition().y;
+            // One screen less the 5 mm kept in view; less when the caret stops on the last line of
+            // a page whose bottom margin the step reached, and the view keeps that line in sight.
+            const int screen = client.Height() - view->ToDevice(50, FALSE);
+            EXPECT_LE(now - scroll, screen + 1) << "press " << press;
+            EXPECT_GT(now - scroll, screen * 3 / 4) << "press " << press;
+            int x = 0, y = 0;
+            SIZE size{};
+            view->GetCaretRect(body, body->caretPos, x, y, &size);
+            const int caretPage = view->PageFromOffset(y);
+            EXPECT_TRUE(caretPage == page || caretPage == page + 1)
+                << "press " << press << ": page " << page + 1 << " to page " << caretPage + 1;
+            EXPECT_TRUE(client.PtInRect(PointOf(body->caretPos))) << "press " << press;
+            scroll = now;
+            page = caretPage;
+        }
+        EXPECT_GE(page, 5) << "thirty screens reach past the fifth page";
+        EXPECT_LT(page, 90);
+        // And back: Page Up mirrors it, up to the start of the text.
+        for (int press = 1; press <= 40 && body->caretPos > 0; ++press) {
+            Press(VK_PRIOR);
+            const int now = view->GetDeviceScrollPosition().y;
+            EXPECT_LE(scroll - now, client.Height()) << "up " << press;
+            int x = 0, y = 0;
+            SIZE size{};
+            view->GetCaretRect(body, body->caretPos, x, y, &size);
+            const int caretPage = view->PageFromOffset(y);
+            EXPECT_TRUE(caretPage == page || caretPage == page - 1)
+                << "up " << press << ": page " << page + 1 << " to page " << caretPage + 1;
+            EXPECT_TRUE(client.PtInRect(PointOf(body->caretPos))) << "up " << press;
+            scroll = now;
+            page = caretPage;
+        }
+        EXPECT_EQ(body->caretPos, 0);
+    }
+}
+
 TEST_F(ViewEdit, FilesOfTheShellAreRefusedAsDrops)
 {
     COleDataSource files;
