@@ -875,6 +875,33 @@ TEST_F(ViewEdit, CutCopyAndPasteThroughTheClipboard)
     EXPECT_EQ(Text().substr(0, 6), u"x\ry\rzc");
 }
 
+// A row of cells from the spreadsheet (its text: the cells between tabs) stands on one line of
+// a new document, each cell at a stop of its own left of the right edge.
+TEST_F(ViewEdit, CellsPastedFromASheetStandSideBySide)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::u16string cells = u"Alpha\tBeta\tGamma";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (cells.size() + 1) * 2);
+    memcpy(GlobalLock(h), cells.c_str(), (cells.size() + 1) * 2);
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+    Command(CmdPaste);
+    TestPumpMessages();
+    ASSERT_EQ(Text(), cells);
+    EXPECT_EQ(body->lines.GetCount() - 1, 1) << "one line";
+    const int width = doc->GetSection(0).Effective().PrintableWidth();
+    int right = 0;
+    for (int i : {5, 10}) {
+        const int t = body->FindTabIndexAt(i);
+        ASSERT_GE(t, 0) << i;
+        EXPECT_GE(body->tabs[t].x, right) << "the cells come one after another";
+        right = body->tabs[t].x + body->tabs[t].width;
+        EXPECT_LT(right, width / 2) << "a cell stands at a stop near it, not at the right edge";
+    }
+}
+
 TEST_F(ViewEdit, CopiedTextAndRtfParseBackInLibreOffice)
 {
     if (access("/usr/bin/soffice", X_OK) != 0)
