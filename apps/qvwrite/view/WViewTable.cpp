@@ -574,11 +574,13 @@ void CWView::OnUpdateTableInsert(CCmdUI* pCmdUI)
     const CTextBody* body = GetCaretBody();
     const bool on = body && body->kind != CTextBody::CellBody;
     pCmdUI->Enable(on);
-    // No table in a table: a context menu's entry goes (hidden, as the bar walks its controls).
-    CXTPControl* control = on ? nullptr : CXTPControl::FromUI(pCmdUI);
-    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
-    if (bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
-        control->SetVisible(FALSE);
+    // No table in a table: a context menu's entry goes (hidden, as the bar walks its controls)
+    // and comes back outside a cell. A menu that a control drops down (the ribbon's Table menu)
+    // lives as long as the frame: its entry stays, greyed in a cell.
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    auto* popup = control ? dynamic_cast<CXTPPopupBar*>(control->GetParent()) : nullptr;
+    if (popup && !popup->GetControlPopup())
+        control->SetVisible(on);
 }
 
 void CWView::OnTableInsert()

@@ -389,6 +389,40 @@ TEST_F(ViewTableRibbon, EnteringACellShowsAndSelectsTheTableTab)
     EXPECT_EQ(ribbon->GetSelectedTab()->GetID(), 38921);
 }
 
+TEST_F(ViewTableRibbon, TheTableMenusInsertTableStaysAfterTheMenuWasOpenedInACell)
+{
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+    CXTPControl* tableMenu = ribbon->FindControl(38750);
+    ASSERT_NE(tableMenu, nullptr);
+    CXTPCommandBar* menu = tableMenu->GetCommandBar();
+    ASSERT_NE(menu, nullptr);
+    CXTPControl* insert = menu->GetControls()->FindControl(38639);
+    ASSERT_NE(insert, nullptr);
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"2"}, {55291, u"2"}}}});
+    view->SendMessage(WM_COMMAND, 38639, 0);
+    TestPumpMessages();
+    CTextBody* cell = view->GetCaretBody();
+    ASSERT_NE(cell, body);
+    struct Step {
+        bool inCell;
+        bool enabled;
+    };
+    for (const Step& step : {Step{true, false}, Step{false, true}, Step{true, false}, Step{false, true}}) {
+        if (!step.inCell) {
+            body->SetCaret(body->GetTextLength() - 3);
+            view->SetActiveTextBody(body, TRUE);
+        } else {
+            view->SetActiveTextBody(cell, TRUE);
+        }
+        ASSERT_EQ(view->GetCaretBody() != body, step.inCell);
+        // The menu is updated as it opens.
+        menu->UpdateControls(view, TRUE);
+        EXPECT_TRUE(insert->IsVisible()) << (step.inCell ? "in a cell" : "outside");
+        EXPECT_EQ(insert->GetEnabled() != FALSE, step.enabled) << (step.inCell ? "in a cell" : "outside");
+    }
+}
+
 TEST_F(ViewTable, InsertTableAtTheCaretAsOneStep)
 {
     Type(u"x");
@@ -1335,4 +1369,25 @@ TEST_F(ViewTable, ACellMoveWithinTheSameBodyMakesTheNewCellCurrent)
     EXPECT_EQ(view->GetTableTracker().m_pCurTable, table);
     EXPECT_EQ(view->GetTableTracker().m_nCurRow, 1);
     EXPECT_EQ(view->GetTableTracker().m_nCurCol, 1);
+}
+
+// The text a table becomes shows each cell at a stop of its line, not the first cell alone with
+// the others at the right edge.
+TEST_F(ViewTable, TableToTextSetsTheCellsSideBySide)
+{
+    AddTable(2, true);
+    ClickCell(0, 0);
+    HeadlessScriptSetForTesting({{u"Convert Table to Text", IDOK, {{55474, u"1"}}}});
+    Command(CmdTableToText);
+    ASSERT_EQ(TextOf(body), u"Before\ra\tb\tc\td");
+    EXPECT_EQ(body->lines.GetCount() - 1, 2) << "the cells take one line";
+    const int width = doc->GetSection(0).Effective().PrintableWidth();
+    int right = 0;
+    for (int i : {8, 10, 12}) {
+        const int t = body->FindTabIndexAt(i);
+        ASSERT_GE(t, 0) << i;
+        EXPECT_GE(body->tabs[t].x, right);
+        right = body->tabs[t].x + body->tabs[t].width;
+        EXPECT_LT(right, width / 2) << i;
+    }
 }
