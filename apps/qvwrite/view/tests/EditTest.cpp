@@ -25,9 +25,14 @@
 #include "libs/qvcore/macros/MacroServices.h"
 #include "libs/qvmcommon/macros/MacroModule.h"
 #include "libs/qvmcommon/macros/MacroModuleCollection.h"
+#include "libs/qvmcommon/editor/SyntaxEditDoc.h"
+#include "libs/qvmcommon/macros/MacroMgr.h"
 
 #include "platform/com/OleIdl.h"
 #include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/gdi/Gdi.h"
@@ -1324,6 +1329,47 @@ TEST_F(ViewEdit, TheTextsContextMenuRunsAQuickMacro)
     EXPECT_EQ(Text(), u"run text");
     module->SetQuickMacro(u"Quick", 0);
     module->RemoveMacro(u"Quick");
+}
+
+// The ribbon's Macros button drops down the macro commands: Macros... shows the macro list,
+// whose Create opens the editor at the new macro; Macro Editor opens the editor.
+TEST_F(ViewEdit, TheMacrosButtonsCommandsReachTheMacroListAndTheEditor)
+{
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+    CXTPControl* button = ribbon->FindControl(38839);
+    ASSERT_NE(button, nullptr);
+    CXTPCommandBar* menu = button->GetCommandBar();
+    ASSERT_NE(menu, nullptr) << "the button drops down a menu";
+    ASSERT_NE(menu->GetControls()->FindControl(38607), nullptr);
+    ASSERT_NE(menu->GetControls()->FindControl(38606), nullptr);
+    auto editorText = [] {
+        CMFSyntaxEditDoc* editor = CMFMacroMgr::GetTheMFMacroMgr()->FindActiveMFSyntaxEditDoc();
+        std::u16string text;
+        for (int i = 0; editor && i < editor->GetTextBuffer().GetLineCount(); ++i)
+            text += std::u16string(CString(editor->GetTextBuffer().GetLineChars(i)).View()) + u"\n";
+        return std::make_pair(editor != nullptr, text);
+    };
+    ASSERT_FALSE(editorText().first);
+    // The menu's entries are commands of the frame, as a click on them sends.
+    HeadlessScriptSetForTesting({{u"#1423", 55114, {{55113, u"Made"}}}});
+    frame->SendMessage(WM_COMMAND, 38607, 0);
+    TestPumpMessages();
+    auto [open, text] = editorText();
+    ASSERT_TRUE(open) << "Create opens the editor";
+    EXPECT_NE(text.find(u"Sub Made()"), std::u16string::npos);
+    CMFMacroMgr::GetTheMFMacroMgr()->FindActiveMFSyntaxEditDoc()->OnCloseDocument();
+    TestPumpMessages();
+    ASSERT_FALSE(editorText().first);
+    frame->SendMessage(WM_COMMAND, 38606, 0);
+    TestPumpMessages();
+    EXPECT_TRUE(editorText().first) << "Macro Editor opens the editor";
+    if (CMFSyntaxEditDoc* editor = CMFMacroMgr::GetTheMFMacroMgr()->FindActiveMFSyntaxEditDoc())
+        editor->OnCloseDocument();
+    TestPumpMessages();
+    HeadlessScriptSetForTesting({});
 }
 
 // The context menu of an embedded object is about that object: it is selected first.
