@@ -1391,3 +1391,25 @@ TEST_F(ViewTable, TableToTextSetsTheCellsSideBySide)
         EXPECT_LT(right, width / 2) << i;
     }
 }
+
+// Typing after a table that runs over pages: each keystroke lays the pages out again, and the
+// table's parts on the later pages go and come back; the caret stays after what was typed, so the
+// text comes in order where it was typed (it came reversed, before the text's last paragraph).
+TEST_F(ViewTable, TypingAfterATableOverPagesGoesOnInOrder)
+{
+    AddTable(60);
+    int parts = 0;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        parts += body->fields[i]->m_nKind == GField::Table ? 1 : 0;
+    ASSERT_GE(parts, 2) << "the table takes more than one page";
+    Press(VK_RETURN);
+    Press(VK_END, {VK_CONTROL});
+    const int from = body->caretPos;
+    const std::u16string typed = u" abc def";
+    for (size_t i = 0; i < typed.size(); ++i) {
+        Type(typed.substr(i, 1));
+        EXPECT_EQ(body->caretPos, from + int(i) + 1) << "after " << i + 1 << " characters";
+    }
+    EXPECT_EQ(body->GetTextRange(from, from + int(typed.size())), typed);
+    EXPECT_EQ(body->caretPos, body->GetTextLength() - 3) << "the caret is at the end";
+}
