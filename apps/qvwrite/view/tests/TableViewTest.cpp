@@ -1413,3 +1413,24 @@ TEST_F(ViewTable, TypingAfterATableOverPagesGoesOnInOrder)
     EXPECT_EQ(body->GetTextRange(from, from + int(typed.size())), typed);
     EXPECT_EQ(body->caretPos, body->GetTextLength() - 3) << "the caret is at the end";
 }
+
+// A symbol inserted after a table over pages: the pages laid out again after it keep the typing
+// format, so what is typed next is in the text's own face, not the symbol's.
+TEST_F(ViewTable, TypingAfterASymbolBelowATableOverPagesIsInTheTextsFace)
+{
+    AddTable(60);
+    Press(VK_RETURN);
+    Type(u"Text ");
+    const std::u16string face(body->GetFontStyleAt(body->caretPos - 1).GetFaceName());
+    ASSERT_NE(face, u"Wingdings");
+    HeadlessScriptSetForTesting({{u"#32270", IDOK, {{32271, u"Wingdings"}, {32272, u"J"}}}});
+    Command(38581);
+    const int symbol = body->caretPos - 1;
+    ASSERT_EQ(body->GetCharAt(symbol), u'J');
+    EXPECT_EQ(std::u16string(body->GetFontStyleAt(symbol).GetFaceName()), u"Wingdings");
+    view->SetFocus();
+    Type(u"xy");
+    EXPECT_EQ(body->GetTextRange(symbol, symbol + 3), u"Jxy");
+    for (int at : {symbol + 1, symbol + 2})
+        EXPECT_EQ(std::u16string(body->GetFontStyleAt(at).GetFaceName()), face) << at - symbol;
+}
