@@ -722,6 +722,7 @@ void CWView::ConvertTableToText(const std::u16string& separator, BOOL skipEmpty)
     m_pCurCell.m_pCurTable = nullptr;
     m_pCurCell.m_pField = nullptr;
     outer->DeleteRange(at, end, TRUE);
+    const int first = at;
     CTableItem* lastItem = nullptr;
     for (TableRow* row : table->m_rows)
         for (CTableItem* item : row->m_items)
@@ -755,6 +756,9 @@ void CWView::ConvertTableToText(const std::u16string& separator, BOOL skipEmpty)
             }
         }
     table->Release();
+    // The text went in without layout: its paragraphs are laid out now, each on lines of its
+    // own (they kept the table's lines, as tall as its rows, and some were never drawn).
+    outer->ReformatRange(first, at, TRUE, FALSE, TRUE);
     outer->SetCaret(at);
     if (group)
         group->Close();

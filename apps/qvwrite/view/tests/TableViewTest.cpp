@@ -1434,3 +1434,22 @@ TEST_F(ViewTable, TypingAfterASymbolBelowATableOverPagesIsInTheTextsFace)
     for (int at : {symbol + 1, symbol + 2})
         EXPECT_EQ(std::u16string(body->GetFontStyleAt(at).GetFaceName()), face) << at - symbol;
 }
+
+// A table made text with paragraph marks between its cells: every cell a paragraph of its own,
+// laid out on a line of its own below the one before (the new paragraphs kept the table's rows'
+// lines, and only some of them showed).
+TEST_F(ViewTable, TableToTextWithParagraphMarksLaysEveryCellOutOnItsLine)
+{
+    AddTable(2, true);
+    ClickCell(0, 0);
+    HeadlessScriptSetForTesting({{u"Convert Table to Text", IDOK, {{55474, u"0"}}}});
+    Command(CmdTableToText);
+    ASSERT_EQ(TextOf(body), u"Before\ra\rb\rc\rd");
+    ASSERT_EQ(body->lines.GetCount() - 1, 5) << "a line a paragraph";
+    for (int p = 1; p <= 4; ++p) {
+        const int line = body->FindLineAt(body->ParagraphStart(p));
+        EXPECT_EQ(body->lines[line].start, body->ParagraphStart(p)) << p;
+        EXPECT_GT(body->lines[line].top, body->lines[line - 1].top) << p;
+        EXPECT_EQ(body->lines[line].height, body->lines[0].height) << "a line of the text's own height: " << p;
+    }
+}
