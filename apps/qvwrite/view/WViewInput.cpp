@@ -36,6 +36,10 @@
 
 namespace {
 
+// The ribbon's table context among the frame's contextual tabs.
+constexpr int TableContextBit = 1;
+
+
 constexpr UINT IdsTyping = 14757;
 constexpr UINT_PTR ClickTimer = 1;
 // The mini bar shows this many pixels above a double click on a word.
@@ -741,6 +745,13 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
     // Then the table tracker: row margins, column bands and edges; Ctrl toggles cells.
     if (OnTableClick(point, nFlags, WM_LBUTTONDOWN))
         return;
+    // A press off every table ends the ribbon's table context: its tools tab goes.
+    if (CTextBody* outer = nullptr; !TablePartAt(point, &outer))
+        if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+            frame && (frame->m_nContextualTabs & TableContextBit)) {
+            frame->m_nContextualTabs &= ~TableContextBit;
+            frame->UpdateContextualTabs();
+        }
     CTextBody* active = GetCaretBody();
     // A header, footer or note is entered by a double click only; a table cell by any click.
     const bool cellSwitch = hit.pBody && hit.pBody != active &&

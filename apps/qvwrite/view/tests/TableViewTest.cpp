@@ -389,6 +389,25 @@ TEST_F(ViewTableRibbon, EnteringACellShowsAndSelectsTheTableTab)
     EXPECT_EQ(ribbon->GetSelectedTab()->GetID(), 38921);
 }
 
+TEST_F(ViewTableRibbon, APressOffTheTableEndsTheTableTab)
+{
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"2"}, {55291, u"2"}}}});
+    view->SendMessage(WM_COMMAND, 38639, 0);
+    TestPumpMessages();
+    ASSERT_TRUE(ribbon->FindTab(38921)->IsVisible());
+    // Far below the table, on the page: the text's own end.
+    CRect client;
+    view->GetClientRect(&client);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, client.Width() / 2, client.Height() - 40);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, client.Width() / 2, client.Height() - 40);
+    TestPumpMessages();
+    EXPECT_EQ(view->GetCaretBody(), body);
+    EXPECT_FALSE(frame->m_nContextualTabs & 1);
+    EXPECT_FALSE(ribbon->FindTab(38921)->IsVisible());
+}
+
 TEST_F(ViewTableRibbon, TheTableMenusInsertTableStaysAfterTheMenuWasOpenedInACell)
 {
     auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
