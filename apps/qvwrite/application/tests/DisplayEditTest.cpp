@@ -11,7 +11,7 @@ using namespace qvdesk;
 namespace {
 
 // Places on the frame (window coordinates) of the 1280 x 1024 screen the desk gives it.
-constexpr int HomeTab[] = {77, 35}, InsertTab[] = {129, 35}, ToolsTab[] = {262, 35};
+constexpr int InsertTab[] = {129, 35}, ToolsTab[] = {262, 35};
 constexpr int BoldButton[] = {377, 83}, TableButton[] = {89, 80}, MacrosButton[] = {734, 60};
 constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80};
 
