@@ -425,14 +425,8 @@ void CPSlideView::OnRButtonUp(UINT nFlags, CPoint point)
 {
     const CPPointF p = ClientToSlide(point);
     m_tool.OnRButtonUp(nFlags, p.x, p.y);
+    // The default processing raises the context menu once.
     CPView::OnRButtonUp(nFlags, point);
-    // Every right-button release raises the context menu, as the system's default processing
-    // would (the headless window layer leaves that to the window).
-    if (m_hWnd) {
-        POINT screen{point.x, point.y};
-        ::ClientToScreen(m_hWnd, &screen);
-        SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(screen.x, screen.y));
-    }
 }
 
 void CPSlideView::OnContextMenu(CWnd* pWnd, CPoint)

@@ -54,7 +54,7 @@ protected:
             GTEST_SKIP() << path << " is not built";
         m_app = std::make_unique<Child>(std::vector<std::string>{path}, display(), false, &m_env);
         ASSERT_TRUE(m_app->started());
-        m_frame = waitForWindow(display(), std::string("^") + frameTitle + "$");
+        m_frame = waitForWindow(display(), std::string("^") + frameTitle + "( - \\[.*\\])?$");
         ASSERT_NE(m_frame, 0u) << "the frame did not show";
         ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(m_frame)}));
         // Typed names need a German keyboard's letters; the layout is set while the program runs.

@@ -829,9 +829,10 @@ TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClicked
         const HWND focus = ::GetFocus();
         mini->FloatMiniBar(100, 100);
         EXPECT_TRUE(Events().empty()) << "nothing runs until a button is clicked";
-        // Owned by the frame, which holds the windows it owns.
-        HWND shown = ::FindWindowExW(frameHwnd(), nullptr, nullptr, u"MiniBar");
+        // A top-level window owned by the frame, as owned pop-ups are.
+        HWND shown = ::FindWindowExW(nullptr, nullptr, nullptr, u"MiniBar");
         ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(::GetWindow(shown, GW_OWNER), frameHwnd());
         EXPECT_TRUE(::IsWindowVisible(shown));
         EXPECT_EQ(::GetFocus(), focus) << "the owner keeps the keyboard";
         if (c.click) {
@@ -857,7 +858,7 @@ TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClicked
     Events().clear();
     TestPopupMenuChoose(40020);
     EXPECT_EQ(mini->TrackMiniBar(0, 100, 100), 40020u);
-    EXPECT_EQ(::FindWindowExW(frameHwnd(), nullptr, nullptr, u"MiniBar"), nullptr);
+    EXPECT_EQ(::FindWindowExW(nullptr, nullptr, nullptr, u"MiniBar"), nullptr);
     HeadlessLogTakeForTesting();
 }
 

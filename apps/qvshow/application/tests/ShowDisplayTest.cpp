@@ -137,7 +137,7 @@ protected:
     {
         m_app = std::make_unique<Child>(std::vector<std::string>{m_program, deck.string()}, display(), false, &m_env);
         ASSERT_TRUE(m_app->started());
-        m_frame = waitForWindow(display(), "^Orvanta Presentation$");
+        m_frame = waitForWindow(display(), "^Orvanta Presentation( - \\[.*\\])?$");
         ASSERT_NE(m_frame, 0u) << "the frame did not show";
         ASSERT_TRUE(act({"windowfocus", "--sync", frame()}));
         m_view = Settled(frame());
@@ -528,7 +528,7 @@ TEST_F(ShowOnDisplay, TheDeckIsSavedAsWebPagesWithATemplateChosen)
     ASSERT_TRUE(act({"mousemove", "--window", w, "133", "18", "click", "1"}));
     const Picture templates = Settled(w, output);
     ASSERT_FALSE(templates.empty()) << "the template page did not show";
-    ASSERT_TRUE(act({"mousemove", "--window", w, "383", "272", "click", "1"}));
+    ASSERT_TRUE(act({"mousemove", "--window", w, "383", "256", "click", "1"}));
     // The question whether to make the output folder (a message box under the program's name)
     // is answered Yes; the dialog saying where the pages are is left without opening them.
     ASSERT_NE(OtherWindow("^Orvanta Presentation$", m_frame), 0u) << "Finish asked nothing";

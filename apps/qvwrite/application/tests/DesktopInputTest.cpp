@@ -231,7 +231,7 @@ TEST_F(Desktop, TheWordProcessorsThumbDraggedMovesTheView)
 {
     if (!haveDocx())
         GTEST_SKIP() << "/usr/bin/python3 has no docx module (python3-docx)";
-    ASSERT_TRUE(start("qvwrite", letter(300), "^Orvanta Write$")) << "the frame did not show";
+    ASSERT_TRUE(start("qvwrite", letter(300), "^Orvanta Write - \\[.*\\]$")) << "the frame did not show";
     const Thumb before = thumb();
     ASSERT_TRUE(before.found()) << "no scroll bar thumb on the frame";
     const std::string text = textBeside(shot(), before);
@@ -254,7 +254,7 @@ TEST_F(Desktop, TheWordProcessorsArrowStepsAndItsTrackPages)
 {
     if (!haveDocx())
         GTEST_SKIP() << "/usr/bin/python3 has no docx module (python3-docx)";
-    ASSERT_TRUE(start("qvwrite", letter(300), "^Orvanta Write$")) << "the frame did not show";
+    ASSERT_TRUE(start("qvwrite", letter(300), "^Orvanta Write - \\[.*\\]$")) << "the frame did not show";
     const Thumb t = thumb();
     ASSERT_TRUE(t.found()) << "no scroll bar thumb on the frame";
     // The down arrow starts after the track: a click on it moves the view a line.
@@ -273,7 +273,7 @@ TEST_F(Desktop, TheSpreadsheetsThumbDraggedMovesTheRows)
 {
     if (!HavePythonModules("openpyxl"))
         GTEST_SKIP() << "/usr/bin/python3 has no openpyxl module (python3-openpyxl)";
-    ASSERT_TRUE(start("qvcalc", workbook(), "^Orvanta Spreadsheet$")) << "the frame did not show";
+    ASSERT_TRUE(start("qvcalc", workbook(), "^Orvanta Spreadsheet - \\[.*\\]$")) << "the frame did not show";
     const Thumb before = thumb();
     ASSERT_TRUE(before.found()) << "no scroll bar thumb on the frame";
     const std::string rows = textBeside(shot(), before);
@@ -327,7 +327,7 @@ TEST_F(Desktop, TheRightButtonAndShiftF10OpenTheProgramsContextMenus)
 {
     if (!haveDocx())
         GTEST_SKIP() << "/usr/bin/python3 has no docx module (python3-docx)";
-    ASSERT_TRUE(start("qvwrite", letter(3, true), "^Orvanta Write$")) << "the frame did not show";
+    ASSERT_TRUE(start("qvwrite", letter(3, true), "^Orvanta Write - \\[.*\\]$")) << "the frame did not show";
     // The keyboard's menu (Shift+F10) opens; Escape closes it.
     ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", frame(), "key", "ctrl+End", "shift+F10"}));
     Shown keyed;
@@ -378,7 +378,7 @@ TEST_F(Desktop, ThePresentationsSlideMenuOpensFromTheKeyboard)
         ASSERT_TRUE(make.started());
         ASSERT_EQ(make.wait(), 0);
     }
-    ASSERT_TRUE(start("qvshow", deck, "^Orvanta Presentation$")) << "the frame did not show";
+    ASSERT_TRUE(start("qvshow", deck, "^Orvanta Presentation - \\[.*\\]$")) << "the frame did not show";
     ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", frame(), "key", "shift+F10"}));
     Shown menu;
     EXPECT_TRUE(popupShown(display(), menu)) << "Shift+F10 opened no menu";
@@ -401,9 +401,9 @@ TEST_F(Desktop, EachProgramEndsWithAMessageWhenTheDisplayGoesAway)
         const char* program;
         fs::path file;
         const char* title;
-    } programs[] = {{"qvwrite", letter(20), "^Orvanta Write$"},
-                    {"qvcalc", workbook(), "^Orvanta Spreadsheet$"},
-                    {"qvshow", deck, "^Orvanta Presentation$"}};
+    } programs[] = {{"qvwrite", letter(20), "^Orvanta Write - \\[.*\\]$"},
+                    {"qvcalc", workbook(), "^Orvanta Spreadsheet - \\[.*\\]$"},
+                    {"qvshow", deck, "^Orvanta Presentation - \\[.*\\]$"}};
     for (const auto& p : programs) {
         if (!fs::exists(p.file))
             continue;
@@ -482,9 +482,9 @@ TEST_F(Desktop, AFrameToldThousandsOfSizesKeepsItsThreadsAndMemoryAndAnswersAtOn
         const char* program;
         fs::path file;
         const char* title;
-    } programs[] = {{"qvwrite", letter(50), "^Orvanta Write$"},
-                    {"qvcalc", workbook(), "^Orvanta Spreadsheet$"},
-                    {"qvshow", deck, "^Orvanta Presentation$"}};
+    } programs[] = {{"qvwrite", letter(50), "^Orvanta Write - \\[.*\\]$"},
+                    {"qvcalc", workbook(), "^Orvanta Spreadsheet - \\[.*\\]$"},
+                    {"qvshow", deck, "^Orvanta Presentation - \\[.*\\]$"}};
     for (const auto& p : programs) {
         if (!fs::exists(p.file))
             continue;

@@ -17,7 +17,7 @@ constexpr bool kSaveAsThroughTheDialog = false;
 
 constexpr int BoldButton[] = {377, 83};
 // The Bullets and Numbering dialog (Alt+Shift+B): its first bullet and OK, in its own window.
-constexpr int FirstBullet[] = {40, 64}, DialogOk[] = {307, 370};
+constexpr int FirstBullet[] = {40, 64}, DialogOk[] = {296, 346};
 
 // Accented letters of the keyboard's own keys: the display gets a French layout for the test
 // (letters that xdotool maps onto a spare key on the fly do not reach the program yet).
