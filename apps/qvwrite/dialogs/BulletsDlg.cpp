@@ -104,8 +104,13 @@ void CWBulletsDlg::DrawButtons()
             l.m_font.SetSize(32);
         if (l.m_font.m_szFaceName[0] == 0)
             l.m_font.SetFaceName(u"Symbol");
-        if (CWnd* button = GetDlgItem(kPresetRadios[i]))
+        if (CWnd* button = GetDlgItem(kPresetRadios[i])) {
+            CFont& font = m_buttonFonts[size_t(i)];
+            font.DeleteObject();
+            if (font.CreatePointFont(140, l.m_font.m_szFaceName))
+                button->SetFont(&font, FALSE);
             button->SetWindowText(std::u16string(1, l.m_chBullet).c_str());
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "apps/qvwrite/dialogs/MsrEdit.h"
 #include "apps/qvwrite/formats/GListFormat.h"
+#include "platform/mfcui/GdiObject.h"
 #include "platform/mfcui/StdControls.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
@@ -53,4 +54,6 @@ private:
                 f(l);
     }
     bool m_bLoading = true;
+    // Each preset button shows its bullet in the bullet's own face (a symbol face's code).
+    std::array<CFont, 6> m_buttonFonts;
 };

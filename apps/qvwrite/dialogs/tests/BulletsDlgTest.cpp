@@ -95,3 +95,22 @@ TEST_F(BulletsPage, ACustomBulletListPicksThePresetWithItsSymbolAndFace)
     EXPECT_EQ(dlg.m_nPreset, 3);
     EXPECT_EQ(dlg.m_presets[3].m_levels[0].m_nNumberGap, 99);
 }
+
+// Each preset button shows its bullet in the bullet's face: a symbol face's code in the dialog's
+// own face is an empty box.
+TEST_F(BulletsPage, EachPresetButtonDrawsItsBulletInTheBulletsFace)
+{
+    Open(CWBulletsDlg::NoBullets);
+    for (int i = 0; i < 6; ++i) {
+        const int id = 55126 + i + (i >= 2 ? 1 : 0);
+        CWnd* button = page->GetDlgItem(id);
+        ASSERT_NE(button, nullptr) << i;
+        const HFONT font = HFONT(button->SendMessage(WM_GETFONT));
+        ASSERT_NE(font, nullptr) << i;
+        LOGFONTW lf{};
+        ASSERT_GT(::GetObjectW(font, sizeof lf, &lf), 0) << i;
+        EXPECT_EQ(std::u16string(lf.lfFaceName), std::u16string(page->m_presets[size_t(i)].m_levels[0].m_font.m_szFaceName))
+            << i;
+    }
+    sheet->PressButton(PSBTN_CANCEL);
+}
