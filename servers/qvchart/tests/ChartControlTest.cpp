@@ -1187,6 +1187,113 @@ TEST_F(ChartContents, AHiddenOrMovedLegendStaysSoThroughTheStream)
     second->Release();
 }
 
+// Each series of a combined chart keeps its own kind and axis group through the stream (a line
+// over columns or horizontal bars, a series on the secondary axis): a loaded chart gave every
+// series the chart's type, so a copied or reloaded chart drew its line as bars. A chart of one
+// kind writes what it always wrote.
+TEST_F(ChartContents, EachSeriesKeepsItsOwnKindThroughTheStream)
+{
+    auto kinds = [](IQVChart* c) {
+        std::string out;
+        CChartPlotArea* plot = static_cast<CChart*>(c)->PlotAreaObject();
+        for (int i = 0; plot && i < plot->SeriesCount(); ++i) {
+            const CChartGroup& s = *plot->Series(i);
+            out += std::to_string(s.Layout().type) + "/" + std::to_string(s.Layout().subtype) +
+                   (s.Secondary() ? "/2" : "") + " ";
+        }
+        return out;
+    };
+    const struct {
+        qvChartType chart;
+        LONG secondType, secondSubtype;
+        bool secondary;
+        const char* want;
+    } cases[] = {
+        {qvColumn, qvLine, 3, false, "0/0 0/0 2/3 "},
+        {qvBar, qvLine, 0, false, "1/0 1/0 2/0 "},
+        {qvColumn, qvColumn, 0, true, "0/0 0/0/2 0/0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        IQVChart* first = OwnChart();
+        MakeFullChart(first);
+        first->Type(c.chart, qvDefault);
+        CChartPlotArea* plot = static_cast<CChart*>(first)->PlotAreaObject();
+        ASSERT_TRUE(plot && plot->SeriesCount() == 3);
+        IQVChartSeriesCollection* all = nullptr;
+        ASSERT_EQ(first->get_Series(&all), S_OK);
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = c.secondary ? 1 : 2;
+        IQVChartSeries* one = nullptr;
+        ASSERT_EQ(all->get_Item(v, &one), S_OK);
+        one->put_ChartSubType(c.secondSubtype);
+        one->put_ChartType(c.secondType);
+        if (c.secondary)
+            one->put_AxisGroup(2);
+        one->Release();
+        all->Release();
+        ASSERT_EQ(kinds(first), c.want);
+        const std::vector<uint8_t> saved = SaveOf(first);
+        first->Release();
+
+        IQVChart* second = OwnChart();
+        ASSERT_EQ(LoadInto(second, saved), S_OK);
+        EXPECT_EQ(kinds(second), c.want);
+        EXPECT_EQ(Hex(SaveOf(second)), Hex(saved));
+        second->Release();
+    }
+    // One kind: the series entries hold their box and attributes alone, as before.
+    IQVChart* plain = OwnChart();
+    MakeFullChart(plain);
+    const std::vector<uint8_t> bytes = SaveOf(plain);
+    plain->Release();
+    EXPECT_EQ(Hex(bytes).find("04001204"), std::string::npos);
+}
+
+// New values in the chart's own sheet keep each series' own kind and axis group (a line over
+// horizontal bars, a series on the secondary axis), as the slides fill the sheet of a chart read
+// from a file: the series all took the chart's type and the line printed as bars.
+TEST_F(ChartContents, NewValuesInTheChartsOwnSheetKeepEachSeriesKind)
+{
+    IQVChart* c = OwnChart();
+    MakeFullChart(c);
+    c->Type(qvBar, qvDefault);
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(c->get_Series(&all), S_OK);
+    for (LONG i : {1L, 2L}) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = i;
+        IQVChartSeries* one = nullptr;
+        ASSERT_EQ(all->get_Item(v, &one), S_OK);
+        if (i == 2)
+            one->put_ChartType(qvLine);
+        else
+            one->put_AxisGroup(2);
+        one->Release();
+    }
+    all->Release();
+    IQVDataSource* ds = nullptr;
+    c->get_Data(&ds);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_R8;
+    value.dblVal = 99;
+    ds->FreezeEvents(1);
+    ds->SetValue(3, 1, value);
+    ds->FreezeEvents(0);
+    ds->Release();
+    CChartPlotArea* plot = static_cast<CChart*>(c)->PlotAreaObject();
+    ASSERT_TRUE(plot && plot->SeriesCount() == 3);
+    EXPECT_EQ(plot->Series(0)->Layout().type, int(qvBar));
+    EXPECT_TRUE(plot->Series(1)->Secondary());
+    EXPECT_EQ(plot->Series(2)->Layout().type, int(qvLine));
+    c->Release();
+}
+
 namespace {
 
 template <class I>
