@@ -310,7 +310,7 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
             }
             if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
                                                               ref->get_id().value, placement, themeColours,
-                                                              fonts.theme.minor[0])) {
+                                                              fonts.theme.minor[0], &objectsLeftOut)) {
                 chartAnchors.push_back(anchor);
                 if (anchor->impl && anchor->impl->holder && !anchor->impl->holder->wrap)
                     anchor->impl->holder->wrap = docx::KeptPlacementOf(item);

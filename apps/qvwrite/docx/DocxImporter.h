@@ -101,6 +101,9 @@ public:
     // How many phonetic guides (ruby) had text: the text has no place for a guide over its base,
     // so the guide's text was left out and only the base text read (the open says so).
     int RubyGuidesLeftOut() const { return rubyGuidesLeftOut; }
+    // Objects the document holds that were left out of it, or parts of them its drawing cannot
+    // show, one sentence each (a chart part that could not be read, a radar chart).
+    const std::vector<std::u16string>& ObjectsLeftOut() const { return objectsLeftOut; }
     // Why Import() returned NoPackage or NoDocument: which part and what is wrong with it.
     const std::string& Failure() const { return failure; }
     // The settings' zoom as the view's mode (0 page width, 1 whole page, 3 text width, 4 a
@@ -446,6 +449,7 @@ private:
     // The cells being read belong to a table that stands in the main text (not in a frame).
     bool cellsInMainText = false;
     int rubyGuidesLeftOut = 0;
+    std::vector<std::u16string> objectsLeftOut;
     struct PendingFrame {
         DocxFrameProps props;
         CTextBody* body = nullptr;
