@@ -1864,3 +1864,71 @@ TEST_F(ChartControl, PropertiesVerbWithoutAControlSiteShowsTheChartsOwnFrame)
         CoRevokeClassObject(c);
     factory->Release();
 }
+
+// Category labels a file turns upright (the axis's texts at 90 degrees) stand upright whatever
+// room they have across, in a row under the plot that holds them inside the chart (up to a third
+// of its height, fitted beyond): they were laid out across.
+TEST_F(ChartContents, CategoryLabelsTurnedUprightStayInsideTheChart)
+{
+    const struct {
+        const char* name;
+        const char16_t* label;
+        float width, height;
+    } cases[] = {
+        {"short labels", u"Alpha", 400, 300},
+        {"long labels", u"A category name far too long for its band", 400, 300},
+        {"a flat chart", u"A category name far too long for its band", 500, 160},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IQVChart* chart = OwnChart();
+        MakeFullChart(chart);
+        IQVDataSource* ds = nullptr;
+        chart->get_Data(&ds);
+        for (LONG row = 1; row < 3; ++row) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocString(c.label);
+            ds->SetValue(0, row, v);
+            VariantClear(&v);
+        }
+        ds->Release();
+        // Sized as the programs size a chart read from a file: its points, then its extent.
+        float w = c.width, h = c.height;
+        chart->SetWidth(PIXEL, &w);
+        chart->SetHeight(PIXEL, &h);
+        IOleObject* ole = As<IOleObject>(chart);
+        SIZEL extent{LONG(std::lround(c.width * 2540.0 / 72.0)), LONG(std::lround(c.height * 2540.0 / 72.0))};
+        ole->SetExtent(DVASPECT_CONTENT, &extent);
+        IQVChartAxis* axis = nullptr;
+        ASSERT_EQ(chart->get_CategoryAxis(&axis), S_OK);
+        axis->put_WorkbookScaling(1);
+        IQVChartAxis* values = nullptr;
+        chart->get_ValueAxis(&values);
+        values->put_WorkbookScaling(1);
+        values->Release();
+        CChart& model = *static_cast<CChart*>(chart);
+        CChartCategoryAxis& categories = *model.PlotAreaObject()->CategoryAxis();
+        ASSERT_TRUE(categories.Attributes());
+        categories.Attributes()->SetAttribute(kAttrTextAngle, 0x5A0000);
+        categories.Attributes()->SetAttribute(kAttrFontSize, 14);
+        categories.Attributes()->SetAttribute(kAttrLargestFontSize, 14);
+        axis->Release();
+        chart->Type(qvColumn, qvDefault);
+        ASSERT_FALSE(categories.Labels().empty());
+        const float foot = float(model.Extent().cy) * 0.028346456f;
+        EXPECT_NEAR(foot, c.height, 1.0f);
+        for (const auto& label : categories.Labels()) {
+            LONG_PTR angle = 0;
+            ASSERT_TRUE(label->Attributes());
+            label->Attributes()->GetAttribute1(kAttrTextAngle, &angle);
+            EXPECT_EQ(angle, 0x5A0000);
+            EXPECT_LE(label->bottom, foot + 0.5f);
+            EXPECT_GE(label->top, model.PlotAreaObject()->bottom - 1.0f);
+        }
+        // The plot keeps at least half the chart's height.
+        EXPECT_GE(model.PlotAreaObject()->bottom - model.PlotAreaObject()->top, 0.25f * c.height);
+        chart->Release();
+    }
+}

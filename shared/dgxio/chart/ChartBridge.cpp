@@ -34,6 +34,9 @@ namespace {
 // The chart's crossing rules (the type library's QVAxisCrosses).
 enum : LONG { kCrossesAutomatic = -4105, kCrossesCustom = -4114, kCrossesMaximum = 2, kCrossesMinimum = 4 };
 
+// The chart texts' angle attribute: degrees counter-clockwise in 16.16 fixed point.
+constexpr LONG kTextAngle = 395;
+
 // Plot-area chart kinds, in the order of the plot area's choice.
 enum PlotKind : std::uint32_t {
     kArea, kArea3D, kLine, kLine3D, kStock, kRadar, kScatter, kPie, kPie3D, kDoughnut, kBar, kBar3D, kOfPie,
@@ -970,6 +973,13 @@ void COOXMLChart::Context::ReadAxis(IQVChartAxis* axis, const Axis* e)
     if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
         axis->put_MinorTickMarks(tick(t));
     TextIn(axis, LookOf(e->get_txPr()));
+    // Category labels the part turns a quarter (reading up or down) stand upright, and the
+    // chart makes room for them under the plot.
+    if constexpr (!std::is_same_v<Axis, ch::C_CT_ValAx>)
+        if (const dml::C_CT_TextBody* tx = e->get_txPr(); tx && tx->get_bodyPr() && tx->get_bodyPr()->get_rot().has())
+            if (const std::int32_t rot = tx->get_bodyPr()->get_rot().value; rot == -5400000 || rot == 5400000)
+                if (Ref<IAttributeSet> set; (set.p = AttributesOf(axis)))
+                    set->SetAttribute(kTextAngle, 0x5A0000);
     // A title element without text of its own shows Office's automatic "Axis Title".
     const ch::C_CT_Title* titled = e->get_title();
     if (const std::u16string title = titled && !titled->get_tx() ? std::u16string(u"Axis Title") : TitleText(titled);

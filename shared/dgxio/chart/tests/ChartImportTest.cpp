@@ -1315,3 +1315,34 @@ TEST_F(ChartImport, WhatTheChartCannotShowIsNamed)
         EXPECT_EQ(leftOut, c.named);
     }
 }
+
+// Category labels the part turns a quarter (reading up or down) are turned upright on the chart's
+// category axis (its texts' angle, 90 degrees in 16.16); they were laid out across.
+TEST_F(ChartImport, CategoryLabelsTheFileTurnsAreTurnedUpright)
+{
+    auto plot = [](const std::string& txPr) {
+        return "<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/>"
+               "</c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + txPr +
+               "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>"
+               "<c:crossAx val=\"1\"/></c:valAx>";
+    };
+    auto turned = [](const char* rot) {
+        return std::string("<c:txPr><a:bodyPr rot=\"") + rot + "\" vert=\"horz\"/><a:lstStyle/><a:p><a:pPr><a:defRPr "
+               "sz=\"1400\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
+    };
+    constexpr LONG kTextAngle = 395;
+    const struct {
+        const char* name;
+        std::string txPr;
+        std::optional<LONG_PTR> angle;
+    } cases[] = {{"across", "", std::nullopt},
+                 {"up", turned("-5400000"), 0x5A0000},
+                 {"down", turned("5400000"), 0x5A0000},
+                 {"slanted", turned("-2700000"), std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read(plot(c.txPr), {});
+        const auto got = Attributes(Element(&IQVChart::get_CategoryAxis), {kTextAngle});
+        EXPECT_EQ(got.count(kTextAngle) ? std::optional<LONG_PTR>(got.at(kTextAngle)) : std::nullopt, c.angle);
+    }
+}
