@@ -246,6 +246,39 @@ int DocxImporter::Import()
     return result;
 }
 
+void DocxImporter::NoteSectionPageNumbers()
+{
+    // The text numbers its pages 1, 2, 3 and on in one count: a section's own number format
+    // and a count that starts anew are shown nowhere, which matters where page numbers print.
+    std::u16string formats, restarts;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const auto& p = sections[i].props;
+        const std::u16string n = qvwin::FromUtf8(std::to_string(i + 1));
+        constexpr std::uint32_t kDecimal = 1;
+        if (p.pageNumberFormat && *p.pageNumberFormat != kDecimal)
+            formats += (formats.empty() ? u"" : u", ") + n;
+        if (p.pageNumberStart && (i > 0 || *p.pageNumberStart != 1))
+            restarts += (restarts.empty() ? u"" : u", ") + n;
+    }
+    if (formats.empty() && restarts.empty())
+        return;
+    bool shown = false;
+    for (CTextBody* b : document->bodies)
+        for (int i = 0; b && !shown && i < b->fields.GetCount(); ++i)
+            if (const GField* f = b->fields[i])
+                shown = f->m_nKind == GField::PageNum || f->m_nKind == GField::TOCEntry || f->m_nKind == GField::TOCEntryTail;
+    if (!shown)
+        return;
+    std::u16string what;
+    if (!formats.empty())
+        what = u"the page-number format of section " + formats;
+    if (!restarts.empty())
+        what += (what.empty() ? u"" : u" and ") + std::u16string(u"the page count that starts anew in section ") + restarts;
+    what[0] = u'T';
+    objectsLeftOut.push_back(what + (formats.empty() || restarts.empty() ? u" was" : u" were") +
+                             u" left out: the pages are numbered 1, 2, 3 and on through the document.");
+}
+
 int DocxImporter::ImportDocument(A_CT_base* root)
 {
     auto* body = root->as<wml::C_CT_Document>()->get_body();
@@ -262,6 +295,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     ImportEndnotes();
     HideFirstPagePartsNotGiven();
     ResolveTocTargets();
+    NoteSectionPageNumbers();
     SortStackedDrawings();
     // The labels count once every list is in place.
     for (CTextBody* b : document->bodies)
@@ -633,7 +667,11 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         ++start0;
     GParaStyle format(0);
     format.m_nFirstIndent = {0, 1};
-    if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop)) {
+    // Word's default stops stand every half inch where the settings name no distance: a
+    // paragraph's own stops are followed by them too (a list number past its tab stop was
+    // followed by a tab of no width).
+    constexpr std::int32_t kWordDefaultTab = 720;
+    if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop > 0 ? defaultTabStop : kWordDefaultTab)) {
         // Word keeps widows and orphans off its pages unless the file turns that off.
         const auto& widows = state.formats.para.widowControl;
         format.m_nWidowControl = widows && !widows->On() ? 1 : 2;

@@ -450,6 +450,9 @@ private:
     bool cellsInMainText = false;
     int rubyGuidesLeftOut = 0;
     std::vector<std::u16string> objectsLeftOut;
+    // Notes the sections' page numbering the text cannot show (formats, restarts) in
+    // objectsLeftOut where the document prints page numbers.
+    void NoteSectionPageNumbers();
     struct PendingFrame {
         DocxFrameProps props;
         CTextBody* body = nullptr;

@@ -385,6 +385,10 @@ void ReadSectionProps(const A_CT_base* element, DocxSectionProps& out)
     }
     if (auto* t = s->get_titlePg())
         out.titlePg = !t->get_val().has() || t->get_val().value ? 1 : 0;
+    if (auto* n = s->get_pgNumType()) {
+        out.pageNumberFormat = Code(n->get_fmt());
+        out.pageNumberStart = Opt(n->get_start());
+    }
 }
 
 } // namespace docx

@@ -189,6 +189,9 @@ struct DocxSectionProps {
     std::vector<std::pair<std::int32_t, std::int32_t>> cols; // (w, space), twips; -1: absent
     bool hasColumns = false;
     BYTE titlePg = 0;
+    // pgNumType: the number format (its literal's place, decimal 1) and the first page's number.
+    std::optional<std::uint32_t> pageNumberFormat;
+    std::optional<std::int64_t> pageNumberStart;
 };
 
 // Every present member of source replaces the target's; on/off members toggle when toggle is set

@@ -1,0 +1,116 @@
+// Word documents whose layout settings the import carries to the text: the default tab stops
+// after a paragraph's own stops, the sections' page numbering the text cannot show.
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include "apps/qvwrite/docx/DocxImporter.h"
+#include "apps/qvwrite/formats/TabStops.h"
+
+#include <string>
+#include <vector>
+
+using namespace docxtest;
+
+namespace {
+
+std::string Styles(const std::string& headingPPr)
+{
+    return Wrap("styles", "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+                          "<w:numPr><w:numId w:val=\"1\"/></w:numPr>" + headingPPr + "</w:pPr></w:style>");
+}
+
+// One list level "SECTION %1" whose own paragraph properties are levelPPr.
+std::string Numbering(const std::string& levelPPr)
+{
+    return Wrap("numbering", "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                             "<w:numFmt w:val=\"decimal\"/><w:pStyle w:val=\"Heading1\"/><w:lvlText w:val=\"SECTION %1\"/>"
+                             "<w:lvlJc w:val=\"left\"/>" + levelPPr + "</w:lvl></w:abstractNum><w:num w:numId=\"1\">"
+                             "<w:abstractNumId w:val=\"0\"/></w:num>");
+}
+
+// The positions (0.1 mm) of a paragraph's stops past `after`, at most `count` of them.
+std::vector<int> StopsAfter(CTextBody* body, int para, int after, int count)
+{
+    std::vector<int> out;
+    const TabStops& stops = body->GetParaStyle(para).m_tabs;
+    for (int k = 0; k < TabStops::Count && int(out.size()) < count; ++k)
+        if (stops[k].pos != TabStops::Free && stops[k].pos > after)
+            out.push_back(stops[k].pos);
+    return out;
+}
+
+} // namespace
+
+// A paragraph's own tab stops (a list level's number stop) are followed by the default stops,
+// every half inch where the settings name no distance, else at their distance: a number that
+// ends past its own stop is followed by its tab to the next default stop ("SECTION 1" then
+// "Introduction" a tab further; they were joined by a tab of no width).
+TEST_F(Import, OwnTabStopsAreFollowedByTheDefaultStops)
+{
+    const std::string numberStop = "<w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"432\"/></w:tabs>"
+                                   "<w:ind w:left=\"432\" w:hanging=\"432\"/></w:pPr>";
+    const struct {
+        const char* name;
+        std::string settings, levelPPr;
+        std::vector<int> stops; // past the number stop (76 = 432 twips)
+    } cases[] = {
+        {"a number stop, no distance named", "", numberStop, {127, 254, 381}},
+        {"a number stop, a distance of a quarter inch", "<w:defaultTabStop w:val=\"360\"/>", numberStop, {126, 189, 252}},
+        {"no stop of its own", "", "<w:pPr><w:ind w:left=\"432\" w:hanging=\"432\"/></w:pPr>", {127, 254, 381}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageParts parts;
+        parts.document = "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Introduction</w:t></w:r></w:p>";
+        parts.related["styles"] = Styles("");
+        parts.related["numbering"] = Numbering(c.levelPPr);
+        if (!c.settings.empty())
+            parts.related["settings"] = Wrap("settings", c.settings);
+        Doc doc = OpenParts(parts);
+        CTextBody* body = doc->GetMainBody();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(StopsAfter(body, 0, 76, 3), c.stops);
+    }
+}
+
+// The text numbers its pages 1, 2, 3 and on in one count: a section's own number format (lower
+// roman) or a count that starts anew is named as left out where the document prints page
+// numbers (a footer's page field, a contents field's entries), so that the print ends with
+// status 1; a document that prints none names nothing. The numbers printed 3, 4, 6 where the
+// file's results read iv, v, 2, and the print ended with status 0.
+TEST_F(Import, SectionPageNumberingTheTextCannotShowIsNamed)
+{
+    auto sect = [](const std::string& pgNumType, bool last) {
+        const std::string props = "<w:footerReference w:type=\"default\" r:id=\"{footer1}\"/>" + pgNumType;
+        return last ? "<w:sectPr>" + props + "</w:sectPr>" : "<w:p><w:pPr><w:sectPr>" + props + "</w:sectPr></w:pPr></w:p>";
+    };
+    const std::string page = "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText>"
+                             "</w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r>"
+                             "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+    const std::string roman = "<w:pgNumType w:fmt=\"lowerRoman\"/>";
+    const std::string restart = "<w:pgNumType w:start=\"1\"/>";
+    const struct {
+        const char* name;
+        std::string first, second, footer;
+        std::vector<std::u16string> named;
+    } cases[] = {
+        {"plain numbers", "", "", page, {}},
+        {"the first section starts at 1", restart, "", page, {}},
+        {"roman numbers", roman, "", page,
+         {u"The page-number format of section 1 was left out: the pages are numbered 1, 2, 3 and on through the document."}},
+        {"a count that starts anew", roman, restart, page,
+         {u"The page-number format of section 1 and the page count that starts anew in section 2 were left out: the pages "
+          u"are numbered 1, 2, 3 and on through the document."}},
+        {"no page number printed", roman, restart, "<w:p><w:r><w:t>Footer</w:t></w:r></w:p>", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageParts parts;
+        parts.document = "<w:p><w:r><w:t>Front</w:t></w:r></w:p>" + sect(c.first, false) +
+                         "<w:p><w:r><w:t>Main</w:t></w:r></w:p>" + sect(c.second, true);
+        parts.headers["footer1"] = Wrap("ftr", c.footer);
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", parts).u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        EXPECT_EQ(importer.ObjectsLeftOut(), c.named);
+    }
+}
