@@ -246,6 +246,30 @@ int DocxImporter::Import()
     return result;
 }
 
+void DocxImporter::KeepToLineGrid(GParaStyle& format) const
+{
+    // A section's line grid (lines, lines and characters, characters) gives the main text's
+    // lines of automatic spacing a height of at least its pitch, that many pitches for wider
+    // spacing; a paragraph can keep off it, and lines of an exact or least height keep theirs.
+    if (sectionIndex < 0 || sectionIndex >= int(sections.size()))
+        return;
+    const auto& grid = sections[size_t(sectionIndex)].props;
+    constexpr std::uint32_t kNoGrid = 0;
+    if (!grid.gridType || *grid.gridType == kNoGrid || !grid.linePitch || *grid.linePitch <= 0 || *grid.linePitch > 31680)
+        return;
+    if (state.body != document->GetMainBody() && !(state.body && state.body->kind == CTextBody::CellBody && cellsInMainText))
+        return;
+    const auto& para = state.formats.para;
+    if (para.snapToGrid && !para.snapToGrid->On())
+        return;
+    if (para.spacing && para.spacing->lineRule && *para.spacing->lineRule != 0)
+        return;
+    const double lines = para.spacing && para.spacing->line ? std::max(0.0, double(*para.spacing->line) / 240.0) : 1.0;
+    format.m_nLineHeight = {docx::TwipsToMm10(std::int32_t(std::lround(double(*grid.linePitch) * lines))), 1};
+    format.m_nLineRule = 1;
+    format.m_bLineSpacingDefined = 1;
+}
+
 void DocxImporter::NoteSectionPageNumbers()
 {
     // The text numbers its pages 1, 2, 3 and on in one count: a section's own number format
@@ -254,7 +278,7 @@ void DocxImporter::NoteSectionPageNumbers()
     for (size_t i = 0; i < sections.size(); ++i) {
         const auto& p = sections[i].props;
         const std::u16string n = qvwin::FromUtf8(std::to_string(i + 1));
-        constexpr std::uint32_t kDecimal = 1;
+        constexpr std::uint32_t kDecimal = 0;
         if (p.pageNumberFormat && *p.pageNumberFormat != kDecimal)
             formats += (formats.empty() ? u"" : u", ") + n;
         if (p.pageNumberStart && (i > 0 || *p.pageNumberStart != 1))
@@ -671,7 +695,11 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     // paragraph's own stops are followed by them too (a list number past its tab stop was
     // followed by a tab of no width).
     constexpr std::int32_t kWordDefaultTab = 720;
-    if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop > 0 ? defaultTabStop : kWordDefaultTab)) {
+    // Indents in characters count the paragraph's font size (10 points where none is given).
+    const std::int32_t charTwips = state.formats.run.sz.value_or(20) * 10;
+    if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop > 0 ? defaultTabStop : kWordDefaultTab,
+                               charTwips)) {
+        KeepToLineGrid(format);
         // Word keeps widows and orphans off its pages unless the file turns that off.
         const auto& widows = state.formats.para.widowControl;
         format.m_nWidowControl = widows && !widows->On() ? 1 : 2;

@@ -453,6 +453,8 @@ private:
     // Notes the sections' page numbering the text cannot show (formats, restarts) in
     // objectsLeftOut where the document prints page numbers.
     void NoteSectionPageNumbers();
+    // The current section's line grid on a main-text paragraph's line height.
+    void KeepToLineGrid(GParaStyle& format) const;
     struct PendingFrame {
         DocxFrameProps props;
         CTextBody* body = nullptr;

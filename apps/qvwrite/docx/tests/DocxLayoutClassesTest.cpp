@@ -95,6 +95,7 @@ TEST_F(Import, SectionPageNumberingTheTextCannotShowIsNamed)
     } cases[] = {
         {"plain numbers", "", "", page, {}},
         {"the first section starts at 1", restart, "", page, {}},
+        {"decimal numbers named", "<w:pgNumType w:fmt=\"decimal\"/>", "", page, {}},
         {"roman numbers", roman, "", page,
          {u"The page-number format of section 1 was left out: the pages are numbered 1, 2, 3 and on through the document."}},
         {"a count that starts anew", roman, restart, page,
@@ -112,5 +113,70 @@ TEST_F(Import, SectionPageNumberingTheTextCannotShowIsNamed)
         DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", parts).u16string());
         ASSERT_EQ(importer.Import(), DocxImporter::Imported);
         EXPECT_EQ(importer.ObjectsLeftOut(), c.named);
+    }
+}
+
+// A section's line grid (docGrid of type lines) gives the main text's lines of automatic
+// spacing at least its pitch, that many pitches for wider spacing: a paragraph that keeps off
+// the grid, lines of an exact height and a section without a grid type keep theirs. The pitch
+// was ignored (8 pages where Word and LibreOffice print 10).
+TEST_F(Import, TheSectionsLineGridSetsTheLinesHeight)
+{
+    const struct {
+        const char* name;
+        std::string grid, pPr;
+        int height, rule; // the paragraph's least or exact height (0.1 mm) and its rule (0 none given)
+    } cases[] = {
+        {"on the grid", "<w:docGrid w:type=\"lines\" w:linePitch=\"360\"/>", "", 63, 1},
+        {"one and a half lines", "<w:docGrid w:type=\"lines\" w:linePitch=\"360\"/>",
+         "<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>", 95, 1},
+        {"lines and characters", "<w:docGrid w:type=\"linesAndChars\" w:linePitch=\"312\" w:charSpace=\"0\"/>", "", 55, 1},
+        {"kept off the grid", "<w:docGrid w:type=\"lines\" w:linePitch=\"360\"/>", "<w:snapToGrid w:val=\"0\"/>", 0, 0},
+        {"an exact height", "<w:docGrid w:type=\"lines\" w:linePitch=\"360\"/>",
+         "<w:spacing w:line=\"200\" w:lineRule=\"exact\"/>", 35, 2},
+        {"no grid type", "<w:docGrid w:linePitch=\"360\"/>", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageParts parts;
+        parts.document = "<w:p><w:pPr>" + c.pPr + "</w:pPr><w:r><w:t>Text</w:t></w:r></w:p><w:sectPr>" + c.grid + "</w:sectPr>";
+        Doc doc = OpenParts(parts);
+        const GParaStyle& f = doc->GetMainBody()->GetParaStyle(0);
+        EXPECT_EQ(f.m_nLineHeight.value, c.height);
+        EXPECT_EQ(f.m_nLineRule, c.rule);
+    }
+}
+
+// Indents given in hundredths of a character (as East Asian documents with a line grid give
+// them) count the paragraph's font size a character and win over the same indent in twips; a
+// character count of 0 leaves the twips. A hanging indent in characters was dropped with its twips
+// too, so the paragraph's first line started at its left indent.
+TEST_F(Import, IndentsInCharactersCountTheFontSize)
+{
+    const struct {
+        const char* name;
+        std::string ind, size;
+        int left, first; // 0.1 mm
+    } cases[] = {
+        {"hanging in characters", "<w:ind w:leftChars=\"400\" w:left=\"840\" w:hangingChars=\"200\" w:hanging=\"420\"/>",
+         "21", 148, 74},
+        {"characters win over twips", "<w:ind w:leftChars=\"200\" w:left=\"100\" w:hangingChars=\"100\" w:hanging=\"50\"/>",
+         "24", 85, 43},
+        {"no characters, twips", "<w:ind w:left=\"720\" w:hangingChars=\"0\" w:hanging=\"360\"/>", "24", 127, 64},
+        {"a first line in characters", "<w:ind w:firstLineChars=\"200\" w:firstLine=\"100\"/>", "24", 0, 85},
+        {"no font size: ten points", "<w:ind w:hangingChars=\"100\" w:left=\"400\"/>", "", 71, 36},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageParts parts;
+        const std::string rPr = c.size.empty() ? "" : "<w:rPr><w:sz w:val=\"" + c.size + "\"/></w:rPr>";
+        parts.document = "<w:p><w:pPr>" + c.ind + rPr + "</w:pPr><w:r>" + rPr + "<w:t>Text</w:t></w:r></w:p>";
+        if (!c.size.empty())
+            parts.related["styles"] = Wrap("styles", "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"" + c.size +
+                                                         "\"/></w:rPr></w:rPrDefault></w:docDefaults>");
+        Doc doc = OpenParts(parts);
+        const GParaStyle& f = doc->GetMainBody()->GetParaStyle(0);
+        EXPECT_EQ(f.m_nLeftIndent.value, c.left);
+        EXPECT_EQ(f.m_nFirstIndent.value, c.first);
     }
 }
