@@ -1,9 +1,11 @@
 // Word documents whose layout settings the import carries to the text: the default tab stops
 // after a paragraph's own stops, the sections' page numbering the text cannot show.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/LayoutDump.h"
 
 #include "apps/qvwrite/docx/DocxImporter.h"
 #include "apps/qvwrite/formats/TabStops.h"
+#include "apps/qvwrite/text/Frame.h"
 
 #include <string>
 #include <vector>
@@ -178,5 +180,49 @@ TEST_F(Import, IndentsInCharactersCountTheFontSize)
         const GParaStyle& f = doc->GetMainBody()->GetParaStyle(0);
         EXPECT_EQ(f.m_nLeftIndent.value, c.left);
         EXPECT_EQ(f.m_nFirstIndent.value, c.first);
+    }
+}
+
+namespace {
+
+std::string TestFontPara(const std::string& text, const std::string& before = "")
+{
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/><w:sz w:val=\"20\"/></w:rPr>";
+    return "<w:p><w:pPr>" + rPr + "</w:pPr>" + before + "<w:r>" + rPr + "<w:t xml:space=\"preserve\">" + text +
+           "</w:t></w:r></w:p>";
+}
+
+} // namespace
+
+// A floating VML text box placed above its paragraph by a negative offset (no reference named:
+// the paragraph's), its text kept off its sides (topAndBottom): the lines of its paragraph and
+// after it that it reaches down into move below it. They were set under the box (only a line
+// the box's top fell inside moved).
+TEST_F(LayoutImport, LinesABoxReachesFromAboveMoveBelowIt)
+{
+    const std::string box =
+        "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\" "
+        "type=\"#_x0000_t202\" style=\"position:absolute;margin-left:0;margin-top:-36pt;width:144pt;height:72pt;"
+        "z-index:1\"><v:textbox><w:txbxContent>" + TestFontPara("Box") + "</w:txbxContent></v:textbox>"
+        "<w10:wrap type=\"topAndBottom\"/></v:shape></w:pict></w:r>";
+    const std::string body = TestFontPara("The first line") + TestFontPara("the second line") +
+                             TestFontPara("the third line") + TestFontPara("Anchor line", box) + TestFontPara("After") +
+                             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\"/></w:sectPr>";
+    Doc doc(new CWDocument);
+    ASSERT_TRUE(doc->OnOpenDocument(WritePackage(dir / "box.docx", PackageParts{body, {}, {}}).u16string().c_str()));
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+    RECT frame{};
+    main->anchoredFrames[0]->GetPageRect(-1, frame, FALSE);
+    const int bottom = frame.bottom - 254; // from the text's top
+    ASSERT_GT(bottom, 0);
+    for (int l = 0; l + 1 < main->lines.GetCount(); ++l) {
+        const LineRecord& line = main->lines[l];
+        const std::string text = DumpChars(main, line.start, main->lines[l + 1].start);
+        if (text.find("Anchor") == std::string::npos && text.find("After") == std::string::npos)
+            continue;
+        // The letters (from the baseline less the face's ascent) stand below the box.
+        EXPECT_GE(line.top + line.baseline - 28, bottom) << text;
     }
 }
