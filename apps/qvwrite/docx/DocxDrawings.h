@@ -97,6 +97,9 @@ xmlbind::impl::A_CT_base* LoneVmlGroup(xmlbind::impl::A_CT_base* pict);
 // What a v:group's, v:shape's or v:rect's style and wrap say of its placement; null for anything
 // else or an element without a style.
 std::unique_ptr<FileWrap> KeptVmlPlacementOf(xmlbind::impl::A_CT_base* element);
+// Whether a VML group stands in the line (its style places it neither absolutely nor
+// relatively); false for anything else.
+bool VmlGroupInLine(xmlbind::impl::A_CT_base* element);
 
 // The same for the VML shapes that show a picture (the fallback other writers give for drawings
 // that need newer markup): the style gives the size and, when absolute, the place.

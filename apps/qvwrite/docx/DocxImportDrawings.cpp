@@ -163,7 +163,7 @@ void DocxImporter::KeepCellParagraphTops()
     }
 }
 
-void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept)
+void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept, bool inLine)
 {
     const qvo::ctx::c_ctx c = document->context;
     qvo::TPtr<IMP_page_group> page;
@@ -194,7 +194,7 @@ void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std:
     CTextBody* body = first->body;
     // A floating group wraps as its own placement says: a VML group's members name no wrap, and
     // the text runs under a group whose wrap names none either.
-    INT mode = first->mode;
+    INT mode = inLine ? INT(CWPlaceHolder::InLine) : first->mode;
     if (kept && mode != CWPlaceHolder::InLine)
         mode = kept->kind >= 1 && kept->kind <= 3 ? CWPlaceHolder::FloatingWrapped
                : kept->kind == 4                  ? CWPlaceHolder::FloatingFree
@@ -709,7 +709,7 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
         if (group && DrawingObjects() == before && docx::PlaceVmlGroupRoom(group, *drawingSite))
             return placed + 1;
         if (group)
-            GroupNewDrawings(before, std::move(kept));
+            GroupNewDrawings(before, std::move(kept), docx::VmlGroupInLine(group));
         return placed;
     }
     // Newer shapes without a VML fallback (the reader takes the fallback where there is one).

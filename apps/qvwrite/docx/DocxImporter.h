@@ -173,7 +173,8 @@ private:
     // The drawing objects made since before become one group object anchored where the first
     // was, keeping kept; nothing changes for fewer than two, for members of kinds a saved group
     // cannot hold (pictures ...) or when they lie on two pages.
-    void GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept);
+    // inLine: the group stands in the line (its members float, placed from its character).
+    void GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept, bool inLine = false);
     // Objects the w:drawing e made since before keep what its placement says beyond them.
     void KeepPlacements(const std::set<qvo::I_entity*>& before, xmlbind::impl::A_CT_base* e);
     // Floating objects of the current cell measured from their paragraph or line keep the
