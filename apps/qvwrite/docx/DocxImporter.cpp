@@ -320,6 +320,13 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     HideFirstPagePartsNotGiven();
     ResolveTocTargets();
     NoteSectionPageNumbers();
+    if (cellBoxObjectsLeftOut > 0) {
+        const std::u16string n = qvwin::FromUtf8(std::to_string(cellBoxObjectsLeftOut));
+        objectsLeftOut.push_back(n + (cellBoxObjectsLeftOut == 1 ? u" drawing" : u" drawings") +
+                                 u" inside text boxes of table cells (shapes, text boxes, charts or objects) " +
+                                 (cellBoxObjectsLeftOut == 1 ? u"was" : u"were") +
+                                 u" left out: a table cell's text box holds its words and pictures only.");
+    }
     SortStackedDrawings();
     // The labels count once every list is in place.
     for (CTextBody* b : document->bodies)
@@ -376,8 +383,9 @@ void DocxImporter::ImportChild(A_CT_base* child, std::u16string_view local)
         static constexpr std::u16string_view kNoWords[] = {u"drawing", u"pict", u"object", u"footnoteReference",
                                                            u"endnoteReference"};
         if (std::find(std::begin(kNoWords), std::end(kNoWords), local) != std::end(kNoWords)) {
-            if (boxPictures && (local == u"drawing" || local == u"pict"))
-                NoteBoxPicture(child);
+            // A cell's text box holds its words and pictures: anything else drawn in it is named.
+            if ((local == u"drawing" || local == u"pict" || local == u"object") && !NoteBoxPicture(child))
+                ++cellBoxObjectsLeftOut;
             return;
         }
         if (local == u"tbl" || local == u"tr" || local == u"tc") {

@@ -446,7 +446,10 @@ private:
     double boxTextWidth = 0;
     // A picture met among a box's words: noted at its place in the words, which make room below
     // it for its height when it stands in the line.
-    void NoteBoxPicture(xmlbind::impl::A_CT_base* e);
+    // False for anything but a picture (or with no box being read), which is left out.
+    bool NoteBoxPicture(xmlbind::impl::A_CT_base* e);
+    // Drawings other than pictures met in the text of a table cell's text box: left out.
+    int cellBoxObjectsLeftOut = 0;
     // The cells being read belong to a table that stands in the main text (not in a frame).
     bool cellsInMainText = false;
     int rubyGuidesLeftOut = 0;

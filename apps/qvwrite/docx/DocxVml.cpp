@@ -1332,6 +1332,11 @@ bool PlaceVmlGroupRoom(A_CT_base* element, CQVWordImpExSite& site)
         else if (name == u"height")
             height = VmlTwips(value);
     }
+    return PlaceInLineRoom(width, height, site);
+}
+
+bool PlaceInLineRoom(double width, double height, CQVWordImpExSite& site)
+{
     if (!(width > 0 && height > 0 && width <= 0x3FFFFFF && height <= 0x3FFFFFF))
         return false;
     CQVDrItem item;

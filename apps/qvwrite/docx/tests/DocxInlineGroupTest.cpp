@@ -58,3 +58,39 @@ TEST_F(DocxShapes, MembersOfAGroupInTheLineKeepTheirPlaces)
         EXPECT_NEAR(shapes[1].rect.y0, shapes[0].rect.y0, 0.02 * first);
     }
 }
+
+// The same canvas in DrawingML alone (wpc:wpc in the line, no VML fallback): its members keep
+// their offsets from the canvas's corner and stand in the line as one group (they stood in the
+// line one after the other, pressed together).
+TEST_F(DocxShapes, MembersOfACanvasInTheLineKeepTheirPlaces)
+{
+    auto wsp = [](const char* prst, int x, int size) {
+        const std::string emu = std::to_string(size * 12700);
+        return std::string("<wps:wsp><wps:cNvPr id=\"2\" name=\"s\"/><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"") +
+               std::to_string(x * 12700) + "\" y=\"0\"/><a:ext cx=\"" + emu + "\" cy=\"" + emu + "\"/></a:xfrm>"
+               "<a:prstGeom prst=\"" + prst + "\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"4472C4\"/>"
+               "</a:solidFill></wps:spPr><wps:bodyPr/></wps:wsp>";
+    };
+    const std::string canvas =
+        "<w:r><w:drawing><wp:inline " + kWpsNs + "><wp:extent cx=\"1016000\" cy=\"254000\"/><wp:docPr id=\"1\" name=\"c\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\">"
+        "<wpc:wpc xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\"><wpc:bg/><wpc:whole/>" +
+        wsp("ellipse", 0, 20) + wsp("rect", 30, 10) + "</wpc:wpc></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    PackageParts parts;
+    parts.document = Para(canvas + TextRun("Title after the canvas")) + Para(TextRun("Next"));
+    Doc doc = OpenParts(parts);
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    const double first = shapes[0].rect.x1 - shapes[0].rect.x0;
+    ASSERT_GT(first, 0);
+    EXPECT_NEAR((shapes[1].rect.x1 - shapes[1].rect.x0) / first, 0.5, 0.02);
+    EXPECT_NEAR((shapes[1].rect.x0 - shapes[0].rect.x0) / first, 1.5, 0.02);
+    // One object in the line: the members are a group's.
+    int inLine = 0;
+    for (auto& [key, group] : doc->pageGroups)
+        for (auto& o : group->Objects())
+            if (CWPlaceHolder* h = CWPlaceHolder::FromEntity(qvo::query<qvo::I_entity>(o)); h && h->mode == CWPlaceHolder::InLine)
+                ++inLine;
+    EXPECT_EQ(inLine, 1);
+}

@@ -226,3 +226,41 @@ TEST_F(LayoutImport, LinesABoxReachesFromAboveMoveBelowIt)
         EXPECT_GE(line.top + line.baseline - 28, bottom) << text;
     }
 }
+
+// A table cell's text box holds its words and pictures: a shape or another text box drawn in it
+// is named as left out (it was dropped without a word, and the print ended with status 0); a box
+// of words alone names nothing.
+TEST_F(Import, DrawingsInACellsTextBoxAreNamedAsLeftOut)
+{
+    auto cellBox = [](const std::string& inside) {
+        return "<w:tbl><w:tblGrid><w:gridCol w:w=\"4500\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:pict>"
+               "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" type=\"#_x0000_t202\" style=\"position:absolute;"
+               "margin-left:10pt;margin-top:5pt;width:150pt;height:60pt\"><v:textbox><w:txbxContent><w:p>" + inside +
+               "<w:r><w:t>Words</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p></w:tc></w:tr></w:tbl>"
+               "<w:p/>";
+    };
+    const std::string shape = "<w:r><w:pict><v:rect xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"position:absolute;"
+                              "width:40pt;height:20pt\" fillcolor=\"red\"/></w:pict></w:r>";
+    const struct {
+        const char* name;
+        std::string body;
+        std::vector<std::u16string> named;
+    } cases[] = {
+        {"words alone", cellBox(""), {}},
+        {"a shape in the box", cellBox(shape),
+         {u"1 drawing inside text boxes of table cells (shapes, text boxes, charts or objects) was left out: a table "
+          u"cell's text box holds its words and pictures only."}},
+        {"two shapes", cellBox(shape + shape),
+         {u"2 drawings inside text boxes of table cells (shapes, text boxes, charts or objects) were left out: a table "
+          u"cell's text box holds its words and pictures only."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageParts parts;
+        parts.document = c.body;
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", parts).u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        EXPECT_EQ(importer.ObjectsLeftOut(), c.named);
+    }
+}
