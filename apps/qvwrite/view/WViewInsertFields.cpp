@@ -127,8 +127,10 @@ void CWView::OnInsertSymbol()
         body->DeleteRange(start, end, TRUE);
     }
     start = std::clamp(start, 0, body->GetTextLength() - 3);
-    // Typing after the symbol goes on in the format the text had before it.
-    const GFontStyle typing = body->GetFontStyleAt(start);
+    // Typing after the symbol goes on in the format the text had before it: the letter before
+    // the caret's, as typing takes it, unless the caret starts its paragraph.
+    const bool afterLetter = start > 0 && body->GetCharAt(start - 1) != 13 && body->GetCharAt(start - 1) != 12;
+    const GFontStyle typing = body->GetFontStyleAt(afterLetter ? start - 1 : start);
     body->ClearSelection();
     LastSymbolFont() = CString(font.lfFaceName);
     const int before = body->GetTextLength();
