@@ -264,3 +264,44 @@ TEST_F(Import, DrawingsInACellsTextBoxAreNamedAsLeftOut)
         EXPECT_EQ(importer.ObjectsLeftOut(), c.named);
     }
 }
+
+// A picture whose relationship names no part of the package (or names none at all) cannot be
+// drawn: it is named as left out, once for all such pictures (it was dropped without a word and
+// the print ended with status 0). A picture whose part is there names nothing.
+TEST_F(Import, PicturesWithoutTheirPartAreNamedAsLeftOut)
+{
+    auto drawing = [](const std::string& id) {
+        return "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+               "wordprocessingDrawing\"><wp:extent cx=\"914400\" cy=\"457200\"/><wp:docPr id=\"1\" name=\"p\"/>"
+               "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+               "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic xmlns:pic=\"http://schemas."
+               "openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/>"
+               "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
+               "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm>"
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+               "</wp:inline></w:drawing></w:r></w:p>";
+    };
+    const std::string vml = "<w:p><w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:40pt;"
+                            "height:20pt\"><v:imagedata r:id=\"rId99\"/></v:shape></w:pict></w:r></w:p>";
+    const struct {
+        const char* name;
+        std::string body;
+        std::vector<std::u16string> named;
+    } cases[] = {
+        {"a picture whose part is there", drawing("{pic}"), {}},
+        {"a DrawingML picture without its part", drawing("rId99"),
+         {u"1 picture was left out: the package holds no part for it."}},
+        {"a VML picture without its part", vml, {u"1 picture was left out: the package holds no part for it."}},
+        {"both", drawing("rId99") + vml, {u"2 pictures were left out: the package holds no part for them."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageParts parts;
+        parts.document = c.body + "<w:p/>";
+        parts.headers["pic"] = "<x/>";
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", parts).u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        EXPECT_EQ(importer.ObjectsLeftOut(), c.named);
+    }
+}
