@@ -14,8 +14,10 @@ bin=$(cd "${1:?usage: fidelity-test.sh <bin folder> [memory cap in MB]}" && pwd)
 # A sanitizer build reserves terabytes of shadow address space: it runs without the cap (0).
 memory=${2:-8192}
 
-# The word check's readers and comparison, on files made there (no outside program needed).
+# The word check's readers and comparison, on files made there (no outside program needed), and
+# the object check's beside it.
 /usr/bin/python3 "$root/tools/fidelity-words-test.py" || exit 1
+/usr/bin/python3 "$root/tools/fidelity-objects-test.py" || exit 1
 
 for tool in /usr/bin/soffice /usr/bin/pdftoppm /usr/bin/pdftotext /usr/bin/pdfinfo /usr/bin/python3; do
   if [ ! -x "$tool" ]; then

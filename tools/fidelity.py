@@ -1272,6 +1272,8 @@ def words_one(path, label, args, out_dir, work):
             with open(os.path.join(out_dir, "logs", safe + ".stderr"), "w", encoding="utf-8") as f:
                 f.write(ours["stderr"])
         shutil.rmtree(ours.get("box", ""), ignore_errors=True)
+    stderr_text = ours.get("stderr", "") if not args.ours else _read_text(
+        os.path.join(os.path.dirname(args.ours.rstrip("/")), "logs", safe + ".stderr"))
     m = re.match(r"exit (\d+)", meta.get("reason") or "")
     row["exit"] = m.group(1) if m else ("0" if meta.get("status") == "ok" else "")
     row["reason"] = meta.get("reason") or ""
@@ -1291,7 +1293,9 @@ def words_one(path, label, args, out_dir, work):
         row["reason"] = "; ".join(x for x in (got["error"], row["reason"]) if x)
         return row
     items = [tuple(p) for p in got["items"]]
-    loss = fidelity_words.conserve(items, pdf_text(pdf) if pdf else "", pdf_text(pdf, raw=True) if pdf else "")
+    text = pdf_text(pdf) if pdf else ""
+    objects_one(path, pdf, pages, text, row, args, stderr_text)
+    loss = fidelity_words.conserve(items, text, pdf_text(pdf, raw=True) if pdf else "")
     row["words_file"] = loss.total
     if not pdf:
         row["status"] = "not-printed"
@@ -1306,6 +1310,45 @@ def words_one(path, label, args, out_dir, work):
     row["where"] = ", ".join("%s %d" % kv for kv in parts[:6]) + (", ..." if len(parts) > 6 else "")
     row["missing_words"] = loss.shown()
     return row
+
+
+def _read_text(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def objects_one(path, pdf, pages, text, row, args, stderr_text):
+    """The object check's columns of a word check row (see tools/fidelity_objects.py): the file's
+    objects against our print's images and drawings. A reader that fails leaves them empty."""
+    import fidelity_objects
+    here = os.path.dirname(os.path.abspath(__file__))
+    code, out, _, _ = run_limited([sys.executable, os.path.join(here, "fidelity_objects.py"), "--extract", path,
+                                   str(pages or "")], args.timeout, memory_mb=4096)
+    try:
+        got = json.loads(out.decode("utf-8")) if code == 0 else {}
+    except ValueError:
+        got = {}
+    if got.get("objects") is None:
+        return
+    objs = [fidelity_objects.Obj(*o) for o in got["objects"]]
+    records = None
+    if pdf:
+        code, out, _, _ = run_limited([sys.executable, os.path.join(here, "fidelity_objects.py"), "--print", pdf],
+                                      args.timeout, memory_mb=8192)
+        try:
+            printed = json.loads(out.decode("utf-8")) if code == 0 else {"error": "the print's reader failed"}
+        except ValueError:
+            printed = {"error": "the print's reader wrote no result"}
+        if "error" in printed:
+            return
+        records = printed["pages"]
+    outcome = fidelity_objects.compare(objs, records, text)
+    # a print that ended with status 1 said on standard error what it left out
+    told = row.get("exit") == "1" and bool(stderr_text.strip())
+    fidelity_objects.object_row(row, outcome, told)
 
 
 def words_report(args, files):
@@ -1387,7 +1430,10 @@ def words_report(args, files):
     for s_ in summary:
         print("%-6s files %d, printed %d, with losses %d (noted %d, unexplained %d)" % (
             s_[0], s_[1], s_[2], s_[5], s_[6], s_[7]))
-    print("report: %s/words-report.txt" % out_dir)
+    import fidelity_objects
+    for line in fidelity_objects.write_report(rows, out_dir, args.title or " ".join(args.paths), ours_line):
+        print(line)
+    print("report: %s/words-report.txt, %s/objects-report.txt" % (out_dir, out_dir))
     return 0
 
 

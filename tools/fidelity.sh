@@ -22,7 +22,12 @@
 #                      words-report.txt lists the files that lose words, worst first, with the
 #                      words missing and where they were; words.tsv; ours/ (--ours DIR takes the
 #                      prints from such a folder). A note starting "words:" gives the reason
-#                      a file's words are rightly not printed
+#                      a file's words are rightly not printed. Beside it the object check
+#                      (tools/fidelity_objects.py): the pictures, charts, shapes, groups, canvases,
+#                      controls and icons each .docx, .xlsx and .pptx holds against our print's
+#                      images and drawings; objects-report.txt lists the files whose print holds
+#                      fewer, with each object's kind and where it stands, those whose print ended
+#                      with status 1 (naming on standard error what it left out) last; objects.tsv
 #   bash tools/fidelity.sh --score OURS.pdf THEIRS.pdf [--out DIR]
 #                      the figures of one pair of PDFs (and their picture under DIR/pages)
 #   bash tools/fidelity.sh --diff OLD_REPORT NEW_REPORT [--classes FILE]

@@ -605,6 +605,31 @@ def _field_type(instr):
     return m.group(1).upper()
 
 
+def printed_headers(body, settings, pages=None):
+    """(kind, relationship id) of the headers and footers some page prints, in the sections'
+    order; pages: how many pages our print has (a one-page document prints no even-page
+    header)."""
+    even = settings is not None and _on(settings.find("{%s}evenAndOddHeaders" % W), None)
+    sects = list(body.iter("{%s}sectPr" % W))
+    used, current = [], {}
+    for sect in sects:
+        for ref in list(sect.findall("{%s}headerReference" % W)) + list(sect.findall("{%s}footerReference" % W)):
+            kind = "header" if ref.tag.endswith("headerReference") else "footer"
+            current[(kind, ref.get("{%s}type" % W, "default"))] = ref.get("{%s}id" % R)
+        title = _on(sect.find("{%s}titlePg" % W), None)
+        one_page = pages == 1 and len(sects) == 1
+        for (kind, typ), rid in current.items():
+            if typ == "first" and not title:
+                continue
+            if typ == "even" and (not even or one_page):
+                continue
+            if typ == "default" and one_page and title:
+                continue
+            if (kind, rid) not in used:
+                used.append((kind, rid))
+    return used
+
+
 def docx_items(path, pages=None):
     """(where, text) of a Word document; pages: how many pages our print has (a one-page
     document prints no even-page header)."""
@@ -634,25 +659,7 @@ def docx_items(path, pages=None):
         walker.walk(body, "body", None, None)
         items = walker.items
 
-        even = settings is not None and _on(settings.find("{%s}evenAndOddHeaders" % W), None)
-        sects = list(body.iter("{%s}sectPr" % W))
-        used, current = [], {}
-        for sect in sects:
-            for ref in list(sect.findall("{%s}headerReference" % W)) + list(sect.findall("{%s}footerReference" % W)):
-                kind = "header" if ref.tag.endswith("headerReference") else "footer"
-                current[(kind, ref.get("{%s}type" % W, "default"))] = ref.get("{%s}id" % R)
-            title = _on(sect.find("{%s}titlePg" % W), None)
-            one_page = pages == 1 and len(sects) == 1
-            for (kind, typ), rid in current.items():
-                if typ == "first" and not title:
-                    continue
-                if typ == "even" and (not even or one_page):
-                    continue
-                if typ == "default" and one_page and title:
-                    continue
-                if (kind, rid) not in used:
-                    used.append((kind, rid))
-        for kind, rid in used:
+        for kind, rid in printed_headers(body, settings, pages):
             if rid not in rels:
                 continue
             root = _xml(z, rels[rid][1])

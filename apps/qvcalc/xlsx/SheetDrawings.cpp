@@ -519,6 +519,14 @@ bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet, co
                             body ? body->typeface : std::u16string());
         ok = bridge.import_chart();
         chart->Release();
+        std::string unshown;
+        for (const std::string& what : bridge.left_out())
+            unshown += (unshown.empty() ? "" : "; ") + what;
+        if (!ok)
+            NoteObjectLeftOut(r, "A chart", sheet, rel->target_part(),
+                              unshown.empty() ? std::string("it holds no chart the chart server can show") : unshown);
+        else if (!unshown.empty())
+            NoteObjectLeftOut(r, "Part of a chart", sheet, rel->target_part(), unshown);
     }
     if (!ok && object)
         stub->remove(c, query<qvo::I_base_object>(object));

@@ -979,10 +979,18 @@ CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, 
                        : nullptr;
     IQVChart* chart = object ? object->Chart() : nullptr;
     CPOOXMLChart bridge(space, io, currentColours, currentFonts ? currentFonts->minor : std::u16string());
-    if (!chart || !bridge.Import(chart)) {
+    std::string unshown;
+    const bool read = chart && bridge.Import(chart);
+    for (const std::string& what : bridge.left_out())
+        unshown += (unshown.empty() ? "" : "; ") + what;
+    if (!read) {
         holder->RemoveWithUndo();
+        if (chart)
+            NoteLeftOut("a chart", target, unshown.empty() ? std::string("it holds no chart the chart server can show") : unshown);
         return nullptr;
     }
+    if (!unshown.empty())
+        NoteLeftOut("part of a chart", target, unshown);
     ReadChartAreaPicture(space, target, chart);
     // Sized after the part is read: the chart lays itself out anew for its size, with the
     // part's text sizes known (laid out before, its labels' room was that of the default size).

@@ -13,6 +13,7 @@
 #include "libs/qvow/zoo/OleObject.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/Locale.h"
+#include "platform/win/Utf.h"
 #include "platform/com/OleAuto.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "shared/dgxio/chart/ChartData.h"
@@ -130,13 +131,34 @@ ch::C_CT_NumDataSource* CWOOXMLChart::series_sizes(IQVChartSeries* series)
 
 GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, DocxPackageReader& package,
                               pkgzip::Part* part, std::u16string_view id, const DocxChartPlacement& placement,
-                              const docx::ThemeColorMap& theme, std::u16string_view face)
+                              const docx::ThemeColorMap& theme, std::u16string_view face,
+                              std::vector<std::u16string>* leftOut)
 {
     pkgzip::Part* target = nullptr;
     auto* space = static_cast<ch::C_CT_ChartSpace*>(
         package.LoadRelated(part, id, ch::C_CT_ChartSpace::k_type_id, &target));
-    if (!space || !space->as<ch::C_CT_ChartSpace>())
+    // "the chart /word/charts/chart1.xml", or the relationship that names no readable part
+    auto named = [&]() {
+        return target ? u"the chart " + std::u16string(target->name().str())
+                      : u"a chart (the relationship " + std::u16string(id) + u" of " +
+                            (part ? std::u16string(part->name().str()) : std::u16string(u"the document")) + u")";
+    };
+    auto note = [&](std::u16string line) {
+        if (!line.empty() && line[0] >= u'a' && line[0] <= u'z')
+            line[0] = char16_t(line[0] - u'a' + u'A');
+        if (leftOut && leftOut->size() < 1000)
+            leftOut->push_back(std::move(line));
+    };
+    auto reasons = [](const std::vector<std::string>& phrases) {
+        std::string joined;
+        for (const std::string& p : phrases)
+            joined += (joined.empty() ? "" : "; ") + p;
+        return qvwin::FromUtf8(joined);
+    };
+    if (!space || !space->as<ch::C_CT_ChartSpace>()) {
+        note(named() + u" was left out: its part could not be read.");
         return nullptr;
+    }
     auto* item = new qvo::zoo::ole::IMP_client_item(&document);
     IQVChart* chart = nullptr;
     if (!item->create_stored_item_embed(CLSID_QVChart, nullptr) || !item->com_object() ||
@@ -161,8 +183,13 @@ GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, Do
     chart->Release();
     if (!loaded) {
         item->destroy();
+        note(named() + u" was left out: " +
+             (bridge.left_out().empty() ? std::u16string(u"it holds no chart the chart server can show")
+                                        : reasons(bridge.left_out())) + u".");
         return nullptr;
     }
+    if (!bridge.left_out().empty())
+        note(u"Part of " + named() + u" was left out: " + reasons(bridge.left_out()) + u".");
     item->set_extent_pt({width, height});
     const double w = double(width) * 254.0 / 72.0, h = double(height) * 254.0 / 72.0;
     const double x = placement.inLine ? 0.0 : placement.x, y = placement.inLine ? 0.0 : placement.y;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 class CTextBody;
@@ -70,10 +71,13 @@ struct DocxChartPlacement {
 // size and places it at pos of body. Null when the relationship or part is missing, the part does
 // not load, the chart server is not there or the part holds no chart it can show; nothing is
 // placed then. The part's scheme colours take the document theme's colours, and its texts the
-// theme's body font (face; empty: the chart server's) where they name none.
+// theme's body font (face; empty: the chart server's) where they name none. leftOut, when given,
+// gets a line for a chart that was not placed (why) and one for what of a placed chart its
+// drawing cannot show.
 GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, DocxPackageReader& package,
                               pkgzip::Part* part, std::u16string_view id, const DocxChartPlacement& placement,
-                              const docx::ThemeColorMap& theme, std::u16string_view face = {});
+                              const docx::ThemeColorMap& theme, std::u16string_view face = {},
+                              std::vector<std::u16string>* leftOut = nullptr);
 
 // The chart of an anchored drawing object, with a reference; null when it embeds none.
 IQVChart* DocxChartOf(CWDocument& document, const GFieldAnchor* anchor);

@@ -271,24 +271,40 @@ std::u16string NormalizeFaceName(std::u16string_view name)
     return found;
 }
 
-bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab)
+bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab, std::int32_t charTwips)
 {
     if (props.ind) {
         const DocxIndent& ind = *props.ind;
         const bool mirror = props.mirrorIndents && props.mirrorIndents->On();
+        // An indent in hundredths of a character wins over the same one in twips, unless it is
+        // 0 (Word writes both); a character is the paragraph's font size wide.
+        auto measure = [&](const std::optional<std::int64_t>& chars, const std::optional<std::int32_t>& twips)
+            -> std::optional<std::int32_t> {
+            if (chars && *chars != 0 && charTwips > 0)
+                return std::int32_t(std::clamp<std::int64_t>(*chars * charTwips / 100, -31680, 31680));
+            return twips;
+        };
+        const std::optional<std::int32_t> start = measure(ind.startChars, ind.start);
+        const std::optional<std::int32_t> end = measure(ind.endChars, ind.end);
         if (ind.startChars || !mirror) {
-            format.m_nLeftIndent = {TwipsToMm10(ind.start.value_or(0)), 1};
+            format.m_nLeftIndent = {TwipsToMm10(start.value_or(0)), 1};
             format.m_nFirstIndent = format.m_nLeftIndent;
         }
         if (ind.endChars || !mirror)
-            format.m_nRightIndent = {TwipsToMm10(ind.end.value_or(0)), 1};
-        if (ind.hangingChars) {
-        } else if (ind.hanging) {
-            format.m_nFirstIndent = {SHORT(format.m_nLeftIndent.value - TwipsToMm10(*ind.hanging)), 1};
-        } else if (ind.firstLineChars) {
-        } else if (ind.firstLine) {
-            format.m_nFirstIndent = {SHORT(format.m_nLeftIndent.value + TwipsToMm10(*ind.firstLine)), 1};
+            format.m_nRightIndent = {TwipsToMm10(end.value_or(0)), 1};
+        const auto given = [](const std::optional<std::int64_t>& chars) { return chars && *chars != 0; };
+        std::optional<std::int32_t> hanging = ind.hanging, firstLine = ind.firstLine;
+        if (given(ind.hangingChars)) {
+            hanging = measure(ind.hangingChars, {});
+            firstLine.reset();
+        } else if (given(ind.firstLineChars)) {
+            firstLine = measure(ind.firstLineChars, {});
+            hanging.reset();
         }
+        if (hanging)
+            format.m_nFirstIndent = {SHORT(format.m_nLeftIndent.value - TwipsToMm10(*hanging)), 1};
+        else if (firstLine)
+            format.m_nFirstIndent = {SHORT(format.m_nLeftIndent.value + TwipsToMm10(*firstLine)), 1};
     }
     if (props.spacing) {
         const DocxSpacing& sp = *props.spacing;

@@ -90,7 +90,9 @@ private:
 std::u16string NormalizeFaceName(std::u16string_view name);
 
 // Indents, spacing, alignment and tabs into format; defaultTab in twips or -1.
-bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab);
+// charTwips: the width of one character (the paragraph's font size) for indents the file gives
+// in characters; 0 takes their twips.
+bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab, std::int32_t charTwips = 0);
 // A highlight code (the names' order, 0 black .. 15 lightGray) as its colour; any other code,
 // none among them, as GFontStyle::NoHighlight.
 COLORREF HighlightColour(std::int32_t code);

@@ -97,6 +97,12 @@ xmlbind::impl::A_CT_base* LoneVmlGroup(xmlbind::impl::A_CT_base* pict);
 // What a v:group's, v:shape's or v:rect's style and wrap say of its placement; null for anything
 // else or an element without a style.
 std::unique_ptr<FileWrap> KeptVmlPlacementOf(xmlbind::impl::A_CT_base* element);
+// Whether a VML group stands in the line (its style places it neither absolutely nor
+// relatively); false for anything else.
+bool VmlGroupInLine(xmlbind::impl::A_CT_base* element);
+// Places a clear box of that size (twips) in the line at the site's body's end: the room of a
+// group whose members float; false for a size out of range or a site that takes no object.
+bool PlaceInLineRoom(double width, double height, CQVWordImpExSite& site);
 
 // The same for the VML shapes that show a picture (the fallback other writers give for drawings
 // that need newer markup): the style gives the size and, when absolute, the place.

@@ -163,7 +163,7 @@ void DocxImporter::KeepCellParagraphTops()
     }
 }
 
-void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept)
+void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept, bool inLine)
 {
     const qvo::ctx::c_ctx c = document->context;
     qvo::TPtr<IMP_page_group> page;
@@ -194,7 +194,7 @@ void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std:
     CTextBody* body = first->body;
     // A floating group wraps as its own placement says: a VML group's members name no wrap, and
     // the text runs under a group whose wrap names none either.
-    INT mode = first->mode;
+    INT mode = inLine ? INT(CWPlaceHolder::InLine) : first->mode;
     if (kept && mode != CWPlaceHolder::InLine)
         mode = kept->kind >= 1 && kept->kind <= 3 ? CWPlaceHolder::FloatingWrapped
                : kept->kind == 4                  ? CWPlaceHolder::FloatingFree
@@ -310,7 +310,7 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
             }
             if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
                                                               ref->get_id().value, placement, themeColours,
-                                                              fonts.theme.minor[0])) {
+                                                              fonts.theme.minor[0], &objectsLeftOut)) {
                 chartAnchors.push_back(anchor);
                 if (anchor->impl && anchor->impl->holder && !anchor->impl->holder->wrap)
                     anchor->impl->holder->wrap = docx::KeptPlacementOf(item);
@@ -709,7 +709,7 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
         if (group && DrawingObjects() == before && docx::PlaceVmlGroupRoom(group, *drawingSite))
             return placed + 1;
         if (group)
-            GroupNewDrawings(before, std::move(kept));
+            GroupNewDrawings(before, std::move(kept), docx::VmlGroupInLine(group));
         return placed;
     }
     // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
@@ -720,17 +720,30 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
     const int placed = docx::ImportDrawing(e, state.part, *drawingSite) +
                        docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
                        docx::ImportVmlShapes(shapes, state.part, *drawingSite, &guided) + ImportVmlTextBoxes(shapes);
-    // The group's placement record comes from its anchor afterwards.
-    if (group)
-        GroupNewDrawings(before, nullptr);
+    // The group's placement record comes from its anchor afterwards; one in the line stays there.
+    if (group) {
+        auto* drawing = e->as<wml::C_CT_Drawing>();
+        A_CT_base* first = drawing && drawing->count() > 0 ? drawing->clist_at(0, 0) : nullptr;
+        auto* in = first ? first->as<wd::C_CT_Inline>() : nullptr;
+        // A header's members are on no page yet: they stay apart, placed from the group's
+        // character, and the group's room in the line is kept by a clear box (as for VML).
+        if (in && placed > 0 && DrawingObjects() == before) {
+            const dml::C_CT_PositiveSize2D* extent = in->get_extent();
+            if (extent && extent->get_cx().has() && extent->get_cy().has() &&
+                docx::PlaceInLineRoom(double(extent->get_cx().value) / 635.0, double(extent->get_cy().value) / 635.0,
+                                      *drawingSite))
+                return placed + 1;
+        }
+        GroupNewDrawings(before, nullptr, in != nullptr);
+    }
     return placed;
 }
 
-void DocxImporter::NoteBoxPicture(A_CT_base* e)
+bool DocxImporter::NoteBoxPicture(A_CT_base* e)
 {
     const std::optional<docx::PictureExtent> extent = docx::PictureExtentOf(e);
     if (!extent || !boxPictures || !state.body || boxPictures->size() >= 1000)
-        return;
+        return false;
     // The words' lines are not laid out: each paragraph before takes as many lines as its words
     // fill across the area, each as high as its words measure.
     CTextBody& words = *state.body;
@@ -756,7 +769,7 @@ void DocxImporter::NoteBoxPicture(A_CT_base* e)
         picture.left = extent->left.value_or(0);
         picture.top = top + extent->top.value_or(0);
         boxPictures->push_back(picture);
-        return;
+        return true;
     }
     // In the line after the words before it, on the next line where it does not fit beside them.
     const double full = std::floor(before0 / across);
@@ -772,6 +785,7 @@ void DocxImporter::NoteBoxPicture(A_CT_base* e)
     const int breaks = line > 0 ? int(std::min(200.0, std::ceil(extent->height / line))) : 0;
     for (int i = 0; i < breaks; ++i)
         InsertRunSpecial(10);
+    return true;
 }
 
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)

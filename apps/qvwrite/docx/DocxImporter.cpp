@@ -246,6 +246,63 @@ int DocxImporter::Import()
     return result;
 }
 
+void DocxImporter::KeepToLineGrid(GParaStyle& format) const
+{
+    // A section's line grid (lines, lines and characters, characters) gives the main text's
+    // lines of automatic spacing a height of at least its pitch, that many pitches for wider
+    // spacing; a paragraph can keep off it, and lines of an exact or least height keep theirs.
+    if (sectionIndex < 0 || sectionIndex >= int(sections.size()))
+        return;
+    const auto& grid = sections[size_t(sectionIndex)].props;
+    constexpr std::uint32_t kNoGrid = 0;
+    if (!grid.gridType || *grid.gridType == kNoGrid || !grid.linePitch || *grid.linePitch <= 0 || *grid.linePitch > 31680)
+        return;
+    if (state.body != document->GetMainBody() && !(state.body && state.body->kind == CTextBody::CellBody && cellsInMainText))
+        return;
+    const auto& para = state.formats.para;
+    if (para.snapToGrid && !para.snapToGrid->On())
+        return;
+    if (para.spacing && para.spacing->lineRule && *para.spacing->lineRule != 0)
+        return;
+    const double lines = para.spacing && para.spacing->line ? std::max(0.0, double(*para.spacing->line) / 240.0) : 1.0;
+    format.m_nLineHeight = {docx::TwipsToMm10(std::int32_t(std::lround(double(*grid.linePitch) * lines))), 1};
+    format.m_nLineRule = 1;
+    format.m_bLineSpacingDefined = 1;
+}
+
+void DocxImporter::NoteSectionPageNumbers()
+{
+    // The text numbers its pages 1, 2, 3 and on in one count: a section's own number format
+    // and a count that starts anew are shown nowhere, which matters where page numbers print.
+    std::u16string formats, restarts;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const auto& p = sections[i].props;
+        const std::u16string n = qvwin::FromUtf8(std::to_string(i + 1));
+        constexpr std::uint32_t kDecimal = 0;
+        if (p.pageNumberFormat && *p.pageNumberFormat != kDecimal)
+            formats += (formats.empty() ? u"" : u", ") + n;
+        if (p.pageNumberStart && (i > 0 || *p.pageNumberStart != 1))
+            restarts += (restarts.empty() ? u"" : u", ") + n;
+    }
+    if (formats.empty() && restarts.empty())
+        return;
+    bool shown = false;
+    for (CTextBody* b : document->bodies)
+        for (int i = 0; b && !shown && i < b->fields.GetCount(); ++i)
+            if (const GField* f = b->fields[i])
+                shown = f->m_nKind == GField::PageNum || f->m_nKind == GField::TOCEntry || f->m_nKind == GField::TOCEntryTail;
+    if (!shown)
+        return;
+    std::u16string what;
+    if (!formats.empty())
+        what = u"the page-number format of section " + formats;
+    if (!restarts.empty())
+        what += (what.empty() ? u"" : u" and ") + std::u16string(u"the page count that starts anew in section ") + restarts;
+    what[0] = u'T';
+    objectsLeftOut.push_back(what + (formats.empty() || restarts.empty() ? u" was" : u" were") +
+                             u" left out: the pages are numbered 1, 2, 3 and on through the document.");
+}
+
 int DocxImporter::ImportDocument(A_CT_base* root)
 {
     auto* body = root->as<wml::C_CT_Document>()->get_body();
@@ -262,6 +319,19 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     ImportEndnotes();
     HideFirstPagePartsNotGiven();
     ResolveTocTargets();
+    NoteSectionPageNumbers();
+    if (cellBoxObjectsLeftOut > 0) {
+        const std::u16string n = qvwin::FromUtf8(std::to_string(cellBoxObjectsLeftOut));
+        objectsLeftOut.push_back(n + (cellBoxObjectsLeftOut == 1 ? u" drawing" : u" drawings") +
+                                 u" inside text boxes of table cells (shapes, text boxes, charts or objects) " +
+                                 (cellBoxObjectsLeftOut == 1 ? u"was" : u"were") +
+                                 u" left out: a table cell's text box holds its words and pictures only.");
+    }
+    if (const int missing = drawingSite ? drawingSite->MissingPictures() : 0; missing > 0) {
+        const std::u16string n = qvwin::FromUtf8(std::to_string(missing));
+        objectsLeftOut.push_back(n + (missing == 1 ? u" picture was" : u" pictures were") +
+                                 u" left out: the package holds no part for " + (missing == 1 ? u"it." : u"them."));
+    }
     SortStackedDrawings();
     // The labels count once every list is in place.
     for (CTextBody* b : document->bodies)
@@ -318,8 +388,9 @@ void DocxImporter::ImportChild(A_CT_base* child, std::u16string_view local)
         static constexpr std::u16string_view kNoWords[] = {u"drawing", u"pict", u"object", u"footnoteReference",
                                                            u"endnoteReference"};
         if (std::find(std::begin(kNoWords), std::end(kNoWords), local) != std::end(kNoWords)) {
-            if (boxPictures && (local == u"drawing" || local == u"pict"))
-                NoteBoxPicture(child);
+            // A cell's text box holds its words and pictures: anything else drawn in it is named.
+            if ((local == u"drawing" || local == u"pict" || local == u"object") && !NoteBoxPicture(child))
+                ++cellBoxObjectsLeftOut;
             return;
         }
         if (local == u"tbl" || local == u"tr" || local == u"tc") {
@@ -633,7 +704,15 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         ++start0;
     GParaStyle format(0);
     format.m_nFirstIndent = {0, 1};
-    if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop)) {
+    // Word's default stops stand every half inch where the settings name no distance: a
+    // paragraph's own stops are followed by them too (a list number past its tab stop was
+    // followed by a tab of no width).
+    constexpr std::int32_t kWordDefaultTab = 720;
+    // Indents in characters count the paragraph's font size (10 points where none is given).
+    const std::int32_t charTwips = state.formats.run.sz.value_or(20) * 10;
+    if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop > 0 ? defaultTabStop : kWordDefaultTab,
+                               charTwips)) {
+        KeepToLineGrid(format);
         // Word keeps widows and orphans off its pages unless the file turns that off.
         const auto& widows = state.formats.para.widowControl;
         format.m_nWidowControl = widows && !widows->On() ? 1 : 2;

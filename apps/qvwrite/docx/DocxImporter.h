@@ -101,6 +101,9 @@ public:
     // How many phonetic guides (ruby) had text: the text has no place for a guide over its base,
     // so the guide's text was left out and only the base text read (the open says so).
     int RubyGuidesLeftOut() const { return rubyGuidesLeftOut; }
+    // Objects the document holds that were left out of it, or parts of them its drawing cannot
+    // show, one sentence each (a chart part that could not be read, a radar chart).
+    const std::vector<std::u16string>& ObjectsLeftOut() const { return objectsLeftOut; }
     // Why Import() returned NoPackage or NoDocument: which part and what is wrong with it.
     const std::string& Failure() const { return failure; }
     // The settings' zoom as the view's mode (0 page width, 1 whole page, 3 text width, 4 a
@@ -170,7 +173,8 @@ private:
     // The drawing objects made since before become one group object anchored where the first
     // was, keeping kept; nothing changes for fewer than two, for members of kinds a saved group
     // cannot hold (pictures ...) or when they lie on two pages.
-    void GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept);
+    // inLine: the group stands in the line (its members float, placed from its character).
+    void GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept, bool inLine = false);
     // Objects the w:drawing e made since before keep what its placement says beyond them.
     void KeepPlacements(const std::set<qvo::I_entity*>& before, xmlbind::impl::A_CT_base* e);
     // Floating objects of the current cell measured from their paragraph or line keep the
@@ -442,10 +446,19 @@ private:
     double boxTextWidth = 0;
     // A picture met among a box's words: noted at its place in the words, which make room below
     // it for its height when it stands in the line.
-    void NoteBoxPicture(xmlbind::impl::A_CT_base* e);
+    // False for anything but a picture (or with no box being read), which is left out.
+    bool NoteBoxPicture(xmlbind::impl::A_CT_base* e);
+    // Drawings other than pictures met in the text of a table cell's text box: left out.
+    int cellBoxObjectsLeftOut = 0;
     // The cells being read belong to a table that stands in the main text (not in a frame).
     bool cellsInMainText = false;
     int rubyGuidesLeftOut = 0;
+    std::vector<std::u16string> objectsLeftOut;
+    // Notes the sections' page numbering the text cannot show (formats, restarts) in
+    // objectsLeftOut where the document prints page numbers.
+    void NoteSectionPageNumbers();
+    // The current section's line grid on a main-text paragraph's line height.
+    void KeepToLineGrid(GParaStyle& format) const;
     struct PendingFrame {
         DocxFrameProps props;
         CTextBody* body = nullptr;

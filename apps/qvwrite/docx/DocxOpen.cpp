@@ -56,6 +56,8 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
                       std::u16string(n.begin(), n.end()) + (guides == 1 ? u" place" : u" places") +
                       u" was left out; the text under it was opened.";
         }
+        for (const std::u16string& line : importer.ObjectsLeftOut())
+            unread += (unread.empty() ? u"" : u"\n") + line;
         for (const std::string& part : importer.DamagedParts())
             damaged += (damaged.empty() ? u"" : u"\n") + qvwin::FromUtf8(part) + u"; what could be read of it was opened.";
     }

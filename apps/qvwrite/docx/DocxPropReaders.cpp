@@ -220,6 +220,7 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
     ReadOnOff(p->get_contextualSpacing(), out.contextualSpacing);
     ReadOnOff(p->get_widowControl(), out.widowControl);
     ReadOnOff(p->get_mirrorIndents(), out.mirrorIndents);
+    ReadOnOff(p->get_snapToGrid(), out.snapToGrid);
     ReadOnOff(p->get_bidi(), out.bidi);
     if (auto* n = p->get_numPr()) {
         DocxNumRef ref{-1, -1};
@@ -385,6 +386,14 @@ void ReadSectionProps(const A_CT_base* element, DocxSectionProps& out)
     }
     if (auto* t = s->get_titlePg())
         out.titlePg = !t->get_val().has() || t->get_val().value ? 1 : 0;
+    if (auto* g = s->get_docGrid()) {
+        out.gridType = Code(g->get_type());
+        out.linePitch = Opt(g->get_linePitch());
+    }
+    if (auto* n = s->get_pgNumType()) {
+        out.pageNumberFormat = Code(n->get_fmt());
+        out.pageNumberStart = Opt(n->get_start());
+    }
 }
 
 } // namespace docx

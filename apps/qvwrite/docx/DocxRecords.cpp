@@ -117,6 +117,7 @@ void MergeParaProps(DocxParaProps& target, const DocxParaProps& source)
         }
     }
     Take(target.mirrorIndents, source.mirrorIndents);
+    Take(target.snapToGrid, source.snapToGrid);
     Take(target.bidi, source.bidi);
     Take(target.keepNext, source.keepNext);
     Take(target.keepLines, source.keepLines);

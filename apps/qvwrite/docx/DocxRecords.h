@@ -164,6 +164,7 @@ struct DocxParaProps {
     std::optional<std::uint32_t> jc;
     std::optional<std::vector<DocxTabStop>> tabs;
     std::optional<DocxOnOff> mirrorIndents;
+    std::optional<DocxOnOff> snapToGrid; // the lines keep to the section's line grid (on by default)
     std::optional<DocxOnOff> bidi; // the paragraph reads right to left
     std::optional<DocxOnOff> keepNext, keepLines, pageBreakBefore, contextualSpacing, widowControl;
     std::optional<DocxNumRef> numPr;
@@ -189,6 +190,13 @@ struct DocxSectionProps {
     std::vector<std::pair<std::int32_t, std::int32_t>> cols; // (w, space), twips; -1: absent
     bool hasColumns = false;
     BYTE titlePg = 0;
+    // pgNumType: the number format (its literal's place from 0, decimal 0) and the first page's number.
+    std::optional<std::uint32_t> pageNumberFormat;
+    std::optional<std::int64_t> pageNumberStart;
+    // docGrid: its type (its literal's place from 0: 0 default, 1 lines, 2 linesAndChars, 3
+    // snapToChars) and line pitch (twips).
+    std::optional<std::uint32_t> gridType;
+    std::optional<std::int64_t> linePitch;
 };
 
 // Every present member of source replaces the target's; on/off members toggle when toggle is set

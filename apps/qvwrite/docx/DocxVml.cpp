@@ -1332,6 +1332,11 @@ bool PlaceVmlGroupRoom(A_CT_base* element, CQVWordImpExSite& site)
         else if (name == u"height")
             height = VmlTwips(value);
     }
+    return PlaceInLineRoom(width, height, site);
+}
+
+bool PlaceInLineRoom(double width, double height, CQVWordImpExSite& site)
+{
     if (!(width > 0 && height > 0 && width <= 0x3FFFFFF && height <= 0x3FFFFFF))
         return false;
     CQVDrItem item;
@@ -1726,8 +1731,14 @@ public:
             style += u"margin-left:" + points(box.x + (own.x - ox) * sx) + u";margin-top:" +
                      points(box.y + (own.y - oy) * sy) + u";width:" + points(own.w * sx) + u";height:" +
                      points(own.h * sy);
-            if (absolute) {
-                style += u";position:absolute";
+            // The members of a group in the line stand at their places in it too: placed from
+            // the group's character and line, they are gathered into one object in the line
+            // (placed in the line themselves, each took the line's start and the group's room
+            // shrank to one of them).
+            style += u";position:absolute";
+            if (!absolute) {
+                style += u";mso-position-horizontal-relative:char;mso-position-vertical-relative:line";
+            } else {
                 // The group's references; where it gives none, the member's own (some writers
                 // put them on the members only).
                 for (const char16_t* axis : {u"mso-position-horizontal-relative", u"mso-position-vertical-relative"}) {
@@ -1816,6 +1827,17 @@ private:
 };
 
 } // namespace
+
+bool VmlGroupInLine(A_CT_base* element)
+{
+    auto* group = element ? element->as<vml::C_CT_Group>() : nullptr;
+    if (!group || !group->get_style().has())
+        return false;
+    for (const auto& [name, value] : VmlStyle(group->get_style().value))
+        if (name == u"position" && (value == u"absolute" || value == u"relative"))
+            return false;
+    return true;
+}
 
 std::unique_ptr<FileWrap> KeptVmlPlacementOf(A_CT_base* element)
 {

@@ -752,6 +752,14 @@ private:
             const A_node* off = Child(xfrm, kA, u"off");
             const A_node* ext = Child(xfrm, kA, u"ext");
             Place own = place;
+            // The members of a group in the line stand at their places in it: placed from the
+            // group's character and line, they are gathered into one object in the line
+            // (placed in the line themselves, they took its start and one another's places).
+            if (!place.absolute) {
+                own.absolute = true;
+                own.hRelative = u"char";
+                own.vRelative = u"line";
+            }
             own.x = m.x + (Number(off, u"x", 0) - m.ox) * m.sx;
             own.y = m.y + (Number(off, u"y", 0) - m.oy) * m.sy;
             own.w = Number(ext, u"cx", 0) * m.sx;
@@ -1258,7 +1266,7 @@ bool HoldsWpsGroup(A_CT_base* element)
             A_CT_base* any = data->any_at(k);
             if (any && any->type_id() == xmlbind::impl::generic_element_id)
                 if (const A_node* node = static_cast<xmlbind::impl::C_generic_element*>(any)->source();
-                    node && node->is_named(kWpg, u"wgp"))
+                    node && (node->is_named(kWpg, u"wgp") || node->is_named(kWpc, u"wpc")))
                     return true;
         }
     }

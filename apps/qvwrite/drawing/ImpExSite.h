@@ -212,6 +212,10 @@ public:
     // Whether the folder pictures pass through exists; the first time it does not, the pictures
     // are named as left out.
     bool PictureFolderReady();
+    // A picture whose file names a part the package does not hold: counted, for the import to
+    // name what it left out.
+    void NoteMissingPicture() { ++m_missingPictures; }
+    int MissingPictures() const { return m_missingPictures; }
 
 private:
     std::u16string NextPictureFile();
@@ -242,4 +246,5 @@ private:
     INT m_counter = 0;
     std::u16string m_folder;
     bool m_folderMissingSaid = false;
+    int m_missingPictures = 0;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -272,7 +273,8 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
     // neither ignores nor wraps around, and the drawing objects that keep their sides clear
     // (anchored up to anchorLimit), each as its extent in line tops. Gathered again whenever f
     // changes.
-    std::vector<std::pair<INT, INT>> below;
+    // (top, bottom, the position its anchor's paragraph starts at)
+    std::vector<std::tuple<INT, INT, int>> below;
     std::vector<CFrame*> framesBelow;
     int gathered = -1;
     auto gather = [&] {
@@ -310,7 +312,9 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
                 !object || (properties && properties->has_property(holder->GetContext(), qvo::prop_hidden)))
                 continue;
             const RECT r = holder->GetBounds();
-            below.emplace_back(INT(r.top) + dy, INT(r.bottom) + dy);
+            const int para = FindParagraphAt(pos);
+            below.emplace_back(INT(r.top) + dy, INT(r.bottom) + dy,
+                               para >= 0 && para < paragraphs.GetCount() ? ParagraphStart(para) : pos);
         }
     };
 
@@ -347,9 +351,14 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
                 gather();
             const INT h = GetLineOrTableHeight(j);
             INT shift = 0;
-            auto flowBelow = [&](INT T, INT B) {
+            // A line of the anchor's paragraph or after it that the object reaches down into
+            // from above moves below it too (one placed above its paragraph, by a negative
+            // offset, covered the paragraph's first lines); lines before it move only for an
+            // object that begins inside them, as the object stands below them.
+            auto flowBelow = [&](INT T, INT B, int anchorStart) {
                 const INT top = lines[j].top;
-                if (!(T >= top && T < top + h && top + h < B))
+                const bool fromAbove = anchorStart >= 0 && lines[j].start >= anchorStart && T < top && top < B;
+                if (!fromAbove && !(T >= top && T < top + h && top + h < B))
                     return;
                 if (atFrameTop) {
                     shift = std::max(shift, B - top + 1);
@@ -364,10 +373,13 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
             // move (one placed by its paragraph stands below the line before it).
             for (CFrame* frame : framesBelow) {
                 const INT T = frame->GetTop();
-                flowBelow(T, T + frame->GetHeight());
+                // Placed by its paragraph (vertical anchor 2, vRef its paragraph).
+                const int para = frame->vAnchor == 2 ? int(frame->vRef) : -1;
+                flowBelow(T, T + frame->GetHeight(),
+                          para >= 0 && para < paragraphs.GetCount() ? ParagraphStart(para) : -1);
             }
-            for (const auto& [T, B] : below)
-                flowBelow(T, B);
+            for (const auto& [T, B, anchorStart] : below)
+                flowBelow(T, B, anchorStart);
             // The text moved down inside the line is worked out anew each time (the tops are
             // recomputed many times between two breaks, and the objects may have moved).
             if (shift != lines[j].extraBelow) {

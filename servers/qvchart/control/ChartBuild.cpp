@@ -663,25 +663,40 @@ void CChartBuild::RefreshChart()
 {
     if (m_lockUpdates)
         return;
-    // A refresh lays every series out as the chart's type; the series of a combined chart that
-    // have a kind of their own (a line over columns) take it again afterwards, as a type change
-    // on a series would give it. A type the chart took while updates were locked goes to every
-    // series.
-    std::vector<std::pair<int, int>> own;
+    ApplyTypeKeepingOwnKinds();
+}
+
+void CChartBuild::ApplyTypeKeepingOwnKinds()
+{
+    // The type lays every series out as the chart's; the series of a combined chart that have a
+    // kind or axis group of their own (a line over columns or bars) take it again afterwards, as
+    // a type change on a series would give it. A type the chart took while updates were locked
+    // goes to every series.
+    struct Own {
+        int type, subtype;
+        bool secondary;
+    };
+    std::vector<Own> own;
     if (m_plot && m_laidOutType == m_type && m_laidOutSubtype == m_subtype)
         for (const CChartGroup* s : m_plot->SeriesList())
-            own.emplace_back(s ? s->Layout().type : m_type, s ? s->Layout().subtype : m_subtype);
+            own.push_back(s ? Own{s->Layout().type, s->Layout().subtype, s->Secondary()} : Own{m_type, m_subtype, false});
     ApplyType(m_type, m_subtype);
     if (!m_plot)
         return;
     bool changed = false;
     const std::vector<CChartGroup*> series = m_plot->SeriesList();
     for (size_t i = 0; i < series.size() && i < own.size(); ++i) {
-        const auto [type, subtype] = own[i];
-        if (!series[i] || (type == m_type && subtype == m_subtype))
+        if (!series[i])
             continue;
-        series[i]->SetSubType(subtype);
-        if (series[i]->SetChartType(type) == 0)
+        if (own[i].secondary && !series[i]->Secondary()) {
+            series[i]->SetSecondary(true);
+            m_plot->SecondaryValueAxis();
+            changed = true;
+        }
+        if (own[i].type == m_type && own[i].subtype == m_subtype)
+            continue;
+        series[i]->SetSubType(own[i].subtype);
+        if (series[i]->SetChartType(own[i].type) == 0)
             changed = true;
     }
     if (changed)
@@ -788,7 +803,10 @@ void CChartBuild::OnDataChanged()
     m_data->get_CLSID(&clsid);
     if (clsid == CLSID_QVDataSource) {
         m_table.BuildFromDataSource(m_data);
-        ApplyType(m_type, m_subtype);
+        // New values keep each series' own kind (a data sheet filled after a file's chart was
+        // read drew its line over bars as bars).
+        if (!m_lockUpdates)
+            ApplyTypeKeepingOwnKinds();
         return;
     }
     if (m_plot)

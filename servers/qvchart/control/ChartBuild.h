@@ -46,6 +46,8 @@ public:
     // Nothing while updates are locked; type 7 builds as a bubble chart of subtype 0.
     void ApplyType(int type, int subtype);
     void RefreshChart();
+    // ApplyType of the chart's type, each series of a kind or axis group of its own keeping it.
+    void ApplyTypeKeepingOwnKinds();
     // Stores the type, rebuilds the series source table from the plot area's series and
     // applies the type.
     void InternalApplyType(int type, int subtype);

@@ -46,6 +46,11 @@ enum : uint16_t {
     kLegendShown = 1036,
     kSeriesList = 1040,
     kSeriesEntry = 1041,
+    // Inside a series entry, after its box and attributes: int32 type, int32 subtype, int32 axis
+    // group (1 primary, 2 secondary). Written only for a series whose kind or axis group is not
+    // the chart's (a line over columns), so a chart of one kind writes what it always wrote; a
+    // reader that knows only the box leaves the entry at its end without seeing it.
+    kSeriesKind = 1042,
 };
 constexpr uint16_t kVersion = 4;
 constexpr LONG kLastStoredId = 1205;
@@ -635,8 +640,17 @@ HRESULT SaveChart(CChartBuild& chart, IStream* stream)
         const int n = std::min(plot->SeriesCount(), 0xFFF);
         w.Open(kSeriesList, uint16_t(n));
         for (int i = 0; i < n; ++i) {
+            const CChartGroup& series = *plot->Series(i);
             w.Open(kSeriesEntry, uint16_t(i));
-            WriteBox(w, *plot->Series(i));
+            WriteBox(w, series);
+            const SeriesLayout& own = series.Layout();
+            if (own.type != chart.ChartType() || own.subtype != chart.ChartSubType() || series.Secondary()) {
+                w.Open(kSeriesKind);
+                w.I32(own.type);
+                w.I32(own.subtype);
+                w.I32(series.Secondary() ? 2 : 1);
+                w.Close();
+            }
             w.Close();
         }
         w.Close();
@@ -739,6 +753,7 @@ void LoadChart(CChartBuild& chart, IStream* stream)
         chart.ApplyType(chart.ChartType(), chart.ChartSubType());
     if (plot && r.NextIs(kSeriesList) && r.Enter(h)) {
         size_t cursor = 0;
+        bool ownKinds = false;
         for (int i = 0; i < h.instance && !r.Failed(); ++i) {
             Header sh;
             if (!r.Enter(sh))
@@ -753,10 +768,26 @@ void LoadChart(CChartBuild& chart, IStream* stream)
                         fresh->Release();
                 }
                 ReadBox(r, chart, *s, false);
+                if (Header kh; r.NextIs(kSeriesKind) && r.Enter(kh)) {
+                    const int32_t type = r.I32(), subtype = r.I32(), group = r.I32();
+                    if (!r.Failed()) {
+                        s->SetSubType(subtype);
+                        s->SetChartType(type); // a kind the chart refuses keeps the chart's
+                        if (group == 2) {
+                            s->SetSecondary(true);
+                            plot->SecondaryValueAxis();
+                        }
+                        ownKinds = true;
+                    }
+                    r.Leave();
+                }
             }
             r.Leave();
         }
         r.Leave();
+        // The series of their own kind are laid out on their axes again.
+        if (ownKinds)
+            chart.RebuildDrawing();
     }
     chart.ClearChanged();
     r.Leave();

@@ -186,6 +186,15 @@ bool CChartCategoryAxis::TurnLabels(int size)
         return false;
     LONG count = 0;
     const float widest = WidestLabel(size, &count);
+    // Labels the file turns upright stand so whatever room they have across: their row holds
+    // them whole up to a third of the chart's height, and fits them to it beyond.
+    if (LONG_PTR angle = 0; m_attributes && m_attributes->GetAttribute1(kAttrTextAngle, &angle) == S_OK && angle == 0x5A0000 &&
+                            widest > 0) {
+        const float chartHeight = m_chart ? float(m_chart->Extent().cy) * 0.028346456587314606f : 0.0f;
+        const float most = std::max(float(size) + 6.0f, chartHeight > 0 ? chartHeight / 3 : (plot->bottom - plot->top) / 2);
+        m_turnedHeight = int(std::min(widest + 6.0f, most));
+        return true;
+    }
     const float band = (plot->right - plot->left) / float(type == 4 && count > 1 ? count - 1 : count);
     // Labels that fit at half their size or more are fitted across as before; under groups,
     // only labels that fit at their size (a level's labels share one size, and the groups' rows

@@ -1187,6 +1187,113 @@ TEST_F(ChartContents, AHiddenOrMovedLegendStaysSoThroughTheStream)
     second->Release();
 }
 
+// Each series of a combined chart keeps its own kind and axis group through the stream (a line
+// over columns or horizontal bars, a series on the secondary axis): a loaded chart gave every
+// series the chart's type, so a copied or reloaded chart drew its line as bars. A chart of one
+// kind writes what it always wrote.
+TEST_F(ChartContents, EachSeriesKeepsItsOwnKindThroughTheStream)
+{
+    auto kinds = [](IQVChart* c) {
+        std::string out;
+        CChartPlotArea* plot = static_cast<CChart*>(c)->PlotAreaObject();
+        for (int i = 0; plot && i < plot->SeriesCount(); ++i) {
+            const CChartGroup& s = *plot->Series(i);
+            out += std::to_string(s.Layout().type) + "/" + std::to_string(s.Layout().subtype) +
+                   (s.Secondary() ? "/2" : "") + " ";
+        }
+        return out;
+    };
+    const struct {
+        qvChartType chart;
+        LONG secondType, secondSubtype;
+        bool secondary;
+        const char* want;
+    } cases[] = {
+        {qvColumn, qvLine, 3, false, "0/0 0/0 2/3 "},
+        {qvBar, qvLine, 0, false, "1/0 1/0 2/0 "},
+        {qvColumn, qvColumn, 0, true, "0/0 0/0/2 0/0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        IQVChart* first = OwnChart();
+        MakeFullChart(first);
+        first->Type(c.chart, qvDefault);
+        CChartPlotArea* plot = static_cast<CChart*>(first)->PlotAreaObject();
+        ASSERT_TRUE(plot && plot->SeriesCount() == 3);
+        IQVChartSeriesCollection* all = nullptr;
+        ASSERT_EQ(first->get_Series(&all), S_OK);
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = c.secondary ? 1 : 2;
+        IQVChartSeries* one = nullptr;
+        ASSERT_EQ(all->get_Item(v, &one), S_OK);
+        one->put_ChartSubType(c.secondSubtype);
+        one->put_ChartType(c.secondType);
+        if (c.secondary)
+            one->put_AxisGroup(2);
+        one->Release();
+        all->Release();
+        ASSERT_EQ(kinds(first), c.want);
+        const std::vector<uint8_t> saved = SaveOf(first);
+        first->Release();
+
+        IQVChart* second = OwnChart();
+        ASSERT_EQ(LoadInto(second, saved), S_OK);
+        EXPECT_EQ(kinds(second), c.want);
+        EXPECT_EQ(Hex(SaveOf(second)), Hex(saved));
+        second->Release();
+    }
+    // One kind: the series entries hold their box and attributes alone, as before.
+    IQVChart* plain = OwnChart();
+    MakeFullChart(plain);
+    const std::vector<uint8_t> bytes = SaveOf(plain);
+    plain->Release();
+    EXPECT_EQ(Hex(bytes).find("04001204"), std::string::npos);
+}
+
+// New values in the chart's own sheet keep each series' own kind and axis group (a line over
+// horizontal bars, a series on the secondary axis), as the slides fill the sheet of a chart read
+// from a file: the series all took the chart's type and the line printed as bars.
+TEST_F(ChartContents, NewValuesInTheChartsOwnSheetKeepEachSeriesKind)
+{
+    IQVChart* c = OwnChart();
+    MakeFullChart(c);
+    c->Type(qvBar, qvDefault);
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(c->get_Series(&all), S_OK);
+    for (LONG i : {1L, 2L}) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = i;
+        IQVChartSeries* one = nullptr;
+        ASSERT_EQ(all->get_Item(v, &one), S_OK);
+        if (i == 2)
+            one->put_ChartType(qvLine);
+        else
+            one->put_AxisGroup(2);
+        one->Release();
+    }
+    all->Release();
+    IQVDataSource* ds = nullptr;
+    c->get_Data(&ds);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_R8;
+    value.dblVal = 99;
+    ds->FreezeEvents(1);
+    ds->SetValue(3, 1, value);
+    ds->FreezeEvents(0);
+    ds->Release();
+    CChartPlotArea* plot = static_cast<CChart*>(c)->PlotAreaObject();
+    ASSERT_TRUE(plot && plot->SeriesCount() == 3);
+    EXPECT_EQ(plot->Series(0)->Layout().type, int(qvBar));
+    EXPECT_TRUE(plot->Series(1)->Secondary());
+    EXPECT_EQ(plot->Series(2)->Layout().type, int(qvLine));
+    c->Release();
+}
+
 namespace {
 
 template <class I>
@@ -1756,4 +1863,72 @@ TEST_F(ChartControl, PropertiesVerbWithoutAControlSiteShowsTheChartsOwnFrame)
     for (DWORD c : cookies)
         CoRevokeClassObject(c);
     factory->Release();
+}
+
+// Category labels a file turns upright (the axis's texts at 90 degrees) stand upright whatever
+// room they have across, in a row under the plot that holds them inside the chart (up to a third
+// of its height, fitted beyond): they were laid out across.
+TEST_F(ChartContents, CategoryLabelsTurnedUprightStayInsideTheChart)
+{
+    const struct {
+        const char* name;
+        const char16_t* label;
+        float width, height;
+    } cases[] = {
+        {"short labels", u"Alpha", 400, 300},
+        {"long labels", u"A category name far too long for its band", 400, 300},
+        {"a flat chart", u"A category name far too long for its band", 500, 160},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IQVChart* chart = OwnChart();
+        MakeFullChart(chart);
+        IQVDataSource* ds = nullptr;
+        chart->get_Data(&ds);
+        for (LONG row = 1; row < 3; ++row) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocString(c.label);
+            ds->SetValue(0, row, v);
+            VariantClear(&v);
+        }
+        ds->Release();
+        // Sized as the programs size a chart read from a file: its points, then its extent.
+        float w = c.width, h = c.height;
+        chart->SetWidth(PIXEL, &w);
+        chart->SetHeight(PIXEL, &h);
+        IOleObject* ole = As<IOleObject>(chart);
+        SIZEL extent{LONG(std::lround(c.width * 2540.0 / 72.0)), LONG(std::lround(c.height * 2540.0 / 72.0))};
+        ole->SetExtent(DVASPECT_CONTENT, &extent);
+        IQVChartAxis* axis = nullptr;
+        ASSERT_EQ(chart->get_CategoryAxis(&axis), S_OK);
+        axis->put_WorkbookScaling(1);
+        IQVChartAxis* values = nullptr;
+        chart->get_ValueAxis(&values);
+        values->put_WorkbookScaling(1);
+        values->Release();
+        CChart& model = *static_cast<CChart*>(chart);
+        CChartCategoryAxis& categories = *model.PlotAreaObject()->CategoryAxis();
+        ASSERT_TRUE(categories.Attributes());
+        categories.Attributes()->SetAttribute(kAttrTextAngle, 0x5A0000);
+        categories.Attributes()->SetAttribute(kAttrFontSize, 14);
+        categories.Attributes()->SetAttribute(kAttrLargestFontSize, 14);
+        axis->Release();
+        chart->Type(qvColumn, qvDefault);
+        ASSERT_FALSE(categories.Labels().empty());
+        const float foot = float(model.Extent().cy) * 0.028346456f;
+        EXPECT_NEAR(foot, c.height, 1.0f);
+        for (const auto& label : categories.Labels()) {
+            LONG_PTR angle = 0;
+            ASSERT_TRUE(label->Attributes());
+            label->Attributes()->GetAttribute1(kAttrTextAngle, &angle);
+            EXPECT_EQ(angle, 0x5A0000);
+            EXPECT_LE(label->bottom, foot + 0.5f);
+            EXPECT_GE(label->top, model.PlotAreaObject()->bottom - 1.0f);
+        }
+        // The plot keeps at least half the chart's height.
+        EXPECT_GE(model.PlotAreaObject()->bottom - model.PlotAreaObject()->top, 0.25f * c.height);
+        chart->Release();
+    }
 }

@@ -34,6 +34,9 @@ namespace {
 // The chart's crossing rules (the type library's QVAxisCrosses).
 enum : LONG { kCrossesAutomatic = -4105, kCrossesCustom = -4114, kCrossesMaximum = 2, kCrossesMinimum = 4 };
 
+// The chart texts' angle attribute: degrees counter-clockwise in 16.16 fixed point.
+constexpr LONG kTextAngle = 395;
+
 // Plot-area chart kinds, in the order of the plot area's choice.
 enum PlotKind : std::uint32_t {
     kArea, kArea3D, kLine, kLine3D, kStock, kRadar, kScatter, kPie, kPie3D, kDoughnut, kBar, kBar3D, kOfPie,
@@ -628,6 +631,7 @@ void COOXMLChart::Context::ReadCategorySeries(const Ser* ser, const ch::C_CT_DLb
     PutData(series.p, 0, From(ser->get_tx()));
     PutData(series.p, 2, From(ser->get_cat()));
     PutData(series.p, 1, From(ser->get_val()));
+    NoteGaps(ser->get_val());
     if constexpr (requires { ser->get_marker(); })
         Later(series.p, ser->get_spPr(), ser->get_marker());
     else
@@ -648,6 +652,7 @@ void COOXMLChart::Context::ReadXySeries(const Ser* ser, bool sizes, const ch::C_
     if (xValuesCode.empty())
         xValuesCode = SourceFormat(ser->get_xVal());
     PutData(series.p, 1, From(ser->get_yVal()));
+    NoteGaps(ser->get_yVal());
     if constexpr (requires { ser->get_bubbleSize(); })
         if (sizes)
             PutData(series.p, 3, From(ser->get_bubbleSize()));
@@ -803,7 +808,14 @@ bool COOXMLChart::Context::ReadChartElement(const ch::C_CT_PlotArea* plot, std::
     case kDoughnut: type = qvDoughnut; subtype = PieSubtype(plot->doughnutChart_at(i)); break;
     case kScatter: type = qvScatter; subtype = ScatterSubtype(plot->scatterChart_at(i)); break;
     case kBubble: type = qvBubble; break;
-    default: return false; // radar and surface charts have no type here
+    case kRadar:
+        bridge.note_left_out("its radar chart (the chart draws no radar charts)");
+        return false;
+    case kSurface:
+    case kSurface3D:
+        bridge.note_left_out("its surface chart (the chart draws no surface charts)");
+        return false;
+    default: return false;
     }
     elementType = type;
     elementSubtype = subtype;
@@ -961,6 +973,13 @@ void COOXMLChart::Context::ReadAxis(IQVChartAxis* axis, const Axis* e)
     if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
         axis->put_MinorTickMarks(tick(t));
     TextIn(axis, LookOf(e->get_txPr()));
+    // Category labels the part turns a quarter (reading up or down) stand upright, and the
+    // chart makes room for them under the plot.
+    if constexpr (!std::is_same_v<Axis, ch::C_CT_ValAx>)
+        if (const dml::C_CT_TextBody* tx = e->get_txPr(); tx && tx->get_bodyPr() && tx->get_bodyPr()->get_rot().has())
+            if (const std::int32_t rot = tx->get_bodyPr()->get_rot().value; rot == -5400000 || rot == 5400000)
+                if (Ref<IAttributeSet> set; (set.p = AttributesOf(axis)))
+                    set->SetAttribute(kTextAngle, 0x5A0000);
     // A title element without text of its own shows Office's automatic "Axis Title".
     const ch::C_CT_Title* titled = e->get_title();
     if (const std::u16string title = titled && !titled->get_tx() ? std::u16string(u"Axis Title") : TitleText(titled);
@@ -1167,11 +1186,7 @@ bool COOXMLChart::Context::ReadPlotArea(const ch::C_CT_PlotArea* plot)
             if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(axis.put())) && axis) {
                 axis->put_WorkbookScaling(1);
                 ReadAxis(axis.p, v);
-                // A deleted axis still measures its series; it shows no marks or labels.
-                if (const ch::C_CT_Boolean* gone = v->get_delete_(); Flag(gone)) {
-                    axis->put_MajorTickMarks(QVTickMarkNone);
-                    axis->put_MinorTickMarks(QVTickMarkNone);
-                }
+                HideDeleted(axis.p, v->get_delete_());
             }
             continue;
         }
@@ -1192,14 +1207,19 @@ bool COOXMLChart::Context::ReadPlotArea(const ch::C_CT_PlotArea* plot)
                 // The X values' dates show as dates, not their serials.
                 LinkSourceFormat(axis.p, v->get_numFmt(), xValuesCode);
             }
+            HideDeleted(axis.p, v->get_delete_());
         } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
             bridge.m_chart->get_CategoryAxis(axis.put());
             ReadAxis(axis.p, c);
             ReadCrossing(axis.p, c);
+            HideDeleted(axis.p, c->get_delete_());
+            NoteReversed(c);
         } else if (const ch::C_CT_DateAx* d = plot->dateAx_at(i)) {
             bridge.m_chart->get_CategoryAxis(axis.put());
             ReadAxis(axis.p, d);
             ReadCrossing(axis.p, d);
+            HideDeleted(axis.p, d->get_delete_());
+            NoteReversed(d);
         }
     }
     Ref<IQVPlotArea> area;
@@ -1211,6 +1231,38 @@ bool COOXMLChart::Context::ReadPlotArea(const ch::C_CT_PlotArea* plot)
             keep_axis_lines(bridge.m_chart, plot);
     }
     return any;
+}
+
+// A deleted axis still measures the series but shows neither line, tick marks nor labels (the
+// chart labels an axis at its major tick marks only); its gridlines keep their look, which they
+// would otherwise take from the axis's line.
+void COOXMLChart::Context::HideDeleted(IQVChartAxis* axis, const ch::C_CT_Boolean* gone)
+{
+    if (!axis || !Flag(gone))
+        return;
+    for (LONG kind : {1L, 2L}) {
+        Ref<IUnknown> unknown;
+        Ref<IAttributeSet> own;
+        if (SUCCEEDED(axis->GetGridlineAttributes(kind, unknown.put())) && unknown &&
+            SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(own.put()))) && own)
+            if (LONG_PTR on = 0; own->GetAttribute1(DRAWATTR_LINE_ON, &on) != S_OK)
+                own->SetAttribute(DRAWATTR_LINE_ON, 1);
+    }
+    axis->put_MajorTickMarks(QVTickMarkNone);
+    axis->put_MinorTickMarks(QVTickMarkNone);
+    if (Ref<IAttributeSet> set; (set.p = AttributesOf(axis)))
+        set->SetAttribute(DRAWATTR_LINE_ON, 0);
+}
+
+// A category axis that runs from its last category to its first (Office's "categories in reverse
+// order"): the chart lays categories out in their order only, so the print names it.
+template <class Axis>
+void COOXMLChart::Context::NoteReversed(const Axis* e)
+{
+    const ch::C_CT_Scaling* scaling = e ? e->get_scaling() : nullptr;
+    if (const ch::C_CT_Orientation* o = scaling ? scaling->get_orientation() : nullptr;
+        o && o->get_val().has() && o->get_val().value == lit::orientationMaxMin)
+        bridge.note_left_out("the reverse order of its categories (they are drawn in their order)");
 }
 
 // Where the horizontal axis stands on the value axis: at 0, the value axis's minimum or
@@ -1425,10 +1477,38 @@ void COOXMLChart::keep_axis_lines(IQVChart* chart, const ch::C_CT_PlotArea* plot
         keep(axis.p);
 }
 
+void COOXMLChart::note_left_out(std::string what)
+{
+    if (std::find(m_leftOut.begin(), m_leftOut.end(), what) == m_leftOut.end())
+        m_leftOut.push_back(std::move(what));
+}
+
+void COOXMLChart::Context::NoteGaps(const ch::C_CT_NumDataSource* values)
+{
+    const ch::C_CT_NumData* data = nullptr;
+    if (values)
+        data = values->get_numRef() ? values->get_numRef()->get_numCache() : values->get_numLit();
+    if (!data)
+        return;
+    // The part's default shows such points as zero, as the chart does.
+    const ch::C_CT_Chart* e = bridge.m_space ? bridge.m_space->get_chart() : nullptr;
+    const ch::C_CT_DispBlanksAs* blanks = e ? e->get_dispBlanksAs() : nullptr;
+    if (!blanks || !blanks->get_val().has() || blanks->get_val().value == lit::blanksAsZero)
+        return;
+    const std::uint32_t count = PointCount(data->get_ptCount());
+    std::vector<bool> given(count, false);
+    for (std::uint32_t i = 0; i < data->pt_count(); ++i)
+        if (const ch::C_CT_NumVal* pt = data->pt_at(i); pt && pt->get_idx().has() && pt->get_idx().value < count)
+            given[pt->get_idx().value] = true;
+    if (std::find(given.begin(), given.end(), false) != given.end())
+        bridge.note_left_out("the gaps of points without a value (they are drawn as zero)");
+}
+
 bool COOXMLChart::import_chart()
 {
     if (!m_space)
         return false;
+    m_leftOut.clear();
     IQVChart* chart = get_chart();
     if (!chart)
         return false;

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct IAttributeSet;
 struct IQVChart;
@@ -43,6 +44,10 @@ public:
     // Reads the chart space into the host's chart; true when at least one chart-type element of
     // the plot area was read. False without a chart space or a chart.
     bool import_chart();
+    // What the last import met in the part that the chart cannot show, one phrase each (a radar
+    // chart, categories in reverse order, points left as gaps), in the order met; empty when it
+    // shows everything. The host names them as left out of its document.
+    const std::vector<std::string>& left_out() const { return m_leftOut; }
     // Writes the chart into the chart space; false for a chart type outside 0 to 7 or a null chart.
     virtual bool export_chart(IQVChart* chart);
 
@@ -100,6 +105,9 @@ private:
     msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* m_space;
     qvwin_locale* m_numbers; // the "C" locale numbers are read in
     IQVChart* m_chart = nullptr;      // the chart of the current operation, counted
+    std::vector<std::string> m_leftOut;
+    // Adds a phrase to left_out(), once.
+    void note_left_out(std::string what);
     friend struct Context;
 };
 

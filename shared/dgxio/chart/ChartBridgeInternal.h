@@ -50,6 +50,7 @@ constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
 constexpr std::uint32_t labelsNone = 4;
 constexpr std::uint32_t legendBottom = 1, legendRight = 4, legendTop = 5;
 constexpr std::uint32_t orientationMaxMin = 1, orientationMinMax = 2;
+constexpr std::uint32_t blanksAsSpan = 1, blanksAsGap = 2, blanksAsZero = 3;
 } // namespace lit
 
 template <class I>
@@ -227,6 +228,12 @@ struct COOXMLChart::Context {
 
     template <class Axis>
     static void ReadCrossing(IQVChartAxis* axis, const Axis* e);
+    void HideDeleted(IQVChartAxis* axis, const ch::C_CT_Boolean* gone);
+    template <class Axis>
+    void NoteReversed(const Axis* e);
+    // Notes points a series' values leave without a value where the chart part shows them as
+    // gaps (the chart draws them as zero).
+    void NoteGaps(const ch::C_CT_NumDataSource* values);
 
     static bool Horizontal(const ch::C_CT_AxPos* pos);
 

@@ -574,8 +574,9 @@ TEST_F(Import, ParagraphFormats)
         {"start 720, hanging 360", "<w:ind w:start=\"720\" w:hanging=\"360\"/>", 127, 64, 0, 1.0f, 0, 0, 0, 1},
         {"left and right under their old names, first line", "<w:ind w:left=\"1440\" w:right=\"360\" w:firstLine=\"360\"/>",
          254, 317, 63, 1.0f, 0, 0, 0, 1},
-        {"hanging in characters converts nothing", "<w:ind w:left=\"720\" w:hangingChars=\"100\" w:hanging=\"360\"/>", 127,
-         127, 0, 1.0f, 0, 0, 0, 1},
+        // A character is the font size (10 points without one) wide: 200 twips hang, not 360.
+        {"hanging in characters wins", "<w:ind w:left=\"720\" w:hangingChars=\"100\" w:hanging=\"360\"/>", 127,
+         92, 0, 1.0f, 0, 0, 0, 1},
         {"exact 240", "<w:spacing w:line=\"240\" w:lineRule=\"exact\"/>", 0, 0, 0, 1.0f, 42, 0, 0, 1},
         {"at least 240", "<w:spacing w:line=\"240\" w:lineRule=\"atLeast\"/>", 0, 0, 0, 1.0f, 42, 0, 0, 1},
         {"one and a half", "<w:spacing w:line=\"360\"/>", 0, 0, 0, 1.5f, 0, 0, 0, 1},
@@ -661,12 +662,14 @@ TEST_F(Import, TabStops)
                                              "<w:tab w:val=\"clear\" w:pos=\"1440\"/><w:tab w:val=\"center\" w:pos=\"720\"/></w:tabs>"),
                                    {},
                                    {}});
-    // A clear stop removes the stop at its place (here none); a stop keeps its leader. Layout
-    // then adds the line's right edge as a right-aligned stop after the file's.
+    // A clear stop removes the stop at its place (here none); a stop keeps its leader. The
+    // default stops (half an inch apart without settings) follow the file's, as in Word.
     const TabStops& tabs = doc->GetMainBody()->GetParaFormatAt(0).m_tabs;
-    ASSERT_GE(tabs.UsedCount(), 2);
-    for (int i = 2; i < tabs.UsedCount(); ++i)
-        EXPECT_EQ(tabs[i].kind, 2);
+    ASSERT_GE(tabs.UsedCount(), 4);
+    for (int i = 2; i < tabs.UsedCount(); ++i) {
+        EXPECT_EQ(tabs[i].kind, 0);
+        EXPECT_EQ(tabs[i].pos, 508 + 127 * (i - 1));
+    }
     EXPECT_EQ(tabs[0].pos, 127);
     EXPECT_EQ(tabs[0].kind, 1);
     EXPECT_EQ(tabs[1].pos, 508);

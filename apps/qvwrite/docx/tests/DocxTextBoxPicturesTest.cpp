@@ -98,6 +98,17 @@ std::string WpsTextBoxWithFallback(const std::string& content)
            "</mc:AlternateContent>";
 }
 
+// A 216 x 144 point VML text box (type 202) placed from its character and line, in the line or
+// (absolute) at no offset from them, holding content.
+std::string VmlTextBoxInLine(const std::string& content, bool absolute)
+{
+    return "<w:r><w:pict><v:shape xmlns:v=\"" + kVml + "\" type=\"#_x0000_t202\" style=\"" +
+           (absolute ? "position:absolute;margin-left:0;margin-top:0;" : "") +
+           "width:216pt;height:144pt;mso-position-horizontal-relative:char;mso-position-vertical-relative:line\" "
+           "stroked=\"f\" filled=\"f\"><v:textbox inset=\"0,0,0,0\"><w:txbxContent>" + content +
+           "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+}
+
 class TextBoxPictures : public DrawingImport {
 protected:
     void SetUp() override
@@ -163,6 +174,9 @@ TEST_F(TextBoxPictures, APictureInATextBoxPrintsInsideTheBox)
         {"in the line of a text box", "<w:p>" + WpsTextBox(inner, true) + "</w:p>", 144, 144},
         {"in the line of a text box with its VML fallback", "<w:p>" + WpsTextBoxWithFallback(inner) + "</w:p>", 144, 144},
         {"in the line of a text box in the line", "<w:p>" + WpsTextBox(inner, false) + "</w:p>", -1, -1},
+        {"in the line of a VML text box in the line", "<w:p>" + VmlTextBoxInLine(inner, false) + "</w:p>", -1, -1},
+        {"in the line of a VML text box placed from its character", "<w:p>" + VmlTextBoxInLine(inner, true) + "</w:p>",
+         -1, -1},
         {"placed from a text box's column and paragraph", "<w:p>" + WpsTextBox(placed, true) + "</w:p>", 180, 168},
         {"placed in a text box with insets", "<w:p>" + WpsTextBox(placed, true, insets) + "</w:p>", 187, 172},
         {"placed in a text box with its VML fallback", "<w:p>" + WpsTextBoxWithFallback(placed) + "</w:p>", 180, 168},

@@ -195,7 +195,11 @@ protected:
         ASSERT_TRUE(space);
         ThemedHost host(space, chart, io, accents, framesArea);
         host.cellsFormat = cellsFormat;
-        ASSERT_TRUE(host.import_chart());
+        imported = host.import_chart();
+        leftOut = host.left_out();
+        if (mustImport) {
+            ASSERT_TRUE(imported);
+        }
     }
     // The texts the chart draws, in drawing order.
     std::vector<std::u16string> DrawnTexts()
@@ -265,6 +269,9 @@ protected:
         return e;
     }
     IQVChart* chart = nullptr;
+    bool mustImport = true;        // Read fails the test when the import does
+    bool imported = false;         // what the last import answered
+    std::vector<std::string> leftOut; // and what it found the chart cannot show
     bool framesArea = false;    // the host frames chart areas as a workbook's does
     std::u16string cellsFormat; // the host's format of the cells the part's formulas name
     std::string head;        // the chart space's own elements before the chart
@@ -1217,4 +1224,125 @@ TEST_F(ChartImport, LinkedDataLabelsShowTheirSourcesFormat)
             EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << std::string(label.begin(), label.end());
     }
     cellsFormat.clear();
+}
+
+// An axis the part deletes (value or category axis) shows neither labels nor line nor tick marks;
+// its gridlines stay, in their own line. The value axis printed its labels and line.
+TEST_F(ChartImport, DeletedAxesShowNoLabelsAndKeepTheirGridlines)
+{
+    const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + SeriesXml(0) +
+                                "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    auto axes = [](bool categoriesGone, bool valuesGone) {
+        return std::string("<c:catAx><c:axId val=\"1\"/><c:scaling/><c:delete val=\"") + (categoriesGone ? "1" : "0") +
+               "\"/><c:axPos val=\"b\"/><c:majorTickMark val=\"out\"/><c:tickLblPos val=\"nextTo\"/>"
+               "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:delete val=\"" +
+               (valuesGone ? "1" : "0") + "\"/><c:axPos val=\"l\"/><c:majorGridlines/><c:majorTickMark val=\"out\"/>"
+               "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"1\"/></c:valAx>";
+    };
+    const struct {
+        bool categoriesGone, valuesGone;
+        bool categoryLabels, valueLabels;
+    } cases[] = {{false, false, true, true}, {false, true, true, false}, {true, false, false, true}, {true, true, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.categoriesGone) + std::to_string(c.valuesGone));
+        Read(columns + axes(c.categoriesGone, c.valuesGone), {});
+        const std::vector<std::u16string> texts = DrawnTexts();
+        auto drawn = [&](const std::u16string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+        EXPECT_EQ(drawn(u"a") && drawn(u"c"), c.categoryLabels);
+        EXPECT_EQ(drawn(u"0") || drawn(u"3"), c.valueLabels);
+        IUnknown* values = Element(&IQVChart::get_ValueAxis);
+        const auto line = Attributes(values, {DRAWATTR_LINE_ON});
+        EXPECT_EQ(line.count(DRAWATTR_LINE_ON) && line.at(DRAWATTR_LINE_ON) == 0, c.valuesGone);
+        LONG has = 0;
+        static_cast<IQVChartAxis*>(values)->get_HasMajorGridlines(&has);
+        EXPECT_EQ(has, 1);
+        if (c.valuesGone) {
+            IUnknown* own = nullptr;
+            ASSERT_EQ(static_cast<IQVChartAxis*>(values)->GetGridlineAttributes(1, &own), S_OK);
+            IAttributeSet* set = nullptr;
+            own->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set));
+            LONG_PTR on = 0;
+            EXPECT_EQ(set->GetAttribute1(DRAWATTR_LINE_ON, &on), S_OK);
+            EXPECT_EQ(on, 1);
+            set->Release();
+            own->Release();
+        }
+        EXPECT_TRUE(leftOut.empty());
+    }
+}
+
+// What a part holds that the chart cannot show is named for the host to report: a radar or
+// surface chart (alone it is no chart; beside columns the columns are read), categories in
+// reverse order, points without a value where the part shows gaps. A part the chart shows whole
+// names nothing.
+TEST_F(ChartImport, WhatTheChartCannotShowIsNamed)
+{
+    const std::string columns = "<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) +
+                                "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" + SeriesXml(1) +
+                              "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:radarChart>";
+    const std::string surface = "<c:surfaceChart>" + SeriesXml(1) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:surfaceChart>";
+    const std::string gapped = "<c:lineChart><c:grouping val=\"standard\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                               "<c:val><c:numLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"2\">"
+                               "<c:v>3</c:v></c:pt></c:numLit></c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>";
+    const std::string reversed = "<c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"maxMin\"/></c:scaling>"
+                                 "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/>"
+                                 "<c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    const std::string radarNote = "its radar chart (the chart draws no radar charts)";
+    const std::string gapNote = "the gaps of points without a value (they are drawn as zero)";
+    const struct {
+        const char* name;
+        std::string plot, after;
+        bool imported;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"columns", columns + kAxes, "", true, {}},
+        {"a radar chart alone", radar + kAxes, "", false, {radarNote}},
+        {"columns beside a radar chart", columns + radar + kAxes, "", true, {radarNote}},
+        {"a surface chart", surface + kAxes, "", false, {"its surface chart (the chart draws no surface charts)"}},
+        {"reversed categories", columns + reversed, "", true, {"the reverse order of its categories (they are drawn in their order)"}},
+        {"a point left as a gap", gapped + kAxes, "<c:dispBlanksAs val=\"gap\"/>", true, {gapNote}},
+        {"a point spanned", gapped + kAxes, "<c:dispBlanksAs val=\"span\"/>", true, {gapNote}},
+        {"a point shown as zero", gapped + kAxes, "<c:dispBlanksAs val=\"zero\"/>", true, {}},
+        {"no gap behaviour given", gapped + kAxes, "", true, {}},
+        {"every point given", columns + kAxes, "<c:dispBlanksAs val=\"gap\"/>", true, {}},
+    };
+    mustImport = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read(c.plot, {}, c.after);
+        EXPECT_EQ(imported, c.imported);
+        EXPECT_EQ(leftOut, c.named);
+    }
+}
+
+// Category labels the part turns a quarter (reading up or down) are turned upright on the chart's
+// category axis (its texts' angle, 90 degrees in 16.16); they were laid out across.
+TEST_F(ChartImport, CategoryLabelsTheFileTurnsAreTurnedUpright)
+{
+    auto plot = [](const std::string& txPr) {
+        return "<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/>"
+               "</c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + txPr +
+               "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>"
+               "<c:crossAx val=\"1\"/></c:valAx>";
+    };
+    auto turned = [](const char* rot) {
+        return std::string("<c:txPr><a:bodyPr rot=\"") + rot + "\" vert=\"horz\"/><a:lstStyle/><a:p><a:pPr><a:defRPr "
+               "sz=\"1400\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
+    };
+    constexpr LONG kTextAngle = 395;
+    const struct {
+        const char* name;
+        std::string txPr;
+        std::optional<LONG_PTR> angle;
+    } cases[] = {{"across", "", std::nullopt},
+                 {"up", turned("-5400000"), 0x5A0000},
+                 {"down", turned("5400000"), 0x5A0000},
+                 {"slanted", turned("-2700000"), std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read(plot(c.txPr), {});
+        const auto got = Attributes(Element(&IQVChart::get_CategoryAxis), {kTextAngle});
+        EXPECT_EQ(got.count(kTextAngle) ? std::optional<LONG_PTR>(got.at(kTextAngle)) : std::nullopt, c.angle);
+    }
 }

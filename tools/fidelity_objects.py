@@ -1,0 +1,1334 @@
+#!/usr/bin/python3
+"""Object conservation: the objects a file holds, read from the file itself, against what our
+print draws. Used by tools/fidelity.sh --words beside the word check (see its header).
+
+The file's objects, each with its kind, where it stands and what shows it in a print:
+
+  picture  DrawingML pictures (pic:pic, also in groups, canvases and text boxes), VML pictures
+           (v:imagedata, OLE objects' pictures), slide and layout pictures, a sheet's pictures:
+           a raster picture (PNG, JPEG, GIF, BMP, TIFF) is drawn as an image of the print; a
+           vector one (EMF, WMF, SVG) as a drawing
+  chart    DrawingML charts (a document's, a sheet's, a slide's graphic frames)
+  shape    shapes with a fill or an outline (wps:wsp, VML v:shape/v:rect/v:oval/..., p:sp,
+           xdr:sp); a shape with text but neither fill nor outline shows only by its text,
+           which the word check counts, and is left out here; so are straight lines
+  group    a group shape (wpg:wgp, v:group, p:grpSp, xdr:grpSp) counts once as a drawing; the
+           raster pictures in it count as pictures
+  canvas   a drawing canvas (wpc:wpc, v:group editas="canvas"): as a group
+  control  legacy form fields' check boxes, ActiveX controls (w:control, a sheet's controls),
+           form controls of a sheet's VML drawing (x:ClientData of a control's type)
+  icon     icons of a sheet's icon-set conditional formats: one a number in their ranges
+  diagram  a DrawingML diagram (SmartArt)
+
+Left out as unprinted: alternate content's fallback copy, deleted and moved-away text, hidden
+runs, hidden shapes (docPr/cNvPr hidden, VML visibility:hidden), objects a sheet does not print
+(fPrintsWithSheet="0", x:PrintObject False, anchored outside the print area or in hidden rows or
+columns), comments' shapes, hidden slides, headers no page uses.
+
+Our print's drawing records: pdfimages -list gives the images each page draws; the page's
+content streams (read through qpdf, forms and patterns followed) give its paints. A drawing is a
+cluster of paints that touch, leaving out rules (a paint thinner than 1.5 pt: lines, borders,
+underlines), white fills, paints of the page's whole size and the frames of images. Charts and
+shapes with text are also looked for by their own words (a chart's title, categories and series
+names): an object most of whose words the print lacks is missing whatever the counts say.
+
+Scopes: a .pptx slide is compared with its page (the k-th slide shown with page k); a document
+or a sheet as a whole. Within a scope, raster pictures are matched with images, and the other
+objects (with the images left over) with drawings; objects that overlap where the file places
+them (a slide's shapes, a sheet's anchors, a document's floating objects of one paragraph)
+count as one drawing, as the print draws them as one cluster.
+"""
+
+import base64
+import json
+import os
+import re
+import subprocess
+import sys
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fidelity_words as fw  # noqa: E402
+
+W = fw.W
+R = fw.R
+MC = fw.MC
+A = fw.A
+P = fw.P
+WP = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"
+PIC = "http://schemas.openxmlformats.org/drawingml/2006/picture"
+WPS = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"
+WPG = "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"
+WPC = "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"
+C = "http://schemas.openxmlformats.org/drawingml/2006/chart"
+V = "urn:schemas-microsoft-com:vml"
+O = "urn:schemas-microsoft-com:office:office"
+X = "urn:schemas-microsoft-com:office:excel"
+XDR = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"
+S = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+X14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"
+RASTER = (".png", ".jpg", ".jpeg", ".jpe", ".gif", ".bmp", ".dib", ".tif", ".tiff")
+KINDS = ("picture", "chart", "shape", "group", "canvas", "control", "icon", "diagram")
+VML_SHAPES = ("shape", "rect", "roundrect", "oval", "polyline", "arc", "curve", "image")
+CONTROL_TYPES = ("Checkbox", "Radio", "Button", "Drop", "List", "Spin", "Scroll", "GBox", "Label", "Edit",
+                 "Dialog")
+RULE_PT = 1.5       # a paint thinner than this is a rule, not a drawing
+TOUCH_PT = 0.75     # paints this near each other are one drawing
+WORDS_MISSING = 0.5  # an object with more of its own words missing than this share is missing
+MARKS = "\u2610\u2611\u2612"  # the box characters a form field's check box prints as
+
+
+def _ns(el):
+    tag = el.tag if isinstance(el.tag, str) else ""
+    ns, _, local = tag[1:].partition("}")
+    return ns, local
+
+
+class Obj:
+    """One object of the file: kind, where it stands, how the print shows it ("image" a raster
+    picture, "drawing" the others), its scope (a slide's number, else None), its place for the
+    overlap (a key: objects of one key that overlap count as one drawing; None: its own), its
+    box in that key's units, and its own words."""
+
+    def __init__(self, kind, where, shows, scope=None, key=None, box=None, words=None):
+        self.kind, self.where, self.shows, self.scope = kind, where, shows, scope
+        self.key, self.box, self.words = key, box, words or []
+
+    def as_list(self):
+        return [self.kind, self.where, self.shows, self.scope, self.key, self.box, self.words]
+
+
+def _picture_shows(target):
+    return "image" if os.path.splitext(target or "")[1].lower() in RASTER else "drawing"
+
+
+def _chart_words(z, part):
+    """The words a chart part shows when drawn: its title, category labels and series names (of
+    axes and legend the chart keeps)."""
+    root = fw._xml(z, part)
+    if root is None:
+        return []
+    texts = []
+    chart = root.find("{%s}chart" % C)
+    if chart is None:
+        return []
+    title = chart.find("{%s}title" % C)
+    auto_deleted = chart.find("{%s}autoTitleDeleted" % C)
+    if title is not None:
+        texts += [t.text or "" for t in title.iter("{%s}t" % A)]
+        texts += [v.text or "" for v in title.iter("{%s}v" % C)]
+    elif auto_deleted is not None and auto_deleted.get("val") in ("0", "false"):
+        pass
+    plot = chart.find("{%s}plotArea" % C)
+    if plot is None:
+        return fw.tokens(" ".join(texts))
+    def shown(ax):
+        gone = ax.find("{%s}delete" % C)
+        pos = ax.find("{%s}tickLblPos" % C)
+        return not (gone is not None and gone.get("val") in ("1", "true")) and \
+            not (pos is not None and pos.get("val") == "none")
+    legend = chart.find("{%s}legend" % C)
+    # categories show as an axis' labels, or as a legend's entries where each point has a colour
+    varied = any(v.get("val") in ("1", "true") for v in plot.iter("{%s}varyColors" % C))
+    cat_deleted = not any(shown(ax) for ax in plot if _ns(ax)[1] in ("catAx", "dateAx")) and \
+        not (legend is not None and varied)
+    for ser in plot.iter("{%s}ser" % C):
+        if legend is not None:
+            tx = ser.find("{%s}tx" % C)
+            if tx is not None:
+                texts += [v.text or "" for v in tx.iter("{%s}v" % C)]
+        cat = ser.find("{%s}cat" % C)
+        if cat is not None and not cat_deleted:
+            texts += [v.text or "" for v in cat.iter("{%s}v" % C) if cat.find(".//{%s}strCache" % C) is not None]
+    words = fw.tokens(" ".join(texts))
+    # a chart's categories repeat over its series: each word once is enough
+    seen, out = set(), []
+    for w in words:
+        if w not in seen:
+            seen.add(w)
+            out.append(w)
+    return out[:60]
+
+
+def _text_words(el):
+    """The words of the text inside a shape (a:t, w:t)."""
+    return fw.tokens(" ".join((t.text or "") for t in el.iter() if _ns(t)[1] == "t" and _ns(t)[0] in (A, W)))
+
+
+def _dml_visible(sppr, style):
+    """Whether DrawingML shape properties draw a fill or an outline (with the style's references
+    where the properties say nothing)."""
+    fill = line = None
+    if sppr is not None:
+        for child in sppr:
+            ns, local = _ns(child)
+            if local in ("solidFill", "gradFill", "blipFill", "pattFill", "grpFill"):
+                fill = True
+            elif local == "noFill":
+                fill = False
+            elif local == "ln":
+                # an outline without a fill of its own takes the style's
+                if child.find("{%s}noFill" % A) is not None:
+                    line = False
+                elif any(_ns(c)[1] in ("solidFill", "gradFill", "pattFill") for c in child):
+                    line = True
+    if style is not None:
+        fr = style.find("{%s}fillRef" % A)
+        lr = style.find("{%s}lnRef" % A)
+        if fill is None and fr is not None:
+            fill = fr.get("idx", "0") != "0"
+        if line is None and lr is not None:
+            line = lr.get("idx", "0") != "0"
+    return bool(fill) or bool(line)
+
+
+def _is_line_geometry(sppr):
+    """A line, or a shape too thin to be told from one."""
+    geom = sppr.find("{%s}prstGeom" % A) if sppr is not None else None
+    if geom is not None and geom.get("prst", "") in ("line", "straightConnector1", "lineInv"):
+        return True
+    ext = sppr.find("{%s}xfrm/{%s}ext" % (A, A)) if sppr is not None else None
+    try:
+        return ext is not None and min(int(ext.get("cx")), int(ext.get("cy"))) < RULE_PT * 12700
+    except (TypeError, ValueError):
+        return False
+
+
+# ----------------------------------------------------------------------------- .docx
+
+class _DocxObjects:
+    def __init__(self, z, styles):
+        self.z = z
+        self.styles = styles
+        self.out = []
+        self.para = 0
+
+    def where(self, part, ctx):
+        return "%s ¶%d%s" % (part, self.para, (" (%s)" % ctx) if ctx else "")
+
+    def add(self, kind, part, ctx, shows, floating=False, words=None):
+        # floating objects of one paragraph may overlap: one key for them
+        key = ("%s ¶%d" % (part, self.para)) if floating else None
+        self.out.append(Obj(kind, self.where(part, ctx), shows, None, key, [0, 0, 1, 1] if key else None, words))
+
+    def walk(self, el, part, rels, ctx, hidden=False):
+        ns, local = _ns(el)
+        if ns == MC and local == "Fallback":
+            return
+        if ns == W and local in ("del", "moveFrom", "rPr", "pPr", "sectPr"):
+            return
+        if ns == W and local == "p":
+            self.para += 1
+            vanish = None
+            ps = el.find("{%s}pPr/{%s}pStyle" % (W, W))
+            sid = ps.get("{%s}val" % W) if ps is not None else self.styles.default_para
+            v = self.styles.vanish(sid)
+            if v is not None:
+                vanish = v
+            for child in el:
+                self.walk(child, part, rels, ctx, vanish if vanish is not None else hidden)
+            return
+        if ns == W and local == "r":
+            if self._run_hidden(el, hidden):
+                return
+        if ns == W and local == "tc":
+            ctx = "table cell" if ctx is None else ctx
+        if ns == W and local == "txbxContent":
+            ctx = "text box"
+        if ns == W and local == "drawing":
+            for anchor in el:
+                self.drawing(anchor, part, rels, ctx)
+            return
+        if ns == W and local in ("pict", "object"):
+            self.vml(el, part, rels, ctx)
+            return
+        if ns == W and local == "ffData" and el.find("{%s}checkBox" % W) is not None:
+            self.add("control", part, ctx, "mark")
+            return
+        for child in el:
+            self.walk(child, part, rels, ctx, hidden)
+
+    def _run_hidden(self, r, hidden):
+        rpr = r.find("{%s}rPr" % W)
+        h = self.styles.doc_vanish or hidden or False
+        if rpr is not None:
+            rs = rpr.find("{%s}rStyle" % W)
+            if rs is not None:
+                v = self.styles.vanish(rs.get("{%s}val" % W))
+                if v is not None:
+                    h = v
+            v = rpr.find("{%s}vanish" % W)
+            if v is not None:
+                h = fw._on(v, None)
+        return h
+
+    def drawing(self, anchor, part, rels, ctx):
+        ns, local = _ns(anchor)
+        if ns != WP or local not in ("inline", "anchor"):
+            return
+        doc_pr = anchor.find("{%s}docPr" % WP)
+        if doc_pr is not None and doc_pr.get("hidden") in ("1", "true"):
+            return
+        floating = local == "anchor"
+        data = anchor.find("{%s}graphic/{%s}graphicData" % (A, A))
+        if data is None:
+            return
+        for child in data:
+            self.graphic(child, part, rels, ctx, floating, top=True)
+
+    def graphic(self, el, part, rels, ctx, floating, top):
+        """One DrawingML object (a picture, a shape, a group, a canvas, a chart, a diagram);
+        top: it is not inside a group, so a vector object is a drawing of its own."""
+        ns, local = _ns(el)
+        if ns == MC and local == "AlternateContent":
+            choice = el.find("{%s}Choice" % MC)
+            for child in (choice if choice is not None else []):
+                self.graphic(child, part, rels, ctx, floating, top)
+            return False
+        nv = next((c for c in el if _ns(c)[1].startswith("nv") or _ns(c)[1] == "cNvPr"), None)
+        c_nv = nv.find("{%s}cNvPr" % PIC) if nv is not None else None
+        if c_nv is None and nv is not None:
+            c_nv = next((c for c in nv if _ns(c)[1] == "cNvPr"), None)
+        if c_nv is not None and c_nv.get("hidden") in ("1", "true"):
+            return False
+        if local == "pic":
+            blip = el.find(".//{%s}blip" % A)
+            rid = blip.get("{%s}embed" % R) if blip is not None else None
+            if rid and rid in rels:
+                shows = _picture_shows(rels[rid][1])
+                if shows == "image" or top:
+                    self.add("picture", part, ctx, shows, floating)
+                return shows != "image"
+            return False
+        if local == "chart":
+            rid = el.get("{%s}id" % R)
+            if rid in rels:
+                self.add("chart", part, ctx, "drawing", floating, _chart_words(self.z, rels[rid][1]))
+            return False
+        if local == "relIds" and ns.endswith("/diagram"):
+            self.add("diagram", part, ctx, "drawing", floating)
+            return False
+        if local == "wsp":
+            sppr = el.find("{%s}spPr" % WPS)
+            visible = _dml_visible(sppr, el.find("{%s}style" % WPS)) and not _is_line_geometry(sppr)
+            box = el.find("{%s}txbx/{%s}txbxContent" % (WPS, W))
+            if box is not None:
+                self.walk(box, part, rels, "text box")
+            if visible and top:
+                self.add("shape", part, ctx, "drawing", floating, _text_words(box) if box is not None else None)
+            return visible
+        if (ns == WPG and local == "wgp") or (ns == WPC and local == "wpc") or local == "grpSp":
+            kind = "canvas" if ns == WPC else "group"
+            drawn = kind == "canvas" and _dml_visible(el.find("{%s}bg" % WPC), None)
+            for child in el:
+                if _ns(child)[1] in ("wsp", "pic", "grpSp", "wgp", "graphicFrame", "AlternateContent"):
+                    if _ns(child)[1] == "graphicFrame":
+                        data = child.find("{%s}graphic/{%s}graphicData" % (A, A))
+                        for g in (data if data is not None else []):
+                            drawn = self.graphic(g, part, rels, ctx, floating, top=False) or drawn
+                        continue
+                    drawn = self.graphic(child, part, rels, ctx, floating, top=False) or drawn
+            if drawn and top:
+                self.add(kind, part, ctx, "drawing", floating)
+            return drawn
+        return False
+
+    def vml(self, el, part, rels, ctx):
+        control = el.find("{%s}control" % W) is not None
+        for child in el:
+            ns, local = _ns(child)
+            if ns == V and (local in VML_SHAPES or local == "group"):
+                drawn = self.vml_shape(child, part, rels, ctx, top=True, control=control)
+                if control and not drawn:
+                    self.add("control", part, ctx, "drawing")
+        if control and not any(_ns(c)[0] == V and (_ns(c)[1] in VML_SHAPES or _ns(c)[1] == "group") for c in el):
+            self.add("control", part, ctx, "drawing")
+
+    def vml_shape(self, el, part, rels, ctx, top, control=False):
+        """A VML shape or group; returns whether it draws (a fill, an outline or a picture)."""
+        ns, local = _ns(el)
+        style = el.get("style", "")
+        if re.search(r"visibility\s*:\s*hidden", style) or el.get("{%s}hr" % O) in ("t", "true"):
+            return False
+        floating = "position:absolute" in style.replace(" ", "")
+        if local == "group":
+            kind = "canvas" if el.get("{%s}editas" % V, el.get("editas", "")) == "canvas" else "group"
+            drawn = False
+            for child in el:
+                cns, clocal = _ns(child)
+                if cns == V and (clocal in VML_SHAPES or clocal == "group"):
+                    drawn = self.vml_shape(child, part, rels, ctx, top=False) or drawn
+            if drawn and top:
+                self.add(kind, part, ctx, "drawing", floating)
+            return drawn
+        image = el.find("{%s}imagedata" % V)
+        rid = None
+        if image is not None:
+            rid = image.get("{%s}id" % R) or image.get("{%s}relid" % O)
+        if local == "image":
+            rid = el.get("{%s}id" % R) or rid
+        box = el.find("{%s}textbox/{%s}txbxContent" % (V, W))
+        if box is not None:
+            self.walk(box, part, rels, "text box")
+        if rid and rid in rels:
+            shows = _picture_shows(rels[rid][1])
+            if shows == "image" or top:
+                self.add("control" if control else "picture", part, ctx, shows, floating)
+            return True
+        if local == "shape" and el.get("type", "").endswith("t75") and box is None:
+            return False        # a picture frame without a picture
+        filled = el.get("filled", "t") not in ("f", "false")
+        stroked = el.get("stroked", "t") not in ("f", "false")
+        fill = el.find("{%s}fill" % V)
+        if fill is not None and fill.get("on") in ("f", "false"):
+            filled = False
+        stroke = el.find("{%s}stroke" % V)
+        if stroke is not None and stroke.get("on") in ("f", "false"):
+            stroked = False
+        visible = filled or stroked
+        if visible and top and not control:
+            self.add("shape", part, ctx, "drawing", floating, _text_words(box) if box is not None else None)
+        return visible
+
+
+def docx_objects(path, pages=None):
+    z = fw._open_zip(path)
+    with z:
+        main = fw._main_part(z, "word/document.xml")
+        doc = fw._xml(z, main)
+        if doc is None:
+            raise fw.ExtractError("no document part")
+        rels = fw._rels(z, main)
+        styles = settings = None
+        for rid, (kind, target) in rels.items():
+            if kind == "styles":
+                styles = fw._xml(z, target)
+            elif kind == "settings":
+                settings = fw._xml(z, target)
+        body = doc.find("{%s}body" % W)
+        if body is None:
+            raise fw.ExtractError("no body")
+        walker = _DocxObjects(z, fw._Styles(styles))
+        walker.walk(body, "body", rels, None)
+        for kind, rid in fw.printed_headers(body, settings, pages):
+            if rid not in rels:
+                continue
+            target = rels[rid][1]
+            root = fw._xml(z, target)
+            if root is not None:
+                walker.para = 0
+                walker.walk(root, os.path.basename(target), fw._rels(z, target), None)
+        # the notes the body refers to
+        wanted = {"footnote": {r.get("{%s}id" % W) for r in body.iter("{%s}footnoteReference" % W)},
+                  "endnote": {r.get("{%s}id" % W) for r in body.iter("{%s}endnoteReference" % W)}}
+        for kind, ids in wanted.items():
+            target = next((t for k, t in rels.values() if k == kind + "s"), None)
+            root = fw._xml(z, target) if target and ids else None
+            if root is None:
+                continue
+            note_rels = fw._rels(z, target)
+            for n in root.findall("{%s}%s" % (W, kind)):
+                if n.get("{%s}id" % W) in ids:
+                    walker.para = 0
+                    walker.walk(n, kind, note_rels, None)
+        return walker.out
+
+
+# ----------------------------------------------------------------------------- .xlsx
+
+def _cell_ref(ref):
+    m = re.match(r"^\$?([A-Z]{1,3})\$?(\d+)$", ref or "")
+    return (int(m.group(2)), fw._col_index(m.group(1))) if m else None
+
+
+def _ranges(sqref):
+    out = []
+    for part in (sqref or "").split():
+        a, _, b = part.partition(":")
+        ra, rb = _cell_ref(a), _cell_ref(b or a)
+        if ra and rb:
+            out.append((min(ra[0], rb[0]), min(ra[1], rb[1]), max(ra[0], rb[0]), max(ra[1], rb[1])))
+    return out
+
+
+class _SheetView:
+    """What of a sheet prints: its print area, hidden rows and columns."""
+
+    def __init__(self, root, areas):
+        self.areas = areas
+        self.hidden_rows, self.hidden_cols = set(), set()
+        data = root.find("{%s}sheetData" % S)
+        for row in (data if data is not None else []):
+            if row.get("hidden") in ("1", "true") and row.get("r", "").isdigit():
+                self.hidden_rows.add(int(row.get("r")))
+        cols = root.find("{%s}cols" % S)
+        for col in (cols if cols is not None else []):
+            if col.get("hidden") in ("1", "true"):
+                try:
+                    self.hidden_cols.update(range(int(col.get("min")), int(col.get("max")) + 1))
+                except (TypeError, ValueError):
+                    pass
+
+    def prints(self, r, c):
+        return r not in self.hidden_rows and c not in self.hidden_cols and fw._in_areas(self.areas, r, c)
+
+    def prints_span(self, r1, c1, r2, c2):
+        """An object over rows r1..r2 and columns c1..c2 prints when a cell of it does."""
+        if r2 - r1 > 2000 or c2 - c1 > 200:
+            return True
+        return any(self.prints(r, c) for r in range(r1, r2 + 1) for c in range(c1, c2 + 1))
+
+
+def _anchor_cells(anchor):
+    """The first and last cells (1-based row, column) an anchor covers: a last cell reached at its
+    very edge (offset 0) is not covered."""
+    def cell(el, end=False):
+        if el is None:
+            return None
+        try:
+            r, c = int(el.findtext("{%s}row" % XDR)) + 1, int(el.findtext("{%s}col" % XDR)) + 1
+            if end and (el.findtext("{%s}rowOff" % XDR) or "0").strip() == "0":
+                r -= 1
+            if end and (el.findtext("{%s}colOff" % XDR) or "0").strip() == "0":
+                c -= 1
+            return r, c
+        except (TypeError, ValueError):
+            return None
+    a, b = cell(anchor.find("{%s}from" % XDR)), cell(anchor.find("{%s}to" % XDR), True)
+    if a and b:
+        b = (max(a[0], b[0]), max(a[1], b[1]))
+    if a and not b:
+        b = a
+    return a, b
+
+
+def _xdr_objects(z, part, sheet, view, out):
+    root = fw._xml(z, part)
+    if root is None:
+        return
+    rels = fw._rels(z, part)
+
+    def visit(el, where, key, box, top):
+        ns, local = _ns(el)
+        if local == "AlternateContent":
+            choice = el.find("{%s}Choice" % MC)
+            drawn = False
+            for child in (choice if choice is not None else []):
+                drawn = visit(child, where, key, box, top) or drawn
+            return drawn
+        if el.get("fPrintsWithSheet") in ("0", "false"):
+            return False
+        nv = next((c for c in el if _ns(c)[1].startswith("nv")), None)
+        c_nv = next((c for c in nv if _ns(c)[1] == "cNvPr"), None) if nv is not None else None
+        if c_nv is not None and c_nv.get("hidden") in ("1", "true"):
+            return False
+        if local == "pic":
+            blip = el.find(".//{%s}blip" % A)
+            rid = blip.get("{%s}embed" % R) if blip is not None else None
+            if rid in rels:
+                shows = _picture_shows(rels[rid][1])
+                if shows == "image" or top:
+                    out.append(Obj("picture", where, shows, None, key, box))
+                return shows != "image"
+            return False
+        if local == "graphicFrame":
+            data = el.find("{%s}graphic/{%s}graphicData" % (A, A))
+            chart = data.find("{%s}chart" % C) if data is not None else None
+            if chart is not None and chart.get("{%s}id" % R) in rels:
+                out.append(Obj("chart", where, "drawing", None, key, box,
+                               _chart_words(z, rels[chart.get("{%s}id" % R)][1])))
+            elif data is not None and any(_ns(d)[0].endswith("/diagram") for d in data):
+                out.append(Obj("diagram", where, "drawing", None, key, box))
+            return False
+        if local == "sp":
+            sppr = el.find("{%s}spPr" % XDR)
+            visible = _dml_visible(sppr, el.find("{%s}style" % XDR)) and not _is_line_geometry(sppr)
+            body = el.find("{%s}txBody" % XDR)
+            if visible and top:
+                out.append(Obj("shape", where, "drawing", None, key, box, _text_words(body) if body is not None else None))
+            return visible
+        if local == "grpSp":
+            drawn = False
+            for child in el:
+                if _ns(child)[1] in ("sp", "pic", "grpSp", "graphicFrame", "AlternateContent"):
+                    drawn = visit(child, where, key, box, False) or drawn
+            if drawn and top:
+                out.append(Obj("group", where, "drawing", None, key, box))
+            return drawn
+        return False
+
+    for anchor in root:
+        ns, local = _ns(anchor)
+        if local not in ("twoCellAnchor", "oneCellAnchor", "absoluteAnchor"):
+            continue
+        a, b = _anchor_cells(anchor)
+        if a and not view.prints_span(a[0], a[1], b[0], b[1]):
+            continue
+        where = "%s!%s%d" % (sheet, fw.col_name(a[1]), a[0]) if a else sheet
+        box = [a[1], a[0], b[1] + 1, b[0] + 1] if a else None
+        for child in anchor:
+            if _ns(child)[1] in ("sp", "pic", "grpSp", "graphicFrame", "AlternateContent"):
+                visit(child, where, "sheet" if box else None, box, True)
+
+
+def _vml_objects(z, part, sheet, view, out, controls=()):
+    """controls: the shape ids of the sheet's ActiveX controls, whose VML shapes are pictures of
+    their look."""
+    root = fw._xml(z, part)
+    if root is None:
+        return
+    for shape in root.iter("{%s}shape" % V):
+        data = shape.find("{%s}ClientData" % X)
+        if data is None:
+            continue
+        kind = data.get("ObjectType", "")
+        if kind not in CONTROL_TYPES and kind != "Pict":
+            continue
+        if (data.findtext("{%s}PrintObject" % X) or "").strip().lower() == "false":
+            continue
+        if re.search(r"visibility\s*:\s*hidden", shape.get("style", "")):
+            continue
+        anchor = [p.strip() for p in (data.findtext("{%s}Anchor" % X) or "").split(",")]
+        where, box = sheet, None
+        if len(anchor) == 8 and all(p.lstrip("-").isdigit() for p in anchor):
+            c1, r1, c2, r2 = int(anchor[0]) + 1, int(anchor[2]) + 1, int(anchor[4]) + 1, int(anchor[6]) + 1
+            if not view.prints_span(r1, c1, r2, c2):
+                continue
+            where = "%s!%s%d" % (sheet, fw.col_name(c1), r1)
+            box = [c1, r1, c2 + 1, r2 + 1]
+        shows = "drawing"
+        if kind == "Pict":
+            img = shape.find("{%s}imagedata" % V)
+            rels = fw._rels(z, part)
+            rid = (img.get("{%s}relid" % O) or img.get("{%s}id" % R)) if img is not None else None
+            if rid not in rels:
+                continue
+            shows = _picture_shows(rels[rid][1])
+        words = _text_words(shape) if kind in CONTROL_TYPES else None
+        spid = re.sub(r"^_x0000_s", "", shape.get("{%s}spid" % O, ""))
+        out.append(Obj("control" if kind != "Pict" or spid in controls else "picture", where, shows, None,
+                       "sheet" if box else None, box, words))
+
+
+def _icon_objects(root, sheet, view, out):
+    values = {}
+    data = root.find("{%s}sheetData" % S)
+    for row in (data if data is not None else []):
+        for c in row:
+            if c.get("t", "n") == "n" and c.find("{%s}v" % S) is not None:
+                ref = _cell_ref(c.get("r", ""))
+                if ref:
+                    values[ref] = True
+    regions = []
+    for cf in root.iter("{%s}conditionalFormatting" % S):
+        if any(rule.find("{%s}iconSet" % S) is not None for rule in cf.findall("{%s}cfRule" % S)):
+            regions += _ranges(cf.get("sqref"))
+    for cf in root.iter("{%s}conditionalFormatting" % X14):
+        if any(rule.find("{%s}iconSet" % X14) is not None for rule in cf.findall("{%s}cfRule" % X14)):
+            ref = cf.findtext("{http://schemas.microsoft.com/office/excel/2006/main}sqref") or ""
+            regions += _ranges(ref)
+    counted = set()
+    for r1, c1, r2, c2 in regions:
+        for (r, c) in values:
+            if r1 <= r <= r2 and c1 <= c <= c2 and (r, c) not in counted and view.prints(r, c):
+                counted.add((r, c))
+    for r, c in sorted(counted):
+        # each icon stands in its own cell
+        out.append(Obj("icon", "%s!%s%d" % (sheet, fw.col_name(c), r), "drawing", None, "sheet", [c, r, c + 1, r + 1]))
+
+
+def xlsx_objects(path):
+    active = fw._active_index(path)
+    z = fw._open_zip(path)
+    with z:
+        main = fw._main_part(z, "xl/workbook.xml")
+        book = fw._xml(z, main)
+        if book is None:
+            raise fw.ExtractError("no workbook part")
+        rels = fw._rels(z, main)
+        sheets = book.find("{%s}sheets" % S)
+        sheets = list(sheets) if sheets is not None else []
+        if not sheets:
+            raise fw.ExtractError("no sheet")
+        sheet = sheets[min(active, len(sheets) - 1)]
+        rid = sheet.get("{%s}id" % R)
+        if rid not in rels or rels[rid][0] != "worksheet":
+            return []
+        name = sheet.get("name", "")
+        part = rels[rid][1]
+        root = fw._xml(z, part)
+        if root is None:
+            return []
+        areas = []
+        names = book.find("{%s}definedNames" % S)
+        for dn in (names if names is not None else []):
+            if dn.get("name", "").lower() == "_xlnm.print_area" and dn.get("localSheetId") == str(sheets.index(sheet)):
+                areas = fw.parse_print_area(dn.text or "")
+        view = _SheetView(root, areas)
+        out = []
+        sheet_rels = fw._rels(z, part)
+        el = root.find("{%s}drawing" % S)
+        rid = el.get("{%s}id" % R) if el is not None else None
+        if rid in sheet_rels:
+            _xdr_objects(z, sheet_rels[rid][1], name, view, out)
+        el = root.find("{%s}legacyDrawing" % S)
+        rid = el.get("{%s}id" % R) if el is not None else None
+        if rid in sheet_rels:
+            controls = {c.get("shapeId") for c in root.iter("{%s}control" % S)}
+            _vml_objects(z, sheet_rels[rid][1], name, view, out, controls)
+        _icon_objects(root, name, view, out)
+        return out
+
+
+# ----------------------------------------------------------------------------- .pptx
+
+EMU_PT = 12700.0
+
+
+def _xfrm_box(el):
+    xfrm = None
+    for child in el:
+        if _ns(child)[1] in ("spPr", "grpSpPr", "xfrm"):
+            xfrm = child if _ns(child)[1] == "xfrm" else child.find("{%s}xfrm" % A)
+            break
+    if xfrm is None:
+        return None
+    off, ext = xfrm.find("{%s}off" % A), xfrm.find("{%s}ext" % A)
+    try:
+        x, y = int(off.get("x")), int(off.get("y"))
+        return [x / EMU_PT, y / EMU_PT, (x + int(ext.get("cx"))) / EMU_PT, (y + int(ext.get("cy"))) / EMU_PT]
+    except (AttributeError, TypeError, ValueError):
+        return None
+
+
+def _pptx_tree(z, part, where, scope, out, backgrounds, placeholders=True, shapes=True):
+    root = fw._xml(z, part)
+    if root is None:
+        return None
+    rels = fw._rels(z, part)
+    tree = root.find("{%s}cSld/{%s}spTree" % (P, P))
+    bg = root.find("{%s}cSld/{%s}bg" % (P, P))
+    # the first of the slide, its layout and its master that has a background shows it
+    if bg is not None and not backgrounds:
+        backgrounds.append(where)
+        blip = bg.find(".//{%s}blip" % A)
+        rid = blip.get("{%s}embed" % R) if blip is not None else None
+        if rid in rels:
+            out.append(Obj("picture", where + " background", _picture_shows(rels[rid][1]), scope))
+
+    def visit(el, top):
+        ns, local = _ns(el)
+        if local == "AlternateContent":
+            choice = el.find("{%s}Choice" % MC)
+            drawn = False
+            for child in (choice if choice is not None else []):
+                drawn = visit(child, top) or drawn
+            return drawn
+        nv = next((c for c in el if _ns(c)[1].startswith("nv")), None)
+        c_nv = next((c for c in nv if _ns(c)[1] == "cNvPr"), None) if nv is not None else None
+        if c_nv is not None and c_nv.get("hidden") in ("1", "true"):
+            return False
+        ph = nv.find("{%s}nvPr/{%s}ph" % (P, P)) if nv is not None else None
+        if ph is not None and not placeholders:
+            return False
+        box = _xfrm_box(el)
+        if local == "pic":
+            blip = el.find(".//{%s}blip" % A)
+            rid = blip.get("{%s}embed" % R) if blip is not None else None
+            if rid in rels:
+                shows = _picture_shows(rels[rid][1])
+                if shows == "image" or top:
+                    out.append(Obj("picture", where, shows, scope, "slide", box))
+                return shows != "image"
+            return False
+        if local == "graphicFrame":
+            data = el.find("{%s}graphic/{%s}graphicData" % (A, A))
+            if data is None:
+                return False
+            chart = data.find("{%s}chart" % C)
+            if chart is not None and chart.get("{%s}id" % R) in rels:
+                out.append(Obj("chart", where, "drawing", scope, "slide", box,
+                               _chart_words(z, rels[chart.get("{%s}id" % R)][1])))
+            elif any(_ns(d)[0].endswith("/diagram") for d in data):
+                out.append(Obj("diagram", where, "drawing", scope, "slide", box))
+            else:
+                ole = data.find(".//{%s}oleObj" % P)
+                blip = ole.find(".//{%s}blip" % A) if ole is not None else None
+                rid = blip.get("{%s}embed" % R) if blip is not None else None
+                if rid in rels:
+                    out.append(Obj("picture", where, _picture_shows(rels[rid][1]), scope, "slide", box))
+            return False
+        if local == "sp":
+            sppr = el.find("{%s}spPr" % P)
+            blip = sppr.find("{%s}blipFill/{%s}blip" % (A, A)) if sppr is not None else None
+            if blip is not None and blip.get("{%s}embed" % R) in rels:
+                out.append(Obj("picture", where, _picture_shows(rels[blip.get("{%s}embed" % R)][1]), scope, "slide", box))
+                return False
+            visible = _dml_visible(sppr, el.find("{%s}style" % P)) and not _is_line_geometry(sppr)
+            body = el.find("{%s}txBody" % P)
+            if visible and top:
+                out.append(Obj("shape", where, "drawing", scope, "slide", box, _text_words(body) if body is not None else None))
+            return visible
+        if local == "grpSp":
+            drawn = False
+            for child in el:
+                if _ns(child)[1] in ("sp", "pic", "grpSp", "graphicFrame", "AlternateContent"):
+                    drawn = visit(child, False) or drawn
+            if drawn and top:
+                out.append(Obj("group", where, "drawing", scope, "slide", box))
+            return drawn
+        return False
+
+    for child in (tree if tree is not None and shapes else []):
+        visit(child, True)
+    return root
+
+
+def pptx_objects(path):
+    z = fw._open_zip(path)
+    with z:
+        main = fw._main_part(z, "ppt/presentation.xml")
+        pres = fw._xml(z, main)
+        if pres is None:
+            raise fw.ExtractError("no presentation part")
+        rels = fw._rels(z, main)
+        out = []
+        lst = pres.find("{%s}sldIdLst" % P)
+        page = 0
+        for n, sld in enumerate(lst if lst is not None else [], 1):
+            rid = sld.get("{%s}id" % R)
+            if rid not in rels:
+                continue
+            part = rels[rid][1]
+            root = fw._xml(z, part)
+            if root is None or root.get("show") in ("0", "false"):
+                continue
+            page += 1
+            where = "slide %d" % n
+            backgrounds = []
+            _pptx_tree(z, part, where, page, out, backgrounds)
+            # the layout's and master's own objects show on the slide too
+            show = root.get("showMasterSp") not in ("0", "false")
+            layout = next((t for k, t in fw._rels(z, part).values() if k == "slideLayout"), None)
+            if layout:
+                lroot = _pptx_tree(z, layout, where + " (layout)", page, out, backgrounds, placeholders=False,
+                                   shapes=show)
+                show = show and (lroot is None or lroot.get("showMasterSp") not in ("0", "false"))
+                master = next((t for k, t in fw._rels(z, layout).values() if k == "slideMaster"), None)
+                if master:
+                    _pptx_tree(z, master, where + " (master)", page, out, backgrounds, placeholders=False,
+                               shapes=show)
+        return out
+
+
+EXTRACTORS = {".docx": docx_objects, ".xlsx": xlsx_objects, ".pptx": pptx_objects}
+
+
+def file_objects(path, pages=None):
+    ext = os.path.splitext(path)[1].lower()
+    if ext not in EXTRACTORS:
+        return None
+    if ext == ".docx":
+        return docx_objects(path, pages)
+    return EXTRACTORS[ext](path)
+
+
+# ----------------------------------------------------------------------------- our print
+
+QPDF = "/usr/bin/qpdf"
+PDFIMAGES = "/usr/bin/pdfimages"
+
+
+def _ref(v):
+    return v if isinstance(v, str) and v.endswith(" R") else None
+
+
+class _Pdf:
+    def __init__(self, objects):
+        self.objects = objects
+
+    def get(self, v):
+        seen = 0
+        while _ref(v) and seen < 32:
+            o = self.objects.get("obj:" + v)
+            if o is None:
+                return None
+            v = o.get("value", o.get("stream"))
+            seen += 1
+        return v
+
+    def stream(self, v):
+        """(dict, bytes) of a stream object, or (None, None)."""
+        o = self.objects.get("obj:" + v) if _ref(v) else None
+        if not o or "stream" not in o:
+            return None, None
+        s = o["stream"]
+        try:
+            return s.get("dict", {}), base64.b64decode(s.get("data") or "")
+        except ValueError:
+            return s.get("dict", {}), b""
+
+
+_TOKEN = re.compile(rb"\s*(?:%[^\r\n]*|(<<|>>|\[|\]|\{|\})|(/[^\s/\[\]()<>{}%]*)|(\()|(<[0-9A-Fa-f\s]*>)|"
+                    rb"([-+]?(?:\d+\.?\d*|\.\d+))|([^\s/\[\]()<>{}%]+))")
+
+
+def _tokens(data):
+    """(kind, value) of a content stream: 'n' numbers, 'name', 'str', 'op', '[' ']' '<<' '>>'."""
+    pos, end = 0, len(data)
+    while pos < end:
+        m = _TOKEN.match(data, pos)
+        if not m or m.end() == pos:
+            pos += 1
+            continue
+        pos = m.end()
+        if m.group(1):
+            yield m.group(1).decode(), None
+        elif m.group(2):
+            yield "name", m.group(2).decode("latin-1")
+        elif m.group(3):
+            depth, i = 1, pos
+            while i < end and depth:
+                ch = data[i]
+                if ch == 0x5C:
+                    i += 2
+                    continue
+                depth += 1 if ch == 0x28 else -1 if ch == 0x29 else 0
+                i += 1
+            pos = i
+            yield "str", None
+        elif m.group(4):
+            yield "str", None
+        elif m.group(5):
+            try:
+                yield "n", float(m.group(5))
+            except ValueError:
+                yield "n", 0.0
+        elif m.group(6):
+            op = m.group(6).decode("latin-1")
+            if op == "ID":
+                # inline image data up to EI
+                k = data.find(b"EI", pos)
+                while k != -1 and not (k + 2 >= end or data[k + 2:k + 3].isspace()):
+                    k = data.find(b"EI", k + 2)
+                pos = end if k == -1 else k + 2
+                yield "op", "EI"
+            else:
+                yield "op", op
+
+
+def _mul(a, b):
+    return [a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3], a[2] * b[0] + a[3] * b[2],
+            a[2] * b[1] + a[3] * b[3], a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]]
+
+
+def _apply(m, x, y):
+    return x * m[0] + y * m[2] + m[4], x * m[1] + y * m[3] + m[5]
+
+
+def _box_of(points):
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return [min(xs), min(ys), max(xs), max(ys)]
+
+
+class _Painter:
+    """Reads a page's content into paint records: [kind, box, white] with kind "image", "fill"
+    or "stroke" and box in the page's points."""
+
+    def __init__(self, pdf):
+        self.pdf = pdf
+        self.records = []
+        self.depth = 0
+
+    def run(self, data, resources, ctm):
+        if self.depth > 8:
+            return
+        self.depth += 1
+        res = self.pdf.get(resources) or {}
+        xobjects = self.pdf.get(res.get("/XObject")) or {}
+        patterns = self.pdf.get(res.get("/Pattern")) or {}
+        stack, operands = [], []
+        path, clip = [], None
+        fill_white, stroke_width = False, 1.0
+        fill_pattern = None
+        for kind, value in _tokens(data):
+            if kind != "op":
+                operands.append(value if kind in ("n", "name") else None)
+                if len(operands) > 64:
+                    operands = operands[-64:]
+                continue
+            op, nums = value, [v for v in operands if isinstance(v, float)]
+            names = [v for v in operands if isinstance(v, str)]
+            operands = []
+            if op == "q":
+                stack.append((ctm, clip, fill_white, stroke_width, fill_pattern))
+            elif op == "Q":
+                if stack:
+                    ctm, clip, fill_white, stroke_width, fill_pattern = stack.pop()
+            elif op == "cm" and len(nums) >= 6:
+                ctm = _mul(nums[-6:], ctm)
+            elif op in ("m", "l") and len(nums) >= 2:
+                path.append(_apply(ctm, nums[-2], nums[-1]))
+            elif op in ("c", "v", "y") and len(nums) >= 4:
+                for i in range(0, len(nums) - 1, 2):
+                    path.append(_apply(ctm, nums[i], nums[i + 1]))
+            elif op == "re" and len(nums) >= 4:
+                x, y, w, h = nums[-4:]
+                path += [_apply(ctm, x, y), _apply(ctm, x + w, y), _apply(ctm, x, y + h), _apply(ctm, x + w, y + h)]
+            elif op in ("W", "W*"):
+                if path:
+                    clip = _box_of(path)
+            elif op == "n":
+                path = []
+            elif op in ("S", "s", "f", "F", "f*", "B", "B*", "b", "b*"):
+                if path:
+                    box = _box_of(path)
+                    if op in ("S", "s"):
+                        half = stroke_width * (abs(ctm[0]) + abs(ctm[3])) / 4
+                        box = [box[0] - half, box[1] - half, box[2] + half, box[3] + half]
+                        self.records.append(["stroke", box, False])
+                    else:
+                        if fill_pattern:
+                            self._pattern(patterns, fill_pattern, box)
+                        self.records.append(["fill", box, fill_white and op in ("f", "F", "f*")])
+                path = []
+            elif op == "sh":
+                if clip:
+                    self.records.append(["fill", clip, False])
+            elif op in ("g", "rg", "k"):
+                fill_pattern = None
+                fill_white = (len(nums) == 1 and nums[0] >= 0.99) or (len(nums) == 3 and min(nums) >= 0.99) or \
+                    (len(nums) == 4 and max(nums) <= 0.01)
+            elif op in ("sc", "scn"):
+                fill_pattern = names[-1] if names else None
+                fill_white = not fill_pattern and bool(nums) and min(nums) >= 0.99 and len(nums) != 4
+            elif op == "w" and nums:
+                stroke_width = nums[-1]
+            elif op == "EI":
+                self.records.append(["image", _box_of([_apply(ctm, x, y) for x in (0, 1) for y in (0, 1)]), False])
+            elif op == "Do" and names:
+                self._xobject(xobjects.get(names[-1]), ctm)
+        self.depth -= 1
+
+    def _xobject(self, ref, ctm):
+        d, data = self.pdf.stream(ref) if ref else (None, None)
+        if d is None:
+            return
+        sub = d.get("/Subtype")
+        if sub == "/Image":
+            self.records.append(["image", _box_of([_apply(ctm, x, y) for x in (0, 1) for y in (0, 1)]), False])
+        elif sub == "/Form":
+            m = d.get("/Matrix") or [1, 0, 0, 1, 0, 0]
+            try:
+                m = [float(v) for v in m]
+            except (TypeError, ValueError):
+                m = [1, 0, 0, 1, 0, 0]
+            self.run(data, d.get("/Resources"), _mul(m, ctm))
+
+    def _pattern(self, patterns, name, box):
+        d, data = self.pdf.stream(patterns.get(name)) if patterns.get(name) else (None, None)
+        if d is None:
+            return
+        inner = _Painter(self.pdf)
+        inner.depth = self.depth + 1
+        inner.run(data, d.get("/Resources"), [1, 0, 0, 1, 0, 0])
+        if any(r[0] == "image" for r in inner.records):
+            self.records.append(["image", box, False])
+
+
+def _near(a, b, pad):
+    return a[0] - pad <= b[2] and b[0] - pad <= a[2] and a[1] - pad <= b[3] and b[1] - pad <= a[3]
+
+
+def clusters(boxes, pad=TOUCH_PT):
+    """Groups of boxes that touch (within pad), as their joined boxes."""
+    order = sorted(range(len(boxes)), key=lambda i: boxes[i][0])
+    parent = list(range(len(boxes)))
+
+    def find(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
+    active = []
+    for i in order:
+        b = boxes[i]
+        active = [j for j in active if boxes[j][2] + pad >= b[0]]
+        for j in active:
+            if _near(b, boxes[j], pad):
+                parent[find(i)] = find(j)
+        active.append(i)
+    groups = {}
+    for i in range(len(boxes)):
+        g = groups.setdefault(find(i), list(boxes[i]))
+        b = boxes[i]
+        g[0], g[1], g[2], g[3] = min(g[0], b[0]), min(g[1], b[1]), max(g[2], b[2]), max(g[3], b[3])
+    return list(groups.values())
+
+
+def page_drawings(records, page_box):
+    """The drawings of one page's paint records: clusters of paints that are neither rules nor
+    white fills nor of the page's size, nor the frames of images."""
+    width, height = page_box[2] - page_box[0], page_box[3] - page_box[1]
+    images = [r[1] for r in records if r[0] == "image"]
+    boxes = []
+    for kind, box, white in records:
+        if kind == "image":
+            continue
+        w, h = box[2] - box[0], box[3] - box[1]
+        if w < RULE_PT or h < RULE_PT:
+            continue
+        if w >= 0.9 * width and h >= 0.9 * height:
+            continue
+        # a picture's frame: its outline round the image's edges
+        if any(max(abs(box[k] - im[k]) for k in range(4)) <= 4 for im in images):
+            continue
+        boxes.append(box)
+    return clusters(boxes)
+
+
+def print_records(pdf_path, timeout=120):
+    """[{"images": n, "drawings": n}] a page of our PDF; raises RuntimeError when the tools
+    cannot read it."""
+    try:
+        out = subprocess.run([QPDF, "--json=2", "--json-stream-data=inline", "--decode-level=generalized", pdf_path],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise RuntimeError("qpdf timed out")
+    if out.returncode not in (0, 3):
+        raise RuntimeError("qpdf cannot read the print (%s)" % out.stderr.decode("utf-8", "replace").strip()[:120])
+    doc = json.loads(out.stdout.decode("utf-8", "replace"))
+    objects = doc.get("qpdf", [{}, {}])[1]
+    pdf = _Pdf(objects)
+    pages = []
+    for page in doc.get("pages", []):
+        pobj = pdf.get(page.get("object")) or {}
+        box = pobj.get("/MediaBox")
+        parent = pobj
+        res = pobj.get("/Resources")
+        seen = 0
+        while (box is None or res is None) and parent and seen < 32:
+            parent = pdf.get(parent.get("/Parent")) if parent.get("/Parent") else None
+            if parent:
+                box = box or parent.get("/MediaBox")
+                res = res or parent.get("/Resources")
+            seen += 1
+        try:
+            box = [float(v) for v in (box or [0, 0, 612, 792])]
+        except (TypeError, ValueError):
+            box = [0, 0, 612, 792]
+        data = b""
+        for ref in page.get("contents", []):
+            _, chunk = pdf.stream(ref)
+            data += (chunk or b"") + b"\n"
+        painter = _Painter(pdf)
+        painter.run(data, res, [1, 0, 0, 1, 0, 0])
+        pages.append({"drawings": page_drawings(painter.records, box), "images_drawn": sum(
+            1 for r in painter.records if r[0] == "image")})
+    # the images each page draws, as pdfimages lists them (masks left out)
+    try:
+        listing = subprocess.run([PDFIMAGES, "-list", pdf_path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 timeout=timeout).stdout.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        raise RuntimeError("pdfimages timed out")
+    counts = {}
+    for line in listing.splitlines()[2:]:
+        cols = line.split()
+        if len(cols) > 2 and cols[0].isdigit() and cols[2] == "image":
+            counts[int(cols[0])] = counts.get(int(cols[0]), 0) + 1
+    for i, p in enumerate(pages, 1):
+        # pdfimages does not list the images of a tiling pattern's cell (a tiled background)
+        p["images"] = max(counts.get(i, 0), p.pop("images_drawn"))
+        p["drawings"] = len(p["drawings"])
+    return pages
+
+
+# ----------------------------------------------------------------------------- comparison
+
+def _expected_drawings(objs):
+    """How many drawings objects make: those that overlap where the file places them are one."""
+    alone = [o for o in objs if o.key is None or o.box is None]
+    placed = {}
+    for o in objs:
+        if o.key is not None and o.box is not None:
+            placed.setdefault(o.key, []).append(o)
+    n = len(alone)
+    for key, group in placed.items():
+        # outlines reach past a shape's box: boxes nearer than that touch in the print ("sheet"
+        # boxes are cells: only those that share one)
+        n += len(clusters([list(map(float, o.box)) for o in group], pad=3.0 if key != "sheet" else -0.01))
+    return n
+
+
+class Outcome:
+    """A file's objects against its print: per kind, held and missing; where the missing ones
+    stand."""
+
+    def __init__(self):
+        self.held = {}
+        self.missing = {}
+        self.where = []          # (kind, where, why)
+
+    def hold(self, kind):
+        self.held[kind] = self.held.get(kind, 0) + 1
+
+    def miss(self, kind, where, why):
+        self.missing[kind] = self.missing.get(kind, 0) + 1
+        self.where.append((kind, where, why))
+
+    @property
+    def total(self):
+        return sum(self.held.values())
+
+    @property
+    def lost(self):
+        return sum(self.missing.values())
+
+    def kinds_text(self, counts):
+        return ", ".join("%s %d" % (k, counts[k]) for k in KINDS if counts.get(k))
+
+
+def compare(objs, pages, pdf_text):
+    """objs: the file's objects; pages: print_records() of our print (None: not printed);
+    pdf_text: its text. Returns an Outcome."""
+    result = Outcome()
+    for o in objs:
+        result.hold(o.kind)
+    if pages is None:
+        for o in objs:
+            result.miss(o.kind, o.where, "not printed")
+        return result
+    have = fw.pdf_words(pdf_text or "")
+    # a form field's check box prints as a box character
+    marks = sum((pdf_text or "").count(ch) for ch in MARKS)
+    found = []
+    for o in objs:
+        if o.words and o.kind in ("chart", "shape", "control"):
+            # an object with words of its own is told by them: touching objects print as one
+            # drawing, so a count of drawings cannot tell them apart
+            lacking = sum(1 for w in o.words if have.get(w, 0) <= 0)
+            if lacking > WORDS_MISSING * len(o.words):
+                result.miss(o.kind, o.where, "%d of its %d words are not in the print" % (lacking, len(o.words)))
+            continue
+        if o.shows == "mark":
+            if marks:
+                marks -= 1
+                continue
+            o = Obj(o.kind, o.where, "drawing", o.scope, o.key, o.box)
+        found.append(o)
+    scopes = {}
+    for o in found:
+        scopes.setdefault(o.scope, []).append(o)
+    for scope, group in sorted(scopes.items(), key=lambda kv: (kv[0] is not None, kv[0] or 0)):
+        if scope is None:
+            images = sum(p["images"] for p in pages)
+            drawings = sum(p["drawings"] for p in pages)
+            label = "the print"
+        else:
+            p = pages[scope - 1] if scope - 1 < len(pages) else {"images": 0, "drawings": 0}
+            images, drawings = p["images"], p["drawings"]
+            label = "page %d" % scope
+        rasters = [o for o in group if o.shows == "image"]
+        others = [o for o in group if o.shows != "image"]
+        short = max(0, len(rasters) - images)
+        for o in rasters[len(rasters) - short:]:
+            result.miss(o.kind, o.where, "%s draws %d images for %d raster pictures" % (label, images, len(rasters)))
+        spare = max(0, images - len(rasters))
+        need = _expected_drawings(others)
+        lacking = max(0, need - drawings - spare)
+        if lacking:
+            # which ones cannot be told apart: the last of the scope's objects stand for them
+            for o in others[len(others) - lacking:]:
+                result.miss(o.kind, o.where, "%s holds %d drawings%s for %d objects" % (
+                    label, drawings, (" and %d spare images" % spare) if spare else "", need))
+    return result
+
+
+# ----------------------------------------------------------------------------- the harness's rows
+
+OBJECT_COLUMNS = ["file", "format", "status", "exit", "objects_file", "objects_missing", "held", "missing_kinds",
+                  "missing_where", "told"]
+
+
+def object_row(row, outcome, told):
+    """The object check's columns of a word check row."""
+    row["objects_file"] = outcome.total
+    row["objects_missing"] = outcome.lost
+    row["held"] = outcome.kinds_text(outcome.held)
+    row["missing_kinds"] = outcome.kinds_text(outcome.missing)
+    row["missing_where"] = "; ".join("%s at %s (%s)" % w for w in outcome.where[:12]) + (
+        "; ..." if len(outcome.where) > 12 else "")
+    row["told"] = "yes" if told else ""
+
+
+def write_report(rows, out_dir, title, ours_line):
+    """objects.tsv and objects-report.txt of the word check's rows; returns the summary lines."""
+    rows = [r for r in rows if r.get("objects_file") not in (None, "")]
+    lost = [r for r in rows if r["objects_missing"]]
+    lost.sort(key=lambda r: (r["told"] == "yes", -r["objects_missing"], r["file"]))
+    with open(os.path.join(out_dir, "objects.tsv"), "w", encoding="utf-8") as f:
+        f.write("\t".join(OBJECT_COLUMNS) + "\n")
+        for r in sorted(rows, key=lambda r: r["file"]):
+            f.write("\t".join(str(r.get(c, "")).replace("\t", " ").replace("\n", " ") for c in OBJECT_COLUMNS) + "\n")
+    by_kind = {}
+    for r in lost:
+        for part in r["missing_kinds"].split(", "):
+            kind, _, n = part.rpartition(" ")
+            entry = by_kind.setdefault(kind, [0, 0, 0])
+            entry[0] += 1
+            entry[1] += int(n)
+            entry[2] += 0 if r["told"] == "yes" else 1
+    held = {}
+    for r in rows:
+        for part in (r["held"].split(", ") if r["held"] else []):
+            kind, _, n = part.rpartition(" ")
+            held.setdefault(kind, [0, 0])
+            held[kind][0] += 1
+            held[kind][1] += int(n)
+    summary = []
+    with open(os.path.join(out_dir, "objects-report.txt"), "w", encoding="utf-8") as f:
+        f.write("Object conservation: %s\n%s\n\n" % (title, ours_line))
+        f.write("%-8s %12s %8s %16s %8s %18s\n" % ("kind", "files with", "objects", "files missing", "missing",
+                                                    "of them untold"))
+        for kind in KINDS:
+            if kind not in held:
+                continue
+            e = by_kind.get(kind, [0, 0, 0])
+            line = "%-8s %12d %8d %16d %8d %18d" % (kind, held[kind][0], held[kind][1], e[0], e[1], e[2])
+            f.write(line + "\n")
+            summary.append(line)
+        untold = [r for r in lost if r["told"] != "yes"]
+        f.write("\nFiles whose print holds fewer objects than the file, worst first; those whose print ended"
+                " with status 1 (what it left out named on standard error) last:\n")
+        for r in lost:
+            f.write("\n%4d of %-4d %-5s exit %-3s %s\n" % (r["objects_missing"], r["objects_file"], r["format"],
+                                                         r["exit"], r["file"]))
+            f.write("       file: %s\n       missing: %s\n       where: %s\n" % (
+                r["held"], r["missing_kinds"], r["missing_where"][:900]))
+        summary.append("files with objects missing: %d (untold: %d)" % (len(lost), len(untold)))
+    return summary
+
+
+def main():
+    """--extract FILE [PAGES]: the file's objects as JSON; --print PDF: the print's records."""
+    if len(sys.argv) >= 3 and sys.argv[1] == "--extract":
+        pages = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else None
+        try:
+            objs = file_objects(sys.argv[2], pages)
+        except fw.ExtractError as e:
+            print(json.dumps({"error": str(e)}))
+            return 0
+        print(json.dumps({"objects": None if objs is None else [o.as_list() for o in objs]}))
+        return 0
+    if len(sys.argv) >= 3 and sys.argv[1] == "--print":
+        try:
+            print(json.dumps({"pages": print_records(sys.argv[2])}))
+        except (RuntimeError, ValueError, OSError) as e:
+            print(json.dumps({"error": str(e)}))
+        return 0
+    print("usage: fidelity_objects.py --extract FILE [PAGES] | --print PDF", file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
