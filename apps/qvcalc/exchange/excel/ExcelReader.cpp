@@ -455,8 +455,13 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
                 drawings.GatherSelection(rec.data, w);
             break;
         case kWindow1:
-            in.Skip(10);
-            activeTab = in.U16();
+            // Each WINDOW1 is a window of the workbook; the first one's tab is the active sheet
+            // (the sheets' selected flags name it too), as other programs open the file.
+            if (!window1Read) {
+                in.Skip(10);
+                activeTab = in.U16();
+                window1Read = true;
+            }
             break;
         case kFont: {
             FontEntry f;

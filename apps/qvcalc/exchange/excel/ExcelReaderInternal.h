@@ -169,7 +169,9 @@ struct CSExcelExchange::ReadContext {
     bool substreamsFound = false;
     size_t SubstreamAt(size_t index);
     bool date1904 = false;
+    // The first WINDOW1's tab: the workbook's own window; later ones are further windows.
     WORD activeTab = 0;
+    bool window1Read = false;
     std::vector<excelread::FontEntry> fonts;
     // The widest digit of the first font in pixels with its fraction, which column widths count.
     double digitWidth = 7;
