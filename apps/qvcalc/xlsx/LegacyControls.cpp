@@ -70,6 +70,23 @@ int SmallNumber(std::u16string_view text)
     return n;
 }
 
+// The number a shape's id ends in ("_x0000_s1025" is 1025); 0 for an id without one.
+std::uint32_t ShapeNumber(std::u16string_view id)
+{
+    const std::u16string text = Trimmed(id);
+    const size_t prefix = text.rfind(u"_s");
+    if (prefix == std::u16string::npos || prefix + 2 >= text.size())
+        return 0;
+    std::uint32_t n = 0;
+    for (size_t i = prefix + 2; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < u'0' || c > u'9' || n > 99999999)
+            return 0;
+        n = n * 10 + std::uint32_t(c - u'0');
+    }
+    return n;
+}
+
 // A CSS property's value in a style attribute ("text-align:center; ..."), lower case.
 std::u16string StyleValue(std::u16string_view style, std::u16string_view name)
 {
@@ -280,6 +297,14 @@ bool ReadControl(const Node* shape, LegacyControl& out)
         } else if (local == u"Sel") {
             out.selected = SmallNumber(text);
         }
+    }
+    out.shapeId = ShapeNumber(Attribute(shape, u"spid"));
+    if (!out.shapeId)
+        out.shapeId = ShapeNumber(Attribute(shape, u"id"));
+    if (const Node* image = Child(shape, kVml, u"imagedata")) {
+        out.picture = Trimmed(Attribute(image, u"relid"));
+        if (out.picture.empty())
+            out.picture = Trimmed(Attribute(image, u"id"));
     }
     if (const Node* box = Child(shape, kVml, u"textbox")) {
         CaptionReader reader;

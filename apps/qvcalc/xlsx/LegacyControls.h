@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ struct LegacyControl {
     std::u16string range; // FmlaRange: the cells a list or drop-down box shows
     std::vector<std::u16string> items; // ListItem: items given in place of a range
     int selected = 0;     // Sel: the chosen item, 1-based (0 none)
+    std::uint32_t shapeId = 0; // the number of the shape's spid ("_x0000_s1025"), else of its id; 0 none
+    std::u16string picture;    // the relationship id of the picture the shape shows (its imagedata's)
 };
 
 // The shapes with client data of a type other than Note, in order; none when the text does not
