@@ -1065,14 +1065,20 @@ void Importer::ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tre
             continue;
         box.x += frame.x;
         box.y += frame.y;
-        // The drawing places an unturned shape's text in a box of its own (txXfrm), where the
-        // diagram's layout put it, not in the shape's text rectangle: its words go in a text
-        // object of that box above the shape (no fill, outline or shadow of the style's).
+        // The drawing places a shape's text in a box of its own (txXfrm), where the diagram's
+        // layout put it, not in the shape's text rectangle: its words go in a text object of
+        // that box above the shape (no fill, outline or shadow of the style's). The box turns
+        // with the shape and then by its own rot: a box turned back against a shape turned 90
+        // degrees stands upright (in the shape's turn its lines ran down the page, broken into
+        // pieces of a few letters by the box's narrow side).
         Box text;
         const auto* xfrm = sp->get_spPr()->get_xfrm();
-        const bool turned = xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0;
-        const bool ownBox = sp->get_txBody() && !turned && ReadXfrm(sp->get_txXfrm(), text) &&
-                            (text.x + frame.x != box.x || text.y + frame.y != box.y || text.w != box.w || text.h != box.h);
+        const auto* textXfrm = sp->get_txXfrm();
+        const std::int64_t shapeTurn = xfrm && xfrm->get_rot().has() ? xfrm->get_rot().value : 0;
+        const std::int64_t textTurn = textXfrm && textXfrm->get_rot().has() ? textXfrm->get_rot().value : 0;
+        const bool ownBox = sp->get_txBody() && ReadXfrm(textXfrm, text) &&
+                            (textTurn % 21600000 != 0 || text.x + frame.x != box.x || text.y + frame.y != box.y ||
+                             text.w != box.w || text.h != box.h);
         if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), ownBox ? nullptr : sp->get_txBody(), box, false, {},
                                          sp->get_style()))
             made.push_back(o);
@@ -1084,6 +1090,10 @@ void Importer::ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tre
             o->SetAttribute(DRAWATTR_FILLED, 0);
             o->SetAttribute(DRAWATTR_LINE_ON, 0);
             o->SetAttribute(574, 0); // shadow off
+            // Turned clockwise in the file, counter-clockwise in the drawings (ReadRotation).
+            const std::int64_t turn = ((shapeTurn + textTurn) % 21600000 + 21600000) % 21600000;
+            if (turn != 0)
+                o->SetRotationWithUndo(float(-double(turn) / 60000.0));
             made.push_back(o);
         }
     }
