@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 #include <atomic>
 #include <cctype>
@@ -246,6 +247,10 @@ private:
     CPSlideObject* MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                              const Box& box, bool textBox, const InheritedStyles& styles,
                              const dml::C_CT_ShapeStyle* style = nullptr, const Inherited& inherited = {});
+    // An auto-grow box grown to hold its text laid out in its width (any width where it does not
+    // wrap), from the edge its text anchor holds; never shrunk.
+    void GrowToText(CPSlideObject& object, bool wraps);
+    std::unique_ptr<CPTextDraw> growMeasure;
     CPSlideObject* ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
     CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
     CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
@@ -852,10 +857,85 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     if (body)
         ReadTextInsets(body->get_bodyPr(), *object);
     // ST_TextWrappingType: none 1, square 2; the drawing's text wrap 2 is none.
-    if (const auto* bodyPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_wrap().has(); });
-        bodyPr && bodyPr->get_wrap().value == 1)
+    const auto* wrapPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_wrap().has(); });
+    const bool wraps = !(wrapPr && wrapPr->get_wrap().value == 1);
+    if (!wraps)
         object->SetAttribute(0x85, 2);
+    // An auto-grow box (spAutoFit, the drawing's "fit shape to text", 0xBE) is as tall as its
+    // text: at least, where the faces at hand lay it out taller than the file's box.
+    if (const auto* fitPr = NearestBodyProperties(body, inherited, [](const auto& b) {
+            return b.get_spAutoFit() || b.get_normAutofit() || b.get_noAutofit();
+        });
+        fitPr && fitPr->get_spAutoFit() && object->GetText() && !object->GetText()->GetString().empty()) {
+        object->SetAttribute(0x0BE, 1);
+        GrowToText(*object, wraps);
+    }
     return object;
+}
+
+void Importer::GrowToText(CPSlideObject& object, bool wraps)
+{
+    CPRectF box;
+    if (!object.GetBoundingRect(box))
+        return;
+    const bool flippedX = box.right < box.left, flippedY = box.bottom < box.top;
+    if (flippedX)
+        std::swap(box.left, box.right);
+    if (flippedY)
+        std::swap(box.top, box.bottom);
+    // Insets in points (the drawing's defaults where the file gives none), and the anchor kept.
+    float inset[4] = {7.2f, 3.6f, 7.2f, 3.6f};
+    LONG_PTR anchor = 0;
+    if (IAttributeSet* set = object.GetAttributeSet()) {
+        for (int i = 0; i < 4; ++i) {
+            LONG_PTR v = -1;
+            if (set->GetAttribute(0x81 + i, TRUE, &v) == S_OK && v != -1) {
+                const float f = std::bit_cast<float>(std::uint32_t(v));
+                if (std::isfinite(f) && f >= 0)
+                    inset[i] = f;
+            }
+        }
+        set->GetAttribute(0x87, TRUE, &anchor);
+        set->Release();
+    }
+    // Laid out as the print lays it out: on a printer's context, in the box's width between its
+    // insets (unbounded where the text does not wrap).
+    if (!growMeasure)
+        growMeasure = std::make_unique<CPTextDraw>();
+    HDC dc = CreateDCW(u"WINSPOOL", u"PDF", nullptr, nullptr);
+    if (!dc)
+        dc = CreateCompatibleDC(nullptr);
+    if (!dc || !growMeasure->IsReady()) {
+        if (dc)
+            DeleteDC(dc);
+        return;
+    }
+    const double dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+    const double widthPt = std::max(1.0, double(box.right - box.left) - inset[0] - inset[2]);
+    const RECT area{0, 0, wraps ? LONG(std::lround(widthPt * dpiX / 72.0)) : 1000000, 1000000};
+    const LONG height = growMeasure->DrawObjectText(&object, dc, area, 0);
+    DeleteDC(dc);
+    const double need = double(height) * 72.0 / dpiY + inset[1] + inset[3];
+    const double grow = need - double(box.bottom - box.top);
+    if (height <= 0 || grow <= 0.5)
+        return;
+    // The edge the text's anchor holds stays: the top, the bottom, or both move for the middle
+    // (1 and 4 middle, 2, 5, 7 and 9 bottom, as the slide object reads the anchor).
+    const bool middle = anchor == 1 || anchor == 4;
+    const bool bottom = anchor == 2 || anchor == 5 || anchor == 7 || anchor == 9;
+    if (middle) {
+        box.top -= float(grow / 2);
+        box.bottom += float(grow / 2);
+    } else if (bottom) {
+        box.top -= float(grow);
+    } else {
+        box.bottom += float(grow);
+    }
+    if (flippedX)
+        std::swap(box.left, box.right);
+    if (flippedY)
+        std::swap(box.top, box.bottom);
+    object.SetBox(box);
 }
 
 CPSlideObject* Importer::ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map)
