@@ -35,10 +35,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qvuser {
@@ -70,6 +73,14 @@ struct Atoms {
         netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea;
 };
 
+// A key event of the display with the keymap in force as it came (a reference held): read with
+// that keymap, not the one in force when the window's thread comes to it, since a program
+// that types a character the layout lacks maps a key to it for one press and back again.
+struct KeyWithMap {
+    xcb_key_press_event_t event;
+    xkb_keymap* keymap;
+};
+
 struct KeyText {
     HWND h;
     WPARAM vk;
@@ -94,6 +105,15 @@ struct Display {
     uint8_t xkbEvent = 0;                 // the keyboard extension's events (0: none)
     xkb_compose_state* compose = nullptr; // dead keys and compose sequences of the locale
     std::u16string accents;               // of the dead keys of the sequence being composed
+    // A keymap the display has since replaced, as the keys pressed under it are read, with its state.
+    xkb_keymap* earlierKeymap = nullptr;
+    xkb_state* earlierKeys = nullptr;
+    UINT downVk[256]{}; // the virtual key each key went down as, which its release goes up as
+    // Events read off the connection, waiting to be handed on, and whether the connection ended.
+    std::mutex readLock;
+    std::condition_variable readCv;
+    std::deque<std::shared_ptr<void>> read;
+    bool readEnded = false;
     std::vector<KeyText> typed; // texts of key presses not yet translated
     xcb_font_t cursorFont = 0;
     std::map<uint16_t, xcb_cursor_t> cursors; // by the cursor font's glyph
@@ -111,6 +131,7 @@ Display& display()
 }
 
 thread_local bool t_fromDisplay = false; // applying a change the display reported
+thread_local RECT t_reported{};          // the client rectangle it reported (screen coordinates)
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name)
 {
@@ -367,7 +388,8 @@ void reloadKeymap(xcb_connection_t* c)
     if (!d.xkb || d.keyboard < 0)
         return;
     xkb_keymap* keymap = xkb_x11_keymap_new_from_device(d.xkb, c, d.keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    xkb_state* keys = keymap ? xkb_x11_state_new_from_device(keymap, c, d.keyboard) : nullptr;
+    // Each key's event carries the modifiers and group: the state needs nothing of the server's.
+    xkb_state* keys = keymap ? xkb_state_new(keymap) : nullptr;
     if (!keys) {
         if (keymap)
             xkb_keymap_unref(keymap);
@@ -382,17 +404,83 @@ void reloadKeymap(xcb_connection_t* c)
 
 // The display's events go to the queue of the thread owning their window; the clipboard's
 // are answered here.
+// Reads the display's events as they come, in a thread that waits for nothing else: a new
+// keymap is read as soon as it is told, and each key goes on with the keymap then in force,
+// however long the event before it waits for the windows' threads.
+void readEvents(xcb_connection_t* c)
+{
+    Display& d = display();
+    // A change of the keyboard's mapping is told by several events (the keyboard extension's and
+    // the core one); one that is a keyboard's.
+    const auto keyboardChange = [&](const xcb_generic_event_t* e) {
+        if (d.xkbEvent && e->response_type == d.xkbEvent)
+            return true;
+        return (e->response_type & 0x7F) == XCB_MAPPING_NOTIFY &&
+               reinterpret_cast<const xcb_mapping_notify_event_t*>(e)->request != XCB_MAPPING_POINTER;
+    };
+    xcb_generic_event_t* next = nullptr; // taken off the queue already, still to be handled
+    while (xcb_generic_event_t* e = next ? std::exchange(next, nullptr) : xcb_wait_for_event(c)) {
+        std::shared_ptr<void> event(e, std::free);
+        // A new layout, or keys mapped anew: the keys that follow are read with the new keymap,
+        // read at once (a program that types a character the layout lacks maps a key to it
+        // only for one press). The events of changes it already holds, those the server sent
+        // before it took the request that marks the reading, are passed over: read again, the
+        // keymap could already be the one after that press.
+        if (keyboardChange(e)) {
+            const uint32_t marker = xcb_get_input_focus(c).sequence;
+            xcb_discard_reply(c, marker);
+            reloadKeymap(c);
+            while ((next = xcb_poll_for_queued_event(c)) && keyboardChange(next) &&
+                   int32_t(next->full_sequence - marker) < 0) {
+                std::free(next);
+                next = nullptr;
+            }
+            continue;
+        }
+        if ((e->response_type & 0x7F) == XCB_KEY_PRESS || (e->response_type & 0x7F) == XCB_KEY_RELEASE) {
+            auto* k = new KeyWithMap{*reinterpret_cast<const xcb_key_press_event_t*>(e), nullptr};
+            {
+                std::lock_guard g(d.keyLock);
+                k->keymap = d.keymap ? xkb_keymap_ref(d.keymap) : nullptr;
+            }
+            event = std::shared_ptr<void>(k, [](void* p) {
+                auto* key = static_cast<KeyWithMap*>(p);
+                if (key->keymap)
+                    xkb_keymap_unref(key->keymap);
+                delete key;
+            });
+        }
+        std::lock_guard g(d.readLock);
+        d.read.push_back(std::move(event));
+        d.readCv.notify_all();
+    }
+    std::lock_guard g(d.readLock);
+    d.readEnded = true;
+    d.readCv.notify_all();
+}
+
+// The next event the reader took off the connection; null once the connection has ended.
+std::shared_ptr<void> nextEvent(xcb_connection_t* c)
+{
+    Display& d = display();
+    static std::once_flag started;
+    std::call_once(started, [c] { std::thread(readEvents, c).detach(); });
+    std::unique_lock lk(d.readLock);
+    d.readCv.wait(lk, [&] { return !d.read.empty() || d.readEnded; });
+    if (d.read.empty())
+        return nullptr;
+    std::shared_ptr<void> event = std::move(d.read.front());
+    d.read.pop_front();
+    return event;
+}
+
 void readLoop(xcb_connection_t* c)
 {
     Display& d = display();
-    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
-        std::shared_ptr<void> event(e, std::free);
+    while (std::shared_ptr<void> event = nextEvent(c)) {
+        auto* e = static_cast<xcb_generic_event_t*>(event.get());
         if (selectionEvent(e))
             continue;
-        if (d.xkbEvent && e->response_type == d.xkbEvent) {
-            reloadKeymap(c);
-            continue;
-        }
         const uint32_t xid = eventWindow(e);
         if (!xid)
             continue;
@@ -403,6 +491,17 @@ void readLoop(xcb_connection_t* c)
         if (!w)
             continue;
         ThreadQueue& q = queueOf(w->thread);
+        // A window told its place and size again before its thread took the last telling keeps
+        // the newest only (the server's and the synthetic kinds each): a storm of resizes lays
+        // the window out once a round of its thread's loop.
+        if ((e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+            const auto* now = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+            std::erase_if(q.displayEvents, [&](const std::shared_ptr<void>& queued) {
+                const auto* was = static_cast<const xcb_configure_notify_event_t*>(queued.get());
+                return (was->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && was->window == now->window &&
+                       (was->response_type & 0x80) == (now->response_type & 0x80);
+            });
+        }
         // Motion not yet taken is replaced by the newer one, as Windows keeps one WM_MOUSEMOVE.
         if ((e->response_type & 0x7F) == XCB_MOTION_NOTIFY && !q.displayEvents.empty()) {
             const auto* last = static_cast<const xcb_motion_notify_event_t*>(q.displayEvents.back().get());
@@ -549,6 +648,39 @@ void grabPointer(xcb_connection_t* c, uint32_t xid)
 
 } // namespace
 
+namespace {
+
+// The pop-up of ours that took the keyboard itself (0 when none holds it).
+uint32_t g_ownFocus = 0;
+
+// A window without the manager's frame (a caption-less pop-up such as a slide show) is never
+// given the keyboard by the manager: once active and shown it takes it itself, and the window
+// activated after it (the frame the show returns to) takes it back.
+void takeFocusLocked(xcb_connection_t* c, const Window& w)
+{
+    if (w.parent || !w.xid)
+        return;
+    if (ownFrame(w)) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+        g_ownFocus = w.xid;
+    } else if (g_ownFocus && g_ownFocus != w.xid) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+        g_ownFocus = 0;
+    }
+}
+
+} // namespace
+
+void displayActivatedLocked(Window& w)
+{
+    xcb_connection_t* c = display().c;
+    XWin* x = c ? xwinLocked(w) : nullptr;
+    if (!x || !x->mapped)
+        return;
+    takeFocusLocked(c, w);
+    xcb_flush(c);
+}
+
 void displayWindowChangedLocked(Window& w)
 {
     if (w.parent)
@@ -572,6 +704,13 @@ void displayWindowChangedLocked(Window& w)
     const bool iconic = (w.style & WS_MINIMIZE) != 0;
     if (t_fromDisplay) {
         x->sent = w.cr;
+        // A size the window did not take (larger than its WM_GETMINMAXINFO allows) is given back.
+        const LONG cx = w.cr.right - w.cr.left, cy = w.cr.bottom - w.cr.top;
+        if (!iconic && cx > 0 && cy > 0 &&
+            (cx != t_reported.right - t_reported.left || cy != t_reported.bottom - t_reported.top)) {
+            const uint32_t extent[] = {uint32_t(std::min<LONG>(cx, 32767)), uint32_t(std::min<LONG>(cy, 32767))};
+            xcb_configure_window(c, w.xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+        }
     } else if (!iconic && !EqualRect(&x->sent, &w.cr)) {
         const uint32_t geo[] = {(uint32_t)w.cr.left, (uint32_t)w.cr.top,
                                 (uint32_t)std::clamp<LONG>(w.cr.right - w.cr.left, 1, 32767),
@@ -601,6 +740,8 @@ void displayWindowChangedLocked(Window& w)
         xcb_map_window(c, w.xid);
         x->mapped = true;
         x->iconic = false;
+        if (state().active == w.h)
+            takeFocusLocked(c, w);
         // The capture taken before the window showed could not grab the pointer (a window that
         // is not viewable cannot be grabbed for): a pop-up's click outside it is still its.
         Window* capture = state().capture ? win(state().capture) : nullptr;
@@ -815,13 +956,6 @@ void onConfigure(const xcb_configure_notify_event_t* e)
     if (!h)
         return;
     Display& d = display();
-    // A window manager's frame reports positions in its own coordinates: ask for the screen's.
-    POINT at{e->x, e->y};
-    if (xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-            d.c, xcb_translate_coordinates(d.c, e->window, d.screen->root, 0, 0), nullptr)) {
-        at = POINT{r->dst_x, r->dst_y};
-        std::free(r);
-    }
     RECT wr, cr;
     {
         std::lock_guard g(state().mu);
@@ -831,13 +965,27 @@ void onConfigure(const xcb_configure_notify_event_t* e)
         wr = w->wr;
         cr = w->cr;
     }
-    const RECT now{at.x, at.y, at.x + e->width, at.y + e->height};
+    // A synthetic event (the window manager's, or any client's) tells where the window is on
+    // the screen, in the root's coordinates; only the server's own tell its size. A window
+    // manager's frame reports positions in its own coordinates: ask for the screen's.
+    const bool synthetic = (e->response_type & 0x80) != 0;
+    POINT at{e->x, e->y};
+    SIZE size{e->width, e->height};
+    if (synthetic) {
+        size = SIZE{cr.right - cr.left, cr.bottom - cr.top};
+    } else if (xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+                   d.c, xcb_translate_coordinates(d.c, e->window, d.screen->root, 0, 0), nullptr)) {
+        at = POINT{r->dst_x, r->dst_y};
+        std::free(r);
+    }
+    const RECT now{at.x, at.y, at.x + size.cx, at.y + size.cy};
     if (EqualRect(&now, &cr))
         return;
     // The frame's insets stay as the window's own styles make them.
     const RECT next{now.left - (cr.left - wr.left), now.top - (cr.top - wr.top), now.right + (wr.right - cr.right),
                     now.bottom + (wr.bottom - cr.bottom)};
     t_fromDisplay = true;
+    t_reported = now;
     SetWindowPos(h, nullptr, next.left, next.top, next.right - next.left, next.bottom - next.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     t_fromDisplay = false;
@@ -967,12 +1115,11 @@ UINT vkOfPosition(xkb_keycode_t code)
     return 0;
 }
 
-// The virtual key of a key: by its first-level symbol in the current layout.
-KeyName vkOf(xkb_keycode_t code, xkb_layout_index_t layout)
+// The virtual key of a key: by its first-level symbol in the layout.
+KeyName vkOf(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_index_t layout)
 {
-    Display& d = display();
     const xkb_keysym_t* syms = nullptr;
-    const int n = xkb_keymap_key_get_syms_by_level(d.keymap, code, layout, 0, &syms);
+    const int n = xkb_keymap_key_get_syms_by_level(keymap, code, layout, 0, &syms);
     const xkb_keysym_t sym = n > 0 ? syms[0] : XKB_KEY_NoSymbol;
     if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
         return KeyName{sym, UINT('A' + (sym - XKB_KEY_a)), false};
@@ -1015,16 +1162,16 @@ std::u16string deadKeyAccent(xkb_keysym_t sym)
 // The text a key press gives, through the locale's compose sequences: a dead key gives its accent
 // as a dead character; the key after it the composed character or, when the two do not compose,
 // the accent and its own character (a dead key there: both accents). Under keyLock.
-std::u16string pressText(xkb_keycode_t code, bool& dead)
+std::u16string pressText(xkb_state* keys, xkb_keycode_t code, bool& dead)
 {
     Display& d = display();
     dead = false;
     char buf[64] = {};
-    xkb_state_key_get_utf8(d.keys, code, buf, sizeof buf);
+    xkb_state_key_get_utf8(keys, code, buf, sizeof buf);
     std::u16string text = qvwin::FromUtf8(buf);
     if (text == u"\x7f")
         text.clear();
-    const xkb_keysym_t sym = xkb_state_key_get_one_sym(d.keys, code);
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(keys, code);
     if (!d.compose || xkb_compose_state_feed(d.compose, sym) != XKB_COMPOSE_FEED_ACCEPTED)
         return text;
     switch (xkb_compose_state_get_status(d.compose)) {
@@ -1053,7 +1200,27 @@ std::u16string pressText(xkb_keycode_t code, bool& dead)
 
 // A key as the display reports it: the key state, its message, and the text TranslateMessage
 // makes of it.
-void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
+// The state of a keymap: the current one's, else one kept for the keymap last asked for. Under keyLock.
+xkb_state* keysOfLocked(xkb_keymap* keymap)
+{
+    Display& d = display();
+    if (!keymap || keymap == d.keymap)
+        return d.keys;
+    if (keymap != d.earlierKeymap) {
+        xkb_state* keys = xkb_state_new(keymap);
+        if (!keys)
+            return nullptr;
+        if (d.earlierKeys)
+            xkb_state_unref(d.earlierKeys);
+        if (d.earlierKeymap)
+            xkb_keymap_unref(d.earlierKeymap);
+        d.earlierKeymap = xkb_keymap_ref(keymap);
+        d.earlierKeys = keys;
+    }
+    return d.earlierKeys;
+}
+
+void keyEvent(xkb_keycode_t code, uint16_t mods, bool press, xkb_keymap* keymap = nullptr)
 {
     Display& d = display();
     KeyName key;
@@ -1061,12 +1228,26 @@ void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
     bool dead = false;
     {
         std::lock_guard g(d.keyLock);
+        xkb_state* keys = keysOfLocked(keymap);
+        if (!keys)
+            return;
         // The event's modifiers and group are the truth; no key event is ever missed then.
-        xkb_state_update_mask(d.keys, mods & ~XCB_MOD_MASK_LOCK & 0xFF, 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
+        xkb_state_update_mask(keys, mods & ~XCB_MOD_MASK_LOCK & 0xFF, 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
                               (mods >> 13) & 3);
-        key = vkOf(code, (mods >> 13) & 3);
+        key = vkOf(xkb_state_get_keymap(keys), code, (mods >> 13) & 3);
         if (press && key.vk != VK_DELETE)
-            text = pressText(code, dead);
+            text = pressText(keys, code, dead);
+        // A character no key of the layout names (one a program or an input method mapped a
+        // spare key to) comes as VK_PACKET, as typed Unicode does on Windows.
+        if (press && !key.vk && !text.empty())
+            key = KeyName{key.sym, VK_PACKET, false};
+        // A key goes up as the virtual key it went down as, whatever the keymap says by then.
+        if (code < std::size(d.downVk)) {
+            if (press)
+                d.downVk[code] = key.vk;
+            else if (d.downVk[code])
+                key.vk = std::exchange(d.downVk[code], 0u);
+        }
     }
     if (!key.vk)
         return;
@@ -1081,13 +1262,14 @@ void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
     d.typed.push_back(KeyText{target, key.vk, lp, text, dead});
 }
 
-void onKey(const xcb_key_press_event_t* e, bool press)
+void onKey(const KeyWithMap* k, bool press)
 {
+    const xcb_key_press_event_t* e = &k->event;
     HWND top = windowOfXid(e->event);
     if (!top || !display().keys)
         return;
     syncModifiers(e->state);
-    keyEvent(e->detail, e->state, press);
+    keyEvent(e->detail, e->state, press, k->keymap);
 }
 
 void onFocus(const xcb_focus_in_event_t* e, bool in)
@@ -1198,8 +1380,8 @@ void displayHandleEvent(void* event)
     case XCB_BUTTON_PRESS: onButton(reinterpret_cast<const xcb_button_press_event_t*>(e), true); return;
     case XCB_BUTTON_RELEASE: onButton(reinterpret_cast<const xcb_button_press_event_t*>(e), false); return;
     case XCB_MOTION_NOTIFY: onMotion(reinterpret_cast<const xcb_motion_notify_event_t*>(e)); return;
-    case XCB_KEY_PRESS: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), true); return;
-    case XCB_KEY_RELEASE: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), false); return;
+    case XCB_KEY_PRESS: onKey(static_cast<const KeyWithMap*>(event), true); return;
+    case XCB_KEY_RELEASE: onKey(static_cast<const KeyWithMap*>(event), false); return;
     case XCB_LEAVE_NOTIFY: {
         const auto* l = reinterpret_cast<const xcb_leave_notify_event_t*>(e);
         if (l->mode == XCB_NOTIFY_MODE_NORMAL && l->detail != XCB_NOTIFY_DETAIL_INFERIOR && !GetCapture())
@@ -1333,6 +1515,7 @@ BOOL TestKeyboardLayoutForTesting(const char* layout, const char* variant)
         xkb_compose_state_reset(d.compose);
     d.accents.clear();
     d.typed.clear();
+    std::fill(std::begin(d.downVk), std::end(d.downVk), 0u);
     return TRUE;
 }
 

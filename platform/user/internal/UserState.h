@@ -59,6 +59,8 @@ struct Window {
     struct Bar {
         int min = 0, max = 0, pos = 0, track = 0;
         UINT page = 0;
+        bool tracking = false; // the pointer drags it: the thumb shows `track`
+        int pressed = 0;       // the part held down (a ScrollPart), 0 for none
     } bars[2];
     // On a display: the top-level's X window (0 headless), and the area of its client
     // drawn since it was last shown there.
@@ -287,6 +289,9 @@ void menuBarKeys(HWND owner, WCHAR key);
 // (made when first shown, which opens the connection).
 void displayWindowChangedLocked(Window& w);
 void displayWindowDestroyedLocked(Window& w);
+// The window became the active one: a shown pop-up without the manager's frame takes the
+// display's keyboard focus.
+void displayActivatedLocked(Window& w);
 // The window's icons changed (WM_SETICON): the X window shows them (_NET_WM_ICON).
 void displayIconChangedLocked(Window& w);
 // The pixels of an icon made from bitmaps, loaded from resources or a system one (premultiplied
