@@ -10,6 +10,8 @@
 #include "support/xmlbind/Stream.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -103,6 +105,41 @@ std::u16string StyleValue(std::u16string_view style, std::u16string_view name)
         at = end + 1;
     }
     return {};
+}
+
+// A CSS length in pixels (96 a inch; a plain number is pixels); false for what is not one.
+bool CssPixels(std::u16string_view value, double& px)
+{
+    const std::string text = qvwin::ToUtf8(value);
+    double n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || !std::isfinite(n) || std::fabs(n) > 1e7)
+        return false;
+    const std::string_view unit(end, size_t(text.data() + text.size() - end));
+    static constexpr struct {
+        std::string_view name;
+        double pixels;
+    } kUnits[] = {{"", 1}, {"px", 1}, {"pt", 96.0 / 72}, {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}, {"pc", 16}};
+    for (const auto& u : kUnits)
+        if (unit == u.name) {
+            px = n * u.pixels;
+            return true;
+        }
+    return false;
+}
+
+// The place a shape's style gives it (left or margin-left, top or margin-top, width, height).
+bool StylePlace(std::u16string_view style, double box[4])
+{
+    const auto length = [&](std::u16string_view name, std::u16string_view other, double& out) {
+        std::u16string v = StyleValue(style, name);
+        if (v.empty() && !other.empty())
+            v = StyleValue(style, other);
+        out = 0;
+        return v.empty() || CssPixels(v, out);
+    };
+    return length(u"left", u"margin-left", box[0]) && length(u"top", u"margin-top", box[1]) &&
+           length(u"width", {}, box[2]) && length(u"height", {}, box[3]) && box[2] > 0 && box[3] > 0;
 }
 
 WORD Alignment(std::u16string_view value)
@@ -268,8 +305,10 @@ bool ReadControl(const Node* shape, LegacyControl& out)
     out.type = Trimmed(Attribute(client, u"ObjectType"));
     if (out.type.empty() || out.type == u"Note")
         return false;
-    if (StyleValue(Attribute(shape, u"style"), u"visibility") == u"hidden")
+    const std::u16string style(Attribute(shape, u"style"));
+    if (StyleValue(style, u"visibility") == u"hidden")
         out.printed = false;
+    out.placed = StylePlace(style, out.box);
     for (std::uint32_t i = 0; i < client->child_count(); ++i) {
         const Node* e = client->child(i);
         if (!e || e->namespace_uri() != kExcel)

@@ -13,6 +13,8 @@ struct LegacyControl {
     std::u16string type;  // the client data's ObjectType, as written ("Checkbox")
     bool anchored = false;
     int anchor[8] = {};   // the last well-formed Anchor: column, x offset, row, y offset, twice
+    bool placed = false;  // the shape's style gives its place and a size above 0 (box is set)
+    double box[4] = {};   // that place in pixels from the sheet's top left: left, top, width, height
     bool printed = true;  // PrintObject, and the shape not hidden by its style
     bool checked = false; // Checked 1 (checked) or 2 (mixed)
     std::vector<TextRun> caption; // the text box's text, its runs' fonts from the font elements

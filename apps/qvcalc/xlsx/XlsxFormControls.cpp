@@ -79,11 +79,18 @@ void Reader::ReadFormControls(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Par
                 activeX.insert(control->get_shapeId().value);
     for (const LegacyControl& control :
          ReadLegacyControls(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        if (!control.printed || !control.anchored)
+        if (!control.printed || (!control.anchored && !control.placed))
             continue;
         const int* a = control.anchor;
-        qvo::DRect rect{double(sheet.ColumnSpanWidth(a[0], 0, false) + a[1]), double(sheet.RowSpanHeight(a[2], 0, false) + a[3]),
-                        double(sheet.ColumnSpanWidth(a[4], 0, false) + a[5]), double(sheet.RowSpanHeight(a[6], 0, false) + a[7])};
+        const double* b = control.box;
+        // A shape without client anchor (Excel writes some ActiveX controls' so) stands where
+        // its style puts it.
+        qvo::DRect rect = control.anchored
+                              ? qvo::DRect{double(sheet.ColumnSpanWidth(a[0], 0, false) + a[1]),
+                                           double(sheet.RowSpanHeight(a[2], 0, false) + a[3]),
+                                           double(sheet.ColumnSpanWidth(a[4], 0, false) + a[5]),
+                                           double(sheet.RowSpanHeight(a[6], 0, false) + a[7])}
+                              : qvo::DRect{b[0], b[1], b[0] + b[2], b[1] + b[3]};
         if (rect.x1 <= rect.x0 || rect.y1 <= rect.y0)
             continue;
         const LONG top = stub->count();

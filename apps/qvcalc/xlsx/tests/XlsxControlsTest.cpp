@@ -236,6 +236,8 @@ TEST_F(XlsxControls, FormControlsPrintAsTheyDrawThemselves)
     }
 }
 
+constexpr const char* kPictAnchor = "<x:Anchor>1, 4, 1, 2, 1, 24, 2, 2</x:Anchor>";
+
 // An ActiveX control prints the picture the file keeps of it: the image of its legacy shape
 // (client data of type Pict), where the sheet's controls name that shape. (The 40 check boxes of
 // a form printed nothing.) A Pict shape no control names (an embedded object's), one marked not to
@@ -251,11 +253,12 @@ TEST_F(XlsxControls, ActiveXControlsPrintTheirPictures)
     std::vector<BYTE> picture(GetEnhMetaFileBits(emf, 0, nullptr));
     ASSERT_EQ(GetEnhMetaFileBits(emf, UINT(picture.size()), picture.data()), picture.size());
     DeleteEnhMetaFile(emf);
-    auto pict = [](const std::string& more = {}, const char* image = "rIdPicture") {
-        return std::string("<v:shape id=\"CheckBox1\" o:spid=\"_x0000_s1025\" type=\"#_x0000_t201\" "
-                           "style='position:absolute;width:15pt;height:15pt' stroked=\"f\"><v:imagedata o:relid=\"") +
-               image + "\" o:title=\"\"/><x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/>"
-                       "<x:Anchor>1, 4, 1, 2, 1, 24, 2, 2</x:Anchor>" + more + "<x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape>";
+    auto pict = [](const std::string& more = {}, const char* image = "rIdPicture", const char* anchor = kPictAnchor,
+                    const char* style = "position:absolute;width:15pt;height:15pt") {
+        return std::string("<v:shape id=\"CheckBox1\" o:spid=\"_x0000_s1025\" type=\"#_x0000_t201\" style='") + style +
+               "' stroked=\"f\"><v:imagedata o:relid=\"" + image +
+               "\" o:title=\"\"/><x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/>" + anchor + more +
+               "<x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape>";
     };
     const std::string listed = "<controls><control shapeId=\"1025\" r:id=\"rIdX\" name=\"CheckBox1\"/></controls>";
     const struct {
@@ -267,6 +270,18 @@ TEST_F(XlsxControls, ActiveXControlsPrintTheirPictures)
         {"a shape no control names", pict(), "", ""},
         {"not printed", pict("<x:PrintObject>False</x:PrintObject>"), listed, ""},
         {"its picture missing", pict({}, "rIdNone"), listed, ""},
+        // Excel leaves the client anchor out of some controls' shapes (27 of a form's 40 check
+        // boxes printed nothing): the style places them, a plain number counting pixels.
+        {"placed by its style in pixels", pict({}, "rIdPicture", "", "position:absolute;left:68;top:22;width:20;height:20"),
+         listed, "type 75 at 68,22 20x20 unfilled\n"},
+        {"placed by its style in points",
+         pict({}, "rIdPicture", "", "position:absolute;margin-left:51pt;margin-top:16.5pt;width:15pt;height:15pt"), listed,
+         "type 75 at 68,22 20x20 unfilled\n"},
+        {"the anchor before the style", pict({}, "rIdPicture", kPictAnchor, "position:absolute;left:300;top:300;width:9;height:9"),
+         listed, "type 75 at 68,22 20x20 unfilled\n"},
+        {"neither anchor nor size", pict({}, "rIdPicture", "", "position:absolute;left:68;top:22"), listed, ""},
+        {"a length of no unit known", pict({}, "rIdPicture", "", "position:absolute;left:1em;top:22;width:20;height:20"),
+         listed, ""},
     };
     int n = 0;
     for (const auto& k : cases) {
