@@ -13,7 +13,7 @@ struct LegacyControl {
     std::u16string type;  // the client data's ObjectType, as written ("Checkbox")
     bool anchored = false;
     int anchor[8] = {};   // the last well-formed Anchor: column, x offset, row, y offset, twice
-    bool placed = false;  // the shape's style gives its place and a size above 0 (box is set)
+    bool placed = false;  // the shape's style (and its groups') give its place and a size above 0
     double box[4] = {};   // that place in pixels from the sheet's top left: left, top, width, height
     bool printed = true;  // PrintObject, and the shape not hidden by its style
     bool checked = false; // Checked 1 (checked) or 2 (mixed)
@@ -26,6 +26,6 @@ struct LegacyControl {
     std::u16string picture;    // the relationship id of the picture the shape shows (its imagedata's)
 };
 
-// The shapes with client data of a type other than Note, in order; none when the text does not
-// read as a legacy drawing.
+// The shapes with client data of a type other than Note, in order, those in groups too; none
+// when the text does not read as a legacy drawing.
 std::vector<LegacyControl> ReadLegacyControls(std::string_view vml);

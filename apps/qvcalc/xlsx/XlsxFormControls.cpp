@@ -83,8 +83,8 @@ void Reader::ReadFormControls(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Par
             continue;
         const int* a = control.anchor;
         const double* b = control.box;
-        // A shape without client anchor (Excel writes some ActiveX controls' so) stands where
-        // its style puts it.
+        // A shape without a client anchor (Excel groups some controls' shapes and anchors none
+        // of them) stands where its style, in its group's coordinates, puts it.
         qvo::DRect rect = control.anchored
                               ? qvo::DRect{double(sheet.ColumnSpanWidth(a[0], 0, false) + a[1]),
                                            double(sheet.RowSpanHeight(a[2], 0, false) + a[3]),

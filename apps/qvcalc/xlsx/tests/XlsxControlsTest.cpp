@@ -270,8 +270,17 @@ TEST_F(XlsxControls, ActiveXControlsPrintTheirPictures)
         {"a shape no control names", pict(), "", ""},
         {"not printed", pict("<x:PrintObject>False</x:PrintObject>"), listed, ""},
         {"its picture missing", pict({}, "rIdNone"), listed, ""},
-        // Excel leaves the client anchor out of some controls' shapes (27 of a form's 40 check
-        // boxes printed nothing): the style places them, a plain number counting pixels.
+        // Excel groups some controls' shapes and anchors none of them (27 of a form's 40 check
+        // boxes printed nothing): the styles place them, a group's in its coordinates.
+        {"in a group, by the group's coordinates",
+         "<v:group style='position:absolute;margin-left:51pt;margin-top:16.5pt;width:30pt;height:30pt' "
+         "coordorigin=\"100,200\" coordsize=\"80,80\">" +
+             pict({}, "rIdPicture", "", "position:absolute;left:100;top:200;width:40;height:40") + "</v:group>",
+         listed, "type 75 at 68,22 20x20 unfilled\n"},
+        {"in a group of no size given",
+         "<v:group style='position:absolute;margin-left:51pt;margin-top:16.5pt' coordsize=\"80,80\">" +
+             pict({}, "rIdPicture", "", "position:absolute;left:100;top:200;width:40;height:40") + "</v:group>",
+         listed, ""},
         {"placed by its style in pixels", pict({}, "rIdPicture", "", "position:absolute;left:68;top:22;width:20;height:20"),
          listed, "type 75 at 68,22 20x20 unfilled\n"},
         {"placed by its style in points",
