@@ -915,7 +915,16 @@ void Importer::GrowToText(CPSlideObject& object, bool wraps)
     const RECT area{0, 0, wraps ? LONG(std::lround(widthPt * dpiX / 72.0)) : 1000000, 1000000};
     const LONG height = growMeasure->DrawObjectText(&object, dc, area, 0);
     DeleteDC(dc);
-    const double need = double(height) * 72.0 / dpiY + inset[1] + inset[3];
+    // The last paragraph's space after adds nothing: the writer's own fit leaves it out (a box
+    // whose last paragraph keeps 6 points after grew by them past the file's and the peers' box).
+    double trailing = 0;
+    if (const CPText* text = object.GetText()) {
+        const LONG last = LONG(text->Length()) - 1;
+        for (const ParaRun& run : text->ParaRuns())
+            if (run.start <= last && last < run.end && (run.format.mask & kParaSpaceAfter) && run.format.spaceAfter < 0)
+                trailing = -double(run.format.spaceAfter) / 8.0; // eighths of a point
+    }
+    const double need = std::max(0.0, double(height) * 72.0 / dpiY - trailing) + inset[1] + inset[3];
     const double grow = need - double(box.bottom - box.top);
     if (height <= 0 || grow <= 0.5)
         return;

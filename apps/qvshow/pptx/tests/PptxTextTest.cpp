@@ -583,7 +583,8 @@ TEST_F(Pptx, AParagraphsOwnMarginOrIndentKeepsTheOtherFromTheMaster)
 // An auto-grow box (spAutoFit) is as tall as its text laid out in its width: a box a line high
 // holding eight lines grows from the edge its anchor holds (the top; the bottom; both about the
 // middle), as the drawing's "fit shape to text" says, where its text had run out of its frame.
-// A box its text fits, and boxes that shrink their text or keep their size, stay as the file gives them.
+// A box its text fits (its last paragraph's space after left out), and boxes that shrink their
+// text or keep their size, stay as the file gives them.
 TEST_F(Pptx, AnAutoGrowBoxGrowsToItsText)
 {
     const std::string words = "<a:p><a:r><a:rPr sz=\"1800\"/><a:t>one two three four five six seven eight nine ten "
@@ -598,6 +599,14 @@ TEST_F(Pptx, AnAutoGrowBoxGrowsToItsText)
         {"bottom", "<a:bodyPr anchor=\"b\"><a:spAutoFit/></a:bodyPr>", words, "grows up"},
         {"middle", "<a:bodyPr anchor=\"ctr\"><a:spAutoFit/></a:bodyPr>", words, "grows both ways"},
         {"fits", "<a:bodyPr><a:spAutoFit/></a:bodyPr>", "<a:p><a:r><a:rPr sz=\"1000\"/><a:t>one</a:t></a:r></a:p>", "kept"},
+        // The last paragraph's space after does not count; a space between paragraphs does.
+        {"fits but for its last space after", "<a:bodyPr><a:spAutoFit/></a:bodyPr>",
+         "<a:p><a:pPr><a:spcAft><a:spcPts val=\"7200\"/></a:spcAft></a:pPr><a:r><a:rPr sz=\"1000\"/><a:t>one</a:t></a:r></a:p>",
+         "kept"},
+        {"a space after between paragraphs", "<a:bodyPr><a:spAutoFit/></a:bodyPr>",
+         "<a:p><a:pPr><a:spcAft><a:spcPts val=\"7200\"/></a:spcAft></a:pPr><a:r><a:rPr sz=\"1000\"/><a:t>one</a:t></a:r></a:p>"
+         "<a:p><a:r><a:rPr sz=\"1000\"/><a:t>two</a:t></a:r></a:p>",
+         "grows down"},
         {"shrinks its text", "<a:bodyPr><a:normAutofit/></a:bodyPr>", words, "kept"},
         {"keeps its size", "<a:bodyPr><a:noAutofit/></a:bodyPr>", words, "kept"},
     };
