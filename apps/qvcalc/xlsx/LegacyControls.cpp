@@ -10,6 +10,8 @@
 #include "support/xmlbind/Stream.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -70,6 +72,23 @@ int SmallNumber(std::u16string_view text)
     return n;
 }
 
+// The number a shape's id ends in ("_x0000_s1025" is 1025); 0 for an id without one.
+std::uint32_t ShapeNumber(std::u16string_view id)
+{
+    const std::u16string text = Trimmed(id);
+    const size_t prefix = text.rfind(u"_s");
+    if (prefix == std::u16string::npos || prefix + 2 >= text.size())
+        return 0;
+    std::uint32_t n = 0;
+    for (size_t i = prefix + 2; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < u'0' || c > u'9' || n > 99999999)
+            return 0;
+        n = n * 10 + std::uint32_t(c - u'0');
+    }
+    return n;
+}
+
 // A CSS property's value in a style attribute ("text-align:center; ..."), lower case.
 std::u16string StyleValue(std::u16string_view style, std::u16string_view name)
 {
@@ -86,6 +105,81 @@ std::u16string StyleValue(std::u16string_view style, std::u16string_view name)
         at = end + 1;
     }
     return {};
+}
+
+// A CSS length in pixels (96 a inch; a plain number is pixels); false for what is not one.
+bool CssPixels(std::u16string_view value, double& px)
+{
+    const std::string text = qvwin::ToUtf8(value);
+    double n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || !std::isfinite(n) || std::fabs(n) > 1e7)
+        return false;
+    const std::string_view unit(end, size_t(text.data() + text.size() - end));
+    static constexpr struct {
+        std::string_view name;
+        double pixels;
+    } kUnits[] = {{"", 1}, {"px", 1}, {"pt", 96.0 / 72}, {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}, {"pc", 16}};
+    for (const auto& u : kUnits)
+        if (unit == u.name) {
+            px = n * u.pixels;
+            return true;
+        }
+    return false;
+}
+
+// The place a shape's style gives it (left or margin-left, top or margin-top, width, height).
+bool StylePlace(std::u16string_view style, double box[4])
+{
+    const auto length = [&](std::u16string_view name, std::u16string_view other, double& out) {
+        std::u16string v = StyleValue(style, name);
+        if (v.empty() && !other.empty())
+            v = StyleValue(style, other);
+        out = 0;
+        return v.empty() || CssPixels(v, out);
+    };
+    return length(u"left", u"margin-left", box[0]) && length(u"top", u"margin-top", box[1]) &&
+           length(u"width", {}, box[2]) && length(u"height", {}, box[3]) && box[2] > 0 && box[3] > 0;
+}
+
+// Where the coordinates of a shape's parent land: (x, y) at (x0 + x * sx, y0 + y * sy) pixels.
+struct Placing {
+    double x0 = 0, y0 = 0, sx = 1, sy = 1;
+    bool known = true; // false inside a group whose own place is not given
+};
+
+// Two numbers "a,b" (a group's coordorigin or coordsize); the defaults where none is given.
+bool NumberPair(std::u16string_view value, double& a, double& b)
+{
+    const std::string text = qvwin::ToUtf8(Trimmed(value));
+    if (text.empty())
+        return true;
+    const char* end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), end, a);
+    if (first.ec != std::errc() || first.ptr == end || *first.ptr != ',')
+        return first.ec == std::errc() && first.ptr == end;
+    const auto second = std::from_chars(first.ptr + 1, end, b);
+    return second.ec == std::errc() && second.ptr == end && std::isfinite(a) && std::isfinite(b);
+}
+
+// The placing of a group's children: the group's box in its parent's coordinates holds its
+// coordinate space (coordorigin, coordsize; 0,0 and 1000,1000 where not given).
+Placing GroupPlacing(const Node* group, const Placing& parent)
+{
+    Placing out;
+    double box[4] = {};
+    double cx = 0, cy = 0, cw = 1000, ch = 1000;
+    if (!parent.known || !StylePlace(Attribute(group, u"style"), box) ||
+        !NumberPair(Attribute(group, u"coordorigin"), cx, cy) || !NumberPair(Attribute(group, u"coordsize"), cw, ch) ||
+        !(cw > 0) || !(ch > 0)) {
+        out.known = false;
+        return out;
+    }
+    out.sx = parent.sx * box[2] / cw;
+    out.sy = parent.sy * box[3] / ch;
+    out.x0 = parent.x0 + parent.sx * box[0] - cx * out.sx;
+    out.y0 = parent.y0 + parent.sy * box[1] - cy * out.sy;
+    return out;
 }
 
 WORD Alignment(std::u16string_view value)
@@ -240,7 +334,7 @@ const Node* Child(const Node* node, std::u16string_view uri, std::u16string_view
 
 // The control of a shape whose client data is a control's; false for a note or a shape
 // without client data.
-bool ReadControl(const Node* shape, LegacyControl& out)
+bool ReadControl(const Node* shape, const Placing& placing, LegacyControl& out)
 {
     const Node* client = nullptr;
     for (std::uint32_t i = 0; i < shape->child_count(); ++i)
@@ -251,8 +345,16 @@ bool ReadControl(const Node* shape, LegacyControl& out)
     out.type = Trimmed(Attribute(client, u"ObjectType"));
     if (out.type.empty() || out.type == u"Note")
         return false;
-    if (StyleValue(Attribute(shape, u"style"), u"visibility") == u"hidden")
+    const std::u16string style(Attribute(shape, u"style"));
+    if (StyleValue(style, u"visibility") == u"hidden")
         out.printed = false;
+    out.placed = placing.known && StylePlace(style, out.box);
+    if (out.placed) {
+        out.box[0] = placing.x0 + out.box[0] * placing.sx;
+        out.box[1] = placing.y0 + out.box[1] * placing.sy;
+        out.box[2] *= placing.sx;
+        out.box[3] *= placing.sy;
+    }
     for (std::uint32_t i = 0; i < client->child_count(); ++i) {
         const Node* e = client->child(i);
         if (!e || e->namespace_uri() != kExcel)
@@ -281,6 +383,14 @@ bool ReadControl(const Node* shape, LegacyControl& out)
             out.selected = SmallNumber(text);
         }
     }
+    out.shapeId = ShapeNumber(Attribute(shape, u"spid"));
+    if (!out.shapeId)
+        out.shapeId = ShapeNumber(Attribute(shape, u"id"));
+    if (const Node* image = Child(shape, kVml, u"imagedata")) {
+        out.picture = Trimmed(Attribute(image, u"relid"));
+        if (out.picture.empty())
+            out.picture = Trimmed(Attribute(image, u"id"));
+    }
     if (const Node* box = Child(shape, kVml, u"textbox")) {
         CaptionReader reader;
         CHARFORMAT2W base{};
@@ -307,12 +417,34 @@ std::vector<LegacyControl> ReadLegacyControls(std::string_view vml)
     {
         xmlbind::impl::IOCONTEXT ctx;
         xmlbind::Stream in(std::vector<std::uint8_t>(vml.begin(), vml.end()));
-        if (const Node* root = xmlbind::sax::vml_load_node_tree(io, &ctx, in))
-            for (std::uint32_t i = 0; i < root->child_count(); ++i) {
+        if (const Node* root = xmlbind::sax::vml_load_node_tree(io, &ctx, in)) {
+            // The shapes in document order, those of groups too (Excel groups some controls'
+            // shapes, which then give their place in the group's coordinates only).
+            struct Level {
+                const Node* node;
+                std::uint32_t next;
+                Placing placing;
+            };
+            std::vector<Level> stack{{root, 0, Placing{}}};
+            while (!stack.empty()) {
+                Level& level = stack.back();
+                if (level.next >= level.node->child_count()) {
+                    stack.pop_back();
+                    continue;
+                }
+                const Node* node = level.node->child(level.next++);
+                if (!node)
+                    continue;
+                if (node->is_named(kVml, u"group")) {
+                    const Placing inner = GroupPlacing(node, level.placing);
+                    stack.push_back({node, 0, inner});
+                    continue;
+                }
                 LegacyControl control;
-                if (const Node* shape = root->child(i); shape && ReadControl(shape, control))
+                if (ReadControl(node, level.placing, control))
                     controls.push_back(std::move(control));
             }
+        }
     }
     io->destroy();
     return controls;

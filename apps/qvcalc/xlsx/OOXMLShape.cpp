@@ -135,17 +135,9 @@ COOXMLShape::COOXMLShape(const AnchorPoint* from, const AnchorPoint* to, dgxio::
 
 COOXMLShape::~COOXMLShape() = default;
 
-TPtr<qvo::I_base_object> COOXMLShape::MakePicture(const qvo::DRect& rect, COOXMLDrawingContext& drawing) const
+TPtr<qvo::I_base_object> MakePictureOfPart(const qvo::ctx::c_ctx& c, pkgzip::Part* media, const qvo::DRect& rect)
 {
-    // The media part goes through a temporary file into the image pool.
-    const dml::C_CT_BlipFillProperties* fill = m_picture->get_blipFill();
-    const dml::C_CT_Blip* blip = fill ? fill->get_blip() : nullptr;
-    if (!blip || !blip->get_embed().has() || !drawing.DrawingPart())
-        return {};
-    pkgzip::Relationship* rel = drawing.DrawingPart()->relationships().by_id(blip->get_embed().value);
-    xmlbind::stream_ptr stream = rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part()
-                                     ? rel->target_part()->stream()
-                                     : nullptr;
+    xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
     if (!stream || stream->size() == 0 || stream->size() > (256u << 20))
         return {};
     WCHAR folder[MAX_PATH] = {}, file[MAX_PATH] = {};
@@ -166,7 +158,18 @@ TPtr<qvo::I_base_object> COOXMLShape::MakePicture(const qvo::DRect& rect, COOXML
     DeleteFileW(file);
     if (image <= 0)
         return {};
-    return query<qvo::I_base_object>(qvo::zoo::create_image(drawing.Context(), rect, ULONG(image)));
+    return query<qvo::I_base_object>(qvo::zoo::create_image(c, rect, ULONG(image)));
+}
+
+TPtr<qvo::I_base_object> COOXMLShape::MakePicture(const qvo::DRect& rect, COOXMLDrawingContext& drawing) const
+{
+    const dml::C_CT_BlipFillProperties* fill = m_picture->get_blipFill();
+    const dml::C_CT_Blip* blip = fill ? fill->get_blip() : nullptr;
+    if (!blip || !blip->get_embed().has() || !drawing.DrawingPart())
+        return {};
+    pkgzip::Relationship* rel = drawing.DrawingPart()->relationships().by_id(blip->get_embed().value);
+    return MakePictureOfPart(drawing.Context(),
+                             rel && rel->mode() == pkgzip::target_mode::internal ? rel->target_part() : nullptr, rect);
 }
 
 void COOXMLShape::Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXMLObjects* collector)

@@ -26,9 +26,16 @@ namespace msox::ooxml::dml::_2006::main {
 class C_CT_Transform2D;
 class C_CT_GroupTransform2D;
 } // namespace msox::ooxml::dml::_2006::main
+namespace pkgzip {
+class Part;
+}
 class COOXMLDrawingContext;
 class COOXMLShapeGroup;
 class CSDoc;
+
+// A picture object over the rectangle showing the media part (through a temporary file into the
+// image pool); null for a part that is empty, unreadable or no picture the pool reads.
+qvo::TPtr<qvo::I_base_object> MakePictureOfPart(const qvo::ctx::c_ctx& c, pkgzip::Part* media, const qvo::DRect& rect);
 
 using OOXMLObjects = std::vector<qvo::TPtr<qvo::I_base_object>>;
 

@@ -63,6 +63,7 @@ struct SharedStringsContext final : qv::xmlsafe::EventHandler {
     std::optional<std::uint32_t> colourIndexed, colourTheme, colourRgb;
     double colourTint = 0;
     bool itemHasRuns = false;
+    bool runRaised = false, itemRaised = false;
     CSRunTally tally;
     bool tooLarge = false;
     CSSharedStrings* out = nullptr;
@@ -91,11 +92,13 @@ struct SharedStringsContext final : qv::xmlsafe::EventHandler {
                 return Refuse("the shared-strings table holds more than " + std::to_string(maxItems) + " strings");
             item.clear();
             itemHasRuns = false;
+            itemRaised = false;
             tally.Clear();
         } else if (open.size() == 3 && local == "r" && open[1] == "si") {
             itemHasRuns = true;
             runText.clear();
             runHasProperties = false;
+            runRaised = false;
             runFont = CSRunFont();
         } else if (open.size() == 4 && local == "rPr" && open[2] == "r") {
             runHasProperties = true;
@@ -138,6 +141,8 @@ struct SharedStringsContext final : qv::xmlsafe::EventHandler {
                 runFont.strike = On(value);
             else if (element == "u")
                 runFont.underline = value != "none";
+            else if (element == "vertAlign")
+                runRaised = value == "superscript" || value == "subscript";
         } else if (element == "color") {
             if (local == "indexed")
                 colourIndexed = Unsigned(value, 10);
@@ -162,9 +167,13 @@ struct SharedStringsContext final : qv::xmlsafe::EventHandler {
             if (itemHasRuns)
                 if (std::optional<CSRunFont> font = tally.Dominant())
                     out->runFonts.emplace_back(std::uint32_t(out->texts.size()), std::move(*font));
+            if (itemRaised)
+                out->raised.push_back(std::uint32_t(out->texts.size()));
             out->texts.push_back(std::move(text));
         } else if (open.size() == 3 && open[2] == "r" && open[1] == "si") {
             tally.Add(runHasProperties ? &runFont : nullptr, msox::helpers::unescape_xstring(qvwin::FromUtf8(runText)));
+            if (runRaised && runText.find_first_not_of(" \t\r\n") != std::string::npos)
+                itemRaised = true;
         } else if (InRunProperty() && open.back() == "color") {
             // A palette index counts before a theme slot, and that before an RGB value.
             runFont.tint = colourTint;

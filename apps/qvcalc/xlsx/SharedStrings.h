@@ -48,6 +48,8 @@ struct [[nodiscard]] CSSharedStrings {
     std::vector<std::u16string> texts; // what was read, also when reading failed
     // Items whose text is mostly in runs of a stated font, with that font, by ascending index.
     std::vector<std::pair<std::uint32_t, CSRunFont>> runFonts;
+    // Items with a superscript or subscript run over characters that show, by ascending index.
+    std::vector<std::uint32_t> raised;
     bool ok = true;
     bool tooLarge = false; // refused at a limit (texts then holds nothing)
     std::string error;     // why reading failed: a limit, or the XML's fault and where

@@ -70,9 +70,29 @@ std::unique_ptr<CSRangeNode> Reader::ReadSqref(std::u16string_view text, CSDoc& 
     return list;
 }
 
+namespace {
+
+// The kind a rule of this type is named as when left out (ST_CfType from 1: expression, cellIs,
+// colorScale, dataBar, iconSet, top10, uniqueValues, duplicateValues, ... aboveAverage 18).
+std::optional<CSCellsLeftOut::Kind> UntakenRuleKind(std::uint32_t type)
+{
+    switch (type) {
+    case 3: return CSCellsLeftOut::kColourScales;
+    case 4: return CSCellsLeftOut::kDataBars;
+    case 5: return CSCellsLeftOut::kIconSets;
+    case 6:
+    case 7:
+    case 8:
+    case 18: return CSCellsLeftOut::kRankRules;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
 // Each conditionalFormatting's rules, in priority order, become one conditional format on
 // its areas, its formulas relative to the first area's top left cell. Rules the program
-// cannot express without a formula (scales, bars, icons, rankings) are passed over. The
+// cannot express without a formula (scales, bars, icons, rankings) are named as left out. The
 // blocks go on in falling priority, so that where they overlap the first one stays.
 void Reader::ReadConditionalFormats(sml::C_CT_Worksheet* ws, CSDoc& sheet)
 {
@@ -126,6 +146,18 @@ void Reader::ReadConditionalFormats(sml::C_CT_Worksheet* ws, CSDoc& sheet)
         auto cf = std::make_unique<CSConditionalFormat>();
         for (const sml::C_CT_CfRule* rule : rules) {
             const std::uint32_t type = rule->get_type().value;
+            // The rules that draw or shade by value, or rank cells among others, have no place
+            // in a cell's conditions: they are named as left out over the block's areas.
+            if (const std::optional<CSCellsLeftOut::Kind> kind = UntakenRuleKind(type)) {
+                CSRange bounds = areas->Range();
+                for (const CSRangeNode* n = areas.get(); n; n = n->next.get()) {
+                    const CSRange a = n->Range();
+                    bounds = {std::min(bounds.left, a.left), std::min(bounds.top, a.top), std::max(bounds.right, a.right),
+                              std::max(bounds.bottom, a.bottom)};
+                }
+                r.cellsLeftOut.Add(sheet.GetSheetName(), *kind, bounds.left, bounds.top, bounds.right, bounds.bottom);
+                continue;
+            }
             auto condition = CSConditionalFormat::NewCondition();
             if (type == kCfCellIs) {
                 const std::uint32_t op = rule->get_operator_().value;

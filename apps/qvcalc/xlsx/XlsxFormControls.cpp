@@ -3,6 +3,7 @@
 
 #include "apps/qvcalc/drawing/FormControls.h"
 #include "apps/qvcalc/xlsx/LegacyControls.h"
+#include "apps/qvcalc/xlsx/OOXMLShape.h"
 #include "libs/qvow/text/RtfHelper.h"
 
 namespace xlsximport {
@@ -54,8 +55,9 @@ qvo::smart_pointer<qvo::arg::I_buff> CaptionText(const qvo::ctx::c_ctx& c, const
 } // namespace
 
 // The controls print as the workbook's programs print them (their captions and marks, a list's
-// items, a drop-down box's chosen item); a control marked not to print, a hidden one and the
-// kinds that print nothing of their own (spinners, scroll bars, dialog frames) are left out.
+// items, a drop-down box's chosen item, an ActiveX control's picture); a control marked not to
+// print, a hidden one and the kinds that print nothing of their own (spinners, scroll bars,
+// dialog frames) are left out.
 void Reader::ReadFormControls(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* sheetPart)
 {
     auto* legacy = ws && sheetPart ? ws->get_legacyDrawing() : nullptr;
@@ -69,16 +71,40 @@ void Reader::ReadFormControls(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Par
         return;
     const auto bytes = stream->content();
     const qvo::ctx::c_ctx c = stub->Context();
+    // The sheet's ActiveX controls, by the legacy shapes that stand for them.
+    std::set<std::uint32_t> activeX;
+    if (auto* controls = ws->get_controls())
+        for (std::uint32_t i = 0; i < controls->control_count(); ++i)
+            if (auto* control = controls->control_at(i); control && control->get_shapeId().has())
+                activeX.insert(control->get_shapeId().value);
     for (const LegacyControl& control :
          ReadLegacyControls(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        if (!control.printed || !control.anchored)
+        if (!control.printed || (!control.anchored && !control.placed))
             continue;
         const int* a = control.anchor;
-        qvo::DRect rect{double(sheet.ColumnSpanWidth(a[0], 0, false) + a[1]), double(sheet.RowSpanHeight(a[2], 0, false) + a[3]),
-                        double(sheet.ColumnSpanWidth(a[4], 0, false) + a[5]), double(sheet.RowSpanHeight(a[6], 0, false) + a[7])};
+        const double* b = control.box;
+        // A shape without a client anchor (Excel groups some controls' shapes and anchors none
+        // of them) stands where its style, in its group's coordinates, puts it.
+        qvo::DRect rect = control.anchored
+                              ? qvo::DRect{double(sheet.ColumnSpanWidth(a[0], 0, false) + a[1]),
+                                           double(sheet.RowSpanHeight(a[2], 0, false) + a[3]),
+                                           double(sheet.ColumnSpanWidth(a[4], 0, false) + a[5]),
+                                           double(sheet.RowSpanHeight(a[6], 0, false) + a[7])}
+                              : qvo::DRect{b[0], b[1], b[0] + b[2], b[1] + b[3]};
         if (rect.x1 <= rect.x0 || rect.y1 <= rect.y0)
             continue;
         const LONG top = stub->count();
+        // An ActiveX control prints the picture the file keeps of it (no control of ours runs):
+        // its legacy shape's image.
+        if (control.type == u"Pict") {
+            if (!activeX.count(control.shapeId) || control.picture.empty())
+                continue;
+            pkgzip::Relationship* image = rel->target_part()->relationships().by_id(control.picture);
+            if (qvo::TPtr<qvo::I_base_object> picture = MakePictureOfPart(
+                    c, image && image->mode() == pkgzip::target_mode::internal ? image->target_part() : nullptr, rect))
+                stub->insert(c, picture, top);
+            continue;
+        }
         if (control.type == u"List" || control.type == u"Drop") {
             std::vector<std::u16string> items = ControlItems(*r.workbook, sheet, control);
             // A drop-down box shows its chosen item alone.

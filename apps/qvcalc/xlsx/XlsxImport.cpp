@@ -354,6 +354,7 @@ bool Reader::ReadSharedTexts()
     }
     sharedTexts.clear();
     sharedRunFonts = std::move(table.runFonts);
+    sharedRaised = std::move(table.raised);
     sharedTexts.reserve(table.texts.size());
     for (std::u16string& text : table.texts) {
         sharedTexts.emplace_back(text);
@@ -667,6 +668,35 @@ int Reader::ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int
     return col;
 }
 
+void Reader::NoteLeftOut(const sml::C_CT_Cell* c, const CSDoc& sheet, int col, int row, const CCCellValue& value)
+{
+    const BYTE bits = c->get_s().has() && c->get_s().value < xfLeftOut.size() ? xfLeftOut[c->get_s().value] : BYTE(0);
+    bool raised = bits & kXfRaised;
+    if (!raised && c->get_t().has() && c->get_t().value == kCellShared && c->get_v()) {
+        const std::string n = Narrow(Trim(c->get_v()->get_value().value));
+        char* end = nullptr;
+        const unsigned long index = std::strtoul(n.c_str(), &end, 10);
+        raised = !n.empty() && !*end && std::binary_search(sharedRaised.begin(), sharedRaised.end(), std::uint32_t(index));
+    } else if (!raised && c->get_t().has() && c->get_t().value == kCellInline && c->get_is()) {
+        const sml::C_CT_Rst* rst = c->get_is();
+        for (std::uint32_t i = 0; i < rst->r_count() && !raised; ++i) {
+            const sml::C_CT_RElt* run = rst->r_at(i);
+            const sml::C_CT_RPrElt* p = run->get_rPr();
+            const std::u16string text = run->get_t() ? run->get_t()->get_value().value : std::u16string();
+            for (std::uint32_t k = 0; p && k < p->count() && !raised; ++k)
+                raised = p->kind(k) == 13 && p->vertAlign_at(k)->get_val().value >= kVertAlignSuperscript &&
+                         text.find_first_not_of(u" \t\r\n") != std::u16string::npos;
+        }
+    }
+    const std::u16string name = (bits || raised) ? sheet.GetSheetName() : std::u16string();
+    if (bits & kXfTurned)
+        r.cellsLeftOut.Add(name, CSCellsLeftOut::kTurnedText, col, row);
+    if ((bits & kXfIndent) && !value.IsError())
+        r.cellsLeftOut.Add(name, CSCellsLeftOut::kIndent, col, row);
+    if (raised)
+        r.cellsLeftOut.Add(name, CSCellsLeftOut::kRaisedText, col, row);
+}
+
 void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int col, int row)
 {
     const CSFormat* style = CellFormatAt(c);
@@ -724,6 +754,8 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
             const bool hasCached = ReadValue(c, cached) && !cached.IsEmpty();
             KeepOwnAlignmentOverLine(sheet, format, col, row, cached);
             if (hasCached)
+                NoteLeftOut(c, sheet, col, row, cached);
+            if (hasCached)
                 cell->SetValueAndApplyFormat(ctx, cached, format);
             else
                 cell->ApplyFormat(ctx, format);
@@ -742,6 +774,7 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
         ApplyRunFont(format, *runFont);
     KeepOwnAlignmentOverLine(sheet, format, col, row, value);
     if (!value.IsEmpty()) {
+        NoteLeftOut(c, sheet, col, row, value);
         cell->SetValueAndApplyFormat(ctx, value, format);
     } else {
         cell->ApplyFormat(ctx, format);
@@ -1146,6 +1179,12 @@ HRESULT Reader::Run(std::u16string_view path)
                 sheet->SetChartPageSize(r.x1 - r.x0, r.y1 - r.y0);
             }
         }
+    for (int i = 0; i < count; ++i)
+        if (CSDoc* sheet = r.workbook->PeekSheet(i); sheet && sheets->sheet_at(std::uint32_t(i))->get_name().has())
+            r.cellsLeftOut.AddRenamedSheet(*sheet, sheets->sheet_at(std::uint32_t(i))->get_name().value);
+    // What the cells could not take is named with the objects left out.
+    for (const std::u16string& line : r.cellsLeftOut.Lines())
+        r.objectsLeftOut.push_back(qvwin::ToUtf8(line));
     // Protection last: everything above writes into the sheets.
     for (int i : protectedSheets)
         if (CSDoc* sheet = r.workbook->PeekSheet(i))

@@ -80,6 +80,8 @@ constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
 constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3, kOverThenDown = 2;
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
 constexpr std::uint32_t kSchemeMajor = 2, kSchemeMinor = 3;
+// ST_VerticalAlignRun: baseline 1, superscript 2, subscript 3.
+constexpr std::uint32_t kVertAlignSuperscript = 2;
 
 // Internal line styles of the SpreadsheetML border styles (1-based order of the schema). A hair
 // line is the workbook programs' thinnest solid line, so it takes the thinnest the sheet draws,
@@ -123,6 +125,11 @@ struct Reader {
     std::vector<int> protectedSheets = {};
     // The lock of each cellXfs entry.
     std::vector<bool> xfLocked = {};
+    // What each cellXfs entry gives that the cell formats do not keep (kXfTurned, kXfIndent,
+    // kXfRaised), and the shared strings with superscript or subscript runs (ascending).
+    static constexpr BYTE kXfTurned = 1, kXfIndent = 2, kXfRaised = 4;
+    std::vector<BYTE> xfLeftOut = {};
+    std::vector<std::uint32_t> sharedRaised = {};
     // Serials count from 1 January 1904 (workbookPr date1904).
     bool date1904 = false;
     // The workbook's names whose definitions have no engine form (a structured reference, an
@@ -205,6 +212,8 @@ struct Reader {
     void ReadRows(const sml::C_CT_SheetData* data, SheetRead& read);
     bool ReadValue(const sml::C_CT_Cell* c, CCCellValue& value, std::optional<CSRunFont>* runFont = nullptr);
     static std::u16string RichText(const sml::C_CT_Rst* rst);
+    // Notes what the cell's style and runs give that the cell model has no place for.
+    void NoteLeftOut(const sml::C_CT_Cell* c, const CSDoc& sheet, int col, int row, const CCCellValue& value);
     // The kept copy of a short text (made at its first meeting); a long one, or one past the
     // table's size, is a copy of its own.
     cells::CCText KeptText(std::u16string_view text);

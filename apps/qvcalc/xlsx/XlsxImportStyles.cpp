@@ -250,6 +250,7 @@ void Reader::ReadFonts()
                 break;
             case 11: font.points = int(f->sz_at(k)->get_val().value); break;
             case 12: font.underline = f->u_at(k)->get_val().value != kUnderlineNone; break;
+            case 13: font.raised = f->vertAlign_at(k)->get_val().value >= kVertAlignSuperscript; break;
             case 14:
                 if (f->scheme_at(k)->get_val().has())
                     scheme = f->scheme_at(k)->get_val().value;
@@ -322,8 +323,11 @@ void Reader::ReadCellFormats()
         const sml::C_CT_Xf* fontXf = applies(xf->get_applyFont()) ? xf : style;
         const sml::C_CT_Xf* fillXf = applies(xf->get_applyFill()) ? xf : style;
         const sml::C_CT_Xf* borderXf = applies(xf->get_applyBorder()) ? xf : style;
+        BYTE leftOut = 0;
         if (fontXf && fontXf->get_fontId().has() && fontXf->get_fontId().value < r.fontList.size()) {
             const CSOOXMLRun::Font& f = r.fontList[fontXf->get_fontId().value];
+            if (f.raised)
+                leftOut |= kXfRaised;
             if (!f.face.empty()) {
                 rec.flags |= CSCF_FONT;
                 rec.fontIndex = FindOrAddFontIndex(f.face);
@@ -364,7 +368,13 @@ void Reader::ReadCellFormats()
                 rec.SetHAlign(int(a->get_horizontal().value) - 2);
             if (a->get_vertical().has() && a->get_vertical().value >= 1 && a->get_vertical().value <= 3)
                 rec.SetVAlign(int(a->get_vertical().value) - 1);
+            // Turned text (1-180 degrees, 255 stacked) and indents have no place in the format.
+            if (a->get_textRotation().value != 0)
+                leftOut |= kXfTurned;
+            if (a->get_indent().value != 0)
+                leftOut |= kXfIndent;
         }
+        xfLeftOut.push_back(leftOut);
         if (xf->get_numFmtId().has()) {
             const std::uint32_t id = xf->get_numFmtId().value;
             CCNumberFormat nf = format.Engine().GetNumberFormatW();

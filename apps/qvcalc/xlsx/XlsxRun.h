@@ -1,6 +1,7 @@
 // The state of one xlsx run, shared by the writer and the reader of CSOOXMLContext.
 #pragma once
 
+#include "apps/qvcalc/exchange/excel/CellsLeftOut.h"
 #include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "support/pkgzip/Package.h"
@@ -58,6 +59,9 @@ struct CSOOXMLRun {
     std::vector<std::string> objectsLeftOut;
     // Parts read whole although their stored checksum is wrong, each as the reason naming it.
     std::vector<std::string> damaged;
+    // What the cells could not take of the file (turned text, indents, icon sets...), named
+    // with the objects left out once the workbook is read.
+    CSCellsLeftOut cellsLeftOut;
 
     // ---- writing ----
     xmlbind::impl::A_CT_base* workbookData = nullptr;
@@ -79,6 +83,7 @@ struct CSOOXMLRun {
         int points = 0;
         int charset = 0;
         bool bold = false, italic = false, underline = false, strike = false, hasColor = false;
+        bool raised = false; // superscript or subscript (vertAlign), which the cell formats do not keep
         COLORREF color = 0;
     };
     std::vector<Font> fontList;

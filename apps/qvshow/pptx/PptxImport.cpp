@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 #include <atomic>
 #include <cctype>
@@ -246,6 +247,10 @@ private:
     CPSlideObject* MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                              const Box& box, bool textBox, const InheritedStyles& styles,
                              const dml::C_CT_ShapeStyle* style = nullptr, const Inherited& inherited = {});
+    // An auto-grow box grown to hold its text laid out in its width (any width where it does not
+    // wrap), from the edge its text anchor holds; never shrunk.
+    void GrowToText(CPSlideObject& object, bool wraps);
+    std::unique_ptr<CPTextDraw> growMeasure;
     CPSlideObject* ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
     CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
     CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
@@ -852,10 +857,94 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     if (body)
         ReadTextInsets(body->get_bodyPr(), *object);
     // ST_TextWrappingType: none 1, square 2; the drawing's text wrap 2 is none.
-    if (const auto* bodyPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_wrap().has(); });
-        bodyPr && bodyPr->get_wrap().value == 1)
+    const auto* wrapPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_wrap().has(); });
+    const bool wraps = !(wrapPr && wrapPr->get_wrap().value == 1);
+    if (!wraps)
         object->SetAttribute(0x85, 2);
+    // An auto-grow box (spAutoFit, the drawing's "fit shape to text", 0xBE) is as tall as its
+    // text: at least, where the faces at hand lay it out taller than the file's box.
+    if (const auto* fitPr = NearestBodyProperties(body, inherited, [](const auto& b) {
+            return b.get_spAutoFit() || b.get_normAutofit() || b.get_noAutofit();
+        });
+        fitPr && fitPr->get_spAutoFit() && object->GetText() && !object->GetText()->GetString().empty()) {
+        object->SetAttribute(0x0BE, 1);
+        GrowToText(*object, wraps);
+    }
     return object;
+}
+
+void Importer::GrowToText(CPSlideObject& object, bool wraps)
+{
+    CPRectF box;
+    if (!object.GetBoundingRect(box))
+        return;
+    const bool flippedX = box.right < box.left, flippedY = box.bottom < box.top;
+    if (flippedX)
+        std::swap(box.left, box.right);
+    if (flippedY)
+        std::swap(box.top, box.bottom);
+    // Insets in points (the drawing's defaults where the file gives none), and the anchor kept.
+    float inset[4] = {7.2f, 3.6f, 7.2f, 3.6f};
+    LONG_PTR anchor = 0;
+    if (IAttributeSet* set = object.GetAttributeSet()) {
+        for (int i = 0; i < 4; ++i) {
+            LONG_PTR v = -1;
+            if (set->GetAttribute(0x81 + i, TRUE, &v) == S_OK && v != -1) {
+                const float f = std::bit_cast<float>(std::uint32_t(v));
+                if (std::isfinite(f) && f >= 0)
+                    inset[i] = f;
+            }
+        }
+        set->GetAttribute(0x87, TRUE, &anchor);
+        set->Release();
+    }
+    // Laid out as the print lays it out: on a printer's context, in the box's width between its
+    // insets (unbounded where the text does not wrap).
+    if (!growMeasure)
+        growMeasure = std::make_unique<CPTextDraw>();
+    HDC dc = CreateDCW(u"WINSPOOL", u"PDF", nullptr, nullptr);
+    if (!dc)
+        dc = CreateCompatibleDC(nullptr);
+    if (!dc || !growMeasure->IsReady()) {
+        if (dc)
+            DeleteDC(dc);
+        return;
+    }
+    const double dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+    const double widthPt = std::max(1.0, double(box.right - box.left) - inset[0] - inset[2]);
+    const RECT area{0, 0, wraps ? LONG(std::lround(widthPt * dpiX / 72.0)) : 1000000, 1000000};
+    const LONG height = growMeasure->DrawObjectText(&object, dc, area, 0);
+    DeleteDC(dc);
+    // The last paragraph's space after adds nothing: the writer's own fit leaves it out (a box
+    // whose last paragraph keeps 6 points after grew by them past the file's and the peers' box).
+    double trailing = 0;
+    if (const CPText* text = object.GetText()) {
+        const LONG last = LONG(text->Length()) - 1;
+        for (const ParaRun& run : text->ParaRuns())
+            if (run.start <= last && last < run.end && (run.format.mask & kParaSpaceAfter) && run.format.spaceAfter < 0)
+                trailing = -double(run.format.spaceAfter) / 8.0; // eighths of a point
+    }
+    const double need = std::max(0.0, double(height) * 72.0 / dpiY - trailing) + inset[1] + inset[3];
+    const double grow = need - double(box.bottom - box.top);
+    if (height <= 0 || grow <= 0.5)
+        return;
+    // The edge the text's anchor holds stays: the top, the bottom, or both move for the middle
+    // (1 and 4 middle, 2, 5, 7 and 9 bottom, as the slide object reads the anchor).
+    const bool middle = anchor == 1 || anchor == 4;
+    const bool bottom = anchor == 2 || anchor == 5 || anchor == 7 || anchor == 9;
+    if (middle) {
+        box.top -= float(grow / 2);
+        box.bottom += float(grow / 2);
+    } else if (bottom) {
+        box.top -= float(grow);
+    } else {
+        box.bottom += float(grow);
+    }
+    if (flippedX)
+        std::swap(box.left, box.right);
+    if (flippedY)
+        std::swap(box.top, box.bottom);
+    object.SetBox(box);
 }
 
 CPSlideObject* Importer::ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map)
@@ -1073,14 +1162,20 @@ void Importer::ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tre
             continue;
         box.x += frame.x;
         box.y += frame.y;
-        // The drawing places an unturned shape's text in a box of its own (txXfrm), where the
-        // diagram's layout put it, not in the shape's text rectangle: its words go in a text
-        // object of that box above the shape (no fill, outline or shadow of the style's).
+        // The drawing places a shape's text in a box of its own (txXfrm), where the diagram's
+        // layout put it, not in the shape's text rectangle: its words go in a text object of
+        // that box above the shape (no fill, outline or shadow of the style's). The box turns
+        // with the shape and then by its own rot: a box turned back against a shape turned 90
+        // degrees stands upright (in the shape's turn its lines ran down the page, broken into
+        // pieces of a few letters by the box's narrow side).
         Box text;
         const auto* xfrm = sp->get_spPr()->get_xfrm();
-        const bool turned = xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0;
-        const bool ownBox = sp->get_txBody() && !turned && ReadXfrm(sp->get_txXfrm(), text) &&
-                            (text.x + frame.x != box.x || text.y + frame.y != box.y || text.w != box.w || text.h != box.h);
+        const auto* textXfrm = sp->get_txXfrm();
+        const std::int64_t shapeTurn = xfrm && xfrm->get_rot().has() ? xfrm->get_rot().value : 0;
+        const std::int64_t textTurn = textXfrm && textXfrm->get_rot().has() ? textXfrm->get_rot().value : 0;
+        const bool ownBox = sp->get_txBody() && ReadXfrm(textXfrm, text) &&
+                            (textTurn % 21600000 != 0 || text.x + frame.x != box.x || text.y + frame.y != box.y ||
+                             text.w != box.w || text.h != box.h);
         if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), ownBox ? nullptr : sp->get_txBody(), box, false, {},
                                          sp->get_style()))
             made.push_back(o);
@@ -1092,6 +1187,10 @@ void Importer::ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tre
             o->SetAttribute(DRAWATTR_FILLED, 0);
             o->SetAttribute(DRAWATTR_LINE_ON, 0);
             o->SetAttribute(574, 0); // shadow off
+            // Turned clockwise in the file, counter-clockwise in the drawings (ReadRotation).
+            const std::int64_t turn = ((shapeTurn + textTurn) % 21600000 + 21600000) % 21600000;
+            if (turn != 0)
+                o->SetRotationWithUndo(float(-double(turn) / 60000.0));
             made.push_back(o);
         }
     }

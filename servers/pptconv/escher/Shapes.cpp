@@ -425,6 +425,13 @@ Ref<IDrawing> ShapeContainer::Import(IOContext& ctx)
     }
     Ref<IAttributeSet> set;
     drawing->GetAttributes(set.Out());
+    // A shape's text without a wrap setting of its own wraps, the format's default: the file's
+    // default properties (the drawing group's, which the host makes the parent of every shape's)
+    // may say "no wrap", its writer's default for new text boxes, and taken for this shape they
+    // ran its lines off the slide.
+    const Property* groupWrap = ctx.container ? ctx.container->opt.Find(0x085) : nullptr;
+    if (set && (clientTextBox || textBox) && !opt.Find(0x085) && groupWrap && groupWrap->value != 0)
+        set->SetAttribute(0x085, 0);
     _tagAARect_i box{};
     float angle = 0;
     if (ImportBox(ctx, drawing.Get(), set.Get(), true, box, angle)) {

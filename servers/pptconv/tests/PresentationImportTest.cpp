@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace pptconv;
 using namespace pptconv_test;
@@ -296,6 +297,50 @@ TEST_F(PresentationImport, TheDrawingGroupsPropertiesBecomeTheHostsDefaults)
     std::memcpy(&width, &bits, 4);
     EXPECT_FLOAT_EQ(width, 1.0f);
     EXPECT_EQ(values.at(0x1FC), 1);
+    RevokeAutoShape(cookie);
+}
+
+// A shape's text without a wrap setting of its own (0x85) wraps, the format's default, whatever
+// the drawing group's default properties give (there often "no wrap", its writer's default for
+// new text boxes): taken from them, its lines ran off the slide and were cut. A setting of its own
+// holds; a shape without text keeps the defaults as they are.
+TEST_F(PresentationImport, TextWithoutAWrapSettingWraps)
+{
+    const DWORD cookie = RegisterAutoShape();
+    const Rec defaults = Atom(0xF00B, Cat({U16({0x0085}), U32({2})}), 1, 3);
+    const Rec dgg = Box(1035, {Box(0xF000, {Atom(0xF006, U32({1029, 2, 1, 1, 1, 4})), defaults})});
+    auto shape = [](DWORD id, WORD type, std::vector<BYTE> props, WORD count, bool text) {
+        std::vector<Rec> parts = {Atom(0xF00A, U32({id, 0xA00}), type, 2)};
+        if (count)
+            parts.push_back(Atom(0xF00B, std::move(props), count, 3));
+        parts.push_back(Atom(0xF010, U16({100, 200, 400, 300})));
+        if (text)
+            parts.push_back(Box(0xF00D, {Atom(3999, U32({4})), TextChars(u"A line longer than its box is wide")}));
+        return Box(0xF004, parts);
+    };
+    const Rec drawing = Box(1036, {Box(0xF002, {Atom(0xF008, U32({4, 1028}), 1),
+                                                Box(0xF003, {Box(0xF004, {Atom(0xF009, U32({0, 0, 0, 0}), 0, 1),
+                                                                          Atom(0xF00A, U32({1024, 5}), 0, 2)}),
+                                                             shape(1025, 202, {}, 0, true),
+                                                             shape(1026, 202, Cat({U16({0x0085}), U32({2})}), 1, true),
+                                                             shape(1027, 1, {}, 0, false)})})});
+    TestPresentation host;
+    Import(BuildPresentation(MasterAndSlide({dgg}, PlainMaster(), Box(1006, {SlideAtom(1, kMaster, 0, 0), drawing}))), host);
+    ASSERT_TRUE(host.images->defaults);
+    EXPECT_EQ(host.images->defaults->values.at(0x85), 2) << "the file's defaults stay the document's";
+    ASSERT_EQ(host.slides.size(), 1u);
+    const auto& shapes = host.slides[0]->layer->root->children;
+    ASSERT_EQ(shapes.size(), 3u);
+    const struct {
+        const char* what;
+        std::optional<LONG_PTR> wrap; // the shape's own 0x85, none when it has none
+    } cases[] = {{"text without a setting", 0}, {"text set not to wrap", 2}, {"no text", std::nullopt}};
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const auto& values = shapes[i]->attrs->values;
+        const auto found = values.find(0x85);
+        EXPECT_EQ(found != values.end() ? std::optional<LONG_PTR>(found->second) : std::nullopt, cases[i].wrap)
+            << cases[i].what;
+    }
     RevokeAutoShape(cookie);
 }
 

@@ -408,6 +408,16 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                 break;
             }
     m_workbook.SetActiveSheet(active);
+    for (const SheetEntry* e : worksheets)
+        if (CSDoc* sheet = e->program >= 0 ? m_workbook.PeekSheet(e->program) : nullptr)
+            c.leftOut.AddRenamedSheet(*sheet, e->fileName);
+    // What the cells could not take prints without it: the user is told once.
+    if (!c.leftOut.Empty()) {
+        std::u16string text;
+        for (const std::u16string& line : c.leftOut.Lines())
+            text += (text.empty() ? u"" : u"\n") + line + u".";
+        qvmfc::ReportContentLeftOut(text);
+    }
     c.PassGaps();
     if (m_cutShort || c.passedCount > 0) {
         std::u16string text = m_cutShort ? u"The workbook stream of the file is cut short (its sectors break off); "
@@ -455,8 +465,13 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
                 drawings.GatherSelection(rec.data, w);
             break;
         case kWindow1:
-            in.Skip(10);
-            activeTab = in.U16();
+            // Each WINDOW1 is a window of the workbook; the first one's tab is the active sheet
+            // (the sheets' selected flags name it too), as other programs open the file.
+            if (!window1Read) {
+                in.Skip(10);
+                activeTab = in.U16();
+                window1Read = true;
+            }
             break;
         case kFont: {
             FontEntry f;
@@ -515,6 +530,7 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
             e.state = in.U8();
             e.type = in.U8();
             e.name = in.String8(biff8);
+            e.fileName = e.name;
             // A sheet whose name is cut short keeps what was read of it.
             if (rec.data.size() >= 6)
                 sheets.push_back(std::move(e));

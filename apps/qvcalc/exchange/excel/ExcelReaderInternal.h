@@ -7,6 +7,7 @@
 
 
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/CellsLeftOut.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelConditions.h"
 #include "apps/qvcalc/exchange/excel/ExcelDecryption.h"
@@ -110,6 +111,7 @@ struct SheetEntry {
     BYTE state = 0;
     BYTE type = 0;
     std::u16string name;
+    std::u16string fileName; // the name as the file gives it (name becomes the workbook's)
     int program = -1; // the program sheet, -1 for a sheet of another kind
     bool begun = true; // false when no BOF begins its records
 };
@@ -169,7 +171,9 @@ struct CSExcelExchange::ReadContext {
     bool substreamsFound = false;
     size_t SubstreamAt(size_t index);
     bool date1904 = false;
+    // The first WINDOW1's tab: the workbook's own window; later ones are further windows.
     WORD activeTab = 0;
+    bool window1Read = false;
     std::vector<excelread::FontEntry> fonts;
     // The widest digit of the first font in pixels with its fraction, which column widths count.
     double digitWidth = 7;
@@ -312,6 +316,12 @@ struct CSExcelExchange::ReadContext {
     }
     // A text of formatting runs shows in the FONT most of it has (biff::DominantRunFont).
     void Place(int row, int col, size_t xf, const CCCellValue* value, std::span<const biff::FormatRun> runs = {});
+    // What the cell's XF and runs give that the cell model has no place for, noted as left out.
+    void NoteLeftOut(int row, int col, size_t xf, const CCCellValue& value, std::span<const biff::FormatRun> runs);
+    CSCellsLeftOut leftOut;
+    // The bounds of the last CONDFMT12, whose CF12 rules follow it (columns, rows: left, top,
+    // right, bottom); none before the first.
+    std::optional<std::array<int, 4>> laterRuleBounds;
     void PlaceMultipleBlank(int row, int col, size_t xf);
     void GatherMerges(size_t offset);
     void PlaceNumber(int row, int col, size_t xf, double v);

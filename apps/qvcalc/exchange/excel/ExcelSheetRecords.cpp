@@ -109,12 +109,46 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
                 format.Record().flags &= ~CSCF_TEXTCOLOR;
         }
     }
+    if (value && !value->IsEmpty())
+        NoteLeftOut(row, col, xfIndex, *value, runs);
     CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
     cells::CTX& ctx = *sheet->ctx();
     if (value)
         cell->SetValueAndApplyFormat(ctx, *value, format);
     else
         cell->ApplyFormat(ctx, format);
+}
+
+void CSExcelExchange::ReadContext::NoteLeftOut(int row, int col, size_t xfIndex, const CCCellValue& value,
+                                               std::span<const biff::FormatRun> runs)
+{
+    if (xfIndex >= xfRecords.size())
+        return;
+    const std::span<const BYTE> xf = xfRecords[xfIndex];
+    const std::u16string name = sheet->GetSheetName();
+    // BIFF8: the rotation byte (1-180 degrees, 255 stacked) and the indent's four bits; BIFF5:
+    // the orientation bits of the alignment word.
+    const bool turned = biff8 ? xf.size() > 7 && xf[7] != 0 : xf.size() > 7 && (xf[7] & 0x03) != 0;
+    if (turned)
+        leftOut.Add(name, CSCellsLeftOut::kTurnedText, col, row);
+    if (biff8 && xf.size() > 8 && (xf[8] & 0x0F) != 0 && !value.IsError())
+        leftOut.Add(name, CSCellsLeftOut::kIndent, col, row);
+    // The cell's font raised or lowered, or a run's over characters that show.
+    const auto raised = [&](size_t font) { return font < fonts.size() && font != 4 && fonts[font].escapement != 0; };
+    bool anyRaised = xf.size() >= 2 && raised(size_t(xf[0] | (xf[1] << 8)));
+    if (!anyRaised && !runs.empty() && value.IsText()) {
+        const std::u16string_view text = value.GetText().view();
+        for (size_t i = 0; i < runs.size() && !anyRaised; ++i) {
+            const size_t from = std::min<size_t>(runs[i].first, text.size());
+            const size_t to = i + 1 < runs.size() ? std::min<size_t>(runs[i + 1].first, text.size()) : text.size();
+            if (!raised(runs[i].font))
+                continue;
+            for (size_t k = from; k < to && !anyRaised; ++k)
+                anyRaised = text[k] != u' ' && text[k] != u'\u00A0';
+        }
+    }
+    if (anyRaised)
+        leftOut.Add(name, CSCellsLeftOut::kRaisedText, col, row);
 }
 
 void CSExcelExchange::ReadContext::PlaceMultipleBlank(int row, int col, size_t xfIndex)
@@ -784,6 +818,26 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             ApplyConditions();
         return true;
     }
+    case 0x0879: // CONDFMT12: a header of 12 bytes, the rule count and flags, then the bounds
+        laterRuleBounds.reset();
+        if (rec.data.size() >= 24) {
+            in.Skip(16);
+            const int top = in.U16(), bottom = in.U16(), left = in.U16(), right = in.U16();
+            laterRuleBounds = std::array<int, 4>{left, top, right, bottom};
+        }
+        return true;
+    case 0x087A: // CF12: the rules the cell model cannot hold, by their type after the header
+        if (laterRuleBounds && rec.data.size() > 12) {
+            const BYTE type = rec.data[12];
+            const CSCellsLeftOut::Kind kind = type == 3   ? CSCellsLeftOut::kColourScales
+                                              : type == 4 ? CSCellsLeftOut::kDataBars
+                                              : type == 6 ? CSCellsLeftOut::kIconSets
+                                              : type == 5 ? CSCellsLeftOut::kRankRules
+                                                          : CSCellsLeftOut::kLaterRules;
+            const auto& b = *laterRuleBounds;
+            leftOut.Add(sheet->GetSheetName(), kind, b[0], b[1], b[2], b[3]);
+        }
+        return true;
     case kDrawing:
         if (biff8)
             drawings.Gather(rec.data, walker);

@@ -57,6 +57,15 @@ void CSDoc::SetPrintRangesFromList(const CSRangeNode& list)
         const CSRange r = n->Range();
         pages.AddFragment(CSPrintRect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                                       std::max(r.top, r.bottom)});
+        // The area paginates by its own breaks: it takes the sheet's manual breaks within its
+        // lines (a file's, read before its print area), or its table ran on past them.
+        CSPrintFragment& area = *pages.GetFragment(pages.GetFragmentCount() - 1);
+        for (int row = area.GetRange().top; row <= std::min(area.GetRange().bottom, GetLastRowRecord()); ++row)
+            if (GetRowPageBreak(row))
+                area.AddManualRowBreak(row);
+        for (int col = area.GetRange().left; col <= std::min(area.GetRange().right, GetLastColumnRecord()); ++col)
+            if (GetColumnPageBreak(col))
+                area.AddManualColumnBreak(col);
     }
     m_pagesFromList = TRUE;
     pages.Invalidate();

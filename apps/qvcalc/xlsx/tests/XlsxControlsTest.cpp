@@ -113,7 +113,8 @@ class XlsxControls : public xlsxtest::SheetWithServers {
 protected:
     // A workbook of one sheet (H1:H5 the numbers 1 to 5, columns 64 pixels wide, rows 20 high)
     // whose legacy drawing holds the shapes.
-    static void ControlsPackage(const std::string& path, const std::string& shapes)
+    static void ControlsPackage(const std::string& path, const std::string& shapes, const std::string& controls = {},
+                                const std::vector<BYTE>& picture = {})
     {
         pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
         const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -125,6 +126,15 @@ protected:
         auto* vml = p->create_part(u"/xl/drawings/vmlDrawing1.vml", type + u"vmlDrawing");
         const std::string vmlId = booktest::U8(sheet->relationships().add(vml, rel + u"vmlDrawing")->id());
         const std::string ns = booktest::U8(rel.substr(0, rel.size() - 1));
+        // The picture the legacy shapes name as rIdPicture, and the controls of the sheet.
+        std::string vmlShapes = shapes;
+        if (!picture.empty()) {
+            auto* media = p->create_part(u"/xl/media/image1.emf", u"image/x-emf");
+            media->stream()->write(std::string(picture.begin(), picture.end()));
+            const std::string id = booktest::U8(vml->relationships().add(media, rel + u"image")->id());
+            for (size_t at = vmlShapes.find("rIdPicture"); at != std::string::npos; at = vmlShapes.find("rIdPicture", at))
+                vmlShapes.replace(at, 10, id);
+        }
         book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
                               ns + "\"><sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"" + sheetId + "\"/></sheets></workbook>");
         std::string rows;
@@ -133,8 +143,8 @@ protected:
                     "\"><v>" + std::to_string(r) + "</v></c></row>";
         sheet->stream()->write("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
                                ns + "\"><sheetFormatPr defaultRowHeight=\"15\" customHeight=\"1\"/><sheetData>" + rows +
-                               "</sheetData><legacyDrawing r:id=\"" + vmlId + "\"/></worksheet>");
-        vml->stream()->write(std::string(kVmlHead) + shapes + "</xml>");
+                               "</sheetData><legacyDrawing r:id=\"" + vmlId + "\"/>" + controls + "</worksheet>");
+        vml->stream()->write(std::string(kVmlHead) + vmlShapes + "</xml>");
         ASSERT_TRUE(p->commit() & 1);
     }
 
@@ -217,6 +227,75 @@ TEST_F(XlsxControls, FormControlsPrintAsTheyDrawThemselves)
     for (const auto& k : cases) {
         const std::string path = TempPath("controls" + std::to_string(++n) + ".xlsx");
         ControlsPackage(path, k.shape);
+        CSWorkbook* book = NewBook();
+        ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path))) << k.what;
+        STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));
+        ASSERT_TRUE(s) << k.what;
+        EXPECT_EQ(Dump(*s), k.drawn) << k.what;
+        Close(book);
+    }
+}
+
+constexpr const char* kPictAnchor = "<x:Anchor>1, 4, 1, 2, 1, 24, 2, 2</x:Anchor>";
+
+// An ActiveX control prints the picture the file keeps of it: the image of its legacy shape
+// (client data of type Pict), where the sheet's controls name that shape. (The 40 check boxes of
+// a form printed nothing.) A Pict shape no control names (an embedded object's), one marked not to
+// print and one whose picture is not in the package print nothing.
+TEST_F(XlsxControls, ActiveXControlsPrintTheirPictures)
+{
+    // A small metafile: a box, as a check box's picture.
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dc);
+    Rectangle(dc, 0, 0, 16, 16);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    ASSERT_TRUE(emf);
+    std::vector<BYTE> picture(GetEnhMetaFileBits(emf, 0, nullptr));
+    ASSERT_EQ(GetEnhMetaFileBits(emf, UINT(picture.size()), picture.data()), picture.size());
+    DeleteEnhMetaFile(emf);
+    auto pict = [](const std::string& more = {}, const char* image = "rIdPicture", const char* anchor = kPictAnchor,
+                    const char* style = "position:absolute;width:15pt;height:15pt") {
+        return std::string("<v:shape id=\"CheckBox1\" o:spid=\"_x0000_s1025\" type=\"#_x0000_t201\" style='") + style +
+               "' stroked=\"f\"><v:imagedata o:relid=\"" + image +
+               "\" o:title=\"\"/><x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/>" + anchor + more +
+               "<x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape>";
+    };
+    const std::string listed = "<controls><control shapeId=\"1025\" r:id=\"rIdX\" name=\"CheckBox1\"/></controls>";
+    const struct {
+        const char* what;
+        std::string shape, controls;
+        const char* drawn;
+    } cases[] = {
+        {"a control's picture", pict(), listed, "type 75 at 68,22 20x20 unfilled\n"},
+        {"a shape no control names", pict(), "", ""},
+        {"not printed", pict("<x:PrintObject>False</x:PrintObject>"), listed, ""},
+        {"its picture missing", pict({}, "rIdNone"), listed, ""},
+        // Excel groups some controls' shapes and anchors none of them (27 of a form's 40 check
+        // boxes printed nothing): the styles place them, a group's in its coordinates.
+        {"in a group, by the group's coordinates",
+         "<v:group style='position:absolute;margin-left:51pt;margin-top:16.5pt;width:30pt;height:30pt' "
+         "coordorigin=\"100,200\" coordsize=\"80,80\">" +
+             pict({}, "rIdPicture", "", "position:absolute;left:100;top:200;width:40;height:40") + "</v:group>",
+         listed, "type 75 at 68,22 20x20 unfilled\n"},
+        {"in a group of no size given",
+         "<v:group style='position:absolute;margin-left:51pt;margin-top:16.5pt' coordsize=\"80,80\">" +
+             pict({}, "rIdPicture", "", "position:absolute;left:100;top:200;width:40;height:40") + "</v:group>",
+         listed, ""},
+        {"placed by its style in pixels", pict({}, "rIdPicture", "", "position:absolute;left:68;top:22;width:20;height:20"),
+         listed, "type 75 at 68,22 20x20 unfilled\n"},
+        {"placed by its style in points",
+         pict({}, "rIdPicture", "", "position:absolute;margin-left:51pt;margin-top:16.5pt;width:15pt;height:15pt"), listed,
+         "type 75 at 68,22 20x20 unfilled\n"},
+        {"the anchor before the style", pict({}, "rIdPicture", kPictAnchor, "position:absolute;left:300;top:300;width:9;height:9"),
+         listed, "type 75 at 68,22 20x20 unfilled\n"},
+        {"neither anchor nor size", pict({}, "rIdPicture", "", "position:absolute;left:68;top:22"), listed, ""},
+        {"a length of no unit known", pict({}, "rIdPicture", "", "position:absolute;left:1em;top:22;width:20;height:20"),
+         listed, ""},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        const std::string path = TempPath("activex" + std::to_string(++n) + ".xlsx");
+        ControlsPackage(path, k.shape, k.controls, picture);
         CSWorkbook* book = NewBook();
         ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path))) << k.what;
         STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));

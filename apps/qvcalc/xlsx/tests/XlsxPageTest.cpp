@@ -759,3 +759,49 @@ TEST_F(Xlsx, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
     const std::string sheet = PartText(saved, u"/xl/worksheets/sheet1.xml");
     EXPECT_NE(sheet.find("<pageMargins left=\"0.25\" right=\"0.5\" top=\"1.5\" bottom=\"2\""), std::string::npos) << sheet;
 }
+
+// A manual row break ends a page of the print area that holds its row, as it does the whole
+// sheet's pages: a table under a print area ran on past its break.
+TEST_F(Xlsx, ManualBreaksEndThePagesOfPrintAreas)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const struct {
+        const char* area; // openpyxl's print_area; empty for none
+        const char* pages; // each page's rows, 1-based
+    } cases[] = {
+        {"", "1-10;11-40;"},
+        {"A1:B40", "1-10;11-40;"},
+        {"A12:B40", "12-40;"},              // the break lies before the area
+        {"A1:B5,A8:B30", "1-5;8-10;11-30;"}, // only the second area holds it
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempPath("area-break.xlsx");
+        int status = 0;
+        const std::string area = c.area;
+        std::string areas = "'" + area + "'";
+        if (const size_t comma = area.find(','); comma != std::string::npos)
+            areas = "['" + area.substr(0, comma) + "', '" + area.substr(comma + 1) + "']";
+        const std::string out = Python("import openpyxl\n"
+                                       "from openpyxl.worksheet.pagebreak import Break\n"
+                                       "wb = openpyxl.Workbook()\n"
+                                       "s = wb.active\n"
+                                       "for r in range(1, 41):\n"
+                                       "    s.append(['row %d' % r, r])\n"
+                                       "s.row_breaks.append(Break(id=10))\n" +
+                                           (area.empty() ? std::string() : "s.print_area = " + areas + "\n") +
+                                           "wb.save('" + path + "')\n",
+                                       &status);
+        ASSERT_EQ(status, 0) << out;
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << c.area;
+        CSDoc* s = wb->GetSheet(0);
+        std::string pages;
+        for (int page = 1; page <= s->GetAreaPageCount(); ++page) {
+            const CSRange r = s->GetPrintPageRange(page);
+            pages += std::to_string(r.top + 1) + "-" + std::to_string(r.bottom + 1) + ";";
+        }
+        EXPECT_EQ(pages, c.pages) << c.area;
+        Close(wb);
+    }
+}

@@ -49,11 +49,13 @@ protected:
     {
         return access("/usr/bin/python3", X_OK) == 0 && std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
     }
-    // A package with one workbook part naming the sheets, their parts, optional styles, theme,
-    // workbook elements after the sheets (definedNames) and shared strings (the sst's content).
+    // A package with one workbook part naming the sheets (S1, S2... where no names are given),
+    // their parts, optional styles, theme, workbook elements after the sheets (definedNames) and
+    // shared strings (the sst's content).
     static void MakePackage(const std::string& path, const std::vector<std::string>& sheets,
                             const std::string& styles = {}, const std::string& theme = {},
-                            const std::string& afterSheets = {}, const std::string& sharedStrings = {})
+                            const std::string& afterSheets = {}, const std::string& sharedStrings = {},
+                            const std::vector<std::string>& names = {})
     {
         pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
         const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -65,7 +67,8 @@ protected:
             const std::u16string n = qvwin::FromUtf8(std::to_string(i + 1));
             auto* part = p->create_part(u"/xl/worksheets/sheet" + n + u".xml", type + u"worksheet+xml");
             const std::string id = booktest::U8(book->relationships().add(part, rel + u"worksheet")->id());
-            entries += "<sheet name=\"S" + std::to_string(i + 1) + "\" sheetId=\"" + std::to_string(i + 1) +
+            const std::string name = i < names.size() ? names[i] : "S" + std::to_string(i + 1);
+            entries += "<sheet name=\"" + name + "\" sheetId=\"" + std::to_string(i + 1) +
                        "\" r:id=\"" + id + "\"/>";
             part->stream()->write("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
                                   sheets[i] + "</worksheet>");

@@ -472,6 +472,63 @@ TEST_F(Pptx, DiagramTextSitsInTheBoxTheDrawingGivesIt)
                        "1 10,10,110,35 Top\n"
                        "3 110,10,210,110 Whole\n");
 }
+// A diagram shape's text box (txXfrm) turns with the shape and then by its own rot, as the
+// drawing gives it: a box turned back against a shape turned 90 degrees (or 180 against 180)
+// stands upright in its own box, where it was laid out along the shape's turn and broken into
+// pieces by the box's narrow side, or printed upside down. A box turned with its shape adds the
+// turns; one without a rot of its own over the shape's own box keeps its words in the shape.
+TEST_F(Pptx, DiagramTextTurnsWithItsShapeAndThenByItsOwnBox)
+{
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"5080000\" cy=\"1270000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId7\" r:lo=\"rId8\" "
+        "r:qs=\"rId9\" r:cs=\"rId10\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    // A tall box (1 by 2 inches) turned by rot, its text in a wide box (2 by 1 inches) about the
+    // same centre turned by textRot; both leave the turn out when empty.
+    auto shape = [](int n, const char* rot, const char* textRot, const char* text) {
+        const std::string x = std::to_string(n * 1270000 + 635000), tx = std::to_string(n * 1270000);
+        auto turn = [](const char* r) { return *r ? std::string(" rot=\"") + r + "\"" : std::string(); };
+        return "<dsp:sp modelId=\"{00000000-0000-0000-0000-00000000000" + std::to_string(n) + "}\"><dsp:nvSpPr>"
+               "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm" + turn(rot) + "><a:off x=\"" + x +
+               "\" y=\"-317500\"/><a:ext cx=\"635000\" cy=\"1905000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+               "</a:prstGeom></dsp:spPr><dsp:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></dsp:txBody><dsp:txXfrm" + turn(textRot) + "><a:off x=\"" + tx +
+               "\" y=\"317500\"/><a:ext cx=\"1905000\" cy=\"635000\"/></dsp:txXfrm></dsp:sp>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    deck.extras.push_back({u"/ppt/diagrams/drawing1.xml", u"application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                           u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                           "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
+                           "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+                               shape(0, "5400000", "-5400000", "Back") + shape(1, "10800000", "10800000", "Half") +
+                               shape(2, "5400000", "", "Along") + shape(3, "", "2700000", "Own") +
+                               "</dsp:spTree></dsp:drawing>",
+                           0});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    // The members with words, as their box, turn (the drawings' counter-clockwise degrees) and words.
+    std::string texts;
+    for (CPSlideObject* o : slide->Ungroup(slide->ObjectsInZOrder()[0])) {
+        if (!o->GetText() || o->GetText()->GetString().empty())
+            continue;
+        CPRectF box;
+        o->GetBoundingRect(box);
+        char line[96];
+        std::snprintf(line, sizeof line, "%g,%g,%g,%g turn %g ", double(box.left), double(box.top), double(box.right),
+                      double(box.bottom), double(o->GetRotation()) + 0.0);
+        texts += line + std::string(o->GetText()->GetString().begin(), o->GetText()->GetString().end()) + "\n";
+    }
+    EXPECT_EQ(texts, "0,25,150,75 turn 0 Back\n"
+                     "100,25,250,75 turn 0 Half\n"
+                     "200,25,350,75 turn -90 Along\n"
+                     "300,25,450,75 turn -45 Own\n");
+}
+
 TEST_F(Pptx, DiagramsImportAsGroupsOfBackgroundAndShapes)
 {
     // The frame at (127000, 127000) EMU; the drawing's shapes are placed from its corner.

@@ -579,3 +579,66 @@ TEST_F(Pptx, AParagraphsOwnMarginOrIndentKeepsTheOtherFromTheMaster)
 }
 
 } // namespace
+
+// An auto-grow box (spAutoFit) is as tall as its text laid out in its width: a box a line high
+// holding eight lines grows from the edge its anchor holds (the top; the bottom; both about the
+// middle), as the drawing's "fit shape to text" says, where its text had run out of its frame.
+// A box its text fits (its last paragraph's space after left out), and boxes that shrink their
+// text or keep their size, stay as the file gives them.
+TEST_F(Pptx, AnAutoGrowBoxGrowsToItsText)
+{
+    const std::string words = "<a:p><a:r><a:rPr sz=\"1800\"/><a:t>one two three four five six seven eight nine ten "
+                              "eleven twelve thirteen fourteen fifteen sixteen</a:t></a:r></a:p>";
+    const struct {
+        const char* what;
+        const char* bodyPr;
+        std::string paras;
+        const char* box; // "grows down", "grows up", "grows both ways" or "kept"
+    } cases[] = {
+        {"top", "<a:bodyPr><a:spAutoFit/></a:bodyPr>", words, "grows down"},
+        {"bottom", "<a:bodyPr anchor=\"b\"><a:spAutoFit/></a:bodyPr>", words, "grows up"},
+        {"middle", "<a:bodyPr anchor=\"ctr\"><a:spAutoFit/></a:bodyPr>", words, "grows both ways"},
+        {"fits", "<a:bodyPr><a:spAutoFit/></a:bodyPr>", "<a:p><a:r><a:rPr sz=\"1000\"/><a:t>one</a:t></a:r></a:p>", "kept"},
+        // The last paragraph's space after does not count; a space between paragraphs does.
+        {"fits but for its last space after", "<a:bodyPr><a:spAutoFit/></a:bodyPr>",
+         "<a:p><a:pPr><a:spcAft><a:spcPts val=\"7200\"/></a:spcAft></a:pPr><a:r><a:rPr sz=\"1000\"/><a:t>one</a:t></a:r></a:p>",
+         "kept"},
+        {"a space after between paragraphs", "<a:bodyPr><a:spAutoFit/></a:bodyPr>",
+         "<a:p><a:pPr><a:spcAft><a:spcPts val=\"7200\"/></a:spcAft></a:pPr><a:r><a:rPr sz=\"1000\"/><a:t>one</a:t></a:r></a:p>"
+         "<a:p><a:r><a:rPr sz=\"1000\"/><a:t>two</a:t></a:r></a:p>",
+         "grows down"},
+        {"shrinks its text", "<a:bodyPr><a:normAutofit/></a:bodyPr>", words, "kept"},
+        {"keeps its size", "<a:bodyPr><a:noAutofit/></a:bodyPr>", words, "kept"},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        // One inch wide, a third of an inch high, an inch from the slide's corner.
+        deck.slides.push_back({pptxtest::Shape(2, "", 914400, 914400, 914400, 304800, c.paras)});
+        std::string& tree = deck.slides[0].tree;
+        tree.replace(tree.find("<a:bodyPr/>"), 11, c.bodyPr);
+        Doc doc = Load(deck);
+        CPSlideObject* o = doc->Slides()->GetFirst()->ObjectsInZOrder()[0];
+        CPRectF box;
+        ASSERT_TRUE(o->GetBoundingRect(box)) << c.what;
+        EXPECT_FLOAT_EQ(box.left, 72) << c.what;
+        EXPECT_FLOAT_EQ(box.right, 144) << c.what;
+        const bool topKept = std::fabs(box.top - 72) < 0.01, bottomKept = std::fabs(box.bottom - 96) < 0.01;
+        const bool taller = box.bottom - box.top > 24 + 72;
+        std::string got = "other";
+        if (topKept && bottomKept)
+            got = "kept";
+        else if (topKept && taller)
+            got = "grows down";
+        else if (bottomKept && taller)
+            got = "grows up";
+        else if (taller && std::fabs((box.top + box.bottom) / 2 - 84) < 0.01)
+            got = "grows both ways";
+        EXPECT_EQ(got, c.box) << c.what << ": " << box.top << " to " << box.bottom;
+        LONG_PTR fit = 0;
+        if (IAttributeSet* set = o->GetAttributeSet()) {
+            set->GetAttribute(0x0BE, FALSE, &fit);
+            set->Release();
+        }
+        EXPECT_EQ(fit == 1, std::string(c.bodyPr).find("spAutoFit") != std::string::npos) << c.what;
+    }
+}

@@ -685,6 +685,38 @@ TEST_F(Excel, TheActiveTabCountsTheSheetsTheWorkbookDoesNotRead)
     }
 }
 
+// A workbook saved with two windows open has a WINDOW1 for each; the first is the workbook's
+// own window, and its tab (which the sheets' selected flags also name) is the active sheet.
+TEST_F(Excel, TheFirstWindowNamesTheActiveSheet)
+{
+    const struct {
+        std::vector<WORD> tabs; // one WINDOW1 a tab, in the file's order
+        const char* active;
+    } cases[] = {
+        {{1}, "B"},
+        {{1, 2}, "B"},
+        {{2, 0}, "C"},
+        {{0, 2, 1}, "A"},
+        {{}, "A"}, // no window: the first sheet
+    };
+    for (const auto& c : cases) {
+        StreamBuilder book;
+        for (WORD tab : c.tabs)
+            book.globals.emplace_back(0x003D, Body().U16(0).U16(0).U16(0x3000).U16(0x2000).U16(0x38).U16(tab).U16(0).U16(1).U16(500).b);
+        for (const char16_t* name : {u"A", u"B", u"C"}) {
+            // WINDOW2 with its selected and shown flags on the sheet the first window names.
+            const bool named = !c.tabs.empty() && std::u16string(1, char16_t(u'A' + c.tabs[0])) == name;
+            book.sheets.push_back({name, 0, {{0x023E, Body().U16(named ? 0x06B6 : 0x00B6).U16(0).U16(0).U16(64).U16(0).U16(0).U16(0).U32(0).b}}});
+        }
+        const std::string path = TempPath("windows.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.active;
+        EXPECT_EQ(booktest::U8(wb->GetActiveSheet()->GetSheetName()), c.active) << c.tabs.size();
+        Close(wb);
+    }
+}
+
 // A file no reader takes says why: an empty file, a worksheet of an Excel version before 5.0, a
 // compound file whose structure does not read.
 TEST_F(Excel, RefusedFilesSayWhy)

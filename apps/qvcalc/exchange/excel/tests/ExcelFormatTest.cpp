@@ -916,3 +916,94 @@ TEST_F(Excel, BuiltInFormatsWithoutRecordsShowTheirValues)
         EXPECT_EQ(Text(*wb->GetSheet(0), 0, int(i)), cases[i].shown) << cases[i].format << " " << cases[i].value;
     Close(wb);
 }
+
+// What an .xls gives its cells that the cell model has no place for is named when it opens, a
+// line a sheet and kind: text turned by its XF (90 degrees, stacked), an XF's indent, a font
+// raised or lowered (the cell's, or a run's over characters that show); and a renamed sheet
+// whose footer prints its name. A file without them says nothing.
+TEST_F(Excel, WhatTheCellsCannotHoldIsNamedAsLeftOut)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const struct {
+        const char* what;
+        const char* script; // writes sheet ws of book wb
+        const char* shown;
+    } cases[] = {
+        {"turned and stacked text",
+         "turned = xlwt.easyxf('align: rotation 90')\nstacked = xlwt.XFStyle(); stacked.alignment.rota = 255\n"
+         "ws.write(0, 0, 'DATA SECTION', turned)\nws.write(2, 0, 'Tall', stacked)\nws.write(3, 3, '', turned)\n",
+         "Sheet S: text turned by its format (text rotation or stacked letters) in 2 cells (A1:A3) prints across: the "
+         "cell formats keep no turn."},
+        {"an indent", "ws.write(1, 1, 12, xlwt.easyxf('align: horiz left, indent 2'))\n",
+         "Sheet S: text indented from the cell's edge in 1 cell (B2) prints at the edge: the cell formats keep no "
+         "indent."},
+        {"raised fonts and runs",
+         "sup = xlwt.Font(); sup.escapement = xlwt.Font.ESCAPEMENT_SUPERSCRIPT\nst = xlwt.XFStyle(); st.font = sup\n"
+         "ws.write(0, 2, 'x', st)\nws.write_rich_text(1, 2, ['m', ('2', sup)])\n"
+         "ws.write_rich_text(3, 4, ['a', (' ', sup)])\n",
+         "Sheet S: superscript or subscript characters in 2 cells (C1:C2) print in the line at the text's size: the "
+         "cells keep one font a cell."},
+        {"a renamed sheet's footer", "ws.name = '1'\nws.write(0, 0, 1)\nws.footer_str = b'&C&A'\n",
+         "Sheet _1: its header or footer prints the sheet's name as \"_1\", which the file gives as \"1\" (a sheet's "
+         "name here holds only letters, digits and \"_\" and starts with no digit)."},
+        {"a renamed sheet's footer without its name", "ws.name = '1'\nws.write(0, 0, 1)\nws.footer_str = b'&P'\n", ""},
+        {"plain cells", "ws.write(0, 0, 'plain')\nws.write(1, 0, 2, xlwt.easyxf('align: horiz right'))\n", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = TempPath("leftout" + std::to_string(++n) + ".xls");
+        const std::string out = Python(std::string("import sys, xlwt\nwb = xlwt.Workbook()\nws = wb.add_sheet('S')\n") +
+                                           c.script + "wb.save(sys.argv[1])\nprint('ok')\n",
+                                       "'" + path + "'");
+        ASSERT_EQ(out, "ok\n") << c.what << ": " << out;
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.what;
+        EXPECT_EQ(Shown().empty() ? "" : booktest::U8(Shown().back()), c.shown) << c.what;
+        EXPECT_LE(Shown().size(), 1u) << c.what;
+        Close(wb);
+    }
+}
+
+// The later conditional-format records (CONDFMT12 with its CF12 rules) hold what a cell's
+// conditions cannot: each rule is named by its kind over the CONDFMT12's bounds.
+TEST_F(Excel, LaterConditionalFormatsAreNamedByKind)
+{
+    // CONDFMT12: its header (type, flags, a range), one rule, flags, the bounds D2:D9, one range.
+    const auto condfmt12 = Body().U16(0x0879).U16(1).U16(1).U16(8).U16(3).U16(3).U16(1).U16(0).U16(1).U16(8).U16(3).U16(3)
+                               .U16(1).U16(1).U16(8).U16(3).U16(3).b;
+    auto cf12 = [](BYTE type) { return Body().U16(0x087A).U16(0).U32(0).U32(0).U8(type).U8(0).U16(0).U16(0).b; };
+    const struct {
+        std::vector<BYTE> types;
+        const char* shown;
+    } cases[] = {
+        {{6, 6}, "Sheet S: 2 icon sets over D2:D9 were left out: a cell's conditional format holds conditions with a "
+                 "format and draws no icon."},
+        {{4}, "Sheet S: 1 data bar over D2:D9 was left out: a cell's conditional format holds conditions with a format "
+              "and draws no bar."},
+        {{3}, "Sheet S: 1 colour scale over D2:D9 was left out: a cell's conditional format holds conditions with a "
+              "format, no shading by value."},
+        {{5}, "Sheet S: 1 conditional format by rank, average or uniqueness over D2:D9 was left out: a cell's "
+              "conditional format compares the cell's own value, not its place among the others."},
+        {{1}, "Sheet S: 1 conditional format of a later record form (CF12) over D2:D9 was left out: their cells print "
+              "without these rules."},
+    };
+    for (const auto& c : cases) {
+        StreamBuilder book;
+        std::vector<std::pair<WORD, std::vector<BYTE>>> records{{0x0203, Body().Raw(Cell(1, 3, 0)).F64(1).b},
+                                                                {0x0879, condfmt12}};
+        for (BYTE type : c.types)
+            records.emplace_back(0x087A, cf12(type));
+        book.sheets.push_back({u"S", 0, records});
+        const std::string path = TempPath("cf12.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.shown;
+        ASSERT_EQ(Shown().size(), 1u) << c.shown;
+        EXPECT_EQ(booktest::U8(Shown()[0]), c.shown);
+        EXPECT_EQ(Number(*wb->GetSheet(0), 3, 1), 1) << "the cells open";
+        Close(wb);
+    }
+}
