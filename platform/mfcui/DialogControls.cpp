@@ -120,6 +120,24 @@ void clearGroupOthers(HWND hWnd)
     }
 }
 
+// An owner-drawn static (SS_OWNERDRAW) is drawn by its parent, through WM_DRAWITEM.
+void drawStaticThroughParent(HWND hWnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hWnd, &ps);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_STATIC;
+    dis.CtlID = UINT(GetDlgCtrlID(hWnd));
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.hwndItem = hWnd;
+    dis.hDC = dc;
+    GetClientRect(hWnd, &dis.rcItem);
+    if (!IsWindowEnabled(hWnd))
+        dis.itemState |= ODS_DISABLED;
+    SendMessageW(GetParent(hWnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    EndPaint(hWnd, &ps);
+}
+
 // The face of a control that is not drawn by its owner; FALSE for those that are.
 bool paintFace(HWND hWnd, ControlState& s)
 {
@@ -134,8 +152,10 @@ bool paintFace(HWND hWnd, ControlState& s)
             return false;
         break;
     case ControlKind::Static:
-        if ((style & 0x1F) == 0xD) // SS_OWNERDRAW
-            return false;
+        if ((style & 0x1F) == 0xD) { // SS_OWNERDRAW
+            drawStaticThroughParent(hWnd);
+            return true;
+        }
         break;
     default: break;
     }

@@ -2,6 +2,7 @@
 #include "platform/user/WinUser.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/internal/ScrollParts.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -390,9 +392,13 @@ int ReleaseDC(HWND h, HDC dc)
     Window* w = win(h);
     if (!w)
         return 0;
-    // Drawing outside WM_PAINT shows too; composing only reads.
-    if (!t_composing)
+    // Drawing outside WM_PAINT shows too; composing only reads. Drawn from another thread (a
+    // show's frames come on a timer's), the window's thread wakes to show it.
+    if (!t_composing) {
         displayDamageLocked(*w, nullptr);
+        if (w->thread != GetCurrentThreadId())
+            queueOf(w->thread).cv.notify_all();
+    }
     releaseDcLocked(*w);
     return 1;
 }
@@ -547,6 +553,33 @@ void drawNonClient(HDC dst, const NonClient& nc, int x, int y)
     RestoreDC(dst, saved);
 }
 
+// Copies the device pixels `area` of a window's DC to (x, y) of dst. A window has one DC, so
+// one who keeps it (a show keeps its viewport origin on it) leaves its mapping on what the
+// composer gets; the source rectangle is taken back through that mapping.
+void blitDevicePixels(HDC dst, int x, int y, HDC src, const RECT& area)
+{
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    double m[6];
+    if (!GdiGetLogicalToDevice(src, m) || m[1] != 0 || m[2] != 0 || m[0] == 0 || m[3] == 0) {
+        // A turned mapping: the window's own pixels through a plain one for the copy.
+        const int saved = SaveDC(src);
+        ModifyWorldTransform(src, nullptr, MWT_IDENTITY);
+        SetMapMode(src, MM_TEXT);
+        SetWindowOrgEx(src, 0, 0, nullptr);
+        SetViewportOrgEx(src, 0, 0, nullptr);
+        BitBlt(dst, x, y, w, h, src, area.left, area.top, SRCCOPY);
+        RestoreDC(src, saved);
+        return;
+    }
+    if (m[0] == 1 && m[3] == 1 && m[4] == std::floor(m[4]) && m[5] == std::floor(m[5])) {
+        BitBlt(dst, x, y, w, h, src, area.left - int(m[4]), area.top - int(m[5]), SRCCOPY);
+        return;
+    }
+    const double lx = (area.left - m[4]) / m[0], ly = (area.top - m[5]) / m[3];
+    StretchBlt(dst, x, y, w, h, src, int(std::lround(lx)), int(std::lround(ly)), int(std::lround(w / m[0])),
+               int(std::lround(h / m[3])), SRCCOPY);
+}
+
 } // namespace
 
 void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
@@ -560,8 +593,7 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
     if (!src)
         return;
     ++t_composing;
-    BitBlt(dst, x + area.left, y + area.top, area.right - area.left, area.bottom - area.top, src, area.left,
-           area.top, SRCCOPY);
+    blitDevicePixels(dst, x + area.left, y + area.top, src, area);
     ReleaseDC(h, src);
     --t_composing;
     struct Kid {

@@ -1405,6 +1405,8 @@ HWND SetActiveWindow(HWND h)
         if (old == h)
             return old;
         state().active = h;
+        if (w)
+            displayActivatedLocked(*w);
     }
     if (old && IsWindow(old)) {
         sendMessage(old, WM_NCACTIVATE, FALSE, 0);

@@ -660,3 +660,46 @@ TEST_F(UserTest, OverlappedAndSizableWindowsKeepWithinTheirTrackingSizes)
         DestroyWindow(h);
     }
 }
+
+TEST_F(UserTest, TheComposedPictureIsTheSurfaceWhateverMappingAKeptDcHolds)
+{
+    HWND top = make(u"top", WS_POPUP | WS_VISIBLE, 0, 0, 80, 20);
+    UpdateWindow(top);
+    // A window that keeps its DC with the viewport moved, as a slide show keeps its own.
+    HDC kept = GetDC(top);
+    ASSERT_TRUE(kept);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    struct Mapping {
+        int mapMode;
+        POINT viewport;
+        SIZE windowExt, viewportExt;
+        int redAt, whiteAt; // device columns
+    };
+    for (const Mapping& m : {Mapping{MM_TEXT, {50, 0}, {1, 1}, {1, 1}, 55, 5},
+                             Mapping{MM_ANISOTROPIC, {20, 0}, {1, 1}, {2, 2}, 25, 45}}) {
+        RECT all{0, 0, 80, 20};
+        FillRect(kept, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetMapMode(kept, m.mapMode);
+        SetWindowExtEx(kept, m.windowExt.cx, m.windowExt.cy, nullptr);
+        SetViewportExtEx(kept, m.viewportExt.cx, m.viewportExt.cy, nullptr);
+        SetViewportOrgEx(kept, m.viewport.x, m.viewport.y, nullptr);
+        RECT box{0, 0, 10, 10};
+        FillRect(kept, &box, red);
+        const auto path = std::filesystem::temp_directory_path() / ("qvuser-kept-" + std::to_string(::getpid()) + ".png");
+        ASSERT_TRUE(UserSaveWindowPng(top, path.string().c_str()));
+        HBITMAP shown = GdiLoadBitmapPng(path.string().c_str());
+        std::filesystem::remove(path);
+        ASSERT_TRUE(shown);
+        HDC reader = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(reader, shown);
+        EXPECT_EQ(GetPixel(reader, m.redAt, 2), RGB(255, 0, 0)) << m.viewport.x;
+        EXPECT_EQ(GetPixel(reader, m.whiteAt, 2), RGB(255, 255, 255)) << m.viewport.x;
+        SelectObject(reader, old);
+        DeleteDC(reader);
+        DeleteObject(shown);
+        SetMapMode(kept, MM_TEXT);
+        SetViewportOrgEx(kept, 0, 0, nullptr);
+    }
+    DeleteObject(red);
+    ReleaseDC(top, kept);
+}
