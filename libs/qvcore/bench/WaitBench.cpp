@@ -71,7 +71,7 @@ public:
             return;
         }
         m_seg = xcb_generate_id(m_c);
-        xcb_void_cookie_t attach = xcb_shm_attach_checked(m_c, m_seg, uint32_t(m_shmId), 1);
+        xcb_void_cookie_t attach = xcb_shm_attach_checked(m_c, m_seg, uint32_t(m_shmId), 0); // the server writes the image
         if (xcb_generic_error_t* e = xcb_request_check(m_c, attach)) {
             std::free(e);
             return;
@@ -237,13 +237,15 @@ struct Frame {
 
 // Watches the screen from `since` until it has not changed for `quiet` (or `cap` has passed):
 // the frames that differ from the one before them, the first being the screen at the start.
+// With `firstChange` the quiet time counts only once the screen has changed (a program that
+// reads a long file shows nothing for seconds).
 std::vector<Frame> WatchUntilSettled(Screen& screen, Clock::time_point since, Clock::duration quiet,
-                                     Clock::duration cap)
+                                     Clock::duration cap, bool firstChange = false)
 {
     std::vector<Frame> frames;
     frames.push_back({Clock::now(), screen.Grab()});
     Clock::time_point last = Clock::now();
-    while (Clock::now() - last < quiet && Clock::now() - since < cap) {
+    while ((Clock::now() - last < quiet || (firstChange && frames.size() < 2)) && Clock::now() - since < cap) {
         Signature s = screen.Grab();
         if (s != frames.back().sig) {
             last = Clock::now();
@@ -364,14 +366,14 @@ std::optional<double> RunOnce(const ProgramSpec& program, const std::string& fil
 // The first painted page: from the start to the first frame close to the settled screen.
 std::optional<double> FirstPage(Screen& screen, Clock::time_point started, const Signature& empty)
 {
-    const auto frames = WatchUntilSettled(screen, started, std::chrono::seconds(3), std::chrono::seconds(180));
+    const auto frames = WatchUntilSettled(screen, started, std::chrono::seconds(3), std::chrono::seconds(180), true);
     return UntilDrawn(empty, frames, started);
 }
 
 // Waits for the start to settle and gives the focus to the program's window.
 bool Settle(Screen& screen, Clock::time_point started)
 {
-    WatchUntilSettled(screen, started, std::chrono::seconds(3), std::chrono::seconds(180));
+    WatchUntilSettled(screen, started, std::chrono::seconds(3), std::chrono::seconds(180), true);
     if (!screen.FocusLargest())
         return false;
     WatchUntilSettled(screen, Clock::now(), std::chrono::milliseconds(500), std::chrono::seconds(10));
