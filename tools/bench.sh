@@ -27,6 +27,9 @@
 # median shown (book.py --families; QV_RANGE_ROWS sets the rows, default 10000 and with --full
 # 10,000 and 65,536; empty skips them; a peer's run stops after QV_RANGE_PEER_TIMEOUT seconds,
 # default 120: Gnumeric takes minutes on the growing ones of 65,536 rows).
+# Then series of growing documents (tools/bench_series.py: tables, notes, fields, sections,
+# pictures, text boxes, styles; cells, conditional formats, merged cells, charts; slides), each
+# beside LibreOffice, with the cost per unit at each step (two sizes; --full three).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 args=()
@@ -115,6 +118,14 @@ if [ -n "$range_rows" ]; then
     || failed+=("range formulas")
   took+=("$((SECONDS - start)) book.py --families")
 fi
+# Series of growing documents, one family of content each, beside LibreOffice's converter: the
+# cost of a page, a cell or a slide at each step shows work that grows faster than the document.
+echo "== series of growing documents (tools/bench_series.py)"
+start=$SECONDS
+series_sizes=small
+[ "${QV_BENCH_FULL:-0}" = "1" ] && series_sizes=full
+/usr/bin/python3 tools/bench_series.py --sizes "$series_sizes" || failed+=("series of growing documents")
+took+=("$((SECONDS - start)) bench_series.py")
 # ---- starts: a one-page print of each program beside its peers ----
 # bench_start LABEL COMMAND...: the median of three warm runs (one untimed first) in a folder of
 # its own, as "seconds MB".

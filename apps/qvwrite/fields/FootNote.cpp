@@ -10,6 +10,7 @@
 
 #include "platform/mfc/Archive.h"
 
+#include <atomic>
 #include <algorithm>
 #include <vector>
 
@@ -149,6 +150,16 @@ CTextBody* GFootNote::GetMainText(int* pos) const
     return main;
 }
 
+namespace {
+std::atomic<long> g_liveNotes{0};
+} // namespace
+
+GFootNote::Counted::Counted() { g_liveNotes.fetch_add(1, std::memory_order_relaxed); }
+GFootNote::Counted::Counted(const Counted&) { g_liveNotes.fetch_add(1, std::memory_order_relaxed); }
+GFootNote::Counted::~Counted() { g_liveNotes.fetch_sub(1, std::memory_order_relaxed); }
+
+bool GFootNote::AnyExist() { return g_liveNotes.load(std::memory_order_relaxed) > 0; }
+
 void GFootNote::AppendNotesAt(GField* field, std::vector<GFootNote*>& out)
 {
     if (!field)
@@ -158,7 +169,9 @@ void GFootNote::AppendNotesAt(GField* field, std::vector<GFootNote*>& out)
             out.push_back(note);
         return;
     }
-    auto* piece = field->m_nKind == Table ? dynamic_cast<GFieldTable*>(field) : nullptr;
+    // Every page's layout and drawing asks each table of the page; a document without notes
+    // skips the walk through the cells.
+    auto* piece = field->m_nKind == Table && AnyExist() ? dynamic_cast<GFieldTable*>(field) : nullptr;
     if (!piece || !piece->m_pTable)
         return;
     std::vector<CTableCellContent*> cells;
@@ -173,6 +186,8 @@ void GFootNote::AppendNotesAt(GField* field, std::vector<GFootNote*>& out)
 std::vector<GFootNote*> GFootNote::NotesOf(const CTextBody& main)
 {
     std::vector<GFootNote*> out;
+    if (!AnyExist())
+        return out;
     for (int i = 0; i < main.fields.GetCount(); ++i)
         AppendNotesAt(main.fields[i], out);
     return out;

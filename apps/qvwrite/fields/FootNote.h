@@ -58,6 +58,8 @@ public:
     // Appends the footnotes referenced at an object of the main text: the object itself, or
     // those in the cells of the rows a table object shows.
     static void AppendNotesAt(GField* field, std::vector<GFootNote*>& out);
+    // False while no footnote exists in the process: then no table's cells need a look.
+    static bool AnyExist();
     // The length of the rule over a page's notes in a text area `width` wide: two inches, the
     // separator Word draws, at most the width (none for no width).
     static INT SeparatorLength(INT width) { return std::clamp<INT>(width, 0, 508); }
@@ -78,6 +80,13 @@ public:
 
 private:
     void LoadTail(CArchive& ar, BOOL old);
+    // Counts the footnotes alive, however each was made.
+    struct Counted {
+        Counted();
+        Counted(const Counted&);
+        Counted& operator=(const Counted&) = default;
+        ~Counted();
+    } m_counted;
     void StoreTail(CArchive& ar, BOOL old);
     int PageOf() const;
     // The reference's page in the main text (-1 elsewhere).

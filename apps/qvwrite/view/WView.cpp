@@ -8,6 +8,7 @@
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
@@ -1545,6 +1546,25 @@ std::vector<UINT> CWView::PageRange(CPrintInfo& info)
 
 BOOL CWView::PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UINT>& pages, int runs, int copies)
 {
+    // Printing changes no reference: the main text's notes are listed once for all the pages
+    // (each page listing them again walked every table's cells, so a long document's print grew
+    // with the square of its pages). A merge lays the pages out again for each record and lists
+    // them again; so does a job that already has its list.
+    struct Listed {
+        CWDocument* doc = nullptr;
+        std::vector<GFootNote*> notes;
+        ~Listed()
+        {
+            if (doc)
+                doc->printedNotes = nullptr;
+        }
+    } listed;
+    if (m_pDoc && !m_pDoc->printedNotes && !m_pDoc->HasMergeRecords())
+        if (CTextBody* main = m_pDoc->GetMainBody()) {
+            listed.notes = GFootNote::NotesOf(*main);
+            listed.doc = m_pDoc;
+            m_pDoc->printedNotes = &listed.notes;
+        }
     for (int run = 0; run < runs; ++run)
         for (UINT page : pages) {
             if (page > info.GetMaxPage())

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 #include <unistd.h>
 
@@ -462,4 +463,23 @@ TEST_F(NotesOnPages, NotesAddedLastFirstRestOnTheNoteAboveThem)
     check("after the edits");
     doc->LayoutAllBodies();
     check("after a whole layout");
+}
+
+// Layout skips the walk through tables' cells while no footnote exists: a copy that outlives
+// its source still counts, or a table's notes would go unlisted.
+TEST_F(FootNotes, NotesAreCountedHoweverTheyAreMade)
+{
+    std::unique_ptr<GField> copy;
+    {
+        auto source = std::make_unique<GFootNote>(nullptr, 0, -1);
+        EXPECT_TRUE(GFootNote::AnyExist());
+        copy.reset(source->Clone());
+    }
+    EXPECT_TRUE(GFootNote::AnyExist()) << "the copy outlives its source";
+    GFootNote* note = Add(3);
+    copy.reset();
+    EXPECT_TRUE(GFootNote::AnyExist());
+    const std::vector<GFootNote*> listed = GFootNote::NotesOf(*body);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], note);
 }
