@@ -21,7 +21,7 @@ constexpr int kFillTab[] = {236, 33}, kRed[] = {57, 213}, kOk[] = {247, 336}; //
 
 // The file dialog of Save As does not take a typed name yet: the test saves in place. Switch this
 // on when it does; the steps that use it are ready.
-constexpr bool kSaveAsThroughTheFileDialog = false;
+constexpr bool kSaveAsThroughTheFileDialog = true;
 
 const char* const kWord = "Café crème";
 
