@@ -193,6 +193,11 @@ CPApp::CPApp() : m_commands(std::make_unique<IMP_commands_app>(this))
 {
     m_pszAppName = u"Orvanta Presentation";
     EnableAutomation();
+    // The document's Save As offers the presentation's own file types.
+    CPDoc::SetPromptFileName([](CString& path, UINT titleId, DWORD flags, BOOL open, int* formatIndex) -> BOOL {
+        auto* app = dynamic_cast<CPApp*>(AfxGetApp());
+        return app && app->PromptFileName(path, titleId, flags, open, formatIndex);
+    });
 }
 
 BOOL CPApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -202,7 +207,7 @@ BOOL CPApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
     return CQVApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-CPApp::~CPApp() = default;
+CPApp::~CPApp() { CPDoc::SetPromptFileName(nullptr); }
 
 void CPApp::Step(const char* name) const
 {

@@ -18,6 +18,7 @@
 #include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
@@ -442,6 +443,56 @@ void CPDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bS
     if (text.IsEmpty() || text == u"#15108")
         text = CString(u"The file ") + name.c_str() + u" could not be opened.";
     AfxMessageBox(text, MB_OK);
+}
+
+namespace {
+CPDoc::PromptFileNameFn g_promptFileName = nullptr;
+} // namespace
+
+void CPDoc::SetPromptFileName(PromptFileNameFn prompt) { g_promptFileName = prompt; }
+
+BOOL CPDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
+{
+    if (!g_promptFileName)
+        return CQVDoc::DoSave(lpszPathName, bReplace);
+    if (CPSelection* selection = GetSelection())
+        selection->CommitTextEdits();
+    CString name = lpszPathName ? lpszPathName : u"";
+    const bool prompted = name.IsEmpty();
+    if (prompted) {
+        name = GetPathName();
+        if (bReplace && name.IsEmpty()) {
+            name = GetTitle();
+            if (const int bad = name.FindOneOf(u" #%;/\\"); bad != -1)
+                name = name.Left(bad);
+            CString extension;
+            if (CDocTemplate* docTemplate = GetDocTemplate();
+                docTemplate && docTemplate->GetDocString(extension, CDocTemplate::filterExt) && !extension.IsEmpty()) {
+                if (const int semi = extension.Find(u';'); semi != -1)
+                    extension = extension.Left(semi);
+                if (extension.Left(1) == u"*")
+                    extension = extension.Mid(1);
+                name += extension;
+            }
+        }
+        // OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN.
+        if (!g_promptFileName(name, bReplace ? 61441 : 61444, 0x8806, FALSE, nullptr))
+            return FALSE;
+    }
+    const bool existed = GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES;
+    BeginWaitCursor();
+    const BOOL saved = OnSaveDocument(name);
+    EndWaitCursor();
+    if (!saved) {
+        // Only a file this save made is removed: one that was there is left as it was.
+        if (prompted && !existed)
+            DeleteFileW(name);
+        return FALSE;
+    }
+    if (bReplace)
+        SetPathName(name);
+    SetModifiedFlag(FALSE);
+    return TRUE;
 }
 
 BOOL CPDoc::DoFileSave()

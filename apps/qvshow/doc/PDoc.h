@@ -60,6 +60,13 @@ public:
     void SaveToStorage(CObject* pObject = nullptr) override;
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
     BOOL DoFileSave() override;
+    // Save As (no path) asks the program's file prompt, which offers the presentation's types;
+    // FALSE when cancelled or the save failed (a file that was not there before is removed).
+    BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
+    // The program's file prompt (path in and out, title string id, flags, open, out format
+    // index); without one, Save As asks the framework's.
+    using PromptFileNameFn = BOOL (*)(CString& path, UINT titleId, DWORD flags, BOOL open, int* formatIndex);
+    static void SetPromptFileName(PromptFileNameFn prompt);
     // Saves a modified document; an unnamed one asks first, once until it is found unmodified.
     int OnAutoSave() override;
 

@@ -26,6 +26,7 @@
 
 #include "platform/mfc/AfxResource.h"
 #include "libs/qvcore/app/CommandLine.h"
+#include "libs/qvcore/files/FileDlgManager.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AfxSock.h"
 #include "platform/mfcui/AppMain.h"
@@ -199,6 +200,8 @@ BEGIN_MESSAGE_MAP(CWApp, CQVApp)
     ON_COMMAND(ID_FILE_NEW, &CWApp::OnFileNewDefault)
     ON_COMMAND(38527, &CWApp::OnFileNewDefault)
     ON_COMMAND(38528, &CWApp::OnFileNewDialog)
+    ON_COMMAND(ID_FILE_OPEN, &CWApp::OnFileOpen)
+    ON_COMMAND(38529, &CWApp::OnFileOpen)
     ON_COMMAND(38610, &CWApp::OnOptions)
     ON_COMMAND(42187, &CWApp::OnOptions)
     ON_COMMAND(45039, &CWApp::OnAutoCorrectOptions)
@@ -602,6 +605,26 @@ void CWApp::OnFileNewDefault()
     CString name;
     name.LoadString(IdsDefaultTemplateName);
     NewFromTemplate(path + name + u".qzp", FALSE);
+}
+
+void CWApp::OnFileOpen()
+{
+    CString filters;
+    filters.LoadString(15990);
+    int filterIndex = GetDefaultOpenFilterIdx() + 1;
+    // OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT; the title is the platform's "Open".
+    const CString path = CQVFileDlgManager::ShowDialog(TRUE, CString(), CString(u"qzw"), filters, filterIndex,
+                                                       CString(), m_strFolderForOpen, CString(), -1, 0x1006);
+    if (!path.IsEmpty())
+        OpenDocumentFile(path);
+}
+
+void CWApp::SetOpenFolder(const CString& folder) { m_strFolderForOpen = folder.Left(259); }
+
+void CWApp::OpenFolder(const CString& folder)
+{
+    SetOpenFolder(folder);
+    OnFileOpen();
 }
 
 void CWApp::OnFileNewDialog()

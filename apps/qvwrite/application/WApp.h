@@ -86,6 +86,13 @@ public:
     // The New dialog (38528): a new document from the chosen template (or a blank one), as a
     // template when the dialog says so; nothing when cancelled.
     afx_msg void OnFileNewDialog();
+    // The open dialog (57601, 38529): the chosen file opened (an open one activated); nothing
+    // when cancelled. It starts in the folder set for the next open.
+    afx_msg void OnFileOpen();
+    // The folder the next open dialog starts in (cut to 259 characters); empty: the dialog's own.
+    void SetOpenFolder(const CString& folder) override;
+    // The open dialog started in the folder.
+    void OpenFolder(const CString& folder) override;
     // The options sheet from its commands; after OK the options are applied and saved.
     afx_msg void OnOptions();
     afx_msg void OnAutoCorrectOptions();
@@ -133,6 +140,7 @@ private:
     CWDocument* m_pClipboardDocument = nullptr;
     BOOL m_bRegisterOnly = FALSE;
     BOOL m_bLastSaveAll = TRUE;
+    CString m_strFolderForOpen;
     // 0 or 1 once a print from the command line has run (printed or not), else -1.
     int m_nCommandLinePrint = -1;
     LONG m_nDrawingSession = 0; // the drawing-object session, closed last at exit

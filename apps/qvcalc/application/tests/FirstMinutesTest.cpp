@@ -19,9 +19,8 @@ constexpr int kBold[] = {364, 110}, kFormatMain[] = {1280, 132};
 // Within Format Cells: the Fill tab, the grid's red, OK.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {57, 213}, kOk[] = {247, 336}; // red: the standard colours' row
 
-// The file dialog of Save As does not take a typed name yet: the test saves in place. Switch this
-// on when it does; the steps that use it are ready.
-constexpr bool kSaveAsThroughTheFileDialog = false;
+// Save As through the file dialog with a typed name; switched off, the test saves in place.
+constexpr bool kSaveAsThroughTheFileDialog = true;
 
 const char* const kWord = "Café crème";
 

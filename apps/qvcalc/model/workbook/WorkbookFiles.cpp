@@ -284,15 +284,28 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         ResetToNew();
         return FALSE;
     };
+    auto package = [&]() -> BOOL {
+        const BOOL read = SUCCEEDED(XlsxOpenSlot()(*this, lpszPathName));
+        if (!read || !PeekSheet(0))
+            ResetToNew();
+        return read;
+    };
     BOOL ok = FALSE;
     if (m_fileType == 1 || m_fileType == 2) {
         ok = OpenNative(lpszPathName) || detect();
+        // The native entry was shown while a package's name was typed: no native reader takes
+        // a package, its own reader does.
+        if (const int named = GetFileTypeOfPath(lpszPathName); !ok && !password && (named == 14 || named == 15) &&
+                                                               XlsxOpenSlot()) {
+            ResetToNew();
+            ok = package();
+            if (ok) {
+                m_fileType = named;
+                m_saveInPlace = TRUE;
+            }
+        }
     } else if ((m_fileType == 14 || m_fileType == 15) && XlsxOpenSlot()) {
-        ok = SUCCEEDED(XlsxOpenSlot()(*this, lpszPathName));
-        if (!ok)
-            ResetToNew();
-        else if (!PeekSheet(0))
-            ResetToNew();
+        ok = package();
     } else if (m_fileType == 6) {
         // An Excel workbook; a file of another kind under its name goes on to the chain and the
         // native reader.

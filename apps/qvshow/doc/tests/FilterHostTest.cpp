@@ -1751,3 +1751,65 @@ TEST_F(FilterHost, APackageSavedAsPptKeepsTheDrawingsLayoutsShowFromTheirMaster)
         EXPECT_EQ(text.find("Master title"), std::string::npos) << "page " << page << ":\n" << text;
     }
 }
+
+namespace {
+struct PromptSeen {
+    UINT title = 0;
+    DWORD flags = 0;
+    BOOL open = TRUE;
+    std::u16string proposed;
+};
+PromptSeen g_prompt;
+std::u16string g_answer;
+BOOL AnswerPrompt(CString& path, UINT titleId, DWORD flags, BOOL open, int*)
+{
+    g_prompt = {titleId, flags, open, std::u16string(path.GetString())};
+    if (g_answer.empty())
+        return FALSE;
+    path = g_answer.c_str();
+    return TRUE;
+}
+} // namespace
+
+TEST_F(FilterHost, SaveAsAsksTheProgramsPromptAndSavesWhereItAnswers)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    const struct {
+        BOOL replace;
+        bool answered;
+        UINT title;
+        bool renamed;
+    } cases[] = {
+        {TRUE, true, 61441, true},   // Save As: the presentation takes the new name
+        {FALSE, true, 61444, false}, // Save Copy As: the copy is written, the name stays
+        {TRUE, false, 61441, false}, // cancelled: nothing is written
+    };
+    CPDoc::SetPromptFileName(AnswerPrompt);
+    const std::u16string named = Path("named.ppt");
+    {
+        Doc deck = MakeDeck();
+        ASSERT_TRUE(deck->OnSaveDocument(named.c_str()));
+    }
+    const auto namedSize = std::filesystem::file_size(Narrow(named));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::u16string target = Path("saved" + std::to_string(n++) + ".ppt");
+        g_answer = c.answered ? target : std::u16string();
+        Doc doc(new CPDoc);
+        ASSERT_TRUE(doc->OnOpenDocument(named.c_str()));
+        doc->SetPathName(named.c_str(), FALSE);
+        EXPECT_EQ(doc->DoSave(nullptr, c.replace), c.answered ? TRUE : FALSE);
+        EXPECT_EQ(g_prompt.title, c.title);
+        EXPECT_EQ(g_prompt.flags, 0x8806u);
+        EXPECT_FALSE(g_prompt.open);
+        // Path names are kept in the system's form: compared by their last part.
+        auto last = [](std::u16string_view path) { return path.substr(path.find_last_of(u"\\/") + 1); };
+        EXPECT_EQ(last(g_prompt.proposed), last(named)) << "the prompt proposes the presentation's path";
+        EXPECT_EQ(std::filesystem::exists(Narrow(target)), c.answered);
+        EXPECT_EQ(last(doc->GetPathName().GetString()), last(c.renamed ? target : named));
+        EXPECT_EQ(std::filesystem::file_size(Narrow(named)), namedSize) << "the opened file is left alone";
+    }
+    CPDoc::SetPromptFileName(nullptr);
+}

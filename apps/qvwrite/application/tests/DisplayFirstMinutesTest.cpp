@@ -10,14 +10,13 @@ using namespace qvdesk;
 
 namespace {
 
-// SAVE AS: the file dialog does not take a name on the display yet. Until it does, the test
-// saves a copy made under the new name (the program opens it and saves it with Ctrl+S); once
-// the dialog works, switch this on: F12, the new name typed into the dialog, Enter.
-constexpr bool kSaveAsThroughTheDialog = false;
+// SAVE AS: F12, the new name typed into the dialog, Enter. Switched off, the test saves a copy
+// made under the new name instead (the program opens it and saves it with Ctrl+S).
+constexpr bool kSaveAsThroughTheDialog = true;
 
 constexpr int BoldButton[] = {377, 83};
 // The Bullets and Numbering dialog (Alt+Shift+B): its first bullet and OK, in its own window.
-constexpr int FirstBullet[] = {40, 64}, DialogOk[] = {296, 346};
+constexpr int FirstBullet[] = {40, 64}, DialogOk[] = {307, 345};
 
 // Accented letters of the keyboard's own keys: the display gets a French layout for the test
 // (letters that xdotool maps onto a spare key on the fly do not reach the program yet).
