@@ -147,6 +147,7 @@ def one(path, label, args, work, out_dir):
         saved = os.path.join(saved_dir, os.path.basename(path))
         shutil.copyfile(path, saved)
         os.chmod(saved, 0o644)
+        copy_beside(path, saved_dir)
         status, reason, seconds, err = run_save(args.bin, program, saved, None, args.timeout, args.memory, box)
         row["save_seconds"] = round(seconds, 2)
         row["reason"] = reason
@@ -244,6 +245,23 @@ def one(path, label, args, work, out_dir):
         return row
     finally:
         shutil.rmtree(box, ignore_errors=True)
+
+
+def copy_beside(path, folder):
+    """An HTML file's pictures beside it (the files and folders named after it) go with it."""
+    if os.path.splitext(path)[1].lower() not in (".html", ".htm"):
+        return
+    src = os.path.dirname(path)
+    stem = os.path.splitext(os.path.basename(path))[0]
+    for name in os.listdir(src):
+        full = os.path.join(src, name)
+        if name == os.path.basename(path) or not name.startswith(stem) or \
+                os.path.splitext(name)[1].lower() in FORMATS:
+            continue
+        if os.path.isdir(full):
+            shutil.copytree(full, os.path.join(folder, name), dirs_exist_ok=True)
+        else:
+            shutil.copyfile(full, os.path.join(folder, name))
 
 
 def guarded(path, label, args, work, out_dir):
