@@ -57,17 +57,22 @@ void COOXMLChart::Context::WriteAxisIds(Chart* c)
     SetU32(c->append_axId(), first + 1);
 }
 
-// The secondary group's axes: its category axis, deleted (it shares the primary's
-// categories), and the secondary value axis at the right, crossing at the maximum.
-void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot)
+// The secondary group's axes: its horizontal axis, deleted (it shares the primary's categories
+// or X values), and the secondary value axis at the right, crossing at the maximum.
+void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot, bool xValues)
 {
-    ch::C_CT_CatAx* cat = plot->append_catAx();
-    SetU32(cat->new_axId(), 3);
-    cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
-    SetBool(cat->new_delete_(), true);
-    cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
-    SetU32(cat->new_crossAx(), 4);
-    cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+    auto horizontal = [](auto* x) {
+        SetU32(x->new_axId(), 3);
+        x->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+        SetBool(x->new_delete_(), true);
+        x->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
+        SetU32(x->new_crossAx(), 4);
+        x->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+    };
+    if (xValues)
+        horizontal(plot->append_valAx());
+    else
+        horizontal(plot->append_catAx());
     ch::C_CT_ValAx* val = plot->append_valAx();
     SetU32(val->new_axId(), 4);
     val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
@@ -81,6 +86,8 @@ void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot)
     }
 }
 
+bool COOXMLChart::Context::PlotsXValues(LONG type) { return type == qvScatter || type == qvBubble; }
+
 // The series' axis group (1 without one).
 LONG COOXMLChart::Context::AxisGroupOf(IQVChartSeries* series)
 {
@@ -88,18 +95,38 @@ LONG COOXMLChart::Context::AxisGroupOf(IQVChartSeries* series)
     return series && SUCCEEDED(series->get_AxisGroup(&group)) && group == 2 ? 2 : 1;
 }
 
-void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot)
+// The horizontal axis is the chart's category axis; for a chart that plots each point at its X
+// value (scatter, bubble) it is a value axis, the only kind their element takes: readers refuse a
+// category axis there or take the chart for a line chart.
+void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
 {
-    ch::C_CT_CatAx* cat = plot->append_catAx();
-    SetU32(cat->new_axId(), 1);
-    cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
-    cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
-    SetU32(cat->new_crossAx(), 2);
-    cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
     Ref<IQVChartAxis> axis;
-    if (SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put()))) {
-        FormatOut(cat, axis.p);
-        WriteAxisTitle(cat, axis.p);
+    const bool have = SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put())) && axis;
+    auto horizontal = [&](auto* x) {
+        SetU32(x->new_axId(), 1);
+        x->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+        x->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
+        SetU32(x->new_crossAx(), 2);
+        x->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+        if (have) {
+            FormatOut(x, axis.p);
+            WriteAxisTitle(x, axis.p);
+        }
+    };
+    if (xValues) {
+        ch::C_CT_ValAx* x = plot->append_valAx();
+        horizontal(x);
+        // The X values' own number format (dates, say) goes back as it came.
+        BSTR code = nullptr;
+        if (have && SUCCEEDED(axis->get_NumberFormat(&code)) && code && SysStringLen(code)) {
+            ch::C_CT_NumFmt* f = x->new_numFmt();
+            f->set_formatCode(xmlbind::opt_string(std::u16string(code, SysStringLen(code))));
+            f->set_sourceLinked(xmlbind::opt_bool(false));
+        }
+        SysFreeString(code);
+        x->new_crossBetween()->set_val(xmlbind::opt_u32(lit::crossBetweenMidCat));
+    } else {
+        horizontal(plot->append_catAx());
     }
     ch::C_CT_ValAx* val = plot->append_valAx();
     SetU32(val->new_axId(), 2);
