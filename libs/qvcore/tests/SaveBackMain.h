@@ -6,19 +6,32 @@
 //
 //   <program>_save_back FILE            saves FILE in place
 //   <program>_save_back FILE AS         saves it as AS
+//   ... --fail LAYER N                  the save's Nth step of the layer fails, as on a full disk
+//                                       or in a folder that cannot be written: file (a write,
+//                                       flush or rename of the Win32 file layer), package (0 the
+//                                       package's temporary file, 1 writing it, 2 its rename) or
+//                                       storage (the Nth write, sync or rename of a compound file)
+//                                       or registry (the Nth step of a file written whole, as the
+//                                       registry store and the HTML page are)
 //
 // Exit status: 0 saved, 1 the file did not open, 3 the save failed (the program's messages say
 // why on standard error), 2 a wrong command line.
 #pragma once
 
+#include "platform/com/Storage/FileLockBytes.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/File.h"
+#include "platform/win/RegistryFile.h"
 #include "platform/win/Utf.h"
+#include "support/pkgzip/Package.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -75,14 +88,48 @@ inline CDocument* FindDocument(CWinApp& app, const std::filesystem::path& path)
     return nullptr;
 }
 
+// Arms the layer's fault hook at step n; false for a layer it does not know.
+inline bool ArmFault(const char* layer, int n)
+{
+    if (std::strcmp(layer, "file") == 0)
+        FileFailNthStepForTesting(n);
+    else if (std::strcmp(layer, "package") == 0)
+        pkgzip::set_commit_failure_for_testing(n);
+    else if (std::strcmp(layer, "storage") == 0)
+        qvcom::storage::FailNthFileOperationForTesting(n);
+    else if (std::strcmp(layer, "registry") == 0)
+        RegistryFailNthFileStepForTesting(n);
+    else
+        return false;
+    return true;
+}
+
+inline void DisarmFaults()
+{
+    FileFailNthStepForTesting(0);
+    pkgzip::set_commit_failure_for_testing(-1);
+    qvcom::storage::FailNthFileOperationForTesting(0);
+    RegistryFailNthFileStepForTesting(0);
+}
+
 template <class App>
 int Run(int argc, char** argv, const char* tool, const Save& save)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s FILE [AS]\n  saves FILE in place, or as AS (its extension says the format)\n",
+    const char* faultLayer = nullptr;
+    int faultStep = 0;
+    if (argc >= 4 && std::strcmp(argv[argc - 3], "--fail") == 0) {
+        faultLayer = argv[argc - 2];
+        faultStep = std::atoi(argv[argc - 1]);
+        argc -= 3;
+    }
+    if ((argc != 2 && argc != 3) || (faultLayer && (faultStep < 0 || !ArmFault(faultLayer, 0)))) {
+        std::fprintf(stderr,
+                     "usage: %s FILE [AS] [--fail file|package|storage|registry N]\n  saves FILE in place, or as AS (its "
+                     "extension says the format)\n",
                      tool);
         return 2;
     }
+    DisarmFaults();
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::absolute(argv[1], ec);
     if (ec || !std::filesystem::is_regular_file(file, ec)) {
@@ -116,7 +163,13 @@ int Run(int argc, char** argv, const char* tool, const Save& save)
         if (as.empty())
             HeadlessScriptSetForTesting({{u"Save As", IDOK, {}}, {u"already exists", IDYES, {}}});
         const std::u16string target = as.empty() ? qvwin::FromUtf8Name(file.string()) : as;
-        if (!save(*doc, as)) {
+        // As after a user's change: a save that succeeds leaves the document unmodified.
+        doc->SetModifiedFlag(TRUE);
+        if (faultLayer)
+            ArmFault(faultLayer, faultStep);
+        const BOOL saved = save(*doc, as);
+        DisarmFaults();
+        if (!saved) {
             std::fprintf(stderr, "%s: %s was not saved\n", tool, argc == 3 ? argv[2] : argv[1]);
             status = 3;
         } else if (!NamedAs(*doc, target)) {
