@@ -5,7 +5,8 @@ kind -> list of items (a count is a list of equal items), so that two files comp
 an item of the original's that the saved file lacks is a loss.
 
   .docx  pictures (a:blip, v:imagedata), charts (each by its plot types and axis kinds), tables,
-         foot- and endnotes (by their references), comments, headers and footers, the styles the
+         foot- and endnotes (by their references), comments, headers and footers that hold text
+         or a drawing, the styles the
          text uses (by name), links (every external relationship: its kind, target and mode;
          hyperlinks to bookmarks); the alternate content's fallback copy is not counted
   .xlsx  sheets (by name, as the suite's workbooks name them: blanks become "_"), defined
@@ -196,8 +197,15 @@ def docx_parts(path):
     comments = next(iter(pkg.related(main, "comments")), None)
     if comments:
         out["comments"] = _n(_count(pkg.xml(comments), "{%s}comment" % W))
-    out["headers/footers"] = sorted(e.tag.split("}")[1].replace("Reference", "") for e in _walk(doc)
-                                    if e.tag in ("{%s}headerReference" % W, "{%s}footerReference" % W))
+    # Headers and footers that hold something (an empty one shows nothing and need not go back).
+    by_id = {rid: t for rid, k, t, ext in rels if not ext}
+    for e in _walk(doc):
+        if e.tag in ("{%s}headerReference" % W, "{%s}footerReference" % W):
+            root = pkg.xml(by_id.get(e.get("{%s}id" % R), ""))
+            if root is not None and any(
+                    (x.tag == "{%s}t" % W and (x.text or "").strip()) or x.tag in ("{%s}drawing" % W, "{%s}pict" % W)
+                    for x in _walk(root)):
+                out["headers/footers"].append(e.tag.split("}")[1].replace("Reference", ""))
     # The styles the text uses, by name (a save may number its styles anew).
     styles = next(iter(pkg.related(main, "styles")), None)
     names = {}
@@ -404,8 +412,13 @@ def pptx_parts(path):
         for t in pkg.related(s, "chart"):
             out["charts"].append(chart_signature(pkg, t))
         for n in pkg.related(s, "notesSlide"):
+            # The notes' own text: that of the body placeholder (a slide number is no note).
             nroot = pkg.xml(n)
-            text = "".join(t.text or "" for t in nroot.iter("{%s}t" % A)) if nroot is not None else ""
+            text = ""
+            for sp in (nroot.iter("{%s}sp" % P) if nroot is not None else ()):
+                ph = sp.find("{%s}nvSpPr/{%s}nvPr/{%s}ph" % (P, P, P))
+                if ph is not None and ph.get("type") == "body":
+                    text += "".join(t.text or "" for t in sp.iter("{%s}t" % A))
             if text.strip():
                 out["notes"].append("notes")
             parts.append(n)

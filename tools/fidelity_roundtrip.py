@@ -350,9 +350,7 @@ def libreoffice(rows, args, work):
     def get(path):
         key = fidelity.sha256_of(path) + "-" + LO_VARIANT
         return local.get(key) or cache.get(key, args.timeout) or {"status": "failed", "message": "no result"}
-    for r in rows:
-        if r["status"] not in ("saved", "not reopened"):
-            continue
+    def settle(r):
         s, o = get(r["saved_path"]), get(r["orig_path"])
         peers = json.loads(r["peers"] or "{}")
         if s.get("status") == "ok":
@@ -366,6 +364,8 @@ def libreoffice(rows, args, work):
             box = tempfile.mkdtemp(dir=work, prefix="lo-like-")
             r["lo_likeness"] = likeness(o["pdf"], s["pdf"], args.pages, box)[0]
             shutil.rmtree(box, ignore_errors=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        list(pool.map(settle, [r for r in rows if r["status"] in ("saved", "not reopened")]))
 
 
 def peers_ok(r):
