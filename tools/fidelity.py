@@ -1014,7 +1014,7 @@ def read_notes(path, words=False):
                 if line.strip() and not line.startswith("#") and "\t" in line:
                     name, note = line.rstrip("\n").split("\t", 1)
                     name, note = name.strip(), note.strip()
-                    if note.startswith("words:") != words:
+                    if note.startswith("words:") != words or note.startswith("round trip:"):
                         continue
                     if words:
                         note = note[len("words:"):].strip()

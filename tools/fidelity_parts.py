@@ -9,9 +9,9 @@ an item of the original's that the saved file lacks is a loss.
          or a drawing, the styles the
          text uses (by name), links (every external relationship: its kind, target and mode;
          hyperlinks to bookmarks); the alternate content's fallback copy is not counted
-  .xlsx  sheets (by name, as the suite's workbooks name them: blanks become "_"), defined
-         names, charts, pictures, comments, tables, hyperlinks, links (external relationships),
-         the named cell styles
+  .xlsx  sheets (counted: a workbook renames a sheet whose name its formulas cannot hold),
+         defined names, charts, pictures, comments, tables, hyperlinks, links (external
+         relationships), the named cell styles
   .xls   sheets, defined names, charts (plot types and axes from the chart records), pictures,
          comments, hyperlinks, links (external workbooks), the named styles
   .pptx  slides, masters, layouts, the notes that hold text, pictures, charts, tables, comments,
@@ -163,11 +163,6 @@ def _n(k):
     return ["1"] * k
 
 
-def sheet_name(name):
-    """A sheet's name as the suite's workbooks keep it: a leading digit gets "_" in front and every
-    blank becomes "_" (their formulas name sheets without quotes)."""
-    return ("_" if name[:1].isdigit() else "") + name.replace(" ", "_")
-
 
 # ----------------------------------------------------------------------------- .docx
 
@@ -243,7 +238,7 @@ def xlsx_parts(path):
     rel_by_id = {rid: t for rid, k, t, ext in pkg.rels(main) if not ext}
     sheet_parts = []
     for sh in wb.iter("{%s}sheet" % S):
-        out["sheets"].append(sheet_name(sh.get("name", "")))
+        out["sheets"].append("sheet")
         part = rel_by_id.get(sh.get("{%s}id" % R))
         if part:
             sheet_parts.append(part)
@@ -347,7 +342,7 @@ def xls_parts(path):
             elif rtype == 0x101D and len(body) >= 2:
                 axes.append({0: "x", 1: "y", 2: "series"}.get(struct.unpack_from("<H", body, 0)[0], "?"))
         elif rtype == 0x0085 and len(body) >= 8 and depth <= 1:
-            out["sheets"].append(sheet_name(_biff_string(body, 7, body[6])))
+            out["sheets"].append("sheet")
         elif rtype == 0x0018 and len(body) >= 15 and depth <= 1:
             flags, _, chars = struct.unpack_from("<HBB", body, 0)
             sheet = struct.unpack_from("<H", body, 8)[0]

@@ -103,7 +103,12 @@ def file_words(args, path):
     if "error" in got:
         return None, got["error"]
     # One text, as the word check joins the items: a word in runs of its own is one word.
-    return collections.Counter(fidelity_words.tokens("".join(item[1] for item in got["items"]))), ""
+    words = fidelity_words.tokens("".join(item[1] for item in got["items"]))
+    if path.lower().endswith(".csv"):
+        # A text file's numbers are read as numbers and written in the workbook's form: "04001"
+        # is 4001 and a date's fields lose their zeros; the digits are what must come back.
+        words = [w.lstrip("0") or "0" if w.isdigit() else w for w in words]
+    return collections.Counter(words), ""
 
 
 def print_words(pdf):
@@ -139,7 +144,7 @@ def one(path, label, args, work, out_dir):
            "save_seconds": "", "peers": "", "words_file": "", "words_file_lost": "", "words_print": "",
            "words_print_lost": "", "missing_words": "", "parts": "", "parts_lost": "", "pages_orig": "",
            "pages_saved": "", "likeness": "", "lo_likeness": "", "native": "", "native_likeness": "",
-           "native_words_lost": "", "loss": "", "note": "", "saved_path": "", "orig_path": path}
+           "native_words_lost": "", "loss": "", "note": "", "parts_noted": "", "saved_path": "", "orig_path": path}
     box = tempfile.mkdtemp(dir=work, prefix="rt-")
     try:
         saved_dir = os.path.join(box, "saved")
@@ -185,10 +190,10 @@ def one(path, label, args, work, out_dir):
             row["parts_lost"] = "the saved file's parts unread: " + ps["error"]
         else:
             row["parts"] = ", ".join("%s %d" % (k, len(v)) for k, v in sorted(po["parts"].items()))
-            lost = fidelity_parts.losses(po["parts"], ps["parts"])
-            row["parts_lost"] = "; ".join("%s: %s" % (k, ", ".join(_shorten(v))) for k, v in sorted(lost.items()))
+            row["_lost"] = fidelity_parts.losses(po["parts"], ps["parts"])
         if mode_lost:
-            row["parts_lost"] = "; ".join(x for x in (mode_lost, row["parts_lost"]) if x)
+            row.setdefault("_lost", {})["file mode"] = [mode_lost.split(": ", 1)[1]]
+        row["parts_lost"] = lost_text(row.get("_lost", {}))
         # Words of the files.
         wo, why = file_words(args, path)
         if wo is not None:
@@ -276,6 +281,10 @@ def guarded(path, label, args, work, out_dir):
         row.update(file=label, format=ext.lstrip("."), program=FORMATS[ext], status="harness error",
                    reason="%s: %s" % (type(e).__name__, e), peers="", orig_path=path, saved_path="")
         return row
+
+
+def lost_text(lost):
+    return "; ".join("%s: %s" % (k, ", ".join(_shorten(v))) for k, v in sorted(lost.items()))
 
 
 def _shorten(items, most=6):
@@ -400,7 +409,7 @@ def classify(r):
     return (worst, -amount, like, r["file"])
 
 
-COLUMNS = ["rank", "file", "format", "program", "status", "loss", "reason", "peers", "parts", "parts_lost",
+COLUMNS = ["rank", "file", "format", "program", "status", "loss", "reason", "peers", "parts", "parts_lost", "parts_noted",
            "words_file", "words_file_lost", "words_print", "words_print_lost", "missing_words", "pages_orig",
            "pages_saved", "likeness", "lo_likeness", "native", "native_likeness", "native_words_lost",
            "save_seconds", "note"]
@@ -418,6 +427,7 @@ def summarise(rows):
         peers = [r for r in back if peers_ok(r)]
         wok = [r for r in back if words_ok(r)]
         pok = [r for r in back if not r["parts_lost"]]
+        raw = [r for r in back if r.get("raw_parts_ok", not r["parts_lost"]) and r.get("raw_words_ok", words_ok(r))]
         likes = [float(r["likeness"]) for r in back if r["likeness"] != ""]
         lo = [float(r["lo_likeness"]) for r in back if r["lo_likeness"] != ""]
         native = [r for r in opened if r["native"]]
@@ -428,6 +438,7 @@ def summarise(rows):
             return "%d (%.1f%%)" % (len(a), 100.0 * len(a) / len(b)) if b else "0"
         out.append({"format": fmt, "files": len(these), "opened": len(opened), "saved": share(back, opened),
                     "peers open": share(peers, back), "all words": share(wok, back), "all parts": share(pok, back),
+                    "nothing set aside": share(raw, back),
                     "likeness": "%.4f" % statistics.mean(likes) if likes else "-",
                     "LO likeness": "%.4f" % statistics.mean(lo) if lo else "-",
                     "own format": share(native_ok, native) if native else "-",
@@ -435,7 +446,8 @@ def summarise(rows):
     return out
 
 
-SUMMARY_COLUMNS = ["format", "files", "opened", "saved", "peers open", "all words", "all parts", "likeness",
+SUMMARY_COLUMNS = ["format", "files", "opened", "saved", "peers open", "all words", "all parts", "nothing set aside",
+                   "likeness",
                    "LO likeness", "own format", "own likeness"]
 
 
@@ -458,7 +470,9 @@ def write_reports(rows, out_dir, title, ours_line):
         f.write("  ".join(c.ljust(w) for c, w in zip(SUMMARY_COLUMNS, widths)) + "\n")
         for s in summary:
             f.write("  ".join(str(s[c]).ljust(w) for c, w in zip(SUMMARY_COLUMNS, widths)) + "\n")
-        f.write("\n(saved: of the files our program opens; peers open, all words, all parts: of those saved;"
+        f.write("\n(saved: of the files our program opens; peers open, all words, all parts: of those saved, the"
+                "\n kinds of loss a note of tools/fidelity-notes.tsv sets aside (what the suite's model has no"
+                "\n place for) not counted; nothing set aside: all words and all parts with those counted too;"
                 "\n likeness: our print of the saved file against our print of the original, first pages;"
                 "\n LO likeness: the same of LibreOffice's prints; own format: saved as the program's own"
                 "\n format and printed again)\n")
@@ -481,7 +495,16 @@ def write_reports(rows, out_dir, title, ours_line):
             if r["likeness"] != "" and float(r["likeness"]) < LIKENESS_FLOOR:
                 f.write("       likeness %s (pages %s -> %s)\n" % (r["likeness"], r["pages_orig"], r["pages_saved"]))
             if r["note"]:
-                f.write("       note: %s\n" % r["note"][:300])
+                f.write("       set aside: %s (%s)\n" % (r.get("parts_noted", "")[:300], r["note"][:300]))
+        noted = collections.Counter()
+        for r in rows:
+            for entry in (r.get("parts_noted") or "").split("; "):
+                if entry:
+                    noted[(r["format"], entry.split(":")[0], r["note"])] += 1
+        if noted:
+            f.write("\nSet aside by the notes (the suite's model has no place for them), files by format and kind:\n")
+            for (fmt, kind, why), n in sorted(noted.items()):
+                f.write("  %-5s %-16s %4d  %s\n" % (fmt, kind, n, why[:150]))
         native_bad = [r for r in rows if r["native"] and r["native"] != "ok"]
         if native_bad:
             f.write("\nSaved as the program's own format, not opened again or not saved:\n")
@@ -587,17 +610,53 @@ def derive(files, args, work):
 
 
 def read_notes(path):
-    notes = {}
+    """The round trip's notes: (file name or pattern, kinds, reason) of the lines
+    "NAME<TAB>round trip: KIND[, KIND...]: reason". A kind is one the parts check names
+    ("styles", "table rows") or "words"; the pattern is fnmatch's ("*.rtf")."""
+    notes = []
     try:
         with open(path, encoding="utf-8") as f:
             for line in f:
                 if line.strip() and not line.startswith("#") and "\t" in line:
                     name, note = line.rstrip("\n").split("\t", 1)
-                    if note.strip().startswith("round trip:"):
-                        notes[name.strip()] = note.strip()[len("round trip:"):].strip()
+                    note = note.strip()
+                    if not note.startswith("round trip:"):
+                        continue
+                    kinds, _, reason = note[len("round trip:"):].partition(":")
+                    notes.append((name.strip(), {k.strip() for k in kinds.split(",") if k.strip()}, reason.strip()))
     except OSError:
         pass
     return notes
+
+
+def apply_notes(rows, notes):
+    """Losses of the kinds a note names for a file are set aside (the suite's model has no place
+    for them: see tools/fidelity-notes.tsv); the row keeps them in parts_noted and note."""
+    import fnmatch
+    for r in rows:
+        name = os.path.basename(r["file"])
+        matching = [(kinds, reason) for pattern, kinds, reason in notes if fnmatch.fnmatchcase(name, pattern)]
+        if not matching:
+            continue
+        lost = dict(r.get("_lost", {}))
+        noted, reasons = {}, []
+        for kinds, reason in matching:
+            hit = False
+            for kind in kinds:
+                if kind in lost:
+                    noted[kind] = lost.pop(kind)
+                    hit = True
+                elif kind == "words" and not words_ok(r):
+                    noted["words"] = ["%s in the file, %s in the print" % (r["words_file_lost"] or 0,
+                                                                          r["words_print_lost"] or 0)]
+                    r["words_file_lost"], r["words_print_lost"] = 0, 0
+                    hit = True
+            if hit:
+                reasons.append(reason)
+        r["_lost"] = lost
+        r["parts_lost"] = lost_text(lost)
+        r["parts_noted"] = lost_text(noted)
+        r["note"] = "; ".join(dict.fromkeys(reasons))
 
 
 def collect(paths, match):
@@ -657,9 +716,10 @@ def run(args):
                 if n % 25 == 0 or n == len(files):
                     log("round trip %d/%d" % (n, len(files)))
         libreoffice(rows, args, work)
-        notes = read_notes(args.notes)
         for r in rows:
-            r["note"] = notes.get(os.path.basename(r["file"]), "")
+            r["raw_parts_ok"] = not r["parts_lost"]
+            r["raw_words_ok"] = words_ok(r)
+        apply_notes(rows, read_notes(args.notes))
         summary = write_reports(rows, out_dir, args.title or " ".join(args.paths + (["stress"] if args.stress else [])),
                                 ours_line)
         for s in summary:
