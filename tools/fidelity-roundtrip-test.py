@@ -241,7 +241,10 @@ def main():
         check(report.find("lossy-scatter.xlsx") < report.find("lossy-linked.docx") or
               report.find("peer refuses") < report.find("parts lost"), "worst first: a peer's refusal before lost parts")
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        if os.environ.get("QV_KEEP_ROUNDTRIP_TEST"):
+            print("kept: " + work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
     if failures:
         print("%d failures" % len(failures))
         return 1

@@ -4,7 +4,7 @@
 kind -> list of items (a count is a list of equal items), so that two files compare as multisets:
 an item of the original's that the saved file lacks is a loss.
 
-  .docx  pictures (a:blip, v:imagedata), charts (each by its plot types and axis kinds), tables,
+  .docx  pictures (a:blip, v:imagedata naming a picture the package has, or a link), charts (each by its plot types and axis kinds), tables,
          foot- and endnotes (by their references), comments, headers and footers that hold text
          or a drawing, the styles the
          text uses (by name), links (every external relationship: its kind, target and mode;
@@ -163,6 +163,20 @@ def _n(k):
     return ["1"] * k
 
 
+def _shown_picture(pkg, part, el):
+    """Whether a picture element (a:blip, v:imagedata, or a p:pic / xdr:pic holding one) names a
+    picture the package has: its r:embed an internal part that is there, or an r:link."""
+    blips = [el] if el.tag in ("{%s}blip" % A, "{%s}imagedata" % V) else \
+        [e for e in el.iter("{%s}blip" % A)]
+    rels = {rid: (t, ext) for rid, k, t, ext in pkg.rels(part)}
+    for b in blips:
+        for attr in ("{%s}embed" % R, "{%s}id" % R, "{%s}link" % R):
+            rid = b.get(attr)
+            if rid and rid in rels and (rels[rid][1] or rels[rid][0] in pkg.names):
+                return True
+    return False
+
+
 
 # ----------------------------------------------------------------------------- .docx
 
@@ -181,7 +195,8 @@ def docx_parts(path):
             continue
         for e in _walk(root):
             if e.tag == "{%s}blip" % A or e.tag == "{%s}imagedata" % V:
-                out["pictures"].append("picture")
+                if _shown_picture(pkg, s, e):
+                    out["pictures"].append("picture")
             elif e.tag == "{%s}tbl" % W:
                 out["tables"].append("table")
     body_refs = [e for e in _walk(doc) if e.tag in ("{%s}footnoteReference" % W, "{%s}endnoteReference" % W)]
@@ -246,11 +261,19 @@ def xlsx_parts(path):
         out["defined names"].append("%s%s" % (dn.get("name", "").lower(),
                                              "@%s" % dn.get("localSheetId") if dn.get("localSheetId") else ""))
     drawings = []
+    formula_links = []
     for part in sheet_parts:
         root = pkg.xml(part)
         if root is None:
             continue
         out["hyperlinks"] += _n(_count(root, "{%s}hyperlink" % S))
+        # A link may be a cell's HYPERLINK formula instead (the suite's workbooks hold links so):
+        # the same link to the same target.
+        for f in root.iter("{%s}f" % S):
+            m = re.match(r'\s*HYPERLINK\(\s*"((?:[^"]|"")*)"', f.text or "", re.I)
+            if m:
+                out["hyperlinks"].append("1")
+                formula_links.append("hyperlink -> %s (External)" % m.group(1).replace('""', '"'))
         drawings += pkg.related(part, "drawing")
         out["tables"] += _n(len(pkg.related(part, "table")))
         for c in pkg.related(part, "comments"):
@@ -258,14 +281,14 @@ def xlsx_parts(path):
     for d in drawings:
         root = pkg.xml(d)
         if root is not None:
-            out["pictures"] += _n(_count(root, "{%s}pic" % XDR))
+            out["pictures"] += _n(sum(1 for e in _walk(root) if e.tag == "{%s}pic" % XDR and _shown_picture(pkg, d, e)))
         for t in pkg.related(d, "chart"):
             out["charts"].append(chart_signature(pkg, t))
     styles = next(iter(pkg.related(main, "styles")), None)
     sroot = pkg.xml(styles) if styles else None
     if sroot is not None:
         out["styles"] = sorted({(cs.get("name") or "").lower() for cs in sroot.iter("{%s}cellStyle" % S)})
-    out["links"] = pkg.external_links(pkg.all_parts())
+    out["links"] = sorted(pkg.external_links(pkg.all_parts()) + formula_links)
     return out
 
 
@@ -397,7 +420,8 @@ def pptx_parts(path):
         for e in _walk(root):
             local = e.tag.split("}")[1] if "}" in e.tag else e.tag
             if e.tag == "{%s}pic" % P:
-                out["pictures"].append("picture")
+                if _shown_picture(pkg, s, e):
+                    out["pictures"].append("picture")
             elif e.tag == "{%s}tbl" % A:
                 out["tables"].append("table")
             elif e.tag in ("{%s}videoFile" % A, "{%s}audioFile" % A, "{%s}wavAudioFile" % A, "{%s}quickTimeFile" % A):

@@ -160,6 +160,7 @@ def one(path, label, args, work, out_dir):
             os.makedirs(os.path.join(out_dir, "logs"), exist_ok=True)
             with open(os.path.join(out_dir, "logs", safe + ".save.stderr"), "w", encoding="utf-8") as f:
                 f.write(err[-8000:])
+        row["open_left_out"] = "the open left out content" in err
         if status != "saved":
             row["status"] = status
             return row
@@ -719,7 +720,11 @@ def run(args):
         for r in rows:
             r["raw_parts_ok"] = not r["parts_lost"]
             r["raw_words_ok"] = words_ok(r)
-        apply_notes(rows, read_notes(args.notes))
+        # Content the open left out, and said so, is not the save's to keep.
+        import glob
+        notes = read_notes(args.notes) + [(glob.escape(os.path.basename(r["file"])), {"words"} | set(r.get("_lost", {})) - {"file mode"},
+                                           "the open left out content it named") for r in rows if r.get("open_left_out")]
+        apply_notes(rows, notes)
         summary = write_reports(rows, out_dir, args.title or " ".join(args.paths + (["stress"] if args.stress else [])),
                                 ours_line)
         for s in summary:

@@ -15,12 +15,14 @@
 //                                       registry store and the HTML page are)
 //
 // Exit status: 0 saved, 1 the file did not open, 3 the save failed (the program's messages say
-// why on standard error), 2 a wrong command line.
+// why on standard error), 2 a wrong command line. An open that left content out says so too
+// ("the open left out content"): that content is not the save's to keep.
 #pragma once
 
 #include "platform/com/Storage/FileLockBytes.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Document.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
@@ -158,6 +160,9 @@ int Run(int argc, char** argv, const char* tool, const Save& save)
         std::fprintf(stderr, "%s: %s did not open\n", tool, argv[1]);
         status = 1;
     } else {
+        // What the open left out (and said) is no loss of the save's.
+        if (qvmfc::ContentLeftOutCount() > 0)
+            std::fprintf(stderr, "%s: the open left out content (named above)\n", tool);
         // A save in place of a file of another program's format asks for its name and format as
         // Save As does, both proposed: the user takes them (and replaces the file).
         if (as.empty())

@@ -248,6 +248,9 @@ struct COOXMLChart::Context {
 
     template <class Axis>
     static void WriteAxisTitle(Axis* ax, IQVChartAxis* axis);
+    template <class Axis>
+    static void WriteGridlines(Axis* ax, IQVChartAxis* axis);
+    ch::C_CT_AxDataSource* XValues(IQVChartSeries* series);
 
     // The axis group being written: 0 every series on the primary axes, 1 the series of the
     // primary group, 2 those of the secondary group (on axes 3 and 4).

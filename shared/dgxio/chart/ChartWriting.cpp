@@ -1,6 +1,7 @@
 // The chart written back into its part: the title, the axes and each chart type's element with
 // its series.
 #include "shared/dgxio/chart/ChartBridgeInternal.h"
+#include "shared/dgxio/chart/ChartData.h"
 
 namespace dgxio {
 
@@ -31,6 +32,18 @@ void COOXMLChart::Context::WriteTitle(ch::C_CT_Chart* c)
     TitleText(title, text);
     FormatOut(title, t.p);
     SetBool(title->new_overlay(), false);
+}
+
+// The axis's major and minor gridlines, where it draws them: they were read and not written
+// back, and a saved chart lost its grid.
+template <class Axis>
+void COOXMLChart::Context::WriteGridlines(Axis* ax, IQVChartAxis* axis)
+{
+    LONG major = 0, minor = 0;
+    if (axis && SUCCEEDED(axis->get_HasMajorGridlines(&major)) && major)
+        ax->new_majorGridlines();
+    if (axis && SUCCEEDED(axis->get_HasMinorGridlines(&minor)) && minor)
+        ax->new_minorGridlines();
 }
 
 // An axis's title, where it has one, as a title element of its text.
@@ -111,6 +124,7 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
         if (have) {
             FormatOut(x, axis.p);
             WriteAxisTitle(x, axis.p);
+            WriteGridlines(x, axis.p);
         }
     };
     if (xValues) {
@@ -138,6 +152,7 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
     if (SUCCEEDED(bridge.m_chart->get_ValueAxis(value.put()))) {
         FormatOut(val, value.p);
         WriteAxisTitle(val, value.p);
+        WriteGridlines(val, value.p);
         if (LONG reversed = 0; SUCCEEDED(value->get_Reversed(&reversed)) && reversed)
             val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMaxMin));
         // The labels' own number format goes back as it came.
@@ -173,7 +188,7 @@ void COOXMLChart::Context::WriteSeries(Chart* c, LONG type)
         SetU32(ser->new_order(), std::uint32_t(i));
         ser->put_tx(bridge.series_text(series.p));
         if constexpr (requires { ser->put_xVal(nullptr); }) {
-            ser->put_xVal(bridge.series_categories(series.p));
+            ser->put_xVal(XValues(series.p));
             ser->put_yVal(bridge.series_values(series.p));
             if constexpr (requires { ser->put_bubbleSize(nullptr); })
                 ser->put_bubbleSize(bridge.series_sizes(series.p));
@@ -189,6 +204,33 @@ void COOXMLChart::Context::WriteSeries(Chart* c, LONG type)
             if (type == qvColumn || type == qvBar || type == qvPie || type == qvDoughnut)
                 WritePointFills(ser, series.p);
     }
+}
+
+// The X values of a series that plots its points at them: the host's categories, as numbers
+// when every one is a number. As text (a string cache), readers plot the points at 1, 2, 3 and
+// label them with the numbers' texts.
+ch::C_CT_AxDataSource* COOXMLChart::Context::XValues(IQVChartSeries* series)
+{
+    ch::C_CT_AxDataSource* given = bridge.series_categories(series);
+    std::vector<VARIANT> values = chart_series_values(series, 2);
+    bool numbers = given && !values.empty();
+    for (const VARIANT& v : values) {
+        double d = 0;
+        numbers = numbers && (v.vt == VT_EMPTY || chart_number_of(v, d));
+    }
+    ch::C_CT_AxDataSource* out = given;
+    if (numbers && (given->get_strRef() || given->get_strLit()) && bridge.chart_space()) {
+        out = ch::C_CT_AxDataSource::create(bridge.chart_space()->scope());
+        if (const auto* text = given->get_strRef(); text && text->get_f()) {
+            auto* numRef = out->new_numRef();
+            numRef->new_f()->set_value(text->get_f()->get_value());
+            fill_number_cache(numRef->new_numCache(), values);
+        } else {
+            fill_number_cache(out->new_numLit(), values);
+        }
+    }
+    clear_values(values);
+    return out;
 }
 
 // The points' own flat fills, each as its data point.

@@ -958,6 +958,37 @@ TEST_F(ChartImport, ChartsOfXValuesWriteAValueAxisAcross)
     }
 }
 
+// Gridlines an axis draws go out with it: they were read and not written, and a saved chart lost
+// its grid.
+TEST_F(ChartImport, GridlinesAreWrittenBack)
+{
+    struct Case {
+        const char* catGrid;
+        const char* valGrid;
+        int major, minor;
+    } cases[] = {
+        {"", "<c:majorGridlines/>", 1, 0},
+        {"<c:majorGridlines/>", "<c:majorGridlines/><c:minorGridlines/>", 2, 1},
+        {"", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Read("<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + std::string(c.catGrid) +
+                 "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" +
+                 c.valGrid + "<c:crossAx val=\"1\"/></c:valAx>",
+             {});
+        const std::string xml = Written();
+        auto count = [&](const std::string& what) {
+            int n = 0;
+            for (size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(count("<c:majorGridlines"), c.major) << xml;
+        EXPECT_EQ(count("<c:minorGridlines"), c.minor) << xml;
+    }
+}
+
 // A legend below or above the plot area stands there (the chart server had it at the right only),
 // and goes out where it stands; at the left (no such place in the server) it stands at the right.
 // Texts take the colour of their run properties' fill, the chart space's where an element gives

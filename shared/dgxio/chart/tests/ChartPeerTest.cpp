@@ -1,7 +1,8 @@
 // Charts openpyxl writes into a workbook, read by the chart bridge into the chart server's charts
 // and written back in their place: openpyxl opens the rewritten workbook and finds the same
-// charts (kind, grouping, series count, the kinds of their axes): a scatter chart went out with a
-// category axis, and openpyxl refused the workbook ("expected NumericAxis").
+// charts (kind, grouping, series count, the kinds of their axes, the form of their X values): a
+// scatter chart went out with a category axis, and openpyxl refused the workbook ("expected
+// NumericAxis"), and with its X values as text, which readers plot at 1, 2, 3.
 #include "shared/dgxio/chart/ChartBridge.h"
 #include "shared/dgxio/chart/ChartData.h"
 
@@ -116,8 +117,8 @@ TEST_F(ChartPeer, RewrittenWorkbookOpensInOpenpyxlWithTheSameCharts)
     const std::string before =
         run("/usr/bin/timeout 120 /usr/bin/python3 " + peers + "read_xlsx.py '" + book.string() + "'", status);
     ASSERT_EQ(status, 0) << before;
-    ASSERT_EQ(before, "barChart stacked 2 catAx valAx\nlineChart standard 2 catAx valAx\npieChart - 2 - -\n"
-                      "scatterChart - 2 valAx valAx\n");
+    ASSERT_EQ(before, "barChart stacked 2 catAx valAx -\nlineChart standard 2 catAx valAx -\npieChart - 2 - - -\n"
+                      "scatterChart - 2 valAx valAx numbers\n");
 
     std::filesystem::copy_file(book, rewritten);
     {
