@@ -160,7 +160,6 @@ def one(path, label, args, work, out_dir):
             os.makedirs(os.path.join(out_dir, "logs"), exist_ok=True)
             with open(os.path.join(out_dir, "logs", safe + ".save.stderr"), "w", encoding="utf-8") as f:
                 f.write(err[-8000:])
-        row["open_left_out"] = "the open left out content" in err
         if status != "saved":
             row["status"] = status
             return row
@@ -207,9 +206,11 @@ def one(path, label, args, work, out_dir):
                 n, shown = lost_words(wo, ws)
                 row["words_file_lost"] = n
                 row["missing_words"] = shown
-        # Our prints of both.
+        # Our prints of both. A print of the original that says it is incomplete had content the
+        # open could not read left out (and named): that is not the save's to keep.
         orig_print = fidelity.run_ours(path, args.bin, box, args.timeout, None, args.memory)
         saved_print = fidelity.run_ours(saved, args.bin, box, args.timeout, None, args.memory)
+        row["open_left_out"] = "is incomplete: what could not be read" in orig_print.get("stderr", "")
         if saved_print["status"] != "ok" and orig_print["status"] == "ok":
             row["status"] = "not reopened"
             row["reason"] = "our print of the saved file: " + saved_print.get("reason", "")
@@ -723,7 +724,7 @@ def run(args):
         # Content the open left out, and said so, is not the save's to keep.
         import glob
         notes = read_notes(args.notes) + [(glob.escape(os.path.basename(r["file"])), {"words"} | set(r.get("_lost", {})) - {"file mode"},
-                                           "the open left out content it named") for r in rows if r.get("open_left_out")]
+                                           "the open (or the print) left out content it named") for r in rows if r.get("open_left_out")]
         apply_notes(rows, notes)
         summary = write_reports(rows, out_dir, args.title or " ".join(args.paths + (["stress"] if args.stress else [])),
                                 ours_line)
