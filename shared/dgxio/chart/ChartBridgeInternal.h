@@ -255,6 +255,7 @@ struct COOXMLChart::Context {
     // The axis group being written: 0 every series on the primary axes, 1 the series of the
     // primary group, 2 those of the secondary group (on axes 3 and 4).
     LONG writingGroup = 0;
+    LONG writingSubtype = -1; // the subtype of the chart-type element being written
     template <class Chart>
     void WriteAxisIds(Chart* c);
     // xValues: the chart plots its points at their X values (its horizontal axis is a value axis).

@@ -200,6 +200,17 @@ void COOXMLChart::Context::WriteSeries(Chart* c, LONG type)
         // from the series; the points' own colours go out as their data points.
         if (type != qvPie && type != qvDoughnut)
             FormatOut(ser, series.p);
+        // Markers alone: the series' look is its markers', and its line is none (readers draw a
+        // line of the series' outline, whatever the scatter style says, where it gives one).
+        if constexpr (requires { ser->put_xVal(nullptr); ser->new_marker(); })
+            if (type == qvScatter && writingSubtype == 0) {
+                if (dml::C_CT_ShapeProperties* look = FormatOut(series.p))
+                    ser->new_marker()->put_spPr(look);
+                auto* sp = ser->template get_spPr<dml::C_CT_ShapeProperties>();
+                if (!sp)
+                    sp = ser->template new_spPr<dml::C_CT_ShapeProperties>();
+                sp->new_ln()->new_noFill();
+            }
         if constexpr (requires { ser->append_dPt(); })
             if (type == qvColumn || type == qvBar || type == qvPie || type == qvDoughnut)
                 WritePointFills(ser, series.p);
@@ -356,6 +367,7 @@ bool COOXMLChart::Context::WriteType(ch::C_CT_PlotArea* plot, LONG type, LONG su
         return true;
     }
     case qvScatter: {
+        writingSubtype = subtype;
         ch::C_CT_ScatterChart* c = plot->append_scatterChart();
         static constexpr std::uint32_t styles[] = {lit::scatterMarker, lit::scatterLine, lit::scatterLineMarker};
         if (subtype >= 0 && subtype <= 2)

@@ -958,6 +958,36 @@ TEST_F(ChartImport, ChartsOfXValuesWriteAValueAxisAcross)
     }
 }
 
+// A scatter series of markers alone goes out with no line of its own: without one, readers draw
+// a line between the points whatever the scatter style says (LibreOffice drew the saved markers
+// as a line chart does). A series with its line keeps it.
+TEST_F(ChartImport, ScatterMarkersAloneGoOutWithoutALine)
+{
+    auto series = [](const std::string& line) {
+        return "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:spPr>" +
+               line + "</c:spPr><c:marker><c:symbol val=\"circle\"/></c:marker><c:xVal>" + Lit("numLit", {"1", "2"}) +
+               "</c:xVal><c:yVal>" + Lit("numLit", {"3", "4"}) + "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+               "</c:scatterChart><c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>"
+               "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    };
+    for (const auto& [line, lineless] : {std::pair{std::string("<a:ln w=\"19050\"><a:noFill/></a:ln>"), true},
+                                         std::pair{std::string("<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                                                               "</a:solidFill></a:ln>"),
+                                                   false}}) {
+        Read(series(line), {});
+        const std::string xml = Written();
+        // The series' own properties, before its markers'.
+        const size_t ser = xml.find("<c:ser>"), end = std::min(xml.find("<c:marker>", ser), xml.find("</c:ser>", ser));
+        ASSERT_NE(ser, std::string::npos) << xml;
+        const std::string head = xml.substr(ser, end - ser);
+        EXPECT_EQ(std::regex_search(head, std::regex("<a:ln[^>]*><a:noFill/>")), lineless) << xml;
+        if (lineless) {
+            EXPECT_NE(xml.find("<c:marker><c:spPr>"), std::string::npos) << "the markers keep their look: " << xml;
+        }
+        EXPECT_EQ(xml.find("<c:scatterStyle val=\"marker\"/>") != std::string::npos, lineless) << xml;
+    }
+}
+
 // Gridlines an axis draws go out with it: they were read and not written, and a saved chart lost
 // its grid.
 TEST_F(ChartImport, GridlinesAreWrittenBack)
