@@ -17,8 +17,8 @@ extractor reads the file's own parts or records and yields (where, text) items i
          percent form), dates formatted by their number format; a text that may not show
          whole where it prints (cut by a filled cell it runs into, by the sheet's edge, by
          its row's height or by the page's edge: see SheetLayout) is counted apart
-  .pptx  the text of the slides shown (not show="0"), shapes marked hidden and date fields left
-         out
+  .pptx  the text of the slides shown (not show="0"), shapes marked hidden, date and slide
+         number fields left out
   .ppt   the text atoms (TextCharsAtom, TextBytesAtom) of the slides the newest edit's persist
          directory places, in their list's order (slides marked hidden left out), with those of
          the slides' own drawings; masters, notes and handouts left out
@@ -1400,7 +1400,8 @@ def _pptx_walk(el, where, items):
         c = nv.find("{%s}cNvPr" % P) if nv is not None else None
         if c is not None and c.get("hidden") in ("1", "true"):
             return
-    if ns == A and local == "fld" and (el.get("type") or "").startswith("datetime"):
+    # Dates and slide numbers are computed anew by the print (the stored text is the last one).
+    if ns == A and local == "fld" and ((el.get("type") or "").startswith("datetime") or el.get("type") == "slidenum"):
         return
     if ns == A and local == "t":
         items.append((where, el.text or ""))
