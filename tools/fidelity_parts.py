@@ -12,7 +12,8 @@ an item of the original's that the saved file lacks is a loss.
   .xlsx  sheets (counted: a workbook renames a sheet whose name its formulas cannot hold),
          defined names, charts, pictures, comments, tables, hyperlinks, links (external
          relationships), the named cell styles
-  .xls   sheets, defined names, charts (plot types and axes from the chart records), pictures,
+  .xls   sheets, defined names, charts (plot types and axes from the chart records), pictures
+         (the drawings' shapes that show one),
          comments, hyperlinks, links (external workbooks), the named styles
   .pptx  slides, masters, layouts, the notes that hold text, pictures, charts, tables, comments,
          media, links (external relationships; hyperlinks)
@@ -346,6 +347,7 @@ def xls_parts(path):
         ole.close()
     out = collections.defaultdict(list)
     depth, chart, axes, in_chart = 0, [], [], 0
+    drawing = b""   # the sheets' drawing records, one stream of shapes
     for rtype, body in _biff_records(data):
         if rtype == 0x002F:
             raise CountError("encrypted")
@@ -374,10 +376,8 @@ def xls_parts(path):
             else:
                 name = _biff_string(body, 14, chars).lower()
             out["defined names"].append(name + ("@%d" % (sheet - 1) if sheet else ""))
-        elif rtype == 0x005D and len(body) >= 6 and struct.unpack_from("<H", body, 0)[0] == 0x15:
-            ot = struct.unpack_from("<H", body, 4)[0]
-            if ot == 8:
-                out["pictures"].append("picture")
+        elif rtype == 0x00EC and depth >= 1:
+            drawing += body
         elif rtype == 0x001C:
             out["comments"].append("comment")
         elif rtype == 0x01B8:
@@ -390,7 +390,25 @@ def xls_parts(path):
             if not struct.unpack_from("<H", body, 0)[0] & 0x8000:
                 chars = struct.unpack_from("<H", body, 2)[0]
                 out["styles"].append(_biff_string(body, 4, chars).lower())
+    # Pictures: the shapes of the sheets' drawings that show one (a picture or an object of the
+    # drawing layer whose properties name a picture of the blip store).
+    out["pictures"] = _n(_picture_shapes(drawing, 0, len(drawing)))
     return out
+
+
+def _picture_shapes(data, start, stop, depth=0):
+    n, pos = 0, start
+    while pos + 8 <= stop and depth < 32:
+        ver_inst, rtype, length = struct.unpack_from("<HHI", data, pos)
+        body, end = pos + 8, min(stop, pos + 8 + length)
+        if rtype == 0xF00B and ver_inst >> 4:
+            for k in range(min(ver_inst >> 4, (end - body) // 6)):
+                if struct.unpack_from("<H", data, body + 6 * k)[0] & 0x3FFF == 0x0104:
+                    n += 1
+        elif ver_inst & 0xF == 0xF:
+            n += _picture_shapes(data, body, end, depth + 1)
+        pos = end
+    return n
 
 
 # ----------------------------------------------------------------------------- .pptx
