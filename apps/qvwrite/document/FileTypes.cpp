@@ -310,6 +310,13 @@ INT CWDocument::DetectFileType(LPCTSTR path)
 
 BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
 {
+    // A file's text arrives as written: the typing aid that turns straight quotes into curly
+    // ones is the user's keyboard's, not the file's (a saved text file had every '"' changed).
+    struct Restore {
+        INT smartQuotes;
+        ~Restore() { CWOptions::Get().m_bUseSmartQuotes = smartQuotes; }
+    } restore{CWOptions::Get().m_bUseSmartQuotes};
+    CWOptions::Get().m_bUseSmartQuotes = 0;
     if (htmlReader && IsHtmlPath(lpszPathName))
         return htmlReader(*this, CString(lpszPathName));
     typeKnown = 0;
