@@ -329,9 +329,13 @@ CSTextExchange95::~CSTextExchange95() = default;
 
 void CSTextExchange95::StoreField(int col, int row, std::u16string_view text)
 {
-    // Fields beyond the sheet are dropped: the sheet refuses them.
-    if (!m_sheet.IsInBounds(col, row))
+    // Fields beyond the sheet are dropped (the sheet refuses them), and counted: the open says
+    // how many it left out.
+    if (!m_sheet.IsInBounds(col, row)) {
+        if (text.find_first_not_of(u" \t") != std::u16string_view::npos)
+            ++m_refused.outside;
         return;
+    }
     m_sheet.SetCellText(col, row, text);
     // A field that leaves no cell was refused (a formula the engine cannot read): counted, the
     // first one kept to say where and what.
@@ -435,6 +439,7 @@ bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_vie
     result.refusedRow = m_refused.refusedRow;
     result.refusedLength = m_refused.refusedLength;
     result.refusedDepth = m_refused.refusedDepth;
+    result.outside = m_refused.outside;
     // A file opened is not an edit: no undo step of the import remains.
     m_sheet.ClearUndoAndRedo();
     return true;

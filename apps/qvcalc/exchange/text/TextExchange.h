@@ -26,6 +26,8 @@ struct [[nodiscard]] CSTextImportResult {
     int refusedCol = 0, refusedRow = 0;
     size_t refusedLength = 0;
     int refusedDepth = 0;
+    // Fields that hold something past the sheet's last column (IV) or row (65,536), left out.
+    long long outside = 0;
 };
 
 // The longest row of text read (UTF-16 units, separators and quotes included): more than the

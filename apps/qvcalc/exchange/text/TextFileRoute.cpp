@@ -105,8 +105,15 @@ bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path, CSTextImportRe
     else if (result.stopped)
         ReportTextStop(path, result);
     // The text stands when it was read to its end or nobody asks again.
-    if (!stop || !result.stopped)
+    if (!stop || !result.stopped) {
         ReportRefusedFields(path, result);
+        // Fields past the sheet's edges were dropped without a word before.
+        if (result.outside > 0) {
+            const std::string n = std::to_string(result.outside);
+            qvmfc::ReportContentLeftOut(u"The file holds fields past the last column (IV) or row (65,536) of a sheet; " +
+                                        std::u16string(n.begin(), n.end()) + u" fields were not opened.");
+        }
+    }
     return true;
 }
 
