@@ -9,7 +9,7 @@ QV_BUILD_PACKAGES=(
   fonts-dejavu-core fonts-symbola python3-fonttools fonts-crosextra-carlito
   libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev duktape-dev
   libmythes-dev libsodium-dev libssl-dev liblitehtml-dev libicu-dev libharfbuzz-dev fonts-droid-fallback
-  libxcb1-dev libxcb-randr0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb1-dev libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
 )
 # Outside programs that open what we write and write what we read (black boxes in tests).
 QV_PEER_PACKAGES=(
@@ -18,6 +18,12 @@ QV_PEER_PACKAGES=(
   qpdf libgxps-utils unzip openssl python3-pyftpdlib
   hunspell-en-us hyphen-en-us hunspell-de-de mythes-en-us sqlite3 gnumeric tidy python3-html5lib
   libxlsxwriter-dev xvfb xdotool
+)
+
+# What the main job uses beside the build: poppler to check the PDFs, the Python peers and
+# ImageMagick to write sample documents, LibreOffice to write a peer presentation.
+QV_MAIN_JOB_PACKAGES=(
+  poppler-utils python3-docx python3-openpyxl python3-xlwt python3-olefile imagemagick libreoffice-nogui
 )
 
 qv_install_missing() {

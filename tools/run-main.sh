@@ -9,6 +9,7 @@
 #                                          already built in <bin> (the test suite's form)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/deps.sh
 
 only=""
 built=0
@@ -17,21 +18,35 @@ if [ "${1:-}" = "--built" ]; then
   only=${3:-}
   built=1
 else
-  source tools/deps.sh
   source tools/common.sh
-  qv_install_missing "${QV_BUILD_PACKAGES[@]}" poppler-utils python3-docx python3-openpyxl python3-xlwt
+  qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_MAIN_JOB_PACKAGES[@]}"
   qv_cache_setup
   qv_configure debug >/dev/null
-  cmake --build build -j "$QV_JOBS"
+  # The programs, their servers and resources and the sample writers this job runs; the test
+  # command builds the rest (tests, fuzz targets, benchmarks, header checks).
+  cmake --build build -j "$QV_JOBS" --target qv_programs qvwrite_make_sample qvwrite_make_drawing_sample \
+    qvcalc_make_sample qvshow_make_sample
   bin=$PWD/build/bin
 fi
 
-for tool in /usr/bin/pdfinfo /usr/bin/pdftotext; do
-  if [ ! -x "$tool" ]; then
-    echo "SKIP: $tool is missing (poppler-utils): the PDF cannot be checked"
-    exit 0
+# Every part of the job is checked: a tool it needs that is missing fails it (the commands above
+# and the test command install them all).
+need() {
+  local tool
+  for tool in "$@"; do
+    if [ ! -x "$tool" ]; then
+      echo "FAIL: $tool is missing: install it (apt-get install ${QV_MAIN_JOB_PACKAGES[*]})" >&2
+      exit 1
+    fi
+  done
+}
+need_python() {
+  if ! /usr/bin/python3 -c "import $1" 2>/dev/null; then
+    echo "FAIL: the Python module $1 is missing: install it (apt-get install $2)" >&2
+    exit 1
   fi
-done
+}
+need /usr/bin/pdfinfo /usr/bin/pdftotext
 # wanted <program>: whether this run covers the program's part.
 wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 # built_programs <program>...: all built; else FAIL, or SKIP for a part the run only covers
@@ -96,16 +111,16 @@ check() {
 }
 
 cd "$out"
-if wanted qvwrite && built_programs qvwrite qvwrite_make_sample; then
+if wanted qvwrite && built_programs qvwrite qvwrite_make_sample qvwrite_make_drawing_sample; then
 # A native document that the suite writes through the document's own save.
 fresh_profile native
 "$bin/qvwrite_make_sample" sample.qzw sample.txt
 "$bin/qvwrite" /p sample.qzw
 check native "$out/sample.qzw.pdf" sample.txt 2
 # The same text as a .docx that python-docx writes, printed on a profile of its own.
-if /usr/bin/python3 -c 'import docx' 2>/dev/null; then
-  fresh_profile docx
-  /usr/bin/python3 - sample.txt sample.docx <<'PY'
+need_python docx python3-docx
+fresh_profile docx
+/usr/bin/python3 - sample.txt sample.docx <<'PY'
 import sys
 import docx
 document = docx.Document()
@@ -113,55 +128,46 @@ for line in open(sys.argv[1], encoding="utf-8"):
     document.add_paragraph(line.rstrip("\n"))
 document.save(sys.argv[2])
 PY
-  "$bin/qvwrite" /p sample.docx
-  check docx "$out/sample.docx.pdf" sample.txt 2
-else
-  echo "SKIP (docx): python3-docx is missing, so no .docx sample is written"
-fi
+"$bin/qvwrite" /p sample.docx
+check docx "$out/sample.docx.pdf" sample.txt 2
 # Drawing objects: an in-line picture ImageMagick makes, a floating text box and a shape. The
 # PDF shows the picture at its size (120 x 80 pixels at 96 dpi) and holds the body's and the
 # box's texts; the native file keeps the objects in its "DGS" stream.
-if [ -x "$bin/qvwrite_make_drawing_sample" ] && [ -x /usr/bin/convert ] && [ -x /usr/bin/pdfimages ]; then
-  fresh_profile drawing
-  /usr/bin/convert -size 120x80 gradient:'#2050c0-#f0d020' picture.png
-  "$bin/qvwrite_make_drawing_sample" drawing.qzw drawing.txt picture.png
-  "$bin/qvwrite" /p drawing.qzw
-  if [ ! -s drawing.qzw.pdf ]; then
-    echo "FAIL (drawing): no PDF was written" >&2
-    exit 1
-  fi
-  # Every word of both texts (the picture's height makes the reading order of the first line
-  # differ from the text's).
-  /usr/bin/pdftotext drawing.qzw.pdf - | tr -s ' \f' '\n\n' | sed '/^$/d' | sort >drawing.got
-  tr -s ' ' '\n' <drawing.txt | sed '/^$/d' | sort >drawing.want
-  if ! cmp -s drawing.got drawing.want; then
-    echo "FAIL (drawing): the PDF's words differ from the body's and the text box's" >&2
-    diff drawing.want drawing.got | head -20 >&2
-    exit 1
-  fi
-  /usr/bin/pdfimages -list drawing.qzw.pdf | awk '
-    $3 == "image" { n++; w = $4 / $13; h = $5 / $14 }
-    END {
-      if (n != 1 || w < 1.23 || w > 1.27 || h < 0.81 || h > 0.86) {
-        printf "FAIL (drawing): %d image(s), %.3f x %.3f in; expected one of 1.25 x 0.833 in\n", n, w, h > "/dev/stderr"
-        exit 1
-      }
-    }'
-  if /usr/bin/python3 -c 'import olefile' 2>/dev/null; then
-    /usr/bin/python3 - drawing.qzw <<'PY'
+need /usr/bin/convert /usr/bin/pdfimages
+need_python olefile python3-olefile
+fresh_profile drawing
+/usr/bin/convert -size 120x80 gradient:'#2050c0-#f0d020' picture.png
+"$bin/qvwrite_make_drawing_sample" drawing.qzw drawing.txt picture.png
+"$bin/qvwrite" /p drawing.qzw
+if [ ! -s drawing.qzw.pdf ]; then
+  echo "FAIL (drawing): no PDF was written" >&2
+  exit 1
+fi
+# Every word of both texts (the picture's height makes the reading order of the first line
+# differ from the text's).
+/usr/bin/pdftotext drawing.qzw.pdf - | tr -s ' \f' '\n\n' | sed '/^$/d' | sort >drawing.got
+tr -s ' ' '\n' <drawing.txt | sed '/^$/d' | sort >drawing.want
+if ! cmp -s drawing.got drawing.want; then
+  echo "FAIL (drawing): the PDF's words differ from the body's and the text box's" >&2
+  diff drawing.want drawing.got | head -20 >&2
+  exit 1
+fi
+/usr/bin/pdfimages -list drawing.qzw.pdf | awk '
+  $3 == "image" { n++; w = $4 / $13; h = $5 / $14 }
+  END {
+    if (n != 1 || w < 1.23 || w > 1.27 || h < 0.81 || h > 0.86) {
+      printf "FAIL (drawing): %d image(s), %.3f x %.3f in; expected one of 1.25 x 0.833 in\n", n, w, h > "/dev/stderr"
+      exit 1
+    }
+  }'
+/usr/bin/python3 - drawing.qzw <<'PY'
 import sys
 import olefile
 ole = olefile.OleFileIO(sys.argv[1])
 if not ole.exists("DGS") or ole.get_size("DGS") == 0:
     sys.exit("FAIL (drawing): the native file has no DGS stream")
 PY
-  else
-    echo "SKIP (drawing): python3-olefile is missing, so the DGS stream is not checked"
-  fi
-  echo "drawing: $out/drawing.qzw.pdf, picture, text box and shape printed"
-else
-  echo "SKIP (drawing): the drawing sample, /usr/bin/convert or /usr/bin/pdfimages is missing"
-fi
+echo "drawing: $out/drawing.qzw.pdf, picture, text box and shape printed"
 echo "qvwrite printed its document to PDF."
 fi
 
@@ -198,9 +204,9 @@ check_sheet book "$out/book.qzs.pdf" book.txt
 # An .xlsx workbook that openpyxl writes and an .xls one that xlwt writes: formatted numbers, a
 # date and a formula without a stored value (qvcalc computes it).
 printf '%s\n' "Item Amount" "Apples 1,234.50" "Pears 25%" "Delivered 2025-03-14" "Total 2469" >book-peer.txt
-if /usr/bin/python3 -c 'import openpyxl' 2>/dev/null; then
-  fresh_profile xlsx
-  /usr/bin/python3 - book.xlsx <<'PY'
+need_python openpyxl python3-openpyxl
+fresh_profile xlsx
+/usr/bin/python3 - book.xlsx <<'PY'
 import datetime
 import sys
 import openpyxl
@@ -217,14 +223,11 @@ sheet["B4"].number_format = "yyyy-mm-dd"
 sheet.column_dimensions["B"].width = 12
 book.save(sys.argv[1])
 PY
-  "$bin/qvcalc" /p book.xlsx
-  check_sheet xlsx "$out/book.xlsx.pdf" book-peer.txt
-else
-  echo "SKIP (xlsx): python3-openpyxl is missing, so no .xlsx sample is written"
-fi
-if /usr/bin/python3 -c 'import xlwt' 2>/dev/null; then
-  fresh_profile xls
-  /usr/bin/python3 - book.xls <<'PY'
+"$bin/qvcalc" /p book.xlsx
+check_sheet xlsx "$out/book.xlsx.pdf" book-peer.txt
+need_python xlwt python3-xlwt
+fresh_profile xls
+/usr/bin/python3 - book.xls <<'PY'
 import datetime
 import sys
 import xlwt
@@ -240,11 +243,8 @@ for row, cells in enumerate([("Item", "Amount"), ("Apples", 1234.5), ("Pears", 0
     sheet.write(row, 1, cells[1], style)
 book.save(sys.argv[1])
 PY
-  "$bin/qvcalc" /p book.xls
-  check_sheet xls "$out/book.xls.pdf" book-peer.txt
-else
-  echo "SKIP (xls): python3-xlwt is missing, so no .xls sample is written"
-fi
+"$bin/qvcalc" /p book.xls
+check_sheet xls "$out/book.xls.pdf" book-peer.txt
 # A workbook that does not open prints nothing and ends with 1.
 fresh_profile missing-book
 status=0
@@ -257,8 +257,8 @@ echo "qvcalc printed its workbooks to PDF."
 fi
 # check_slides <name> <pdf> <expected words file> <pages> <width> <height>: the page count, each
 # page at the slide's size (within a point and a half: the paper is given in tenths of a
-# millimetre) and the words of the slides in order (bullet marks, which peers draw with their
-# own glyphs, are left out).
+# millimetre) and the words of the slides in order; the bullet marks are counted apart, since a
+# reader of the PDF places a mark smaller than its line's text before or after the line.
 check_slides() {
   local name=$1 pdf=$2 expected=$3 want_pages=$4 want_width=$5 want_height=$6
   if [ ! -s "$pdf" ]; then
@@ -279,11 +279,18 @@ check_slides() {
     echo "FAIL ($name): the page is not the slide's $want_width x $want_height: $(grep '^Page size' <<<"$info")" >&2
     return 1
   fi
-  /usr/bin/pdftotext "$pdf" - | tr -s ' \f' '\n\n' | grep '[[:alnum:]]' >"$work/$name.got" || true
-  tr -s ' ' '\n' <"$expected" | grep '[[:alnum:]]' >"$work/$name.want" || true
-  if ! cmp -s "$work/$name.got" "$work/$name.want"; then
+  /usr/bin/pdftotext "$pdf" - | tr -s ' \f' '\n\n' | sed '/^$/d' >"$work/$name.got"
+  tr -s ' ' '\n' <"$expected" | sed '/^$/d' >"$work/$name.want"
+  if ! cmp -s <(grep -v '^•$' "$work/$name.got") <(grep -v '^•$' "$work/$name.want"); then
     echo "FAIL ($name): the PDF's words differ from the slides'" >&2
-    diff "$work/$name.want" "$work/$name.got" | head -20 >&2
+    diff <(grep -v '^•$' "$work/$name.want") <(grep -v '^•$' "$work/$name.got") | head -20 >&2
+    return 1
+  fi
+  local got_marks want_marks
+  got_marks=$(grep -c '^•$' "$work/$name.got" || true)
+  want_marks=$(grep -c '^•$' "$work/$name.want" || true)
+  if [ "$got_marks" != "$want_marks" ]; then
+    echo "FAIL ($name): the PDF shows $got_marks bullet(s) where the slides have $want_marks" >&2
     return 1
   fi
   echo "$name: $pdf, $pages page(s) of $want_width x $want_height, words as on the slides"
@@ -299,8 +306,8 @@ check_slides native "$out/deck.pptx.pdf" deck.txt 3 720 540
 # A presentation LibreOffice writes from a flat ODF one: formatted and bulleted text, shapes, a
 # picture, notes, a transition and a hidden slide. Its words, pages and page size are those of
 # LibreOffice's own PDF of the same file.
-if [ -x /usr/bin/soffice ]; then
-  cat >talk.fodp <<'ODP'
+need /usr/bin/soffice
+cat >talk.fodp <<'ODP'
 <?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
  <office:automatic-styles>
@@ -332,25 +339,47 @@ if [ -x /usr/bin/soffice ]; then
   </draw:page>
  </office:presentation></office:body></office:document>
 ODP
-  office=(/usr/bin/timeout 180 /usr/bin/soffice "-env:UserInstallation=file://$work/office" --headless --norestore)
-  "${office[@]}" --convert-to pptx talk.fodp >/dev/null 2>&1 || true
-  mkdir -p peer
-  "${office[@]}" --convert-to pdf --outdir peer talk.pptx >/dev/null 2>&1 || true
-  if [ -s talk.pptx ] && [ -s peer/talk.pdf ]; then
-    peer_info=$(/usr/bin/pdfinfo peer/talk.pdf)
-    peer_pages=$(awk '/^Pages:/ { print $2 }' <<<"$peer_info")
-    read -r peer_width peer_height < <(awk '/^Page size:/ { print $3, $5 }' <<<"$peer_info")
-    /usr/bin/pdftotext peer/talk.pdf - | tr -s ' \f' '\n\n' >talk.txt
-    fresh_profile pptx
-    "$bin/qvshow" /p talk.pptx
-    check_slides pptx "$out/talk.pptx.pdf" talk.txt "$peer_pages" "$peer_width" "$peer_height"
-  else
-    echo "FAIL (pptx): LibreOffice did not write the presentation or its PDF" >&2
-    exit 1
-  fi
-else
-  echo "SKIP (pptx): /usr/bin/soffice is missing, so no peer presentation is written"
+office=(/usr/bin/timeout 180 /usr/bin/soffice "-env:UserInstallation=file://$work/office" --headless --norestore)
+"${office[@]}" --convert-to pptx talk.fodp >/dev/null 2>&1 || true
+mkdir -p peer
+"${office[@]}" --convert-to pdf --outdir peer talk.pptx >/dev/null 2>&1 || true
+if [ ! -s talk.pptx ] || [ ! -s peer/talk.pdf ]; then
+  echo "FAIL (pptx): LibreOffice did not write the presentation or its PDF" >&2
+  exit 1
 fi
+peer_info=$(/usr/bin/pdfinfo peer/talk.pdf)
+peer_pages=$(awk '/^Pages:/ { print $2 }' <<<"$peer_info")
+read -r peer_width peer_height < <(awk '/^Page size:/ { print $3, $5 }' <<<"$peer_info")
+# LibreOffice's PDF keeps the StarBats code (U+F095) of the bullets its pages show as "•".
+/usr/bin/pdftotext peer/talk.pdf - | tr -s ' \f' '\n\n' | sed 's/\xef\x82\x95/\xe2\x80\xa2/g' >talk.txt
+if ! grep -q '•' talk.txt; then
+  echo "FAIL (pptx): LibreOffice's print of the presentation shows no bullets" >&2
+  exit 1
+fi
+fresh_profile pptx
+"$bin/qvshow" /p talk.pptx
+check_slides pptx "$out/talk.pptx.pdf" talk.txt "$peer_pages" "$peer_width" "$peer_height"
+# The bullets are drawn, not only named: the PDF's fonts map "•" to a glyph of their own (a
+# missing one would be the fonts' empty box, glyph 0).
+/usr/bin/python3 - "$out/talk.pptx.pdf" <<'PY'
+import re
+import sys
+import zlib
+data = open(sys.argv[1], "rb").read()
+glyphs = set()
+for m in re.finditer(rb"stream\r?\n", data):
+    body = data[m.end():data.find(b"endstream", m.end())]
+    try:
+        body = zlib.decompress(body)
+    except zlib.error:
+        continue
+    for glyph, text in re.findall(rb"<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>", body):
+        if text.upper() == b"2022":
+            glyphs.add(int(glyph, 16))
+if not glyphs or 0 in glyphs:
+    sys.exit("FAIL (pptx): the PDF's fonts hold no glyph for the bullets")
+PY
+echo "pptx: bullets drawn with their glyphs"
 # A presentation that does not open prints nothing and ends with 1.
 fresh_profile missing-deck
 status=0

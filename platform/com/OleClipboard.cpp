@@ -39,9 +39,11 @@ IDataObject* takeCurrent()
     return d;
 }
 
-// A referenced copy of the object on the clipboard, null when none.
+// A referenced copy of the object on the clipboard, null when none. Another program may have
+// taken the clipboard since: asking for its owner tells our window first (WM_DESTROYCLIPBOARD).
 IDataObject* currentRef()
 {
+    GetClipboardOwner();
     std::lock_guard g(oleBoard().mu);
     IDataObject* d = oleBoard().current;
     if (d)
@@ -436,6 +438,7 @@ HRESULT OleFlushClipboard()
 
 HRESULT OleIsCurrentClipboard(LPDATAOBJECT pDataObj)
 {
+    GetClipboardOwner(); // as in currentRef
     std::lock_guard g(oleBoard().mu);
     return pDataObj != nullptr && pDataObj == oleBoard().current ? S_OK : S_FALSE;
 }

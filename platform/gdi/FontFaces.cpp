@@ -506,7 +506,7 @@ const Glyph& glyphOf(Sized& s, uint32_t cp, SymbolMap map)
     }
     Glyph g;
     FaceEntry* f = s.face;
-    const bool coded = cp < 0x100 || (cp >= 0xF020 && cp <= 0xF0FF);
+    const bool coded = symbolCoded(map, cp);
     uint32_t look = cp;
     if (coded && !f->symbol)
         look = mapSymbol(map, cp);

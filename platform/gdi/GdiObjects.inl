@@ -392,12 +392,16 @@ struct DecodedText {
 DecodedText decodeFontText(HDC hdc, std::span<const BYTE> bytes);
 // Advances given per byte, summed per decoded character; empty for none.
 std::vector<INT> unitAdvances(const DecodedText& t, const std::vector<INT>& perByte);
-enum class SymbolMap { None, Symbol, Wingdings, Wingdings2, Wingdings3, ZapfDingbats };
+enum class SymbolMap { None, Symbol, Wingdings, Wingdings2, Wingdings3, ZapfDingbats, StarBats, OpenSymbol };
 // The map of a face name (Symbol, Wingdings, Wingdings 2 and 3, Zapf Dingbats and its Monotype
-// Sorts); None for every other font.
+// Sorts, StarBats, OpenSymbol and its StarSymbol); None for every other font.
 SymbolMap symbolMapOf(std::u16string_view faceName);
-// The Unicode character a symbol font's byte or U+F020..U+F0FF code point shows; others unchanged.
+// The Unicode character a symbol font's byte or U+F020..U+F0FF code point shows (OpenSymbol: its
+// private-use U+E0xx pictures); others unchanged.
 char32_t mapSymbol(SymbolMap map, char32_t cp);
+// Whether `cp` addresses a symbol font's glyph by its code: a byte, U+F020..U+F0FF, or for
+// OpenSymbol its private-use pictures.
+bool symbolCoded(SymbolMap map, char32_t cp);
 
 // ---- printing ----
 // The PDF surface of a printer DC's page, to draw on (once no earlier page is being shown).

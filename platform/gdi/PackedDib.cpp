@@ -35,9 +35,14 @@ HBITMAP FromDib(const BYTE* p, size_t size, uint64_t bitsOffset)
         (comp != BI_RGB && comp != BI_BITFIELDS))
         return Bad();
     uint64_t colors = bpp <= 8 ? (used ? used : (1u << bpp)) : used;
-    uint64_t masks = (comp == BI_BITFIELDS && hdr == QV_BITMAPINFOHEADER_SIZE) ? 12 : 0;
+    // The three masks of bit fields follow a plain header, or are the fields after its first 40
+    // bytes in the later headers (52 bytes and more); a header between the two cannot hold them.
+    const uint64_t maskBytes = comp == BI_BITFIELDS ? 12 : 0;
+    if (maskBytes && hdr > QV_BITMAPINFOHEADER_SIZE && hdr < QV_BITMAPINFOHEADER_SIZE + maskBytes)
+        return Bad();
+    const uint64_t masks = hdr == QV_BITMAPINFOHEADER_SIZE ? maskBytes : 0; // after the header
+    const BYTE* maskFrom = p + QV_BITMAPINFOHEADER_SIZE;
     uint64_t bitsAt = hdr + masks + colors * 4;
-    const uint64_t tableEnd = bitsAt;
     if (bitsOffset != 0) {
         if (bitsOffset < bitsAt)
             return Bad();
@@ -47,8 +52,10 @@ HBITMAP FromDib(const BYTE* p, size_t size, uint64_t bitsOffset)
     uint64_t need = stride * uint64_t(hgt < 0 ? -hgt : hgt);
     if (colors > 256 || bitsAt > size || need > size - bitsAt)
         return Bad();
-    // The header and colour table are copied so that the BITMAPINFO is aligned.
-    std::vector<BYTE> info(tableEnd > sizeof(BITMAPINFO) ? tableEnd : sizeof(BITMAPINFO));
+    // The header, the masks and the colour table are copied as a plain header's, so that the
+    // BITMAPINFO is aligned.
+    const uint64_t infoSize = QV_BITMAPINFOHEADER_SIZE + maskBytes + colors * 4;
+    std::vector<BYTE> info(infoSize > sizeof(BITMAPINFO) ? infoSize : sizeof(BITMAPINFO));
     BITMAPINFOHEADER bih{};
     bih.biSize = QV_BITMAPINFOHEADER_SIZE;
     bih.biWidth = w;
@@ -58,7 +65,8 @@ HBITMAP FromDib(const BYTE* p, size_t size, uint64_t bitsOffset)
     bih.biCompression = comp;
     bih.biClrUsed = DWORD(colors);
     std::memcpy(info.data(), &bih, sizeof bih);
-    std::memcpy(info.data() + sizeof bih, p + hdr, masks + colors * 4);
+    std::memcpy(info.data() + sizeof bih, maskFrom, maskBytes);
+    std::memcpy(info.data() + sizeof bih + maskBytes, p + hdr + masks, colors * 4);
     void* bits = nullptr;
     HBITMAP bm = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits,
                                   nullptr, 0);

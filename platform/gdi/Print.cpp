@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <random>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,8 +80,24 @@ std::string AbsolutePdf(const std::string& path)
     return ::getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
 }
 
+// The current folder's name when it was deleted after the program started in it (the shell's
+// $PWD, else "."); empty while it exists.
+std::string DeletedCurrentFolder()
+{
+    char here[4096];
+    if (::getcwd(here, sizeof here) || errno != ENOENT)
+        return {};
+    const char* pwd = std::getenv("PWD");
+    return pwd && pwd[0] == '/' ? pwd : ".";
+}
+
 std::string CannotWrite(const std::string& pdf, int error)
 {
+    if (!pdf.empty() && pdf[0] != '/') {
+        if (const std::string gone = DeletedCurrentFolder(); !gone.empty())
+            return "the PDF " + (gone == "." ? pdf : gone + "/" + pdf) + " cannot be written: the current folder (" +
+                   gone + ") no longer exists";
+    }
     return "the PDF " + AbsolutePdf(pdf) + " cannot be written: " + std::strerror(error ? error : EIO);
 }
 
@@ -157,7 +174,17 @@ std::string siblingName(const std::string& target)
     std::snprintf(suffix, sizeof suffix, ".%d-%08x.part", static_cast<int>(::getpid()), static_cast<unsigned>(rng()));
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Whenever the target's own name fits the folder, so does this one: a long name is cut (at a
+    // character's start) to leave room for the dot and the suffix.
+    const long most = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    const size_t room = size_t(most > 0 ? most : 255) - 1 - std::strlen(suffix);
+    if (leaf.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(leaf[cut]) & 0xC0) == 0x80)
+            --cut;
+        leaf.resize(cut);
+    }
     return dir + "." + leaf + suffix;
 }
 

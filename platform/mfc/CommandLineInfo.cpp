@@ -1,5 +1,6 @@
 #include "platform/mfc/CommandLineInfo.h"
 
+#include "platform/win/File.h"
 #include "platform/win/WString.h"
 
 #include <string_view>
@@ -76,14 +77,32 @@ void CCommandLineInfo::ParseLast(BOOL bLast)
 }
 
 namespace qvmfc {
+bool IsSwitchArgument(std::u16string_view arg)
+{
+    if (arg.empty())
+        return false;
+    if (arg[0] == u'-')
+        return true;
+    if (arg[0] != u'/' || arg.find(u'/', 1) != std::u16string_view::npos)
+        return false;
+    static const char16_t* const known[] = {u"p", u"pt", u"Register", u"Regserver", u"RegisterPerUser",
+                                            u"RegserverPerUser", u"Unregister", u"Unregserver",
+                                            u"UnregisterPerUser", u"UnregserverPerUser", u"dde", u"Embedding",
+                                            u"Automation"};
+    const std::u16string name(arg.substr(1));
+    for (const char16_t* k : known)
+        if (lstrcmpiW(name.c_str(), k) == 0)
+            return true;
+    const std::u16string path(arg);
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 void ParseCommandLineArgs(CCommandLineInfo& rCmdInfo, int argc, const LPCWSTR* argv)
 {
     for (int i = 0; i < argc; ++i) {
         const char16_t* pszParam = argv[i] ? argv[i] : u"";
         BOOL bFlag = FALSE;
-        // An absolute Linux path also starts with '/'; a flag never holds another one.
-        bool slashFlag = pszParam[0] == u'/' && std::u16string_view(pszParam + 1).find(u'/') == std::u16string_view::npos;
-        if (pszParam[0] == u'-' || slashFlag) {
+        if (IsSwitchArgument(pszParam)) {
             bFlag = TRUE;
             ++pszParam;
         }

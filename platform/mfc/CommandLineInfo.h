@@ -2,6 +2,8 @@
 // DDE, embedding, automation, registration), parsed one parameter at a time.
 #pragma once
 
+#include <string_view>
+
 #include "platform/mfc/CString.h"
 
 class CCommandLineInfo : public CObject {
@@ -44,7 +46,11 @@ protected:
 };
 
 namespace qvmfc {
-// Feeds arguments (without the program name) to rCmdInfo as CWinApp::ParseCommandLine does;
-// an argument starting with '/' that holds another '/' is a path, not a flag.
+// Whether an argument is a switch: it starts with '-', or with '/' as an absolute Linux path also
+// does; such a path is told apart by holding another '/', or by naming a file or folder that
+// exists ("/notes.txt") and no switch CCommandLineInfo knows ("/p").
+bool IsSwitchArgument(std::u16string_view arg);
+// Feeds arguments (without the program name) to rCmdInfo as CWinApp::ParseCommandLine does,
+// telling switches from paths by IsSwitchArgument.
 void ParseCommandLineArgs(CCommandLineInfo& rCmdInfo, int argc, const LPCWSTR* argv);
 } // namespace qvmfc

@@ -6,6 +6,7 @@
 #include "platform/mfcui/WndMsgMap.h"
 
 #include <algorithm>
+#include <string>
 
 namespace qvmfc {
 
@@ -16,7 +17,6 @@ constexpr DWORD kSsTypeMask = 0x1F, kSsBlackRect = 4, kSsGrayRect = 5, kSsWhiteR
                 kSsGrayFrame = 8, kSsWhiteFrame = 9, kSsSimple = 0xB, kSsLeftNoWrap = 0xC, kSsEtchedHorz = 0x10,
                 kSsEtchedVert = 0x11, kSsEtchedFrame = 0x12, kSsNoPrefix = 0x80, kSsSunken = 0x1000,
                 kSsEndEllipsis = 0x4000, kSsPathEllipsis = 0x8000;
-constexpr DWORD kEsCenter = 1, kEsRight = 2, kLbsOwnerDraw = 0x30;
 
 DWORD styleOf(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
 
@@ -58,20 +58,14 @@ int lineHeight(HDC dc)
     return std::max<int>(1, tm.tmHeight);
 }
 
-int widthOf(HDC dc, const std::u16string& s, size_t n)
-{
-    SIZE sz{};
-    if (n)
-        GetTextExtentPoint32W(dc, s.c_str(), int(n), &sz);
-    return sz.cx;
-}
-
 void drawText(HDC dc, const std::u16string& text, RECT r, UINT format)
 {
     DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
 }
 
 } // namespace
+
+HBRUSH ControlColours(HWND h, HDC dc, UINT message, int back, int text) { return colours(h, dc, message, back, text); }
 
 void PaintButtonFace(HWND h, HDC dc, int check, bool pushed, HFONT font)
 {
@@ -204,120 +198,6 @@ void PaintStaticFace(HWND h, HDC dc, HFONT font)
     if (style & kSsPathEllipsis)
         format |= DT_PATH_ELLIPSIS;
     drawText(dc, textOf(h), area, format);
-}
-
-void PaintEditFace(HWND h, HDC dc, int selStart, int selEnd, HFONT font)
-{
-    RECT rc;
-    GetClientRect(h, &rc);
-    const DWORD style = styleOf(h);
-    FontScope fs(dc, font);
-    const bool plain = IsWindowEnabled(h) && !(style & ES_READONLY);
-    HBRUSH back = plain ? colours(h, dc, WM_CTLCOLOREDIT, COLOR_WINDOW, COLOR_WINDOWTEXT)
-                        : colours(h, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_WINDOWTEXT);
-    FillRect(dc, &rc, back);
-    std::u16string text = textOf(h);
-    if (style & ES_PASSWORD)
-        text.assign(text.size(), u'*');
-    const bool focused = GetFocus() == h;
-    RECT area{rc.left + 2, rc.top + 1, rc.right - 2, rc.bottom};
-    if (style & ES_MULTILINE) {
-        drawText(dc, text, area, DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
-        return;
-    }
-    const int n = int(text.size());
-    const int a = std::clamp(std::min(selStart, selEnd), 0, n), b = std::clamp(std::max(selStart, selEnd), 0, n);
-    const int caret = std::clamp(selEnd, 0, n);
-    const int width = area.right - area.left, full = widthOf(dc, text, size_t(n));
-    // The text scrolls to keep the caret in view.
-    int x = area.left;
-    if (full <= width)
-        x += (style & 3) == kEsCenter ? (width - full) / 2 : (style & 3) == kEsRight ? width - full : 0;
-    else
-        x -= std::max(0, widthOf(dc, text, size_t(caret)) - width + 1);
-    const int th = lineHeight(dc);
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    TextOutW(dc, x, area.top, text.c_str(), n);
-    if (focused && a < b) {
-        RECT sel{x + widthOf(dc, text, size_t(a)), area.top, x + widthOf(dc, text, size_t(b)), area.top + th};
-        FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        TextOutW(dc, sel.left, area.top, text.c_str() + a, b - a);
-    } else if (focused) {
-        RECT bar{x + widthOf(dc, text, size_t(caret)), area.top, x + widthOf(dc, text, size_t(caret)) + 1,
-                 area.top + th};
-        FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
-    }
-    RestoreDC(dc, saved);
-}
-
-void PaintListFace(HWND h, HDC dc, const ListFace& list, HFONT font)
-{
-    RECT rc;
-    GetClientRect(h, &rc);
-    FontScope fs(dc, font);
-    HBRUSH back = colours(h, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW, COLOR_WINDOWTEXT);
-    const COLORREF text = GetTextColor(dc);
-    FillRect(dc, &rc, back);
-    const bool ownerDraw = (styleOf(h) & kLbsOwnerDraw) != 0;
-    const int row = std::max(1, list.itemHeight);
-    const int count = int(list.texts->size());
-    for (int i = std::max(0, list.top); i < count && (i - list.top) * row < rc.bottom; ++i) {
-        RECT item{rc.left, rc.top + (i - list.top) * row, rc.right, rc.top + (i - list.top + 1) * row};
-        const bool selected = i == list.cursel || (size_t(i) < list.selected->size() && (*list.selected)[size_t(i)]);
-        if (ownerDraw) {
-            DRAWITEMSTRUCT dis{};
-            dis.CtlType = ODT_LISTBOX;
-            dis.CtlID = UINT(GetDlgCtrlID(h));
-            dis.itemID = UINT(i);
-            dis.itemAction = ODA_DRAWENTIRE;
-            dis.itemState = selected ? ODS_SELECTED : 0;
-            dis.hwndItem = h;
-            dis.hDC = dc;
-            dis.rcItem = item;
-            dis.itemData = ULONG_PTR(SendMessageW(h, LB_GETITEMDATA, WPARAM(i), 0));
-            SendMessageW(GetParent(h), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-            continue;
-        }
-        if (selected) {
-            FillRect(dc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
-            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        } else {
-            SetTextColor(dc, text);
-        }
-        RECT t{item.left + 2, item.top, item.right - 2, item.bottom};
-        drawText(dc, (*list.texts)[size_t(i)], t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
-}
-
-void PaintComboFace(HWND h, HDC dc, const std::u16string& text, HFONT font)
-{
-    RECT rc;
-    GetClientRect(h, &rc);
-    FontScope fs(dc, font);
-    const bool list = (styleOf(h) & 3) == 3; // CBS_DROPDOWNLIST
-    HBRUSH back = colours(h, dc, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, COLOR_WINDOW, COLOR_WINDOWTEXT);
-    RECT field{rc.left, rc.top, rc.right, rc.top + std::min<int>(lineHeight(dc) + 8, rc.bottom - rc.top)};
-    if ((styleOf(h) & 3) != 1)
-        field = rc; // a drop-down combo's client area is its field
-    else
-        FillRect(dc, &rc, colours(h, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_WINDOWTEXT));
-    FillRect(dc, &field, back);
-    RECT edge = field;
-    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    if ((styleOf(h) & 3) != 1) { // not CBS_SIMPLE: the drop button
-        const int arrow = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), edge.right - edge.left);
-        RECT button{edge.right - arrow, edge.top, edge.right, edge.bottom};
-        DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (IsWindowEnabled(h) ? 0 : DFCS_INACTIVE));
-        edge.right = button.left;
-    }
-    RECT t{edge.left + 2, edge.top, edge.right - 1, edge.bottom};
-    if (list && GetFocus() == h) {
-        FillRect(dc, &t, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    }
-    drawText(dc, text, t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
 } // namespace qvmfc

@@ -1,21 +1,22 @@
 // The standard control classes a dialog template names ("Button", "Edit", "Static", "ListBox",
-// "ComboBox"), kept as plain headless windows: window text, a button's check state, an edit's
-// selection and limit, and a list of strings with item data and a selection. Enough for dialog
-// data exchange and the MFC control classes. Each paints its face as the system does (in the
-// parent's WM_CTLCOLORxxx colours and its WM_SETFONT font); owner-drawn buttons (BS_OWNERDRAW),
-// combo boxes (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE; the selection field) and the items
-// of owner-drawn list boxes are drawn by their parent through WM_DRAWITEM. A group box lies
-// under its siblings (WS_EX_TRANSPARENT); a drop-down combo's client area is its field, the
-// rest of the height it is given its list's (under which its siblings show). A combo without CBS_HASSTRINGS keeps the lParam of
-// CB_ADDSTRING/CB_INSERTSTRING as its item's data. Buttons are pressed with the left mouse
-// button (captured) and click when it is released over them. A drop-down combo's list drops as
-// a pop-up window of its own (class "ComboLBox") over every window, from its button (a
-// drop-down list's whole field), F4, Alt+Up/Down or CB_SHOWDROPDOWN; a click or Enter chooses
-// (CBN_SELENDOK, CBN_CLOSEUP, then CBN_SELCHANGE if it changed), Escape, a click elsewhere or the
-// focus leaving closes it (CBN_SELENDCANCEL, CBN_CLOSEUP); the keys and the wheel move in it,
-// and it has no scroll bar. Radio, owner-drawn and BS_NOTIFY
-// buttons report a double click (BN_DOUBLECLICKED); SS_NOTIFY statics report clicks and double
-// clicks (STN_CLICKED, STN_DBLCLK).
+// "ComboBox"): window text, a button's check state, an edit's field (EditControl), and a list
+// of strings with item data and a selection (ListBoxControl, ComboBoxControl). Each paints its
+// face as the system does (in the parent's WM_CTLCOLORxxx colours and its WM_SETFONT font);
+// owner-drawn buttons (BS_OWNERDRAW), combo boxes (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE;
+// the selection field) and the items of owner-drawn list boxes are drawn by their parent through
+// WM_DRAWITEM. A group box lies under its siblings (WS_EX_TRANSPARENT). Edits, list boxes and
+// combo boxes take the focus on a click and the keys a user gives them (see their files in
+// internal/). A drop-down combo's window is as high as its field; the height it is given is its
+// list's, which drops as a pop-up window of its own (class "ComboLBox") over every window, from
+// its button (a drop-down list's whole field), F4, Alt+Up/Down or CB_SHOWDROPDOWN; a click or
+// Enter chooses (CBN_SELENDOK, CBN_CLOSEUP, then CBN_SELCHANGE if it changed), Escape, a click
+// elsewhere or the focus leaving closes it (CBN_SELENDCANCEL, CBN_CLOSEUP); the keys and the
+// wheel move in it, and its scroll bar shows when its items do not all fit. An editable combo
+// (CBS_SIMPLE, CBS_DROPDOWN) edits in its own window. A combo without CBS_HASSTRINGS keeps the
+// lParam of CB_ADDSTRING/CB_INSERTSTRING as its item's data. Buttons are pressed with the left
+// mouse button (captured) and click when it is released over them. Radio, owner-drawn and
+// BS_NOTIFY buttons report a double click (BN_DOUBLECLICKED); SS_NOTIFY statics report clicks
+// and double clicks (STN_CLICKED, STN_DBLCLK).
 #pragma once
 
 #include "platform/user/WinUser.h"
@@ -31,8 +32,18 @@
 #define BST_FOCUS 0x0008
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001
+#define BM_SETSTYLE 0x00F4 // wParam the style, lParam whether to repaint
+#define BST_INDETERMINATE 0x0002
 #define BN_CLICKED 0
 #define BN_DOUBLECLICKED 5
+
+// The dialog manager: the default push button's id (DM_GETDEFID answers MAKELRESULT(id,
+// DC_HASDEFID)), and the focus moved to the next (wParam 0), the previous (1) or a given
+// control (wParam the window, lParam nonzero) as Tab moves it.
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+#define WM_NEXTDLGCTL 0x0028
 #define STN_CLICKED 0
 #define STN_DBLCLK 1
 
@@ -109,6 +120,9 @@
 #define CB_SETTOPINDEX 0x015C
 #define CB_SETMINVISIBLE 0x1701 // the rows the dropped list shows at least (FALSE for 0 or fewer)
 #define CB_GETMINVISIBLE 0x1702
+#define CB_GETEDITSEL 0x0140
+#define CB_LIMITTEXT 0x0141
+#define CB_SETEDITSEL 0x0142
 #define CBS_SIMPLE 0x0001L
 #define CBS_DROPDOWN 0x0002L
 #define CBS_DROPDOWNLIST 0x0003L
@@ -146,10 +160,16 @@
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LBS_SORT 0x0002L
 #define LBS_MULTIPLESEL 0x0008L
+#define LBS_OWNERDRAWFIXED 0x0010L
+#define LBS_OWNERDRAWVARIABLE 0x0020L
+#define LBS_HASSTRINGS 0x0040L
 #define LBS_EXTENDEDSEL 0x0800L
-// Selection states and the caret item, for any list box; a multiple-selection list box
-// (LBS_MULTIPLESEL or LBS_EXTENDEDSEL) moves its caret with the arrow and page keys, and a left
-// click moves it there and flips that item's state.
+#define LBS_DISABLENOSCROLL 0x1000L
+#define LB_SETTOPINDEX 0x0197
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
+// Selection states and the caret item, for any list box (what a user's clicks and keys do to
+// them: platform/mfcui/internal/ListBoxControl.h).
 #define LB_SETSEL 0x0185
 #define LB_GETSEL 0x0187
 #define LB_GETSELCOUNT 0x0190
@@ -169,6 +189,12 @@
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 #define EM_SETREADONLY 0x00CF
 #define EM_GETLIMITTEXT 0x00D5
+#define EM_GETRECT 0x00B2
+#define EM_SETRECT 0x00B3
+#define EM_SETRECTNP 0x00B4
+#define EM_CANUNDO 0x00C6
+#define EM_UNDO 0x00C7
+#define EM_EMPTYUNDOBUFFER 0x00CD
 #define ES_LEFT 0x0000L
 #define ES_CENTER 0x0001L
 #define ES_RIGHT 0x0002L

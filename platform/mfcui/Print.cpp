@@ -307,8 +307,16 @@ CPrintInfo::~CPrintInfo()
 }
 
 void CPrintInfo::SetMinPage(UINT nMinPage) { m_pPD->m_pd.nMinPage = WORD(nMinPage); }
-void CPrintInfo::SetMaxPage(UINT nMaxPage) { m_pPD->m_pd.nMaxPage = WORD(nMaxPage); }
+void CPrintInfo::SetMaxPage(UINT nMaxPage)
+{
+    m_nMaxPage = nMaxPage;
+    m_pPD->m_pd.nMaxPage = WORD(std::min<UINT>(nMaxPage, 0xFFFF));
+}
 UINT CPrintInfo::GetMinPage() const { return m_pPD->m_pd.nMinPage; }
-UINT CPrintInfo::GetMaxPage() const { return m_pPD->m_pd.nMaxPage; }
+UINT CPrintInfo::GetMaxPage() const { return m_nMaxPage; }
 UINT CPrintInfo::GetFromPage() const { return m_pPD->m_pd.nFromPage; }
-UINT CPrintInfo::GetToPage() const { return m_pPD->m_pd.nToPage; }
+UINT CPrintInfo::GetToPage() const
+{
+    const UINT to = m_pPD->m_pd.nToPage;
+    return m_nMaxPage > 0xFFFF && to >= m_pPD->m_pd.nMaxPage ? m_nMaxPage : to;
+}

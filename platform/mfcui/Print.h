@@ -159,12 +159,17 @@ public:
     int m_nJobNumber;
 
     void SetMinPage(UINT nMinPage);
+    // The page count, kept whole: the dialog's 16-bit field holds at most 65,535 of it, and a
+    // range that runs to the dialog's last page runs to the document's (GetToPage).
     void SetMaxPage(UINT nMaxPage);
     UINT GetMinPage() const;
     UINT GetMaxPage() const;
     UINT GetFromPage() const;
     UINT GetToPage() const;
     UINT GetOffsetPage() const { return UINT(m_nOffsetPage); }
+
+private:
+    UINT m_nMaxPage = 0xFFFF;
 };
 
 namespace qvmfc {

@@ -2,8 +2,12 @@
 // the arrows then count down), a buddy window whose text shows the position (UDS_SETBUDDYINT),
 // acceleration steps and a base. An arrow press asks the parent first (UDN_DELTAPOS, which may
 // refuse), then moves and reports WM_VSCROLL (WM_HSCROLL with UDS_HORZ) SB_THUMBPOSITION, and
-// SB_ENDSCROLL when the button is released.
+// SB_ENDSCROLL when the button is released. A press held down repeats while the pointer stays
+// on its arrow, in the steps of the acceleration table (each step after its seconds held); a
+// click gives the focus to the buddy. The control paints its two arrows, the pressed one sunk.
 #include "platform/mfcui/internal/CommonControl.h"
+
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <map>
@@ -71,6 +75,9 @@ void UnhookBuddy(HWND buddy, HWND updown)
     }
 }
 
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kFirstRepeatMs = 400, kRepeatMs = 80;
+
 class UpDown final : public Control {
 public:
     explicit UpDown(HWND hwnd) : Control(hwnd) {}
@@ -94,15 +101,27 @@ private:
     void Press(int direction);
     // A move by delta after UDN_DELTAPOS; FALSE when the parent refused it.
     bool Move(int delta);
+    // The arrow under a client point: +1 the up (right) one, -1 the down (left) one.
+    int ArrowAt(POINT pt) const;
+    RECT ArrowRect(int direction) const;
+    void Paint();
+    // The step a press held for `held` milliseconds moves by.
+    int Step(DWORD held) const;
+    void EndPress();
 
     int m_lower = 100; // Windows' default range counts down from 0 to 100
     int m_upper = 0;
     int m_pos = 0;
     int m_base = 10;
     HWND m_buddy = nullptr;
-    std::vector<UDACCEL> m_accel{UDACCEL{0, 1}};
+    // Windows' own table: a step of 1, of 5 after two seconds held, of 20 after five.
+    std::vector<UDACCEL> m_accel{UDACCEL{0, 1}, UDACCEL{2, 5}, UDACCEL{5, 20}};
     bool m_pressed = false;
+    int m_arrow = 0;            // the arrow held down: +1, -1, or 0
+    bool m_over = false;        // the pointer is on it
+    int m_repeats = 0;          // the presses the held button repeated
 };
+
 
 bool UpDown::ReadBuddy()
 {
@@ -211,11 +230,66 @@ bool UpDown::Move(int delta)
     return true;
 }
 
+int UpDown::Step(DWORD held) const
+{
+    int step = 1;
+    for (const UDACCEL& a : m_accel)
+        if (held >= DWORD(a.nSec) * 1000)
+            step = int(a.nInc);
+    return std::max(step, 1);
+}
+
 void UpDown::Press(int direction)
 {
     ReadBuddy();
-    int step = int(m_accel.empty() ? 1 : m_accel.front().nInc);
+    // A held press's time, by the repeats it made.
+    const DWORD held = m_pressed && m_repeats ? kFirstRepeatMs + DWORD(m_repeats - 1) * kRepeatMs : 0;
+    const int step = Step(held);
     Move((m_upper >= m_lower ? direction : -direction) * step);
+}
+
+int UpDown::ArrowAt(POINT pt) const
+{
+    RECT r{};
+    GetClientRect(m_hwnd, &r);
+    // Vertical: the upper half is the up arrow; horizontal: the right half.
+    return (Style() & UDS_HORZ) ? (pt.x >= r.right / 2 ? 1 : -1) : (pt.y < r.bottom / 2 ? 1 : -1);
+}
+
+RECT UpDown::ArrowRect(int direction) const
+{
+    RECT r{};
+    GetClientRect(m_hwnd, &r);
+    if (Style() & UDS_HORZ)
+        return direction > 0 ? RECT{r.right / 2, 0, r.right, r.bottom} : RECT{0, 0, r.right / 2, r.bottom};
+    return direction > 0 ? RECT{0, 0, r.right, r.bottom / 2} : RECT{0, r.bottom / 2, r.right, r.bottom};
+}
+
+void UpDown::Paint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hwnd, &ps);
+    const bool horizontal = (Style() & UDS_HORZ) != 0;
+    const UINT off = IsWindowEnabled(m_hwnd) ? 0 : DFCS_INACTIVE;
+    for (int direction : {1, -1}) {
+        RECT r = ArrowRect(direction);
+        const UINT glyph = horizontal ? (direction > 0 ? DFCS_SCROLLRIGHT : DFCS_SCROLLLEFT)
+                                      : (direction > 0 ? DFCS_SCROLLUP : DFCS_SCROLLDOWN);
+        const UINT pushed = m_pressed && m_over && m_arrow == direction ? DFCS_PUSHED : 0;
+        DrawFrameControl(dc, &r, DFC_SCROLL, glyph | pushed | off);
+    }
+    EndPaint(m_hwnd, &ps);
+}
+
+void UpDown::EndPress()
+{
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    m_arrow = 0;
+    KillTimer(m_hwnd, kRepeatTimer);
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+    Scroll((Style() & UDS_HORZ) == 0, SB_ENDSCROLL, m_pos);
 }
 
 LRESULT UpDown::Message(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -294,24 +368,59 @@ LRESULT UpDown::Message(UINT msg, WPARAM wParam, LPARAM lParam)
     case UDM_GETBASE:
         return m_base;
 
-    case WM_LBUTTONDOWN: {
-        RECT r{};
-        GetClientRect(m_hwnd, &r);
-        POINT pt{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))};
-        // Vertical: the upper half is the up arrow; horizontal: the right half.
-        bool up = (Style() & UDS_HORZ) ? pt.x >= r.right / 2 : pt.y < r.bottom / 2;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the arrows cover it all
+    case WM_ENABLE:
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        // The buddy keeps the focus, as a user typing into it and clicking the arrows expects.
+        if (IsWindow(m_buddy) && IsWindowEnabled(m_buddy))
+            SetFocus(m_buddy);
+        m_arrow = ArrowAt(POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))});
         m_pressed = true;
+        m_over = true;
+        m_repeats = 0;
         SetCapture(m_hwnd);
-        Press(up ? 1 : -1);
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+        Press(m_arrow);
+        SetTimer(m_hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (m_pressed) {
+            RECT r = ArrowRect(m_arrow);
+            const bool over = PtInRect(&r, POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}) != FALSE;
+            if (over != m_over) {
+                m_over = over;
+                InvalidateRect(m_hwnd, nullptr, FALSE);
+            }
+        }
+        return 0;
+    case WM_TIMER:
+        if (wParam != kRepeatTimer || !m_pressed)
+            return 0;
+        // Held: the press repeats while the pointer stays on its arrow.
+        SetTimer(m_hwnd, kRepeatTimer, kRepeatMs, nullptr);
+        if (m_over) {
+            ++m_repeats;
+            Press(m_arrow);
+        }
+        return 0;
     case WM_LBUTTONUP:
         if (m_pressed) {
-            m_pressed = false;
             if (GetCapture() == m_hwnd)
                 ReleaseCapture();
-            Scroll((Style() & UDS_HORZ) == 0, SB_ENDSCROLL, m_pos);
+            EndPress();
         }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != m_hwnd)
+            EndPress();
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_UP || wParam == VK_RIGHT)

@@ -129,7 +129,7 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
         return FALSE;
     PRINTDLG& pd = pInfo->m_pPD->m_pd;
     pd.nFromPage = WORD(pInfo->GetMinPage());
-    pd.nToPage = WORD(pInfo->GetMaxPage());
+    pd.nToPage = WORD(std::min<UINT>(pInfo->GetMaxPage(), 0xFFFF));
     if (pInfo->m_bPreview || pInfo->m_bDirect || pInfo->m_bDocObject) {
         if (pd.hDC == nullptr) {
             if (pApp == nullptr) {

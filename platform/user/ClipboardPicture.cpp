@@ -1,5 +1,6 @@
-// Pictures of the clipboard as PNG and BMP files for other programs of the display, and PNG and
-// BMP files of theirs as a packed DIB (CF_DIB) and a bitmap (CF_BITMAP).
+// Pictures of the clipboard as PNG and BMP files for other programs of the display, PNG and BMP
+// files of theirs as a packed DIB (CF_DIB), and a bitmap (CF_BITMAP) and a DIB made from each
+// other.
 #include "platform/user/Clipboard.h"
 
 #include "platform/gdi/CairoPng.h"
@@ -44,8 +45,10 @@ bool bitmapPixels(HBITMAP bm, GdiArgbPixels& out)
     return true;
 }
 
+} // namespace
+
 // A bitmap made from a packed DIB (header, colours, bits).
-HBITMAP bitmapFromDib(HANDLE dib)
+HBITMAP clipboardBitmapFromDib(HANDLE dib)
 {
     const SIZE_T size = GlobalSize(dib);
     const auto* p = static_cast<const BYTE*>(GlobalLock(dib));
@@ -71,6 +74,8 @@ HBITMAP bitmapFromDib(HANDLE dib)
     GlobalUnlock(dib);
     return bm;
 }
+
+namespace {
 
 // The pixels as a 32-bit BMP file, rows from the bottom, each field little-endian; FALSE for a
 // picture larger than a BMP file's sizes can say.
@@ -112,18 +117,61 @@ bool bmpFromPixels(const GdiArgbPixels& pixels, std::vector<uint8_t>& bmp)
     return true;
 }
 
-// Pixels of a picture file another program gave: PNG or BMP, by its first bytes.
+// The size a PNG or BMP file's header claims, read before anything is decoded; FALSE when the
+// header is cut short.
+bool claimedSize(std::span<const uint8_t> file, bool png, uint64_t& width, uint64_t& height)
+{
+    auto be32 = [&](size_t at) {
+        return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
+    };
+    auto le32 = [&](size_t at) {
+        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24;
+    };
+    if (png) { // the IHDR chunk comes first
+        if (file.size() < 24 || std::memcmp(file.data() + 12, "IHDR", 4) != 0)
+            return false;
+        width = be32(16);
+        height = be32(20);
+        return width <= INT32_MAX && height <= INT32_MAX; // larger ones are damage, said as such
+    }
+    if (file.size() < 18 + 4)
+        return false;
+    if (le32(14) == 12) { // BITMAPCOREHEADER: 16-bit sizes
+        width = uint32_t(file[18]) | uint32_t(file[19]) << 8;
+        height = uint32_t(file[20]) | uint32_t(file[21]) << 8;
+        return true;
+    }
+    const uint32_t header = le32(14);
+    if (file.size() < 26 || (header != 40 && header != 52 && header != 56 && header != 64 && header != 108 &&
+                             header != 124)) // the header kinds a BMP file has
+        return false;
+    const auto w = int32_t(le32(18)), h = int32_t(le32(22));
+    width = uint64_t(w < 0 ? -int64_t(w) : int64_t(w));
+    height = uint64_t(h < 0 ? -int64_t(h) : int64_t(h));
+    return true;
+}
+
+// Pixels of a picture file another program gave: PNG or BMP, by its first bytes, of no more
+// pixels than a paste takes.
 bool filePixels(std::span<const uint8_t> file, GdiArgbPixels& pixels)
 {
     static const uint8_t png[] = {0x89, 'P', 'N', 'G'};
     static const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF};
-    const char* kind = "picture of an unknown kind";
+    const bool isPng = file.size() >= sizeof png && std::equal(png, png + sizeof png, file.begin());
+    const bool isBmp = !isPng && file.size() >= 2 && file[0] == 'B' && file[1] == 'M';
+    const char* kind = isPng ? "PNG file" : isBmp ? "BMP file" : "picture of an unknown kind";
     bool ok = false;
-    if (file.size() >= sizeof png && std::equal(png, png + sizeof png, file.begin())) {
-        kind = "PNG file";
+    uint64_t width = 0, height = 0;
+    if ((isPng || isBmp) && claimedSize(file, isPng, width, height) && width * height > kClipboardPicturePixels) {
+        std::fprintf(stderr, "The clipboard's picture from another program is a %s of %llu x %llu pixels, more than "
+                             "the %llu million a paste may take: not taken\n",
+                     kind, (unsigned long long)width, (unsigned long long)height,
+                     (unsigned long long)(kClipboardPicturePixels / 1000000));
+        return false;
+    }
+    if (isPng) {
         ok = GdiPngPixels(file, pixels) && pixels.width > 0 && pixels.height > 0;
-    } else if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') {
-        kind = "BMP file";
+    } else if (isBmp) {
         HBITMAP bm = QvBitmapFromBmpFile(file.data(), file.size());
         ok = bitmapPixels(bm, pixels);
         if (bm)
@@ -140,40 +188,17 @@ bool filePixels(std::span<const uint8_t> file, GdiArgbPixels& pixels)
     return ok;
 }
 
-} // namespace
-
-bool clipboardPictureFile(UINT id, HANDLE data, PictureFile kind, std::vector<uint8_t>& file)
+// The pixels as a packed DIB of 32 bits a pixel, rows from the bottom, in the file's colours
+// (not premultiplied); null when memory runs out.
+HANDLE dibFromPixels(const GdiArgbPixels& pixels)
 {
-    GdiArgbPixels pixels;
-    bool ok = false;
-    if (id == CF_BITMAP) {
-        ok = bitmapPixels(static_cast<HBITMAP>(data), pixels);
-    } else if (id == CF_DIB) {
-        HBITMAP bm = bitmapFromDib(data);
-        ok = bitmapPixels(bm, pixels);
-        if (bm)
-            DeleteObject(bm);
-    }
-    if (!ok)
-        return false;
-    if (kind == PictureFile::bmp)
-        return bmpFromPixels(pixels, file);
-    return GdiPngFromPixels(pixels, file);
-}
-
-bool clipboardPictureFromFile(std::span<const uint8_t> file, HANDLE& dib, HBITMAP& bitmap)
-{
-    GdiArgbPixels pixels;
-    if (!filePixels(file, pixels))
-        return false;
     const SIZE_T count = SIZE_T(pixels.width) * SIZE_T(pixels.height);
-    dib = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + count * 4);
+    HANDLE dib = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + count * 4);
     auto* p = static_cast<BYTE*>(GlobalLock(dib));
     if (!p) {
         if (dib)
             GlobalFree(dib);
-        dib = nullptr;
-        return false;
+        return nullptr;
     }
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
@@ -196,8 +221,40 @@ bool clipboardPictureFromFile(std::span<const uint8_t> file, HANDLE& dib, HBITMA
             bits[size_t(pixels.height - 1 - y) * size_t(pixels.width) + size_t(x)] = v;
         }
     GlobalUnlock(dib);
-    bitmap = bitmapFromDib(dib);
-    return true;
+    return dib;
+}
+
+} // namespace
+
+bool clipboardPictureFile(UINT id, HANDLE data, PictureFile kind, std::vector<uint8_t>& file)
+{
+    GdiArgbPixels pixels;
+    bool ok = false;
+    if (id == CF_BITMAP) {
+        ok = bitmapPixels(static_cast<HBITMAP>(data), pixels);
+    } else if (id == CF_DIB) {
+        HBITMAP bm = clipboardBitmapFromDib(data);
+        ok = bitmapPixels(bm, pixels);
+        if (bm)
+            DeleteObject(bm);
+    }
+    if (!ok)
+        return false;
+    if (kind == PictureFile::bmp)
+        return bmpFromPixels(pixels, file);
+    return GdiPngFromPixels(pixels, file);
+}
+
+HANDLE clipboardPictureFromFile(std::span<const uint8_t> file)
+{
+    GdiArgbPixels pixels;
+    return filePixels(file, pixels) ? dibFromPixels(pixels) : nullptr;
+}
+
+HANDLE clipboardDibFromBitmap(HBITMAP bitmap)
+{
+    GdiArgbPixels pixels;
+    return bitmapPixels(bitmap, pixels) ? dibFromPixels(pixels) : nullptr;
 }
 
 } // namespace qvuser

@@ -59,10 +59,14 @@ HKL ActivateKeyboardLayout(HKL hkl, UINT Flags);
 #define KLF_REORDER 0x00000008
 #define KLF_SETFORPROCESS 0x00000100
 
-// TRUE when windows show on an X display: DISPLAY names one and it answers (asked once, the
-// connection then stays open). Headless programs, which show nothing, ask it to decide whether
+// TRUE when windows show on an X display: DISPLAY names one and it answers within a few seconds
+// (asked once, the connection then stays open; one that does not answer is passed over, saying
+// so on standard error). Headless programs, which show nothing, ask it to decide whether
 // to keep running for a user.
 BOOL UserDisplayAvailable();
+// The process stays off the display: no connection is ever opened and windows stay headless (a
+// print needs no window). Nothing once the connection is open.
+void UserDisplayKeepHeadless();
 // TRUE when the window's top-level window shows on the X display (it has an X window): a
 // modal loop then waits for the user rather than answering itself.
 BOOL UserWindowOnDisplay(HWND hwnd);

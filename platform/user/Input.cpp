@@ -405,17 +405,26 @@ BOOL qvuser::mouseInput(HWND top, UINT msg, POINT screen, int wheel)
                MAKELPARAM((WORD)screen.x, (WORD)screen.y));
         return TRUE;
     }
+    const bool mine = GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId();
+    // Where in the window the pointer is: its frame (a scroll bar, a border) takes the non-client
+    // messages; the capture takes every message as its client's.
+    int hit = HTCLIENT;
+    if (mine && !GetCapture())
+        hit = int(sendMessage(target, WM_NCHITTEST, 0, MAKELPARAM((WORD)(SHORT)screen.x, (WORD)(SHORT)screen.y)));
+    const bool frame = hit != HTCLIENT && hit != HTNOWHERE && hit != HTTRANSPARENT && hit != HTERROR;
+    const UINT cursorHit = frame ? UINT(hit) : UINT(HTCLIENT);
     bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
     if (down) {
-        if (GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId()) {
+        if (mine) {
             HWND top = GetAncestor(target, GA_ROOT);
-            sendMessage(target, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(HTCLIENT, msg));
+            sendMessage(target, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(cursorHit, msg));
         }
         ClickMemory& c = lastClick();
         ULONGLONG now = UserTickCount();
+        // The frame takes double clicks whatever its class says.
         bool dbl = c.h == target && c.msg == msg && now - c.time <= kDoubleClickMs &&
                    std::abs(c.pt.x - screen.x) <= 2 && std::abs(c.pt.y - screen.y) <= 2 &&
-                   (GetClassLongPtrW(target, GCL_STYLE) & CS_DBLCLKS);
+                   (frame || (GetClassLongPtrW(target, GCL_STYLE) & CS_DBLCLKS));
         if (dbl) {
             msg += 2; // WM_xBUTTONDOWN + 2 == WM_xBUTTONDBLCLK
             c = ClickMemory{};
@@ -423,8 +432,14 @@ BOOL qvuser::mouseInput(HWND top, UINT msg, POINT screen, int wheel)
             c = ClickMemory{target, msg, now, screen};
         }
     }
-    if (GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId())
-        sendMessage(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(HTCLIENT, msg));
+    if (mine)
+        sendMessage(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(cursorHit, msg));
+    if (frame) {
+        // WM_NCMOUSEMOVE .. WM_NCMBUTTONDBLCLK lie as WM_MOUSEMOVE .. WM_MBUTTONDBLCLK do.
+        postTo(target, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, WPARAM(hit),
+               MAKELPARAM((WORD)(SHORT)screen.x, (WORD)(SHORT)screen.y));
+        return TRUE;
+    }
     POINT p = screen;
     ScreenToClient(target, &p);
     postTo(target, msg, mouseKeys(), MAKELPARAM((WORD)(SHORT)p.x, (WORD)(SHORT)p.y));

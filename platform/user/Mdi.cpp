@@ -3,6 +3,7 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/internal/ScrollParts.h"
 #include "platform/user/internal/UserState.h"
 
 #include <algorithm>
@@ -355,6 +356,7 @@ void addSystemClasses(State& s)
     // The workspace behind the children.
     c->wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     s.classes.push_back(std::move(c));
+    addScrollBarClass(s);
 }
 } // namespace qvuser
 

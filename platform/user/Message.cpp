@@ -210,15 +210,6 @@ bool nextMessage(LPMSG out, HWND filter, UINT lo, UINT hi, UINT remove, bool wai
             runSentLocked(lk, q);
             continue;
         }
-        if (!q.displayEvents.empty()) {
-            // Input and window changes of the display become messages on the windows' thread.
-            std::shared_ptr<void> event = std::move(q.displayEvents.front());
-            q.displayEvents.pop_front();
-            lk.unlock();
-            displayHandleEvent(event.get());
-            lk.lock();
-            continue;
-        }
         for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
             if (!inRange(it->message, lo, hi) || !windowMatches(it->hwnd, filter))
                 continue;
@@ -230,6 +221,17 @@ bool nextMessage(LPMSG out, HWND filter, UINT lo, UINT hi, UINT remove, bool wai
             q.lastTime = (LONG)out->time;
             q.lastPos = (DWORD)MAKELONG((WORD)out->pt.x, (WORD)out->pt.y);
             return true;
+        }
+        if (!q.displayEvents.empty()) {
+            // Input and window changes of the display become messages on the windows' thread,
+            // one at a time as the thread comes to take them after its posted messages: a
+            // press is hit-tested and a capture taken by what the messages before it did.
+            std::shared_ptr<void> event = std::move(q.displayEvents.front());
+            q.displayEvents.pop_front();
+            lk.unlock();
+            displayHandleEvent(event.get());
+            lk.lock();
+            continue;
         }
         if (q.quit && inRange(WM_QUIT, lo, hi)) {
             *out = makeMsg(nullptr, WM_QUIT, (WPARAM)q.quitCode, 0);

@@ -2,8 +2,10 @@
 #include "platform/user/WinUser.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/internal/ScrollParts.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -200,6 +203,26 @@ BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase)
 
 BOOL ValidateRect(HWND h, const RECT* rc)
 {
+    // A background still to be erased is erased first: the system erases what it shows
+    // whether or not the window's painting does (a window that only validates in WM_PAINT).
+    RECT erase{};
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (w && w->dirty && w->erase && w->thread == GetCurrentThreadId() && visibleLocked(w)) {
+            erase = w->update;
+            if (rc)
+                IntersectRect(&erase, &erase, rc);
+        }
+    }
+    if (!IsRectEmpty(&erase))
+        if (HDC dc = GetDC(h)) {
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, erase.left, erase.top, erase.right, erase.bottom);
+            sendMessage(h, WM_ERASEBKGND, (WPARAM)dc, 0);
+            RestoreDC(dc, saved);
+            ReleaseDC(h, dc);
+        }
     std::lock_guard g(state().mu);
     Window* w = win(h);
     if (!w) {
@@ -369,9 +392,13 @@ int ReleaseDC(HWND h, HDC dc)
     Window* w = win(h);
     if (!w)
         return 0;
-    // Drawing outside WM_PAINT shows too; composing only reads.
-    if (!t_composing)
+    // Drawing outside WM_PAINT shows too; composing only reads. Drawn from another thread (a
+    // show's frames come on a timer's), the window's thread wakes to show it.
+    if (!t_composing) {
         displayDamageLocked(*w, nullptr);
+        if (w->thread != GetCurrentThreadId())
+            queueOf(w->thread).cv.notify_all();
+    }
     releaseDcLocked(*w);
     return 1;
 }
@@ -464,32 +491,6 @@ bool hasDefaultFrame(const Window& w)
            w.wr.right - w.cr.right == in.right && w.wr.bottom - w.cr.bottom == in.bottom;
 }
 
-void drawScrollBar(HDC dc, const RECT& r, bool vertical, const Window::Bar& b)
-{
-    FillRect(dc, &r, GetSysColorBrush(COLOR_SCROLLBAR));
-    const int length = vertical ? r.bottom - r.top : r.right - r.left;
-    const int thick = vertical ? r.right - r.left : r.bottom - r.top;
-    const int arrow = std::min(thick, length / 2);
-    const int64_t span = int64_t(b.max) - b.min + 1;
-    const bool scrollable = b.page ? span > int64_t(b.page) : b.max > b.min;
-    const UINT off = scrollable ? 0 : DFCS_INACTIVE;
-    RECT first = vertical ? RECT{r.left, r.top, r.right, r.top + arrow} : RECT{r.left, r.top, r.left + arrow, r.bottom};
-    RECT last = vertical ? RECT{r.left, r.bottom - arrow, r.right, r.bottom}
-                         : RECT{r.right - arrow, r.top, r.right, r.bottom};
-    DrawFrameControl(dc, &first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off);
-    DrawFrameControl(dc, &last, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off);
-    const int track = length - 2 * arrow;
-    if (!scrollable || track < 8)
-        return;
-    const int64_t page = b.page ? int64_t(b.page) : 1;
-    const int thumb = b.page ? std::clamp(int(track * page / span), 8, track) : std::min(thick, track);
-    const int64_t range = span - page;
-    const int at = arrow + (range > 0 ? int((track - thumb) * std::clamp<int64_t>(b.pos - b.min, 0, range) / range) : 0);
-    RECT face = vertical ? RECT{r.left, r.top + at, r.right, r.top + at + thumb}
-                         : RECT{r.left + at, r.top, r.left + at + thumb, r.bottom};
-    DrawEdge(dc, &face, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-}
-
 // The frame Windows' default non-client painting gives a child: its border and edges, its
 // caption, its scroll bars and the size box between them, at (x, y) of dst. Without it the strip
 // of a view's own scroll bar, an edge or a caption showed nothing (black on the display).
@@ -552,6 +553,33 @@ void drawNonClient(HDC dst, const NonClient& nc, int x, int y)
     RestoreDC(dst, saved);
 }
 
+// Copies the device pixels `area` of a window's DC to (x, y) of dst. A window has one DC, so
+// one who keeps it (a show keeps its viewport origin on it) leaves its mapping on what the
+// composer gets; the source rectangle is taken back through that mapping.
+void blitDevicePixels(HDC dst, int x, int y, HDC src, const RECT& area)
+{
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    double m[6];
+    if (!GdiGetLogicalToDevice(src, m) || m[1] != 0 || m[2] != 0 || m[0] == 0 || m[3] == 0) {
+        // A turned mapping: the window's own pixels through a plain one for the copy.
+        const int saved = SaveDC(src);
+        ModifyWorldTransform(src, nullptr, MWT_IDENTITY);
+        SetMapMode(src, MM_TEXT);
+        SetWindowOrgEx(src, 0, 0, nullptr);
+        SetViewportOrgEx(src, 0, 0, nullptr);
+        BitBlt(dst, x, y, w, h, src, area.left, area.top, SRCCOPY);
+        RestoreDC(src, saved);
+        return;
+    }
+    if (m[0] == 1 && m[3] == 1 && m[4] == std::floor(m[4]) && m[5] == std::floor(m[5])) {
+        BitBlt(dst, x, y, w, h, src, area.left - int(m[4]), area.top - int(m[5]), SRCCOPY);
+        return;
+    }
+    const double lx = (area.left - m[4]) / m[0], ly = (area.top - m[5]) / m[3];
+    StretchBlt(dst, x, y, w, h, src, int(std::lround(lx)), int(std::lround(ly)), int(std::lround(w / m[0])),
+               int(std::lround(h / m[3])), SRCCOPY);
+}
+
 } // namespace
 
 void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
@@ -565,8 +593,7 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
     if (!src)
         return;
     ++t_composing;
-    BitBlt(dst, x + area.left, y + area.top, area.right - area.left, area.bottom - area.top, src, area.left,
-           area.top, SRCCOPY);
+    blitDevicePixels(dst, x + area.left, y + area.top, src, area);
     ReleaseDC(h, src);
     --t_composing;
     struct Kid {
@@ -580,16 +607,22 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
         Window* w = win(h);
         if (!w)
             return;
-        // Transparent children (group boxes) lie under their siblings, which show through them.
-        for (bool transparent : {true, false})
-            for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-                if (Window* cw = win(*it);
-                    cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent) {
-                    Kid k{*it, cw->cr, std::nullopt};
-                    if (hasDefaultFrame(*cw))
-                        k.frame = NonClient{cw->wr, cw->cr, cw->style, cw->exStyle, {cw->bars[0], cw->bars[1]}, cw->text};
-                    kids.push_back(std::move(k));
-                }
+        // Transparent children (group boxes, labels) lie under their siblings, which show
+        // through them; among themselves the later ones lie on the earlier, as a label inside a
+        // group box made before it.
+        auto take = [&](HWND c, bool transparent) {
+            if (Window* cw = win(c);
+                cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent) {
+                Kid k{c, cw->cr, std::nullopt};
+                if (hasDefaultFrame(*cw))
+                    k.frame = NonClient{cw->wr, cw->cr, cw->style, cw->exStyle, {cw->bars[0], cw->bars[1]}, cw->text};
+                kids.push_back(std::move(k));
+            }
+        };
+        for (HWND c : w->children)
+            take(c, true);
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            take(*it, false);
     }
     for (auto& [c, at, frame] : kids) {
         RECT sub{}, whole = frame ? frame->wr : at;

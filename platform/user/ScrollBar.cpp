@@ -99,7 +99,7 @@ BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si)
     if (si->fMask & SIF_POS)
         si->nPos = b->pos;
     if (si->fMask & SIF_TRACKPOS)
-        si->nTrackPos = b->pos;
+        si->nTrackPos = b->tracking ? b->track : b->pos; // where the dragged thumb stands
     return TRUE;
 }
 

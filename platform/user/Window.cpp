@@ -3,6 +3,7 @@
 #include "platform/user/Display.h"
 
 #include "platform/user/Imm.h"
+#include "platform/user/internal/ScrollParts.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
@@ -30,6 +31,28 @@ RECT workArea()
     std::vector<RECT> monitors;
     RECT work;
     return displayMonitors(monitors, work) ? work : RECT{0, 0, kScreenW, kScreenH};
+}
+
+// What WM_GETMINMAXINFO starts from for a top-level window: maximised over the work area, its
+// frame outside; tracked from the smallest frame up to the screens' extent and its frame.
+MINMAXINFO defaultMinMaxInfo(DWORD style)
+{
+    const RECT work = workArea();
+    RECT screens{0, 0, kScreenW, kScreenH};
+    std::vector<RECT> monitors;
+    RECT ignored;
+    if (displayMonitors(monitors, ignored) && !monitors.empty()) {
+        screens = monitors.front();
+        for (const RECT& m : monitors)
+            UnionRect(&screens, &screens, &m);
+    }
+    const int frame = (style & WS_THICKFRAME) ? 4 : (style & WS_BORDER) ? 1 : 0;
+    MINMAXINFO mmi{};
+    mmi.ptMaxSize = POINT{work.right - work.left + 2 * frame, work.bottom - work.top + 2 * frame};
+    mmi.ptMaxPosition = POINT{-frame, -frame};
+    mmi.ptMinTrackSize = POINT{112, 27};
+    mmi.ptMaxTrackSize = POINT{screens.right - screens.left + 12, screens.bottom - screens.top + 12};
+    return mmi;
 }
 
 bool sameName(const std::u16string& a, LPCWSTR b)
@@ -535,8 +558,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         w->inst = inst;
         w->thread = GetCurrentThreadId();
         proc = w->proc;
-        // Children keep creation order (their tab order); top-level windows come up on top.
-        if (pw)
+        // Children keep creation order (their tab order); top-level windows, owned pop-ups
+        // too, come up on top.
+        if (pw && (style & WS_CHILD))
             pw->children.push_back(h);
         else
             s.topLevel.insert(s.topLevel.begin(), h);
@@ -975,45 +999,86 @@ BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* p)
 }
 
 namespace {
-HWND childAt(HWND h, POINT screen, bool all)
+// The first child of h (shown or not) whose window holds the screen point.
+HWND childAt(HWND h, POINT screen)
 {
     Window* w = win(h);
     if (!w)
         return nullptr;
+    const POINT o = clientOriginLocked(*w);
     for (HWND c : w->children) {
         Window* cw = win(c);
-        if (!cw || (!all && !(cw->style & WS_VISIBLE)))
+        if (!cw)
             continue;
         RECT r = cw->wr;
-        POINT o = clientOriginLocked(*w);
         OffsetRect(&r, o.x, o.y);
         if (PtInRect(&r, screen))
-            return all ? c : (childAt(c, screen, false) ? childAt(c, screen, false) : c);
+            return c;
     }
     return nullptr;
 }
 } // namespace
 
+namespace {
+// The window of h's tree a mouse event at a screen point is for: the uppermost shown and enabled
+// child there, and so on down; a child of this thread that answers WM_NCHITTEST with
+// HTTRANSPARENT (a group box, a label) lets the point through to what lies under it.
+HWND pointTarget(HWND h, POINT screen)
+{
+    std::vector<HWND> under;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w)
+            return nullptr;
+        const POINT o = clientOriginLocked(*w);
+        for (HWND c : w->children) {
+            Window* cw = win(c);
+            if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED))
+                continue;
+            RECT r = cw->wr;
+            OffsetRect(&r, o.x, o.y);
+            if (PtInRect(&r, screen))
+                under.push_back(c);
+        }
+    }
+    const DWORD thread = GetCurrentThreadId();
+    for (HWND c : under) {
+        if (!IsWindow(c))
+            continue;
+        if (HWND inner = pointTarget(c, screen); inner && inner != c)
+            return inner;
+        if (GetWindowThreadProcessId(c, nullptr) == thread &&
+            sendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(WORD(SHORT(screen.x)), WORD(SHORT(screen.y)))) == HTTRANSPARENT)
+            continue;
+        return c;
+    }
+    return h;
+}
+} // namespace
+
 HWND qvuser::windowFromPointIn(HWND top, POINT p)
 {
-    std::lock_guard g(state().mu);
-    if (!win(top))
+    if (!IsWindow(top))
         return nullptr;
-    HWND c = childAt(top, p, false);
-    return c ? c : top;
+    return pointTarget(top, p);
 }
 
 HWND WindowFromPoint(POINT p)
 {
-    std::lock_guard g(state().mu);
-    for (HWND t : state().topLevel) {
-        Window* w = win(t);
-        if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->wr, p))
-            continue;
-        HWND c = childAt(t, p, false);
-        return c ? c : t;
+    HWND top = nullptr;
+    {
+        std::lock_guard g(state().mu);
+        for (HWND t : state().topLevel) {
+            Window* w = win(t);
+            if (w && (w->style & WS_VISIBLE) && PtInRect(&w->wr, p)) {
+                top = t;
+                break;
+            }
+        }
     }
-    return nullptr;
+    HWND r = top ? pointTarget(top, p) : nullptr;
+    return r;
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT p)
@@ -1027,7 +1092,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT p)
         return nullptr;
     POINT o = clientOriginLocked(*w);
     POINT s{p.x + o.x, p.y + o.y};
-    HWND c = childAt(parent, s, true);
+    HWND c = childAt(parent, s);
     return c ? c : parent;
 }
 
@@ -1340,6 +1405,8 @@ HWND SetActiveWindow(HWND h)
         if (old == h)
             return old;
         state().active = h;
+        if (w)
+            displayActivatedLocked(*w);
     }
     if (old && IsWindow(old)) {
         sendMessage(old, WM_NCACTIVATE, FALSE, 0);
@@ -1456,6 +1523,19 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         EndPaint(h, &ps);
         return 0;
     }
+    case WM_WINDOWPOSCHANGING: {
+        // An overlapped or sizable top-level window keeps within the sizes WM_GETMINMAXINFO
+        // gives: never larger than the screens can show, whatever size it is asked to take.
+        auto* pos = (WINDOWPOS*)lp;
+        const DWORD style = DWORD(GetWindowLongW(h, GWL_STYLE));
+        if (!pos || (pos->flags & SWP_NOSIZE) || (style & WS_CHILD) || ((style & WS_POPUP) && !(style & WS_THICKFRAME)))
+            return 0;
+        MINMAXINFO mmi = defaultMinMaxInfo(style);
+        sendMessage(h, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+        pos->cx = std::clamp<int>(pos->cx, std::min(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x), mmi.ptMaxTrackSize.x);
+        pos->cy = std::clamp<int>(pos->cy, std::min(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y), mmi.ptMaxTrackSize.y);
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
         auto* pos = (const WINDOWPOS*)lp;
         if (pos && (!(pos->flags & SWP_NOSIZE) || !(pos->flags & SWP_NOMOVE)))
@@ -1465,7 +1545,14 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: {
         // Alt or F10 pressed and released alone takes the menu bar; another key between does not.
+        // Shift+F10 asks for the context menu instead, from the keyboard (-1, -1).
         static thread_local UINT alone = 0;
+        if (msg == WM_SYSKEYDOWN && wp == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
+            alone = 0;
+            if (!(lp & (1 << 30)))
+                sendMessage(h, WM_CONTEXTMENU, WPARAM(h), LPARAM(-1));
+            return 0;
+        }
         if (msg == WM_SYSKEYDOWN)
             alone = (wp == VK_MENU || wp == VK_F10) && !(lp & (1 << 30)) ? UINT(wp) : (lp & (1 << 30)) ? alone : 0;
         else if (UINT(wp) == alone && alone) {
@@ -1478,8 +1565,32 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (wp != VK_SPACE && (lp & (1 << 29))) // Alt+letter: the menu of that mnemonic
             sendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wp));
         return 0;
+    case WM_KEYUP:
+        // The menu key asks for the context menu, from the keyboard (-1, -1).
+        if (wp == VK_APPS)
+            sendMessage(h, WM_CONTEXTMENU, WPARAM(h), LPARAM(-1));
+        return 0;
+    case WM_RBUTTONUP: {
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        ClientToScreen(h, &p);
+        sendMessage(h, WM_CONTEXTMENU, WPARAM(h), MAKELPARAM((WORD)(SHORT)p.x, (WORD)(SHORT)p.y));
+        return 0;
+    }
+    case WM_NCRBUTTONUP:
+        sendMessage(h, WM_CONTEXTMENU, WPARAM(h), lp);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        // A press on one of the window's scroll bars drags it.
+        if (wp == HTVSCROLL || wp == HTHSCROLL)
+            sendMessage(h, WM_SYSCOMMAND, (wp == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) | wp, lp);
+        return 0;
     case WM_SYSCOMMAND:
         switch (wp & 0xFFF0) {
+        case SC_VSCROLL:
+        case SC_HSCROLL:
+            trackScrollBar(h, (wp & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+            return 0;
         case SC_KEYMENU: menuBarKeys(h, WCHAR(lp)); return 0;
         case SC_CLOSE: sendMessage(h, WM_CLOSE, 0, 0); return 0;
         case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
@@ -1495,7 +1606,7 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             SetFocus(h);
         return 0;
     case WM_NCHITTEST:
-        return HTCLIENT;
+        return nonClientHitTest(h, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case WM_NCACTIVATE:
         return TRUE;
     case WM_SETCURSOR:
@@ -1505,8 +1616,18 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                 SetCursor(c);
                 return TRUE;
             }
+            return FALSE;
         }
-        return FALSE;
+        // The frame: the sizing cursors on a sizing border, else the arrow (a scroll bar's too).
+        switch (SHORT(LOWORD(lp))) {
+        case HTLEFT: case HTRIGHT: SetCursor(LoadCursorW(nullptr, IDC_SIZEWE)); return TRUE;
+        case HTTOP: case HTBOTTOM: SetCursor(LoadCursorW(nullptr, IDC_SIZENS)); return TRUE;
+        case HTTOPLEFT: case HTBOTTOMRIGHT: SetCursor(LoadCursorW(nullptr, IDC_SIZENWSE)); return TRUE;
+        case HTTOPRIGHT: case HTBOTTOMLEFT: SetCursor(LoadCursorW(nullptr, IDC_SIZENESW)); return TRUE;
+        case HTERROR: case HTTRANSPARENT: case HTNOWHERE: return FALSE;
+        }
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL: {
         HWND p = (GetWindowLongW(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr;

@@ -7,10 +7,10 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiSurface.h"
-#include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/internal/UserState.h"
+#include "platform/user/internal/XSelection.h"
 #include "platform/win/Atom.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Utf.h"
@@ -35,10 +35,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qvuser {
@@ -67,7 +70,15 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea, clipboard, targets, text, incr, received, png, bmp, emf;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea;
+};
+
+// A key event of the display with the keymap in force as it came (a reference held): read with
+// that keymap, not the one in force when the window's thread comes to it, since a program
+// that types a character the layout lacks maps a key to it for one press and back again.
+struct KeyWithMap {
+    xcb_key_press_event_t event;
+    xkb_keymap* keymap;
 };
 
 struct KeyText {
@@ -94,6 +105,15 @@ struct Display {
     uint8_t xkbEvent = 0;                 // the keyboard extension's events (0: none)
     xkb_compose_state* compose = nullptr; // dead keys and compose sequences of the locale
     std::u16string accents;               // of the dead keys of the sequence being composed
+    // A keymap the display has since replaced, as the keys pressed under it are read, with its state.
+    xkb_keymap* earlierKeymap = nullptr;
+    xkb_state* earlierKeys = nullptr;
+    UINT downVk[256]{}; // the virtual key each key went down as, which its release goes up as
+    // Events read off the connection, waiting to be handed on, and whether the connection ended.
+    std::mutex readLock;
+    std::condition_variable readCv;
+    std::deque<std::shared_ptr<void>> read;
+    bool readEnded = false;
     std::vector<KeyText> typed; // texts of key presses not yet translated
     xcb_font_t cursorFont = 0;
     std::map<uint16_t, xcb_cursor_t> cursors; // by the cursor font's glyph
@@ -102,22 +122,6 @@ struct Display {
     std::map<uint32_t, XWin> windows;
     std::vector<RECT> monitors;
     RECT workArea{};
-    // the CLIPBOARD selection, through a window of its own
-    uint32_t selWindow = 0;
-    std::atomic<bool> owning{false};
-    std::mutex selLock;
-    std::condition_variable selCv;
-    std::shared_ptr<void> selNotify; // the answer to our conversion request
-    uint64_t selParts = 0;           // new values of our property (the parts of an INCR transfer)
-    // Text given to other programs in parts (INCR), each part when the last was taken; read thread
-    struct Outgoing {
-        uint32_t requestor;
-        xcb_atom_t property, type;
-        std::string bytes;
-        size_t sent = 0;
-        bool ended = false;
-    };
-    std::vector<Outgoing> outgoing;
 };
 
 Display& display()
@@ -127,6 +131,7 @@ Display& display()
 }
 
 thread_local bool t_fromDisplay = false; // applying a change the display reported
+thread_local RECT t_reported{};          // the client rectangle it reported (screen coordinates)
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name)
 {
@@ -228,6 +233,46 @@ xkb_compose_state* openCompose(xkb_context* xkb)
 
 void readLoop(xcb_connection_t* c);
 
+// How long a display may take to answer a new connection before it is passed over.
+constexpr int kConnectSeconds = 5;
+
+// xcb_connect, bounded in time: a socket that takes the connection but never answers as an X
+// server (a stale forwarded display, a stopped server) would hold it for good. The attempt
+// left behind ends with the process, or closes what it got should the server answer late.
+xcb_connection_t* connectBounded(const char* name, int& screenNo, bool& answered)
+{
+    struct Attempt {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool done = false, abandoned = false;
+        xcb_connection_t* c = nullptr;
+        int screen = 0;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, display = std::string(name)] {
+        int screen = 0;
+        xcb_connection_t* c = xcb_connect(display.c_str(), &screen);
+        std::lock_guard g(attempt->mu);
+        if (attempt->abandoned) {
+            if (c)
+                xcb_disconnect(c);
+            return;
+        }
+        attempt->c = c;
+        attempt->screen = screen;
+        attempt->done = true;
+        attempt->cv.notify_all();
+    }).detach();
+    std::unique_lock lk(attempt->mu);
+    answered = attempt->cv.wait_for(lk, std::chrono::seconds(kConnectSeconds), [&] { return attempt->done; });
+    if (!answered) {
+        attempt->abandoned = true;
+        return nullptr;
+    }
+    screenNo = attempt->screen;
+    return attempt->c;
+}
+
 // Opens the connection once; null when there is no display.
 xcb_connection_t* connection()
 {
@@ -240,7 +285,13 @@ xcb_connection_t* connection()
     if (!name || !*name)
         return nullptr;
     int screenNo = 0;
-    xcb_connection_t* c = xcb_connect(name, &screenNo);
+    bool answered = false;
+    xcb_connection_t* c = connectBounded(name, screenNo, answered);
+    if (!answered) {
+        std::fprintf(stderr, "The X display at %s did not answer within %d seconds: windows stay off screen\n", name,
+                     kConnectSeconds);
+        return nullptr;
+    }
     if (!c || xcb_connection_has_error(c)) {
         std::fprintf(stderr, "No X display at %s: windows stay off screen\n", name);
         if (c)
@@ -277,14 +328,6 @@ xcb_connection_t* connection()
     a.stateHidden = intern(c, "_NET_WM_STATE_HIDDEN");
     a.wmState = intern(c, "WM_STATE");
     a.workArea = intern(c, "_NET_WORKAREA");
-    a.clipboard = intern(c, "CLIPBOARD");
-    a.targets = intern(c, "TARGETS");
-    a.text = intern(c, "TEXT");
-    a.incr = intern(c, "INCR");
-    a.received = intern(c, "ORVANTA_SELECTION");
-    a.png = intern(c, "image/png");
-    a.bmp = intern(c, "image/bmp");
-    a.emf = intern(c, "image/x-emf");
     GdiSetScreenDpi(readDpi(c, d.screen->root));
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
@@ -310,10 +353,7 @@ xcb_connection_t* connection()
         xcb_disconnect(c);
         return nullptr;
     }
-    d.selWindow = xcb_generate_id(c);
-    const uint32_t selEvents[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, d.selWindow, d.screen->root, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, selEvents);
+    selectionConnected(c, d.screen);
     xcb_flush(c);
     d.c = c;
     std::thread(readLoop, c).detach();
@@ -341,133 +381,6 @@ uint32_t eventWindow(const xcb_generic_event_t* e)
     return 0;
 }
 
-// The largest part of a transfer written at once; larger text goes in parts (INCR).
-size_t transferPart(xcb_connection_t* c)
-{
-    return std::min<size_t>(256 * 1024, size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
-}
-
-// The requestor took the last part (deleted the property): the next one, then an empty end.
-// FALSE when the event is not about a transfer of ours.
-bool continueTransfer(const xcb_property_notify_event_t* e)
-{
-    Display& d = display();
-    if (e->state != XCB_PROPERTY_DELETE)
-        return false;
-    for (auto it = d.outgoing.begin(); it != d.outgoing.end(); ++it) {
-        if (it->requestor != e->window || it->property != e->atom)
-            continue;
-        if (it->ended) {
-            const uint32_t none = 0;
-            xcb_change_window_attributes(d.c, it->requestor, XCB_CW_EVENT_MASK, &none);
-            d.outgoing.erase(it);
-        } else {
-            const size_t n = std::min(transferPart(d.c), it->bytes.size() - it->sent);
-            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8, uint32_t(n),
-                                it->bytes.data() + it->sent);
-            it->sent += n;
-            it->ended = n == 0;
-        }
-        xcb_flush(d.c);
-        return true;
-    }
-    return false;
-}
-
-// The X target of a format registered by name (RegisterClipboardFormat): an atom of that name.
-xcb_atom_t registeredTarget(xcb_connection_t* c, UINT id)
-{
-    char16_t name[256];
-    const int n = GetClipboardFormatNameW(id, name, 256);
-    return n > 0 ? intern(c, qvwin::ToUtf8(std::u16string(name, size_t(n))).c_str()) : xcb_atom_t(XCB_NONE);
-}
-
-// The registered format an X target names, 0 when this program registered none of that name.
-UINT registeredFormat(xcb_connection_t* c, xcb_atom_t target)
-{
-    xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, target), nullptr);
-    if (!r)
-        return 0;
-    const std::u16string name =
-        qvwin::FromUtf8(std::string(xcb_get_atom_name_name(r), size_t(xcb_get_atom_name_name_length(r))));
-    std::free(r);
-    const ATOM id = name.empty() ? ATOM(0) : GlobalFindAtomW(name.c_str());
-    return id >= 0xC000 ? UINT(id) : 0;
-}
-
-// Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), its picture
-// as a PNG or BMP file, its enhanced metafile, or the list of what it offers. Data larger than a part goes in parts (INCR).
-void answerSelectionRequest(const xcb_selection_request_event_t* e)
-{
-    Display& d = display();
-    const Atoms& a = d.atoms;
-    xcb_selection_notify_event_t n{};
-    n.response_type = XCB_SELECTION_NOTIFY;
-    n.time = e->time;
-    n.requestor = e->requestor;
-    n.selection = e->selection;
-    n.target = e->target;
-    n.property = XCB_NONE;
-    const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
-    std::u16string text;
-    std::string bytes;
-    xcb_atom_t type = XCB_NONE;
-    std::vector<uint8_t> picture;
-    if (e->selection == a.clipboard && e->target == a.targets) {
-        std::vector<xcb_atom_t> offered{a.targets, a.utf8, a.text, XCB_ATOM_STRING};
-        if (clipboardPictureForDisplay(picture, true)) {
-            offered.push_back(a.png);
-            offered.push_back(a.bmp);
-        }
-        if (clipboardMetafileForDisplay(bytes, true))
-            offered.push_back(a.emf);
-        for (UINT id : clipboardRegisteredFormats())
-            if (xcb_atom_t t = registeredTarget(d.c, id))
-                offered.push_back(t);
-        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32,
-                            uint32_t(offered.size()), offered.data());
-        n.property = property;
-    } else if (e->selection == a.clipboard &&
-               (e->target == a.utf8 || e->target == a.text || e->target == XCB_ATOM_STRING) &&
-               clipboardTextForDisplay(text)) {
-        if (e->target == XCB_ATOM_STRING)
-            for (char16_t u : text)
-                bytes += char(u < 0x100 ? u : '?');
-        else
-            bytes = qvwin::ToUtf8(text);
-        type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8;
-    } else if (e->selection == a.clipboard && (e->target == a.png || e->target == a.bmp) &&
-               clipboardPictureForDisplay(picture, false, e->target == a.bmp ? PictureFile::bmp : PictureFile::png)) {
-        bytes.assign(picture.begin(), picture.end());
-        type = e->target;
-    } else if (e->selection == a.clipboard && e->target == a.emf) {
-        if (clipboardMetafileForDisplay(bytes))
-            type = a.emf;
-    } else if (e->selection == a.clipboard && e->target != a.png && e->target != a.bmp) {
-        if (const UINT id = registeredFormat(d.c, e->target); id && clipboardRegisteredForDisplay(id, bytes))
-            type = e->target;
-    }
-    if (type != XCB_NONE) {
-        if (bytes.size() <= transferPart(d.c)) {
-            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, type, 8, (uint32_t)bytes.size(),
-                                bytes.data());
-        } else {
-            // The size first; each part when the requestor deleted the last one.
-            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(d.c, e->requestor, XCB_CW_EVENT_MASK, &events);
-            const uint32_t size = uint32_t(std::min<size_t>(bytes.size(), UINT32_MAX));
-            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, a.incr, 32, 1, &size);
-            std::erase_if(d.outgoing, [&](const Display::Outgoing& o) {
-                return o.requestor == e->requestor && o.property == property;
-            });
-            d.outgoing.push_back(Display::Outgoing{e->requestor, property, type, std::move(bytes)});
-        }
-        n.property = property;
-    }
-    xcb_send_event(d.c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
-    xcb_flush(d.c);
-}
-
 // Keys the display maps anew (another layout, a program's own keys) are read again.
 void reloadKeymap(xcb_connection_t* c)
 {
@@ -475,7 +388,8 @@ void reloadKeymap(xcb_connection_t* c)
     if (!d.xkb || d.keyboard < 0)
         return;
     xkb_keymap* keymap = xkb_x11_keymap_new_from_device(d.xkb, c, d.keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    xkb_state* keys = keymap ? xkb_x11_state_new_from_device(keymap, c, d.keyboard) : nullptr;
+    // Each key's event carries the modifiers and group: the state needs nothing of the server's.
+    xkb_state* keys = keymap ? xkb_state_new(keymap) : nullptr;
     if (!keys) {
         if (keymap)
             xkb_keymap_unref(keymap);
@@ -490,43 +404,83 @@ void reloadKeymap(xcb_connection_t* c)
 
 // The display's events go to the queue of the thread owning their window; the clipboard's
 // are answered here.
+// Reads the display's events as they come, in a thread that waits for nothing else: a new
+// keymap is read as soon as it is told, and each key goes on with the keymap then in force,
+// however long the event before it waits for the windows' threads.
+void readEvents(xcb_connection_t* c)
+{
+    Display& d = display();
+    // A change of the keyboard's mapping is told by several events (the keyboard extension's and
+    // the core one); one that is a keyboard's.
+    const auto keyboardChange = [&](const xcb_generic_event_t* e) {
+        if (d.xkbEvent && e->response_type == d.xkbEvent)
+            return true;
+        return (e->response_type & 0x7F) == XCB_MAPPING_NOTIFY &&
+               reinterpret_cast<const xcb_mapping_notify_event_t*>(e)->request != XCB_MAPPING_POINTER;
+    };
+    xcb_generic_event_t* next = nullptr; // taken off the queue already, still to be handled
+    while (xcb_generic_event_t* e = next ? std::exchange(next, nullptr) : xcb_wait_for_event(c)) {
+        std::shared_ptr<void> event(e, std::free);
+        // A new layout, or keys mapped anew: the keys that follow are read with the new keymap,
+        // read at once (a program that types a character the layout lacks maps a key to it
+        // only for one press). The events of changes it already holds, those the server sent
+        // before it took the request that marks the reading, are passed over: read again, the
+        // keymap could already be the one after that press.
+        if (keyboardChange(e)) {
+            const uint32_t marker = xcb_get_input_focus(c).sequence;
+            xcb_discard_reply(c, marker);
+            reloadKeymap(c);
+            while ((next = xcb_poll_for_queued_event(c)) && keyboardChange(next) &&
+                   int32_t(next->full_sequence - marker) < 0) {
+                std::free(next);
+                next = nullptr;
+            }
+            continue;
+        }
+        if ((e->response_type & 0x7F) == XCB_KEY_PRESS || (e->response_type & 0x7F) == XCB_KEY_RELEASE) {
+            auto* k = new KeyWithMap{*reinterpret_cast<const xcb_key_press_event_t*>(e), nullptr};
+            {
+                std::lock_guard g(d.keyLock);
+                k->keymap = d.keymap ? xkb_keymap_ref(d.keymap) : nullptr;
+            }
+            event = std::shared_ptr<void>(k, [](void* p) {
+                auto* key = static_cast<KeyWithMap*>(p);
+                if (key->keymap)
+                    xkb_keymap_unref(key->keymap);
+                delete key;
+            });
+        }
+        std::lock_guard g(d.readLock);
+        d.read.push_back(std::move(event));
+        d.readCv.notify_all();
+    }
+    std::lock_guard g(d.readLock);
+    d.readEnded = true;
+    d.readCv.notify_all();
+}
+
+// The next event the reader took off the connection; null once the connection has ended.
+std::shared_ptr<void> nextEvent(xcb_connection_t* c)
+{
+    Display& d = display();
+    static std::once_flag started;
+    std::call_once(started, [c] { std::thread(readEvents, c).detach(); });
+    std::unique_lock lk(d.readLock);
+    d.readCv.wait(lk, [&] { return !d.read.empty() || d.readEnded; });
+    if (d.read.empty())
+        return nullptr;
+    std::shared_ptr<void> event = std::move(d.read.front());
+    d.read.pop_front();
+    return event;
+}
+
 void readLoop(xcb_connection_t* c)
 {
     Display& d = display();
-    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
-        std::shared_ptr<void> event(e, std::free);
-        switch (e->response_type & 0x7F) {
-        case XCB_SELECTION_REQUEST:
-            answerSelectionRequest(reinterpret_cast<const xcb_selection_request_event_t*>(e));
+    while (std::shared_ptr<void> event = nextEvent(c)) {
+        auto* e = static_cast<xcb_generic_event_t*>(event.get());
+        if (selectionEvent(e))
             continue;
-        case XCB_SELECTION_CLEAR:
-            d.owning = false;
-            continue;
-        case XCB_SELECTION_NOTIFY: {
-            std::lock_guard g(d.selLock);
-            d.selNotify = event;
-            d.selCv.notify_all();
-            continue;
-        }
-        case XCB_PROPERTY_NOTIFY: {
-            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-            if (p->window == d.selWindow) {
-                if (p->atom == d.atoms.received && p->state == XCB_PROPERTY_NEW_VALUE) {
-                    std::lock_guard g(d.selLock);
-                    ++d.selParts;
-                    d.selCv.notify_all();
-                }
-                continue;
-            }
-            if (continueTransfer(p))
-                continue;
-            break;
-        }
-        }
-        if (d.xkbEvent && e->response_type == d.xkbEvent) {
-            reloadKeymap(c);
-            continue;
-        }
         const uint32_t xid = eventWindow(e);
         if (!xid)
             continue;
@@ -537,6 +491,17 @@ void readLoop(xcb_connection_t* c)
         if (!w)
             continue;
         ThreadQueue& q = queueOf(w->thread);
+        // A window told its place and size again before its thread took the last telling keeps
+        // the newest only (the server's and the synthetic kinds each): a storm of resizes lays
+        // the window out once a round of its thread's loop.
+        if ((e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+            const auto* now = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+            std::erase_if(q.displayEvents, [&](const std::shared_ptr<void>& queued) {
+                const auto* was = static_cast<const xcb_configure_notify_event_t*>(queued.get());
+                return (was->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && was->window == now->window &&
+                       (was->response_type & 0x80) == (now->response_type & 0x80);
+            });
+        }
         // Motion not yet taken is replaced by the newer one, as Windows keeps one WM_MOUSEMOVE.
         if ((e->response_type & 0x7F) == XCB_MOTION_NOTIFY && !q.displayEvents.empty()) {
             const auto* last = static_cast<const xcb_motion_notify_event_t*>(q.displayEvents.back().get());
@@ -683,6 +648,39 @@ void grabPointer(xcb_connection_t* c, uint32_t xid)
 
 } // namespace
 
+namespace {
+
+// The pop-up of ours that took the keyboard itself (0 when none holds it).
+uint32_t g_ownFocus = 0;
+
+// A window without the manager's frame (a caption-less pop-up such as a slide show) is never
+// given the keyboard by the manager: once active and shown it takes it itself, and the window
+// activated after it (the frame the show returns to) takes it back.
+void takeFocusLocked(xcb_connection_t* c, const Window& w)
+{
+    if (w.parent || !w.xid)
+        return;
+    if (ownFrame(w)) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+        g_ownFocus = w.xid;
+    } else if (g_ownFocus && g_ownFocus != w.xid) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+        g_ownFocus = 0;
+    }
+}
+
+} // namespace
+
+void displayActivatedLocked(Window& w)
+{
+    xcb_connection_t* c = display().c;
+    XWin* x = c ? xwinLocked(w) : nullptr;
+    if (!x || !x->mapped)
+        return;
+    takeFocusLocked(c, w);
+    xcb_flush(c);
+}
+
 void displayWindowChangedLocked(Window& w)
 {
     if (w.parent)
@@ -706,6 +704,13 @@ void displayWindowChangedLocked(Window& w)
     const bool iconic = (w.style & WS_MINIMIZE) != 0;
     if (t_fromDisplay) {
         x->sent = w.cr;
+        // A size the window did not take (larger than its WM_GETMINMAXINFO allows) is given back.
+        const LONG cx = w.cr.right - w.cr.left, cy = w.cr.bottom - w.cr.top;
+        if (!iconic && cx > 0 && cy > 0 &&
+            (cx != t_reported.right - t_reported.left || cy != t_reported.bottom - t_reported.top)) {
+            const uint32_t extent[] = {uint32_t(std::min<LONG>(cx, 32767)), uint32_t(std::min<LONG>(cy, 32767))};
+            xcb_configure_window(c, w.xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+        }
     } else if (!iconic && !EqualRect(&x->sent, &w.cr)) {
         const uint32_t geo[] = {(uint32_t)w.cr.left, (uint32_t)w.cr.top,
                                 (uint32_t)std::clamp<LONG>(w.cr.right - w.cr.left, 1, 32767),
@@ -735,6 +740,8 @@ void displayWindowChangedLocked(Window& w)
         xcb_map_window(c, w.xid);
         x->mapped = true;
         x->iconic = false;
+        if (state().active == w.h)
+            takeFocusLocked(c, w);
         // The capture taken before the window showed could not grab the pointer (a window that
         // is not viewable cannot be grabbed for): a pop-up's click outside it is still its.
         Window* capture = state().capture ? win(state().capture) : nullptr;
@@ -949,13 +956,6 @@ void onConfigure(const xcb_configure_notify_event_t* e)
     if (!h)
         return;
     Display& d = display();
-    // A window manager's frame reports positions in its own coordinates: ask for the screen's.
-    POINT at{e->x, e->y};
-    if (xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-            d.c, xcb_translate_coordinates(d.c, e->window, d.screen->root, 0, 0), nullptr)) {
-        at = POINT{r->dst_x, r->dst_y};
-        std::free(r);
-    }
     RECT wr, cr;
     {
         std::lock_guard g(state().mu);
@@ -965,13 +965,27 @@ void onConfigure(const xcb_configure_notify_event_t* e)
         wr = w->wr;
         cr = w->cr;
     }
-    const RECT now{at.x, at.y, at.x + e->width, at.y + e->height};
+    // A synthetic event (the window manager's, or any client's) tells where the window is on
+    // the screen, in the root's coordinates; only the server's own tell its size. A window
+    // manager's frame reports positions in its own coordinates: ask for the screen's.
+    const bool synthetic = (e->response_type & 0x80) != 0;
+    POINT at{e->x, e->y};
+    SIZE size{e->width, e->height};
+    if (synthetic) {
+        size = SIZE{cr.right - cr.left, cr.bottom - cr.top};
+    } else if (xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+                   d.c, xcb_translate_coordinates(d.c, e->window, d.screen->root, 0, 0), nullptr)) {
+        at = POINT{r->dst_x, r->dst_y};
+        std::free(r);
+    }
+    const RECT now{at.x, at.y, at.x + size.cx, at.y + size.cy};
     if (EqualRect(&now, &cr))
         return;
     // The frame's insets stay as the window's own styles make them.
     const RECT next{now.left - (cr.left - wr.left), now.top - (cr.top - wr.top), now.right + (wr.right - cr.right),
                     now.bottom + (wr.bottom - cr.bottom)};
     t_fromDisplay = true;
+    t_reported = now;
     SetWindowPos(h, nullptr, next.left, next.top, next.right - next.left, next.bottom - next.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     t_fromDisplay = false;
@@ -1101,12 +1115,11 @@ UINT vkOfPosition(xkb_keycode_t code)
     return 0;
 }
 
-// The virtual key of a key: by its first-level symbol in the current layout.
-KeyName vkOf(xkb_keycode_t code, xkb_layout_index_t layout)
+// The virtual key of a key: by its first-level symbol in the layout.
+KeyName vkOf(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_index_t layout)
 {
-    Display& d = display();
     const xkb_keysym_t* syms = nullptr;
-    const int n = xkb_keymap_key_get_syms_by_level(d.keymap, code, layout, 0, &syms);
+    const int n = xkb_keymap_key_get_syms_by_level(keymap, code, layout, 0, &syms);
     const xkb_keysym_t sym = n > 0 ? syms[0] : XKB_KEY_NoSymbol;
     if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
         return KeyName{sym, UINT('A' + (sym - XKB_KEY_a)), false};
@@ -1149,16 +1162,16 @@ std::u16string deadKeyAccent(xkb_keysym_t sym)
 // The text a key press gives, through the locale's compose sequences: a dead key gives its accent
 // as a dead character; the key after it the composed character or, when the two do not compose,
 // the accent and its own character (a dead key there: both accents). Under keyLock.
-std::u16string pressText(xkb_keycode_t code, bool& dead)
+std::u16string pressText(xkb_state* keys, xkb_keycode_t code, bool& dead)
 {
     Display& d = display();
     dead = false;
     char buf[64] = {};
-    xkb_state_key_get_utf8(d.keys, code, buf, sizeof buf);
+    xkb_state_key_get_utf8(keys, code, buf, sizeof buf);
     std::u16string text = qvwin::FromUtf8(buf);
     if (text == u"\x7f")
         text.clear();
-    const xkb_keysym_t sym = xkb_state_key_get_one_sym(d.keys, code);
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(keys, code);
     if (!d.compose || xkb_compose_state_feed(d.compose, sym) != XKB_COMPOSE_FEED_ACCEPTED)
         return text;
     switch (xkb_compose_state_get_status(d.compose)) {
@@ -1187,7 +1200,27 @@ std::u16string pressText(xkb_keycode_t code, bool& dead)
 
 // A key as the display reports it: the key state, its message, and the text TranslateMessage
 // makes of it.
-void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
+// The state of a keymap: the current one's, else one kept for the keymap last asked for. Under keyLock.
+xkb_state* keysOfLocked(xkb_keymap* keymap)
+{
+    Display& d = display();
+    if (!keymap || keymap == d.keymap)
+        return d.keys;
+    if (keymap != d.earlierKeymap) {
+        xkb_state* keys = xkb_state_new(keymap);
+        if (!keys)
+            return nullptr;
+        if (d.earlierKeys)
+            xkb_state_unref(d.earlierKeys);
+        if (d.earlierKeymap)
+            xkb_keymap_unref(d.earlierKeymap);
+        d.earlierKeymap = xkb_keymap_ref(keymap);
+        d.earlierKeys = keys;
+    }
+    return d.earlierKeys;
+}
+
+void keyEvent(xkb_keycode_t code, uint16_t mods, bool press, xkb_keymap* keymap = nullptr)
 {
     Display& d = display();
     KeyName key;
@@ -1195,12 +1228,26 @@ void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
     bool dead = false;
     {
         std::lock_guard g(d.keyLock);
+        xkb_state* keys = keysOfLocked(keymap);
+        if (!keys)
+            return;
         // The event's modifiers and group are the truth; no key event is ever missed then.
-        xkb_state_update_mask(d.keys, mods & ~XCB_MOD_MASK_LOCK & 0xFF, 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
+        xkb_state_update_mask(keys, mods & ~XCB_MOD_MASK_LOCK & 0xFF, 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
                               (mods >> 13) & 3);
-        key = vkOf(code, (mods >> 13) & 3);
+        key = vkOf(xkb_state_get_keymap(keys), code, (mods >> 13) & 3);
         if (press && key.vk != VK_DELETE)
-            text = pressText(code, dead);
+            text = pressText(keys, code, dead);
+        // A character no key of the layout names (one a program or an input method mapped a
+        // spare key to) comes as VK_PACKET, as typed Unicode does on Windows.
+        if (press && !key.vk && !text.empty())
+            key = KeyName{key.sym, VK_PACKET, false};
+        // A key goes up as the virtual key it went down as, whatever the keymap says by then.
+        if (code < std::size(d.downVk)) {
+            if (press)
+                d.downVk[code] = key.vk;
+            else if (d.downVk[code])
+                key.vk = std::exchange(d.downVk[code], 0u);
+        }
     }
     if (!key.vk)
         return;
@@ -1215,13 +1262,14 @@ void keyEvent(xkb_keycode_t code, uint16_t mods, bool press)
     d.typed.push_back(KeyText{target, key.vk, lp, text, dead});
 }
 
-void onKey(const xcb_key_press_event_t* e, bool press)
+void onKey(const KeyWithMap* k, bool press)
 {
+    const xcb_key_press_event_t* e = &k->event;
     HWND top = windowOfXid(e->event);
     if (!top || !display().keys)
         return;
     syncModifiers(e->state);
-    keyEvent(e->detail, e->state, press);
+    keyEvent(e->detail, e->state, press, k->keymap);
 }
 
 void onFocus(const xcb_focus_in_event_t* e, bool in)
@@ -1332,8 +1380,8 @@ void displayHandleEvent(void* event)
     case XCB_BUTTON_PRESS: onButton(reinterpret_cast<const xcb_button_press_event_t*>(e), true); return;
     case XCB_BUTTON_RELEASE: onButton(reinterpret_cast<const xcb_button_press_event_t*>(e), false); return;
     case XCB_MOTION_NOTIFY: onMotion(reinterpret_cast<const xcb_motion_notify_event_t*>(e)); return;
-    case XCB_KEY_PRESS: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), true); return;
-    case XCB_KEY_RELEASE: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), false); return;
+    case XCB_KEY_PRESS: onKey(static_cast<const KeyWithMap*>(event), true); return;
+    case XCB_KEY_RELEASE: onKey(static_cast<const KeyWithMap*>(event), false); return;
     case XCB_LEAVE_NOTIFY: {
         const auto* l = reinterpret_cast<const xcb_leave_notify_event_t*>(e);
         if (l->mode == XCB_NOTIFY_MODE_NORMAL && l->detail != XCB_NOTIFY_DETAIL_INFERIOR && !GetCapture())
@@ -1404,159 +1452,6 @@ void displayCursor(HCURSOR cursor)
     xcb_flush(d.c);
 }
 
-void displayClipboardChanged()
-{
-    Display& d = display();
-    if (!d.c)
-        return;
-    xcb_set_selection_owner(d.c, d.selWindow, d.atoms.clipboard, XCB_CURRENT_TIME);
-    xcb_flush(d.c);
-    d.owning = true;
-}
-
-namespace {
-
-// The program that owns CLIPBOARD, when another one does.
-bool foreignOwner()
-{
-    Display& d = display();
-    if (!d.c || d.owning)
-        return false;
-    xcb_get_selection_owner_reply_t* r =
-        xcb_get_selection_owner_reply(d.c, xcb_get_selection_owner(d.c, d.atoms.clipboard), nullptr);
-    const bool foreign = r && r->owner != XCB_NONE && r->owner != d.selWindow;
-    std::free(r);
-    return foreign;
-}
-
-// The selection converted to `target` and read whole (in parts when the owner sends them so);
-// FALSE when the owner refuses, or stops for a second.
-bool fetchSelection(xcb_atom_t target, std::string& bytes)
-{
-    Display& d = display();
-    {
-        std::lock_guard g(d.selLock);
-        d.selNotify.reset();
-    }
-    xcb_convert_selection(d.c, d.selWindow, d.atoms.clipboard, target, d.atoms.received, XCB_CURRENT_TIME);
-    xcb_flush(d.c);
-    std::unique_lock lk(d.selLock);
-    if (!d.selCv.wait_for(lk, std::chrono::seconds(1), [&] { return d.selNotify != nullptr; }))
-        return false;
-    const auto* n = static_cast<const xcb_selection_notify_event_t*>(d.selNotify.get());
-    const bool answered = n->property != XCB_NONE;
-    d.selNotify.reset();
-    lk.unlock();
-    if (!answered)
-        return false;
-    // Reads (and deletes, which asks an INCR sender for its next part) the property.
-    auto take = [&](std::string& part, xcb_atom_t& type) {
-        xcb_get_property_reply_t* r = xcb_get_property_reply(
-            d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
-            nullptr);
-        if (!r)
-            return false;
-        type = r->type;
-        part.assign(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
-        const bool ok = r->format == 8 || r->type == d.atoms.incr || (target == d.atoms.targets && r->format == 32);
-        std::free(r);
-        return ok;
-    };
-    auto parts = [&] {
-        std::lock_guard g(d.selLock);
-        return d.selParts;
-    };
-    uint64_t seen = parts();
-    xcb_atom_t type = XCB_NONE;
-    if (!take(bytes, type))
-        return false;
-    if (type == d.atoms.incr) {
-        // The data comes in parts, each a new value of the property, an empty one last.
-        std::string all;
-        for (;;) {
-            {
-                std::unique_lock wait(d.selLock);
-                if (!d.selCv.wait_for(wait, std::chrono::seconds(1), [&] { return d.selParts > seen; }))
-                    return false;
-            }
-            seen = parts();
-            if (!take(bytes, type))
-                return false;
-            if (bytes.empty())
-                break;
-            all += bytes;
-        }
-        bytes.swap(all);
-    }
-    return true;
-}
-
-// The targets the foreign owner offers; FALSE when it does not say.
-bool foreignTargets(std::vector<xcb_atom_t>& targets)
-{
-    std::string bytes;
-    if (!fetchSelection(display().atoms.targets, bytes))
-        return false;
-    targets.resize(bytes.size() / sizeof(xcb_atom_t));
-    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(xcb_atom_t));
-    return true;
-}
-
-} // namespace
-
-bool displayClipboardForeign(UINT format)
-{
-    const bool text = format == CF_TEXT || format == CF_UNICODETEXT;
-    const bool picture = format == CF_DIB || format == CF_BITMAP;
-    const bool registered = format >= 0xC000 && format <= 0xFFFF;
-    const bool metafile = format == CF_ENHMETAFILE;
-    if ((!text && !picture && !registered && !metafile) || !foreignOwner())
-        return false;
-    if (text)
-        return true;
-    const Atoms& a = display().atoms;
-    const xcb_atom_t wanted = picture ? a.png : metafile ? a.emf : registeredTarget(display().c, format);
-    std::vector<xcb_atom_t> targets;
-    if (wanted == XCB_NONE || !foreignTargets(targets))
-        return false;
-    auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
-    return offers(wanted) || (picture && offers(a.bmp));
-}
-
-void displayClipboardImport()
-{
-    Display& d = display();
-    if (!foreignOwner())
-        return;
-    // An owner that does not list its targets is asked for text, as the oldest programs hold.
-    std::vector<xcb_atom_t> targets;
-    const bool listed = foreignTargets(targets);
-    auto offers = [&](xcb_atom_t t) { return std::ranges::find(targets, t) != targets.end(); };
-    std::string utf8, pictureFile;
-    const bool text = (!listed || offers(d.atoms.utf8)) && fetchSelection(d.atoms.utf8, utf8);
-    // A PNG file keeps what a BMP file may not (alpha); a BMP file is the other choice.
-    const bool picture = listed && ((offers(d.atoms.png) && fetchSelection(d.atoms.png, pictureFile)) ||
-                                    (offers(d.atoms.bmp) && fetchSelection(d.atoms.bmp, pictureFile)));
-    std::string metafile;
-    const bool emf = listed && offers(d.atoms.emf) && fetchSelection(d.atoms.emf, metafile);
-    // Formats of the suite's own, named as this program registered them.
-    std::vector<NamedClipboardData> registered;
-    const Atoms& a = d.atoms;
-    for (xcb_atom_t t : targets) {
-        if (t == a.targets || t == a.utf8 || t == a.text || t == a.png || t == a.bmp || t == a.emf ||
-            t < 69) // 68: the last predefined atom
-            continue;
-        NamedClipboardData data{registeredFormat(d.c, t), {}};
-        if (data.id && fetchSelection(t, data.bytes))
-            registered.push_back(std::move(data));
-    }
-    if (!text && !picture && !emf && registered.empty())
-        return;
-    const std::u16string wide = qvwin::FromUtf8(utf8);
-    const std::vector<uint8_t> file(pictureFile.begin(), pictureFile.end());
-    clipboardTakeFromDisplay(text ? &wide : nullptr, picture ? &file : nullptr, registered, emf ? &metafile : nullptr);
-}
-
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)
 {
     if (!connection())
@@ -1586,6 +1481,13 @@ bool displayKeyText(const MSG& m, std::u16string& text, bool& dead)
 
 BOOL UserDisplayAvailable() { return qvuser::connection() != nullptr; }
 
+void UserDisplayKeepHeadless()
+{
+    qvuser::Display& d = qvuser::display();
+    std::lock_guard g(d.openLock);
+    d.tried = true;
+}
+
 BOOL TestKeyboardLayoutForTesting(const char* layout, const char* variant)
 {
     using namespace qvuser;
@@ -1613,6 +1515,7 @@ BOOL TestKeyboardLayoutForTesting(const char* layout, const char* variant)
         xkb_compose_state_reset(d.compose);
     d.accents.clear();
     d.typed.clear();
+    std::fill(std::begin(d.downVk), std::end(d.downVk), 0u);
     return TRUE;
 }
 

@@ -223,7 +223,12 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     }
 
     int mode = read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
-    int flags = mode | O_CLOEXEC | O_NOCTTY;
+    // Opening never waits, as on Windows: a named pipe without a reader fails at once rather
+    // than holding the caller until one comes.
+    int flags = mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const bool noFollow = dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT;
+    if (noFollow)
+        flags |= O_NOFOLLOW;
     mode_t perm = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     bool existed = false;
     int fd = -1;
@@ -243,7 +248,11 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
             }
         }
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0) {
+        if ((noFollow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st)) == 0) {
+            if (noFollow && S_ISLNK(st.st_mode)) {
+                SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+                return INVALID_HANDLE_VALUE;
+            }
             if (S_ISDIR(st.st_mode)) {
                 if (!(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || write) {
                     SetLastError(ERROR_ACCESS_DENIED);
@@ -265,9 +274,11 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         break;
     }
     if (fd < 0) {
-        SetLastError(ErrorForPath(errno, path));
+        SetLastError(noFollow && errno == ELOOP ? ERROR_CANT_RESOLVE_FILENAME : ErrorForPath(errno, path));
         return INVALID_HANDLE_VALUE;
     }
+    if (const int status = ::fcntl(fd, F_GETFL); status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 
     auto file = std::make_shared<FileObject>();
     file->fd = fd;
@@ -449,6 +460,52 @@ BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize)
     }
     if (lpFileSize)
         lpFileSize->QuadPart = st.st_size;
+    return TRUE;
+}
+
+DWORD GetFileType(HANDLE hFile)
+{
+    const int fd = qvwin::detail::FileDescriptorOf(hFile);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return FILE_TYPE_DISK;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        return FILE_TYPE_PIPE;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return FILE_TYPE_CHAR;
+    return FILE_TYPE_UNKNOWN;
+}
+
+BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation)
+{
+    auto f = FileFor(hFile);
+    if (!f)
+        return FALSE;
+    struct stat st;
+    if (::fstat(f->fd, &st) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
+    if (!lpFileInformation) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BY_HANDLE_FILE_INFORMATION& info = *lpFileInformation;
+    info.dwFileAttributes = AttributesOf(st, f->path);
+    info.ftCreationTime = CreationTime(f->fd, "", st);
+    info.ftLastAccessTime = ToFileTime(st.st_atim);
+    info.ftLastWriteTime = ToFileTime(st.st_mtim);
+    info.dwVolumeSerialNumber = DWORD(st.st_dev);
+    info.nFileSizeHigh = DWORD(uint64_t(st.st_size) >> 32);
+    info.nFileSizeLow = DWORD(uint64_t(st.st_size) & 0xFFFFFFFF);
+    info.nNumberOfLinks = DWORD(st.st_nlink);
+    info.nFileIndexHigh = DWORD(uint64_t(st.st_ino) >> 32);
+    info.nFileIndexLow = DWORD(uint64_t(st.st_ino) & 0xFFFFFFFF);
     return TRUE;
 }
 

@@ -400,8 +400,7 @@ DWORD writeBack(RootStore& store, size_t root, Durability durability)
 // The store's changes could not be written: the user hears once that settings are not kept.
 void notKept(const std::string& dir)
 {
-    const int error = ::access(dir.c_str(), W_OK) == 0 ? 0 : errno;
-    qvreg::SaySettingsNotKept(dir, error);
+    qvreg::SaySettingsNotKept(dir, qvreg::WhyNotWritable(dir));
 }
 
 // Brings the cache up to date with the file of the current configuration folder. When the folder

@@ -79,11 +79,38 @@ int RegistryFileStepsForTesting() { return g_steps.load(); }
 
 namespace qvreg {
 
+int WhyNotWritable(const std::string& folder)
+{
+    if (folder.empty())
+        return 0;
+    if (::access(folder.c_str(), W_OK | X_OK) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    // A folder still to be made: what stops its making is its nearest existing ancestor.
+    std::string at = folder;
+    while (at.size() > 1) {
+        at = folderOf(at);
+        if (::access(at.c_str(), F_OK) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return errno;
+        }
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            return ENOTDIR;
+        return ::access(at.c_str(), W_OK | X_OK) == 0 ? ENOENT : errno;
+    }
+    return ENOENT;
+}
+
 void SaySettingsNotKept(const std::string& folder, int error)
 {
     static std::atomic<bool> said{false};
     if (said.exchange(true))
         return;
+    if (error == 0 || error == ENOENT)
+        error = WhyNotWritable(folder);
     std::string why = folder.empty() ? std::string("there is no profile folder (no home folder)")
                                      : "the profile folder " + folder + " cannot be written";
     if (error != 0)

@@ -17,6 +17,9 @@ std::string ConfigDir();
 // Says once a process, on standard error, that the user's settings will not be kept because
 // the profile's folder cannot be written (`folder`, with the system's reason when known).
 void SaySettingsNotKept(const std::string& folder, int error = 0);
+// The errno that keeps a folder from being written (0: it can be): for one still to be made,
+// that of its nearest existing ancestor (EACCES where the user may not make it there).
+int WhyNotWritable(const std::string& folder);
 
 // Creates the folder and its missing parents; a Win32 error code (0 on success).
 DWORD MakeDirs(const std::string& path);

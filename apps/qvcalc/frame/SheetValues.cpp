@@ -22,24 +22,34 @@ bool GetLastUsedCell(CSTable& sheet, int& col, int& row)
         row = lastRow;
         return false;
     }
+    // Whether the cell holds formula text or sets a format attribute: the format first, which
+    // costs less than reading the cell's text again as it was typed.
+    auto used = [&](const CSCell& cell) {
+        CSFormat f;
+        cell.GetFormat(f);
+        return !f.Engine().IsEmpty() || (f.Record().flags & CSCF_ATTRIBUTES) || cell.IsFormulaText(*sheet.GetCTX());
+    };
+    // From the last row up and, in each row, from the last column left: the first used cell of
+    // the lowest row sets the row, and rows above it can only move the column further right.
     col = row = 0;
-    for (int r = 0; r <= lastRow; ++r) {
+    bool found = false;
+    for (int r = lastRow; r >= 0; --r) {
         if (!sheet.HasCellsInRow(r))
             continue;
-        for (int c = 0; c <= lastCol; ++c) {
+        for (int c = lastCol; c > (found ? col : -1); --c) {
             if (sheet.GetColumnCount(c) == 0)
                 continue;
             const CSCell* cell = sheet.FindCell(WORD(r), BYTE(c));
-            if (!cell)
+            if (!cell || !used(*cell))
                 continue;
-            CSFormat f;
-            cell->GetFormat(f);
-            if (cell->IsFormulaText(*sheet.GetCTX()) || !f.Engine().IsEmpty() ||
-                (f.Record().flags & CSCF_ATTRIBUTES)) {
-                col = std::max(col, c);
-                row = std::max(row, r);
-            }
+            if (!found)
+                row = r;
+            found = true;
+            col = c;
+            break;
         }
+        if (found && col == lastCol)
+            break;
     }
     return true;
 }

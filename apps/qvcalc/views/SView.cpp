@@ -9,6 +9,7 @@
 #include "apps/qvcalc/pivot/PivotFilterDropDown.h"
 #include "apps/qvcalc/pivot/PivotTool.h"
 #include "apps/qvcalc/printing/PrintInfo.h"
+#include "apps/qvcalc/views/BaseView.h"
 #include "apps/qvcalc/views/CommentTool.h"
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/RichEdit.h"
@@ -721,10 +722,18 @@ LRESULT CSView::OnWheelSupportMessage(short delta, POINT cursor)
 
 BOOL CSView::DoMouseWheel(UINT, short delta, POINT)
 {
+    // A bar is there when the window has one of its own or an enabled control to scroll with
+    // (a splitter pane's shared bar).
     const LONG style = LONG(::GetWindowLongW(m_hWnd, GWL_STYLE));
-    const bool vertical = (style & WS_VSCROLL) != 0;
+    auto present = [&](int bar, LONG own) {
+        if (style & own)
+            return true;
+        HWND control = CSBaseView::ScrollBarControlOf(m_hWnd, bar);
+        return control && ::IsWindowEnabled(control);
+    };
+    const bool vertical = present(SB_VERT, WS_VSCROLL);
     if (!vertical)
-        return (style & WS_HSCROLL) != 0;
+        return present(SB_HORZ, WS_HSCROLL);
     const int lines = WheelScrollLines();
     if (lines == -1) {
         ::SendMessageW(m_hWnd, WM_VSCROLL, -delta > 0 ? SB_PAGEDOWN : SB_PAGEUP, 0);
@@ -1033,7 +1042,8 @@ void CSView::OnFilePrint(BOOL direct)
         printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
         if (!(dialog->m_pd.Flags & PD_PAGENUMS)) {
             dialog->m_pd.nFromPage = 1;
-            dialog->m_pd.nToPage = WORD(std::max<size_t>(job.pages.size(), 1));
+            // The dialog's field holds at most 65,535: a range up to it runs to the last page.
+            dialog->m_pd.nToPage = WORD(std::min<size_t>(std::max<size_t>(job.pages.size(), 1), 0xFFFF));
         }
     }
     if (job.pages.empty())

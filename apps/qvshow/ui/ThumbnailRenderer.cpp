@@ -32,8 +32,13 @@ CPThumbnailRenderer::~CPThumbnailRenderer()
 {
     m_destroyed = true;
     if (m_worker.joinable()) {
+        {
+            std::lock_guard lk(m_workLock);
+            m_quit = true;
+        }
+        m_workCv.notify_all();
         g_stop = true;
-        WaitForWorker();
+        m_worker.join();
         g_stop = false;
     }
     for (auto& [id, surface] : m_cache)
@@ -65,9 +70,12 @@ void CPThumbnailRenderer::Layout()
     const int W = page.width, H = page.height;
     if (W < 1 || H < 1)
         return;
+    // The sizes change only between two slides a worker draws.
+    std::lock_guard draw(g_drawingLock);
     int w, h;
     if (m_mode & kPaneMode) {
-        w = m_clientWidth - 20;
+        // However wide the pane is said to be, a thumbnail is no wider than the screen.
+        w = std::min(m_clientWidth, std::max(GetSystemMetrics(SM_CXSCREEN), 1)) - 20;
         h = int(float(H) / float(W) * float(w));
     } else {
         w = W / 12 + int(m_zoom * float(W / 3 - W / 12)) - 20;
@@ -80,7 +88,6 @@ void CPThumbnailRenderer::Layout()
     m_surfaceRect = RECT{0, 0, m_innerWidth, m_innerHeight};
     m_slideRect = CPRectF{0, 0, float(W), float(H)};
     {
-        std::lock_guard draw(g_drawingLock);
         _tagMatrix_i scale{};
         const _tagAARect_i logical{0, 0, float(W), float(H)};
         if (m_graphics && SUCCEEDED(m_graphics->SetupViewportEx(&m_surfaceRect, &logical)) &&
@@ -116,14 +123,27 @@ void CPThumbnailRenderer::ThumbToSlidePoint(POINT& p) const
 
 bool CPThumbnailRenderer::RenderSlide(CPSlide* slide)
 {
-    if (!slide || !m_graphics || m_innerWidth <= 0 || m_innerHeight <= 0 || m_waitForPaint.load())
+    if (!slide || !m_graphics || m_waitForPaint.load())
+        return false;
+    // One layout's sizes for the surface and the drawing into it, whatever a new layout does meanwhile.
+    int width, height;
+    RECT surfaceRect;
+    CPRectF slideRect;
+    {
+        std::lock_guard draw(g_drawingLock);
+        width = m_innerWidth;
+        height = m_innerHeight;
+        surfaceRect = m_surfaceRect;
+        slideRect = m_slideRect;
+    }
+    if (width <= 0 || height <= 0)
         return false;
     ISurface* surface = nullptr;
     if (FAILED(CoCreateInstance(CLSID_QVSurface, nullptr, CLSCTX_INPROC_SERVER, qvcom::uuid_of<ISurface>(),
                                 reinterpret_cast<void**>(&surface))) ||
         !surface)
         return false;
-    if (FAILED(surface->CreateSurface32(m_innerWidth, m_innerHeight))) {
+    if (FAILED(surface->CreateSurface32(width, height))) {
         surface->Release();
         return false;
     }
@@ -135,9 +155,9 @@ bool CPThumbnailRenderer::RenderSlide(CPSlide* slide)
     {
         // Drawing only: the slide's pending layout is applied by the views, never here.
         std::lock_guard draw(g_drawingLock);
-        const _tagAARect_i logical{m_slideRect.left, m_slideRect.top, m_slideRect.right, m_slideRect.bottom};
+        const _tagAARect_i logical{slideRect.left, slideRect.top, slideRect.right, slideRect.bottom};
         m_graphics->SetHDC(dc);
-        m_graphics->SetupViewportEx(&m_surfaceRect, &logical);
+        m_graphics->SetupViewportEx(&surfaceRect, &logical);
         m_graphics->LoadIdentity();
         slide->Draw(m_graphics);
         m_graphics->SetHDC(nullptr);
@@ -170,63 +190,93 @@ void CPThumbnailRenderer::RenderAll()
 
 void CPThumbnailRenderer::WaitForWorker()
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    std::unique_lock lk(m_workLock);
+    m_workCv.wait(lk, [&] { return m_done == m_asked.load() || !m_worker.joinable(); });
 }
 
 void CPThumbnailRenderer::StartRender(bool threaded)
 {
     if (m_waitForPaint.load()) {
         // The sizes are needed for the list's items; the drawing waits for the first paint. A
-        // threaded render asked before the document is ready is remembered as a worker would.
+        // threaded render asked before the document is ready is remembered.
         std::lock_guard hold(g_renderLock);
         Layout();
         if (threaded && m_deferred.load() != 0)
             ++m_deferred;
         return;
     }
-    if (threaded) {
-        g_stop = true;
-        // The running worker stops before its next slide; its render lock is then free. The
-        // signal has then done its work, so that no later render stops on it.
-        WaitForWorker();
-        g_stop = false;
+    if (threaded && m_deferred.load() != 0) {
+        Layout();
+        ++m_deferred;
+        return;
     }
+    if (!threaded) {
+        {
+            std::lock_guard hold(g_renderLock);
+            Layout();
+        }
+        RenderAll();
+        return;
+    }
+    {
+        std::lock_guard lk(m_workLock);
+        m_asked = ++m_runs;
+    }
+    // The run in progress stops before its next slide (the signal tells a test's hook too); the
+    // new layout waits for it to let go.
+    if (m_running.load())
+        g_stop = true;
     {
         std::lock_guard hold(g_renderLock);
         Layout();
     }
-    if (threaded) {
-        const int run = ++m_runs;
-        m_worker = std::thread([this, run] { WorkerMain(run); });
-    } else {
-        RenderAll();
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { WorkerLoop(); });
+    m_workCv.notify_all();
+}
+
+void CPThumbnailRenderer::WorkerLoop()
+{
+    CoInitialize(nullptr);
+    for (;;) {
+        int run = 0;
+        {
+            std::unique_lock lk(m_workLock);
+            m_workCv.wait(lk, [&] { return m_quit || m_done != m_asked.load(); });
+            if (m_quit)
+                break;
+            run = m_asked.load();
+        }
+        WorkerMain(run);
+        {
+            std::lock_guard lk(m_workLock);
+            m_done = run;
+        }
+        m_workCv.notify_all();
     }
+    CoUninitialize();
 }
 
 void CPThumbnailRenderer::WorkerMain(int run)
 {
-    CoInitialize(nullptr);
-    {
-        std::lock_guard hold(g_renderLock);
-        if (m_deferred.load() != 0) {
-            ++m_deferred;
-        } else {
-            g_stop = false;
-            CPSlideCollection* slides = m_doc ? m_doc->Slides() : nullptr;
-            for (int i = 0; slides && i < slides->GetCount(); ++i) {
-                if (g_stop.load() || m_destroyed.load() || m_cancel.load())
-                    break;
-                CPSmartPtr<CPSlide> slide = slides->GetAt(i);
-                RenderSlide(slide.get());
-                if (m_list)
-                    ::InvalidateRect(m_list, nullptr, FALSE);
-                if (m_hook)
-                    m_hook(run, slide->GetId());
-            }
-        }
+    std::lock_guard hold(g_renderLock);
+    if (m_deferred.load() != 0)
+        return;
+    // The signal has done its work: no later render stops on it.
+    g_stop = false;
+    m_running = true;
+    CPSlideCollection* slides = m_doc ? m_doc->Slides() : nullptr;
+    for (int i = 0; slides && i < slides->GetCount(); ++i) {
+        if (m_asked.load() != run || m_destroyed.load() || m_cancel.load())
+            break;
+        CPSmartPtr<CPSlide> slide = slides->GetAt(i);
+        RenderSlide(slide.get());
+        if (m_list)
+            ::InvalidateRect(m_list, nullptr, FALSE);
+        if (m_hook)
+            m_hook(run, slide->GetId());
     }
-    CoUninitialize();
+    m_running = false;
 }
 
 void CPThumbnailRenderer::OnPaint()

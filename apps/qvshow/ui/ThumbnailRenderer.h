@@ -1,8 +1,9 @@
 // The rendering side of the slide thumbnail list: the thumbnail size from the slide size, the
 // list's mode and zoom, the mapping between slide points and thumbnail pixels, and one cached
-// surface per slide, filled on the calling thread or by a worker thread that only draws. A list
-// window's renderer draws nothing until the list is first painted: a list that is never shown
-// (a print from the command line, a tab not chosen) costs no drawing.
+// surface per slide, filled on the calling thread or by the renderer's one worker thread, which
+// only draws and takes the newest request when asked again before it is done. A list window's
+// renderer draws nothing until the list is first painted: a list that is never shown (a print
+// from the command line, a tab not chosen) costs no drawing.
 #pragma once
 
 #include "apps/qvshow/doc/DrawingHost.h"
@@ -10,6 +11,7 @@
 #include "platform/win/WinDef.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,10 +42,11 @@ public:
     void SetClientWidth(int width) { m_clientWidth = width; }
 
     // Sizes and mapping from the document's page (nothing without a document or for a page
-    // below one point).
+    // below one point); a pane's thumbnails are no wider than the screen.
     void Layout();
-    // Threaded: stops a running worker, lays out and starts a new worker; else renders here.
-    // Before the first paint (see WaitForFirstPaint) it only lays out.
+    // Threaded: the worker stops its run before the next slide, and the newest request is run
+    // once it is free (many requests in a row make one run); else renders here. Before the
+    // first paint (see WaitForFirstPaint) it only lays out.
     void StartRender(bool threaded);
     // A new surface for the slide; the old thumbnail stays when none can be made. False before
     // the first paint.
@@ -64,7 +67,7 @@ public:
     void SetPaneMode() { m_mode = (m_mode | kPaneMode) & ~kGridMode; }
     // The document closes: a running worker stops before its next slide and is waited for.
     void OnDocumentClosing();
-    // Waits for the last worker (tests, shutdown).
+    // Waits until the worker has run the last request (tests, shutdown).
     void WaitForWorker();
     // Stretches the slide's thumbnail into `inner`; false when none is cached.
     bool DrawThumbnail(HDC dc, int slideId, const RECT& inner);
@@ -88,6 +91,7 @@ public:
     int GetTargetKind() override { return 2; }
 
 private:
+    void WorkerLoop();
     void WorkerMain(int run);
 
     HWND m_list = nullptr;
@@ -106,8 +110,16 @@ private:
     mutable std::mutex m_cacheLock;
     Matrix3 m_toPixels, m_toSlide;
     std::atomic<int> m_deferred{1};
+    // The worker, made at the first threaded request and kept until the renderer goes; the runs
+    // asked of it and done by it, under the work lock.
     std::thread m_worker;
+    std::mutex m_workLock;
+    std::condition_variable m_workCv;
     int m_runs = 0;
+    std::atomic<int> m_asked{0};
+    int m_done = 0;
+    bool m_quit = false;
+    std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_destroyed{false};
     std::atomic<bool> m_waitForPaint{false};

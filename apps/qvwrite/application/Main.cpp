@@ -21,8 +21,7 @@ const qvcore::ProgramCommandLine CommandLine{
     u"document",
     {u".qzw", u".qzp", u".qzk", u".xtx", u".rtf", u".txt", u".doc", u".docx", u".docm", u".wri", u".sam", u".qzt",
      u".htm", u".html", u".shtml", u".lex", u".asc"},
-    {FileKind::WordPackage, FileKind::SuiteDocument, FileKind::WordBinary, FileKind::Rtf, FileKind::Html,
-     FileKind::Text},
+    {FileKind::WordPackage, FileKind::SuiteDocument, FileKind::Rtf, FileKind::Html, FileKind::Text},
     true, true};
 CWApp theApp;
 }

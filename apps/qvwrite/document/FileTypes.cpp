@@ -278,7 +278,7 @@ INT CWDocument::DetectFileType(LPCTSTR path)
             return EmptyNative;
         if (code == AnsiText && length >= 2) {
             BYTE head[2] = {};
-            if (file.Read(head, 2) == 2 && head[0] == 0xFF && head[1] == 0xFE)
+            if (file.Read(head, 2) == 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)))
                 code = Utf16Text;
         }
         file.Close();
@@ -448,16 +448,8 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
     SetPathName(path, FALSE);
     sourcePath = path;
     std::u16string text;
-    if (type == Utf16Text) {
-        std::u16string units(bytes.size() / 2, u'\0');
-        for (size_t i = 0; i < units.size(); ++i)
-            units[i] = char16_t(BYTE(bytes[2 * i]) | (BYTE(bytes[2 * i + 1]) << 8));
-        if (!units.empty() && units.front() == 0xFEFF)
-            units.erase(0, 1);
-        // CR LF and lone LF become CR, character 26 goes; the text ends at its first zero.
-        units.resize(size_t(NormalizeLineEndsW(units.data())));
-        text = std::move(units);
-    } else if (type == OemText) {
+    textEncoding.reset();
+    if (type == OemText) {
         // DOS text keeps its own line ends: only CR LF pairs become CR.
         std::u16string all = Convert(CP_OEMCP, bytes);
         for (size_t i = 0; i < all.size(); ++i) {
@@ -466,13 +458,20 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
                 ++i;
         }
     } else {
-        std::string all(bytes.begin(), bytes.end());
-        all.resize(size_t(NormalizeLineEnds(all.data())));
-        std::vector<char> normal;
-        normal.reserve(all.size());
-        for (char c : all)
-            normal.push_back(c == 1 ? ' ' : c);
-        text = Convert(CP_ACP, normal);
+        // Plain text says its encoding by its byte-order mark, else by its bytes (UTF-8 where
+        // they are, under a UTF-8 locale); the other text kinds are ANSI.
+        const qvwin::TextEncoding encoding = type == AnsiText || type == Utf16Text
+                                                 ? qvwin::DetectTextEncoding(bytes)
+                                                 : qvwin::TextEncoding::Ansi;
+        if (type == AnsiText || type == Utf16Text)
+            textEncoding = encoding;
+        std::u16string units = qvwin::DecodeText(bytes, encoding);
+        const bool wide = encoding == qvwin::TextEncoding::Utf16Le || encoding == qvwin::TextEncoding::Utf16Be;
+        // CR LF and lone LF become CR, character 26 goes; 8-bit text's character 1 is a space.
+        units.resize(size_t(NormalizeLineEndsW(units.data())));
+        if (!wide)
+            std::replace(units.begin(), units.end(), u'\x01', u' ');
+        text = std::move(units);
     }
     // Text ends at its first zero (a .lex file's end mark leaves zeros behind).
     if (const size_t zero = text.find(u'\0'); zero != std::u16string::npos)
@@ -646,6 +645,21 @@ BOOL CWDocument::OnSaveDocument(LPCTSTR lpszPathName)
     return TRUE;
 }
 
+qvwin::TextEncoding CWDocument::TextEncodingToWrite(BOOL utf16) const
+{
+    using qvwin::TextEncoding;
+    if (utf16)
+        return textEncoding == TextEncoding::Utf16Be ? TextEncoding::Utf16Be : TextEncoding::Utf16Le;
+    if (typeCode != AnsiText)
+        return TextEncoding::Ansi;
+    // Plain text is written as it was read; new text, and text read as UTF-16, as the system
+    // writes text.
+    if (textEncoding && (*textEncoding == TextEncoding::Ansi || *textEncoding == TextEncoding::Utf8 ||
+                         *textEncoding == TextEncoding::Utf8Bom))
+        return *textEncoding;
+    return qvwin::DefaultTextEncoding();
+}
+
 BOOL CWDocument::WritePlainTextFile(BOOL utf16)
 {
     CTextBody* main = GetMainBody();
@@ -664,12 +678,10 @@ BOOL CWDocument::WritePlainTextFile(BOOL utf16)
         TextTarget file(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
         {
             CArchive ar(&file, CArchive::store);
-            if (utf16)
-                ar << BYTE(0xFF) << BYTE(0xFE);
-            if (typeCode == OemText) {
-                std::u16string ansi;
+            // The text as UTF-16 first, then in the file's encoding.
+            std::u16string units;
+            {
                 CMemFile memory;
-                // The text as UTF-16 first, then into the DOS code page.
                 {
                     CArchive inner(&memory, CArchive::store);
                     main->WritePlainText(FALSE, TRUE, inner);
@@ -679,18 +691,22 @@ BOOL CWDocument::WritePlainTextFile(BOOL utf16)
                 memory.SeekToBegin();
                 if (!data.empty())
                     memory.Read(data.data(), UINT(data.size()));
+                units.reserve(data.size() / 2);
                 for (size_t i = 0; i + 1 < data.size(); i += 2)
-                    ansi += char16_t(data[i] | (data[i + 1] << 8));
-                // What the DOS code page lacks becomes "?".
-                const int size = WideCharToMultiByte(CP_OEMCP, 0, ansi.data(), int(ansi.size()), nullptr, 0, nullptr, nullptr);
-                std::string bytes(size_t(std::max(size, 0)), '\0');
-                if (size > 0)
-                    WideCharToMultiByte(CP_OEMCP, 0, ansi.data(), int(ansi.size()), bytes.data(), size, nullptr, nullptr);
-                if (!bytes.empty())
-                    ar.Write(bytes.data(), UINT(bytes.size()));
-            } else {
-                main->WritePlainText(FALSE, utf16, ar);
+                    units += char16_t(data[i] | (data[i + 1] << 8));
             }
+            std::string bytes;
+            if (typeCode == OemText) {
+                // What the DOS code page lacks becomes "?".
+                const int size = WideCharToMultiByte(CP_OEMCP, 0, units.data(), int(units.size()), nullptr, 0, nullptr, nullptr);
+                bytes.assign(size_t(std::max(size, 0)), '\0');
+                if (size > 0)
+                    WideCharToMultiByte(CP_OEMCP, 0, units.data(), int(units.size()), bytes.data(), size, nullptr, nullptr);
+            } else {
+                bytes = qvwin::EncodeText(units, TextEncodingToWrite(utf16));
+            }
+            if (!bytes.empty())
+                ar.Write(bytes.data(), UINT(bytes.size()));
             if (typeCode == LexText)
                 ar << DWORD(26);
             ar.Close();

@@ -8,10 +8,12 @@
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvo/ctx/Context.h"
 #include "libs/qvo/ctx/LateBinding.h"
+#include "platform/win/TextEncoding.h"
 
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -84,9 +86,12 @@ public:
     BOOL MakeFreshStorage();
     // Copies the current file to its ".qzk" name (nothing for a document without a file).
     BOOL MakeBackup();
-    // The main text as text into the document's path (UTF-16 with FF FE, the DOS code page for
-    // type 206, else ANSI; type 205 ends with 1A 00 00 00); FALSE when it cannot be written.
+    // The main text as text into the document's path (UTF-16 with its byte-order mark, the DOS
+    // code page for type 206, plain text in the encoding it was read in, else ANSI; type 205
+    // ends with 1A 00 00 00); FALSE when it cannot be written.
     BOOL WritePlainTextFile(BOOL utf16);
+    // The encoding WritePlainTextFile writes the document's type in.
+    qvwin::TextEncoding TextEncodingToWrite(BOOL utf16) const;
     static void ResetAutoSaveMarkerForTesting();
     // The text writer's n-th write to its file fails (0: none).
     static void FailNthTextWriteForTesting(int n);
@@ -428,6 +433,9 @@ public:
     INT typeCode = NativeType;
     BYTE typeKnown = 0;
     CString sourcePath;
+    // The encoding the text file was read in, which a save as text writes again (unset: the
+    // system's default for new text files).
+    std::optional<qvwin::TextEncoding> textEncoding;
     // The first seven belong to the permanent bodies.
     std::vector<CFrame*> frames;
     // Note bodies of deleted footnotes (owned): undo steps recorded in them may still name them.

@@ -209,7 +209,7 @@ std::u16string SavePicture(pkgzip::Part* part, const std::u16string& id, CQVWord
 {
     pkgzip::Relationship* r = part && !id.empty() ? part->relationships().by_id(id) : nullptr;
     pkgzip::Part* target = r ? r->target_part() : nullptr;
-    if (!target || site.TemporaryFolder().empty())
+    if (!target || !site.PictureFolderReady())
         return {};
     std::u16string name = target->name().str();
     const size_t dot = name.rfind(u'.');

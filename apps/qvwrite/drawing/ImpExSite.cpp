@@ -22,6 +22,8 @@
 #include "platform/win/Handle.h"
 #include "platform/win/Thread.h"
 #include "platform/win/WinError.h"
+#include "platform/mfcui/LeftOut.h"
+#include "support/qvshare/shell/Shell.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
@@ -250,23 +252,16 @@ DRect PlaceItem(CWDocument& doc, CTextBody& body, int pos, const CQVDrItem& item
     return DRect{b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy};
 }
 
-std::atomic<int> g_sites{0};
-
 } // namespace
 
 CQVWordImpExSite::CQVWordImpExSite()
 {
     m_font.Reset();
-    // A folder of the site's own: its picture files never meet another process's.
-    WCHAR base[MAX_PATH] = {};
-    const DWORD n = GetTempPathW(MAX_PATH, base);
-    if (n > 0 && n < MAX_PATH) {
-        const std::string tail = "qvwep-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++g_sites);
-        std::u16string folder(base, n);
-        folder.append(tail.begin(), tail.end());
-        if (CreateDirectoryW(folder.c_str(), nullptr))
-            m_folder = folder + u"\\";
-    }
+    // A folder of the site's own, of a name no one can guess or plant beforehand, that only the
+    // user may enter: its picture files never meet another process's.
+    CString folder;
+    if (CreateTempDir(folder))
+        m_folder = std::u16string(folder.GetString()) + u"\\";
 }
 
 CQVWordImpExSite::~CQVWordImpExSite()
@@ -310,6 +305,19 @@ HRESULT CQVWordImpExSite::SetShapeZOrder(INT count, const INT* ids)
         return E_INVALIDARG;
     m_zOrder.insert(m_zOrder.end(), ids, ids + count);
     return S_OK;
+}
+
+bool CQVWordImpExSite::PictureFolderReady()
+{
+    if (!m_folder.empty())
+        return true;
+    // Pictures pass through the folder: without one they cannot be kept, which is said once.
+    if (!m_folderMissingSaid) {
+        m_folderMissingSaid = true;
+        qvmfc::ReportContentLeftOut(u"The pictures of the document were left out: no temporary folder could be made "
+                                    u"for them (under TMPDIR, else /tmp).");
+    }
+    return false;
 }
 
 std::u16string CQVWordImpExSite::NextPictureFile()
@@ -571,7 +579,7 @@ void CQVWordImpExSite::WritePictureFile(LONG picture, CQVDrItem& item)
         T_com_ptr_0<IImageSource> pool = picture ? ImagePool() : T_com_ptr_0<IImageSource>();
         LONG actual = 0, size = 0;
         BYTE* bits = nullptr;
-        if (pool && m_folder.size() && SUCCEEDED(pool->SaveImageBits(picture, QVIMAGE_PNG, &actual, &size, &bits)) &&
+        if (pool && PictureFolderReady() && SUCCEEDED(pool->SaveImageBits(picture, QVIMAGE_PNG, &actual, &size, &bits)) &&
             bits && size > 0) {
             const std::u16string name = NextPictureFile();
             HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -209,6 +209,9 @@ public:
 
     // The folder of the site's picture files; removed with what it holds when the site goes.
     const std::u16string& TemporaryFolder() const { return m_folder; }
+    // Whether the folder pictures pass through exists; the first time it does not, the pictures
+    // are named as left out.
+    bool PictureFolderReady();
 
 private:
     std::u16string NextPictureFile();
@@ -238,4 +241,5 @@ private:
     std::map<const CTextBody*, int> m_layoutShift;
     INT m_counter = 0;
     std::u16string m_folder;
+    bool m_folderMissingSaid = false;
 };

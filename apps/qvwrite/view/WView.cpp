@@ -1097,6 +1097,10 @@ void CWView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
     }
     m_bScreenLayout = !paper;
     CQVScrollView::OnPrepareDC(pDC, pInfo);
+    // A document of exactly 65,535 pages has the count the framework takes for "not known".
+    if (printer && pInfo && m_pDoc && pInfo->GetMaxPage() == 0xFFFF &&
+        pInfo->m_nCurPage <= UINT(std::max(m_pDoc->GetPrintedPageCount(), 1)))
+        pInfo->m_bContinuePrinting = TRUE;
     // The vertical bar may be scaled: the origin follows the position in the document.
     if (pDC && !pDC->IsPrinting())
         pDC->SetViewportOrg(-GetDeviceScrollPosition());

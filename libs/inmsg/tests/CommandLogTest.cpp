@@ -3,6 +3,8 @@
 
 #include "InmsgTestSupport.h"
 
+#include <sys/stat.h>
+
 using namespace inmsgtest;
 
 namespace {
@@ -114,6 +116,35 @@ TEST_F(Log, EachFileStaysWithinItsBound)
     // names the program, whose path may hold any letter).
     EXPECT_EQ(text.find(std::string(64, 'x')), std::string::npos);
     EXPECT_NE(text.find("***************** New Log **************************"), std::string::npos);
+}
+
+// What else may stand at a log's name (a link to a file outside the profile, a second name of
+// one, a named pipe) is replaced by a log of its own: the file it led to gets no line, and a pipe
+// holds no run.
+TEST_F(Log, ALinkOrPipeAtTheLogsNameIsReplacedNotFollowed)
+{
+    const fs::path outside = fs::temp_directory_path() / ("qv-outside-" + std::to_string(::getpid()));
+    for (const char* kind : {"symbolic link", "hard link", "named pipe"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(m_profile.PrivateTemp());
+        fs::create_directories(m_profile.PrivateTemp());
+        WriteFile(outside, "not the log's\n");
+        for (int n = 0; n < 4; ++n) {
+            if (kind[0] == 's')
+                fs::create_symlink(outside, File(n));
+            else if (kind[0] == 'h')
+                fs::create_hard_link(outside, File(n));
+            else
+                ASSERT_EQ(::mkfifo(File(n).c_str(), 0600), 0);
+        }
+        const std::u16string path = Run();
+        EXPECT_EQ(ReadFile(outside), "not the log's\n");
+        const fs::path log = qvwin::ToLinuxPath(path);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(log)));
+        EXPECT_EQ(fs::hard_link_count(log), 1u);
+        EXPECT_NE(ReadFile(log).find("   a line"), std::string::npos);
+    }
+    fs::remove(outside);
 }
 
 TEST_F(Log, TheSwitchTurnsItOffOnlyWithOne)

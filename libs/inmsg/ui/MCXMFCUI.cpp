@@ -4,6 +4,8 @@
 #include "libs/inmsg/util/McxUtil.h"
 
 #include "platform/win/File.h"
+#include "platform/win/LastError.h"
+#include "platform/win/WinError.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Resource.h"
@@ -50,6 +52,37 @@ bool CanRead(const std::u16string& path)
         return false;
     CloseHandle(file);
     return true;
+}
+
+// A file of its own: a plain file with no other name.
+bool IsOwnFile(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+           !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks == 1;
+}
+
+// The log opened to append, never through a link or into another name of a file, and never
+// waiting on a named pipe: whatever else stands at the name is replaced by a new file.
+HANDLE OpenLog(const std::u16string& path)
+{
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, kShare, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
+    if (file != INVALID_HANDLE_VALUE && IsOwnFile(file))
+        return file;
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    // A link, a pipe or a second name of another file: the name is taken back (the file it led
+    // to is untouched), and a new file is made there only if nothing came back in between.
+    if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return INVALID_HANDLE_VALUE;
+    file = CreateFileW(path.c_str(), FILE_APPEND_DATA, kShare, nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE && !IsOwnFile(file)) {
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
 }
 
 // The local date and time as the C runtime's "%c" gives it.
@@ -130,8 +163,7 @@ void WMCXMFCUI::WriteRaw(const std::string& utf8)
     if (!m_logging || m_logPath.empty())
         return;
     // One open, append and close a line; a line whose open fails is lost.
-    HANDLE file = CreateFileW(m_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenLog(m_logPath);
     if (file == INVALID_HANDLE_VALUE)
         return;
     const DWORD end = SetFilePointer(file, 0, nullptr, FILE_END);

@@ -1,6 +1,8 @@
 // CQVApp: shell commands, document macros, other programs of the suite, DDE and the
 // application's own commands.
 #include "libs/qvcore/app/QVApp.h"
+
+#include "libs/qvcore/app/CommandLine.h"
 #include "platform/mfcui/MdiChildWnd.h"
 
 #include "libs/qvcore/app/Settings.h"
@@ -78,15 +80,15 @@ BOOL CQVApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
     const CString original = rCmdInfo.m_strFileName;
     CString name = original;
     name.Trim();
-    const int dot = name.ReverseFind(u'.');
-    const int hash = name.ReverseFind(u'#');
-    const bool hasDot = dot >= 0;
-    const bool macroNamed = hasDot ? (hash >= 0 && hash == dot + 4) : hash >= 0;
+    // The "#" follows the document's extension: three letters, or one of the suite's documents'.
+    std::u16string file, macroName;
+    const bool macroNamed = qvcore::SplitDocumentMacro(name.GetString(), file, macroName);
     CString macro;
     if (macroNamed) {
-        macro = name.Mid(hash + 1);
-        name = name.Left(hash);
+        macro = macroName.c_str();
+        name = file.c_str();
     }
+    const bool hasDot = name.ReverseFind(u'.') >= 0;
     BOOL result = TRUE;
     // A name without an extension and without a macro is a file all the same: it opens (or says
     // why not) rather than being dropped without a word.

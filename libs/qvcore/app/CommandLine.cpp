@@ -2,7 +2,9 @@
 // the document's file that need no window and no import.
 #include "libs/qvcore/app/CommandLine.h"
 
+#include "platform/mfc/CommandLineInfo.h"
 #include "platform/user/Display.h"
+#include "platform/win/File.h"
 #include "platform/win/FileProbe.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
@@ -68,7 +70,7 @@ FileKind CompoundKind(const ReadOnlyFile& file, const std::string& header)
         const uint32_t fatSector = Le32(header, 76 + 4 * k);
         return Le32(file.Read(int64_t(fatSector + 1) * int64_t(sector) + int64_t(4 * (n % perSector)), 4), 0);
     };
-    bool word = false, book = false, slides = false, suite = false;
+    bool word = false, book = false, slides = false, suite = false, encryptionInfo = false, encrypted = false;
     std::set<uint32_t> seen;
     for (uint32_t n = Le32(header, 48); n < 0xFFFFFFFA && seen.size() < 256 && seen.insert(n).second; n = fatEntry(n)) {
         const std::string entries = file.Read(int64_t(n + 1) * int64_t(sector), sector);
@@ -84,6 +86,8 @@ FileKind CompoundKind(const ReadOnlyFile& file, const std::string& header)
                 word = word || name == u"WordDocument";
                 book = book || name == u"Workbook" || name == u"Book";
                 slides = slides || name == u"PowerPoint Document";
+                encryptionInfo = encryptionInfo || name == u"EncryptionInfo";
+                encrypted = encrypted || name == u"EncryptedPackage";
             } else if (type == 5) {
                 // {379CA680-093A-11CF-85AA-00608CF6711A}, the word processor's documents.
                 static const char ours[16] = {'\x80', '\xA6', '\x9C', '\x37', '\x3A', '\x09', '\xCF', '\x11',
@@ -94,6 +98,8 @@ FileKind CompoundKind(const ReadOnlyFile& file, const std::string& header)
     }
     if (suite)
         return FileKind::SuiteDocument;
+    if (encryptionInfo && encrypted)
+        return FileKind::EncryptedPackage;
     if (slides)
         return FileKind::PresentationBinary;
     if (book)
@@ -117,7 +123,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 
 bool IsFlag(std::u16string_view arg)
 {
-    return !arg.empty() && (arg[0] == u'-' || (arg[0] == u'/' && arg.find(u'/', 1) == std::u16string_view::npos));
+    return qvmfc::IsSwitchArgument(arg);
 }
 
 std::u16string Lower(std::u16string_view text)
@@ -146,17 +152,10 @@ bool IsServiceFlag(const std::u16string& flag)
 
 bool IsHelpFlag(const std::u16string& flag) { return IsOneOf(flag, {u"-help", u"help", u"h", u"?"}); }
 
-// The file and the macro of "report.qzw#Summary" as the framework splits it: the "#" follows a
-// three-letter extension, or the name has no extension at all.
 bool SplitMacro(std::u16string_view name, std::u16string& file)
 {
-    const size_t dot = name.rfind(u'.'), hash = name.rfind(u'#');
-    if (hash == std::u16string_view::npos)
-        return false;
-    if (dot != std::u16string_view::npos && hash != dot + 4)
-        return false;
-    file = std::u16string(name.substr(0, hash));
-    return true;
+    std::u16string macro;
+    return SplitDocumentMacro(name, file, macro);
 }
 
 std::u16string ExtensionOf(std::u16string_view name)
@@ -254,6 +253,38 @@ const char16_t* ExtensionFor(FileKind k)
     case FileKind::Html: return u".html";
     case FileKind::Pdf: return u".pdf";
     case FileKind::Text: return u".txt";
+    case FileKind::OpenText: return u".odt";
+    case FileKind::OpenSpreadsheet: return u".ods";
+    case FileKind::OpenPresentation: return u".odp";
+    default: return nullptr;
+    }
+}
+
+// The kind a file named with the extension is (Unknown where the name does not say, as for text).
+FileKind KindOfExtension(const std::u16string& ext)
+{
+    static const std::pair<const char16_t*, FileKind> kinds[] = {
+        {u".rtf", FileKind::Rtf},           {u".docx", FileKind::WordPackage},      {u".docm", FileKind::WordPackage},
+        {u".xlsx", FileKind::WorkbookPackage}, {u".xlsm", FileKind::WorkbookPackage}, {u".pptx", FileKind::PresentationPackage},
+        {u".pptm", FileKind::PresentationPackage}, {u".ppsx", FileKind::PresentationPackage},
+        {u".potx", FileKind::PresentationPackage}, {u".xls", FileKind::WorkbookBinary},
+        {u".ppt", FileKind::PresentationBinary}, {u".pps", FileKind::PresentationBinary},
+        {u".pot", FileKind::PresentationBinary},
+    };
+    for (const auto& [e, kind] : kinds)
+        if (ext == e)
+            return kind;
+    return FileKind::Unknown;
+}
+
+// The format to save a file of a kind no program of the suite reads in; null for the others.
+const char* SaveAsFor(FileKind k)
+{
+    switch (k) {
+    case FileKind::WordBinary:
+    case FileKind::OpenText: return ".docx";
+    case FileKind::OpenSpreadsheet: return ".xlsx";
+    case FileKind::OpenPresentation: return ".pptx";
     default: return nullptr;
     }
 }
@@ -298,6 +329,21 @@ std::string WhyNotOpenable(const ProgramCommandLine& program, const std::u16stri
     const std::string what = qvwin::ToUtf8(DescribeKind(kind));
     const std::u16string ext = ExtensionOf(name);
     const bool reads = std::find(program.kinds.begin(), program.kinds.end(), kind) != program.kinds.end();
+    if (kind == FileKind::EncryptedPackage)
+        return "it is " + what + ", which " + qvwin::ToUtf8(program.program) +
+               " does not open: remove the password in the program that set it, then open the file again";
+    // Formats no program of the suite reads: what they are, and the format to save them in.
+    if (const char* saveAs = SaveAsFor(kind); saveAs && !reads)
+        return "it is " + what +
+               (ext.empty() || ext == ExtensionFor(kind) ? "" : " although its name ends in " + qvwin::ToUtf8(ext)) +
+               ", a format " + qvwin::ToUtf8(program.program) + " does not read: save it as " + saveAs +
+               " in the program that made it, then open that";
+    // Named for another format the program reads: what it is, from its first bytes.
+    if (const FileKind named = KindOfExtension(ext); reads && named != FileKind::Unknown && named != kind &&
+                                                     (IsPackageKind(kind) || IsCompoundKind(kind) || kind == FileKind::Rtf) &&
+                                                     ExtensionFor(kind))
+        return "it is " + what + " although its name ends in " + qvwin::ToUtf8(ext) + ": rename it to end in " +
+               qvwin::ToUtf8(ExtensionFor(kind));
     const char16_t* other = ProgramFor(kind);
     if (!reads && other && std::u16string_view(other) != program.program)
         return "it is " + what + ": open it with " + qvwin::ToUtf8(other);
@@ -340,6 +386,17 @@ FileKind KindOfFile(const std::string& linuxPath)
         return FileKind::Empty;
     const std::string head = file.Read(0, 4096);
     if (head.compare(0, 4, "PK\x03\x04", 4) == 0 || head.compare(0, 4, "PK\x05\x06", 4) == 0) {
+        // OpenDocument packages open with their stored "mimetype" entry.
+        constexpr std::string_view kOpenDocument = "mimetypeapplication/vnd.oasis.opendocument.";
+        if (head.size() > 30 + kOpenDocument.size() && head.compare(30, kOpenDocument.size(), kOpenDocument) == 0) {
+            const std::string_view kind = std::string_view(head).substr(30 + kOpenDocument.size());
+            if (kind.substr(0, 4) == "text")
+                return FileKind::OpenText;
+            if (kind.substr(0, 11) == "spreadsheet")
+                return FileKind::OpenSpreadsheet;
+            if (kind.substr(0, 12) == "presentation")
+                return FileKind::OpenPresentation;
+        }
         std::set<std::string> names;
         if (!ZipNames(file, file.Size(), names))
             return FileKind::Unknown; // a package cut short or damaged: its reader says how
@@ -390,6 +447,10 @@ std::u16string DescribeKind(FileKind kind)
     case FileKind::PresentationBinary: return u"a presentation (a .ppt file)";
     case FileKind::SuiteDocument: return u"a word-processing document of the suite (.qzw)";
     case FileKind::CompoundFile: return u"a compound file";
+    case FileKind::EncryptedPackage: return u"protected by a password (an encrypted package)";
+    case FileKind::OpenText: return u"an OpenDocument text (an .odt file)";
+    case FileKind::OpenSpreadsheet: return u"an OpenDocument spreadsheet (an .ods file)";
+    case FileKind::OpenPresentation: return u"an OpenDocument presentation (an .odp file)";
     case FileKind::Rtf: return u"an RTF document";
     case FileKind::Html: return u"an HTML page";
     case FileKind::Pdf: return u"a PDF document";
@@ -480,6 +541,9 @@ int CheckCommandLine(const ProgramCommandLine& program, const std::vector<std::u
             ", so nothing was " + (print ? "printed" : "opened") + ". Not used: " + list + ".\n");
         return 2;
     }
+    // A print needs no window: no display is asked, not even whether one answers.
+    if (print)
+        UserDisplayKeepHeadless();
     if (print && documents.empty()) {
         Say(name + ": /p names no document to print: nothing was done.\n" + usage);
         return 2;
@@ -506,6 +570,32 @@ int CheckCommandLine(const ProgramCommandLine& program, const std::vector<std::u
         return -1;
     Say(Quoted(file) + " was not " + (print ? "printed" : "opened") + ": " + why + ".\n");
     return 1;
+}
+
+bool SplitDocumentMacro(std::u16string_view name, std::u16string& file, std::u16string& macro)
+{
+    file.clear();
+    macro.clear();
+    const size_t hash = name.rfind(u'#');
+    if (hash == std::u16string_view::npos)
+        return false;
+    const std::u16string whole(name);
+    const DWORD attributes = GetFileAttributesW(whole.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    const size_t leaf = name.find_last_of(u"/\\", hash);
+    const size_t from = leaf == std::u16string_view::npos ? 0 : leaf + 1;
+    const size_t dot = name.substr(0, hash).rfind(u'.');
+    if (dot != std::u16string_view::npos && dot >= from) {
+        const std::u16string ext = Lower(name.substr(dot, hash - dot));
+        if (hash != dot + 4 && !ProgramForExtension(ext) && ContainerOf(ext) == Container::None)
+            return false;
+    } else if (name.find(u'.', hash) != std::u16string_view::npos) {
+        return false; // "notes#2.txt": the "#" is part of the file's name
+    }
+    file = std::u16string(name.substr(0, hash));
+    macro = std::u16string(name.substr(hash + 1));
+    return true;
 }
 
 bool EndsAfterCommand(const std::vector<std::u16string>& args)

@@ -25,6 +25,10 @@ enum class FileKind {
     PresentationBinary,  // PowerPoint Document (.ppt)
     SuiteDocument,       // the word processor's own compound file (.qzw)
     CompoundFile,        // another compound file, or one whose directory does not read
+    EncryptedPackage,    // a compound file holding an encrypted package (protected by a password)
+    OpenText,            // an OpenDocument zip package by its mimetype (.odt)
+    OpenSpreadsheet,     // (.ods)
+    OpenPresentation,    // (.odp)
     Rtf,
     Html,
     Pdf,
@@ -65,6 +69,12 @@ int CheckCommandLine(const ProgramCommandLine& program, int argc, char** argv);
 // Whether a start that got past CheckCommandLine ends once its command ran (a print, or a
 // document opened to run its macro, without a display).
 bool EndsAfterCommand(const std::vector<std::u16string>& args);
+
+// "report.qzw#Summary" as the programs split it into the file and the macro after its last "#":
+// when the "#" follows a document's extension (any three letters, or one of the suite's
+// documents' own, such as ".docx" or ".xlsm"), or the name has no extension at all ("#Start"
+// names a global macro). A name that is an existing file stays a file; false leaves both empty.
+bool SplitDocumentMacro(std::u16string_view name, std::u16string& file, std::u16string& macro);
 
 // A name from the command line as messages show it: invalid bytes of a name as \xNN.
 std::string ShownName(std::u16string_view name);

@@ -69,7 +69,8 @@ bool PrintsWithoutDisplay(const CCommandLineInfo& info)
 {
     const bool print =
         info.m_nShellCommand == CCommandLineInfo::FilePrint || info.m_nShellCommand == CCommandLineInfo::FilePrintTo;
-    return print && !qvcore::CanShowWindows();
+    // A print shows no window, on a display or not (the command line kept it off the display).
+    return print;
 }
 
 void CQVCommandLineInfo::ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL bLast)

@@ -32,17 +32,18 @@ DWORD NextFormId()
     return next++;
 }
 
-// The live forms and collections by identity (UI thread only).
+// The live forms and collections by identity (UI thread only). They outlive static destruction:
+// documents the application still holds at exit (the display went away) go after them.
 std::map<DWORD, CQVMacroForm*>& LiveForms()
 {
-    static std::map<DWORD, CQVMacroForm*> forms;
-    return forms;
+    static auto* forms = new std::map<DWORD, CQVMacroForm*>;
+    return *forms;
 }
 
 std::map<DWORD, CQVMacroFormCollection*>& LiveCollections()
 {
-    static std::map<DWORD, CQVMacroFormCollection*> collections;
-    return collections;
+    static auto* collections = new std::map<DWORD, CQVMacroFormCollection*>;
+    return *collections;
 }
 
 } // namespace

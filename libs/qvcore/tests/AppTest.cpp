@@ -274,11 +274,15 @@ protected:
     decltype(qvcore::seams::Hooks::runMacro) saved;
 };
 
-TEST_F(ShellCommands, ADocumentMacroFollowsAThreeLetterExtensionAndAGlobalOneStandsAlone)
+TEST_F(ShellCommands, ADocumentMacroFollowsItsDocumentsExtensionAndAGlobalOneStandsAlone)
 {
     using Log = std::vector<std::u16string>;
     EXPECT_EQ(Run(u"report.qzw#Summary"), (Log{u"open report.qzw", u"macro Summary doc"}));
-    EXPECT_EQ(Run(u"report.docx#Summary"), (Log{u"open report.docx#Summary"}));
+    // Any three letters, or the extension of a document of the suite's.
+    EXPECT_EQ(Run(u"report.docx#Summary"), (Log{u"open report.docx", u"macro Summary doc"}));
+    EXPECT_EQ(Run(u"book.xlsm#Macro1"), (Log{u"open book.xlsm", u"macro Macro1 doc"}));
+    EXPECT_EQ(Run(u"notes.backup#Summary"), (Log{u"open notes.backup#Summary"}));
+    EXPECT_EQ(Run(u"notes#2.docx"), (Log{u"open notes#2.docx"}));
     EXPECT_EQ(Run(u"#Start"), (Log{u"macro Start global"}));
     EXPECT_EQ(Run(u"plain.qzw"), (Log{u"open plain.qzw"}));
     // A name without an extension or a macro opens as it is.

@@ -109,6 +109,51 @@ inline std::string ZipOfNames(const std::vector<std::string>& names)
     return local + central + end;
 }
 inline std::string WordPackageNames() { return ZipOfNames({"[Content_Types].xml", "_rels/.rels", "word/document.xml"}); }
+// An OpenDocument package's first bytes: its "mimetype" entry, stored, holding the type.
+inline std::string OpenDocumentOf(const std::string& mimetype)
+{
+    std::string out("PK\x03\x04\x0A\0\0\0\0\0\0\0\0\0\0\0\0\0", 18);
+    auto le = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    le(uint32_t(mimetype.size()), 4), le(uint32_t(mimetype.size()), 4), le(8, 2), le(0, 2);
+    return out + "mimetype" + mimetype;
+}
+// A compound file of 512-byte sectors (one for its table, one for its directory) whose directory
+// holds its root and these empty streams (at most three).
+inline std::string CompoundFileOfStreams(const std::vector<std::u16string>& streams)
+{
+    std::string file(3 * 512, '\0');
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    file.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    put(24, 0x3E, 2), put(26, 3, 2), put(28, 0xFFFE, 2), put(30, 9, 2), put(32, 6, 2);
+    put(44, 1, 4), put(48, 1, 4), put(56, 4096, 4), put(60, 0xFFFFFFFE, 4), put(68, 0xFFFFFFFE, 4);
+    put(76, 0, 4);
+    for (size_t i = 1; i < 109; ++i)
+        put(76 + 4 * i, 0xFFFFFFFF, 4);
+    // The table: sector 0 is the table itself, sector 1 the directory's only one.
+    put(512, 0xFFFFFFFD, 4), put(516, 0xFFFFFFFE, 4);
+    for (size_t i = 2; i < 128; ++i)
+        put(512 + 4 * i, 0xFFFFFFFF, 4);
+    auto entry = [&](size_t n, const std::u16string& name, int type, uint32_t child, uint32_t right) {
+        const size_t at = 1024 + 128 * n;
+        for (size_t i = 0; i < name.size(); ++i)
+            put(at + 2 * i, name[i], 2);
+        put(at + 64, uint32_t(2 * (name.size() + 1)), 2);
+        file[at + 66] = char(type);
+        file[at + 67] = 1; // black
+        put(at + 68, 0xFFFFFFFF, 4), put(at + 72, right, 4), put(at + 76, child, 4);
+        put(at + 116, 0xFFFFFFFE, 4);
+    };
+    entry(0, u"Root Entry", 5, streams.empty() ? 0xFFFFFFFF : 1, 0xFFFFFFFF);
+    for (size_t i = 0; i < streams.size() && i < 3; ++i)
+        entry(i + 1, streams[i], 2, 0xFFFFFFFF, i + 1 < streams.size() ? uint32_t(i + 2) : 0xFFFFFFFF);
+    return file;
+}
 inline std::string WorkbookPackageNames() { return ZipOfNames({"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml"}); }
 
 // Runs the cases in `work` (which holds the documents they name), each on a fresh profile.

@@ -332,7 +332,10 @@ TEST_F(FileDialogs, PlacesBarLaysOutGoesToPlacesAndPreviewsThePicture)
     EXPECT_GT(W, 40);
     EXPECT_EQ(dlg.lookIn.TopLeft(), CPoint(X0, T));
     EXPECT_EQ(dlg.list, CRect(X0, T + 27, X0 + L + 245, B - 81 + 27)); // the preview is shown
-    EXPECT_EQ(dlg.nameBox, CRect(X1, B - 49, R - 120, B - 27));
+    // A drop-down combo is as high as its field: the name box keeps its place and width.
+    EXPECT_EQ(dlg.nameBox.TopLeft(), CPoint(X1, B - 49));
+    EXPECT_EQ(dlg.nameBox.right, R - 120);
+    EXPECT_LE(dlg.nameBox.bottom, B - 27);
     EXPECT_EQ(dlg.types.TopLeft(), CPoint(X1, B - 22));
     EXPECT_EQ(dlg.cancel, CRect(R - 90, B - 22, R, B));
     EXPECT_EQ(dlg.openSave, CRect(R - 90, B - 49, R, B - 27));

@@ -19,9 +19,25 @@ DWORD majorVersion(DWORD* platform = nullptr)
 }
 } // namespace
 
+namespace {
+// The metrics of frames and edges. The screen's size is left to the first use: asked while the
+// library loads, it would open the display before the program knows whether it shows a window
+// (a print shows none).
+void readEdgeMetrics(FO_GLOBAL& g)
+{
+    g.cxEdge = GetSystemMetrics(SM_CXEDGE);
+    g.cyEdge = GetSystemMetrics(SM_CYEDGE);
+    g.cxBorder = GetSystemMetrics(SM_CXBORDER);
+    g.cxVScroll = GetSystemMetrics(SM_CXVSCROLL);
+    g.cxFrame = GetSystemMetrics(SM_CXFRAME);
+    g.cyFrame = GetSystemMetrics(SM_CYFRAME);
+    g.cxDlgFrame = GetSystemMetrics(SM_CXDLGFRAME);
+}
+} // namespace
+
 FO_GLOBAL::FO_GLOBAL()
 {
-    OnUpdateMetrics();
+    readEdgeMetrics(*this);
     OnSysColorChange();
     DWORD platform = 0;
     DWORD major = majorVersion(&platform);
@@ -62,15 +78,9 @@ void FO_GLOBAL::OnSysColorChange()
 
 void FO_GLOBAL::OnUpdateMetrics()
 {
-    cxEdge = GetSystemMetrics(SM_CXEDGE);
-    cyEdge = GetSystemMetrics(SM_CYEDGE);
-    cxBorder = GetSystemMetrics(SM_CXBORDER);
+    readEdgeMetrics(*this);
     cxScreen = GetSystemMetrics(SM_CXSCREEN);
     cyScreen = GetSystemMetrics(SM_CYSCREEN);
-    cxVScroll = GetSystemMetrics(SM_CXVSCROLL);
-    cxFrame = GetSystemMetrics(SM_CXFRAME);
-    cyFrame = GetSystemMetrics(SM_CYFRAME);
-    cxDlgFrame = GetSystemMetrics(SM_CXDLGFRAME);
 }
 
 CSize FO_GLOBAL::GetScreenDimensions()

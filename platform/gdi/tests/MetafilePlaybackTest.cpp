@@ -526,6 +526,11 @@ TEST(SymbolFonts, BytesAndPrivateUseCodesDrawTheCharactersTheyStandFor)
         {u"Monotype Sorts", u"l", u"\u25CF"}, {u"Monotype Sorts", u"\u00E4", u"\u27A4"},
         {u"Monotype Sorts", u"\uF0E5", u"\u27A5"}, {u"ZapfDingbats", u"3", u"\u2713"},
         {u"Zapf Dingbats", u"\u00A8", u"\u2663"},
+        // The bullets decks of the StarOffice line store: StarBats codes and OpenSymbol's
+        // private-use pictures, under both of its names.
+        {u"StarBats", u"\uF095", u"\u2022"}, {u"starbats", u"A", u"\u25C6"}, {u"StarBats", u"\uF0A2", u"\u21E8"},
+        {u"StarSymbol", u"\uE00C", u"\u25C6"}, {u"OpenSymbol", u"\uE01E", u"\u2022"},
+        {u"OpenSymbol", u"\uE02B", u"\u27A1"},
     };
     for (const Case& c : cases) {
         auto coded = inkOf(c.face, SYMBOL_CHARSET, c.coded);

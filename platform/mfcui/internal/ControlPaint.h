@@ -1,28 +1,17 @@
-// The faces of the standard controls (push buttons, check boxes, radio buttons, group boxes,
-// statics, edits, list boxes, combo boxes), drawn as the system draws them, in the colours the
-// parent gives through WM_CTLCOLORxxx and the control's font.
+// The faces of the buttons (push buttons, check boxes, radio buttons, group boxes) and statics,
+// drawn as the system draws them, in the colours the parent gives through WM_CTLCOLORxxx and the
+// control's font. The edit, list box and combo box draw their own (EditControl, ListBoxControl,
+// ComboBoxControl) in those colours too.
 #pragma once
 
 #include "platform/user/WinUser.h"
 
-#include <string>
-#include <vector>
-
 namespace qvmfc {
-
-struct ListFace {
-    const std::vector<std::u16string>* texts;
-    const std::vector<bool>* selected; // a multiple-selection list's items
-    int cursel;
-    int top; // the first item shown
-    int itemHeight;
-};
 
 void PaintButtonFace(HWND h, HDC dc, int check, bool pushed, HFONT font);
 void PaintStaticFace(HWND h, HDC dc, HFONT font);
-void PaintEditFace(HWND h, HDC dc, int selStart, int selEnd, HFONT font);
-void PaintListFace(HWND h, HDC dc, const ListFace& list, HFONT font);
-// A combo box's field: its text (the selected item's, or the edit's) and the drop arrow.
-void PaintComboFace(HWND h, HDC dc, const std::u16string& text, HFONT font);
+// The parent's brush for a control (WM_CTLCOLORxxx message), else the system colour `back`;
+// the DC gets the text colour (`text`, grey when disabled) before the parent may change it.
+HBRUSH ControlColours(HWND h, HDC dc, UINT message, int back, int text);
 
 } // namespace qvmfc

@@ -23,7 +23,8 @@ std::vector<std::string> g_log;
 
 LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_COMMAND && LOWORD(wp) == 6)
+    // The focus's notifications (CBN_SETFOCUS, CBN_KILLFOCUS) are not the choice's.
+    if (msg == WM_COMMAND && LOWORD(wp) == 6 && HIWORD(wp) != CBN_SETFOCUS && HIWORD(wp) != CBN_KILLFOCUS)
         g_log.push_back("notify " + std::to_string(HIWORD(wp)));
     if (msg == WM_LBUTTONDOWN)
         g_log.push_back("parent click");
@@ -208,13 +209,13 @@ TEST_F(ComboDropDown, EnterAndEscapeAreTheDroppedListsNotTheDialogs)
     HWND c = combo(CBS_DROPDOWNLIST);
     SetFocus(c);
     MSG escape{c, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
-    EXPECT_TRUE(qvmfc::DialogKeyForDisplay(m_parent, escape)) << "closed, the dialog cancels";
+    EXPECT_TRUE(qvmfc::DialogMessage(m_parent, escape)) << "closed, the dialog cancels";
     g_log.clear();
     key(VK_F4);
     ASSERT_NE(list(), nullptr);
-    EXPECT_FALSE(qvmfc::DialogKeyForDisplay(m_parent, escape));
+    EXPECT_FALSE(qvmfc::DialogMessage(m_parent, escape));
     MSG enter{c, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
-    EXPECT_FALSE(qvmfc::DialogKeyForDisplay(m_parent, enter));
+    EXPECT_FALSE(qvmfc::DialogMessage(m_parent, enter));
 }
 
 

@@ -223,6 +223,37 @@ TEST_F(PrintFixture, UnknownPageCountPrintsOnePage)
     }
 }
 
+// Page counts past the dialog's 16-bit fields are kept whole: a range up to the dialog's last
+// page runs to the document's, past page 65,535.
+TEST_F(PrintFixture, PageCountsPast65535AreKeptWhole)
+{
+    CPrintInfo info;
+    info.SetMaxPage(70000);
+    EXPECT_EQ(info.GetMaxPage(), 70000u);
+    EXPECT_EQ(info.m_pPD->m_pd.nMaxPage, 0xFFFF);
+    info.m_pPD->m_pd.nToPage = 0xFFFF;
+    EXPECT_EQ(info.GetToPage(), 70000u);
+    info.m_pPD->m_pd.nToPage = 100;
+    EXPECT_EQ(info.GetToPage(), 100u);
+
+    PrintSetup s;
+    s.view.m_pages = 65540;
+    std::string out = (fs::current_path() / "tail.pdf").string();
+    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_FROMPAGE, u"65530"}, {QV_PD_TOPAGE, u"65535"}, {QV_PD_TOFILE, u"1"}}},
+                                 {u"Print to File", IDOK, {{0x480, std::u16string(out.begin(), out.end())}}}});
+    s.Print(ID_FILE_PRINT);
+    std::vector<std::string> printed;
+    for (const std::string& hook : g_hooks)
+        if (hook.rfind("print ", 0) == 0)
+            printed.push_back(hook);
+    ASSERT_EQ(printed.size(), 11u);
+    EXPECT_EQ(printed.front(), "print 65530");
+    EXPECT_EQ(printed.back(), "print 65540");
+    if (HavePoppler()) {
+        EXPECT_EQ(PdfPages(out), 11);
+    }
+}
+
 TEST_F(PrintFixture, DialogChoosesRangeAndFile)
 {
     PrintSetup s;

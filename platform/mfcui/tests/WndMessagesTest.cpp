@@ -472,7 +472,8 @@ TEST_F(WndMessagesTest, DefaultHandlersReachTheWindowLayer)
 {
     CDefaultWnd wnd;
     MakeTop(wnd);
-    EXPECT_EQ(::SendMessageW(wnd.m_hWnd, WM_NCHITTEST, 0, Pt(20, 30)), HTCLIENT);
+    EXPECT_EQ(::SendMessageW(wnd.m_hWnd, WM_NCHITTEST, 0, Pt(100, 100)), HTCLIENT);
+    EXPECT_EQ(::SendMessageW(wnd.m_hWnd, WM_NCHITTEST, 0, Pt(20, 30)), HTCAPTION);
     EXPECT_EQ(::SendMessageW(wnd.m_hWnd, WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)), MA_ACTIVATE);
     EXPECT_EQ(::SendMessageW(wnd.m_hWnd, WM_NCACTIVATE, TRUE, 0), TRUE);
 

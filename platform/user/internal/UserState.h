@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,8 @@ struct Window {
     struct Bar {
         int min = 0, max = 0, pos = 0, track = 0;
         UINT page = 0;
+        bool tracking = false; // the pointer drags it: the thumb shows `track`
+        int pressed = 0;       // the part held down (a ScrollPart), 0 for none
     } bars[2];
     // On a display: the top-level's X window (0 headless), and the area of its client
     // drawn since it was last shown there.
@@ -153,25 +156,13 @@ LRESULT sendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
 // The clipboard's text for another program of the display (rendered when promised); FALSE
-// when it holds none. Any thread but the owner's.
-bool clipboardTextForDisplay(std::u16string& text);
+// when it holds none. `probe`: only whether it holds some. Any thread but the owner's.
+bool clipboardTextForDisplay(std::u16string& text, bool probe = false);
 // The kinds of picture file the clipboard gives other programs of the display.
 enum class PictureFile { png, bmp };
 // The clipboard's picture (CF_DIB, else CF_BITMAP; rendered when promised) as a PNG or BMP file
 // for another program of the display; FALSE when it holds none. `probe`: only whether it holds one.
 bool clipboardPictureForDisplay(std::vector<uint8_t>& file, bool probe = false, PictureFile kind = PictureFile::png);
-// What another program of the display holds becomes the clipboard's (the caller has it open):
-// its text (when `text`), its picture as CF_DIB and CF_BITMAP (when `picture` is a PNG or BMP
-// file; a damaged one is left out, saying so on stderr), the formats of the suite's own by the
-// names they were registered under, and its enhanced metafile (when `metafile` holds a sound
-// one; else it is left out, saying so).
-struct NamedClipboardData {
-    UINT id;
-    std::string bytes;
-};
-void clipboardTakeFromDisplay(const std::u16string* text, const std::vector<uint8_t>* picture,
-                              const std::vector<NamedClipboardData>& registered = {},
-                              const std::string* metafile = nullptr);
 // The clipboard's enhanced metafile (rendered when promised) as its bytes for another program of
 // the display; FALSE when it holds none. `probe`: only whether it holds one.
 bool clipboardMetafileForDisplay(std::string& bytes, bool probe = false);
@@ -180,21 +171,58 @@ bool clipboardMetafileForDisplay(std::string& bytes, bool probe = false);
 std::vector<UINT> clipboardRegisteredFormats();
 bool clipboardRegisteredForDisplay(UINT id, std::string& bytes);
 // A picture of the clipboard (CF_DIB or CF_BITMAP) as a PNG or BMP file, and a PNG or BMP file
-// as a packed DIB and a bitmap (FALSE, saying why on stderr, for a damaged or other file).
+// as a packed DIB of 32 bits a pixel (null, saying why on stderr, for a damaged file, one of
+// another kind, or one of more than kClipboardPicturePixels).
 bool clipboardPictureFile(UINT id, HANDLE data, PictureFile kind, std::vector<uint8_t>& file);
-bool clipboardPictureFromFile(std::span<const uint8_t> file, HANDLE& dib, HBITMAP& bitmap);
-// The clipboard holds new text: the display's CLIPBOARD selection becomes ours.
+HANDLE clipboardPictureFromFile(std::span<const uint8_t> file);
+// A bitmap made from a packed DIB; null for a damaged one.
+HBITMAP clipboardBitmapFromDib(HANDLE dib);
+// A packed DIB (32 bits a pixel) of a bitmap; null for a bad one.
+HANDLE clipboardDibFromBitmap(HBITMAP bitmap);
+
+// What a paste from another program of the display may take: each format's bytes (text as much
+// as a text file the word processor opens), the time its owner may stay silent before the next
+// step, the whole transfer's time, a picture's pixels.
+inline constexpr size_t kForeignClipboardBytes = size_t(64) << 20;
+inline constexpr size_t kForeignClipboardTextBytes = size_t(32) << 20;
+inline constexpr int kForeignClipboardSilenceMs = 2000;
+inline constexpr int kForeignClipboardTransferMs = 10000;
+inline constexpr uint64_t kClipboardPicturePixels = 40000000;
+
+// The clipboard holds new data: the display's CLIPBOARD selection becomes ours.
 void displayClipboardChanged();
-// Another program of the display owns CLIPBOARD: its text becomes the clipboard's (called with
-// the clipboard open by this thread). Nothing while we own it or headless.
-void displayClipboardImport();
-// Another program of the display owns CLIPBOARD and offers the format (text, or a picture as PNG).
-bool displayClipboardForeign(UINT format);
+// The number of the display's CLIPBOARD owner: it changes whenever another program takes the
+// selection (or it is left without an owner) and stays while this program owns it; 0 headless.
+uint64_t displayClipboardGeneration();
+// The formats the owner of that generation offers, as the clipboard's (CF_UNICODETEXT for its
+// text, CF_DIB for a PNG or BMP picture, CF_ENHMETAFILE, formats registered here by name), asked
+// once a generation; empty when it offers none, does not answer, or another owner came since.
+std::vector<UINT> displayClipboardFormats(uint64_t generation);
+// One of those formats' bytes (text as UTF-8, a picture as its PNG or BMP file), bounded in size
+// and time while the calling thread's windows keep answering the window manager; FALSE, saying
+// why on standard error, when the owner refuses, stays silent, or sends too much or too slowly.
+bool displayClipboardFetch(uint64_t generation, UINT format, std::string& bytes);
+// Another program's bytes of a format (as displayClipboardFetch gives them) as the clipboard's
+// data of it: CF_UNICODETEXT from UTF-8, a CF_DIB from a PNG or BMP file, an CF_ENHMETAFILE
+// checked whole, a registered format's bytes as they are; null, saying why on stderr, for bad
+// ones.
+HANDLE clipboardFromForeign(UINT format, std::string_view bytes);
+// Stands in for the display's owner in tests (null: the display again): the board asks it as
+// it asks the three functions above.
+struct ForeignClipboardForTesting {
+    std::function<uint64_t()> generation;
+    std::function<std::vector<UINT>(uint64_t)> formats;
+    std::function<bool(uint64_t, UINT, std::string&)> fetch;
+};
+void clipboardSetForeignForTesting(const ForeignClipboardForTesting* source);
 
 // The clipboard owner being destroyed renders what it promised (WM_RENDERALLFORMATS).
 void clipboardOwnerDestroying(HWND h);
-// CF_TEXT made from CF_UNICODETEXT or the other way round; null when the source is bad.
-HANDLE clipboardConvertText(HANDLE from, UINT to);
+// One text format (CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT) made from another; null when the source
+// is bad.
+HANDLE clipboardConvertText(HANDLE from, UINT fromFormat, UINT to);
+// UTF-8 text (to its first null) as CF_UNICODETEXT; null when memory runs out.
+HANDLE clipboardTextFromUtf8(std::string_view utf8);
 
 // Default background painting of WM_ERASEBKGND.
 LRESULT eraseBackground(HWND h, HDC dc);
@@ -261,6 +289,9 @@ void menuBarKeys(HWND owner, WCHAR key);
 // (made when first shown, which opens the connection).
 void displayWindowChangedLocked(Window& w);
 void displayWindowDestroyedLocked(Window& w);
+// The window became the active one: a shown pop-up without the manager's frame takes the
+// display's keyboard focus.
+void displayActivatedLocked(Window& w);
 // The window's icons changed (WM_SETICON): the X window shows them (_NET_WM_ICON).
 void displayIconChangedLocked(Window& w);
 // The pixels of an icon made from bitmaps, loaded from resources or a system one (premultiplied

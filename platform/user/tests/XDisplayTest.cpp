@@ -9,6 +9,7 @@
 #include "platform/user/tests/XSelectionClient.h"
 #include "platform/user/tests/XvfbRun.h"
 #include "platform/user/tests/xprobe/ProbePicture.h"
+#include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,27 @@ TEST_F(XDisplay, TypedKeysArriveAsKeysAndTheLayoutsCharacters)
     EXPECT_EQ(keys, want);
 }
 
+TEST_F(XDisplay, CharactersTheKeymapLacksArriveThroughAKeymapChange)
+{
+    // xdotool maps a spare key to each character the layout has no key for, presses it and maps
+    // it back: each press is read with the keymap in force as it came, as VK_PACKET.
+    const std::u16string text = u"Zo\u00eb \u00efk\u00f4 \u00ff\u20ac\u0152";
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "--delay", "40", qvwin::ToUtf8(text)}));
+    std::vector<std::string> before;
+    ASSERT_TRUE(m_probe->waitFor("char 338", &before));
+    std::u16string typed;
+    std::vector<std::string> packets;
+    for (const std::string& l : before) {
+        if (l.rfind("char ", 0) == 0)
+            typed += char16_t(std::stoul(l.substr(5)));
+        if (l == "keydown 231")
+            packets.push_back(l);
+    }
+    typed += u'\u0152';
+    EXPECT_EQ(qvwin::ToUtf8(typed), qvwin::ToUtf8(text));
+    EXPECT_EQ(packets.size(), 6u) << "each character of no key comes as VK_PACKET";
+}
+
 TEST_F(XDisplay, DeadKeyComposesWithTheNextKey)
 {
     // A spare key becomes the dead acute while the program runs: it reads the keymap again.
@@ -429,6 +451,45 @@ TEST_F(XDisplay, DisplaysResizeArrivesAsSize)
 {
     ASSERT_TRUE(xdotool({"windowsize", "--sync", window(), "400", "300"}));
     EXPECT_TRUE(m_probe->waitFor("size 400 300"));
+}
+
+TEST_F(XDisplay, OnlyTheServerTellsTheSizeAndASizeTooLargeIsGivenBack)
+{
+    // Another client's synthetic event claims the largest size: it tells a place, never a size.
+    ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* c) {
+        xcb_configure_notify_event_t e{};
+        e.response_type = XCB_CONFIGURE_NOTIFY;
+        e.event = e.window = uint32_t(m_window);
+        e.x = 60;
+        e.y = 50;
+        e.width = e.height = 32767;
+        xcb_send_event(c, 0, uint32_t(m_window), XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&e));
+    }));
+    ASSERT_TRUE(xdotool({"windowsize", "--sync", window(), "400", "300"}));
+    std::vector<std::string> before;
+    ASSERT_TRUE(m_probe->waitFor("size 400 300", &before));
+    for (const std::string& l : before)
+        EXPECT_EQ(l.find("32767"), std::string::npos) << l;
+    // The server's own size beyond what the screen shows: the frame keeps within its tracking
+    // size and gives the display that size back.
+    ASSERT_TRUE(xdotool({"windowsize", window(), "32767", "32767"}));
+    std::string line;
+    int width = 0, height = 0;
+    while (m_probe->readLine(line))
+        if (std::sscanf(line.c_str(), "size %d %d", &width, &height) == 2)
+            break;
+    EXPECT_GT(width, 400);
+    EXPECT_LE(width, 1024 + 12);
+    EXPECT_LE(height, 768 + 12);
+    bool given = false;
+    for (const auto until = Clock::now() + kPatience; !given && Clock::now() < until;)
+        asWindowManager(m_server->display(), [&](xcb_connection_t* c) {
+            if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, uint32_t(m_window)), nullptr)) {
+                given = g->width == width && g->height == height;
+                std::free(g);
+            }
+        });
+    EXPECT_TRUE(given) << "the display keeps a size the frame did not take";
 }
 
 TEST_F(XDisplay, DisplaysFocusActivatesAndFocusesTheFrame)

@@ -144,6 +144,35 @@ public:
             m_server.join();
     }
 
+    // Pings a window as a window manager does (_NET_WM_PING); when its answer came, or false
+    // when none came in time.
+    bool ping(xcb_window_t window, Clock::time_point& answered)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY; // the answer goes to the root window
+        xcb_change_window_attributes(m_c, root, XCB_CW_EVENT_MASK, &events);
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = window;
+        m.type = atom("WM_PROTOCOLS");
+        m.data.data32[0] = atom("_NET_WM_PING");
+        m.data.data32[1] = XCB_CURRENT_TIME;
+        m.data.data32[2] = window;
+        xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+        xcb_flush(m_c);
+        const auto until = Clock::now() + kPatience;
+        while (auto e = next(until)) {
+            const auto* r = reinterpret_cast<const xcb_client_message_event_t*>(e.get());
+            if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE && r->data.data32[0] == m.data.data32[0] &&
+                r->data.data32[2] == window) {
+                answered = Clock::now();
+                return true;
+            }
+        }
+        return false;
+    }
+
     xcb_atom_t clipboard = 0, targets = 0, incr = 0;
     int parts = 0; // parts of the last transfer that came in parts
 

@@ -33,8 +33,9 @@ inline const char* const kXdotool = "/usr/bin/xdotool";
 class Child {
 public:
     // In this process's environment, else in `base`; DISPLAY names the display (none when empty).
+    // `errorsToo`: standard error comes on the same pipe as the output.
     Child(const std::vector<std::string>& argv, const std::string& display, bool quiet = false,
-          const std::vector<std::string>* base = nullptr)
+          const std::vector<std::string>* base = nullptr, bool errorsToo = false)
     {
         std::vector<std::string> env;
         if (base) {
@@ -56,6 +57,8 @@ public:
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         if (quiet)
             posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        else if (errorsToo)
+            posix_spawn_file_actions_adddup2(&fa, out[1], 2);
         std::vector<char*> args, envp;
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
@@ -82,6 +85,7 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
 
     // The next line of output; false at its end or when none comes in time.
     bool readLine(std::string& line)

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -930,4 +933,30 @@ TEST(RegistryStore, WritesTheDocumentedFormat)
                          "V 1 : :61000000",
                          "END 5",
                      }));
+}
+
+TEST(Registry, AFolderThatCannotBeWrittenSaysWhy)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("qv-why-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "open");
+    std::ofstream(root / "file") << "not a folder";
+    struct Case {
+        fs::path folder;
+        int error;
+    } cases[] = {
+        {root / "open", 0},
+        {root / "open" / "new" / "orvanta", ENOENT}, // can be made: nothing stops it
+        {root / "file" / "x" / "orvanta", ENOTDIR},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qvreg::WhyNotWritable(c.folder.string()), c.error) << c.folder;
+    if (::geteuid() != 0) {
+        fs::create_directories(root / "shut");
+        fs::permissions(root / "shut", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(qvreg::WhyNotWritable((root / "shut" / "orvanta").string()), EACCES);
+        fs::permissions(root / "shut", fs::perms::owner_all);
+    }
+    fs::remove_all(root);
 }

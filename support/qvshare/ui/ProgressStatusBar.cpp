@@ -8,9 +8,6 @@
 IMPLEMENT_DYNAMIC(CXStatusBarZoomPane, CXTPStatusBarPane)
 IMPLEMENT_DYNAMIC(CXProgressStatusBar, CXTPStatusBar)
 
-BEGIN_MESSAGE_MAP(CXProgressStatusBar, CXTPStatusBar)
-    ON_WM_LBUTTONDOWN()
-END_MESSAGE_MAP()
 
 namespace {
 constexpr int kButton = 14;
@@ -49,6 +46,29 @@ CString CXStatusBarZoomPane::GetPartTooltip(int nPart) const
     return it != m_tips.end() ? it->second : CString();
 }
 
+int CXStatusBarZoomPane::PosAt(int x) const
+{
+    const CRect rc = GetRect();
+    const int track = std::max(1, rc.Width() - 2 * kButton);
+    return std::clamp(m_nMin + (x - rc.left - kButton) * (m_nMax - m_nMin) / track, m_nMin, m_nMax);
+}
+
+BOOL CXStatusBarZoomPane::OnLButtonDown(CPoint point)
+{
+    const CRect rc = GetRect();
+    m_bDragging = point.x >= rc.left + kButton && point.x < rc.right - kButton;
+    OnClick(point.x);
+    return TRUE;
+}
+
+void CXStatusBarZoomPane::OnMouseMove(CPoint point)
+{
+    if (m_bDragging && PosAt(point.x) != m_nPos)
+        OnClick(point.x);
+}
+
+void CXStatusBarZoomPane::OnLButtonUp(CPoint) { m_bDragging = false; }
+
 int CXStatusBarZoomPane::OnClick(int x)
 {
     CRect rc = GetRect();
@@ -56,10 +76,8 @@ int CXStatusBarZoomPane::OnClick(int x)
         UpdatePositionByZoom(m_nPos - 10);
     else if (x >= rc.right - kButton)
         UpdatePositionByZoom(m_nPos + 10);
-    else {
-        int track = std::max(1, rc.Width() - 2 * kButton);
-        UpdatePositionByZoom(m_nMin + (x - rc.left - kButton) * (m_nMax - m_nMin) / track);
-    }
+    else
+        UpdatePositionByZoom(PosAt(x));
     if (CXTPStatusBar* bar = GetStatusBar(); bar != nullptr && bar->GetOwner() != nullptr)
         bar->GetOwner()->SendMessage(WM_COMMAND, MAKEWPARAM(WORD(GetID()), 0), 0);
     return m_nPos;
@@ -150,10 +168,4 @@ void CXProgressStatusBar::DoPaint(CDC* pDC)
     CRect done = rc;
     done.right = rc.left + int(static_cast<long long>(rc.Width()) * m_nProgressPos / m_nProgressRange);
     pDC->FillSolidRect(&done, pm->GetXtremeColor(XPCOLOR_HIGHLIGHT_BORDER));
-}
-
-void CXProgressStatusBar::OnLButtonDown(UINT, CPoint point)
-{
-    if (m_pZoomPane != nullptr && m_pZoomPane->GetRect().PtInRect(point))
-        m_pZoomPane->OnClick(point.x);
 }

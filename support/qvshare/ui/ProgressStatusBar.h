@@ -23,9 +23,18 @@ public:
     // there; the owner gets WM_COMMAND with the pane's id. The new position.
     int OnClick(int x);
     void OnDraw(CDC* pDC, CRect rcItem) override;
+    // A press clicks; pressed on the track, the slider then follows the pointer (a WM_COMMAND
+    // each time it moves) until the release.
+    BOOL OnLButtonDown(CPoint point) override;
+    void OnMouseMove(CPoint point) override;
+    void OnLButtonUp(CPoint point) override;
 
 private:
+    // The position the track's x stands for, within the range.
+    int PosAt(int x) const;
+
     int m_nMin, m_nMax, m_nPos;
+    bool m_bDragging = false;
     BOOL m_bPercentText;
     std::map<int, CString> m_tips;
 };
@@ -53,10 +62,6 @@ public:
     void SetZoom(int nPercent);
 
     void DoPaint(CDC* pDC) override;
-
-protected:
-    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-    DECLARE_MESSAGE_MAP()
 
 private:
     int m_nProgressDepth = 0;

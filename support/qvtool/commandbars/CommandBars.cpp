@@ -366,7 +366,11 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* pMsg)
         return FALSE;
     if (m_pShortcutManager->TranslateAccelerator(pMsg))
         return TRUE;
+    // The menu bar takes the frame's menu keys; a ribbon frame's ribbon (a menu bar too) takes them there.
     CXTPMenuBar* menuBar = GetMenuBar();
+    for (CXTPToolBar* bar : m_bars)
+        if (!menuBar && bar->GetType() == xtpBarTypeRibbon)
+            menuBar = static_cast<CXTPMenuBar*>(bar);
     return menuBar != nullptr && menuBar->TranslateFrameKey(pMsg);
 }
 

@@ -107,16 +107,48 @@ CXTPMenuBar::CXTPMenuBar()
 
 CXTPMenuBar::~CXTPMenuBar() = default;
 
+int CXTPMenuBar::KeyItemCount() const { return GetControlCount(); }
+
+BOOL CXTPMenuBar::IsKeyItemUsable(int nIndex) const
+{
+    const CXTPControl* c = GetControl(nIndex);
+    return c != nullptr && c->IsVisible();
+}
+
+CString CXTPMenuBar::GetKeyItemCaption(int nIndex) const
+{
+    const CXTPControl* c = GetControl(nIndex);
+    return c != nullptr ? c->GetCaption() : CString();
+}
+
+void CXTPMenuBar::SelectKeyItem(int nIndex) { SetSelected(nIndex, TRUE); }
+
+BOOL CXTPMenuBar::OpenKeyItem(int nIndex)
+{
+    // The control drops its menu as a click on it does; its end ends the bar's use.
+    if (CXTPControl* c = GetControl(nIndex); c != nullptr && c->GetEnabled())
+        c->OnClick(TRUE, CPoint(0, 0));
+    return TRUE;
+}
+
+void CXTPMenuBar::SetKeyTracking(BOOL bTracking)
+{
+    if (bTracking)
+        SetTrackingMode(TRUE, FALSE, TRUE);
+    else
+        SetTrackingMode(FALSE);
+}
+
 namespace {
 
-// The control whose caption has the mnemonic (a virtual key, 'A'..'Z', '0'..'9'); -1 for none.
-int controlOfMnemonic(const CXTPCommandBar& bar, UINT vk)
+// The item whose caption has the mnemonic (a virtual key, 'A'..'Z', '0'..'9'); -1 for none.
+template <class Bar>
+int itemOfMnemonic(const Bar& bar, UINT vk)
 {
-    for (int i = 0; i < bar.GetControlCount(); ++i) {
-        const CXTPControl* c = bar.GetControl(i);
-        if (!c->IsVisible())
+    for (int i = 0; i < bar.count(); ++i) {
+        if (!bar.usable(i))
             continue;
-        const CString caption = c->GetCaption();
+        const CString caption = bar.caption(i);
         for (int at = 0; at + 1 < caption.GetLength(); ++at)
             if (caption[at] == u'&') {
                 const WCHAR ch = caption[at + 1];
@@ -132,13 +164,14 @@ int controlOfMnemonic(const CXTPCommandBar& bar, UINT vk)
     return -1;
 }
 
-// The next visible control, `dir` away, round the ends; nFrom when there is none.
-int nextVisible(const CXTPCommandBar& bar, int nFrom, int dir)
+// The next usable item, `dir` away, round the ends; nFrom when there is none.
+template <class Bar>
+int nextUsable(const Bar& bar, int nFrom, int dir)
 {
-    const int count = bar.GetControlCount();
+    const int count = bar.count();
     for (int n = 1, i = nFrom; n <= count; ++n) {
         i = ((i + dir) % count + count) % count;
-        if (bar.GetControl(i)->IsVisible())
+        if (bar.usable(i))
             return i;
     }
     return nFrom;
@@ -148,10 +181,19 @@ bool isMnemonicKey(UINT vk) { return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && v
 
 } // namespace
 
+// The bar's keyboard items as the helpers above see them.
+struct CXTPMenuBarKeys {
+    const CXTPMenuBar& bar;
+    int count() const { return bar.KeyItemCount(); }
+    bool usable(int i) const { return bar.IsKeyItemUsable(i) != FALSE; }
+    CString caption(int i) const { return bar.GetKeyItemCaption(i); }
+};
+
 BOOL CXTPMenuBar::TranslateFrameKey(const MSG* pMsg)
 {
-    if (pMsg == nullptr || m_hWnd == nullptr || !IsVisible() || GetControlCount() == 0)
+    if (pMsg == nullptr || m_hWnd == nullptr || !IsVisible() || KeyItemCount() == 0)
         return FALSE;
+    const CXTPMenuBarKeys keys{*this};
     const UINT vk = UINT(pMsg->wParam);
     const bool repeat = (pMsg->lParam & (1 << 30)) != 0;
     switch (pMsg->message) {
@@ -163,7 +205,7 @@ BOOL CXTPMenuBar::TranslateFrameKey(const MSG* pMsg)
         }
         m_nAloneKey = 0;
         if ((pMsg->lParam & (1 << 29)) && isMnemonicKey(vk)) {
-            const int at = controlOfMnemonic(*this, vk);
+            const int at = itemOfMnemonic(keys, vk);
             if (at < 0)
                 return FALSE;
             TrackKeyboard(at, TRUE);
@@ -174,7 +216,7 @@ BOOL CXTPMenuBar::TranslateFrameKey(const MSG* pMsg)
         if (vk != m_nAloneKey || vk == 0)
             return FALSE;
         m_nAloneKey = 0;
-        TrackKeyboard(nextVisible(*this, -1, 1), FALSE);
+        TrackKeyboard(nextUsable(keys, -1, 1), FALSE);
         return TRUE;
     case WM_KEYDOWN:
         m_nAloneKey = 0;
@@ -185,17 +227,19 @@ BOOL CXTPMenuBar::TranslateFrameKey(const MSG* pMsg)
 
 void CXTPMenuBar::TrackKeyboard(int nIndex, BOOL bOpen)
 {
-    if (GetControl(nIndex) == nullptr)
+    if (nIndex < 0 || nIndex >= KeyItemCount())
         return;
+    const CXTPMenuBarKeys keys{*this};
     const HWND bar = m_hWnd;
-    SetTrackingMode(TRUE, FALSE, TRUE);
-    SetSelected(nIndex, TRUE);
+    SetKeyTracking(TRUE);
+    int selected = nIndex;
+    SelectKeyItem(selected);
     const bool shown = ::UserWindowOnDisplay(bar) != FALSE;
     for (bool open = bOpen != FALSE; ::IsWindow(bar);) {
-        if (open) { // the control drops its menu as a click on it does; its end ends the bar's use
-            if (CXTPControl* c = GetControl(m_nSelected); c != nullptr && c->GetEnabled())
-                c->OnClick(TRUE, CPoint(0, 0));
-            break;
+        if (open) {
+            if (OpenKeyItem(selected))
+                break;
+            open = false;
         }
         MSG m;
         if (!shown && !::PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE))
@@ -207,13 +251,15 @@ void CXTPMenuBar::TrackKeyboard(int nIndex, BOOL bOpen)
         if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
             const UINT vk = UINT(m.wParam);
             if (vk == VK_LEFT || vk == VK_RIGHT) {
-                SetSelected(nextVisible(*this, m_nSelected, vk == VK_LEFT ? -1 : 1), TRUE);
+                selected = nextUsable(keys, selected, vk == VK_LEFT ? -1 : 1);
+                SelectKeyItem(selected);
             } else if (vk == VK_DOWN || vk == VK_UP || vk == VK_RETURN) {
                 open = true;
             } else if (vk == VK_ESCAPE || vk == VK_MENU || vk == VK_F10) {
                 break;
-            } else if (const int at = isMnemonicKey(vk) ? controlOfMnemonic(*this, vk) : -1; at >= 0) {
-                SetSelected(at, TRUE);
+            } else if (const int at = isMnemonicKey(vk) ? itemOfMnemonic(keys, vk) : -1; at >= 0) {
+                selected = at;
+                SelectKeyItem(selected);
                 open = true;
             }
         } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP || m.message == WM_CHAR || m.message == WM_SYSCHAR) {
@@ -228,7 +274,7 @@ void CXTPMenuBar::TrackKeyboard(int nIndex, BOOL bOpen)
         }
     }
     if (::IsWindow(bar))
-        SetTrackingMode(FALSE);
+        SetKeyTracking(FALSE);
 }
 
 BOOL CXTPMenuBar::LoadMenuBar(UINT nIDResource)

@@ -56,6 +56,17 @@ public:
     void TrackKeyboard(int nIndex, BOOL bOpen);
 
 protected:
+    // The places the keyboard moves along: the bar's controls (a ribbon has its own), each
+    // with its caption ('&' before its mnemonic); taking one, and opening it (TRUE when that
+    // ends the bar's use, as a dropped menu does).
+    virtual int KeyItemCount() const;
+    virtual BOOL IsKeyItemUsable(int nIndex) const;
+    virtual CString GetKeyItemCaption(int nIndex) const;
+    virtual void SelectKeyItem(int nIndex);
+    virtual BOOL OpenKeyItem(int nIndex);
+    virtual void SetKeyTracking(BOOL bTracking);
+
     UINT m_nMenuID = 0;
     UINT m_nAloneKey = 0; // Alt or F10 down with no other key since
+    friend struct CXTPMenuBarKeys;
 };

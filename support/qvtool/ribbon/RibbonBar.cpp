@@ -675,6 +675,17 @@ void CXTPRibbonBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
         if (c->IsVisible())
             qvtool::UpdateControl(c, x->target, x->disable);
     };
+    // The tab strip is a control of its own (XTP_ID_RIBBONCONTROLTAB): its update is where the
+    // frames show and hide their contextual tabs. It stays enabled whatever the handler says.
+    struct TabCmdUI final : CCmdUI {
+        void Enable(BOOL) override { m_bEnableChanged = TRUE; }
+        void SetCheck(int) override {}
+        void SetRadio(BOOL) override {}
+        void SetText(LPCTSTR) override {}
+    } tabs;
+    tabs.m_nID = XTP_ID_RIBBONCONTROLTAB;
+    tabs.m_nIndexMax = 1;
+    tabs.DoUpdate(pTarget, FALSE);
     if (m_pSystemButton)
         update(m_pSystemButton.get(), &ctx);
     for (int i = 0; i < m_pQuickAccess->GetCount(); ++i)
@@ -772,6 +783,58 @@ void CXTPRibbonBar::DoPaint(CDC* pDC)
                 c->Draw(x->dc);
         },
         &paint);
+}
+
+// Item 0 is the application button, the tabs follow.
+int CXTPRibbonBar::KeyItemCount() const { return 1 + GetTabCount(); }
+
+BOOL CXTPRibbonBar::IsKeyItemUsable(int nIndex) const
+{
+    if (nIndex == 0)
+        return m_pSystemButton && m_pSystemButton->IsVisible();
+    const CXTPRibbonTab* tab = GetTab(nIndex - 1);
+    return tab != nullptr && tab->IsVisible();
+}
+
+CString CXTPRibbonBar::GetKeyItemCaption(int nIndex) const
+{
+    if (nIndex == 0)
+        return m_pSystemButton ? m_pSystemButton->GetCaption() : CString();
+    const CXTPRibbonTab* tab = GetTab(nIndex - 1);
+    return tab != nullptr ? tab->GetCaption() : CString();
+}
+
+void CXTPRibbonBar::SelectKeyItem(int nIndex)
+{
+    CXTPControl* hot = nIndex == 0 ? m_pSystemButton.get() : nullptr;
+    if (nIndex > 0)
+        SetCurSel(nIndex - 1);
+    if (hot != m_pHotControl) {
+        if (m_pHotControl != nullptr)
+            m_pHotControl->OnSetSelected(FALSE);
+        m_pHotControl = hot;
+        if (hot != nullptr)
+            hot->OnSetSelected(TRUE);
+    }
+    Invalidate(FALSE);
+}
+
+BOOL CXTPRibbonBar::OpenKeyItem(int nIndex)
+{
+    if (nIndex != 0)
+        return FALSE; // a tab is shown already: the keys stay on the row
+    if (m_pSystemButton && m_pSystemButton->GetEnabled())
+        m_pSystemButton->OnClick(TRUE, m_pSystemButton->GetRect().CenterPoint());
+    return TRUE;
+}
+
+void CXTPRibbonBar::SetKeyTracking(BOOL bTracking)
+{
+    if (!bTracking && m_pHotControl != nullptr) {
+        m_pHotControl->OnSetSelected(FALSE);
+        m_pHotControl = nullptr;
+        Invalidate(FALSE);
+    }
 }
 
 void CXTPRibbonBar::OnLButtonDown(UINT, CPoint point)

@@ -201,6 +201,15 @@ public:
     static constexpr int kGroupsHeight = 94;
 
 protected:
+    // The keyboard moves along the application button and the tabs: a tab taken is selected,
+    // the button opened drops its menu.
+    int KeyItemCount() const override;
+    BOOL IsKeyItemUsable(int nIndex) const override;
+    CString GetKeyItemCaption(int nIndex) const override;
+    void SelectKeyItem(int nIndex) override;
+    BOOL OpenKeyItem(int nIndex) override;
+    void SetKeyTracking(BOOL bTracking) override;
+
     CSize LayoutControls(CRect rcClient, BOOL bHorz, BOOL bCommit) override;
     void LayOutPending() override;
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);

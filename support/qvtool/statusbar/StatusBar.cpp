@@ -9,13 +9,17 @@
 #include "support/qvtool/statusbar/StatusBarSliderPane.h"
 
 #include <algorithm>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CXTPStatusBarPane, CCmdTarget)
 IMPLEMENT_DYNAMIC(CXTPStatusBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CXTPStatusBar, CControlBar)
     ON_WM_SIZE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
+    ON_WM_CAPTURECHANGED()
     ON_MESSAGE(WM_SETTEXT, &CXTPStatusBar::OnSetText)
     ON_MESSAGE(WM_GETTEXT, &CXTPStatusBar::OnGetText)
     ON_MESSAGE(WM_GETTEXTLENGTH, &CXTPStatusBar::OnGetTextLength)
@@ -346,7 +350,7 @@ CSize CXTPStatusBar::CalcFixedLayout(BOOL, BOOL bHorz)
     return bHorz ? CSize(32767, cy) : CSize(cy, 32767);
 }
 
-void CXTPStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+void CXTPStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL)
 {
     if (pTarget == nullptr)
         return;
@@ -359,7 +363,9 @@ void CXTPStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
         state.m_pPane = m_panes[i].get();
         state.m_nIndex = UINT(i);
         state.m_nID = m_panes[i]->m_nID;
-        state.DoUpdate(pTarget, bDisableIfNoHndler && !m_panes[i]->m_bButton);
+        // As the platform's status bar does: a pane without an update handler stays enabled
+        // (the slider, whose notifications a view takes, has none).
+        state.DoUpdate(pTarget, FALSE);
     }
 }
 
@@ -389,8 +395,40 @@ void CXTPStatusBar::OnSize(UINT nType, int cx, int cy)
     RecalcLayout();
 }
 
+BOOL CXTPStatusBarPane::OnLButtonDown(CPoint) { return FALSE; }
+void CXTPStatusBarPane::OnMouseMove(CPoint) {}
+void CXTPStatusBarPane::OnLButtonUp(CPoint) {}
+
+void CXTPStatusBar::OnLButtonDown(UINT, CPoint point)
+{
+    for (const auto& p : m_panes)
+        if (p->IsVisible() && p->IsEnabled() && p->m_rcPane.PtInRect(point) && p->OnLButtonDown(point)) {
+            m_pPressed = p.get();
+            SetCapture();
+            return;
+        }
+}
+
+void CXTPStatusBar::OnMouseMove(UINT, CPoint point)
+{
+    if (m_pPressed)
+        m_pPressed->OnMouseMove(point);
+}
+
+void CXTPStatusBar::OnCaptureChanged(CWnd* pWnd)
+{
+    // The pointer taken away ends the press where it is.
+    if (CXTPStatusBarPane* pressed = std::exchange(m_pPressed, nullptr); pressed && pWnd != this)
+        pressed->OnLButtonUp(pressed->GetRect().CenterPoint());
+}
+
 void CXTPStatusBar::OnLButtonUp(UINT, CPoint point)
 {
+    if (CXTPStatusBarPane* pressed = std::exchange(m_pPressed, nullptr)) {
+        ReleaseCapture();
+        pressed->OnLButtonUp(point);
+        return;
+    }
     for (const auto& p : m_panes)
         if (auto* slider = dynamic_cast<CXTPStatusBarSliderPane*>(p.get());
             slider != nullptr && slider->IsVisible() && slider->IsEnabled() && slider->OnClick(point))

@@ -57,6 +57,12 @@ public:
 
     // What the pane draws inside its rectangle (derived panes draw more).
     virtual void OnDraw(CDC* pDC, CRect rcItem);
+    // The pointer pressed in the pane (the bar's coordinates): TRUE when the pane takes it, and
+    // with it the pointer's moves and its release (the bar holds the pointer meanwhile). A plain
+    // pane takes none.
+    virtual BOOL OnLButtonDown(CPoint point);
+    virtual void OnMouseMove(CPoint point);
+    virtual void OnLButtonUp(CPoint point);
 
 protected:
     CXTPStatusBar* m_pStatusBar = nullptr;
@@ -127,7 +133,10 @@ public:
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetTextLength(WPARAM wParam, LPARAM lParam);
@@ -140,6 +149,7 @@ protected:
     CXTPCommandBars* m_pCommandBars = nullptr;
     BOOL m_bDrawDisabledText = TRUE;
     int m_nMinHeight = 20;
+    CXTPStatusBarPane* m_pPressed = nullptr; // the pane that took the pointer's press
 
 private:
     using CWnd::Create;

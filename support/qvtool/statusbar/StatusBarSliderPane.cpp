@@ -5,6 +5,7 @@
 #include "support/qvtool/look/PaintManager.h"
 
 #include <algorithm>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CXTPStatusBarSliderPane, CXTPStatusBarPane)
 
@@ -33,6 +34,29 @@ void CXTPStatusBarSliderPane::SetPos(int nPos)
     Redraw();
 }
 
+int CXTPStatusBarSliderPane::PosAt(CPoint point) const
+{
+    const CRect rc = GetRect();
+    const int track = std::max(1, rc.Width() - 2 * kButton - 1);
+    return std::clamp(m_nMin + MulDiv(point.x - rc.left - kButton, m_nMax - m_nMin, track), m_nMin, m_nMax);
+}
+
+void CXTPStatusBarSliderPane::Notify(int code)
+{
+    CXTPStatusBar* bar = GetStatusBar();
+    CWnd* owner = bar != nullptr ? bar->GetOwner() : nullptr;
+    if (owner == nullptr || owner->m_hWnd == nullptr)
+        return;
+    NMXTPSCROLL notify{};
+    notify.hdr.hwndFrom = bar->m_hWnd;
+    notify.hdr.idFrom = GetID();
+    notify.hdr.code = XTP_SBN_SCROLL;
+    notify.pSender = this;
+    notify.nSBCode = code;
+    notify.nPos = m_nPos;
+    owner->SendMessage(WM_NOTIFY, WPARAM(GetID()), reinterpret_cast<LPARAM>(&notify));
+}
+
 BOOL CXTPStatusBarSliderPane::OnClick(CPoint point)
 {
     const CRect rc = GetRect();
@@ -46,22 +70,36 @@ BOOL CXTPStatusBarSliderPane::OnClick(CPoint point)
         code = SB_LINERIGHT;
         SetPos(m_nPos + kLine);
     } else {
-        const int track = std::max(1, rc.Width() - 2 * kButton - 1);
-        SetPos(m_nMin + MulDiv(point.x - rc.left - kButton, m_nMax - m_nMin, track));
+        SetPos(PosAt(point));
     }
-    CXTPStatusBar* bar = GetStatusBar();
-    CWnd* owner = bar != nullptr ? bar->GetOwner() : nullptr;
-    if (owner == nullptr || owner->m_hWnd == nullptr)
-        return TRUE;
-    NMXTPSCROLL notify{};
-    notify.hdr.hwndFrom = bar->m_hWnd;
-    notify.hdr.idFrom = GetID();
-    notify.hdr.code = XTP_SBN_SCROLL;
-    notify.pSender = this;
-    notify.nSBCode = code;
-    notify.nPos = m_nPos;
-    owner->SendMessage(WM_NOTIFY, WPARAM(GetID()), reinterpret_cast<LPARAM>(&notify));
+    Notify(code);
     return TRUE;
+}
+
+BOOL CXTPStatusBarSliderPane::OnLButtonDown(CPoint point)
+{
+    const CRect rc = GetRect();
+    // A button steps at once; the track and the thumb take the drag.
+    m_bDragging = point.x >= rc.left + kButton && point.x < rc.right - kButton;
+    if (!m_bDragging)
+        return OnClick(point);
+    SetPos(PosAt(point));
+    Notify(SB_THUMBTRACK);
+    return TRUE;
+}
+
+void CXTPStatusBarSliderPane::OnMouseMove(CPoint point)
+{
+    if (!m_bDragging || PosAt(point) == m_nPos)
+        return;
+    SetPos(PosAt(point));
+    Notify(SB_THUMBTRACK);
+}
+
+void CXTPStatusBarSliderPane::OnLButtonUp(CPoint)
+{
+    if (std::exchange(m_bDragging, false))
+        Notify(SB_THUMBPOSITION);
 }
 
 void CXTPStatusBarSliderPane::OnDraw(CDC* pDC, CRect rc)

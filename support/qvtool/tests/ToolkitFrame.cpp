@@ -8,6 +8,7 @@
 #include "support/qvtool/docking/DockingPaneManager.h"
 #include "support/qvtool/propertygrid/PropertyGrid.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
+#include "support/qvtool/statusbar/StatusBarSliderPane.h"
 #include "support/qvtool/taskpanel/TaskPanel.h"
 
 namespace qvtooltest {
@@ -34,6 +35,7 @@ BEGIN_MESSAGE_MAP(CToolkitFrame, CXTPMDIFrameWnd)
     ON_NOTIFY(XTP_FN_SETVALUE, XTP_ID_CUSTOMIZE_SKIN, &CToolkitFrame::OnSetSkin)
     ON_NOTIFY(XTP_FN_GETVALUE, XTP_ID_CUSTOMIZE_SKIN, &CToolkitFrame::OnGetSkin)
     ON_NOTIFY(TCN_SELCHANGE, XTP_ID_RIBBONCONTROLTAB, &CToolkitFrame::OnTabChanged)
+    ON_NOTIFY(XTP_SBN_SCROLL, 40070, &CToolkitFrame::OnSliderScroll)
     ON_MESSAGE(XTPWM_TASKPANEL_NOTIFY, &CToolkitFrame::OnTaskPanelNotify)
     ON_MESSAGE(XTPWM_DOCKINGPANE_NOTIFY, &CToolkitFrame::OnDockingPaneNotify)
     ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CToolkitFrame::OnPropertyGridNotify)
@@ -96,6 +98,13 @@ void CToolkitFrame::OnTabChanged(NMHDR*, LRESULT* pResult)
 {
     Events().push_back("tab changed");
     *pResult = 0;
+}
+
+void CToolkitFrame::OnSliderScroll(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const auto* scroll = reinterpret_cast<const NMXTPSCROLL*>(pNMHDR);
+    Events().push_back("slider " + std::to_string(scroll->nSBCode) + " " + std::to_string(scroll->nPos));
+    *pResult = 1;
 }
 
 LRESULT CToolkitFrame::OnPropertyGridNotify(WPARAM wParam, LPARAM lParam)

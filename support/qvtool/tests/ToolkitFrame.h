@@ -56,6 +56,7 @@ public:
     afx_msg void OnSetSkin(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnGetSkin(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnTabChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnSliderScroll(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnTaskPanelNotify(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPropertyGridNotify(WPARAM wParam, LPARAM lParam);

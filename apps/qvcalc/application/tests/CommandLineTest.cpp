@@ -49,6 +49,8 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
     Write("notes.xlsx", "plain words, not a package\n");
     Write("bare", WorkbookPackageNames());
     Write("cut.xls", DamagedCompoundFile());
+    Write("locked.xlsx", CompoundFileOfStreams({u"EncryptionInfo", u"EncryptedPackage"}));
+    Write("open.ods", OpenDocumentOf("application/vnd.oasis.opendocument.spreadsheet"));
     Write("taken.csv", book);
     Write("taken.csv.pdf", "the user's own file");
     MakeSpecialFiles(dir / "work", ".csv");
@@ -63,6 +65,12 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
         {"a PDF that is not the print's", {"/p", "taken.csv"}, 1,
          {"taken.csv.pdf exists and was not printed from", "(remove or rename it to print the document)"}},
         {"a missing workbook with a macro", {"budget.qzs#Total"}, 1, {"\"budget.qzs\" was not opened: there is no such file or folder."}},
+        {"a missing .xlsm with a macro", {"book.xlsm#Macro1"}, 1, {"\"book.xlsm\" was not opened: there is no such file or folder."}},
+        {"a password-protected .xlsx", {"/p", "locked.xlsx"}, 1,
+         {"\"locked.xlsx\" was not printed: it is protected by a password (an encrypted package), which qvcalc does not open"}},
+        {"an OpenDocument spreadsheet", {"/p", "open.ods"}, 1,
+         {"\"open.ods\" was not printed: it is an OpenDocument spreadsheet (an .ods file), a format qvcalc does not read: "
+          "save it as .xlsx in the program that made it, then open that."}},
     };
     cases.insert(cases.end(), own.begin(), own.end());
     RunCommandLineCases(program, cases, dir / "work", dir / "profile");

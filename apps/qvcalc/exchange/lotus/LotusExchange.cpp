@@ -197,8 +197,10 @@ void CSLotusImp::ReadCell(WORD type, std::span<const BYTE> data)
     const BYTE formatByte = data[0];
     const WORD col = U16(data, 1);
     const WORD row = U16(data, 3);
-    if (col > 255)
+    if (col > 255) {
+        m_pastTheSheet.Count();
         return;
+    }
     const std::span<const BYTE> value = data.subspan(5);
     CSFormat format = MakeFormat(formatByte);
     cells::CTX& ctx = *m_sheet->ctx();
@@ -682,7 +684,10 @@ void CSVantroDosImpExp::LabelData(char prefix, const std::string& text, std::vec
 bool OpenLotusFile(CSWorkbook& workbook, std::u16string_view path)
 {
     CSLotusImpNew exchange(path, workbook);
-    return exchange.Import() != FALSE;
+    const bool read = exchange.Import() != FALSE;
+    if (read)
+        exchange.PastTheSheet().Report(path);
+    return read;
 }
 
 bool SaveLotusFile(CSWorkbook& workbook, std::u16string_view path)
@@ -694,7 +699,10 @@ bool SaveLotusFile(CSWorkbook& workbook, std::u16string_view path)
 bool OpenVantrelDosFile(CSWorkbook& workbook, std::u16string_view path)
 {
     CSVantroDosImpExp exchange(path, workbook);
-    return exchange.Import() != FALSE;
+    const bool read = exchange.Import() != FALSE;
+    if (read)
+        exchange.PastTheSheet().Report(path);
+    return read;
 }
 
 bool SaveVantrelDosFile(CSWorkbook& workbook, std::u16string_view path)

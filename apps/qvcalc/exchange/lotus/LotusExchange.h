@@ -4,6 +4,8 @@
 // 2-byte length and the data, little-endian; 8-bit texts are in the ANSI code page.
 #pragma once
 
+#include "apps/qvcalc/exchange/PastTheSheet.h"
+
 #include "platform/win/WinDef.h"
 
 #include <span>
@@ -23,6 +25,8 @@ public:
 
     CSLotusImp(std::u16string_view path, CSWorkbook& workbook);
     virtual ~CSLotusImp();
+    // The cells an import passed over, past the sheet's last column.
+    const CSPastTheSheet& PastTheSheet() const { return m_pastTheSheet; }
 
     // The active sheet as a WKS file, written beside the path and renamed over it when
     // complete; false leaves the file that was there.
@@ -60,6 +64,7 @@ protected:
     CSWorkbook& m_workbook;
     CSDoc* m_sheet = nullptr;
     BYTE m_labelPrefix = 0; // the file's default label prefix (LABELFMT)
+    CSPastTheSheet m_pastTheSheet;
 };
 
 class CSLotusImpNew : public CSLotusImp {

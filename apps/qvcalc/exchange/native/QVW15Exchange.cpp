@@ -655,9 +655,12 @@ CSQVW15Exchange95::~CSQVW15Exchange95() = default;
 
 int CSQVW15Exchange95::Load(std::u16string_view path)
 {
+    m_pastTheSheet = {};
     const int result = CSQVW15Exchange::Load(path);
     // A file opened is not an edit: no undo step of the load remains.
     m_sheet.ClearUndoAndRedo();
+    if (result == 1)
+        m_pastTheSheet.Report(path);
     return result;
 }
 
@@ -786,8 +789,10 @@ void CSQVW15Exchange95::SetColumnFormat(int col, const CSQVW15LineFormat& line)
 void CSQVW15Exchange95::AddCell(const CSQVW15CellEntry& entry)
 {
     const int col = entry.body.col - 1, row = entry.body.row - 1;
-    if (!m_sheet.IsInBounds(col, row))
+    if (!m_sheet.IsInBounds(col, row)) {
+        m_pastTheSheet.Count();
         return;
+    }
     CSCell* cell = m_sheet.GetOrCreateCell(WORD(row), BYTE(col));
     CCRef* ref = nullptr;
     m_convert.ConvertTo95(*cell, &ref, entry.body);

@@ -6,6 +6,8 @@
 // CSQVW15Exchange95 binds it to a sheet. The stored password is no protection (it is in clear).
 #pragma once
 
+#include "apps/qvcalc/exchange/PastTheSheet.h"
+
 #include "support/qvcells/QVW15.h"
 
 #include <memory>
@@ -212,6 +214,7 @@ private:
 
     CSDoc& m_sheet;
     CCQVW15Convert m_convert;
+    CSPastTheSheet m_pastTheSheet;
 };
 
 // The workbook's entry points: the file into the first sheet, the active sheet into the file.

@@ -813,9 +813,12 @@ cells::CTX* CSQV2Exchange95::GetFormulaContext()
 int CSQV2Exchange95::Load(std::u16string_view path)
 {
     cells::CLCTXSwitch sw(*m_sheet.ctx(), cells::invariant_LCTX);
+    m_pastTheSheet = {};
     const int result = CSQV2Exchange::Load(path);
     // A file opened is not an edit: no undo step of the load remains.
     m_sheet.ClearUndoAndRedo();
+    if (result == 1)
+        m_pastTheSheet.Report(path);
     return result;
 }
 
@@ -833,8 +836,12 @@ void CSQV2Exchange95::SetColumnWidth(int col, int chars)
 
 void CSQV2Exchange95::SetRepeatedLabel(int col, int row, std::u16string_view text)
 {
-    if (!m_sheet.IsInBounds(col, row) || text.empty())
+    if (text.empty())
         return;
+    if (!m_sheet.IsInBounds(col, row)) {
+        m_pastTheSheet.Count();
+        return;
+    }
     const long long one = (long long)text.size() * kCharWidth;
     const long long width = m_sheet.GetColumnWidth(col);
     int copies = 2;
@@ -850,12 +857,18 @@ void CSQV2Exchange95::SetCellText(int col, int row, std::u16string_view text)
 {
     if (m_sheet.IsInBounds(col, row))
         m_sheet.SetCellText(col, row, text);
+    else
+        m_pastTheSheet.Count();
 }
 
 void CSQV2Exchange95::SetCellFormula(int col, int row, std::unique_ptr<CCFormula> formula)
 {
-    if (!m_sheet.IsInBounds(col, row) || !formula)
+    if (!formula)
         return;
+    if (!m_sheet.IsInBounds(col, row)) {
+        m_pastTheSheet.Count();
+        return;
+    }
     CSCell* cell = m_sheet.GetOrCreateCell(WORD(row), BYTE(col));
     cell->SetFormula(*m_sheet.ctx(), formula.release());
 }

@@ -6,6 +6,8 @@
 // format; they are no protection.
 #pragma once
 
+#include "apps/qvcalc/exchange/PastTheSheet.h"
+
 #include "platform/win/WinDef.h"
 
 #include <memory>
@@ -155,6 +157,7 @@ public:
 
 private:
     CSDoc& m_sheet;
+    CSPastTheSheet m_pastTheSheet;
 };
 
 // The workbook's entry points: the file into the first sheet, the active sheet into the file.

@@ -47,6 +47,7 @@ public:
             return m_page[m_bytes[i]];
     }
     size_t Offset(size_t i) const { return m_start + i * (kWide ? 2 : 1); }
+    size_t Progress(size_t i) const { return Offset(i); }
     // Appends units [from, to) in one growth of the string.
     void AppendTo(std::u16string& out, size_t from, size_t to) const
     {
@@ -62,6 +63,74 @@ private:
     size_t m_size = 0;
     struct NoPage {};
     [[no_unique_address]] std::conditional_t<kWide, NoPage, char16_t[256]> m_page{};
+};
+
+// Text decoded whole before the import (UTF-8 and big-endian UTF-16 files): its units, and
+// their byte offsets found again from checkpoints along the source.
+class DecodedUnits {
+public:
+    DecodedUnits(std::span<const BYTE> bytes, qvwin::TextEncoding encoding)
+        : m_bytes(bytes), m_encoding(encoding), m_start(qvwin::ByteOrderMarkSize(encoding))
+    {
+        m_units = qvwin::DecodeText(std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size()), encoding);
+        if (Utf8()) {
+            size_t at = std::min(m_start, bytes.size()), unit = 0;
+            while (unit < m_units.size() && at < bytes.size()) {
+                if (unit / kStep >= m_checkpoints.size())
+                    m_checkpoints.emplace_back(unit, at);
+                unit += UnitsOf(at);
+                at += SequenceLength(at);
+            }
+        }
+    }
+    size_t size() const { return m_units.size(); }
+    char16_t operator[](size_t i) const { return m_units[i]; }
+    size_t Offset(size_t i) const
+    {
+        if (!Utf8())
+            return m_start + 2 * i;
+        // The last checkpoint at or before unit i, then the sequences up to it.
+        auto it = std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), i,
+                                   [](size_t unit, const auto& c) { return unit < c.first; });
+        if (it == m_checkpoints.begin())
+            return m_start;
+        --it;
+        size_t unit = it->first, at = it->second;
+        while (unit < i && at < m_bytes.size()) {
+            unit += UnitsOf(at);
+            at += SequenceLength(at);
+        }
+        return at;
+    }
+    // Where the import is, for its progress only: in proportion for UTF-8.
+    size_t Progress(size_t i) const
+    {
+        return Utf8() && !m_units.empty() ? size_t(double(i) / double(m_units.size()) * double(m_bytes.size()))
+                                          : Offset(i);
+    }
+    void AppendTo(std::u16string& out, size_t from, size_t to) const { out.append(m_units, from, to - from); }
+
+private:
+    static constexpr size_t kStep = 256;
+    bool Utf8() const
+    {
+        return m_encoding == qvwin::TextEncoding::Utf8 || m_encoding == qvwin::TextEncoding::Utf8Bom;
+    }
+    // The bytes of the UTF-8 sequence at byte `at` (1 for a byte that starts none) and the
+    // UTF-16 units it decodes to: as qvwin::FromUtf8 decodes, each invalid byte one U+FFFD.
+    size_t SequenceLength(size_t at) const
+    {
+        const BYTE b = m_bytes[at];
+        const size_t n = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        return at + n <= m_bytes.size() ? n : 1;
+    }
+    size_t UnitsOf(size_t at) const { return SequenceLength(at) == 4 ? 2 : 1; }
+
+    std::span<const BYTE> m_bytes;
+    qvwin::TextEncoding m_encoding;
+    size_t m_start;
+    std::u16string m_units;
+    std::vector<std::pair<size_t, size_t>> m_checkpoints; // (unit, byte offset)
 };
 
 bool IsStopControl(char16_t c)
@@ -174,6 +243,15 @@ CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
     return ImportUnits(DecodedText<false>(bytes), bytes.size());
 }
 
+CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes, qvwin::TextEncoding encoding)
+{
+    switch (encoding) {
+    case qvwin::TextEncoding::Ansi: return ImportUnits(DecodedText<false>(bytes), bytes.size());
+    case qvwin::TextEncoding::Utf16Le: return ImportUnits(DecodedText<true>(bytes), bytes.size());
+    default: return ImportUnits(DecodedUnits(bytes, encoding), bytes.size());
+    }
+}
+
 template <class Text>
 CSTextImportResult CSTextExchange::ImportUnits(const Text& t, size_t byteCount)
 {
@@ -235,7 +313,7 @@ CSTextImportResult CSTextExchange::ImportUnits(const Text& t, size_t byteCount)
         t.AppendTo(field, runStart, pos);
         if (!field.empty()) {
             StoreField(col, row, field);
-            StepProgress(int(std::min<size_t>(decoded.Offset(std::min(pos, n - 1)), 0x7FFFFFFF)));
+            StepProgress(int(std::min<size_t>(decoded.Progress(std::min(pos, n - 1)), 0x7FFFFFFF)));
         }
         if (pos >= n)
             break;
@@ -261,6 +339,11 @@ CSTextImportResult CSTextExchange::ImportUnits(const Text& t, size_t byteCount)
 }
 
 std::string CSTextExchange::ExportText()
+{
+    return ExportText(m_unicode ? qvwin::TextEncoding::Utf16Le : qvwin::TextEncoding::Ansi);
+}
+
+std::string CSTextExchange::ExportText(qvwin::TextEncoding encoding)
 {
     int lastCol = 0, lastRow = 0;
     GetExtent(lastCol, lastRow);
@@ -295,27 +378,9 @@ std::string CSTextExchange::ExportText()
             ++pendingRows;
     }
     EndProgress();
-    std::string out;
-    if (m_unicode) {
-        if (text.empty())
-            return out;
-        out.reserve(2 + text.size() * 2);
-        out += "\xFF\xFE";
-        for (char16_t c : text) {
-            out += char(c & 0xFF);
-            out += char(c >> 8);
-        }
-        return out;
-    }
     if (text.empty())
-        return out;
-    const int need = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    out.resize(size_t(std::max(need, 0)));
-    if (need > 0)
-        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), out.data(), need,
-                            nullptr, nullptr);
-    return out;
+        return {};
+    return qvwin::EncodeText(text, encoding);
 }
 
 // ---- the sheet's binding ----
@@ -329,11 +394,17 @@ CSTextExchange95::~CSTextExchange95() = default;
 
 void CSTextExchange95::StoreField(int col, int row, std::u16string_view text)
 {
-    // Fields beyond the sheet are dropped (the sheet refuses them), and counted: the open says
-    // how many it left out.
+    // Fields beyond the sheet are left out, and counted to be named: rows come in order. Blank
+    // ones (a writer's trailing separators) hold nothing to lose.
     if (!m_sheet.IsInBounds(col, row)) {
-        if (text.find_first_not_of(u" \t") != std::u16string_view::npos)
-            ++m_refused.outside;
+        if (text.find_first_not_of(u" \t") == std::u16string_view::npos)
+            return;
+        if (m_sheet.IsInBounds(0, row)) {
+            ++m_refused.fieldsPastLastColumn;
+        } else if (row != m_lastRowPast) {
+            m_lastRowPast = row;
+            ++m_refused.rowsPastLastRow;
+        }
         return;
     }
     m_sheet.SetCellText(col, row, text);
@@ -390,7 +461,8 @@ void CSTextExchange95::EndProgress()
     m_sheet.EndProgress();
 }
 
-bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_view path, CSTextImportResult& result)
+bool CSTextExchange95::ImportTextFile(int mode, std::u16string_view path, CSTextImportResult& result,
+                                      qvwin::TextEncoding* read)
 {
     const std::u16string name(path);
     HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -416,7 +488,12 @@ bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_vie
     CloseHandle(h);
     if (!ok)
         return false;
-    SetMode(mode, unicode);
+    const qvwin::TextEncoding encoding =
+        qvwin::DetectTextEncoding(std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (read)
+        *read = encoding;
+    SetMode(mode, encoding == qvwin::TextEncoding::Utf16Le || encoding == qvwin::TextEncoding::Utf16Be);
+    m_lastRowPast = -1;
     // One operation around the whole import: the fields' own edits record no undo step each,
     // and the engine recalculates and notifies once, at its end (each field had been an
     // operation of its own, with its step, its session and its recalculation).
@@ -431,7 +508,7 @@ bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_vie
     // (each field had told them on its own: a chart over the area read it all again each time).
     {
         const CSHeldCellNotices held(m_sheet);
-        m_sheet.RunAsOneStep(CSRange{0, 0, 0, 0}, CSACT_CELLTEXT, [&] { result = ImportText(bytes); });
+        m_sheet.RunAsOneStep(CSRange{0, 0, 0, 0}, CSACT_CELLTEXT, [&] { result = ImportText(bytes, encoding); });
         load.Finish();
     }
     result.refused = m_refused.refused;
@@ -439,15 +516,16 @@ bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_vie
     result.refusedRow = m_refused.refusedRow;
     result.refusedLength = m_refused.refusedLength;
     result.refusedDepth = m_refused.refusedDepth;
-    result.outside = m_refused.outside;
+    result.rowsPastLastRow = m_refused.rowsPastLastRow;
+    result.fieldsPastLastColumn = m_refused.fieldsPastLastColumn;
     // A file opened is not an edit: no undo step of the import remains.
     m_sheet.ClearUndoAndRedo();
     return true;
 }
 
-bool CSTextExchange95::ExportTextFile(int mode, bool unicode, std::u16string_view path)
+bool CSTextExchange95::ExportTextFile(int mode, qvwin::TextEncoding encoding, std::u16string_view path)
 {
-    SetMode(mode, unicode);
-    const std::string bytes = ExportText();
+    SetMode(mode, encoding == qvwin::TextEncoding::Utf16Le || encoding == qvwin::TextEncoding::Utf16Be);
+    const std::string bytes = ExportText(encoding);
     return WriteFileReplacing(path, std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()));
 }

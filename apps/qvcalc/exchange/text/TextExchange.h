@@ -4,6 +4,7 @@
 // and may hold separators and line breaks. Export quotes exactly the fields that need it.
 #pragma once
 
+#include "platform/win/TextEncoding.h"
 #include "platform/win/WinDef.h"
 
 #include <cstddef>
@@ -26,8 +27,9 @@ struct [[nodiscard]] CSTextImportResult {
     int refusedCol = 0, refusedRow = 0;
     size_t refusedLength = 0;
     int refusedDepth = 0;
-    // Fields that hold something past the sheet's last column (IV) or row (65,536), left out.
-    long long outside = 0;
+    // Rows past the sheet's last row, and fields past its last column, left out.
+    int rowsPastLastRow = 0;
+    long long fieldsPastLastColumn = 0;
 };
 
 // The longest row of text read (UTF-16 units, separators and quotes included): more than the
@@ -53,10 +55,14 @@ public:
 
     // Stores the fields of the text from the start cell on; empty fields store nothing.
     CSTextImportResult ImportText(std::span<const BYTE> bytes);
+    // The same for the bytes of a text file in that encoding (its byte-order mark is not text).
+    CSTextImportResult ImportText(std::span<const BYTE> bytes, qvwin::TextEncoding encoding);
     // Tests stop at shorter rows than kMaxRowUnits.
     void SetMaxRowUnitsForTesting(size_t units) { m_maxRowUnits = units; }
     // The used part of the sheet as text: CR LF line ends, a BOM before UTF-16.
     std::string ExportText();
+    // The same in a text file's encoding, with its byte-order mark where it has one.
+    std::string ExportText(qvwin::TextEncoding encoding);
     // Appends the field, in double quotes (inner ones doubled) when it holds the separator, a
     // quote, a line break or another control character, or begins or ends with a blank.
     static void AppendField(std::u16string& out, std::u16string_view text, char16_t separator);
@@ -93,9 +99,12 @@ public:
     ~CSTextExchange95() override;
 
     // False (and nothing changed) when the file cannot be read; a stop is reported in the result.
-    bool ImportTextFile(int mode, bool unicode, std::u16string_view path, CSTextImportResult& result);
+    // The file's byte-order mark, else its bytes, say its encoding (qvwin::DetectTextEncoding),
+    // which `read` receives.
+    bool ImportTextFile(int mode, std::u16string_view path, CSTextImportResult& result,
+                        qvwin::TextEncoding* read = nullptr);
     // Writes a temporary file beside the path and renames it over; false leaves the old file.
-    bool ExportTextFile(int mode, bool unicode, std::u16string_view path);
+    bool ExportTextFile(int mode, qvwin::TextEncoding encoding, std::u16string_view path);
 
     void StoreField(int col, int row, std::u16string_view text) override;
     void GetExtent(int& lastCol, int& lastRow) override;
@@ -109,4 +118,5 @@ public:
 private:
     CSTable& m_sheet;
     CSTextImportResult m_refused; // the fields left out so far
+    int m_lastRowPast = -1;       // the last row past the sheet counted (fields come row by row)
 };

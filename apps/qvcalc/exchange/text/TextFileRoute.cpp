@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
 
+#include "apps/qvcalc/exchange/PastTheSheet.h"
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -81,7 +82,30 @@ void ReportRefusedFields(std::u16string_view path, const CSTextImportResult& r)
     qvmfc::ReportContentLeftOut(text);
 }
 
+// Rows and columns the sheet cannot hold were left out: named, one line each.
+void ReportPastTheSheet(std::u16string_view path, const CSTextImportResult& r)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    const std::u16string name(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+    if (r.rowsPastLastRow > 0)
+        qvmfc::ReportContentLeftOut(name + u" holds rows past the last row of a sheet (65,536); " +
+                                    CSGroupedCount(r.rowsPastLastRow) + (r.rowsPastLastRow == 1 ? u" row was" : u" rows were") +
+                                    u" not opened.");
+    if (r.fieldsPastLastColumn > 0)
+        qvmfc::ReportContentLeftOut(name + u" holds fields past the last column of a sheet (IV, the 256th); " +
+                                    CSGroupedCount(r.fieldsPastLastColumn) +
+                                    (r.fieldsPastLastColumn == 1 ? u" field was" : u" fields were") + u" not opened.");
+}
+
 } // namespace
+
+qvwin::TextEncoding TextEncodingToWrite(int read, bool unicode)
+{
+    // Text is written as it was read; new text as UTF-16 (Unicode text) or as the system writes text.
+    if (read >= 0)
+        return qvwin::TextEncoding(read);
+    return unicode ? qvwin::TextEncoding::Utf16Le : qvwin::DefaultTextEncoding();
+}
 
 bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path, CSTextImportResult* stop)
 {
@@ -92,14 +116,15 @@ bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path, CSTextImportRe
     if (got == 4 && std::equal(head, head + 4, kCompoundSignature))
         return false;
     const int type = workbook.GetFileType();
-    const bool unicode = type == 12 && got >= 2 && head[0] == 0xFF && head[1] == 0xFE;
     CSDoc* sheet = workbook.GetActiveSheet();
     if (!sheet)
         return false;
     CSTextExchange95 exchange(*sheet);
     CSTextImportResult result;
-    if (!exchange.ImportTextFile(type == 11 ? CSTextExchange::kComma : CSTextExchange::kTab, unicode, path, result))
+    qvwin::TextEncoding encoding{};
+    if (!exchange.ImportTextFile(type == 11 ? CSTextExchange::kComma : CSTextExchange::kTab, path, result, &encoding))
         return false;
+    workbook.SetTextEncoding(int(encoding));
     if (stop)
         *stop = result;
     else if (result.stopped)
@@ -107,12 +132,7 @@ bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path, CSTextImportRe
     // The text stands when it was read to its end or nobody asks again.
     if (!stop || !result.stopped) {
         ReportRefusedFields(path, result);
-        // Fields past the sheet's edges were dropped without a word before.
-        if (result.outside > 0) {
-            const std::string n = std::to_string(result.outside);
-            qvmfc::ReportContentLeftOut(u"The file holds fields past the last column (IV) or row (65,536) of a sheet; " +
-                                        std::u16string(n.begin(), n.end()) + u" fields were not opened.");
-        }
+        ReportPastTheSheet(path, result);
     }
     return true;
 }
@@ -124,5 +144,6 @@ bool SaveTextFile(CSWorkbook& workbook, std::u16string_view path)
         return false;
     const int type = workbook.GetFileType();
     CSTextExchange95 exchange(*sheet);
-    return exchange.ExportTextFile(type == 11 ? CSTextExchange::kComma : CSTextExchange::kTab, type == 12, path);
+    return exchange.ExportTextFile(type == 11 ? CSTextExchange::kComma : CSTextExchange::kTab,
+                                   TextEncodingToWrite(workbook.GetTextEncoding(), type == 12), path);
 }

@@ -1,7 +1,10 @@
-// The workbook's text file types: csv (11) is comma-separated 8-bit text, txt (12) tab-separated
-// UTF-16 text (read as 8-bit text when it has no byte-order mark), prn (13) tab-separated 8-bit
-// text. Each reads into and writes the active sheet.
+// The workbook's text file types: csv (11) is comma-separated text, txt (12) tab-separated
+// Unicode text, prn (13) tab-separated text. Each reads into and writes the active sheet; a
+// file's byte-order mark, else its bytes, say its encoding (UTF-8, UTF-16 or ANSI), and a save
+// writes it in the encoding it was read in. Rows and fields past the sheet are named as left out.
 #pragma once
+
+#include "platform/win/TextEncoding.h"
 
 #include <string_view>
 
@@ -15,5 +18,8 @@ struct CSTextImportResult;
 bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path, CSTextImportResult* stop = nullptr);
 // The message of an import stopped at a character that is not text.
 void ReportTextStop(std::u16string_view path, const CSTextImportResult& stop);
+// The encoding a save writes: the one the text was read in (`read`, a qvwin::TextEncoding, -1
+// for none), else UTF-16 for Unicode text and the system's text encoding for the rest.
+qvwin::TextEncoding TextEncodingToWrite(int read, bool unicode);
 // False when the file cannot be written; the file that was there is then untouched.
 bool SaveTextFile(CSWorkbook& workbook, std::u16string_view path);

@@ -15,6 +15,11 @@ protected:
     SheetValues() : SheetTest(1) {}
 };
 
+class ManySheets : public booktest::SheetTest {
+protected:
+    ManySheets() : SheetTest(12) {}
+};
+
 } // namespace
 
 TEST_F(SheetValues, ColumnAndRowComeFromCellsWithAnEntryOrFormatEachOnItsOwn)
@@ -38,6 +43,41 @@ TEST_F(SheetValues, ColumnAndRowComeFromCellsWithAnEntryOrFormatEachOnItsOwn)
     Enter(*m_sheet, 1, 11, u"text");
     EXPECT_TRUE(GetLastUsedCell(*m_sheet, col, row));
     EXPECT_EQ(std::make_pair(col, row), std::make_pair(5, 11));
+}
+
+// The scan from the sheet's end finds the same cell as looking at every cell: sheets of scattered
+// entries, formats and bare cells.
+TEST_F(ManySheets, TheLastUsedCellIsTheOneAFullScanFinds)
+{
+    CSFormat border;
+    border.Record().flags |= CSCF_BORDERS;
+    border.Record().borders = 0x01010101;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        CSDoc* sheet = m_wb->GetSheet(int(seed - 1));
+        ASSERT_NE(sheet, nullptr);
+        unsigned state = seed;
+        auto next = [&state](unsigned n) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % n;
+        };
+        int wantCol = 0, wantRow = 0;
+        bool any = false;
+        for (int i = 0; i < 40; ++i) {
+            const int c = int(next(60)), r = int(next(150));
+            switch (next(3)) {
+            case 0: Enter(*sheet, c, r, u"x"); break;
+            case 1: sheet->GetOrCreateCell(WORD(r), BYTE(c))->ApplyFormat(*sheet->ctx(), border); break;
+            default: sheet->GetOrCreateCell(WORD(r), BYTE(c)); continue; // neither entry nor format
+            }
+            wantCol = any ? std::max(wantCol, c) : c;
+            wantRow = any ? std::max(wantRow, r) : r;
+            any = true;
+        }
+        int col = -1, row = -1;
+        GetLastUsedCell(*sheet, col, row);
+        EXPECT_EQ(std::make_pair(col, row), std::make_pair(wantCol, wantRow));
+    }
 }
 
 TEST_F(SheetValues, TheRangeFormatPastesIntoTheActiveSheetOnlyWhenTheClipboardHoldsIt)

@@ -349,6 +349,10 @@ public:
     int GetDocumentKind() const { return m_docKind; }
     void SetDocumentKind(int kind) { m_docKind = kind; }
     void SetFileType(int type) { m_fileType = type; }
+    // The encoding of the text file the workbook was read from (a byte of qvwin::TextEncoding;
+    // -1: none), which a save as text writes again.
+    int GetTextEncoding() const { return m_textEncoding; }
+    void SetTextEncoding(int encoding) { m_textEncoding = encoding; }
     BOOL GetSaveInPlace() const { return m_saveInPlace; }
     const CString& GetDisplayPath() const;
 
@@ -433,6 +437,7 @@ private:
     CSName2Man m_registry;
     std::array<std::u16string, 256> m_names;
     int m_fileType = 0;
+    int m_textEncoding = -1;
     BOOL m_saveInPlace = TRUE;
     BOOL m_reportErrors = TRUE;
     std::u16string m_openFailure;

@@ -152,8 +152,8 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
          {"\"no deck.ppt\" was not printed: The file no deck.ppt is damaged or not a presentation: its compound file "
           "holds no PowerPoint Document stream."}},
         {"an encrypted package named .ppt", {"/p", "locked.ppt"}, 1,
-         {"\"locked.ppt\" was not printed: The file locked.ppt cannot be opened: it holds an encrypted package (a file "
-          "protected by a password to open), which this program does not open."}},
+         {"\"locked.ppt\" was not printed: it is protected by a password (an encrypted package), which qvshow does not "
+          "open"}},
         {"a .ppt whose records run past their stream", {"/p", "cut records.ppt"}, 1,
          {"\"cut records.ppt\" was not printed: The file cut records.ppt is damaged: a record of its PowerPoint Document "
           "stream, at byte 0, runs past the stream's end."}},

@@ -203,8 +203,9 @@ TEST_F(SlideTextEditing, DoubleClickOnASelectedShapeEditsItAndAClickBesideEndsIt
     EXPECT_EQ(edited.size(), 6u);
     EXPECT_NE(edited.find(u'!'), std::u16string::npos);
 
-    // A click on the empty slide ends editing and writes the text back.
-    Click(Client(600, 500));
+    // A click on the empty slide (below the placeholders, inside the view's client: lower, it
+    // would be on the view's scroll bar) ends editing and writes the text back.
+    Click(Client(600, 470));
     EXPECT_EQ(m_view->TextEditor(), nullptr);
     EXPECT_EQ(shape->GetText()->GetString(), edited);
     EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);

@@ -9,6 +9,8 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <thread>
 
 namespace {
@@ -144,6 +146,53 @@ TEST_F(Thumbnails, ASecondRenderStopsTheFirstBeforeItsNextSlide)
     EXPECT_EQ(firstRunSlides.load(), 1);
     EXPECT_EQ(secondRunSlides.load(), 4);
     r.SetRenderHookForTesting(nullptr);
+}
+
+namespace {
+
+// The threads of this process now, by id.
+std::set<long> Threads()
+{
+    std::set<long> ids;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task", ec))
+        ids.insert(std::atol(e.path().filename().c_str()));
+    return ids;
+}
+
+} // namespace
+
+// A pane told many widths in a row (a frame resized by the pointer, or by a storm of events)
+// asks a render for each: one worker serves them all, the newest layout wins, and a thumbnail
+// is never wider than the screen shows.
+TEST_F(Thumbnails, RendersAskedInARowShareOneWorkerAndTheNewestLayoutWins)
+{
+    Doc doc = MakeDoc(3);
+    CPThumbnailRenderer r;
+    ASSERT_TRUE(r.Create(nullptr));
+    r.SetDocument(doc.get());
+    r.SetPaneMode();
+    r.ReleaseDeferredRenders();
+    r.WaitForWorker();
+    const std::set<long> before = Threads();
+    std::set<long> seen = before;
+    for (int i = 0; i < 400; ++i) {
+        r.SetClientWidth(200 + i);
+        r.StartRender(true);
+        const std::set<long> now = Threads();
+        seen.insert(now.begin(), now.end());
+    }
+    r.WaitForWorker();
+    EXPECT_LE(seen.size(), before.size() + 1) << "a thread a request";
+    EXPECT_EQ(r.InnerSize().cx, 200 + 399 - 20 - 10);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(r.HasThumbnail(IdOf(doc.get(), n))) << n;
+        EXPECT_EQ(r.ThumbnailPixel(IdOf(doc.get(), n), r.InnerSize().cx - 1, 0), Rgb(Colour(n))) << n;
+    }
+    r.SetClientWidth(32767);
+    r.StartRender(true);
+    r.WaitForWorker();
+    EXPECT_EQ(r.InnerSize().cx, GetSystemMetrics(SM_CXSCREEN) - 20 - 10) << "wider than the screen";
 }
 
 TEST_F(Thumbnails, ListAndGridPictures)

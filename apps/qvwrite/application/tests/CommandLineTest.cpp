@@ -53,10 +53,17 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
     Write("cut.qzw", DamagedCompoundFile());
     Write("memo", letter);             // no extension: opened by its bytes
     Write("memo.xyz", letter);         // an extension no program knows
+    Write("letter.docx", WordPackageNames());
+    Write("word.doc", CompoundFileOfStreams({u"WordDocument"}));
+    Write("locked.docx", CompoundFileOfStreams({u"EncryptionInfo", u"EncryptedPackage"}));
+    Write("open.docx", OpenDocumentOf("application/vnd.oasis.opendocument.text"));
+    Write("rich.rtf", WordPackageNames()); // a .docx named .rtf
     Write("taken.txt", letter);
     Write("taken.txt.pdf", "the user's own file");
     const std::string longName = std::string(251, 'n') + ".txt"; // its PDF's name is too long for the folder
     Write(longName, letter);
+    const std::string nearlyLong = std::string(240, 'm') + ".txt"; // its PDF's name fits, the print's part name not whole
+    Write(nearlyLong, letter);
     MakeSpecialFiles(dir / "work", ".txt");
     std::vector<CommandLineCase> cases = SharedCommandLineCases("qvwrite", "letter.txt", ".txt", "book.docx", "qvcalc");
     const std::vector<CommandLineCase> own = {
@@ -71,7 +78,22 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
          {"taken.txt.pdf exists and was not printed from", "(remove or rename it to print the document)"}},
         {"a PDF whose name the folder refuses", {"/p", longName}, 1,
          {"print: the PDF " + (dir / "work").string() + "/" + longName + ".pdf cannot be written: File name too long"}},
+        {"a name whose PDF's name just fits", {"/p", nearlyLong}, 0, {}, nearlyLong + ".pdf"},
         {"a missing document with a macro", {"report.qzw#Summary"}, 1, {"\"report.qzw\" was not opened: there is no such file or folder."}},
+        {"a macro after a four-letter extension", {"letter.docx#Summary"}, 1, {"The macro Summary could not be run in letter.docx"}},
+        {"a missing .docx with a macro", {"gone.docx#Summary"}, 1, {"\"gone.docx\" was not opened: there is no such file or folder."}},
+        {"a folder directly under the root", {"/p", "/etc"}, 1, {"\"/etc\" was not printed: it is a folder"}},
+        {"a Word 97-2003 document", {"/p", "word.doc"}, 1,
+         {"\"word.doc\" was not printed: it is a Word 97-2003 document (.doc), a format qvwrite does not read: save it as "
+          ".docx in the program that made it, then open that."}},
+        {"a password-protected .docx", {"/p", "locked.docx"}, 1,
+         {"\"locked.docx\" was not printed: it is protected by a password (an encrypted package), which qvwrite does not open"}},
+        {"an OpenDocument text named .docx", {"/p", "open.docx"}, 1,
+         {"\"open.docx\" was not printed: it is an OpenDocument text (an .odt file) although its name ends in .docx, a format "
+          "qvwrite does not read: save it as .docx"}},
+        {"a .docx named .rtf", {"/p", "rich.rtf"}, 1,
+         {"\"rich.rtf\" was not printed: it is a word-processing document (a .docx package) although its name ends in .rtf: "
+          "rename it to end in .docx."}},
     };
     cases.insert(cases.end(), own.begin(), own.end());
     RunCommandLineCases(program, cases, dir / "work", dir / "profile");
@@ -130,3 +152,63 @@ TEST_F(CommandLine, WithoutAWritableProfileSettingsAreNotKeptAndSaidOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Runs `shell` (a command line for /bin/sh) with the profile's environment, its standard error
+// kept; the status it ended with.
+int RunShell(const std::string& shell, const Profile& profile, std::string& said)
+{
+    const std::filesystem::path err = profile.root / "err";
+    std::string env;
+    for (const std::string& entry : profile.Environment())
+        env += "'" + entry + "' ";
+    const int status = std::system(("env -i " + env + "/bin/sh -c '" + shell + "' 2>'" + err.string() + "'").c_str());
+    said = ReadAll(err);
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// A print from a current folder deleted after the start names the folder and says it is gone.
+TEST_F(CommandLine, APrintFromADeletedFolderSaysTheFolderIsGone)
+{
+    Write("letter.txt", "Dear reader.\n");
+    const fs::path gone = dir / "gone";
+    const Profile profile(dir / "profile");
+    std::string said;
+    EXPECT_EQ(RunShell("mkdir \"" + gone.string() + "\" && cd \"" + gone.string() + "\" && rmdir \"" + gone.string() +
+                           "\" && exec \"" + program + "\" /p \"" + (dir / "work" / "letter.txt").string() + "\"",
+                       profile, said),
+              1);
+    EXPECT_NE(said.find("the PDF " + gone.string() + "/letter.txt.pdf cannot be written: the current folder (" +
+                        gone.string() + ") no longer exists"),
+              std::string::npos)
+        << said;
+}
+
+// Pictures go through a folder of the print's own, made under TMPDIR: where none can be made the
+// print says the pictures were left out and ends with status 1 (it printed without them, with 0).
+TEST_F(CommandLine, PicturesThatCannotPassThroughATemporaryFolderAreNamed)
+{
+    if (!HavePythonModules("docx PIL"))
+        GTEST_SKIP() << "python3-docx or python3-pil is missing";
+    ASSERT_TRUE(RunPython("import docx, PIL.Image, sys\n"
+                          "PIL.Image.new('RGB', (40, 30), 'red').save(sys.argv[1] + '/red.png')\n"
+                          "d = docx.Document()\n"
+                          "d.add_paragraph('A picture follows.')\n"
+                          "d.add_picture(sys.argv[1] + '/red.png')\n"
+                          "d.save(sys.argv[1] + '/picture.docx')\n",
+                          {(dir / "work").string()}));
+    fs::remove(dir / "work" / "red.png");
+    Write("not-a-folder", "a file where the temporary folder should be");
+    const Profile profile(dir / "profile");
+    std::string said;
+    EXPECT_EQ(RunShell("cd \"" + (dir / "work").string() + "\" && TMPDIR=\"" + (dir / "work" / "not-a-folder").string() +
+                           "\" exec \"" + program + "\" /p picture.docx",
+                       profile, said),
+              1);
+    EXPECT_NE(said.find("The pictures of the document were left out: no temporary folder could be made"), std::string::npos)
+        << said;
+    fs::remove(dir / "work" / "picture.docx.pdf");
+}

@@ -58,7 +58,7 @@ TEST_F(UndoList, TheMouseChoosesAndClickEnds)
     dlg.m_list.GetText(0, first);
     EXPECT_EQ(std::u16string(first.GetString()), u"Typing");
     EXPECT_EQ(Selected(), std::vector<int>{0});
-    const int row = 16; // the list's item height
+    const int row = int(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)); // its font's height
     ::SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(5, 4 * row + 3));
     EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(dlg.m_nCount, 5);

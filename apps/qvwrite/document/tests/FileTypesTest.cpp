@@ -9,6 +9,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
+#include "platform/win/tests/ScopedLocale.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,8 +47,11 @@ void Spit(const std::filesystem::path& file, const std::string& bytes)
     out << bytes;
 }
 
+using qvtest::ScopedLocale;
+
 class FileTypes : public qvwtest::WriteTest {
 protected:
+    ScopedLocale utf8Locale{"en_US.UTF-8"};
     struct Closer {
         void operator()(CWDocument* d) const { d->OnCloseDocument(); }
     };
@@ -153,10 +157,14 @@ TEST_F(FileTypes, TextFilesOpenInEveryForm)
         std::u16string text;
         INT type;
     } cases[] = {
-        // ANSI (1252): CR LF and lone LF end paragraphs, 26 goes, byte 1 is a space.
+        // Not UTF-8, so ANSI (1252): CR LF and lone LF end paragraphs, 26 goes, byte 1 is a space.
         {"a.txt", "caf\xE9\r\nline\nend\x1A\x01x", u"caf\u00e9\rline\rend x", 1},
-        // UTF-16: the mark is not text.
+        // UTF-8 as the system writes it, with and without its mark (which is not text).
+        {"8.txt", "caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC\nend\x01x", u"caf\u00e9 na\u00efve \u20AC\rend x", 1},
+        {"m.txt", "\xEF\xBB\xBFZo\xC3\xAB\r\n", u"Zo\u00eb\r", 1},
+        // UTF-16 in either byte order: the mark is not text.
         {"u.txt", std::string("\xFF\xFE" "a\0\r\0\n\0\x3B\x4E", 10), u"a\r\u4E3B", 2},
+        {"b.txt", std::string("\xFE\xFF" "\0a\0\r\0\n\x4E\x3B", 10), u"a\r\u4E3B", 2},
         // DOS (437): only CR LF pairs become CR.
         {"d.asc", "\x81\r\nx\ny", u"\u00fc\rx\ny", 206},
         {"q.qzt", "q", u"q", 204},
@@ -185,7 +193,8 @@ TEST_F(FileTypes, TextSavesByTypeAndReadsBack)
         INT type;
         std::string bytes;
     } cases[] = {
-        {"a.txt", 1, "caf\xE9\r\n\xE2\x82\xAC?"},
+        // A new text file is written as the system writes text: UTF-8 here.
+        {"a.txt", 1, "caf\xC3\xA9\r\n\xE2\x82\xAC\xE4\xB8\xBB"},
         {"u.txt", 2, std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0\xAC\x20\x3B\x4E", 18)},
         {"l.lex", 205, std::string("caf\xE9\r\n\x80?\x1A\0\0\0", 12)},
         {"d.asc", 206, "caf\x82\r\n??"},
@@ -195,16 +204,49 @@ TEST_F(FileTypes, TextSavesByTypeAndReadsBack)
         Doc doc = New(u"caf\u00e9\r\u20AC\u4E3B");
         doc->typeCode = c.type;
         ASSERT_TRUE(doc->OnSaveDocument(Path(c.name).c_str()));
-        std::string expected = c.bytes;
-        if (c.type == 1) // cp1252 has the euro sign: only the CJK character is lost
-            expected = "caf\xE9\r\n\x80?";
-        EXPECT_EQ(Slurp(dir / c.name), expected);
+        EXPECT_EQ(Slurp(dir / c.name), c.bytes);
         EXPECT_FALSE(doc->IsModified());
         Doc back = New();
         ASSERT_TRUE(back->OnOpenDocument(Path(c.name).c_str()));
-        if (c.type == 2) {
+        if (c.type <= 2) {
             EXPECT_EQ(Text(*back), u"caf\u00e9\r\u20AC\u4E3B");
         }
+    }
+    // Under an 8-bit locale new text is ANSI: cp1252 has the euro sign, the CJK character is lost.
+    ScopedLocale latin("de_DE.ISO-8859-1");
+    Doc doc = New(u"caf\u00e9\r\u20AC\u4E3B");
+    doc->typeCode = 1;
+    ASSERT_TRUE(doc->OnSaveDocument(Path("latin.txt").c_str()));
+    EXPECT_EQ(Slurp(dir / "latin.txt"), "caf\xE9\r\n\x80?");
+}
+
+TEST_F(FileTypes, TextIsSavedInTheEncodingItWasRead)
+{
+    // Each read, given a line, and saved again: the same bytes in the same encoding, the mark
+    // included. A valid UTF-8 file read under an 8-bit locale is that locale's text.
+    struct Case {
+        const char* name;
+        const char* lang;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"utf8.txt", "en_US.UTF-8", "Zo\xC3\xAB, K\xC3\xB6ln \xE2\x82\xAC\r\n", u"Zo\u00eb, K\u00f6ln \u20AC"},
+        {"bom.txt", "en_US.UTF-8", "\xEF\xBB\xBFZo\xC3\xAB\r\n", u"Zo\u00eb"},
+        {"latin1.txt", "en_US.UTF-8", "Zo\xEB, K\xF6ln\r\n", u"Zo\u00eb, K\u00f6ln"},
+        {"invalid.txt", "en_US.UTF-8", "ok \xC3\xA9 cut \xC3\r\n", u"ok \u00c3\u00a9 cut \u00c3"},
+        {"le.txt", "en_US.UTF-8", std::string("\xFF\xFEZ\0\xEB\0\r\0\n\0", 10), u"Z\u00eb"},
+        {"be.txt", "en_US.UTF-8", std::string("\xFE\xFF\0Z\0\xEB\0\r\0\n", 10), u"Z\u00eb"},
+        {"8bit.txt", "de_DE.ISO-8859-1", "Zo\xC3\xAB\r\n", u"Zo\u00c3\u00ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedLocale locale(c.lang);
+        Spit(dir / c.name, c.bytes);
+        Doc doc = New();
+        ASSERT_TRUE(doc->OnOpenDocument(Path(c.name).c_str()));
+        EXPECT_EQ(Text(*doc), c.text + u"\r");
+        ASSERT_TRUE(doc->OnSaveDocument(Path(c.name).c_str()));
+        EXPECT_EQ(Slurp(dir / c.name), c.bytes);
     }
 }
 
@@ -381,9 +423,14 @@ TEST_F(FileTypes, TextFilesAgreeWithLibreOffice)
         const char* name;
         INT type;
         const char* charset;
-    } cases[] = {{"ansi.txt", 1, "MS_1252"}, {"wide.txt", 2, "UNICODE"}, {"dos.asc", 206, "IBM_437"}};
+        const char* lang;
+    } cases[] = {{"plain.txt", 1, "UTF8", "en_US.UTF-8"},
+                 {"ansi.txt", 1, "MS_1252", "de_DE.ISO-8859-1"},
+                 {"wide.txt", 2, "UNICODE", "en_US.UTF-8"},
+                 {"dos.asc", 206, "IBM_437", "en_US.UTF-8"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ScopedLocale locale(c.lang);
         // Ours, read by LibreOffice.
         Doc doc = New(text);
         doc->typeCode = c.type;

@@ -91,6 +91,15 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (OpenClipboard(h) && EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, mem) && CloseClipboard())
                 say("copied");
         }
+        if (wp == 'a') { // which formats the clipboard offers
+            std::string line = "available";
+            for (const auto& [name, format] : {std::pair{"text", UINT(CF_TEXT)}, {"oemtext", UINT(CF_OEMTEXT)},
+                                               {"unicode", UINT(CF_UNICODETEXT)}, {"dib", UINT(CF_DIB)},
+                                               {"bitmap", UINT(CF_BITMAP)}, {"metafile", UINT(CF_ENHMETAFILE)}})
+                if (IsClipboardFormatAvailable(format))
+                    line += std::string(" ") + name;
+            say(line);
+        }
         if ((wp == 'v' || wp == 'V') && OpenClipboard(h)) {
             HANDLE mem = GetClipboardData(CF_UNICODETEXT);
             const auto* p = mem ? static_cast<const char16_t*>(GlobalLock(mem)) : nullptr;
@@ -251,6 +260,7 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             say("repainted");
         }
         return 0;
+    case WM_DESTROYCLIPBOARD: say("destroyclipboard"); return 0;
     case WM_SYSCHAR: say("syschar " + std::to_string(wp)); return 0;
     case WM_DEADCHAR: say("deadchar " + std::to_string(wp)); return 0;
     case WM_SYSDEADCHAR: say("sysdeadchar " + std::to_string(wp)); return 0;

@@ -75,7 +75,7 @@ const std::string& File(int rows)
     if (it == files.end()) {
         std::string path = Path(rows);
         CSTextExchange95 x(*Book(rows).GetSheet(0));
-        if (!x.ExportTextFile(CSTextExchange::kComma, false, qvwin::FromUtf8(path)))
+        if (!x.ExportTextFile(CSTextExchange::kComma, qvwin::TextEncoding::Ansi, qvwin::FromUtf8(path)))
             path.clear();
         it = files.emplace(rows, path).first;
     }
@@ -89,7 +89,7 @@ void ExportCsv(benchmark::State& state)
     const std::string path = Path(kRows) + ".out";
     for (auto _ : state) {
         CSTextExchange95 x(*wb.GetSheet(0));
-        benchmark::DoNotOptimize(x.ExportTextFile(CSTextExchange::kComma, false, qvwin::FromUtf8(path)));
+        benchmark::DoNotOptimize(x.ExportTextFile(CSTextExchange::kComma, qvwin::TextEncoding::Ansi, qvwin::FromUtf8(path)));
     }
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
     std::remove(path.c_str());
@@ -107,7 +107,7 @@ void ImportCsv(benchmark::State& state)
         auto* in = new CSWorkbook;
         CSTextExchange95 x(*in->GetSheet(0));
         CSTextImportResult result;
-        benchmark::DoNotOptimize(x.ImportTextFile(CSTextExchange::kComma, false, qvwin::FromUtf8(path), result));
+        benchmark::DoNotOptimize(x.ImportTextFile(CSTextExchange::kComma, qvwin::FromUtf8(path), result));
         state.PauseTiming();
         in->OnCloseDocument();
         state.ResumeTiming();

@@ -378,6 +378,22 @@ TEST_F(QV2Book, RepeatedLabelsDatesAndUnitsReachTheSheet)
     Close(wb);
 }
 
+TEST_F(QV2Book, CellsPastTheSheetAreNamedAsLeftOut)
+{
+    const std::string path = TempPath("far.qv2");
+    const std::string file = "--HDR2.0-- 2 SS;8 0\r\n\tnear\r\n"
+                             "\fR70000C0\t= 'far\r\nR1C300\t= 'wide\r\n\f\x1A\r\n";
+    booktest::WriteFile(path, std::vector<BYTE>(file.begin(), file.end()));
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"near");
+    ASSERT_EQ(booktest::Shown().size(), 1u);
+    EXPECT_NE(booktest::Shown()[0].find(
+                  u"far.qv2 holds cells past the last row (65,536) or column (IV) of a sheet; 2 cells were not opened."),
+              std::u16string::npos);
+    Close(wb);
+}
+
 TEST_F(QV2Book, AFileWithoutAHeaderGoesOnToTheOtherReaders)
 {
     const std::string path = TempPath("plain.qv2");

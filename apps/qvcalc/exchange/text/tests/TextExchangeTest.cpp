@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/mfcui/View.h"
 #include "platform/user/Clipboard.h"
+#include "platform/win/tests/ScopedLocale.h"
 
 #include <algorithm>
 #include <map>
@@ -45,7 +46,10 @@ std::u16string Dump(const std::map<std::pair<int, int>, std::u16string>& cells)
     return out;
 }
 
-class TextBook : public BookTest {};
+class TextBook : public BookTest {
+protected:
+    qvtest::ScopedLocale utf8Locale{"en_US.UTF-8"};
+};
 
 } // namespace
 
@@ -220,6 +224,82 @@ TEST_F(TextBook, TextFilesOpenAndSaveThroughTheWorkbook)
     EXPECT_TRUE(Shown().empty());
 }
 
+TEST_F(TextBook, TextFilesSayTheirEncodingAndAreSavedInIt)
+{
+    // Each file opened, its cells compared with the characters it holds, then saved unchanged:
+    // the same bytes, in the encoding and with the mark it was read in.
+    struct Case {
+        const char* name;
+        const char* lang;
+        std::string bytes;
+        std::u16string a1, b1;
+    } cases[] = {
+        {"utf8.csv", "en_US.UTF-8", "Zo\xC3\xA9,K\xC3\xB6ln \xE2\x82\xAC\r\n", u"Zo\u00e9", u"K\u00f6ln \u20AC"},
+        {"bom.csv", "en_US.UTF-8", "\xEF\xBB\xBFZo\xC3\xA9,\xE4\xB8\xAD\r\n", u"Zo\u00e9", u"\u4E2D"},
+        {"latin1.csv", "en_US.UTF-8", "Zo\xE9,K\xF6ln\r\n", u"Zo\u00e9", u"K\u00f6ln"},
+        {"invalid.csv", "en_US.UTF-8", "ok \xC3\xA9,cut \xC3\r\n", u"ok \u00c3\u00a9", u"cut \u00c3"},
+        {"le.csv", "en_US.UTF-8", std::string("\xFF\xFEZ\0\xE9\0,\0b\0\r\0\n\0", 14), u"Z\u00e9", u"b"},
+        {"be.txt", "en_US.UTF-8", std::string("\xFE\xFF\0Z\0\xE9\0\t\0b\0\r\0\n", 14), u"Z\u00e9", u"b"},
+        {"utf8.txt", "en_US.UTF-8", "Zo\xC3\xA9\tb\r\n", u"Zo\u00e9", u"b"},
+        {"utf8.prn", "en_US.UTF-8", "Zo\xC3\xA9\tb\r\n", u"Zo\u00e9", u"b"},
+        {"8bit.csv", "de_DE.ISO-8859-1", "Zo\xC3\xA9,b\r\n", u"Zo\u00c3\u00a9", u"b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::ScopedLocale locale(c.lang);
+        const std::string path = TempPath(c.name);
+        booktest::WriteFile(path, Bytes(c.bytes));
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), c.a1);
+        EXPECT_EQ(Text(*wb->GetSheet(0), 1, 0), c.b1);
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+        EXPECT_EQ(booktest::ReadFile(path), Bytes(c.bytes));
+        Close(wb);
+    }
+    // A new workbook saved as CSV is written as the system writes text: UTF-8 here.
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(0), 0, 0, u"K\u00f6ln");
+    const std::string path = TempPath("new.csv");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    EXPECT_EQ(booktest::ReadFile(path), Bytes("K\xC3\xB6ln\r\n"));
+    Close(wb);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(TextBook, RowsAndFieldsPastTheSheetAreNamedAsLeftOut)
+{
+    // Two rows past the last row, then rows of 258 fields: each cut is named, the rest is read.
+    std::string text;
+    for (int row = 1; row <= 65538; ++row)
+        text += std::to_string(row) + "\n";
+    const std::string path = TempPath("long.csv");
+    booktest::WriteFile(path, Bytes(text));
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 65535), u"65536");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"long.csv holds rows past the last row of a sheet (65,536); 2 rows were not opened."),
+              std::u16string::npos)
+        << testing::PrintToString(qvwin::ToUtf8(Shown()[0]));
+    Close(wb);
+
+    const std::string wide = TempPath("wide.csv");
+    std::string fields;
+    for (int col = 1; col <= 258; ++col)
+        fields += (col > 1 ? "," : "") + std::to_string(col);
+    booktest::WriteFile(wide, Bytes(fields + "\n" + fields + "\n"));
+    Shown().clear();
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(wide)));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 255, 1), u"256");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"wide.csv holds fields past the last column of a sheet (IV, the 256th); 4 fields were not opened."),
+              std::u16string::npos)
+        << testing::PrintToString(qvwin::ToUtf8(Shown()[0]));
+    Close(wb);
+}
+
 // A text file opened is read as one operation: each field had been an operation of its own,
 // with its undo step, its session and its recalculation (a million cells took seconds more).
 TEST_F(TextBook, AnOpenedTextFileIsReadAsOneOperation)
@@ -231,7 +311,7 @@ TEST_F(TextBook, AnOpenedTextFileIsReadAsOneOperation)
     const int before = SheetOuterOperationsForTesting();
     CSTextExchange95 x(sheet);
     CSTextImportResult result;
-    ASSERT_TRUE(x.ImportTextFile(CSTextExchange::kComma, false, booktest::Path16(path).GetString(), result));
+    ASSERT_TRUE(x.ImportTextFile(CSTextExchange::kComma, booktest::Path16(path).GetString(), result));
     EXPECT_EQ(SheetOuterOperationsForTesting() - before, 1);
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(Text(sheet, 2, 0), u"3");
@@ -280,7 +360,7 @@ TEST_F(TextBook, AnOpenedTextFileIsOneChangeForTheViews)
         HintView view(*wb);
         CSTextExchange95 x(sheet);
         CSTextImportResult result;
-        ASSERT_TRUE(x.ImportTextFile(CSTextExchange::kComma, false, booktest::Path16(path).GetString(), result));
+        ASSERT_TRUE(x.ImportTextFile(CSTextExchange::kComma, booktest::Path16(path).GetString(), result));
         EXPECT_EQ(view.cells, 0);
         ASSERT_EQ(view.areas.size(), 1u);
         EXPECT_EQ(view.areas[0], (std::vector<LONG>{0, 0, 3, 3}));
@@ -334,7 +414,7 @@ TEST_F(TextBook, AnOpenedTextFileCalculatesEachFormulaOnceWhenAllIsIn)
     const long long before = sheet.GetEvaluationCount() + other.GetEvaluationCount();
     Watch x(sheet);
     CSTextImportResult result;
-    ASSERT_TRUE(x.ImportTextFile(CSTextExchange::kComma, false, booktest::Path16(path).GetString(), result));
+    ASSERT_TRUE(x.ImportTextFile(CSTextExchange::kComma, booktest::Path16(path).GetString(), result));
     EXPECT_EQ(x.fields, 3 + 2 + 60);
     EXPECT_EQ(x.queued, 0);
     EXPECT_EQ(Text(sheet, 1, 0), u"6");
@@ -409,8 +489,8 @@ TEST_F(TextBook, AFailedSaveLeavesTheOldFile)
     CSWorkbook* wb = NewBook();
     Enter(*wb->GetSheet(0), 0, 0, u"new");
     CSTextExchange95 x(*wb->GetSheet(0));
-    EXPECT_FALSE(x.ExportTextFile(CSTextExchange::kComma, false, booktest::Path16(path + "/nope.csv").GetString()));
-    EXPECT_TRUE(x.ExportTextFile(CSTextExchange::kComma, false, booktest::Path16(path).GetString()));
+    EXPECT_FALSE(x.ExportTextFile(CSTextExchange::kComma, qvwin::TextEncoding::Ansi, booktest::Path16(path + "/nope.csv").GetString()));
+    EXPECT_TRUE(x.ExportTextFile(CSTextExchange::kComma, qvwin::TextEncoding::Ansi, booktest::Path16(path).GetString()));
     EXPECT_EQ(booktest::ReadFile(path), Bytes("new\r\n"));
     Close(wb);
 }

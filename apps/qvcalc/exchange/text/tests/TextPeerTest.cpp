@@ -1,6 +1,7 @@
 // Our text files read by Python's csv module and by ssconvert, and theirs read by us.
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/win/tests/ScopedLocale.h"
 
 #include <cstdlib>
 
@@ -106,12 +107,18 @@ TEST_F(TextPeers, OurFilesReadTheSameInPythonAndSsconvert)
     Fill(sheet);
     const std::string want = TempPath("want.json");
     std::ofstream(want) << Json(sheet);
+    // New text is written as the system writes text: UTF-8 under a UTF-8 locale, else ANSI.
     struct Case {
         const char* name;
         const char* encoding;
         const char* separator;
-    } cases[] = {{"ours.csv", "cp1252", "comma"}, {"ours.prn", "cp1252", "tab"}, {"ours.txt", "utf-16", "tab"}};
+        const char* lang;
+    } cases[] = {{"ours.csv", "utf-8", "comma", "en_US.UTF-8"},
+                 {"ours.prn", "utf-8", "tab", "en_US.UTF-8"},
+                 {"ours.txt", "utf-16", "tab", "en_US.UTF-8"},
+                 {"latin.csv", "cp1252", "comma", "de_DE.ISO-8859-1"}};
     for (const Case& c : cases) {
+        const qvtest::ScopedLocale locale(c.lang);
         const std::string path = TempPath(c.name);
         wb->SetFileType(0);
         ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
@@ -119,7 +126,7 @@ TEST_F(TextPeers, OurFilesReadTheSameInPythonAndSsconvert)
     }
     if (Has("/usr/bin/ssconvert")) {
         const std::string out = TempPath("ssconvert.csv");
-        const std::string command = "/usr/bin/ssconvert --import-encoding=CP1252 " + TempPath("ours.csv") + " " + out +
+        const std::string command = "/usr/bin/ssconvert --import-encoding=UTF-8 " + TempPath("ours.csv") + " " + out +
                                     " > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(Python(kCompare, want + " " + out + " utf-8 comma"), "rows 3\n");

@@ -1,0 +1,82 @@
+// The font page as a user fills it in: a size typed into its size box (not chosen from its
+// list) and the page's OK take effect, as a chosen size does.
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
+#include "support/qvshare/dialogs/FontColorPages.h"
+#include "support/qvshare/dialogs/PropPages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class FontPageInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, u"Main"));
+        app.m_pMainWnd = frame;
+        TestInputResetForTesting();
+    }
+    void TearDown() override
+    {
+        app.m_pMainWnd = nullptr;
+        frame->DestroyWindow();
+        TestPumpMessages();
+        TestInputResetForTesting();
+    }
+    static std::u16string text(HWND h)
+    {
+        std::u16string t(size_t(GetWindowTextLengthW(h)) + 1, u'\0');
+        t.resize(size_t(std::max(0, GetWindowTextW(h, t.data(), int(t.size())))));
+        return t;
+    }
+    CWinApp app{u"QvShareFontPage"};
+    CFrameWnd* frame = nullptr;
+};
+
+TEST_F(FontPageInput, ATypedSizeTakesEffectWithOk)
+{
+    struct Case {
+        const char16_t* typed;
+        int sizeMM10; // after OK
+    };
+    const Case cases[] = {
+        {u"20", 71},   // points to tenths of a millimetre
+        {u"10.5", 37},
+    };
+    for (const Case& c : cases) {
+        CXHelpPropertySheet sheet(u"Format", frame);
+        CXFontPage page;
+        page.SetFontSizeInMM10(42); // 12 points
+        sheet.AddPage(&page);
+        ASSERT_TRUE(sheet.Create(frame));
+        sheet.ShowWindow(SW_SHOW);
+        TestPumpMessages();
+        HWND size = ::GetDlgItem(page.m_hWnd, XS_IDC_FONT_SIZE);
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(text(size), u"12");
+        // A click on the size box's field, then its text replaced by the typed size.
+        ::SendMessageW(size, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        ::SendMessageW(size, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        ASSERT_EQ(::GetFocus(), size);
+        TestInputKey(VK_CONTROL, TRUE);
+        TestInputKeyPress('A');
+        TestInputKey(VK_CONTROL, FALSE);
+        TestInputText(c.typed);
+        TestPumpMessages();
+        EXPECT_EQ(text(size), c.typed);
+        EXPECT_NE(page.m_nResult & XFP_CHANGED_SIZE, 0) << "the page heard the typing";
+        ASSERT_TRUE(sheet.PressButton(PSBTN_OK));
+        TestPumpMessages();
+        EXPECT_EQ(page.GetFontSizeInMM10(), c.sizeMM10) << std::string(c.typed, c.typed + 2);
+        if (sheet.m_hWnd)
+            sheet.DestroyWindow();
+    }
+}
+
+} // namespace
