@@ -210,7 +210,7 @@ def one(path, label, args, work, out_dir):
         # open could not read left out (and named): that is not the save's to keep.
         orig_print = fidelity.run_ours(path, args.bin, box, args.timeout, None, args.memory)
         saved_print = fidelity.run_ours(saved, args.bin, box, args.timeout, None, args.memory)
-        row["open_left_out"] = "is incomplete: what could not be read" in orig_print.get("stderr", "")
+        row["open_left_out"] = left_out_kinds(orig_print.get("stderr", ""))
         if saved_print["status"] != "ok" and orig_print["status"] == "ok":
             row["status"] = "not reopened"
             row["reason"] = "our print of the saved file: " + saved_print.get("reason", "")
@@ -631,6 +631,20 @@ def read_notes(path):
     return notes
 
 
+# The open's report of defined names it could not define: those names alone were left out.
+NAMES_LEFT_OUT = " that name no cell area the workbook can keep "
+
+
+def left_out_kinds(stderr):
+    """What the open (or the print) said it left out: None when nothing; the kinds of loss it
+    covers, "all" when a report names other content than the workbook's defined names."""
+    if "is incomplete: what could not be read" not in stderr:
+        return None
+    other = [line for line in stderr.splitlines()
+             if line.strip() and "is incomplete: what could not be read" not in line and NAMES_LEFT_OUT not in line]
+    return "all" if other or NAMES_LEFT_OUT not in stderr else {"defined names"}
+
+
 def apply_notes(rows, notes):
     """Losses of the kinds a note names for a file are set aside (the suite's model has no place
     for them: see tools/fidelity-notes.tsv); the row keeps them in parts_noted and note."""
@@ -723,7 +737,9 @@ def run(args):
             r["raw_words_ok"] = words_ok(r)
         # Content the open left out, and said so, is not the save's to keep.
         import glob
-        notes = read_notes(args.notes) + [(glob.escape(os.path.basename(r["file"])), {"words"} | set(r.get("_lost", {})) - {"file mode"},
+        notes = read_notes(args.notes) + [(glob.escape(os.path.basename(r["file"])),
+                                           ({"words"} | set(r.get("_lost", {})) - {"file mode"})
+                                           if r["open_left_out"] == "all" else r["open_left_out"],
                                            "the open (or the print) left out content it named") for r in rows if r.get("open_left_out")]
         apply_notes(rows, notes)
         summary = write_reports(rows, out_dir, args.title or " ".join(args.paths + (["stress"] if args.stress else [])),
