@@ -146,13 +146,17 @@ def check_left_out_kinds():
     """What the open said it left out sets aside those kinds alone: its defined names, or all."""
     import fidelity_roundtrip
     done = '"b.xls" is incomplete: what could not be read or shown of the file was left out of it.'
-    names = ("b.xls holds 2 defined names that name no cell area the workbook can keep (a deleted sheet's, "
-             "#REF!, a formula, a constant, a macro's, or a second name of one spelling); they were not opened: a, b.")
+    names = ("b.xls holds 2 defined names the workbook has no place for, of no cell area it can keep (a deleted "
+             "sheet's, #REF!, a formula, a constant, a macro's, or a second name of one spelling); they were not "
+             "opened: a, b.")
     rows = "The file holds rows past the last row of a sheet (65,536); 3 rows were not opened."
     for stderr, kinds in [("", None), (names, None), (names + "\n" + done, {"defined names"}),
                           (rows + "\n" + done, "all"), (names + "\n" + rows + "\n" + done, "all")]:
         got = fidelity_roundtrip.left_out_kinds(stderr)
         check(got == kinds, "left out %r: %r, not %r" % (stderr[:40], got, kinds))
+    # Nothing printed (a workbook of names alone): the save tool's report of the names holds.
+    check(fidelity_roundtrip.left_out_kinds("", names) == {"defined names"}, "the save tool's report of names")
+    check(fidelity_roundtrip.left_out_kinds("", rows) is None, "the save tool's other reports")
 
 
 def main():

@@ -210,7 +210,7 @@ def one(path, label, args, work, out_dir):
         # open could not read left out (and named): that is not the save's to keep.
         orig_print = fidelity.run_ours(path, args.bin, box, args.timeout, None, args.memory)
         saved_print = fidelity.run_ours(saved, args.bin, box, args.timeout, None, args.memory)
-        row["open_left_out"] = left_out_kinds(orig_print.get("stderr", ""))
+        row["open_left_out"] = left_out_kinds(orig_print.get("stderr", ""), err)
         if saved_print["status"] != "ok" and orig_print["status"] == "ok":
             row["status"] = "not reopened"
             row["reason"] = "our print of the saved file: " + saved_print.get("reason", "")
@@ -632,14 +632,15 @@ def read_notes(path):
 
 
 # The open's report of defined names it could not define: those names alone were left out.
-NAMES_LEFT_OUT = " that name no cell area the workbook can keep "
+NAMES_LEFT_OUT = " the workbook has no place for, of no cell area it can keep "
 
 
-def left_out_kinds(stderr):
-    """What the open (or the print) said it left out: None when nothing; the kinds of loss it
-    covers, "all" when a report names other content than the workbook's defined names."""
+def left_out_kinds(stderr, save_stderr=""):
+    """What the open said it left out, by our print's standard error (and the save tool's, for
+    the names, where there was nothing to print): None when nothing; the kinds of loss it covers,
+    "all" when the print's report names other content than the workbook's defined names."""
     if "is incomplete: what could not be read" not in stderr:
-        return None
+        return {"defined names"} if NAMES_LEFT_OUT in save_stderr else None
     other = [line for line in stderr.splitlines()
              if line.strip() and "is incomplete: what could not be read" not in line and NAMES_LEFT_OUT not in line]
     return "all" if other or NAMES_LEFT_OUT not in stderr else {"defined names"}

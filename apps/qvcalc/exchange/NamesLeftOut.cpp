@@ -24,7 +24,7 @@ void CSNamesLeftOut::Report(std::u16string_view path) const
     const bool one = m_names.size() == 1;
     qvmfc::ReportContentLeftOut(std::u16string(file) + u" holds " + CSGroupedCount((long long)m_names.size()) +
                                 (one ? u" defined name" : u" defined names") +
-                                u" that name no cell area the workbook can keep (a deleted sheet's, #REF!, a formula, "
-                                u"a constant, a macro's, or a second name of one spelling); " +
+                                u" the workbook has no place for, of no cell area it can keep (a deleted sheet's, #REF!, "
+                                u"a formula, a constant, a macro's, or a second name of one spelling); " +
                                 (one ? u"it was" : u"they were") + u" not opened: " + list + u".");
 }

@@ -700,8 +700,8 @@ TEST_F(Xlsx, NamesTheWorkbookCannotDefineAreNamedAsLeftOut)
          "<definedName name=\"Gone\">#REF!$A$1</definedName><definedName name=\"Half\">0.5</definedName>"
          "<definedName name=\"Square\" function=\"1\" vbProcedure=\"1\">Module1.Square</definedName>"
          "<definedName name=\"Rate\" localSheetId=\"0\">S1!$A$2</definedName>",
-         u"names.xlsx holds 5 defined names that name no cell area the workbook can keep (a deleted sheet's, #REF!, "
-         u"a formula, a constant, a macro's, or a second name of one spelling); they were not opened: total, Gone, "
+         u"names.xlsx holds 5 defined names the workbook has no place for, of no cell area it can keep (a deleted "
+         u"sheet's, #REF!, a formula, a constant, a macro's, or a second name of one spelling); they were not opened: total, Gone, "
          u"Half, Square, Rate."},
     };
     for (const Case& c : cases) {

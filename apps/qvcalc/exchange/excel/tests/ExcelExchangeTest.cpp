@@ -1520,8 +1520,8 @@ TEST_F(Excel, NamesTheWorkbookCannotDefineAreNamedAsLeftOut)
          {name(0, u"Kept", 0, "3A" "0000" "0000" "0000"), name(0, u"Gone", 0, "3A" "0100" "0000" "0000"),
           name(0, u"Broken", 0, "3C" "0000" "0000" "0000"), name(0x000E, u"Macro", 0, ""),
           name(0x0021, u"\x0D", 1, "3B" "0000" "0000" "0300" "0000" "0100")},
-         u"names.xls holds 4 defined names that name no cell area the workbook can keep (a deleted sheet's, #REF!, "
-         u"a formula, a constant, a macro's, or a second name of one spelling); they were not opened: Gone, Broken, "
+         u"names.xls holds 4 defined names the workbook has no place for, of no cell area it can keep (a deleted "
+         u"sheet's, #REF!, a formula, a constant, a macro's, or a second name of one spelling); they were not opened: Gone, Broken, "
          u"Macro, _FilterDatabase."},
     };
     for (const Case& c : cases) {
