@@ -4,8 +4,9 @@
 # truncated .docx. Checks that every file gets a sane row (the program by extension, a reason for
 # a failure, figures in range, LibreOffice's reference of the active sheet only, side-by-side
 # pictures, worst first), that a second run reuses the reference cache, that the page likeness
-# falls for a missing or moved block and hardly for a shifted page, and that the word check
-# (--words, tools/fidelity-words-test.py for its readers) names the words a print lacks.
+# falls for a missing or moved block and hardly for a shifted page, that the word check
+# (--words, tools/fidelity-words-test.py for its readers) names the words a print lacks, and that
+# the round trip (--round-trip, tools/fidelity-roundtrip-test.py) finds what a save loses.
 #
 #   bash tools/fidelity-test.sh <bin folder>
 set -euo pipefail
@@ -18,6 +19,8 @@ memory=${2:-8192}
 # the object check's beside it.
 /usr/bin/python3 "$root/tools/fidelity-words-test.py" || exit 1
 /usr/bin/python3 "$root/tools/fidelity-objects-test.py" || exit 1
+# The round trip on files made there (no corpus): our saves, and saves that lose on purpose.
+/usr/bin/python3 "$root/tools/fidelity-roundtrip-test.py" "$bin" "$memory" || exit 1
 
 for tool in /usr/bin/soffice /usr/bin/pdftoppm /usr/bin/pdftotext /usr/bin/pdfinfo /usr/bin/python3; do
   if [ ! -x "$tool" ]; then

@@ -472,17 +472,19 @@ class Office:
         with self.lock:
             self.slots.append(slot)
 
-    def convert(self, items, timeout):
+    def convert(self, items, timeout, target="pdf"):
         """items: list of (key, input path, name to print it under; stems distinct). Converts them in one soffice call, with the time
-        limit applying to each file (no progress for `timeout` seconds ends the call).
+        limit applying to each file (no progress for `timeout` seconds ends the call); target is
+        soffice's --convert-to (a PDF by default; "rtf", "txt:Text (encoded):UTF8", ...), its
+        result under the key "pdf" whatever its format.
         Returns {key: meta} for the files it settled; the others are left for another call."""
         slot = self.profile()
         try:
-            return self._convert(slot, items, timeout)
+            return self._convert(slot, items, timeout, target)
         finally:
             self.release(slot)
 
-    def _convert(self, slot, items, timeout):
+    def _convert(self, slot, items, timeout, target="pdf"):
         batch = tempfile.mkdtemp(dir=self.work, prefix="lo-batch-")
         inputs = []
         for key, path, name in items:
@@ -492,7 +494,7 @@ class Office:
             inputs.append((key, staged))
         outdir = os.path.join(batch, "out")
         cmd = [SOFFICE, "-env:UserInstallation=file://" + slot, "--headless", "--norestore",
-               "--nologo", "--nolockcheck", "--convert-to", "pdf", "--outdir", outdir] + \
+               "--nologo", "--nolockcheck", "--convert-to", target, "--outdir", outdir] + \
               [p for _, p in inputs]
         proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, start_new_session=True)
@@ -551,7 +553,7 @@ class Office:
             ev = events.get(i)
             later = [events[j][1] for j in range(i + 1, len(inputs)) if j in events]
             done = later[0] if later else end
-            pdf = os.path.join(outdir, os.path.splitext(os.path.basename(staged))[0] + ".pdf")
+            pdf = os.path.join(outdir, os.path.splitext(os.path.basename(staged))[0] + "." + target.split(":")[0])
             if ev is None:
                 if later:
                     results[key] = {"status": "failed", "message": "LibreOffice skipped the file"}
@@ -699,22 +701,13 @@ def exit_text(code):
     return "exit %d" % code
 
 
-def run_ours(path, bin_dir, work, timeout, prepare=None, memory_mb=0):
-    ext = os.path.splitext(path)[1].lower()
-    program = PROGRAMS[ext]
-    exe = os.path.join(bin_dir, program)
-    if not os.access(exe, os.X_OK):
-        return {"status": "fail", "reason": "%s is not built in %s" % (program, bin_dir), "seconds": 0,
-                "program": program}
-    box = tempfile.mkdtemp(dir=work, prefix="ours-")
-    doc_dir = os.path.join(box, "doc")
+def fresh_profile(box):
+    """The environment of a program run on a profile of its own under box (made there): its
+    registry store, the user's folders and its temporary folder; no test hooks."""
     profile = os.path.join(box, "profile")
-    for d in ("config", "data", "cache", "state", "run"):
-        os.makedirs(os.path.join(profile, d))
+    for d in ("config", "data", "cache", "state", "run", "home"):
+        os.makedirs(os.path.join(profile, d), exist_ok=True)
     os.chmod(os.path.join(profile, "run"), 0o700)
-    os.makedirs(doc_dir)
-    name = os.path.basename(path)
-    shutil.copyfile(path, os.path.join(doc_dir, name))
     env = dict(os.environ)
     for k in list(env):
         if k.startswith("QV_TEST_"):
@@ -727,7 +720,22 @@ def run_ours(path, bin_dir, work, timeout, prepare=None, memory_mb=0):
                XDG_RUNTIME_DIR=os.path.join(profile, "run"),
                HOME=os.path.join(profile, "home"),
                TMPDIR=box)
-    os.makedirs(env["HOME"])
+    return env
+
+
+def run_ours(path, bin_dir, work, timeout, prepare=None, memory_mb=0, program=None):
+    ext = os.path.splitext(path)[1].lower()
+    program = program or PROGRAMS[ext]
+    exe = os.path.join(bin_dir, program)
+    if not os.access(exe, os.X_OK):
+        return {"status": "fail", "reason": "%s is not built in %s" % (program, bin_dir), "seconds": 0,
+                "program": program}
+    box = tempfile.mkdtemp(dir=work, prefix="ours-")
+    doc_dir = os.path.join(box, "doc")
+    os.makedirs(doc_dir)
+    name = os.path.basename(path)
+    shutil.copyfile(path, os.path.join(doc_dir, name))
+    env = fresh_profile(box)
     if prepare:
         # e.g. the servers' registration an installation would have made, in this profile only
         prep = os.path.join(box, "prepare")
@@ -1006,7 +1014,7 @@ def read_notes(path, words=False):
                 if line.strip() and not line.startswith("#") and "\t" in line:
                     name, note = line.rstrip("\n").split("\t", 1)
                     name, note = name.strip(), note.strip()
-                    if note.startswith("words:") != words:
+                    if note.startswith("words:") != words or note.startswith("round trip:"):
                         continue
                     if words:
                         note = note[len("words:"):].strip()
@@ -1490,6 +1498,16 @@ def main():
                     help="word conservation: the words each file holds against our print (no LibreOffice)")
     ap.add_argument("--ours", default=None, metavar="DIR",
                     help="with --words: take our prints from DIR (a words report's ours/) instead of printing")
+    ap.add_argument("--round-trip", action="store_true",
+                    help="open each file with our program, save it back in its format, and check what it kept "
+                         "(tools/fidelity_roundtrip.py)")
+    ap.add_argument("--stress", action="store_true",
+                    help="with --round-trip: the stress documents of tools/stress_docs.py too")
+    ap.add_argument("--derive", action="store_true",
+                    help="with --round-trip: LibreOffice's .rtf, .html and .txt of each .docx and .csv of each .xlsx "
+                         "too (cached)")
+    ap.add_argument("--native", action="store_true",
+                    help="with --round-trip: each file saved as the program's own format as well, and printed again")
     ap.add_argument("--no-cache", action="store_true", help="neither read nor write the cache")
     ap.add_argument("--match", default=None, help="only files whose name matches this expression")
     ap.add_argument("--title", default=None, help="report title")
@@ -1509,6 +1527,16 @@ def main():
         if not os.access(tool, os.X_OK):
             log("fidelity: %s is missing" % tool)
             return 3
+    if args.round_trip:
+        if not args.paths and not args.stress:
+            ap.error("no files or folders given")
+        try:
+            import PIL  # noqa: F401
+        except ImportError:
+            log("fidelity: python3-pil is missing")
+            return 3
+        import fidelity_roundtrip
+        return fidelity_roundtrip.run(args)
     if args.words:
         if not args.paths:
             ap.error("no files or folders given")

@@ -28,6 +28,15 @@
 #                      images and drawings; objects-report.txt lists the files whose print holds
 #                      fewer, with each object's kind and where it stands, those whose print ended
 #                      with status 1 (naming on standard error what it left out) last; objects.tsv
+#   bash tools/fidelity.sh --round-trip [--stress] [--native] [--bin DIR] [--out DIR] [-j N] FILE|FOLDER...
+#                      the round trip (tools/fidelity_roundtrip.py): each .docx, .rtf, .html, .txt,
+#                      .xlsx, .xls, .csv, .pptx and .ppt opened by our program and saved back in
+#                      its format through the document's own save (<program>_save_back); the saved
+#                      file must open in our program and in the peers (LibreOffice, python-docx,
+#                      openpyxl, xlrd) and keep the original's words, parts and pages;
+#                      roundtrip-report.txt has the figures per format and the files that fail,
+#                      worst first, with their kind of loss. --stress adds tools/stress_docs.py's
+#                      documents; --native saves each as the program's own format too
 #   bash tools/fidelity.sh --score OURS.pdf THEIRS.pdf [--out DIR]
 #                      the figures of one pair of PDFs (and their picture under DIR/pages)
 #   bash tools/fidelity.sh --diff OLD_REPORT NEW_REPORT [--classes FILE]

@@ -17,8 +17,8 @@ extractor reads the file's own parts or records and yields (where, text) items i
          percent form), dates formatted by their number format; a text that may not show
          whole where it prints (cut by a filled cell it runs into, by the sheet's edge, by
          its row's height or by the page's edge: see SheetLayout) is counted apart
-  .pptx  the text of the slides shown (not show="0"), shapes marked hidden and date fields left
-         out
+  .pptx  the text of the slides shown (not show="0"), shapes marked hidden, date and slide
+         number fields left out
   .ppt   the text atoms (TextCharsAtom, TextBytesAtom) of the slides the newest edit's persist
          directory places, in their list's order (slides marked hidden left out), with those of
          the slides' own drawings; masters, notes and handouts left out
@@ -1407,7 +1407,8 @@ def _pptx_walk(el, where, items):
         c = nv.find("{%s}cNvPr" % P) if nv is not None else None
         if c is not None and c.get("hidden") in ("1", "true"):
             return
-    if ns == A and local == "fld" and (el.get("type") or "").startswith("datetime"):
+    # Dates and slide numbers are computed anew by the print (the stored text is the last one).
+    if ns == A and local == "fld" and ((el.get("type") or "").startswith("datetime") or el.get("type") == "slidenum"):
         return
     if ns == A and local == "t":
         items.append((where, el.text or ""))
@@ -1539,10 +1540,146 @@ def ppt_items(path):
     return items
 
 
+# ----------------------------------------------------------------------------- text formats
+
+def _decoded(data):
+    if data.startswith(b"\xff\xfe") or data.startswith(b"\xfe\xff"):
+        return data.decode("utf-16", "replace")
+    try:
+        return data.decode("utf-8-sig")
+    except UnicodeDecodeError:
+        return data.decode("cp1252", "replace")
+
+
+def text_items(path):
+    """A text or CSV file: its text (a CSV's separators and quotes are no words)."""
+    with open(path, "rb") as f:
+        return [("text", _decoded(f.read()))]
+
+
+def html_items(path):
+    """An HTML file's text: what the body shows, without scripts, styles and the head."""
+    from html.parser import HTMLParser
+    with open(path, "rb") as f:
+        data = f.read()
+    m = re.search(rb'charset=["\']?([\w-]+)', data[:4096], re.I)
+    text = _decoded(data)
+    if m:
+        try:
+            text = data.decode(m.group(1).decode("ascii"), "replace")
+        except (LookupError, UnicodeDecodeError):
+            pass
+    items = []
+
+    class Text(HTMLParser):
+        skip = 0
+
+        def handle_starttag(self, tag, attrs):
+            if tag in ("script", "style", "head", "title"):
+                self.skip += 1
+            elif tag in ("br", "p", "div", "td", "th", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol",
+                         "table", "dt", "dd", "blockquote", "pre", "hr"):
+                items.append(("body", " "))
+
+        def handle_endtag(self, tag):
+            if tag in ("script", "style", "head", "title") and self.skip:
+                self.skip -= 1
+
+        def handle_data(self, data):
+            if not self.skip:
+                items.append(("body", data))
+    parser = Text(convert_charrefs=True)
+    parser.feed(text)
+    parser.close()
+    return items
+
+
+# Destinations whose text is not the document's (tables, properties, pictures, field codes).
+_RTF_SKIP = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "listtable", "listoverridetable",
+             "rsidtbl", "generator", "fldinst", "xmlnstbl", "themedata", "colorschememapping",
+             "latentstyles", "datastore", "object", "header", "footer", "headerl", "headerr",
+             "headerf", "footerl", "footerr", "footerf", "annotation", "atnid", "atnauthor",
+             "bkmkstart", "bkmkend", "revtbl", "filetbl", "pgdsctbl", "shpinst", "nonshppict"}
+
+
+def rtf_items(path):
+    """An RTF file's text: the groups a reader shows (the tables, properties, pictures, field
+    codes and ignorable destinations left out), \\'hh and \\uN characters in the document's code
+    page."""
+    with open(path, "rb") as f:
+        data = f.read().decode("latin-1")
+    m = re.search(r"\\ansicpg(\d+)", data[:2000])
+    codepage = "cp%s" % (m.group(1) if m else "1252")
+    try:
+        b"a".decode(codepage)
+    except LookupError:
+        codepage = "cp1252"
+    out, stack, skip, uc, pending = [], [], False, 1, 0
+    i, n = 0, len(data)
+    raw = bytearray()
+
+    def flush():
+        if raw:
+            out.append(bytes(raw).decode(codepage, "replace"))
+            raw.clear()
+    while i < n:
+        ch = data[i]
+        if ch == "{":
+            stack.append((skip, uc))
+            i += 1
+        elif ch == "}":
+            flush()
+            skip, uc = stack.pop() if stack else (False, 1)
+            i += 1
+        elif ch == "\\":
+            m = re.compile(r"\\([a-zA-Z]+)(-?\d+)? ?|\\'([0-9a-fA-F]{2})|\\(.)", re.S).match(data, i)
+            if not m:
+                i += 1
+                continue
+            i = m.end()
+            word, arg, hexa, sym = m.groups()
+            if hexa is not None:
+                if pending:
+                    pending -= 1
+                elif not skip:
+                    raw.append(int(hexa, 16))
+                continue
+            if sym is not None:
+                if sym == "*":
+                    skip = True
+                elif not skip and sym in "\\{}":
+                    raw.extend(sym.encode("latin-1"))
+                elif not skip and sym == "~":
+                    raw.extend(b" ")
+                continue
+            if word in _RTF_SKIP:
+                skip = True
+            elif word == "uc" and arg is not None:
+                uc = int(arg)
+            elif word == "u" and arg is not None:
+                if not skip:
+                    flush()
+                    out.append(chr(int(arg) % 65536))
+                pending = uc
+            elif not skip and word in ("par", "line", "tab", "cell", "row", "sect", "page"):
+                raw.extend(b" ")
+        elif ch in "\r\n":
+            i += 1
+        else:
+            if pending:
+                pending -= 1
+            elif not skip:
+                raw.extend(ch.encode("latin-1"))
+            i += 1
+    flush()
+    return [("body", "".join(out))]
+
+
 # ----------------------------------------------------------------------------- dispatch
 
 EXTRACTORS = {".docx": docx_items, ".xlsx": xlsx_items, ".xls": xls_items, ".pptx": pptx_items,
-              ".ppt": ppt_items}
+              ".ppt": ppt_items, ".txt": text_items, ".csv": text_items, ".html": html_items,
+              ".htm": html_items, ".rtf": rtf_items}
 
 
 def file_items(path, pages=None):

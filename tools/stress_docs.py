@@ -17,6 +17,12 @@ missing word names where it was lost.
   stress-rows.xlsx            a sheet of 70,000 rows whose print area is rows 65,530 to 65,545
   stress-rows-all.xlsx        the same 70,000 rows without a print area, only the first and the
                               last 20 filled (the rows between empty, so the print is short)
+  stress-styled.rtf           styles, a table, a picture, a footnote, a hyperlink and text beyond
+                              the code page (for the round trip of tools/fidelity.sh --round-trip)
+  stress-page.html            headings, a table, a picture beside it, links of several kinds
+  stress-plain.txt            lines longer than the page, tabs, text beyond ASCII
+  stress-quoted.csv           quoted fields holding separators, quotes and line breaks; numbers,
+                              dates and text beyond ASCII
 """
 
 import os
@@ -184,6 +190,72 @@ def xlsx_cases(out):
     wb.save(os.path.join(out, "stress-rows-all.xlsx"))
 
 
+def png(width, height, rgb):
+    """A PNG of one colour."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+PNG = png(4, 4, (200, 30, 30))
+
+
+def text_cases(out):
+    rtf = (r"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Arial;}}"
+           r"{\colortbl;\red0\green0\blue0;\red200\green0\blue0;}"
+           r"{\stylesheet{\s0\f0\fs24 Normal;}{\s1\f1\fs32\b\sbasedon0\snext0 heading 1;}"
+           r"{\s2\f0\fs20\i\sbasedon0\snext0 Quote Text;}}"
+           r"\paperw11906\paperh16838\margl1134\margr1134\margt1134\margb1134"
+           r"{\pard\s1\f1\fs32\b Rtfheading chapter one\par}"
+           r"{\pard\s0 Rtfbody first paragraph with \b bold\b0  and \i italic\i0  words, "
+           r"caf\'e9 na\u239?ve \u8364? euro sign.\par}"
+           r"{\pard\s2\i Rtfquote quoted paragraph\par}"
+           r"\trowd\cellx3000\cellx6000\pard\intbl Rtfcell one\cell Rtfcell two\cell\row"
+           r"\trowd\cellx3000\cellx6000\pard\intbl Rtfcell three\cell Rtfcell four\cell\row"
+           r"{\pard\s0 Rtfnote here{\super\chftn}{\footnote\pard\plain{\super\chftn} Rtffootnote text"
+           r"\par} continues\par}"
+           r'{\pard\s0 Rtflink {\field{\*\fldinst{HYPERLINK "http://example.com/page"}}'
+           r"{\fldrslt{\ul Rtflinktext}}} after\par}"
+           r"{\pard\s0 Rtfpicture {\pict\pngblip\picw2\pich2\picwgoal600\pichgoal600 " + PNG.hex() + r"}"
+           r" after the picture\par}}")
+    with open(os.path.join(out, "stress-styled.rtf"), "w", encoding="ascii") as f:
+        f.write(rtf)
+    with open(os.path.join(out, "stress-page-picture.png"), "wb") as f:
+        f.write(PNG)
+    html = ('<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>Htmltitle page</title></head><body>'
+            '<h1>Htmlheading first</h1><p>Htmlbody paragraph with <b>bold</b> and <i>italic</i>, '
+            'café naïve € signs.</p>'
+            '<table border="1"><tr><th>Htmlhead one</th><th>Htmlhead two</th></tr>'
+            '<tr><td>Htmlcell one</td><td>Htmlcell two</td></tr></table>'
+            '<p>Htmlpicture <img src="stress-page-picture.png" width="40" height="40" alt="dots"> after</p>'
+            '<p><a href="http://example.com/a">Htmllink web</a> <a href="other.html">Htmllink relative</a> '
+            '<a href="mailto:someone@example.com">Htmllink mail</a> <a href="#top">Htmllink anchor</a></p>'
+            '<h2>Htmlheading second</h2><ul><li>Htmllist item one</li><li>Htmllist item two</li></ul>'
+            '</body></html>\n')
+    with open(os.path.join(out, "stress-page.html"), "w", encoding="utf-8") as f:
+        f.write(html)
+    lines = ["Plainline%03d %s" % (i, " ".join("word%d" % k for k in range(i % 7 + 1))) for i in range(1, 120)]
+    lines[10] = "Plainlong " + " ".join("longline%03d" % k for k in range(60))
+    lines[20] = "Plaintabs\tcolumn two\tcolumn three"
+    lines[30] = "Plainunicode café naïve € Ελληνικά русский"
+    with open(os.path.join(out, "stress-plain.txt"), "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+    rows = [["Csvname", "Csvamount", "Csvdate", "Csvnote"],
+            ["Csvfirst", "1234.5", "2024-03-14", 'says "hello", then goes'],
+            ["Csvsecond", "-17", "2023-12-31", "two\nlines"],
+            ["Csvthird", "0.25", "", "café € naïve"],
+            ["Csvfourth", "1e3", "2020-02-29", "a;b;c"]]
+    import csv
+    with open(os.path.join(out, "stress-quoted.csv"), "w", encoding="utf-8", newline="") as f:
+        csv.writer(f).writerows(rows)
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: stress_docs.py OUT_FOLDER", file=sys.stderr)
@@ -192,6 +264,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     docx_cases(out)
     xlsx_cases(out)
+    text_cases(out)
     print("\n".join(sorted(os.listdir(out))))
     return 0
 

@@ -27,6 +27,28 @@ using namespace qvwin::detail;
 
 namespace {
 
+std::atomic<int> g_failStep{0};
+std::atomic<int> g_steps{0};
+
+// Counts a write, flush or rename; true when the hook says this one fails.
+bool StepFails()
+{
+    const int step = ++g_steps;
+    return g_failStep.load() != 0 && step == g_failStep.load();
+}
+
+} // namespace
+
+void FileFailNthStepForTesting(int n)
+{
+    g_failStep = n;
+    g_steps = 0;
+}
+
+int FileStepsForTesting() { return g_steps.load(); }
+
+namespace {
+
 constexpr DWORD kReadRights = GENERIC_READ | GENERIC_ALL | FILE_READ_DATA;
 constexpr DWORD kWriteRights = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
 
@@ -355,6 +377,10 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (StepFails()) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
     DWORD done = 0;
     while (done < nNumberOfBytesToWrite) {
         ssize_t r = ::write(f->fd, static_cast<const char*>(lpBuffer) + done, nNumberOfBytesToWrite - done);
@@ -516,6 +542,10 @@ BOOL FlushFileBuffers(HANDLE hFile)
     auto f = FileFor(hFile);
     if (!f)
         return FALSE;
+    if (StepFails()) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
     if (::fsync(f->fd) != 0 && errno != EINVAL) {
         SetLastError(ErrorFromErrno(errno));
         return FALSE;
@@ -908,6 +938,10 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
+    if (StepFails()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     const bool replace = dwFlags & MOVEFILE_REPLACE_EXISTING;
     struct stat target;
     bool targetExists = ::lstat(to.c_str(), &target) == 0;
@@ -921,6 +955,12 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
             return FALSE;
         }
     }
+    // A file put in another's place keeps that one's permissions, as a file made beside it takes
+    // the folder's security on Windows: a save through a private temporary file (0600) would
+    // otherwise take the user's file from the others who could read it.
+    if (replace && targetExists && S_ISREG(target.st_mode) && S_ISREG(st.st_mode) &&
+        (st.st_mode & 07777) != (target.st_mode & 07777))
+        ::chmod(from.c_str(), target.st_mode & 07777);
     int r = replace ? ::rename(from.c_str(), to.c_str()) : RenameNoReplace(from, to);
     if (r == 0)
         return TRUE;

@@ -141,6 +141,7 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes); // only REA
 // partial target. bFailIfExists: ERROR_FILE_EXISTS.
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName); // ERROR_ALREADY_EXISTS when the target exists
+// A file that replaces another (MOVEFILE_REPLACE_EXISTING) takes the replaced one's permissions.
 BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 BOOL DeleteFileW(LPCWSTR lpFileName); // ERROR_ACCESS_DENIED for a folder
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
@@ -174,3 +175,10 @@ BOOL SetCurrentDirectoryW(LPCWSTR lpPathName);
 // Names are not shortened here: both return the given name of an existing file.
 DWORD GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer);
 DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer);
+
+// Test hook: the nth write, flush or rename from now (WriteFile, FlushFileBuffers, MoveFileExW)
+// fails as on a full disk (ERROR_DISK_FULL; the rename ERROR_ACCESS_DENIED, as in a folder that
+// cannot be written), without touching the file; 0 turns it off. FileStepsForTesting counts the
+// steps taken since the hook was set.
+void FileFailNthStepForTesting(int n);
+int FileStepsForTesting();

@@ -286,6 +286,11 @@ long long CSOOXMLContext::CellsPastLastColumn() const
     return m->cellsPastLastColumn;
 }
 
+const CSNamesLeftOut& CSOOXMLContext::NamesLeftOut() const
+{
+    return m->namesLeftOut;
+}
+
 bool CSOOXMLContext::TooLarge() const
 {
     return m->tooLarge;

@@ -10,6 +10,7 @@
 #include <vector>
 #include <string_view>
 
+class CSNamesLeftOut;
 class COOXMLDrawingContext;
 class CSDoc;
 class CSWorkbook;
@@ -56,6 +57,8 @@ public:
     long long RowsLeftOut() const;
     // Cells holding something that the import left out because they lie past the last column.
     long long CellsPastLastColumn() const;
+    // Defined names the import did not define; empty for a file whose names all took.
+    const CSNamesLeftOut& NamesLeftOut() const;
     const std::string& Error() const;
     // Set when the import was refused because a part or table passes a limit no real workbook
     // reaches (Error() names it).

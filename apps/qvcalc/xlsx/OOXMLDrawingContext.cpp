@@ -268,17 +268,28 @@ sd::C_CT_Picture* COOXMLDrawingContext::WritePicture(const TPtr<qvo::I_base_obje
                                               reinterpret_cast<void**>(&pool))) ||
         !pool)
         return nullptr;
+    // The picture as the pool holds it when that is a PNG or a JPEG, else as a PNG: a JPEG asked
+    // for as a PNG came back as the JPEG it is, and the picture was dropped from the save.
     LONG type = 0, size = 0;
     BYTE* bits = nullptr;
-    const HRESULT hr = pool->SaveImageBits(image, QVIMAGE_PNG, &type, &size, &bits);
+    HRESULT hr = pool->SaveImageBits(image, QVIMAGE_ASSTORED, &type, &size, &bits);
+    if (FAILED(hr) || !bits || size <= 0 || (type != QVIMAGE_PNG && type != QVIMAGE_JPEG)) {
+        CoTaskMemFree(bits);
+        bits = nullptr;
+        hr = pool->SaveImageBits(image, QVIMAGE_PNG, &type, &size, &bits);
+    }
     pool->Release();
     std::vector<std::uint8_t> bytes;
     if (SUCCEEDED(hr) && bits && size > 0)
         bytes.assign(bits, bits + size);
     CoTaskMemFree(bits);
-    if (bytes.empty() || type != QVIMAGE_PNG)
+    if (bytes.empty() || (type != QVIMAGE_PNG && type != QVIMAGE_JPEG))
         return nullptr;
-    pkgzip::Part* media = m_run.package->create_part(u"/xl/media/image" + Decimal(++m_run.media) + u".png", u"image/png");
+    const bool jpeg = type == QVIMAGE_JPEG;
+    if (jpeg)
+        m_run.package->content_types().add_default(u"jpeg", u"image/jpeg");
+    pkgzip::Part* media = m_run.package->create_part(u"/xl/media/image" + Decimal(++m_run.media) + (jpeg ? u".jpeg" : u".png"),
+                                                     jpeg ? u"image/jpeg" : u"image/png");
     pkgzip::Relationship* rel = media ? m_drawingPart->relationships().add(media, kRel + u"image") : nullptr;
     xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
     if (!rel || !stream) {

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
 
+#include "apps/qvcalc/exchange/NamesLeftOut.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 
@@ -69,6 +70,8 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
         if (SUCCEEDED(hr) && context.CellsPastLastColumn() > 0)
             qvmfc::ReportContentLeftOut(u"The file holds cells past the last column of a sheet (IV); " +
                                         Counted(context.CellsPastLastColumn()) + u" cells were not opened.");
+        if (SUCCEEDED(hr))
+            context.NamesLeftOut().Report(path);
         return hr;
     } catch (const std::bad_alloc&) {
         return E_FAIL;

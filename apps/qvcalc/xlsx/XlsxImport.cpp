@@ -989,6 +989,19 @@ void Reader::ReadChartSheet(pkgzip::Part* part, int n)
     chartSheets.push_back(sheet);
 }
 
+void Reader::DefineName(const sml::C_CT_DefinedName& name)
+{
+    const std::u16string spelled = name.get_name().value;
+    const std::u16string text = TranslateFormula(name.get_text().value, true);
+    if (!text.empty() && r.workbook->AddNameForReference(spelled, text))
+        return;
+    // The file's hidden names of what the workbook keeps in its own way (an auto-filter's rows,
+    // a later function's spelling) lose nothing.
+    if (spelled.starts_with(u"_xlnm.") || spelled.starts_with(u"_xlfn."))
+        return;
+    r.namesLeftOut.Add(spelled);
+}
+
 HRESULT Reader::Run(std::u16string_view path)
 {
     r.package = pkgzip::zip_package(path);
@@ -1130,8 +1143,12 @@ HRESULT Reader::Run(std::u16string_view path)
         std::set<std::u16string> global;
         for (std::uint32_t i = 0; i < names->definedName_count(); ++i) {
             auto* name = names->definedName_at(i);
-            if (name->get_function().value || name->get_vbProcedure().value || !name->get_name().has())
+            if (!name->get_name().has())
                 continue;
+            if (name->get_function().value || name->get_vbProcedure().value) {
+                r.namesLeftOut.Add(name->get_name().value);
+                continue;
+            }
             if (name->get_name().value == u"_xlnm.Print_Area") {
                 if (name->get_localSheetId().has() && name->get_localSheetId().value < std::uint32_t(count))
                     ReadPrintArea(name->get_text().value, int(name->get_localSheetId().value));
@@ -1150,16 +1167,14 @@ HRESULT Reader::Run(std::u16string_view path)
                 continue;
             }
             global.insert(name->get_name().value);
-            const std::u16string text = TranslateFormula(name->get_text().value, true);
-            if (!text.empty())
-                r.workbook->AddNameForReference(name->get_name().value, text);
+            DefineName(*name);
         }
         for (auto* name : local) {
-            if (!global.insert(name->get_name().value).second)
+            if (!global.insert(name->get_name().value).second) {
+                r.namesLeftOut.Add(name->get_name().value);
                 continue;
-            const std::u16string text = TranslateFormula(name->get_text().value, true);
-            if (!text.empty())
-                r.workbook->AddNameForReference(name->get_name().value, text);
+            }
+            DefineName(*name);
         }
     }
     load.Finish();

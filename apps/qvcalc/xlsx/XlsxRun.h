@@ -2,6 +2,7 @@
 #pragma once
 
 #include "apps/qvcalc/exchange/excel/CellsLeftOut.h"
+#include "apps/qvcalc/exchange/NamesLeftOut.h"
 #include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "support/pkgzip/Package.h"
@@ -43,6 +44,8 @@ struct CSOOXMLRun {
     pkgzip::Part* workbookPart = nullptr;
     std::string error;
     // Rows of the sheets past the sheet's last row (65,536), which are not read.
+    // Defined names the workbook did not define (no cell area, a macro's, one spelling twice).
+    CSNamesLeftOut namesLeftOut;
     long long rowsLeftOut = 0;
     // Cells with a value or a formula past the sheet's last column (IV), which are not read.
     long long cellsPastLastColumn = 0;

@@ -13,6 +13,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "platform/com/EncryptedPackage.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -361,6 +362,15 @@ BOOL CPDoc::OnSaveDocument(LPCTSTR lpszPathName)
         }
     } else if (!CQVDoc::OnSaveDocument(lpszPathName)) {
         return FALSE;
+    }
+    // The links of the file that was opened that the presentation has no place for are not in
+    // the saved file: said on every save, since each leaves them out.
+    if (const auto& links = LinkTargets().LeftOutLinks(); !links.empty()) {
+        std::u16string text = u"These links of the file that was opened have no place in the presentation and are "
+                              u"not in the saved file:";
+        for (const std::u16string& link : links)
+            text += u"\n" + link;
+        AfxMessageBox(text.c_str(), MB_ICONINFORMATION);
     }
     m_documentName = lpszPathName ? lpszPathName : u"";
     Notify(kHintSaved, 0);

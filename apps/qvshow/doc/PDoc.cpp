@@ -335,6 +335,10 @@ bool CPDoc::FinishLoading()
     for (const auto& master : m_masters->Elements())
         if (master->UserCount() == 0)
             unused.push_back(master);
+    // A presentation without slides (a template) keeps its first master: its next slide takes
+    // it, and a save writes it (without one the save had nothing to write and failed).
+    if (!unused.empty() && unused.size() == m_masters->Elements().size())
+        unused.erase(unused.begin());
     for (const auto& master : unused)
         m_masters->Remove(master);
     return true;

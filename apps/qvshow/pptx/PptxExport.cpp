@@ -12,6 +12,7 @@
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideChart.h"
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "apps/qvshow/pptx/SlideOle.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
@@ -454,9 +455,12 @@ pml::C_CT_OleObject* Exporter::WriteOleObject(CPSlideObject* object, const CPRec
     IOleLink* link = nullptr;
     if (SUCCEEDED(item->GetOleObject()->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link))) && link) {
         LPOLESTR source = nullptr;
-        if (SUCCEEDED(link->GetSourceDisplayName(&source)) && source && *source)
-            r = slidePart->relationships().add_external(pkgzip::URI(u"file:///" + std::u16string(source)),
+        if (SUCCEEDED(link->GetSourceDisplayName(&source)) && source && *source) {
+            // A link read from a file goes back with the target it came from.
+            const std::u16string* read = doc->LinkTargets().AsRead(u"oleObject", source);
+            r = slidePart->relationships().add_external(pkgzip::URI(read ? *read : u"file:///" + std::u16string(source)),
                                                         RelType(u"oleObject"));
+        }
         CoTaskMemFree(source);
         link->Release();
         if (!r)

@@ -23,6 +23,7 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextDraw.h"
 #include "apps/qvshow/text/TextStyle.h"
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/legacy/Legacy.h"
@@ -309,6 +310,7 @@ private:
     // Objects whose parts could not be read and were left out, each with where and why.
     std::vector<std::string> partsLeftOut;
     void NoteLeftOut(const char* what, const pkgzip::Part* part, const std::string& why);
+    void NoteExternalLinks();
     bool skipPlaceholders = false;
     CPMasterSlide* placeholderMaster = nullptr; // whose placeholders the master tree being read gives
     std::map<const pml::C_CT_SlideMaster*, ThemeFonts> masterFonts;
@@ -517,8 +519,31 @@ Result Importer::Run()
             r.damaged.push_back(why);
     }
     r.partsLeftOut = std::move(partsLeftOut);
+    NoteExternalLinks();
     r.ok = true;
     return r;
+}
+
+void Importer::NoteExternalLinks()
+{
+    // Every external relationship the presentation did not take in (a linked picture, video or
+    // sound, a shape's or a run's hyperlink: the slides hold none of them) is listed, for the
+    // save to name: the saved package has no place for them.
+    CQVLinkTargets& links = doc->LinkTargets();
+    auto note = [&](pkgzip::Relationships& rels) {
+        for (std::size_t i = 0; i < rels.count(); ++i) {
+            const pkgzip::Relationship* r = rels.at(i);
+            if (!r || r->mode() != pkgzip::target_mode::external)
+                continue;
+            const std::u16string& type = r->type().str();
+            const std::u16string kind = type.substr(type.find_last_of(u'/') + 1);
+            if (!links.Kept(kind, r->target_uri().str()))
+                links.LeftOut(CQVLinkTargets::KindName(kind), r->target_uri().str());
+        }
+    };
+    note(package->relationships());
+    for (pkgzip::Part* part : package->parts())
+        note(part->relationships());
 }
 
 void Importer::NoteLeftOut(const char* what, const pkgzip::Part* part, const std::string& why)
@@ -1000,7 +1025,16 @@ CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject*
         }
     CLSID clsid{};
     if (linked) {
-        const std::u16string source = ole->get_id().has() ? pkgzip::linked_file(currentPart, ole->get_id().value) : u"";
+        // The source is the file a file URL names, else the target as it stands (an address, a
+        // share, a relative path): two links never share a name their targets do not share.
+        const pkgzip::Relationship* rel =
+            ole->get_id().has() && currentPart ? currentPart->relationships().by_id(ole->get_id().value) : nullptr;
+        if (!rel || rel->mode() != pkgzip::target_mode::external)
+            return object;
+        const std::u16string& target = rel->target_uri().str();
+        const bool fileUrl = target.size() > 8 && std::equal(target.begin(), target.begin() + 8, u"file:///",
+                                                              [](char16_t a, char16_t b) { return (a | 0x20) == b; });
+        const std::u16string source = fileUrl ? pkgzip::linked_file(currentPart, ole->get_id().value) : target;
         if (source.empty())
             return object;
         const bool made = !object;
@@ -1014,6 +1048,8 @@ CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject*
         if (object && qvshow::embedded::AddLink(object, slide->Factory(), source, known ? &clsid : nullptr,
                                                          ole->get_progId().has() ? ole->get_progId().value : u"") == S_OK) {
             object->GetOleObject()->SyncItemRect();
+            // The link goes back with the target it came from, whatever form the file gave it.
+            doc->LinkTargets().Remember(u"oleObject", source, target);
         } else if (made && object) {
             object->RemoveWithUndo();
             object = nullptr;

@@ -310,6 +310,13 @@ INT CWDocument::DetectFileType(LPCTSTR path)
 
 BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
 {
+    // A file's text arrives as written: the typing aid that turns straight quotes into curly
+    // ones is the user's keyboard's, not the file's (a saved text file had every '"' changed).
+    struct Restore {
+        INT smartQuotes;
+        ~Restore() { CWOptions::Get().m_bUseSmartQuotes = smartQuotes; }
+    } restore{CWOptions::Get().m_bUseSmartQuotes};
+    CWOptions::Get().m_bUseSmartQuotes = 0;
     if (htmlReader && IsHtmlPath(lpszPathName))
         return htmlReader(*this, CString(lpszPathName));
     typeKnown = 0;
@@ -833,7 +840,11 @@ BOOL CWDocument::DoFileSave()
         STATSTG stat{};
         if (SUCCEEDED(m_lpRootStg->Stat(&stat, STATFLAG_DEFAULT))) {
             readOnlyStorage = (stat.grfMode & (STGM_WRITE | STGM_READWRITE)) == 0;
-            storageIsFile = stat.pwcsName && lstrcmpiW(stat.pwcsName, path.GetString()) == 0;
+            // The storage names its file in the Linux form, the document in the Windows one.
+            CString named = stat.pwcsName ? CString(stat.pwcsName) : CString(), own = path;
+            named.Replace(u'\\', u'/');
+            own.Replace(u'\\', u'/');
+            storageIsFile = stat.pwcsName && named.CompareNoCase(own) == 0;
             CoTaskMemFree(stat.pwcsName);
         }
     }
@@ -844,7 +855,9 @@ BOOL CWDocument::DoFileSave()
         ShowOr(IdsReadOnly, u"This file is read-only.");
         return DoSave(nullptr, TRUE);
     }
-    bool locked = readOnlyStorage;
+    // The document reads its own file through a read-only storage and saves beside it, renaming
+    // over it: that storage is no lock against the save; another program's is.
+    bool locked = readOnlyStorage && !storageIsFile;
     if (!storageIsFile) {
         HANDLE h = CreateFileW(path.GetString(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -171,7 +171,9 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
     if (linked) {
         // The source is only named: an address of the file, never opened here.
         pkgzip::Relationship* r =
-            part ? part->relationships().add_external(pkgzip::URI(u"file:///" + ole.linkSource), kRel + u"oleObject")
+            part ? part->relationships().add_external(
+                       pkgzip::URI(docx::LinkTargetOut(*document, u"oleObject", ole.linkSource, u"file:///" + ole.linkSource)),
+                       kRel + u"oleObject")
                  : nullptr;
         if (!r) {
             error = "cannot relate the linked object's source";

@@ -2,6 +2,8 @@
 
 #include "apps/qvwrite/docx/DocxExporterInternal.h"
 
+#include "libs/qvcore/doc/LinkTargets.h"
+
 using docx::exporter::kRel;
 using docx::exporter::kType;
 using docx::exporter::kStyleParagraph;
@@ -138,6 +140,11 @@ void DocxExportContext::WriteSettings()
     }
     pkgzip::Part* part = AddPart(u"/word/settings.xml", kType + u"settings+xml", settings, u"settings");
     Relate(main, part, u"settings");
+    // The template the file named goes back as it named it.
+    if (const std::u16string* templ = document->LinkTargets().AsRead(docx::kTemplateKind, docx::kTemplateKey);
+        templ && part)
+        if (pkgzip::Relationship* r = part->relationships().add_external(pkgzip::URI(*templ), kRel + u"attachedTemplate"))
+            settings->new_attachedTemplate<wml::C_CT_Rel>()->set_id(xmlbind::opt_string(r->id()));
     // The numbering part is written even without lists, empty.
     numbering = wml::C_CT_Numbering::create(Ct());
     part = AddPart(u"/word/numbering.xml", kType + u"numbering+xml", numbering, u"numbering");

@@ -332,7 +332,9 @@ void DocxExportContext::WriteLinkCell(wml::C_CT_P* p, GCell& cell, const GFontSt
     const bool bookmark = address.size() > 1 && address.front() == u'#';
     pkgzip::Part* from = current ? current : main;
     pkgzip::Relationship* r = !link && from && !bookmark && !address.empty()
-                                  ? from->relationships().add_external(pkgzip::URI(LinkTarget(address)), kRel + u"hyperlink")
+                                  ? from->relationships().add_external(
+                                        pkgzip::URI(docx::LinkTargetOut(*document, u"hyperlink", address, LinkTarget(address))),
+                                        kRel + u"hyperlink")
                                   : nullptr;
     // Inside a contents line (hyperlinks do not nest) or without an address the words stay.
     wml::C_CT_Hyperlink* const outer = link;

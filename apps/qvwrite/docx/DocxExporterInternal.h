@@ -7,6 +7,7 @@
 
 #include "apps/qvwrite/docx/DocxCellFields.h"
 #include "apps/qvwrite/docx/DocxChart.h"
+#include "apps/qvwrite/docx/DocxLinks.h"
 #include "apps/qvwrite/docx/DocxOle.h"
 #include "apps/qvwrite/docx/DocxPatterns.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"

@@ -37,6 +37,7 @@
 #include "apps/qvwrite/view/TextRtf.h"
 #include "apps/qvwrite/view/WView.h"
 
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvo/layout/Iterators.h"
 #include "libs/qvo/objects/Group.h"
@@ -318,7 +319,12 @@ int DocxImporter::ImportExternalHyperlink(A_CT_base* e, std::u16string_view loca
         return WalkThrough(e, local);
     const std::u16string_view address =
         target.size() > 1 && target.front() == u'/' ? std::u16string_view(target).substr(1) : std::u16string_view(target);
-    return ImportLinkCell(e, local, address);
+    linkCellMade = false;
+    const int walked = ImportLinkCell(e, local, address);
+    // The link goes back with the target it came from while the document holds it as read.
+    if (linkCellMade && document)
+        document->LinkTargets().Remember(u"hyperlink", address, target);
+    return walked;
 }
 
 int DocxImporter::ImportLinkCell(A_CT_base* e, std::u16string_view local, std::u16string_view address)
@@ -350,6 +356,7 @@ int DocxImporter::ImportLinkCell(A_CT_base* e, std::u16string_view local, std::u
     auto* cell = new GCell(at, item, body);
     body->InsertField(cell, FALSE);
     item->SetModified(FALSE);
+    linkCellMade = true;
     body->ApplyFontStyle(at, at + 1, words.GetFontStyleAt(0));
     return 0;
 }

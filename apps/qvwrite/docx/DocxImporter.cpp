@@ -1,4 +1,5 @@
 #include "apps/qvwrite/docx/DocxImporter.h"
+#include "apps/qvwrite/docx/DocxLinks.h"
 
 #include "apps/qvwrite/docx/DocxImporterInternal.h"
 #include "apps/qvwrite/docx/DocxCellFields.h"
@@ -339,6 +340,9 @@ int DocxImporter::ImportDocument(A_CT_base* root)
             b->RefreshListNumbers(0, TRUE);
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
+    if (pkgzip::Part* main = package->GetMainDocumentPart())
+        if (const pkgzip::PackagePtr whole = main->package())
+            docx::NoteExternalLinks(*document, *whole);
     return Imported;
 }
 

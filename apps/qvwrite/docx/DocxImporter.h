@@ -230,6 +230,7 @@ private:
     // text when no cell can be made.
     int ImportExternalHyperlink(xmlbind::impl::A_CT_base* e, std::u16string_view local, const std::u16string& id);
     int ImportLinkCell(xmlbind::impl::A_CT_base* e, std::u16string_view local, std::u16string_view address);
+    bool linkCellMade = false; // the last ImportLinkCell made a cell
     // Every contents entry takes the position of the bookmark it names (0 when none).
     void ResolveTocTargets();
     // A label of the list style that the numbering instance gives, at level ilvl + 1, at pos.

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "libs/qvom/item/ClientItem.h"
 #include "libs/qvow/zoo/OleObject.h"
 #include "platform/com/ObjBase.h"
@@ -207,7 +208,15 @@ GFieldAnchor* ImportOleObject(CWDocument& document, CTextBody& body, int pos, pk
         return nullptr;
     qvo::zoo::ole::IMP_client_item* item = nullptr;
     if (info.linked) {
-        const std::u16string source = pkgzip::linked_file(part, info.relId);
+        // The source is the file a file URL names, else the target as it stands (an address, a
+        // share, a relative path): two links never share a name their targets do not share.
+        const pkgzip::Relationship* rel = part ? part->relationships().by_id(info.relId) : nullptr;
+        if (!rel || rel->mode() != pkgzip::target_mode::external)
+            return nullptr;
+        const std::u16string& target = rel->target_uri().str();
+        const bool fileUrl = target.size() > 8 && std::equal(target.begin(), target.begin() + 8, u"file:///",
+                                                              [](char16_t a, char16_t b) { return (a | 0x20) == b; });
+        const std::u16string source = fileUrl ? pkgzip::linked_file(part, info.relId) : target;
         if (source.empty())
             return nullptr;
         item = new qvo::zoo::ole::IMP_client_item(&document);
@@ -221,6 +230,12 @@ GFieldAnchor* ImportOleObject(CWDocument& document, CTextBody& body, int pos, pk
             FAILED(link.p->SetSourceMoniker(nullptr, clsid))) {
             item->destroy();
             return nullptr;
+        }
+        // The link goes back with the target it came from, whatever form the file gave it.
+        LPOLESTR name = nullptr;
+        if (SUCCEEDED(link.p->GetSourceDisplayName(&name)) && name) {
+            document.LinkTargets().Remember(u"oleObject", name, target);
+            CoTaskMemFree(name);
         }
     } else {
         Held<IStorage> storage{OpenEmbedding(part, info.relId)};

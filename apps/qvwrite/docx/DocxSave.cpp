@@ -3,6 +3,8 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "libs/qvcore/doc/LinkTargets.h"
+
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Utf.h"
 
@@ -33,6 +35,15 @@ BOOL SaveDocxDocument(CWDocument& document, const CString& path)
         std::u16string text = u"These objects have no form in a .docx file and were saved as their text:";
         for (const std::u16string& item : exporter.LeftOut())
             text += u"\n" + item;
+        AfxMessageBox(text.c_str(), MB_ICONINFORMATION);
+    }
+    // The links of the file the document has no place for are not in the saved file: said on
+    // every save, since each leaves them out.
+    if (const auto& links = document.LinkTargets().LeftOutLinks(); !links.empty()) {
+        std::u16string text = u"These links of the file that was opened have no place in the document and are not "
+                              u"in the saved file:";
+        for (const std::u16string& link : links)
+            text += u"\n" + link;
         AfxMessageBox(text.c_str(), MB_ICONINFORMATION);
     }
     document.sourcePath = path;

@@ -4,6 +4,7 @@
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "libs/qvcore/doc/QVRWExchange.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/frame/QVOleIPFrame.h"
@@ -132,6 +133,13 @@ BOOL CQVDoc::OnNewDocument()
     NewSummaryInfo();
     GetMacroPart()->OnNewDocument();
     return TRUE;
+}
+
+CQVLinkTargets& CQVDoc::LinkTargets()
+{
+    if (!m_pLinkTargets)
+        m_pLinkTargets = std::make_unique<CQVLinkTargets>();
+    return *m_pLinkTargets;
 }
 
 BOOL CQVDoc::OnOpenDocument(LPCTSTR lpszPathName)

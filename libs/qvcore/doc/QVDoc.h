@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class CQVLinkTargets;
 class CQVOleRectItem;
 class CQVOleItem;
 class CQVCell;
@@ -134,6 +135,8 @@ public:
     void ClearQVItemsModifedFlag();
     CString GetDocumentName() const { return m_strLastPath; }
     CXSummInfo* GetSummInfo() const { return m_pSummInfo.get(); }
+    // The external links the file the document was read from gave it (made on first use).
+    CQVLinkTargets& LinkTargets();
     BOOL CanWindowlessActivate() const { return m_bCanWindowlessActivate; }
     BOOL UseIPointerInactive() const { return m_bUseIPointerInactive; }
     BOOL UseQuickActivation() const { return m_bUseQuickActivation; }
@@ -220,6 +223,7 @@ public:
     CPtrArray m_activeDataSourceValues;
     DWORD m_nRWVersion = 0;
     std::unique_ptr<CXSummInfo> m_pSummInfo;
+    std::unique_ptr<CQVLinkTargets> m_pLinkTargets;
     BOOL m_bMailMerge = FALSE;
     int m_nSessionCount = 0;
     CString m_strLastPath;

@@ -293,6 +293,67 @@ TEST(File, Attributes)
     EXPECT_FALSE(PathFileExistsW(f.c_str()));
 }
 
+// A file put in another's place keeps the replaced one's permissions (a save through a private
+// temporary file made the user's document private); a move to a new name keeps its own.
+TEST(File, AFileThatReplacesAnotherTakesItsPermissions)
+{
+    TempDir dir;
+    const struct {
+        mode_t temporary, target;
+        bool targetExists;
+        mode_t after;
+    } cases[] = {
+        {0600, 0644, true, 0644},
+        {0600, 0664, true, 0664},
+        {0644, 0600, true, 0600},
+        {0600, 0, false, 0600},
+    };
+    for (const auto& c : cases) {
+        const std::string from = dir.linux() + "/temp", to = dir.linux() + "/doc.txt";
+        WriteText(from, "new");
+        ::chmod(from.c_str(), c.temporary);
+        ::unlink(to.c_str());
+        if (c.targetExists) {
+            WriteText(to, "old");
+            ::chmod(to.c_str(), c.target);
+        }
+        ASSERT_TRUE(MoveFileExW(dir.win("temp").c_str(), dir.win("doc.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+        struct stat st {};
+        ASSERT_EQ(::stat(to.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.temporary << " over " << c.target;
+        EXPECT_EQ(ReadText(to), "new");
+    }
+}
+
+// The fault hook fails the nth write, flush or rename as a full disk (or a folder that cannot be
+// written) would, and touches nothing: the file keeps its bytes, the rename's source stays.
+TEST(File, TheNthWriteFlushOrRenameFailsOnRequest)
+{
+    TempDir dir;
+    const std::string a = dir.linux() + "/a.txt";
+    WriteText(a, "kept");
+    HANDLE h = CreateFileW(dir.win("b.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FileFailNthStepForTesting(2);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "one", 3, &written, nullptr));
+    EXPECT_FALSE(WriteFile(h, "two", 3, &written, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(FlushFileBuffers(h));
+    EXPECT_EQ(FileStepsForTesting(), 3);
+    CloseHandle(h);
+    EXPECT_EQ(ReadText(dir.linux() + "/b.txt"), "one");
+    FileFailNthStepForTesting(1);
+    EXPECT_FALSE(MoveFileExW(dir.win("b.txt").c_str(), dir.win("a.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadText(a), "kept");
+    EXPECT_TRUE(Exists(dir.linux() + "/b.txt"));
+    FileFailNthStepForTesting(0);
+    EXPECT_TRUE(MoveFileExW(dir.win("b.txt").c_str(), dir.win("a.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(ReadText(a), "one");
+}
+
 TEST(File, CopyMoveAndDelete)
 {
     TempDir dir;

@@ -1614,9 +1614,9 @@ bool COOXMLChart::export_chart(IQVChart* chart)
         c.writingGroup = 0;
     }
     if (!pie)
-        c.WriteAxes(plot);
+        c.WriteAxes(plot, Context::PlotsXValues(type));
     if (secondaryType >= 0)
-        c.WriteSecondaryAxes(plot);
+        c.WriteSecondaryAxes(plot, Context::PlotsXValues(type));
     if (LONG shown = 1; SUCCEEDED(chart->get_HasLegend(&shown)) && !shown)
         return true;
     ch::C_CT_Legend* legend = e->new_legend();

@@ -46,6 +46,7 @@ constexpr std::uint32_t shapeCone = 1, shapeConeToMax = 2, shapeBox = 3, shapeCy
                         shapePyramidToMax = 6;
 constexpr std::uint32_t axPosB = 1, axPosL = 2, axPosR = 3, axPosT = 4;
 constexpr std::uint32_t crossesAutoZero = 1, crossesMax = 2, crossesMin = 3;
+constexpr std::uint32_t crossBetweenBetween = 1, crossBetweenMidCat = 2;
 constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
 constexpr std::uint32_t labelsNone = 4;
 constexpr std::uint32_t legendBottom = 1, legendRight = 4, legendTop = 5;
@@ -254,16 +255,22 @@ struct COOXMLChart::Context {
 
     template <class Axis>
     static void WriteAxisTitle(Axis* ax, IQVChartAxis* axis);
+    template <class Axis>
+    static void WriteGridlines(Axis* ax, IQVChartAxis* axis);
+    ch::C_CT_AxDataSource* XValues(IQVChartSeries* series);
 
     // The axis group being written: 0 every series on the primary axes, 1 the series of the
     // primary group, 2 those of the secondary group (on axes 3 and 4).
     LONG writingGroup = 0;
+    LONG writingSubtype = -1; // the subtype of the chart-type element being written
     template <class Chart>
     void WriteAxisIds(Chart* c);
-    void WriteSecondaryAxes(ch::C_CT_PlotArea* plot);
+    // xValues: the chart plots its points at their X values (its horizontal axis is a value axis).
+    void WriteSecondaryAxes(ch::C_CT_PlotArea* plot, bool xValues);
     static LONG AxisGroupOf(IQVChartSeries* series);
+    static bool PlotsXValues(LONG type);
 
-    void WriteAxes(ch::C_CT_PlotArea* plot);
+    void WriteAxes(ch::C_CT_PlotArea* plot, bool xValues);
 
     template <class Chart>
     void WriteSeries(Chart* c, LONG type);

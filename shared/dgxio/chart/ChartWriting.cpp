@@ -1,6 +1,7 @@
 // The chart written back into its part: the title, the axes and each chart type's element with
 // its series.
 #include "shared/dgxio/chart/ChartBridgeInternal.h"
+#include "shared/dgxio/chart/ChartData.h"
 
 namespace dgxio {
 
@@ -33,6 +34,18 @@ void COOXMLChart::Context::WriteTitle(ch::C_CT_Chart* c)
     SetBool(title->new_overlay(), false);
 }
 
+// The axis's major and minor gridlines, where it draws them: they were read and not written
+// back, and a saved chart lost its grid.
+template <class Axis>
+void COOXMLChart::Context::WriteGridlines(Axis* ax, IQVChartAxis* axis)
+{
+    LONG major = 0, minor = 0;
+    if (axis && SUCCEEDED(axis->get_HasMajorGridlines(&major)) && major)
+        ax->new_majorGridlines();
+    if (axis && SUCCEEDED(axis->get_HasMinorGridlines(&minor)) && minor)
+        ax->new_minorGridlines();
+}
+
 // An axis's title, where it has one, as a title element of its text.
 template <class Axis>
 void COOXMLChart::Context::WriteAxisTitle(Axis* ax, IQVChartAxis* axis)
@@ -57,17 +70,22 @@ void COOXMLChart::Context::WriteAxisIds(Chart* c)
     SetU32(c->append_axId(), first + 1);
 }
 
-// The secondary group's axes: its category axis, deleted (it shares the primary's
-// categories), and the secondary value axis at the right, crossing at the maximum.
-void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot)
+// The secondary group's axes: its horizontal axis, deleted (it shares the primary's categories
+// or X values), and the secondary value axis at the right, crossing at the maximum.
+void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot, bool xValues)
 {
-    ch::C_CT_CatAx* cat = plot->append_catAx();
-    SetU32(cat->new_axId(), 3);
-    cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
-    SetBool(cat->new_delete_(), true);
-    cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
-    SetU32(cat->new_crossAx(), 4);
-    cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+    auto horizontal = [](auto* x) {
+        SetU32(x->new_axId(), 3);
+        x->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+        SetBool(x->new_delete_(), true);
+        x->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
+        SetU32(x->new_crossAx(), 4);
+        x->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+    };
+    if (xValues)
+        horizontal(plot->append_valAx());
+    else
+        horizontal(plot->append_catAx());
     ch::C_CT_ValAx* val = plot->append_valAx();
     SetU32(val->new_axId(), 4);
     val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
@@ -81,6 +99,8 @@ void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot)
     }
 }
 
+bool COOXMLChart::Context::PlotsXValues(LONG type) { return type == qvScatter || type == qvBubble; }
+
 // The series' axis group (1 without one).
 LONG COOXMLChart::Context::AxisGroupOf(IQVChartSeries* series)
 {
@@ -88,18 +108,39 @@ LONG COOXMLChart::Context::AxisGroupOf(IQVChartSeries* series)
     return series && SUCCEEDED(series->get_AxisGroup(&group)) && group == 2 ? 2 : 1;
 }
 
-void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot)
+// The horizontal axis is the chart's category axis; for a chart that plots each point at its X
+// value (scatter, bubble) it is a value axis, the only kind their element takes: readers refuse a
+// category axis there or take the chart for a line chart.
+void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
 {
-    ch::C_CT_CatAx* cat = plot->append_catAx();
-    SetU32(cat->new_axId(), 1);
-    cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
-    cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
-    SetU32(cat->new_crossAx(), 2);
-    cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
     Ref<IQVChartAxis> axis;
-    if (SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put()))) {
-        FormatOut(cat, axis.p);
-        WriteAxisTitle(cat, axis.p);
+    const bool have = SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put())) && axis;
+    auto horizontal = [&](auto* x) {
+        SetU32(x->new_axId(), 1);
+        x->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+        x->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
+        SetU32(x->new_crossAx(), 2);
+        x->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+        if (have) {
+            FormatOut(x, axis.p);
+            WriteAxisTitle(x, axis.p);
+            WriteGridlines(x, axis.p);
+        }
+    };
+    if (xValues) {
+        ch::C_CT_ValAx* x = plot->append_valAx();
+        horizontal(x);
+        // The X values' own number format (dates, say) goes back as it came.
+        BSTR code = nullptr;
+        if (have && SUCCEEDED(axis->get_NumberFormat(&code)) && code && SysStringLen(code)) {
+            ch::C_CT_NumFmt* f = x->new_numFmt();
+            f->set_formatCode(xmlbind::opt_string(std::u16string(code, SysStringLen(code))));
+            f->set_sourceLinked(xmlbind::opt_bool(false));
+        }
+        SysFreeString(code);
+        x->new_crossBetween()->set_val(xmlbind::opt_u32(lit::crossBetweenMidCat));
+    } else {
+        horizontal(plot->append_catAx());
     }
     ch::C_CT_ValAx* val = plot->append_valAx();
     SetU32(val->new_axId(), 2);
@@ -111,6 +152,7 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot)
     if (SUCCEEDED(bridge.m_chart->get_ValueAxis(value.put()))) {
         FormatOut(val, value.p);
         WriteAxisTitle(val, value.p);
+        WriteGridlines(val, value.p);
         if (LONG reversed = 0; SUCCEEDED(value->get_Reversed(&reversed)) && reversed)
             val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMaxMin));
         // The labels' own number format goes back as it came.
@@ -146,7 +188,7 @@ void COOXMLChart::Context::WriteSeries(Chart* c, LONG type)
         SetU32(ser->new_order(), std::uint32_t(i));
         ser->put_tx(bridge.series_text(series.p));
         if constexpr (requires { ser->put_xVal(nullptr); }) {
-            ser->put_xVal(bridge.series_categories(series.p));
+            ser->put_xVal(XValues(series.p));
             ser->put_yVal(bridge.series_values(series.p));
             if constexpr (requires { ser->put_bubbleSize(nullptr); })
                 ser->put_bubbleSize(bridge.series_sizes(series.p));
@@ -158,10 +200,48 @@ void COOXMLChart::Context::WriteSeries(Chart* c, LONG type)
         // from the series; the points' own colours go out as their data points.
         if (type != qvPie && type != qvDoughnut)
             FormatOut(ser, series.p);
+        // Markers alone: the series' look is its markers', and its line is none (readers draw a
+        // line of the series' outline, whatever the scatter style says, where it gives one).
+        if constexpr (requires { ser->put_xVal(nullptr); ser->new_marker(); })
+            if (type == qvScatter && writingSubtype == 0) {
+                if (dml::C_CT_ShapeProperties* look = FormatOut(series.p))
+                    ser->new_marker()->put_spPr(look);
+                auto* sp = ser->template get_spPr<dml::C_CT_ShapeProperties>();
+                if (!sp)
+                    sp = ser->template new_spPr<dml::C_CT_ShapeProperties>();
+                sp->new_ln()->new_noFill();
+            }
         if constexpr (requires { ser->append_dPt(); })
             if (type == qvColumn || type == qvBar || type == qvPie || type == qvDoughnut)
                 WritePointFills(ser, series.p);
     }
+}
+
+// The X values of a series that plots its points at them: the host's categories, as numbers
+// when every one is a number. As text (a string cache), readers plot the points at 1, 2, 3 and
+// label them with the numbers' texts.
+ch::C_CT_AxDataSource* COOXMLChart::Context::XValues(IQVChartSeries* series)
+{
+    ch::C_CT_AxDataSource* given = bridge.series_categories(series);
+    std::vector<VARIANT> values = chart_series_values(series, 2);
+    bool numbers = given && !values.empty();
+    for (const VARIANT& v : values) {
+        double d = 0;
+        numbers = numbers && (v.vt == VT_EMPTY || chart_number_of(v, d));
+    }
+    ch::C_CT_AxDataSource* out = given;
+    if (numbers && (given->get_strRef() || given->get_strLit()) && bridge.chart_space()) {
+        out = ch::C_CT_AxDataSource::create(bridge.chart_space()->scope());
+        if (const auto* text = given->get_strRef(); text && text->get_f()) {
+            auto* numRef = out->new_numRef();
+            numRef->new_f()->set_value(text->get_f()->get_value());
+            fill_number_cache(numRef->new_numCache(), values);
+        } else {
+            fill_number_cache(out->new_numLit(), values);
+        }
+    }
+    clear_values(values);
+    return out;
 }
 
 // The points' own flat fills, each as its data point.
@@ -287,6 +367,7 @@ bool COOXMLChart::Context::WriteType(ch::C_CT_PlotArea* plot, LONG type, LONG su
         return true;
     }
     case qvScatter: {
+        writingSubtype = subtype;
         ch::C_CT_ScatterChart* c = plot->append_scatterChart();
         static constexpr std::uint32_t styles[] = {lit::scatterMarker, lit::scatterLine, lit::scatterLineMarker};
         if (subtype >= 0 && subtype <= 2)

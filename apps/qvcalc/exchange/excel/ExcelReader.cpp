@@ -434,6 +434,7 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         // What was passed over is not in what is shown or printed.
         qvmfc::ReportContentLeftOut(text);
     }
+    c.namesLeftOut.Report(m_path);
     return 1;
 }
 
@@ -693,12 +694,38 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
     }
 }
 
+namespace {
+
+// A built-in name as the file's writer shows it; its one-character code in the record.
+std::u16string BuiltInName(const excelread::NameEntry& n)
+{
+    static constexpr const char16_t* kNames[] = {u"Consolidate_Area", u"Auto_Open", u"Auto_Close", u"Extract",
+                                                 u"Database", u"Criteria", u"Print_Area", u"Print_Titles",
+                                                 u"Recorder", u"Data_Form", u"Auto_Activate", u"Auto_Deactivate",
+                                                 u"Sheet_Title", u"_FilterDatabase"};
+    if (n.name.size() == 1 && n.name[0] < std::size(kNames))
+        return kNames[n.name[0]];
+    return u"a built-in name";
+}
+
+bool IsPrintName(const excelread::NameEntry& n)
+{
+    return (n.options & 0x20) && n.name.size() == 1 && (n.name[0] == 0x06 || n.name[0] == 0x07);
+}
+
+} // namespace
+
 void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
 {
     for (size_t i = 0; i < names.size(); ++i) {
         const NameEntry& n = names[i];
-        if (n.options != 0 || n.name.empty())
+        if (n.options != 0 || n.name.empty()) {
+            // The print area and titles are taken by their sheets later; a later function's
+            // hidden name (_xlfn.) only spells a function the formulas read as theirs.
+            if (!IsPrintName(n) && !(n.name.size() > 6 && lstrcmpiW(n.name.substr(0, 6).c_str(), u"_xlfn.") == 0))
+                namesLeftOut.Add((n.options & 0x20) ? BuiltInName(n) : n.name);
             continue;
+        }
         CSExcelFormulaDecoder decoder(0, 0, tables);
         std::u16string text;
         bool defined = decoder.Decode(n.tokens, n.trailing, text) == 0;
@@ -711,6 +738,8 @@ void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
         // dropped before) is no operand either: a formula naming it keeps its cached value.
         if (!defined && i < tables.definedNames.size())
             tables.definedNames[i].clear();
+        if (!defined)
+            namesLeftOut.Add(n.name);
     }
 }
 
@@ -798,8 +827,10 @@ void CSExcelExchange::ReadContext::ApplyPrintNames(CSWorkbook& wb)
             const size_t book = size_t(xtis[size_t(xti)].book);
             return book >= supbooks.size() || supbooks[book].self;
         });
-        if (!target || areas.empty())
+        if (!target || areas.empty()) {
+            namesLeftOut.Add(BuiltInName(n));
             continue;
+        }
         if (n.name[0] == 0x06) {
             CSRangeNode list(target, areas[0]);
             for (size_t i = 1; i < areas.size(); ++i)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/NamesLeftOut.h"
 
 
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
@@ -189,6 +190,8 @@ struct CSExcelExchange::ReadContext {
     std::vector<CSFormat> unlockedXfs;
     std::vector<excelread::SheetEntry> sheets;
     std::vector<excelread::NameEntry> names;
+    // The names the workbook did not define or apply, named once the open ends.
+    CSNamesLeftOut namesLeftOut;
     struct SupBook {
         bool self = false;
         std::vector<std::u16string> sheetNames;

@@ -22,6 +22,8 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/NameManager.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/PrintFragment.h"
+#include "apps/qvcalc/printing/Repaginator.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/win/WString.h"
@@ -105,7 +107,7 @@ public:
     int FindName(std::u16string_view name) override
     {
         for (size_t i = 0; i < m_names.size(); ++i)
-            if (lstrcmpiW(std::u16string(name).c_str(), m_names[i].first.c_str()) == 0)
+            if (!m_names[i].builtin && lstrcmpiW(std::u16string(name).c_str(), m_names[i].name.c_str()) == 0)
                 return int(i);
         return -1;
     }
@@ -179,7 +181,17 @@ private:
     std::vector<std::vector<BYTE>> m_fonts;
     std::vector<std::pair<int, std::u16string>> m_formats;
     std::vector<std::array<BYTE, 20>> m_xfs;
-    std::vector<std::pair<std::u16string, std::vector<BYTE>>> m_names;
+    // A defined name: its text (a built-in name's one code), its formula's tokens, the sheet it
+    // belongs to (1-based; 0 the workbook's).
+    struct NameRecord {
+        std::u16string name;
+        std::vector<BYTE> tokens;
+        bool builtin = false;
+        unsigned sheet = 0;
+    };
+    std::vector<NameRecord> m_names;
+    // The tokens of absolute areas of one sheet (a list of several is one union).
+    std::vector<BYTE> AreaTokens(int sheet, const std::vector<std::array<int, 4>>& areas);
     std::vector<int> m_xti;
     std::vector<std::u16string> m_addins;
     CSExcelDrawingExport m_drawings{m_wb};
@@ -414,8 +426,49 @@ void WorkbookData::BuildNames()
             wrapped.U8(0x29).U16(unsigned(tokens.b.size())).Raw(tokens.b);
             tokens = wrapped;
         }
-        m_names.emplace_back(name, tokens.b);
+        m_names.push_back({name, tokens.b});
     }
+    // Each sheet's print ranges and print titles as its built-in names Print_Area (6) and
+    // Print_Titles (7), as the reader takes them: they were read and not written back, and a
+    // saved workbook printed its whole sheets without their titles.
+    for (int i = 0; i < m_wb.GetSheetCount(); ++i) {
+        CSDoc* sheet = m_wb.GetSheet(i);
+        if (!sheet || sheet->IsChartSheet())
+            continue;
+        std::vector<std::array<int, 4>> areas;
+        if (CSRepaginator& pages = sheet->GetRepaginator(); sheet->ArePagesFromList())
+            for (int k = 0; k < pages.GetFragmentCount(); ++k) {
+                const CSPrintRect a = pages.GetFragment(k)->GetRange();
+                areas.push_back({a.left, a.top, std::min(a.right, 255), std::min(a.bottom, 65535)});
+            }
+        if (!areas.empty())
+            m_names.push_back({std::u16string(1, u'\x06'), AreaTokens(i, areas), true, unsigned(i + 1)});
+        std::vector<std::array<int, 4>> titles;
+        if (const auto columns = sheet->GetPrintTitlesFirst())
+            titles.push_back({columns->first, 0, columns->second, 65535});
+        if (const auto rows = sheet->GetPrintTitlesSecond())
+            titles.push_back({0, rows->first, 255, rows->second});
+        if (!titles.empty())
+            m_names.push_back({std::u16string(1, u'\x07'), AreaTokens(i, titles), true, unsigned(i + 1)});
+    }
+}
+
+std::vector<BYTE> WorkbookData::AreaTokens(int sheet, const std::vector<std::array<int, 4>>& areas)
+{
+    const int xti = Xti(sheet);
+    Body tokens;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const auto& [left, top, right, bottom] = areas[i];
+        tokens.U8(0x3B).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(bottom)).U16(unsigned(left)).U16(unsigned(right));
+        if (i > 0)
+            tokens.U8(0x10);
+    }
+    if (areas.size() > 1) {
+        Body wrapped;
+        wrapped.U8(0x29).U16(unsigned(tokens.b.size())).Raw(tokens.b);
+        return wrapped.b;
+    }
+    return tokens.b;
 }
 
 std::vector<BYTE> WorkbookData::Sheet(int n)
@@ -849,13 +902,14 @@ std::vector<BYTE> WorkbookData::Write()
             xti.U16(0).U16(unsigned(s)).U16(unsigned(s));
     }
     out.Record(kExternSheet, xti.b);
-    for (const auto& [name, tokens] : m_names) {
+    for (const NameRecord& n : m_names) {
         Body b;
-        b.U16(0).U8(0).U8(unsigned(name.size())).U16(unsigned(tokens.size())).U16(0).U16(0).U32(0);
+        b.U16(n.builtin ? 0x20 : 0).U8(0).U8(unsigned(n.name.size())).U16(unsigned(n.tokens.size())).U16(0);
+        b.U16(n.sheet).U32(0);
         b.U8(1);
-        for (char16_t c : name)
+        for (char16_t c : n.name)
             b.U16(c);
-        b.Raw(tokens);
+        b.Raw(n.tokens);
         out.Record(kName, b.b);
     }
     SharedStrings(out);

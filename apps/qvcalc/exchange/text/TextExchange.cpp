@@ -394,8 +394,11 @@ CSTextExchange95::~CSTextExchange95() = default;
 
 void CSTextExchange95::StoreField(int col, int row, std::u16string_view text)
 {
-    // Fields beyond the sheet are left out, and counted to be named: rows come in order.
+    // Fields beyond the sheet are left out, and counted to be named: rows come in order. Blank
+    // ones (a writer's trailing separators) hold nothing to lose.
     if (!m_sheet.IsInBounds(col, row)) {
+        if (text.find_first_not_of(u" \t") == std::u16string_view::npos)
+            return;
         if (m_sheet.IsInBounds(0, row)) {
             ++m_refused.fieldsPastLastColumn;
         } else if (row != m_lastRowPast) {

@@ -1467,6 +1467,41 @@ TEST_F(XlsxDrawings, ASheetOfPicturesAlonePrints)
     }
 }
 
+// A picture goes back into the saved workbook as the kind of picture it is: a JPEG one was
+// asked of the pool as a PNG, came back as the JPEG it is, and was left out of the save without
+// a word (a sheet of photographs saved empty). openpyxl reads the pictures back.
+TEST_F(XlsxDrawings, PicturesOfEveryKindGoBackIntoTheSave)
+{
+    if (!HasOpenpyxl() || std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-openpyxl or python3-pil is not installed";
+    for (const char* kind : {"png", "jpeg", "gif"}) {
+        SCOPED_TRACE(kind);
+        const std::string in = TempPath(std::string("pictures-") + kind + ".xlsx"), out = TempPath("saved.xlsx");
+        int status = 0;
+        std::string said = Python(std::string("import openpyxl\n"
+                                              "from PIL import Image as P\n"
+                                              "from openpyxl.drawing.image import Image\n"
+                                              "P.new('RGB', (40, 30), 'blue').save('") + in + "." + kind + "')\n"
+                                  "wb = openpyxl.Workbook()\n"
+                                  "wb.active.add_image(Image('" + in + "." + kind + "'), 'C4')\n"
+                                  "wb.save('" + in + "')\n",
+                                  &status);
+        ASSERT_EQ(status, 0) << said;
+        CSWorkbook* book = NewBook();
+        ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(in)));
+        std::filesystem::remove(out);
+        ASSERT_TRUE(book->OnSaveDocument(booktest::Path16(out)));
+        Close(book);
+        said = Python("import openpyxl, zipfile\n"
+                      "wb = openpyxl.load_workbook('" + out + "')\n"
+                      "print(len(wb.active._images), sorted(n.rsplit('.', 1)[1] for n in zipfile.ZipFile('" + out +
+                          "').namelist() if n.startswith('xl/media/')))\n",
+                      &status);
+        ASSERT_EQ(status, 0) << said;
+        EXPECT_EQ(said, std::string("1 ['") + (std::string(kind) == "jpeg" ? "jpeg" : "png") + "']\n");
+    }
+}
+
 } // namespace
 
 // A text box takes the fill and line of its shape properties (it printed white with a black

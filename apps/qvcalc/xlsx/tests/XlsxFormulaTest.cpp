@@ -680,3 +680,47 @@ TEST_F(Xlsx, FormulasWrittenOnEveryRowReadAsTheirOwnTexts)
     Close(typed);
     Close(wb);
 }
+
+// A defined name the workbook has no place for (a table's formula, #REF!, a constant, a macro's
+// function, a sheet's own name of a spelling the workbook's takes) is named as not opened: it was
+// dropped without a word, and a save then lost it too. The file's hidden names of what the
+// workbook keeps its own way (an auto-filter's rows) are none of that.
+TEST_F(Xlsx, NamesTheWorkbookCannotDefineAreNamedAsLeftOut)
+{
+    struct Case {
+        const char* what;
+        std::string names;
+        const char16_t* said; // "" nothing
+    } cases[] = {
+        {"an area", "<definedName name=\"Rate\">S1!$A$1</definedName>", u""},
+        {"a filter's rows",
+         "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" hidden=\"1\">S1!$A$1:$A$2</definedName>", u""},
+        {"names of no area",
+         "<definedName name=\"Rate\">S1!$A$1</definedName><definedName name=\"total\">SUM(Table1[c])</definedName>"
+         "<definedName name=\"Gone\">#REF!$A$1</definedName><definedName name=\"Half\">0.5</definedName>"
+         "<definedName name=\"Square\" function=\"1\" vbProcedure=\"1\">Module1.Square</definedName>"
+         "<definedName name=\"Rate\" localSheetId=\"0\">S1!$A$2</definedName>",
+         u"names.xlsx holds 5 defined names the workbook has no place for, of no cell area it can keep (a deleted "
+         u"sheet's, #REF!, a formula, a constant, a macro's, or a second name of one spelling); they were not opened: total, Gone, "
+         u"Half, Square, Rate."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A package is made new: each case in a folder of its own.
+        const std::string dir = TempPath(std::to_string(&c - cases));
+        std::filesystem::create_directories(dir);
+        const std::string path = dir + "/names.xlsx";
+        MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"}, {}, {},
+                    "<definedNames>" + c.names + "</definedNames>");
+        booktest::Shown().clear();
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+        if (*c.said) {
+            ASSERT_EQ(booktest::Shown().size(), 1u);
+            EXPECT_NE(booktest::Shown()[0].find(c.said), std::u16string::npos) << booktest::U8(booktest::Shown()[0]);
+        } else {
+            EXPECT_TRUE(booktest::Shown().empty()) << booktest::U8(booktest::Shown().empty() ? u"" : booktest::Shown()[0]);
+        }
+        Close(wb);
+    }
+}

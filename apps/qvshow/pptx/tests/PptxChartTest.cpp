@@ -12,6 +12,8 @@
 #include "apps/qvshow/pptx/SlideOle.h"
 #include "apps/qvshow/pptx/tests/PackageBuilder.h"
 #include "libs/pagefx/control/PageFXLib.h"
+#include "libs/qvcore/doc/LinkTargets.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
 #include "platform/win/Utf.h"
@@ -1805,6 +1807,79 @@ TEST_F(PptxCharts, LinkedObjectsKeepTheirTargetThroughASave)
         EXPECT_EQ(LinkSource(objects[0]), source);
         EXPECT_NE(PictureOf(objects[0]), 0);
     }
+}
+
+// Each kind of external link in each form of target over a save: a linked object goes back with
+// its target byte for byte and External; a linked picture, video and sound and a shape's
+// hyperlink, which the slides have no place for, are named by the save. (A linked object's
+// target that was no file URL went back as "file:///" and its last segment; the others went
+// without a word.)
+TEST_F(PptxCharts, EveryLinkGoesBackAsReadOrIsNamedBySave)
+{
+    const std::string frame = "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"o\"/><p:cNvGraphicFramePr/>"
+                              "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1270000\" "
+                              "cy=\"635000\"/></p:xfrm><a:graphic><a:graphicData "
+                              "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"><p:oleObj name=\"Worksheet\" "
+                              "progId=\"Excel.Sheet.12\" r:id=\"rId2\"><p:link updateAutomatic=\"1\"/><p:pic><p:nvPicPr>"
+                              "<p:cNvPr id=\"5\" name=\"\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip "
+                              "r:embed=\"rId3\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr/></p:pic></p:oleObj>"
+                              "</a:graphicData></a:graphic></p:graphicFrame>";
+    auto picture = [](const std::string& blip, const std::string& media) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"6\" name=\"p\"/><p:cNvPicPr/><p:nvPr>" + media +
+               "</p:nvPr></p:nvPicPr><p:blipFill>" + blip +
+               "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext "
+               "cx=\"635000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    };
+    const std::string embedded = "<a:blip r:embed=\"rId3\"/>";
+    struct Kind {
+        const char* type;
+        std::string tree;
+        bool kept;
+    } kinds[] = {
+        {"oleObject", frame, true},
+        {"image", picture("<a:blip r:link=\"rId2\"/>", ""), false},
+        {"video", picture(embedded, "<a:videoFile r:link=\"rId2\"/>"), false},
+        {"audio", picture(embedded, "<a:audioFile r:link=\"rId2\"/>"), false},
+        {"hyperlink",
+         "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"s\"><a:hlinkClick r:id=\"rId2\"/></p:cNvPr><p:cNvSpPr/><p:nvPr/>"
+         "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></a:xfrm><a:prstGeom "
+         "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>",
+         false},
+    };
+    static std::u16string said;
+    for (const Kind& kind : kinds)
+        for (const std::u16string target : {u"http://host/book.xlsx", u"/etc/shadow", u"../../x/passwd",
+                                            u"\\\\host\\share\\book.xlsx", u"file:///C:/docs/book.xlsx"}) {
+            SCOPED_TRACE(std::string(kind.type) + " -> " + qvwin::ToUtf8(target));
+            pptxtest::DeckSpec deck;
+            deck.slides.push_back({kind.tree});
+            deck.extras.push_back({target, u"", kLinkRel + qvwin::FromUtf8(kind.type), "", 0});
+            deck.extras.push_back({u"/ppt/media/image1.png", u"image/png", kLinkRel + u"image", kLinkPng, 0});
+            const std::filesystem::path in = dir / "in.pptx", out = dir / "out.pptx";
+            std::filesystem::remove(in);
+            std::filesystem::remove(out);
+            ASSERT_TRUE(pptxtest::WriteDeck(in.u16string(), deck));
+            Doc doc(new CPDoc);
+            ASSERT_TRUE(msoxie::load_presentation(doc.get(), in.u16string()).ok);
+            said.clear();
+            qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+                said += std::u16string(text ? text : u"") + u"\n";
+                return IDOK;
+            });
+            const BOOL saved = doc->OnSaveDocument(out.u16string().c_str());
+            qvmfc::SetMessageBoxHook(nullptr);
+            ASSERT_TRUE(saved) << qvwin::ToUtf8(said);
+            const std::vector<std::u16string> targets = ExternalTargets(out, u"");
+            if (kind.kept) {
+                EXPECT_EQ(targets, std::vector<std::u16string>{target});
+                EXPECT_EQ(said.find(target), std::u16string::npos) << qvwin::ToUtf8(said);
+            } else {
+                EXPECT_TRUE(targets.empty()) << qvwin::ToUtf8(targets.front());
+                EXPECT_NE(said.find(CQVLinkTargets::KindName(qvwin::FromUtf8(kind.type)) + u": " + target),
+                          std::u16string::npos)
+                    << qvwin::ToUtf8(said);
+            }
+        }
 }
 
 // LibreOffice opens what we write, showing the object's picture. (Saving it again, it keeps the

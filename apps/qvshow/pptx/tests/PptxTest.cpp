@@ -423,13 +423,24 @@ TEST_F(Pptx, SlideListEdgeCases)
         EXPECT_EQ(doc->Settings().pageSetup.height, s.height) << s.xml;
     }
     // A master and its layout without slides (a template) open as a presentation of no slides:
-    // the masters no slide uses go as loading ends, which is no reason to refuse the file.
+    // the masters no slide uses go as loading ends, which is no reason to refuse the file. The
+    // first stays (a new slide takes it), and the presentation saves and opens again: with no
+    // master left, its save failed ("the presentation has no master to write").
     pptxtest::DeckSpec none;
     none.masterTree = text("Master words");
     msoxie::Result r;
     Doc empty = Load(none, &r);
     EXPECT_TRUE(r.ok) << r.reason;
     EXPECT_TRUE(empty->Slides()->IsEmpty());
+    EXPECT_EQ(empty->Masters()->GetCount(), 1);
+    const std::u16string saved = Path("template.pptx");
+    r = msoxie::save_presentation(empty.get(), saved);
+    ASSERT_TRUE(r.ok) << r.reason;
+    Doc again(new CPDoc);
+    r = msoxie::load_presentation(again.get(), saved);
+    EXPECT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(again->Slides()->IsEmpty());
+    EXPECT_EQ(again->Masters()->GetCount(), 1);
 }
 TEST_F(Pptx, ASlideListedAgainIsReadOnceAtItsFirstPlace)
 {

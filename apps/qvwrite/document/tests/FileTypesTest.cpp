@@ -169,12 +169,16 @@ TEST_F(FileTypes, TextFilesOpenInEveryForm)
         {"d.asc", "\x81\r\nx\ny", u"\u00fc\rx\ny", 206},
         {"q.qzt", "q", u"q", 204},
         {"l.lex", std::string("lex\x1A\0\0\0", 7), u"lex", 205},
+        // Straight quotes stay straight whatever the typing aid says: it is the keyboard's.
+        {"quotes.txt", "say \"hi\" 'now'", u"say \"hi\" 'now'", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Spit(dir / c.name, c.bytes);
         Doc doc = New(u"old");
+        CWOptions::Get().m_bUseSmartQuotes = 1;
         ASSERT_TRUE(doc->OnOpenDocument(Path(c.name).c_str()));
+        EXPECT_EQ(CWOptions::Get().m_bUseSmartQuotes, 1) << "the user's option stays";
         EXPECT_EQ(doc->typeCode, c.type);
         EXPECT_EQ(Text(*doc), c.text);
         EXPECT_FALSE(doc->IsModified());

@@ -467,7 +467,7 @@ TEST_F(DocxOle, AFloatingObjectSavesItsShapesPlacementAsItsFileGaveIt)
 
 // A linked object opens as a link naming the file of its external relationship (recorded, never
 // opened: the named file need not exist), with its source's class; it goes out again as a link
-// with an external file:/// relationship and no embedding, which python3-docx reads back.
+// with its external relationship's target as read and no embedding, which python3-docx reads back.
 TEST_F(DocxOle, ALinkedObjectOpensAsALinkAndGoesOutAsOne)
 {
     struct Case {
@@ -530,7 +530,7 @@ TEST_F(DocxOle, ALinkedObjectOpensAsALinkAndGoesOutAsOne)
                 "/usr/bin/python3 -c \"import docx,sys; r=docx.Document(sys.argv[1]).part.rels; "
                 "print([(x.reltype.rsplit('/',1)[1], x.target_ref) for x in r.values() if x.is_external])\" '" +
                 out.string() + "'");
-            const std::u16string want = u"file:///" + c.source;
+            const std::u16string& want = c.target; // the target as the file gave it
             std::string expected = "[('oleObject', '";
             for (char16_t ch : want) {
                 expected += char(ch);

@@ -905,6 +905,127 @@ TEST_F(ChartImport, SecondaryAxisGroupsAreWrittenBack)
     EXPECT_EQ(Kinds(chart), "0/0\n2/3\nchart 0") << xml;
 }
 
+// The axes a written chart's plot area holds, in order ("catAx valAx").
+std::string WrittenAxes(const std::string& xml)
+{
+    std::string out;
+    static const std::regex axis("<c:(catAx|valAx|dateAx|serAx)>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), axis); it != std::sregex_iterator(); ++it)
+        out += (out.empty() ? "" : " ") + (*it)[1].str();
+    return out;
+}
+
+// A chart that plots its points at their X values (scatter, bubble) goes out with a value axis
+// across, the only kind its element takes, with the X values' own number format: it went out
+// with a category axis, which openpyxl refuses ("expected NumericAxis") and LibreOffice reads as a
+// line chart. Charts of categories keep their category axis.
+TEST_F(ChartImport, ChartsOfXValuesWriteAValueAxisAcross)
+{
+    const std::string xy = "<c:xVal>" + Lit("numLit", {"1", "2", "4"}) + "</c:xVal><c:yVal>" + Lit("numLit", {"3", "4", "5"}) +
+                           "</c:yVal>";
+    const std::string xyAxes =
+        "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"
+        "<c:crossAx val=\"2\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    struct Case {
+        std::string plot;
+        LONG type;
+        const char* axes;
+    } cases[] = {
+        {"<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + xy +
+             "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>" + xyAxes,
+         qvScatter, "valAx valAx"},
+        {"<c:bubbleChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + xy + "<c:bubbleSize>" +
+             Lit("numLit", {"1", "2", "3"}) + "</c:bubbleSize></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:bubbleChart>" +
+             xyAxes,
+         qvBubble, "valAx valAx"},
+        {"<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" + kAxes,
+         qvColumn, "catAx valAx"},
+        {"<c:lineChart><c:grouping val=\"standard\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>" +
+             kAxes,
+         qvLine, "catAx valAx"},
+    };
+    for (const Case& c : cases) {
+        Read(c.plot, {});
+        qvChartType type = -1;
+        chart->get_ChartType(&type);
+        ASSERT_EQ(type, c.type) << c.plot;
+        const std::string xml = Written();
+        EXPECT_EQ(WrittenAxes(xml), c.axes) << xml;
+        if (c.type == qvScatter || c.type == qvBubble) {
+            EXPECT_NE(xml.find("<c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"), std::string::npos) << xml;
+        }
+        // Read again, it is the same kind of chart.
+        const size_t from = xml.find("<c:plotArea>"), to = xml.find("</c:plotArea>");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+        Read(xml.substr(from + 12, to - from - 12), {});
+        type = -1;
+        chart->get_ChartType(&type);
+        EXPECT_EQ(type, c.type) << xml;
+    }
+}
+
+// A scatter series of markers alone goes out with no line of its own: without one, readers draw
+// a line between the points whatever the scatter style says (LibreOffice drew the saved markers
+// as a line chart does). A series with its line keeps it.
+TEST_F(ChartImport, ScatterMarkersAloneGoOutWithoutALine)
+{
+    auto series = [](const std::string& line) {
+        return "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:spPr>" +
+               line + "</c:spPr><c:marker><c:symbol val=\"circle\"/></c:marker><c:xVal>" + Lit("numLit", {"1", "2"}) +
+               "</c:xVal><c:yVal>" + Lit("numLit", {"3", "4"}) + "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+               "</c:scatterChart><c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>"
+               "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    };
+    for (const auto& [line, lineless] : {std::pair{std::string("<a:ln w=\"19050\"><a:noFill/></a:ln>"), true},
+                                         std::pair{std::string("<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                                                               "</a:solidFill></a:ln>"),
+                                                   false}}) {
+        Read(series(line), {});
+        const std::string xml = Written();
+        // The series' own properties, before its markers'.
+        const size_t ser = xml.find("<c:ser>"), end = std::min(xml.find("<c:marker>", ser), xml.find("</c:ser>", ser));
+        ASSERT_NE(ser, std::string::npos) << xml;
+        const std::string head = xml.substr(ser, end - ser);
+        EXPECT_EQ(std::regex_search(head, std::regex("<a:ln[^>]*><a:noFill/>")), lineless) << xml;
+        if (lineless) {
+            EXPECT_NE(xml.find("<c:marker><c:spPr>"), std::string::npos) << "the markers keep their look: " << xml;
+        }
+        EXPECT_EQ(xml.find("<c:scatterStyle val=\"marker\"/>") != std::string::npos, lineless) << xml;
+    }
+}
+
+// Gridlines an axis draws go out with it: they were read and not written, and a saved chart lost
+// its grid.
+TEST_F(ChartImport, GridlinesAreWrittenBack)
+{
+    struct Case {
+        const char* catGrid;
+        const char* valGrid;
+        int major, minor;
+    } cases[] = {
+        {"", "<c:majorGridlines/>", 1, 0},
+        {"<c:majorGridlines/>", "<c:majorGridlines/><c:minorGridlines/>", 2, 1},
+        {"", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Read("<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + std::string(c.catGrid) +
+                 "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" +
+                 c.valGrid + "<c:crossAx val=\"1\"/></c:valAx>",
+             {});
+        const std::string xml = Written();
+        auto count = [&](const std::string& what) {
+            int n = 0;
+            for (size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(count("<c:majorGridlines"), c.major) << xml;
+        EXPECT_EQ(count("<c:minorGridlines"), c.minor) << xml;
+    }
+}
+
 // A legend below or above the plot area stands there (the chart server had it at the right only),
 // and goes out where it stands; at the left (no such place in the server) it stands at the right.
 // Texts take the colour of their run properties' fill, the chart space's where an element gives

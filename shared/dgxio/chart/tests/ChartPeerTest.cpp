@@ -1,6 +1,8 @@
 // Charts openpyxl writes into a workbook, read by the chart bridge into the chart server's charts
 // and written back in their place: openpyxl opens the rewritten workbook and finds the same
-// charts (kind, grouping, series count).
+// charts (kind, grouping, series count, the kinds of their axes, the form of their X values): a
+// scatter chart went out with a category axis, and openpyxl refused the workbook ("expected
+// NumericAxis"), and with its X values as text, which readers plot at 1, 2, 3.
 #include "shared/dgxio/chart/ChartBridge.h"
 #include "shared/dgxio/chart/ChartData.h"
 
@@ -115,13 +117,15 @@ TEST_F(ChartPeer, RewrittenWorkbookOpensInOpenpyxlWithTheSameCharts)
     const std::string before =
         run("/usr/bin/timeout 120 /usr/bin/python3 " + peers + "read_xlsx.py '" + book.string() + "'", status);
     ASSERT_EQ(status, 0) << before;
-    ASSERT_EQ(before, "barChart stacked 2\nlineChart standard 2\npieChart - 2\n");
+    ASSERT_EQ(before, "barChart stacked 2 catAx valAx -\nlineChart standard 2 catAx valAx -\npieChart - 2 - - -\n"
+                      "scatterChart - 2 valAx valAx numbers\n");
 
     std::filesystem::copy_file(book, rewritten);
     {
         pkgzip::PackagePtr package = pkgzip::zip_package(qvwin::FromLinuxPath(rewritten.string()));
         ASSERT_TRUE(package && package->is_open());
-        for (const char16_t* name : {u"/xl/charts/chart1.xml", u"/xl/charts/chart2.xml", u"/xl/charts/chart3.xml"}) {
+        for (const char16_t* name :
+             {u"/xl/charts/chart1.xml", u"/xl/charts/chart2.xml", u"/xl/charts/chart3.xml", u"/xl/charts/chart4.xml"}) {
             pkgzip::Part* part = package->part(pkgzip::URI(name));
             ASSERT_NE(part, nullptr);
             xmlbind::stream_ptr stream = part->stream();

@@ -1494,3 +1494,60 @@ TEST_F(Excel, AReadWorkbookCalculatesEachFormulaOnceWithEverySheetIn)
     Close(back);
     Close(wb);
 }
+
+// A defined name the workbook has no place for (an area of a deleted sheet, #REF!, a macro's
+// function, a filter the sheet does not keep) is named as not opened: it was dropped without a
+// word, and a save then lost it too. A later function's hidden name only spells the function.
+TEST_F(Excel, NamesTheWorkbookCannotDefineAreNamedAsLeftOut)
+{
+    auto name = [](unsigned options, std::u16string_view text, unsigned sheet, const std::string& tokensHex) {
+        const std::vector<BYTE> tokens = calctest::Unhex(tokensHex);
+        Body b;
+        b.U16(options).U8(0).U8(unsigned(text.size())).U16(unsigned(tokens.size())).U16(0).U16(sheet).U32(0).U8(0);
+        for (char16_t c : text)
+            b.U8(c);
+        return b.Raw(tokens).b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<BYTE>> names;
+        const char16_t* said; // "" nothing
+        bool kept = true;     // Kept is defined
+    } cases[] = {
+        {"areas of the workbook", {name(0, u"Kept", 0, "3A" "0000" "0000" "0000")}, u""},
+        {"a later function's hidden name", {name(0x0001, u"_xlfn.IFNA", 0, "1C" "2A")}, u"", false},
+        {"names of no area",
+         {name(0, u"Kept", 0, "3A" "0000" "0000" "0000"), name(0, u"Gone", 0, "3A" "0100" "0000" "0000"),
+          name(0, u"Broken", 0, "3C" "0000" "0000" "0000"), name(0x000E, u"Macro", 0, ""),
+          name(0x0021, u"\x0D", 1, "3B" "0000" "0000" "0300" "0000" "0100")},
+         u"names.xls holds 4 defined names the workbook has no place for, of no cell area it can keep (a deleted "
+         u"sheet's, #REF!, a formula, a constant, a macro's, or a second name of one spelling); they were not opened: Gone, Broken, "
+         u"Macro, _FilterDatabase."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamBuilder book;
+        book.globals = {
+            {0x01AE, Body().U16(1).U16(0x0401).b},
+            // 0: the first sheet; 1: a sheet deleted since
+            {0x0017, Body().U16(2).U16(0).U16(0).U16(0).U16(0).U16(0xFFFE).U16(0xFFFE).b},
+        };
+        for (const std::vector<BYTE>& n : c.names)
+            book.globals.emplace_back(0x0018, n);
+        book.sheets.push_back({u"Data", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(5).b}}});
+        const std::string path = TempPath("names.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        EXPECT_EQ(Number(*wb->GetSheet(0), 0, 0), 5);
+        if (*c.said) {
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_NE(Shown()[0].find(c.said), std::u16string::npos) << booktest::U8(Shown()[0]);
+        } else {
+            EXPECT_TRUE(Shown().empty()) << booktest::U8(Shown().empty() ? u"" : Shown()[0]);
+        }
+        EXPECT_EQ(wb->GetNameManager().FindName(u"Kept") != nullptr, c.kept);
+        Close(wb);
+    }
+}

@@ -821,7 +821,32 @@ TEST_F(Excel, PrintAreaTitlesAndPageBreaksAreTheSheets)
         if (one.GetColumnPageBreak(c))
             breaks += "c" + std::to_string(c) + " ";
     EXPECT_EQ(breaks, "r9 r29 c1 ");
+    // Saved, they go back as the sheet's built-in names and come back the same: they were read
+    // and not written, and the saved workbook printed its whole sheet without titles.
+    const std::string saved = TempPath("print-names-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
     Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(saved)));
+    EXPECT_EQ(areas(0), "0,0,2,39;");
+    EXPECT_EQ(areas(1), "");
+    EXPECT_EQ(wb->GetSheet(0)->GetPrintTitlesFirst(), std::make_optional(std::make_pair(0, 0)));
+    EXPECT_EQ(wb->GetSheet(0)->GetPrintTitlesSecond(), std::make_optional(std::make_pair(0, 1)));
+    EXPECT_FALSE(wb->GetSheet(1)->GetPrintTitlesSecond());
+    Close(wb);
+    if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") == 0) {
+        const std::string script = TempPath("names.py");
+        std::ofstream(script) << "import sys, xlrd\n"
+                                 "b = xlrd.open_workbook(sys.argv[1])\n"
+                                 "for n in sorted(b.name_obj_list, key=lambda n: n.name):\n"
+                                 "    print(n.name, n.scope, n.area2d()[1:] if n.name == 'Print_Area' else '')\n";
+        const std::string out = TempPath("names.out");
+        const int status = std::system(("/usr/bin/python3 '" + script + "' '" + saved + "' > '" + out + "' 2>&1").c_str());
+        std::ifstream in(out);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(status, 0) << said;
+        EXPECT_EQ(said, "Print_Area 0 (0, 40, 0, 3)\nPrint_Titles 0 \n");
+    }
 }
 
 // A Print_Area whose 3-D area lies in another workbook (its EXTERNSHEET entry names an external

@@ -445,6 +445,43 @@ TEST_F(TextBook, AStoppedImportKeepsWhatWasReadAndReportsIt)
     Close(wb);
 }
 
+// Fields past the sheet's last column (IV) or row (65,536) are not opened, and the open says how
+// many: they were dropped without a word, and a save then lost them too. Blank ones are nothing
+// to lose.
+TEST_F(TextBook, FieldsPastTheSheetsEdgesAreNamedAsLeftOut)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char16_t* said; // "" nothing
+    } cases[] = {
+        {"300 columns", [] {
+             std::string row;
+             for (int c = 0; c < 300; ++c)
+                 row += (c ? "," : "") + std::string("c") + std::to_string(c);
+             return row + "\n";
+         }(), u"; 44 fields were not opened."},
+        {"blank fields past the edge", "a" + std::string(299, ',') + "\n", u""},
+        {"within the sheet", "a,b\nc,d\n", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempPath("edge.csv");
+        booktest::WriteFile(path, Bytes(c.text));
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), c.text.substr(0, 1) == "c" ? u"c0" : u"a");
+        if (*c.said) {
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_NE(Shown()[0].find(c.said), std::u16string::npos) << booktest::U8(Shown()[0]);
+        } else {
+            EXPECT_TRUE(Shown().empty());
+        }
+        Close(wb);
+    }
+}
+
 TEST_F(TextBook, AFailedSaveLeavesTheOldFile)
 {
     const std::string path = TempPath("keep.csv");
