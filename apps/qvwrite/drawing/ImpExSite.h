@@ -212,6 +212,8 @@ public:
     // Whether the folder pictures pass through exists; the first time it does not, the pictures
     // are named as left out.
     bool PictureFolderReady();
+    // Names a picture of the file that could not be kept, and why (a line each reason, once).
+    void PictureLeftOut(const std::u16string& why);
 
 private:
     std::u16string NextPictureFile();
@@ -241,5 +243,6 @@ private:
     std::map<const CTextBody*, int> m_layoutShift;
     INT m_counter = 0;
     std::u16string m_folder;
+    std::vector<std::u16string> m_picturesLeftOut;
     bool m_folderMissingSaid = false;
 };
