@@ -5,6 +5,7 @@
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/xlsx/OOXMLDrawingContext.h"
 #include "apps/qvcalc/xlsx/OOXMLShapeContext.h"
+#include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/TextAccumulator.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
@@ -16,6 +17,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
+#include "platform/win/Utf.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "shared/dgxio/chart/ChartData.h"
 #include "shared/dgxio/geometry/CustomGeometry.h"
@@ -142,12 +144,25 @@ TPtr<qvo::I_base_object> COOXMLShape::MakePicture(const qvo::DRect& rect, COOXML
     const dml::C_CT_Blip* blip = fill ? fill->get_blip() : nullptr;
     if (!blip || !blip->get_embed().has() || !drawing.DrawingPart())
         return {};
+    const std::string id = qvwin::ToUtf8(blip->get_embed().value);
     pkgzip::Relationship* rel = drawing.DrawingPart()->relationships().by_id(blip->get_embed().value);
-    xmlbind::stream_ptr stream = rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part()
-                                     ? rel->target_part()->stream()
-                                     : nullptr;
-    if (!stream || stream->size() == 0 || stream->size() > (256u << 20))
-        return {};
+    // A picture that cannot be had is named, not dropped in silence.
+    auto leftOut = [&](const pkgzip::Part* part, const std::string& why) {
+        NoteObjectLeftOut(drawing.Run(), "A picture", drawing.Sheet(), part, why);
+        return TPtr<qvo::I_base_object>();
+    };
+    if (!rel)
+        return leftOut(drawing.DrawingPart(), "its relationship " + id + " is missing");
+    if (rel->mode() != pkgzip::target_mode::internal)
+        return {}; // a linked picture stays outside the package
+    if (!rel->target_part())
+        return leftOut(drawing.DrawingPart(), "its part " + qvwin::ToUtf8(rel->target_uri().str()) +
+                                                  " is missing from the package");
+    xmlbind::stream_ptr stream = rel->target_part()->stream();
+    if (!stream)
+        return leftOut(rel->target_part(), UnreadBytesReason(drawing.Run()));
+    if (stream->size() == 0 || stream->size() > (256u << 20))
+        return leftOut(rel->target_part(), stream->size() ? "it is larger than 256 MiB" : "it is empty");
     WCHAR folder[MAX_PATH] = {}, file[MAX_PATH] = {};
     if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, u"qvx", 0, file))
         return {};
@@ -165,7 +180,7 @@ TPtr<qvo::I_base_object> COOXMLShape::MakePicture(const qvo::DRect& rect, COOXML
         (void)qvo::load_image(file, 0, image, size);
     DeleteFileW(file);
     if (image <= 0)
-        return {};
+        return written ? leftOut(rel->target_part(), "its bytes do not decode as a picture") : TPtr<qvo::I_base_object>();
     return query<qvo::I_base_object>(qvo::zoo::create_image(drawing.Context(), rect, ULONG(image)));
 }
 
