@@ -333,10 +333,15 @@ void CPPTDocument::ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape
     CPPTText text;
     const std::string damage = text.LoadClientTextBox(body, m_ctx.current ? &m_ctx.current->texts : nullptr);
     if (!damage.empty()) {
-        std::string where = "a master or notes page";
-        for (size_t i = 0; i < slides.size(); ++i)
-            if (slides[i].get() == m_ctx.current)
-                where = "slide " + std::to_string(i + 1);
+        // Slides, masters and notes pages share the list: each is counted among its kind.
+        std::string where = "the notes master";
+        int counts[3] = {};
+        for (const auto& s : slides) {
+            const int kind = std::clamp(s->Kind(), 0, 2);
+            ++counts[kind];
+            if (s.get() == m_ctx.current)
+                where = std::string(kind == 0 ? "slide " : kind == 1 ? "master " : "notes page ") + std::to_string(counts[kind]);
+        }
         const std::string line = "The text of a shape on " + where + " is damaged (" + damage +
                                  "): what follows the damage was left out.";
         if (std::find(m_io.leftOut.begin(), m_io.leftOut.end(), line) == m_io.leftOut.end())
