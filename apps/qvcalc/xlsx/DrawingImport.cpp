@@ -11,6 +11,7 @@
 
 #include "shared/dgxio/chart/ChartData.h"
 #include "shared/dgxio/items/Items.h"
+#include "platform/win/Utf.h"
 #include "support/pkgzip/Package.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Sax.h"
@@ -284,8 +285,19 @@ void CSOOXMLContext::ImportDrawing(const sml::C_CT_Worksheet& ws, pkgzip::Part& 
     if (!element || !element->get_id().has())
         return;
     pkgzip::Relationship* rel = worksheetPart.relationships().by_id(element->get_id().value);
-    if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
+    // A drawing that cannot be found takes its pictures and shapes with it: the open says so.
+    if (!rel) {
+        NoteObjectLeftOut(run, "The drawing", sheet, &worksheetPart,
+                          "its relationship " + qvwin::ToUtf8(element->get_id().value) + " is missing");
         return;
+    }
+    if (rel->mode() != pkgzip::target_mode::internal)
+        return;
+    if (!rel->target_part()) {
+        NoteObjectLeftOut(run, "The drawing", sheet, nullptr,
+                          "its part " + qvwin::ToUtf8(rel->target_uri().str()) + " is missing from the package");
+        return;
+    }
     pkgzip::Part* part = rel->target_part();
     STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
     if (!stub)

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/xlsx/OOXMLDrawingContext.h"
 #include "apps/qvcalc/xlsx/OOXMLShapeContext.h"
+#include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/TextAccumulator.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
@@ -16,6 +17,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
+#include "platform/win/Utf.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "shared/dgxio/chart/ChartData.h"
 #include "shared/dgxio/geometry/CustomGeometry.h"
@@ -135,11 +137,22 @@ COOXMLShape::COOXMLShape(const AnchorPoint* from, const AnchorPoint* to, dgxio::
 
 COOXMLShape::~COOXMLShape() = default;
 
-TPtr<qvo::I_base_object> MakePictureOfPart(const qvo::ctx::c_ctx& c, pkgzip::Part* media, const qvo::DRect& rect)
+namespace {
+
+// The media bytes go through a temporary file into the image pool. why, when given, says why a
+// picture could not be made of them.
+TPtr<qvo::I_base_object> MakePictureOfStream(const qvo::ctx::c_ctx& c, const xmlbind::stream_ptr& stream,
+                                             const qvo::DRect& rect, std::string* why)
 {
-    xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
-    if (!stream || stream->size() == 0 || stream->size() > (256u << 20))
+    auto fail = [&](const char* reason) {
+        if (why)
+            *why = reason;
+        return TPtr<qvo::I_base_object>();
+    };
+    if (!stream)
         return {};
+    if (stream->size() == 0 || stream->size() > (256u << 20))
+        return fail(stream->size() ? "it is larger than 256 MiB" : "it is empty");
     WCHAR folder[MAX_PATH] = {}, file[MAX_PATH] = {};
     if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, u"qvx", 0, file))
         return {};
@@ -157,8 +170,15 @@ TPtr<qvo::I_base_object> MakePictureOfPart(const qvo::ctx::c_ctx& c, pkgzip::Par
         (void)qvo::load_image(file, 0, image, size);
     DeleteFileW(file);
     if (image <= 0)
-        return {};
+        return written ? fail("its bytes do not decode as a picture") : TPtr<qvo::I_base_object>();
     return query<qvo::I_base_object>(qvo::zoo::create_image(c, rect, ULONG(image)));
+}
+
+} // namespace
+
+TPtr<qvo::I_base_object> MakePictureOfPart(const qvo::ctx::c_ctx& c, pkgzip::Part* media, const qvo::DRect& rect)
+{
+    return media ? MakePictureOfStream(c, media->stream(), rect, nullptr) : TPtr<qvo::I_base_object>();
 }
 
 TPtr<qvo::I_base_object> COOXMLShape::MakePicture(const qvo::DRect& rect, COOXMLDrawingContext& drawing) const
@@ -167,9 +187,28 @@ TPtr<qvo::I_base_object> COOXMLShape::MakePicture(const qvo::DRect& rect, COOXML
     const dml::C_CT_Blip* blip = fill ? fill->get_blip() : nullptr;
     if (!blip || !blip->get_embed().has() || !drawing.DrawingPart())
         return {};
+    const std::string id = qvwin::ToUtf8(blip->get_embed().value);
     pkgzip::Relationship* rel = drawing.DrawingPart()->relationships().by_id(blip->get_embed().value);
-    return MakePictureOfPart(drawing.Context(),
-                             rel && rel->mode() == pkgzip::target_mode::internal ? rel->target_part() : nullptr, rect);
+    // A picture that cannot be had is named, not dropped in silence.
+    auto leftOut = [&](const pkgzip::Part* part, const std::string& why) {
+        NoteObjectLeftOut(drawing.Run(), "A picture", drawing.Sheet(), part, why);
+        return TPtr<qvo::I_base_object>();
+    };
+    if (!rel)
+        return leftOut(drawing.DrawingPart(), "its relationship " + id + " is missing");
+    if (rel->mode() != pkgzip::target_mode::internal)
+        return {}; // a linked picture stays outside the package
+    if (!rel->target_part())
+        return leftOut(drawing.DrawingPart(), "its part " + qvwin::ToUtf8(rel->target_uri().str()) +
+                                                  " is missing from the package");
+    xmlbind::stream_ptr stream = rel->target_part()->stream();
+    if (!stream)
+        return leftOut(rel->target_part(), UnreadBytesReason(drawing.Run()));
+    std::string why;
+    TPtr<qvo::I_base_object> picture = MakePictureOfStream(drawing.Context(), stream, rect, &why);
+    if (!picture && !why.empty())
+        return leftOut(rel->target_part(), why);
+    return picture;
 }
 
 void COOXMLShape::Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXMLObjects* collector)

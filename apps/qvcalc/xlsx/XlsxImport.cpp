@@ -343,8 +343,19 @@ bool Reader::ReadSharedTexts()
     auto* rel = FirstOfSuffix(r.workbookPart->relationships(), u"sharedStrings");
     pkgzip::Part* part = rel ? rel->target_part() : nullptr;
     xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
-    if (!stream)
+    if (!stream) {
+        // Every cell that names a shared text loses it: the open says so, as for any part.
+        if (part && r.package && r.package->refused_too_large()) {
+            r.error = r.package->error();
+            r.tooLarge = true;
+            return false;
+        }
+        if (part)
+            r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " +
+                                     (r.package && !r.package->error().empty() ? r.package->error()
+                                                                               : std::string("it cannot be read")));
         return true;
+    }
     CSSharedStrings table = ReadSharedStrings(stream->content(), qvwin::ToUtf8(part->name().str()));
     (void)stream->take();
     if (table.tooLarge) {
@@ -352,6 +363,11 @@ bool Reader::ReadSharedTexts()
         r.tooLarge = true;
         return false;
     }
+    // A table whose XML fails keeps the texts before the fault; the cells past it come in
+    // empty, so the open names the part and why.
+    if (!table.ok)
+        r.partsNotRead.push_back(table.error.empty() ? qvwin::ToUtf8(part->name().str()) + ": malformed XML"
+                                                     : table.error);
     sharedTexts.clear();
     sharedRunFonts = std::move(table.runFonts);
     sharedRaised = std::move(table.raised);
@@ -424,8 +440,10 @@ void Reader::ReadColumns(sml::C_CT_Worksheet* ws, CSDoc& sheet)
         // pixels (8 characters of Calibri 11 make a default column of 64).
         sheet.GetDefaultRecord().columnWidth = short(Pixels(w) + (explicitWidth ? 0 : 5));
         // Rows without a height of their own are as tall as the file says, whether or not
-        // the writer marks that height as set by hand.
-        if (fmt->get_defaultRowHeight().has() && std::isfinite(fmt->get_defaultRowHeight().value))
+        // the writer marks that height as set by hand. A negative height is no height (taken
+        // as 0 it hid every row, so no cell printed): the program's default holds.
+        if (fmt->get_defaultRowHeight().has() && std::isfinite(fmt->get_defaultRowHeight().value) &&
+            fmt->get_defaultRowHeight().value >= 0)
             sheet.GetDefaultRecord().rowHeight =
                 short(std::lround(std::clamp(fmt->get_defaultRowHeight().value, 0.0, 400.0) * 96 / 72));
     }
@@ -517,7 +535,7 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
             }
         // The stored height is the row's, set by hand or fitted by the program that wrote it
         // (wrapped text): the rows print as tall as they were written.
-        if (row->get_ht().has()) {
+        if (row->get_ht().has() && std::isfinite(row->get_ht().value) && row->get_ht().value >= 0) {
             const WORD size = WORD(std::lround(std::clamp(row->get_ht().value, 0.0, 409.0) * 96 / 72));
             if (row->get_customHeight().value || size != WORD(sheet.GetDefaultRowHeight())) {
                 rec->size = size;

@@ -1588,9 +1588,27 @@ LONG Importer::PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* 
             *height = known->second[2];
         return known->second[0];
     }
+    // A picture that cannot be had is named, once for each reason, not dropped in silence.
+    auto leftOut = [&](const pkgzip::Part* part, const std::string& why) {
+        const size_t before = partsLeftOut.size();
+        NoteLeftOut("A picture", part, why);
+        if (std::find(partsLeftOut.begin(), partsLeftOut.begin() + std::ptrdiff_t(before), partsLeftOut.back()) !=
+            partsLeftOut.begin() + std::ptrdiff_t(before))
+            partsLeftOut.pop_back();
+        return LONG(0);
+    };
+    if (from && !media && !relId.empty()) {
+        const pkgzip::Relationship* rel = from->relationships().by_id(std::u16string(relId));
+        if (!rel)
+            return leftOut(from, "its relationship " + qvwin::ToUtf8(relId) + " is missing");
+        if (rel->mode() != pkgzip::target_mode::internal)
+            return 0; // a linked picture stays outside the package
+        return leftOut(from, "its part " + qvwin::ToUtf8(rel->target_uri().str()) + " is missing from the package");
+    }
     xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
     if (!stream)
-        return 0;
+        return media ? leftOut(media, package && !package->error().empty() ? package->error() : "its bytes cannot be read")
+                     : 0;
     // The picture pool takes files: the part's bytes go through a file of our own, read at once.
     const std::u16string& name = media->name().str();
     const size_t dot = name.find_last_of(u'.');
@@ -1632,7 +1650,7 @@ LONG Importer::PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* 
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     if (id <= 0)
-        return 0;
+        return written ? leftOut(media, "its bytes do not decode as a picture") : 0;
     pooledMedia[media] = {id, pw, ph};
     return id;
 }

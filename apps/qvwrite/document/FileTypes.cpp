@@ -476,6 +476,19 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
     // Text ends at its first zero (a .lex file's end mark leaves zeros behind).
     if (const size_t zero = text.find(u'\0'); zero != std::u16string::npos)
         text.resize(zero);
+    if (const size_t breaks = size_t(std::count_if(text.begin(), text.end(), [](char16_t c) { return c == 13 || c == 12; }));
+        breaks > MaxTextFileBreaks) {
+        ResetContents();
+        OnNewDocument();
+        ClearPathName();
+        recordUndo = 1;
+        const std::string have = std::to_string(breaks), most = std::to_string(MaxTextFileBreaks);
+        ShowWithPath(IdsUnreadable, path,
+                     u"it holds too many lines and pages (" + std::u16string(have.begin(), have.end()) +
+                         u" line and page breaks; text of at most " + std::u16string(most.begin(), most.end()) +
+                         u" is read)");
+        return FALSE;
+    }
     progress.Set(25);
     CTextBody* main = GetMainBody();
     CString styleName;

@@ -104,6 +104,9 @@ public:
     // of text takes some ten in its laid-out body and about a second a megabyte to lay out and
     // print, so a larger file would take minutes and gigabytes.
     static constexpr ULONGLONG MaxTextFileBytes = ULONGLONG(32) << 20;
+    // A text of more line and page breaks is refused too: each paragraph and page costs some
+    // hundred bytes whatever its text, so 32 MiB of line ends alone took gigabytes.
+    static constexpr size_t MaxTextFileBreaks = size_t(1) << 21;
     static DocxWriter htmlWriter;
     // Rich text (.rtf) opens through the main body's own reader while this is set (the default),
     // else through the conversion filters.

@@ -72,6 +72,7 @@ namespace docx {
 using drawings::ItemOffset;
 using drawings::ItemUnits;
 using drawings::PlacePicture;
+using drawings::PlaceRelatedPicture;
 using drawings::SavePicture;
 using drawings::SetShapeShadow;
 using drawings::VmlShadowLook;
@@ -209,8 +210,12 @@ std::u16string SavePicture(pkgzip::Part* part, const std::u16string& id, CQVWord
 {
     pkgzip::Relationship* r = part && !id.empty() ? part->relationships().by_id(id) : nullptr;
     pkgzip::Part* target = r ? r->target_part() : nullptr;
-    if (!target && !id.empty())
-        site.NoteMissingPicture();
+    if (part && !id.empty() && !target) {
+        const std::u16string from = part->name().str();
+        site.PictureLeftOut(r ? u"its part " + r->target_uri().str() + u" is missing from the package"
+                              : u"its relationship " + id + u" is missing from " + from + u"'s relationships");
+        return {};
+    }
     if (!target || !site.PictureFolderReady())
         return {};
     std::u16string name = target->name().str();
@@ -220,7 +225,25 @@ std::u16string SavePicture(pkgzip::Part* part, const std::u16string& id, CQVWord
     if (ext.size() > 6 || std::any_of(ext.begin(), ext.end(), [](char16_t c) { return c == u'/' || c == u'\\'; }))
         ext.clear();
     const std::u16string file = site.TemporaryFolder() + u"docx" + Number(std::uint32_t(n)) + ext;
-    return target->save_to_file(file) ? file : std::u16string();
+    if (!target->save_to_file(file)) {
+        site.PictureLeftOut(u"its part " + name + u" could not be read");
+        return {};
+    }
+    return file;
+}
+
+bool PlaceRelatedPicture(CQVDrItem& item, pkgzip::Part* part, const std::u16string& id, const PictureCrop& crop,
+                         CQVWordImpExSite& site, int n)
+{
+    const std::u16string file = SavePicture(part, id, site, n);
+    if (file.empty())
+        return false;
+    if (PlacePicture(item, file, crop, site))
+        return true;
+    pkgzip::Relationship* r = part->relationships().by_id(id);
+    pkgzip::Part* target = r ? r->target_part() : nullptr;
+    site.PictureLeftOut(u"its part " + (target ? target->name().str() : id) + u" does not decode as a picture");
+    return false;
 }
 
 } // namespace drawings
@@ -856,7 +879,7 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
                           ItemUnits(std::min(double(cy) / EmuPerTwip, limit)));
         CTextBody* body = site.CurrentBody();
         const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
-        if (!PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
+        if (!PlaceRelatedPicture(item, part, id, crop, site, ++files))
             continue;
         ++placed;
         if (CWPlaceHolder* holder = HolderAt(site, pos))

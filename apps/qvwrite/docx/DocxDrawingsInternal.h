@@ -40,8 +40,13 @@ std::optional<PictureExtent> VmlPictureExtentOf(xmlbind::impl::A_CT_base* pict);
 
 namespace drawings {
 
-// The picture of the part's relationship in a file of the site's folder; empty when it cannot be.
+// The picture of the part's relationship in a file of the site's folder; empty when it cannot be,
+// which the site is told (a relationship or part missing).
 std::u16string SavePicture(pkgzip::Part* part, const std::u16string& id, CQVWordImpExSite& site, int n);
+// Places the picture of the part's relationship, as SavePicture and PlacePicture do; a picture
+// whose bytes do not decode is named to the site too.
+bool PlaceRelatedPicture(CQVDrItem& item, pkgzip::Part* part, const std::u16string& id, const PictureCrop& crop,
+                         CQVWordImpExSite& site, int n);
 
 // A length for the drawing site's item, which reads its units × 32 / 181 as 0.1 mm and places
 // by dropping fractions: from twips, rounded up so that the item reads back at least the

@@ -328,11 +328,6 @@ int DocxImporter::ImportDocument(A_CT_base* root)
                                  (cellBoxObjectsLeftOut == 1 ? u"was" : u"were") +
                                  u" left out: a table cell's text box holds its words and pictures only.");
     }
-    if (const int missing = drawingSite ? drawingSite->MissingPictures() : 0; missing > 0) {
-        const std::u16string n = qvwin::FromUtf8(std::to_string(missing));
-        objectsLeftOut.push_back(n + (missing == 1 ? u" picture was" : u" pictures were") +
-                                 u" left out: the package holds no part for " + (missing == 1 ? u"it." : u"them."));
-    }
     SortStackedDrawings();
     // The labels count once every list is in place.
     for (CTextBody* b : document->bodies)

@@ -73,6 +73,7 @@ using drawings::ItemOffset;
 using drawings::ItemUnits;
 using drawings::LineBoxIntoStyle;
 using drawings::PlacePicture;
+using drawings::PlaceRelatedPicture;
 using drawings::SavePicture;
 using drawings::SetShapeShadow;
 using drawings::VmlPoint;
@@ -392,7 +393,7 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         }
         CTextBody* body = site.CurrentBody();
         const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
-        if (!PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
+        if (!PlaceRelatedPicture(item, part, id, crop, site, ++files))
             continue;
         ++placed;
         if (CWPlaceHolder* holder = HolderAt(site, pos); holder && !holder->wrap) {

@@ -320,6 +320,14 @@ bool CQVWordImpExSite::PictureFolderReady()
     return false;
 }
 
+void CQVWordImpExSite::PictureLeftOut(const std::u16string& why)
+{
+    if (std::find(m_picturesLeftOut.begin(), m_picturesLeftOut.end(), why) != m_picturesLeftOut.end())
+        return;
+    m_picturesLeftOut.push_back(why);
+    qvmfc::ReportContentLeftOut(u"A picture of the document was left out: " + why + u".");
+}
+
 std::u16string CQVWordImpExSite::NextPictureFile()
 {
     const std::string number = std::to_string(m_counter++);

@@ -212,10 +212,8 @@ public:
     // Whether the folder pictures pass through exists; the first time it does not, the pictures
     // are named as left out.
     bool PictureFolderReady();
-    // A picture whose file names a part the package does not hold: counted, for the import to
-    // name what it left out.
-    void NoteMissingPicture() { ++m_missingPictures; }
-    int MissingPictures() const { return m_missingPictures; }
+    // Names a picture of the file that could not be kept, and why (a line each reason, once).
+    void PictureLeftOut(const std::u16string& why);
 
 private:
     std::u16string NextPictureFile();
@@ -245,6 +243,6 @@ private:
     std::map<const CTextBody*, int> m_layoutShift;
     INT m_counter = 0;
     std::u16string m_folder;
+    std::vector<std::u16string> m_picturesLeftOut;
     bool m_folderMissingSaid = false;
-    int m_missingPictures = 0;
 };

@@ -1,4 +1,5 @@
 #include "apps/qvwrite/fields/RtfExchange.h"
+#include "apps/qvwrite/fields/RtfGroups.h"
 
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -9,6 +10,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/com/OleAuto.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/win/File.h"
@@ -550,12 +552,25 @@ HRESULT ImportRtfFile(CTextBody* body, LPCTSTR path, bool* parsed)
         // A file read into an empty main text brings its headers and footers too.
         CWDocument* document = body->document;
         const bool whole = document && body == document->GetMainBody() && body->GetTextLength() <= 3;
-        const std::string_view rtf(static_cast<const char*>(bytes->data()), size_t(length));
+        // Groups that do not balance would lose text in silence: they are mended and named.
+        RtfGroupRepair balanced = BalanceRtfGroups(std::string_view(static_cast<const char*>(bytes->data()), size_t(length)));
+        if (!balanced.said.empty()) {
+            bytes = smart_pointer<arg::I_buff>(arg::create_zeroed_buff(UINT32(balanced.rtf.size() + 1)));
+            if (!balanced.rtf.empty())
+                std::memcpy(bytes->data(), balanced.rtf.data(), balanced.rtf.size());
+        }
+        const std::string_view rtf(static_cast<const char*>(bytes->data()), balanced.rtf.size());
         if (!ImportRtf(*body, bytes.get(), parsed))
             return 1;
         if (whole) {
             ImportRtfPageSetup(*document, rtf);
             ImportRtfHeadersFooters(*document, rtf);
+        }
+        if (!balanced.said.empty()) {
+            std::u16string text = u"The rich text's groups do not balance:";
+            for (const std::u16string& line : balanced.said)
+                text += u"\n" + line;
+            qvmfc::ReportContentLeftOut(text);
         }
         return S_OK;
     } catch (CException* e) {

@@ -9,6 +9,7 @@
 #include "servers/pptconv/record/PptRecord.h"
 #include "servers/pptconv/record/RecordOutStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pptconv {
@@ -330,7 +331,22 @@ void CPPTDocument::Transfer(IQVPPTImpExDocument* host)
 void CPPTDocument::ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape)
 {
     CPPTText text;
-    text.LoadClientTextBox(body, m_ctx.current ? &m_ctx.current->texts : nullptr);
+    const std::string damage = text.LoadClientTextBox(body, m_ctx.current ? &m_ctx.current->texts : nullptr);
+    if (!damage.empty()) {
+        // Slides, masters and notes pages share the list: each is counted among its kind.
+        std::string where = "the notes master";
+        int counts[3] = {};
+        for (const auto& s : slides) {
+            const int kind = std::clamp(s->Kind(), 0, 2);
+            ++counts[kind];
+            if (s.get() == m_ctx.current)
+                where = std::string(kind == 0 ? "slide " : kind == 1 ? "master " : "notes page ") + std::to_string(counts[kind]);
+        }
+        const std::string line = "The text of a shape on " + where + " is damaged (" + damage +
+                                 "): what follows the damage was left out.";
+        if (std::find(m_io.leftOut.begin(), m_io.leftOut.end(), line) == m_io.leftOut.end())
+            m_io.leftOut.push_back(line);
+    }
     if (shape && shape == m_numberingShape && !m_numbering.empty()) {
         text.ApplyNumbering(m_numbering);
     } else if (text.outlineIndex >= 0 && m_ctx.current) {

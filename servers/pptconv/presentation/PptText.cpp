@@ -178,24 +178,59 @@ void CPPTText::Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
         DecodeStyle(*style);
 }
 
-void CPPTText::LoadClientTextBox(std::span<const BYTE> body, const std::vector<std::unique_ptr<CPPTText>>* slideTexts)
+namespace {
+
+std::string TextRecordName(WORD type)
+{
+    switch (type) {
+    case kRecTextHeader: return "TextHeaderAtom";
+    case kRecTextChars: return "TextCharsAtom";
+    case kRecTextBytes: return "TextBytesAtom";
+    case kRecStyleTextProp: return "StyleTextPropAtom";
+    default: return "record " + std::to_string(type);
+    }
+}
+
+} // namespace
+
+std::string CPPTText::LoadClientTextBox(std::span<const BYTE> body,
+                                        const std::vector<std::unique_ptr<CPPTText>>* slideTexts)
 {
     std::vector<std::unique_ptr<CPPTBaseObj>> owned;
+    std::string damage;
     size_t at = 0;
     while (body.size() - at >= kRecordHeaderSize) {
+        const size_t start = at;
         auto record = MakeRecord(body.subspan(at));
-        if (!record)
+        if (!record) {
+            // A text atom whose length runs past the box (or one of length 0, whose text then
+            // reads as a header) loses what follows: the user is told, not left with a blank.
+            const WORD type = WORD(body[at + 2] | body[at + 3] << 8);
+            damage = "its " + TextRecordName(type) + " at byte " + std::to_string(at) +
+                     " runs past the text box's " + std::to_string(body.size()) + " bytes";
             break;
+        }
         at += kRecordHeaderSize + record->Length();
-        if (!record->Parse(1, at).ok())
+        if (ReadResult parsed = record->Parse(1, start); !parsed.ok()) {
+            damage = "its " + TextRecordName(record->Type()) + " at byte " + std::to_string(start) +
+                     " is damaged: " + parsed.reason;
             break;
+        }
         owned.push_back(std::move(record));
     }
+    if (damage.empty() && at < body.size())
+        damage = "its last " + std::to_string(body.size() - at) + " bytes are no record";
     std::vector<const CPPTBaseObj*> list;
     for (const auto& r : owned)
         list.push_back(r.get());
+    // A text header must be followed by the text it announces.
+    if (damage.empty() && !list.empty() && list.front()->Type() == kRecTextHeader) {
+        if (list.front()->Body().size() < 4)
+            damage = "its text header atom holds " + std::to_string(list.front()->Body().size()) + " bytes, not 4";
+    }
     size_t pos = 0;
     Load(list, pos, slideTexts);
+    return damage;
 }
 
 std::vector<CPPTText::Numbering> CPPTText::ReadNumbering(std::span<const BYTE> body)

@@ -50,8 +50,9 @@ public:
     // before it for the same slide (for outline references). An unknown reference gives no text.
     void Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
               const std::vector<std::unique_ptr<CPPTText>>* slideTexts);
-    // The records of a client text box body, in order. Damage ends the list.
-    void LoadClientTextBox(std::span<const BYTE> body, const std::vector<std::unique_ptr<CPPTText>>* slideTexts);
+    // The records of a client text box body, in order. Damage ends the list: the text keeps the
+    // records before it, and the answer says what stopped it (empty when the body read whole).
+    std::string LoadClientTextBox(std::span<const BYTE> body, const std::vector<std::unique_ptr<CPPTText>>* slideTexts);
 
     // A paragraph's numbering as a shape's additional paragraph formats give it (its "___PPT9"
     // tag's StyleTextProp9 atom): given when the entry says whether the paragraph is numbered.

@@ -692,3 +692,41 @@ TEST(ExternalObjects, StorageRecordsInflateIntoWhatTheyHold)
     auto r2 = MakeRecord(bad);
     EXPECT_FALSE(StorageBytes(*r2));
 }
+
+// A text box whose text atoms do not frame (a length past the box, or 0 so that the text reads as
+// a header) lost its text in silence. The box keeps what came before the damage and the answer
+// says which atom and where, for the open to name.
+TEST(SlideText, ADamagedTextBoxSaysWhatStoppedIt)
+{
+    auto bytes = [](std::initializer_list<Rec> records) {
+        std::vector<BYTE> out;
+        for (const Rec& r : records) {
+            auto b = r.Bytes();
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        return out;
+    };
+    const Rec style = Atom(4001, Cat({U32({3}), U16({0}), U32({0}), U32({3}), U32({0x20000}), U16({24})}));
+    const struct {
+        const char* name;
+        std::vector<BYTE> body;
+        std::u16string chars; // what the box keeps
+        std::string damage;   // empty: whole
+    } cases[] = {
+        {"whole", bytes({Atom(3999, U32({1})), TextChars(u"Hi!"), style}), u"Hi!", ""},
+        {"text past the box", bytes({Atom(3999, U32({1})), WithLength(TextChars(u"Hi!"), 4000), style}), u"",
+         "its TextCharsAtom at byte 12 runs past the text box's 54 bytes"},
+        {"text of length 0", bytes({Atom(3999, U32({1})), WithLength(TextChars(u"Hi!Hi!"), 0)}), u"",
+         "its record 105 at byte 20 runs past the text box's 32 bytes"},
+        {"style past the box", bytes({Atom(3999, U32({1})), TextChars(u"Hi!"), WithLength(style, 900)}), u"Hi!",
+         "its StyleTextPropAtom at byte 26 runs past the text box's 54 bytes"},
+        {"header of length 0", bytes({Atom(3999, {}), TextChars(u"Hi!")}), u"Hi!",
+         "its text header atom holds 0 bytes, not 4"},
+    };
+    for (const auto& c : cases) {
+        CPPTText t;
+        const std::string damage = t.LoadClientTextBox(c.body, nullptr);
+        EXPECT_EQ(damage, c.damage) << c.name;
+        EXPECT_EQ(t.chars.value_or(u""), c.chars) << c.name;
+    }
+}

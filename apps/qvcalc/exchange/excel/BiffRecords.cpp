@@ -175,6 +175,18 @@ bool RecordWalker::Next(Record& out)
     return true;
 }
 
+bool RecordWalker::TakeUpAfter(Record& rec, size_t size)
+{
+    if (rec.data.size() <= size || rec.offset + 4 + rec.data.size() != m_pos)
+        return false;
+    const size_t at = rec.offset + 4 + size;
+    if (!InOrderFrom(at))
+        return false;
+    rec.data = rec.data.first(size);
+    m_pos = at;
+    return true;
+}
+
 bool RecordWalker::InOrderFrom(size_t at) const
 {
     // Record ids of the format lie in these ranges; a body is at most 8224 bytes.

@@ -94,6 +94,10 @@ public:
     // as the stream's end or for several records), and the gap is added to `gaps`. Without a
     // byte to take up from, Next answers false as before.
     void PassDamageInto(std::vector<WalkGap>* gaps) { m_gaps = gaps; }
+    // For the record Next just gave, of a kind whose body is `size` bytes though its header
+    // states more: when records follow in good order right after those bytes, its body is cut
+    // to them and the walk takes up there (true); otherwise nothing changes (false).
+    bool TakeUpAfter(Record& rec, size_t size);
 
 private:
     // Whether records follow one another in good order from `at`.

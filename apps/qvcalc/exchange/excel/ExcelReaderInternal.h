@@ -165,6 +165,7 @@ struct CSExcelExchange::ReadContext {
     std::vector<biff::WalkGap> gaps;
     // The gaps from `from` on, each named after `where` ("a chart on sheet One: "), or all.
     void PassGaps(size_t from = 0, const std::u16string& where = {});
+    void TakeUpAfterCellRecord(biff::Record& rec, biff::RecordWalker& w, const std::u16string& sheetName);
     // Where the globals' records end, and the substreams after them in order (found once, for
     // a sheet whose BOUNDSHEET offset does not reach its BOF).
     size_t globalsEnd = 0;

@@ -273,6 +273,30 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     }
 }
 
+// A cell record of a fixed size whose header states more covered the records after it: their
+// cells vanished in silence. The walk takes up after the record's own bytes when records follow
+// there; either way the open names the record.
+void CSExcelExchange::ReadContext::TakeUpAfterCellRecord(biff::Record& rec, biff::RecordWalker& w,
+                                                        const std::u16string& sheetName)
+{
+    size_t size = 0;
+    switch (rec.id) {
+    case kLabelSst: size = biff8 ? 10 : 0; break;
+    case kNumber: size = 14; break;
+    case kRk: size = 10; break;
+    case kBlank: size = 6; break;
+    case kBoolErr: size = 8; break;
+    default: break;
+    }
+    if (size == 0 || rec.data.size() <= size)
+        return;
+    const size_t stated = rec.data.size();
+    const bool resumed = w.TakeUpAfter(rec, size);
+    Pass(u"sheet " + sheetName + u": " + RecordName(rec.id) + u" at byte " + Decimal(rec.offset) + u" gives a length of " +
+         Decimal(stated) + u" where its record has " + Decimal(size) +
+         (resumed ? u": the records it covered were read" : u": the " + Decimal(stated - size) + u" bytes past them were passed over"));
+}
+
 bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
 {
     shared.clear();
@@ -377,6 +401,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
                                                 0x0084, 0x009B, 0x009D, 0x009E, 0x00A0, 0x00A1};
         if (customView && std::find(std::begin(kViewRecords), std::end(kViewRecords), rec.id) != std::end(kViewRecords))
             continue;
+        TakeUpAfterCellRecord(rec, w, entry.name);
         SheetRecord(rec, w);
     }
     drawings.EndSheet();

@@ -321,3 +321,76 @@ TEST_F(Xlsx, APartOfAnotherFormatSaysWhatItIs)
         Close(wb);
     }
 }
+
+// A shared-strings part that does not read whole took its texts away in silence: the cells that
+// name them came in empty and the open said nothing. The texts before the fault stay and the
+// open names the part; a whole one says nothing.
+TEST_F(Xlsx, ADamagedSharedStringsPartIsNamed)
+{
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string whole = "<?xml version=\"1.0\"?><sst xmlns=\"" + main + "\"><si><t>alpha</t></si><si><t>beta</t></si></sst>";
+    struct Case {
+        const char* what;
+        std::string sst;
+        bool named;
+        bool firstKept;
+    };
+    const Case cases[] = {
+        {"whole", whole, false, true},
+        {"cut in half", whole.substr(0, whole.find("<si><t>beta") + 8), true, true},
+        {"garbage", std::string("\x01\xfe\x7fgarbage<<&&\x80\x81", 16), true, false},
+        {"bad declaration", "<?xml version=\"9\" encoding=\"nonsense\"?>" + whole.substr(21), true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = TempPath("sst" + std::to_string(++n) + ".xlsx");
+        {
+            pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+            const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+            const std::u16string type = u"application/vnd.openxmlformats-officedocument.spreadsheetml.";
+            auto* book = p->create_part(u"/xl/workbook.xml", type + u"sheet.main+xml");
+            p->relationships().add(book, rel + u"officeDocument");
+            auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", type + u"worksheet+xml");
+            const std::string id = booktest::U8(book->relationships().add(sheet, rel + u"worksheet")->id());
+            sheet->stream()->write("<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                   "<c r=\"B1\" t=\"s\"><v>1</v></c></row></sheetData></worksheet>");
+            auto* sst = p->create_part(u"/xl/sharedStrings.xml", type + u"sharedStrings+xml");
+            book->relationships().add(sst, rel + u"sharedStrings");
+            sst->stream()->write(c.sst);
+            book->stream()->write("<workbook xmlns=\"" + main + "\" xmlns:r=\"http://schemas.openxmlformats.org/"
+                                  "officeDocument/2006/relationships\"><sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"" +
+                                  id + "\"/></sheets></workbook>");
+            ASSERT_TRUE(p->commit() & 1);
+        }
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << c.what;
+        CSDoc* s = wb->GetSheet(0);
+        const CSCell* a1 = s->FindCell(0, 0);
+        EXPECT_EQ(a1 && a1->GetValue().GetText().str() == u"alpha", c.firstKept) << c.what;
+        if (c.named) {
+            ASSERT_EQ(Shown().size(), 1u) << c.what;
+            EXPECT_EQ(Shown()[0].rfind(u"/xl/sharedStrings.xml", 0), 0u) << c.what << ": " << qvwin::ToUtf8(Shown()[0]);
+        } else {
+            EXPECT_TRUE(Shown().empty()) << c.what << ": " << (Shown().empty() ? "" : qvwin::ToUtf8(Shown()[0]));
+        }
+        Close(wb);
+    }
+}
+
+// A negative default row height (-1e308) was taken as 0: every row was hidden and no cell
+// printed. It is no height, so the rows keep the program's; a row's own negative height too.
+TEST_F(Xlsx, ANegativeRowHeightIsNoHeight)
+{
+    const std::string path = TempPath("rowheight.xlsx");
+    MakePackage(path, {"<sheetFormatPr defaultRowHeight=\"-1e308\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row>"
+                       "<row r=\"2\" ht=\"-3\" customHeight=\"1\"><c r=\"A2\"><v>6</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_GT(s->GetDefaultRowHeight(), 0);
+    EXPECT_GT(s->GetRowHeight(0), 0);
+    EXPECT_GT(s->GetRowHeight(1), 0);
+    Close(wb);
+}

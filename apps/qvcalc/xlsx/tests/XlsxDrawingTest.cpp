@@ -1565,3 +1565,61 @@ TEST_F(XlsxDrawings, TextBoxesTakeTheirFillLineAndTextAnchor)
     }
     Close(book);
 }
+
+namespace {
+
+// A picture of 2 by 2 pixels over A1:B2 whose blip names `id`.
+std::string PictureAnchor(const std::string& id)
+{
+    return "<xdr:twoCellAnchor><xdr:from><xdr:col>0</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>0</xdr:row>"
+           "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>2</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>2"
+           "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"p\"/>"
+           "<xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/>"
+           "</a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr>"
+           "</xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+} // namespace
+
+// A picture whose relationship is missing or whose bytes do not decode was left out with no
+// word. The cells open, and the open names the picture and why.
+TEST_F(XlsxDrawings, APictureThatCannotBeHadIsNamed)
+{
+    static constexpr unsigned char kPng[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+        0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xFD, 0xD4, 0x9A, 0x73, 0x00,
+        0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x44, 0x0C, 0x10,
+        0x0A, 0x00, 0x1F, 0xEE, 0x03, 0xFD, 0x8B, 0x5F, 0x14, 0xD4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
+        0x44, 0xAE, 0x42, 0x60, 0x82};
+    const struct {
+        const char* what;
+        std::string anchor;
+        std::string media; // the bytes of the part the picture's relationship names
+        LONG objects;
+        std::u16string said; // empty: nothing
+    } cases[] = {
+        {"whole", PictureAnchor("@CHART@"), std::string(reinterpret_cast<const char*>(kPng), sizeof kPng), 1, u""},
+        {"bytes that do not decode", PictureAnchor("@CHART@"), "garbage, no picture", 0,
+         u"A picture on sheet S1 (/xl/charts/chart1.xml) was left out: its bytes do not decode as a picture"},
+        {"no relationship", PictureAnchor("rId99"), "", 0,
+         u"A picture on sheet S1 (/xl/drawings/drawing1.xml) was left out: its relationship rId99 is missing"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempPath("picture.xlsx");
+        std::filesystem::remove(path);
+        DrawingPackage(path, c.anchor, c.media);
+        booktest::Shown().clear();
+        CSWorkbook* book = NewBook();
+        ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path))) << c.what;
+        EXPECT_EQ(calcdraw::GetSheetStub(*book->GetSheet(0))->count(), c.objects) << c.what;
+        ASSERT_TRUE(book->GetSheet(0)->FindCell(2, 0)) << c.what;
+        std::u16string shown;
+        for (const std::u16string& line : booktest::Shown())
+            shown += line + u"\n";
+        if (c.said.empty())
+            EXPECT_TRUE(shown.empty()) << c.what << ": " << booktest::U8(shown);
+        else
+            EXPECT_NE(shown.find(c.said), std::u16string::npos) << c.what << ": " << booktest::U8(shown);
+        Close(book);
+    }
+}

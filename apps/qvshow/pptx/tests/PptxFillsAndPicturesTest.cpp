@@ -698,3 +698,45 @@ TEST_F(Pptx, PicturePlaceholdersSitWhereTheirLayoutSays)
 }
 
 } // namespace
+// A picture whose relationship is missing or whose bytes do not decode was left out with no word
+// (the print ended with status 0). The slide opens without it, and the open names it and why.
+TEST_F(Pptx, APictureThatCannotBeHadIsNamed)
+{
+    const PicturePool pool;
+    if (!pool.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    auto pic = [](const std::string& id) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"4\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+               "<p:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>"
+               "<p:spPr><a:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1270000\" cy=\"635000\"/>"
+               "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    };
+    const struct {
+        const char* what;
+        std::string id;
+        std::string bytes; // of /ppt/media/image1.png
+        size_t objects;
+        std::string said; // empty: nothing
+    } cases[] = {
+        {"whole", "rId2", kPng, 1, ""},
+        {"bytes that do not decode", "rId2", "garbage, no picture", 0,
+         "A picture on slide 1 (/ppt/media/image1.png): its bytes do not decode as a picture"},
+        {"no relationship", "rId77", kPng, 0, "A picture on slide 1 (/ppt/slides/slide1.xml): its relationship rId77 is missing"},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({pic(c.id)});
+        deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                               u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", c.bytes, 0});
+        msoxie::Result r;
+        Doc doc = Load(deck, &r);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.reason;
+        EXPECT_EQ(doc->Slides()->GetFirst()->ObjectsInZOrder().size(), c.objects) << c.what;
+        if (c.said.empty()) {
+            EXPECT_TRUE(r.partsLeftOut.empty()) << c.what << ": " << r.partsLeftOut[0];
+        } else {
+            ASSERT_EQ(r.partsLeftOut.size(), 1u) << c.what;
+            EXPECT_EQ(r.partsLeftOut[0], c.said) << c.what;
+        }
+    }
+}

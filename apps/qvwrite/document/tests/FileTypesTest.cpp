@@ -9,6 +9,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
+#include "platform/win/Utf.h"
 #include "platform/win/tests/ScopedLocale.h"
 
 #include <algorithm>
@@ -468,4 +469,34 @@ TEST_F(FileTypes, ASaveRefreshesTheSummaryCounts)
     EXPECT_EQ(summary->GetNumChars(), 17u); // 15 letters and 2 spaces
     EXPECT_EQ(summary->GetNumWords(), 6u);   // every body's words
     EXPECT_EQ(doc->GetMainBody()->selEnd, 3);
+}
+
+// A text of more line or page breaks than a document is made of took gigabytes (32 MiB of line
+// ends needed some 3 GB before it failed): it is refused at once, naming the count and the limit.
+TEST_F(FileTypes, ATextOfTooManyBreaksIsRefusedAtOnce)
+{
+    const size_t most = CWDocument::MaxTextFileBreaks;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    } cases[] = {
+        {"lines.txt", std::string(1000, '\n') + std::string(most, 'x'), true},
+        {"more-lines.txt", std::string(most + 1, '\n'), false},
+        {"pages.txt", std::string(most / 2 + 1, '\f') + std::string(most / 2, '\n'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spit(dir / c.name, c.bytes);
+        g_shown.clear();
+        Doc doc = New(u"old");
+        EXPECT_EQ(bool(doc->OnOpenDocument(Path(c.name).c_str())), c.opens);
+        if (c.opens)
+            continue;
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_NE(g_shown[0].find(u"it holds too many lines and pages (" + qvwin::FromUtf8(std::to_string(most + 1)) +
+                                  u" line and page breaks; text of at most " + qvwin::FromUtf8(std::to_string(most)) + u" is read)"),
+                  std::u16string::npos)
+            << qvwin::ToUtf8(g_shown[0]);
+    }
 }

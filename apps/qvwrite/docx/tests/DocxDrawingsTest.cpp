@@ -1,6 +1,9 @@
 // Pictures of .docx files through the filter site: a python3-docx picture opens in its line,
 // prints at its size and saves back; a floating picture keeps its place on the page.
 #include "apps/qvwrite/docx/tests/DocxDrawingsTestSupport.h"
+#include "platform/mfcui/LeftOut.h"
+
+#include <functional>
 
 using namespace docxdrawingstest;
 
@@ -946,4 +949,75 @@ TEST(DocxPictureChoices, OnlyPlainPictureChoicesAreTaken)
     };
     for (const auto& c : cases)
         EXPECT_EQ(docx::TakePictureChoices(c.in), c.out) << c.name;
+}
+
+namespace {
+
+// A document of one in-line picture whose relationship is made by `relate` (null: none).
+std::filesystem::path DamagedPicturePackage(const std::filesystem::path& file,
+                                            const std::function<std::u16string(pkgzip::Package&, pkgzip::Part*)>& relate)
+{
+    std::filesystem::remove(file);
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    const std::u16string id16 = relate ? relate(*pkg, main) : u"rId77";
+    const std::string id(id16.begin(), id16.end());
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    WritePart(main, Wrap("document",
+                         "<w:body><w:p><w:r><w:t>Text kept</w:t></w:r><w:r><w:drawing><wp:inline "
+                         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+                         "<wp:extent cx=\"720000\" cy=\"360000\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
+                         "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p +
+                             "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"m.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                             "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
+                             "</pic:blipFill><pic:spPr><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData>"
+                             "</a:graphic></wp:inline></w:drawing></w:r></w:p></w:body>"));
+    pkg->commit();
+    return file;
+}
+
+} // namespace
+
+// A picture whose part is missing, whose relationship is missing or whose bytes do not decode
+// was left out with no word (the print ended with status 0). The text opens, and the open names
+// the picture and why, counted as content left out.
+TEST_F(DocxDrawings, APictureThatCannotBeKeptIsNamed)
+{
+    const std::string pngBytes = [&] {
+        std::ifstream in(png, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto withBytes = [](std::string bytes) {
+        return [bytes](pkgzip::Package& pkg, pkgzip::Part* main) {
+            pkgzip::Part* picture = pkg.create_part(u"/word/media/image1.png", u"image/png");
+            WritePart(picture, bytes);
+            return main->relationships().add(picture, kRel + u"image")->id();
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<std::u16string(pkgzip::Package&, pkgzip::Part*)> relate;
+        size_t objects;
+        unsigned reports;
+    } cases[] = {
+        {"whole", withBytes(pngBytes), 1, 0},
+        {"bytes that do not decode", withBytes("garbage, no picture"), 0, 1},
+        {"a part missing from the package",
+         [](pkgzip::Package&, pkgzip::Part* main) {
+             return main->relationships().add_external(u"media/image9.png", kRel + u"image", pkgzip::target_mode::internal)->id();
+         },
+         0, 1},
+        {"no relationship", nullptr, 0, 1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const unsigned before = qvmfc::ContentLeftOutCount();
+        Doc doc = Open(DamagedPicturePackage(dir / ("damaged" + std::to_string(++n) + ".docx"), c.relate));
+        ASSERT_TRUE(doc) << c.what;
+        EXPECT_EQ(Objects(doc.get()).size(), c.objects) << c.what;
+        EXPECT_EQ(qvmfc::ContentLeftOutCount() - before, c.reports) << c.what;
+    }
 }

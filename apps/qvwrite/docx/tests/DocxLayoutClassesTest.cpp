@@ -1,5 +1,6 @@
 // Word documents whose layout settings the import carries to the text: the default tab stops
 // after a paragraph's own stops, the sections' page numbering the text cannot show.
+#include "platform/mfcui/LeftOut.h"
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 
@@ -266,8 +267,8 @@ TEST_F(Import, DrawingsInACellsTextBoxAreNamedAsLeftOut)
 }
 
 // A picture whose relationship names no part of the package (or names none at all) cannot be
-// drawn: it is named as left out, once for all such pictures (it was dropped without a word and
-// the print ended with status 0). A picture whose part is there names nothing.
+// drawn: it is named as left out, once for each reason (it was dropped without a word and the
+// print ended with status 0). A picture whose part is there names nothing.
 TEST_F(Import, PicturesWithoutTheirPartAreNamedAsLeftOut)
 {
     auto drawing = [](const std::string& id) {
@@ -286,13 +287,12 @@ TEST_F(Import, PicturesWithoutTheirPartAreNamedAsLeftOut)
     const struct {
         const char* name;
         std::string body;
-        std::vector<std::u16string> named;
+        unsigned reports;
     } cases[] = {
-        {"a picture whose part is there", drawing("{pic}"), {}},
-        {"a DrawingML picture without its part", drawing("rId99"),
-         {u"1 picture was left out: the package holds no part for it."}},
-        {"a VML picture without its part", vml, {u"1 picture was left out: the package holds no part for it."}},
-        {"both", drawing("rId99") + vml, {u"2 pictures were left out: the package holds no part for them."}},
+        {"a picture whose part is there", drawing("{pic}"), 0},
+        {"a DrawingML picture without its part", drawing("rId99"), 1},
+        {"a VML picture without its part", vml, 1},
+        {"both, for one reason", drawing("rId99") + vml, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,8 +300,9 @@ TEST_F(Import, PicturesWithoutTheirPartAreNamedAsLeftOut)
         parts.document = c.body + "<w:p/>";
         parts.headers["pic"] = "<x/>";
         Doc doc(new CWDocument);
+        const unsigned before = qvmfc::ContentLeftOutCount();
         DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", parts).u16string());
         ASSERT_EQ(importer.Import(), DocxImporter::Imported);
-        EXPECT_EQ(importer.ObjectsLeftOut(), c.named);
+        EXPECT_EQ(qvmfc::ContentLeftOutCount() - before, c.reports);
     }
 }

@@ -6,11 +6,14 @@
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/fields/RtfGroups.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Path.h"
+#include "platform/win/Utf.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -517,4 +520,48 @@ d.save(sys.argv[1])
     EXPECT_EQ(b.GetFontStyleAt(17).GetEffect(GFontStyle::Superscript), 1);
     EXPECT_NE(b.GetFontStyleAt(12).GetEffect(GFontStyle::Superscript), 1);
     EXPECT_EQ(PageOf(*theirs), "2794x2159 254 254 191 318 o0"); // Letter across, the margins given
+}
+
+// Braces that do not balance lost text in silence: an unclosed font table took the whole text
+// as font names, an extra closing brace ended the document at it. They are mended where the
+// mending is plain, and each is named.
+TEST(RtfGroups, UnbalancedGroupsAreMendedAndNamed)
+{
+    const struct {
+        const char* what;
+        std::string rtf;
+        std::string mended;
+        std::vector<std::u16string> said;
+    } cases[] = {
+        {"balanced", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 One \\{two\\}\\par}", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 One \\{two\\}\\par}", {}},
+        {"binary data with braces", std::string("{\\rtf1 a{\\*\\x\\bin3 }}{}b}"), std::string("{\\rtf1 a{\\*\\x\\bin3 }}{}b}"), {}},
+        {"font table not closed", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times;}\\f0\\fs24 Hello\\par}",
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times;}}\\f0\\fs24 Hello\\par}",
+         {u"The font table's group (opened at byte 7) is not closed: it was taken to end at byte 39, where the text begins."}},
+        {"entries without braces", "{\\rtf1{\\fonttbl\\f0 Arial;\\pard Hello\\par}",
+         "{\\rtf1{\\fonttbl\\f0 Arial;}\\pard Hello\\par}",
+         {u"The font table's group (opened at byte 7) is not closed: it was taken to end at byte 25, where the text begins."}},
+        {"an extra closing brace", "{\\rtf1 One {\\b two}} three\\par}", "{\\rtf1 One {\\b two} three\\par}",
+         {u"An extra closing brace at byte 19 would end the document early; the text after it was read."}},
+        {"cut inside a group", "{\\rtf1 One {\\b two", "{\\rtf1 One {\\b two}}",
+         {u"The file ends inside 2 open groups (it may be cut short); what it holds was read."}},
+    };
+    for (const auto& c : cases) {
+        const wrtf::RtfGroupRepair r = wrtf::BalanceRtfGroups(c.rtf);
+        EXPECT_EQ(r.rtf, c.mended) << c.what;
+        EXPECT_EQ(r.said, c.said) << c.what;
+    }
+}
+
+// The file's open reads the mended text and reports it, so that a print ends with status 1.
+TEST_F(RtfExchange, AFileWhoseGroupsDoNotBalanceKeepsItsTextAndIsReported)
+{
+    Spit(dir / "extra.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 First part\\par} Second part\\par}");
+    Doc doc = New();
+    const unsigned before = qvmfc::ContentLeftOutCount();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("extra.rtf").c_str()));
+    const std::u16string text = Text(*doc->GetMainBody());
+    EXPECT_NE(text.find(u"First part"), std::u16string::npos) << qvwin::ToUtf8(text);
+    EXPECT_NE(text.find(u"Second part"), std::u16string::npos) << qvwin::ToUtf8(text);
+    EXPECT_EQ(qvmfc::ContentLeftOutCount(), before + 1);
 }

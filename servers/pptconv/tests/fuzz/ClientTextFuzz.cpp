@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::span<const BYTE> bytes(data, size);
     pptconv::CPPTText text;
-    text.LoadClientTextBox(bytes, nullptr);
+    (void)text.LoadClientTextBox(bytes, nullptr);
     auto* host = new pptconv_test::TestText;
     text.HandOver(host);
     host->Release();

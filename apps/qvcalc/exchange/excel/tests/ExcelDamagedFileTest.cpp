@@ -752,3 +752,84 @@ TEST_F(Excel, RefusedFilesSayWhy)
         Close(wb);
     }
 }
+
+// A cell record whose header states more than its fixed body (a LABELSST of 2,012 bytes) covered
+// the records after it, and their cells vanished with no word. The walk takes up after the
+// record's own bytes where records follow, and the open names the record; where nothing follows
+// in order, the bytes past it are named as passed over.
+TEST_F(Excel, ACellRecordLongerThanItsBodyIsNamedAndWhatItCoveredIsRead)
+{
+    StreamBuilder book;
+    // Three shared strings, one byte a character.
+    book.globals.emplace_back(0x00FC, Body().U32(3).U32(3).U16(3).U8(0).U8('o').U8('n').U8('e').U16(3).U8(0).U8('t').U8('w')
+                                          .U8('o').U16(5).U8(0).U8('t').U8('h').U8('r').U8('e').U8('e').b);
+    book.sheets.push_back({u"One",
+                           0,
+                           {{0x00FD, Body().Raw(Cell(0, 0, 0)).U32(0).b},
+                            {0x00FD, Body().Raw(Cell(1, 0, 0)).U32(1).b},
+                            {0x0203, Body().Raw(Cell(2, 0, 0)).F64(7).b},
+                            {0x00FD, Body().Raw(Cell(3, 0, 0)).U32(2).b},
+                            {0x0203, Body().Raw(Cell(4, 0, 0)).F64(8).b}}});
+    const std::vector<BYTE> whole = book.Build();
+    std::vector<size_t> labels, numbers;
+    {
+        biff::RecordWalker w(whole, 0);
+        biff::Record rec;
+        while (w.Next(rec))
+            if (rec.id == 0x00FD)
+                labels.push_back(rec.offset);
+            else if (rec.id == 0x0203)
+                numbers.push_back(rec.offset);
+    }
+    ASSERT_EQ(labels.size(), 3u);
+    ASSERT_EQ(numbers.size(), 2u);
+    auto length = [&](std::vector<BYTE> b, size_t record, unsigned value) {
+        b[record + 2] = BYTE(value & 0xFF);
+        b[record + 3] = BYTE(value >> 8);
+        return b;
+    };
+    // The last cell's record followed by bytes that are no records.
+    std::vector<BYTE> trailing = whole;
+    const size_t eof = numbers[1] + 4 + 14;
+    trailing.insert(trailing.begin() + ptrdiff_t(eof), {0xEE, 0xEE, 0xEE});
+    trailing = length(trailing, numbers[1], 17);
+    auto at = Digits;
+    const std::string all = "One\n 0,0=one\n 0,1=two\n 0,2=7\n 0,3=three\n 0,4=8\n";
+    const struct {
+        const char* what;
+        std::vector<BYTE> stream;
+        std::u16string why; // empty: no message
+        std::string cells;
+    } cases[] = {
+        {"whole", whole, u"", all},
+        {"a LABELSST reaching into the records after it", length(whole, labels[0], 10 + 14 + 18 + 14),
+         u"sheet One: record LABELSST (0x00FD) at byte " + at(labels[0]) +
+             u" gives a length of 56 where its record has 10: the records it covered were read",
+         all},
+        {"a NUMBER reaching into the records after it", length(whole, numbers[0], 14 + 14),
+         u"sheet One: record NUMBER (0x0203) at byte " + at(numbers[0]) +
+             u" gives a length of 28 where its record has 14: the records it covered were read",
+         all},
+        {"a NUMBER followed by bytes that are no records", trailing,
+         u"sheet One: record NUMBER (0x0203) at byte " + at(numbers[1]) +
+             u" gives a length of 17 where its record has 14: the 3 bytes past them were passed over",
+         all},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempPath("long-cell.xls");
+        booktest::WriteStreams(path, {{u"Workbook", c.stream}});
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.what;
+        if (c.why.empty()) {
+            EXPECT_TRUE(Shown().empty()) << c.what;
+        } else {
+            ASSERT_EQ(Shown().size(), 1u) << c.what;
+            EXPECT_EQ(Shown()[0],
+                      u"The workbook stream of the file is damaged; what is intact was opened. Passed over: " + c.why + u".")
+                << c.what << ": " << booktest::U8(Shown()[0]);
+        }
+        EXPECT_EQ(Dump(*wb), c.cells) << c.what;
+        Close(wb);
+    }
+}
