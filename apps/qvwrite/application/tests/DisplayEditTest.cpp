@@ -59,8 +59,6 @@ TEST_F(WriteDesk, BoldAtTheCaretTypesVisibleBoldTextInTheTextsFace)
     ASSERT_TRUE(Keys(w, {"ctrl+End"}));
     ASSERT_TRUE(TypeText(w, " Plain start "));
     const Shot before = Settled(w, PageX, PageY, PageWidth, PageHeight);
-    // A letter typed straight after the chord's own letter is lost to the display's key repeat
-    // (a fault of the display's keyboard, not of the program): the words start with another.
     ASSERT_TRUE(Keys(w, {"ctrl+b"}));
     ASSERT_TRUE(TypeText(w, "Strong words"));
     const Shot after = Settled(w, PageX, PageY, PageWidth, PageHeight);
@@ -76,6 +74,26 @@ TEST_F(WriteDesk, BoldAtTheCaretTypesVisibleBoldTextInTheTextsFace)
               ReadDocx(letter, "r = d.paragraphs[0].runs[0]\n"
                                "out = '[Intro line Plain start |None|%s|%s][Strong words|True|%s|%s][ again|None|%s|%s]' % "
                                "((r.font.name, r.font.size) * 3)\n"));
+}
+
+// A chord an accelerator takes types nothing, not even into the next press of its own letter:
+// ctrl+i and then "it" is italic "it", without the tab that ctrl+i's character would be.
+TEST_F(WriteDesk, ItalicByCtrlIThenTypingItsLetterTypesNoTab)
+{
+    const fs::path letter = MakeDocx("italic.docx", "d.add_paragraph('Intro line')\n");
+    Running& w = Write(letter);
+    ASSERT_NE(w.frame, 0u);
+    ASSERT_TRUE(Keys(w, {"ctrl+End"}));
+    ASSERT_TRUE(TypeText(w, " plain "));
+    ASSERT_TRUE(Keys(w, {"ctrl+i"}));
+    ASSERT_TRUE(TypeText(w, "it is"));
+    ASSERT_TRUE(Keys(w, {"ctrl+i"}));
+    ASSERT_TRUE(TypeText(w, "i"));
+    ASSERT_TRUE(Keys(w, {"ctrl+s"}));
+    Close(w);
+    EXPECT_EQ(ReadDocx(letter, "for r in d.paragraphs[0].runs:\n"
+                               "    out += '[%s|%s]' % (r.text, r.italic)\n"),
+              "[Intro line plain |None][it is|True][i|None]");
 }
 
 // Page Down moves the view one screen a press through a long document, never past pages.
