@@ -14,6 +14,7 @@ namespace {
 constexpr int InsertTab[] = {129, 35}, ToolsTab[] = {262, 35};
 constexpr int BoldButton[] = {377, 83}, TableButton[] = {89, 80}, MacrosButton[] = {734, 60};
 constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80};
+constexpr int FontColorArrow[] = {634, 106}; // the drop arrow beside the Font Color button
 
 std::string Escaped(const std::string& name) { return std::regex_replace(name, std::regex(R"([.\[\]()])"), R"(\$&)"); }
 
@@ -94,6 +95,28 @@ TEST_F(WriteDesk, ItalicByCtrlIThenTypingItsLetterTypesNoTab)
     EXPECT_EQ(ReadDocx(letter, "for r in d.paragraphs[0].runs:\n"
                                "    out += '[%s|%s]' % (r.text, r.italic)\n"),
               "[Intro line plain |None][it is|True][i|None]");
+}
+
+// The Font Color button's drop arrow opens its colours; the one chosen colours the selection.
+TEST_F(WriteDesk, FontColorArrowOpensTheColoursAndTheChosenOneColoursTheSelection)
+{
+    const fs::path letter = MakeDocx("colour.docx", "d.add_paragraph('Coloured line')\n");
+    Running& w = Write(letter);
+    ASSERT_NE(w.frame, 0u);
+    // The arrow shows where the colours open.
+    const Shot arrow = Settled(w, FontColorArrow[0] - 5, FontColorArrow[1] - 6, 11, 12);
+    EXPECT_GT(arrow.DarkPixels(), 3) << "no drop arrow is drawn";
+    ASSERT_TRUE(Keys(w, {"ctrl+a"}));
+    ASSERT_TRUE(Click(w, FontColorArrow[0], FontColorArrow[1]));
+    const Shown colours = PopUp();
+    ASSERT_GT(colours.width, 0) << "the colours did not open";
+    ASSERT_TRUE(ChooseEntry(colours, 2)); // Automatic, Black, Brown
+    ASSERT_TRUE(NoPopUp());
+    ASSERT_TRUE(Keys(w, {"ctrl+s"}));
+    Close(w);
+    EXPECT_EQ(ReadDocx(letter, "for r in d.paragraphs[0].runs:\n"
+                               "    out += '[%s|%s]' % (r.text, r.font.color.rgb)\n"),
+              "[Coloured line|993300]");
 }
 
 // Page Down moves the view one screen a press through a long document, never past pages.
