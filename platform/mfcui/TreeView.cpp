@@ -8,6 +8,7 @@
 // Handles are ids from one process-wide counter, so a stale or foreign handle is rejected.
 #include "platform/mfcui/internal/CommonControl.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ class TreeView final : public Control {
 public:
     explicit TreeView(HWND hwnd) : Control(hwnd) { m_nodes[0] = std::make_unique<Node>(); }
     LRESULT Message(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
     BOOL SetValueForTesting(std::u16string_view value) override;
 
 private:
@@ -77,6 +79,9 @@ private:
     void ExpandAncestors(ULONG_PTR id);
     void SortChildren(ULONG_PTR parent, bool recurse, const std::function<int(const Node&, const Node&)>& cmp);
     void EnsureVisible(ULONG_PTR id);
+    // Paints into target (WM_PRINTCLIENT), else between BeginPaint and EndPaint.
+    void Paint(HDC target = nullptr);
+    void DrawRow(HDC dc, const Node& n, int top, bool focused) const;
 
     std::unordered_map<ULONG_PTR, std::unique_ptr<Node>> m_nodes; // [0] is the hidden root
     ULONG_PTR m_sel = 0;
@@ -84,6 +89,7 @@ private:
     int m_top = 0; // index of the first visible row
     int m_indent = 19;
     HIMAGELIST m_images[3] = {};
+    HFONT m_font = nullptr; // null: the DC's own
     ULONG_PTR m_pressItem = 0;
     bool m_pressPending = false;
     POINT m_pressPoint{};
@@ -480,7 +486,112 @@ void TreeView::EnsureVisible(ULONG_PTR id)
         m_top = row - page + 1;
 }
 
+void TreeView::DrawRow(HDC dc, const Node& n, int top, bool focused) const
+{
+    const int level = Level(n);
+    const int levelLeft = level * Indent();
+    const int middle = top + kRowHeight / 2;
+    if ((Style() & TVS_HASLINES) && level > 0) {
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
+        HGDIOBJ old = SelectObject(dc, pen);
+        const int x = levelLeft - Indent() / 2;
+        MoveToEx(dc, x, middle, nullptr);
+        LineTo(dc, levelLeft - 1, middle);
+        // Down the row while a sibling follows, else to its middle.
+        const Node* parent = Get(n.parent);
+        const bool last = parent && !parent->children.empty() && parent->children.back() == n.id;
+        const bool firstAtRoot = n.parent == 0 && parent && parent->children.front() == n.id;
+        MoveToEx(dc, x, firstAtRoot ? middle : top, nullptr);
+        LineTo(dc, x, last ? middle + 1 : top + kRowHeight);
+        // The ancestors' lines go past the row while their own siblings follow.
+        int ancestorX = x - Indent();
+        for (const Node* a = Get(n.parent); a && a->id != 0 && ancestorX > 0; a = Get(a->parent), ancestorX -= Indent()) {
+            const Node* up = Get(a->parent);
+            if (up && !up->children.empty() && up->children.back() != a->id) {
+                MoveToEx(dc, ancestorX, top, nullptr);
+                LineTo(dc, ancestorX, top + kRowHeight);
+            }
+        }
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+    if ((Style() & TVS_HASBUTTONS) && level > 0 && HasChildren(n)) {
+        const int cx = levelLeft - Indent() / 2;
+        RECT box{cx - 4, middle - 4, cx + 5, middle + 5};
+        FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+        FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
+        RECT minus{cx - 2, middle, cx + 3, middle + 1};
+        FillRect(dc, &minus, GetSysColorBrush(COLOR_WINDOWTEXT));
+        if (!(n.state & TVIS_EXPANDED)) {
+            RECT plus{cx, middle - 2, cx + 1, middle + 3};
+            FillRect(dc, &plus, GetSysColorBrush(COLOR_WINDOWTEXT));
+        }
+    }
+    const bool selected = n.id == m_sel || n.id == m_drop || (n.state & (TVIS_SELECTED | TVIS_DROPHILITED));
+    if (HIMAGELIST images = m_images[TVSIL_NORMAL]) {
+        int cx = 16, cy = 16;
+        ImageList_GetIconSize(images, &cx, &cy);
+        ImageList_Draw(images, selected ? n.selImage : n.image, dc, levelLeft + 1, top + (kRowHeight - cy) / 2, ILD_NORMAL);
+    }
+    RECT text = ItemRect(n.id, true);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, n.text.c_str(), int(n.text.size()), &extent);
+    text.right = text.left + extent.cx + 4;
+    // Without the focus the selection shows only under TVS_SHOWSELALWAYS, in the face colour.
+    const bool highlight = selected && (focused || n.id == m_drop || (Style() & TVS_SHOWSELALWAYS));
+    if (highlight)
+        FillRect(dc, &text, GetSysColorBrush(focused || n.id == m_drop ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    SetTextColor(dc, GetSysColor(highlight && (focused || n.id == m_drop) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT inner{text.left + 2, text.top, text.right, text.bottom};
+    DrawTextW(dc, n.text.c_str(), int(n.text.size()), &inner, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+    if (selected && focused && n.id == m_sel)
+        DrawFocusRect(dc, &text);
+}
+
+void TreeView::Paint(HDC target)
+{
+    PAINTSTRUCT ps{};
+    HDC dc = target ? target : BeginPaint(m_hwnd, &ps);
+    if (dc == nullptr)
+        return;
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    if (target)
+        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = m_font ? SelectObject(dc, m_font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    const bool focused = GetFocus() == m_hwnd;
+    const std::vector<ULONG_PTR> rows = Visible();
+    for (int row = std::max(0, m_top); row < int(rows.size()); ++row) {
+        const int top = (row - m_top) * kRowHeight;
+        if (top >= client.bottom)
+            break;
+        DrawRow(dc, *Get(rows[size_t(row)]), top, focused);
+    }
+    if (oldFont)
+        SelectObject(dc, oldFont);
+    if (!target)
+        EndPaint(m_hwnd, &ps);
+}
+
 LRESULT TreeView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = Handle(msg, wParam, lParam);
+    // What changes the items, their state or the focus shows at the next paint.
+    switch (msg) {
+    case TVM_INSERTITEMW: case TVM_DELETEITEM: case TVM_EXPAND: case TVM_SELECTITEM: case TVM_SETITEMW:
+    case TVM_SORTCHILDREN: case TVM_SORTCHILDRENCB: case TVM_ENSUREVISIBLE: case TVM_SETINDENT: case TVM_SETIMAGELIST:
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_KEYDOWN: case WM_SETFOCUS:
+    case WM_KILLFOCUS: case WM_SETFONT: case WM_SIZE:
+        if (IsWindow(m_hwnd))
+            InvalidateRect(m_hwnd, nullptr, TRUE);
+        break;
+    default: break;
+    }
+    return result;
+}
+
+LRESULT TreeView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* item = reinterpret_cast<TVITEMW*>(lParam);
     auto point = [&] { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; };
@@ -729,6 +840,23 @@ LRESULT TreeView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
         Notify(NM_KILLFOCUS);
         return 0;
+    case WM_SETFONT:
+        m_font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(m_font);
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT client{};
+        GetClientRect(m_hwnd, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_WINDOW));
+        return 1;
+    }
     default:
         return DefWindowProcW(m_hwnd, msg, wParam, lParam);
     }

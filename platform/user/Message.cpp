@@ -220,6 +220,10 @@ bool nextMessage(LPMSG out, HWND filter, UINT lo, UINT hi, UINT remove, bool wai
             }
             q.lastTime = (LONG)out->time;
             q.lastPos = (DWORD)MAKELONG((WORD)out->pt.x, (WORD)out->pt.y);
+            if ((remove & PM_REMOVE) && (out->message == WM_KEYDOWN || out->message == WM_SYSKEYDOWN)) {
+                lk.unlock(); // the display's key lock is never taken under this one
+                displayKeyTaken(*out);
+            }
             return true;
         }
         if (!q.displayEvents.empty()) {

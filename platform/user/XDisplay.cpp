@@ -87,6 +87,7 @@ struct KeyText {
     LPARAM lp;
     std::u16string text;
     bool dead = false; // text is the accent of a dead key, waiting for the next key
+    bool taken = false; // its message left the queue; only TranslateMessage of it may follow
 };
 
 struct Display {
@@ -1467,14 +1468,31 @@ bool displayKeyText(const MSG& m, std::u16string& text, bool& dead)
     if (!d.keys)
         return false;
     std::lock_guard g(d.keyLock);
-    for (auto it = d.typed.begin(); it != d.typed.end(); ++it)
-        if (it->h == m.hwnd && it->vk == m.wParam && it->lp == m.lParam) {
-            text = std::move(it->text);
-            dead = it->dead;
-            d.typed.erase(d.typed.begin(), it + 1); // older presses were never translated
-            return true;
+    // The press taken last, else (a message made without the queue) the first that matches.
+    auto matches = [&](const KeyText& k) { return k.h == m.hwnd && k.vk == m.wParam && k.lp == m.lParam; };
+    auto it = std::find_if(d.typed.begin(), d.typed.end(), [&](const KeyText& k) { return k.taken && matches(k); });
+    if (it == d.typed.end())
+        it = std::find_if(d.typed.begin(), d.typed.end(), matches);
+    if (it == d.typed.end())
+        return false;
+    text = std::move(it->text);
+    dead = it->dead;
+    d.typed.erase(d.typed.begin(), it + 1); // older presses were never translated
+    return true;
+}
+
+void displayKeyTaken(const MSG& m)
+{
+    Display& d = display();
+    std::lock_guard g(d.keyLock);
+    // Presses taken before this one had their chance: the same key pressed again (ctrl+i, then
+    // i) must not get the text of the press an accelerator took.
+    std::erase_if(d.typed, [](const KeyText& k) { return k.taken; });
+    for (KeyText& k : d.typed)
+        if (k.h == m.hwnd && k.vk == m.wParam && k.lp == m.lParam) {
+            k.taken = true;
+            return;
         }
-    return false;
 }
 
 } // namespace qvuser

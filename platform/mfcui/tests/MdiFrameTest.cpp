@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <vector>
 
 using namespace frametest;
 
@@ -404,4 +406,45 @@ TEST_F(MdiFrame, ViewMenuBarCommandsReachTheMainFrameThroughTheActiveChild)
     ::GetWindowRect(main->m_hWndMDIClient, &client);
     EXPECT_EQ(client.Height(), frameClient.Height()) << "the client takes the bar's room";
     ::DestroyMenu(menu);
+}
+
+// ctrl+F6 and ctrl+tab go to the next document window from the keyboard, shift with them to the
+// one before, and ctrl+F4 closes the active one, whichever of its windows has the focus.
+TEST_F(MdiFrame, KeysOfTheWindowListMoveBetweenDocumentWindows)
+{
+    CNoteDoc* doc1 = NewDocument();
+    CNoteDoc* doc2 = NewDocument();
+    CNoteDoc* doc3 = NewDocument();
+    ASSERT_NE(doc3, nullptr);
+    CFrameWnd* frames[] = {FrameOf(doc1), FrameOf(doc2), FrameOf(doc3)};
+    ASSERT_EQ(main->MDIGetActive(), frames[2]);
+    auto chord = [&](std::initializer_list<UINT> held, UINT vk) {
+        for (UINT k : held)
+            TestInputKey(k, TRUE);
+        TestInputKeyPress(vk);
+        for (UINT k : held)
+            TestInputKey(k, FALSE);
+        Pump(&app);
+    };
+    std::vector<CFrameWnd*> order;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        CWnd* before = main->MDIGetActive();
+        chord({VK_CONTROL}, VK_F6);
+        CWnd* after = main->MDIGetActive();
+        EXPECT_NE(after, before) << "ctrl+F6 moves on";
+        EXPECT_EQ(::GetFocus(), static_cast<CFrameWnd*>(after)->GetActiveView()->m_hWnd);
+        order.push_back(static_cast<CFrameWnd*>(after));
+    }
+    EXPECT_EQ(std::set<CFrameWnd*>(order.begin(), order.begin() + 3).size(), 3u) << "each window in turn";
+    EXPECT_EQ(order[3], order[0]);
+    CWnd* before = main->MDIGetActive();
+    chord({VK_CONTROL, VK_SHIFT}, VK_F6);
+    chord({VK_CONTROL}, VK_F6);
+    EXPECT_EQ(main->MDIGetActive(), before) << "shift goes back where ctrl+F6 came from";
+    chord({VK_CONTROL}, VK_TAB);
+    EXPECT_NE(main->MDIGetActive(), before) << "ctrl+tab as ctrl+F6";
+    const int children = ChildCount();
+    chord({VK_CONTROL}, VK_F4);
+    EXPECT_EQ(ChildCount(), children - 1) << "ctrl+F4 closes the active window";
 }

@@ -2,6 +2,11 @@
 
 #include "ControlHarness.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/user/TestInput.h"
+
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -255,6 +260,118 @@ TEST_F(TreeViewTest, ItemFieldsRoundTrip)
     ImageList_GetIconSize(*drag, &cx, &cy);
     EXPECT_EQ(cx, r.Width());
     delete drag;
+}
+
+
+
+// The tree drawn by WM_PRINTCLIENT into a 32-bit picture of its client area.
+struct TreePicture {
+    explicit TreePicture(HWND tree)
+    {
+        RECT client{};
+        GetClientRect(tree, &client);
+        width = client.right;
+        height = client.bottom;
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = width;
+        bi.bmiHeader.biHeight = -height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        SendMessageW(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+        GdiFlush();
+        pixels = static_cast<const DWORD*>(bits);
+    }
+    ~TreePicture()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const
+    {
+        DWORD p = pixels[size_t(y) * size_t(width) + size_t(x)];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    // How many pixels of the rectangle are not `colour`.
+    int Other(RECT r, COLORREF colour) const
+    {
+        int n = 0;
+        for (int y = std::max(0, int(r.top)); y < std::min(height, int(r.bottom)); ++y)
+            for (int x = std::max(0, int(r.left)); x < std::min(width, int(r.right)); ++x)
+                n += At(x, y) != colour;
+        return n;
+    }
+    int Count(RECT r, COLORREF colour) const
+    {
+        return int((std::min(height, int(r.bottom)) - std::max(0, int(r.top))) *
+                   (std::min(width, int(r.right)) - std::max(0, int(r.left)))) - Other(r, colour);
+    }
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    const DWORD* pixels = nullptr;
+    int width = 0, height = 0;
+};
+
+TEST_F(TreeViewTest, PaintsItsItemsTheSelectionAndItsButtons)
+{
+    Build();
+    m_tree.Expand(m_items[1], TVE_EXPAND);
+    m_tree.SetFocus();
+    m_tree.SelectItem(m_items[12]);
+    // Nothing of the window is left unpainted.
+    ShowWindow(m_parent, SW_SHOWNOACTIVATE);
+    m_tree.ShowWindow(SW_SHOWNOACTIVATE);
+    UserMarkUnpaintedForTesting(TRUE);
+    InvalidateRect(m_tree.m_hWnd, nullptr, TRUE);
+    EXPECT_EQ(UserCountUnpaintedPixelsForTesting(m_tree.m_hWnd), 0);
+    UserMarkUnpaintedForTesting(FALSE);
+
+    const COLORREF window = GetSysColor(COLOR_WINDOW), highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const TreePicture picture(m_tree.m_hWnd);
+    auto textRect = [&](int data) {
+        CRect r;
+        EXPECT_TRUE(m_tree.GetItemRect(m_items[data], &r, TRUE));
+        return RECT{r.left, r.top, r.right, r.bottom};
+    };
+    auto rowRect = [&](int data) {
+        CRect r;
+        EXPECT_TRUE(m_tree.GetItemRect(m_items[data], &r, FALSE));
+        return RECT{r.left, r.top, r.right, r.bottom};
+    };
+    struct Row {
+        const char* name;
+        int data;
+        bool selected;
+    };
+    const Row rows[] = {{"root1", 1, false}, {"a (collapsed, has a child)", 11, false}, {"b, the selection", 12, true},
+                        {"root2", 2, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RECT text = textRect(row.data);
+        EXPECT_GT(picture.Other(text, row.selected ? highlight : window), 4) << "the text is drawn";
+        if (row.selected)
+            EXPECT_GT(picture.Count(text, highlight), (text.bottom - text.top) * 4) << "the selection is highlighted";
+        else
+            EXPECT_EQ(picture.Count(rowRect(row.data), highlight), 0);
+    }
+    // Below the last item the window colour only; the collapsed item's button shows a plus,
+    // the expanded one's a minus.
+    const RECT last = rowRect(2);
+    EXPECT_EQ(picture.Other(RECT{0, last.bottom, picture.width, picture.height}, window), 0);
+    auto buttonArm = [&](int data) {
+        const RECT text = textRect(data);
+        const int cx = text.left - m_tree.GetIndent() / 2;
+        const int middle = (text.top + text.bottom) / 2;
+        return picture.At(cx, middle - 2);
+    };
+    EXPECT_NE(buttonArm(11), window) << "a plus";
+    EXPECT_EQ(buttonArm(1), window) << "a minus";
 }
 
 } // namespace

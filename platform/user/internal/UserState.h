@@ -331,5 +331,8 @@ bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea);
 // The text the key's press gave on the display's layout, for TranslateMessage (FALSE when the
 // message did not come from the display); `dead`: the text is a dead key's accent.
 bool displayKeyText(const MSG& m, std::u16string& text, bool& dead);
+// The thread took a key press out of its queue: the text of a press taken before it, which no
+// TranslateMessage asked for (an accelerator's), is dropped, so no later key gets it.
+void displayKeyTaken(const MSG& m);
 
 } // namespace qvuser

@@ -844,4 +844,66 @@ TEST(XKeyboard, DeadKeysGiveTheirAccentThenTheComposedCharacter)
     TestInputResetForTesting();
 }
 
+// A pump whose accelerators take every press made with ctrl: those are dispatched untranslated.
+void pumpWithCtrlAccelerators()
+{
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        const bool accelerator = m.message == WM_KEYDOWN && m.wParam != VK_CONTROL && GetKeyState(VK_CONTROL) < 0;
+        if (!accelerator)
+            TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+TEST(XKeyboard, APressAnAcceleratorTookGivesNoCharacterToLaterKeys)
+{
+    if (!TestKeyboardLayoutForTesting("us", ""))
+        GTEST_SKIP() << "no keymap for us: Debian's xkb-data is not installed";
+    constexpr UINT kKeyI = 31, kKeyM = 58, kKeyCtrl = 37, kMaskCtrl = 4;
+    struct Case {
+        const char* name;
+        std::vector<KeyStroke> keys; // a stroke with kMaskCtrl is made with ctrl held
+        bool pumpEach;                // the pump runs after each stroke (else once, at the end)
+        std::vector<std::pair<UINT, WPARAM>> typed;
+    };
+    const Case cases[] = {
+        {"ctrl+i then i", {{kKeyI, kMaskCtrl}, {kKeyI}}, true, {{WM_CHAR, 'i'}}},
+        {"ctrl+i then i, queued together", {{kKeyI, kMaskCtrl}, {kKeyI}}, false, {{WM_CHAR, 'i'}}},
+        {"ctrl+i twice then i i", {{kKeyI, kMaskCtrl}, {kKeyI, kMaskCtrl}, {kKeyI}, {kKeyI}}, true, {{WM_CHAR, 'i'}, {WM_CHAR, 'i'}}},
+        {"ctrl+m then m e", {{kKeyM, kMaskCtrl}, {kKeyM}, {kKeyE}}, false, {{WM_CHAR, 'm'}, {WM_CHAR, 'e'}}},
+        {"i then ctrl+i then i", {{kKeyI}, {kKeyI, kMaskCtrl}, {kKeyI}}, false, {{WM_CHAR, 'i'}, {WM_CHAR, 'i'}}},
+    };
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = typedProc;
+    wc.lpszClassName = u"QvTypedAccel";
+    RegisterClassExW(&wc);
+    HWND h = CreateWindowExW(0, u"QvTypedAccel", u"typed", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(h, nullptr);
+    SetFocus(h);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestKeyboardLayoutForTesting("us", ""));
+        TestPumpMessages();
+        std::vector<std::pair<UINT, WPARAM>> typed;
+        g_typed = &typed;
+        for (const KeyStroke& k : c.keys) {
+            const bool ctrl = (k.mods & kMaskCtrl) != 0;
+            ASSERT_TRUE(!ctrl || TestInputKeyCodeForTesting(kKeyCtrl, 0, TRUE));
+            ASSERT_TRUE(TestInputKeyCodeForTesting(k.code, k.mods, TRUE));
+            ASSERT_TRUE(TestInputKeyCodeForTesting(k.code, k.mods, FALSE));
+            ASSERT_TRUE(!ctrl || TestInputKeyCodeForTesting(kKeyCtrl, kMaskCtrl, FALSE));
+            if (c.pumpEach)
+                pumpWithCtrlAccelerators();
+        }
+        pumpWithCtrlAccelerators();
+        g_typed = nullptr;
+        EXPECT_EQ(typed, c.typed);
+    }
+    DestroyWindow(h);
+    TestInputResetForTesting();
+}
+
 } // namespace

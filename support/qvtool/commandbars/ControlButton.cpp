@@ -46,6 +46,14 @@ void CXTPControlPopup::OnClick(BOOL bKeyboard, CPoint pt)
         OnExecute();
 }
 
+BOOL CXTPControlPopup::ShowsArrow() const
+{
+    // Tool bars and the ribbon show the drop arrow of a popup beside its face, where a click
+    // opens it; menus and popup bars open it from anywhere on the item.
+    const CXTPCommandBar* bar = GetParent();
+    return bar != nullptr && (bar->GetType() == xtpBarTypeNormal || bar->GetType() == xtpBarTypeRibbon);
+}
+
 CXTPPopupBar* CXTPControlPopup::ProvidePopupBar()
 {
     if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar))
@@ -104,8 +112,7 @@ UINT CXTPControlPopup::OnOpenPopup()
 CSize CXTPControlPopup::GetSize(CDC* pDC)
 {
     CSize size = CXTPControl::GetSize(pDC);
-    CXTPCommandBar* bar = GetParent();
-    if (bar != nullptr && bar->GetType() == xtpBarTypeNormal && m_nWidth <= 0)
+    if (ShowsArrow() && m_nWidth <= 0)
         size.cx += kArrowWidth;
     return size;
 }
@@ -113,7 +120,7 @@ CSize CXTPControlPopup::GetSize(CDC* pDC)
 void CXTPControlPopup::Draw(CDC* pDC)
 {
     CXTPCommandBar* bar = GetParent();
-    if (bar == nullptr || bar->GetType() != xtpBarTypeNormal) {
+    if (!ShowsArrow()) {
         CXTPControl::Draw(pDC);
         if (bar != nullptr && bar->GetType() == xtpBarTypePopup) {
             // The submenu arrow.

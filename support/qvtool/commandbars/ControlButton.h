@@ -43,4 +43,6 @@ public:
     CXTPPopupBar* ProvidePopupBar();
     CSize GetSize(CDC* pDC) override;
     void Draw(CDC* pDC) override;
+    // TRUE on a tool bar or the ribbon, where the drop arrow is drawn beside the face.
+    BOOL ShowsArrow() const;
 };

@@ -2,7 +2,11 @@
 // it must then stand exactly as a ribbon laid out at every change while shown.
 #include "support/qvtool/tests/ToolkitFrame.h"
 
+#include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/look/PaintManager.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/images/ImageManager.h"
@@ -245,6 +249,89 @@ TEST_F(RibbonLayoutTest, QuickAccessButtonsShowTheirIconsAlone)
     }
     CXTPControl* group = shown.ribbon->GetTab(0)->GetGroup(1)->GetAt(0);
     EXPECT_FALSE(group->IsCaptionHidden()) << "a group's small button keeps its caption";
+}
+
+// A popup that notes how a click ends: its bar opened, or its own command ran.
+class CNotingPopup : public CXTPControlPopup {
+public:
+    explicit CNotingPopup(XTPControlType type) { m_controlType = type; }
+    UINT OnOpenPopup() override
+    {
+        ++opened;
+        return 0;
+    }
+    void OnExecute() override { ++executed; }
+    int opened = 0, executed = 0;
+};
+
+// A small popup of a ribbon group shows its drop arrow beside its face, as on a tool bar: the
+// arrow widens it, a click there opens its bar and a click on the face runs a split button's
+// command (the colour buttons opened nothing: the arrow was neither drawn nor given room).
+TEST_F(RibbonLayoutTest, SmallPopupsShowTheirArrowWhereAClickOpensThem)
+{
+    RibbonFrame shown(true);
+    shown.Build();
+    CXTPRibbonGroup* group = shown.ribbon->GetTab(0)->AddGroup(40014);
+    CXTPControl* plain = group->Add(xtpControlButton, 40020);
+    auto* split = static_cast<CNotingPopup*>(group->Add(new CNotingPopup(xtpControlSplitButtonPopup), 40020));
+    auto* button = static_cast<CNotingPopup*>(group->Add(new CNotingPopup(xtpControlButtonPopup), 40020));
+    auto* popup = static_cast<CNotingPopup*>(group->Add(new CNotingPopup(xtpControlPopup), 40020));
+    shown.frame->RecalcLayout();
+    Pump(shown.frame);
+    const int width = plain->GetRect().Width();
+    ASSERT_GT(width, 0);
+    struct Case {
+        const char* name;
+        CNotingPopup* control;
+        bool onArrow;
+        int opened, executed;
+    };
+    const Case cases[] = {
+        {"split, on its arrow", split, true, 1, 0},  {"split, on its face", split, false, 0, 1},
+        {"button popup, on its arrow", button, true, 1, 0}, {"button popup, on its face", button, false, 0, 1},
+        {"popup, on its face", popup, false, 1, 0},
+    };
+    // The control drawn alone into a picture of the ribbon's size.
+    CRect all;
+    shown.ribbon->GetClientRect(&all);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = all.Width();
+    bi.bmiHeader.biHeight = -all.Height();
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC mem = ::CreateCompatibleDC(nullptr);
+    HBITMAP picture = ::CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(mem, picture);
+    CDC dc;
+    dc.Attach(mem);
+    const COLORREF arrow = split->GetPaintManager()->GetXtremeColor(XPCOLOR_TOOLBAR_TEXT);
+    auto arrowDrawn = [&](CXTPControl* control) {
+        const CRect r = control->GetRect();
+        const CRect back(0, 0, all.Width(), all.Height());
+        ::FillRect(mem, &back, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        control->Draw(&dc);
+        ::GdiFlush();
+        const int x = r.right - 11 + (11 / 2), y = r.CenterPoint().y;
+        const DWORD p = static_cast<const DWORD*>(bits)[size_t(y) * size_t(all.Width()) + size_t(x)];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == arrow;
+    };
+    EXPECT_TRUE(arrowDrawn(split));
+    EXPECT_TRUE(arrowDrawn(button));
+    dc.Detach();
+    ::SelectObject(mem, old);
+    ::DeleteObject(picture);
+    ::DeleteDC(mem);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRect r = c.control->GetRect();
+        EXPECT_GT(r.Width(), width) << "room for the arrow";
+        c.control->opened = c.control->executed = 0;
+        c.control->OnClick(FALSE, CPoint(c.onArrow ? r.right - 3 : r.left + 3, r.CenterPoint().y));
+        EXPECT_EQ(c.control->opened, c.opened);
+        EXPECT_EQ(c.control->executed, c.executed);
+    }
 }
 
 } // namespace

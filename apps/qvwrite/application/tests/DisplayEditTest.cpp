@@ -14,6 +14,7 @@ namespace {
 constexpr int InsertTab[] = {129, 35}, ToolsTab[] = {262, 35};
 constexpr int BoldButton[] = {377, 83}, TableButton[] = {89, 80}, MacrosButton[] = {734, 60};
 constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80};
+constexpr int FontColorArrow[] = {634, 106}; // the drop arrow beside the Font Color button
 
 std::string Escaped(const std::string& name) { return std::regex_replace(name, std::regex(R"([.\[\]()])"), R"(\$&)"); }
 
@@ -59,8 +60,6 @@ TEST_F(WriteDesk, BoldAtTheCaretTypesVisibleBoldTextInTheTextsFace)
     ASSERT_TRUE(Keys(w, {"ctrl+End"}));
     ASSERT_TRUE(TypeText(w, " Plain start "));
     const Shot before = Settled(w, PageX, PageY, PageWidth, PageHeight);
-    // A letter typed straight after the chord's own letter is lost to the display's key repeat
-    // (a fault of the display's keyboard, not of the program): the words start with another.
     ASSERT_TRUE(Keys(w, {"ctrl+b"}));
     ASSERT_TRUE(TypeText(w, "Strong words"));
     const Shot after = Settled(w, PageX, PageY, PageWidth, PageHeight);
@@ -76,6 +75,48 @@ TEST_F(WriteDesk, BoldAtTheCaretTypesVisibleBoldTextInTheTextsFace)
               ReadDocx(letter, "r = d.paragraphs[0].runs[0]\n"
                                "out = '[Intro line Plain start |None|%s|%s][Strong words|True|%s|%s][ again|None|%s|%s]' % "
                                "((r.font.name, r.font.size) * 3)\n"));
+}
+
+// A chord an accelerator takes types nothing, not even into the next press of its own letter:
+// ctrl+i and then "it" is italic "it", without the tab that ctrl+i's character would be.
+TEST_F(WriteDesk, ItalicByCtrlIThenTypingItsLetterTypesNoTab)
+{
+    const fs::path letter = MakeDocx("italic.docx", "d.add_paragraph('Intro line')\n");
+    Running& w = Write(letter);
+    ASSERT_NE(w.frame, 0u);
+    ASSERT_TRUE(Keys(w, {"ctrl+End"}));
+    ASSERT_TRUE(TypeText(w, " plain "));
+    ASSERT_TRUE(Keys(w, {"ctrl+i"}));
+    ASSERT_TRUE(TypeText(w, "it is"));
+    ASSERT_TRUE(Keys(w, {"ctrl+i"}));
+    ASSERT_TRUE(TypeText(w, "i"));
+    ASSERT_TRUE(Keys(w, {"ctrl+s"}));
+    Close(w);
+    EXPECT_EQ(ReadDocx(letter, "for r in d.paragraphs[0].runs:\n"
+                               "    out += '[%s|%s]' % (r.text, r.italic)\n"),
+              "[Intro line plain |None][it is|True][i|None]");
+}
+
+// The Font Color button's drop arrow opens its colours; the one chosen colours the selection.
+TEST_F(WriteDesk, FontColorArrowOpensTheColoursAndTheChosenOneColoursTheSelection)
+{
+    const fs::path letter = MakeDocx("colour.docx", "d.add_paragraph('Coloured line')\n");
+    Running& w = Write(letter);
+    ASSERT_NE(w.frame, 0u);
+    // The arrow shows where the colours open.
+    const Shot arrow = Settled(w, FontColorArrow[0] - 5, FontColorArrow[1] - 6, 11, 12);
+    EXPECT_GT(arrow.DarkPixels(), 3) << "no drop arrow is drawn";
+    ASSERT_TRUE(Keys(w, {"ctrl+a"}));
+    ASSERT_TRUE(Click(w, FontColorArrow[0], FontColorArrow[1]));
+    const Shown colours = PopUp();
+    ASSERT_GT(colours.width, 0) << "the colours did not open";
+    ASSERT_TRUE(ChooseEntry(colours, 2)); // Automatic, Black, Brown
+    ASSERT_TRUE(NoPopUp());
+    ASSERT_TRUE(Keys(w, {"ctrl+s"}));
+    Close(w);
+    EXPECT_EQ(ReadDocx(letter, "for r in d.paragraphs[0].runs:\n"
+                               "    out += '[%s|%s]' % (r.text, r.font.color.rgb)\n"),
+              "[Coloured line|993300]");
 }
 
 // Page Down moves the view one screen a press through a long document, never past pages.
