@@ -37,15 +37,21 @@ void CSBaseView::UpdateWindow()
         ::UpdateWindow(host);
 }
 
+// The host's bars: a splitter pane's are the splitter's shared ones (CWnd::GetScrollBarCtrl).
 void CSBaseView::SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw)
 {
-    if (HWND host = GetHostWindow())
+    HWND host = GetHostWindow();
+    if (CWnd* wnd = host ? CWnd::FromHandlePermanent(host) : nullptr)
+        wnd->SetScrollRange(bar, minPos, maxPos, redraw);
+    else if (host)
         ::SetScrollRange(host, bar, minPos, maxPos, redraw);
 }
 
 int CSBaseView::SetScrollPos(int bar, int pos, BOOL redraw)
 {
     HWND host = GetHostWindow();
+    if (CWnd* wnd = host ? CWnd::FromHandlePermanent(host) : nullptr)
+        return wnd->SetScrollPos(bar, pos, redraw);
     return host ? ::SetScrollPos(host, bar, pos, redraw) : 0;
 }
 

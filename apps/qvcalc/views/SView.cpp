@@ -26,6 +26,7 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/Print.h"
+#include "platform/mfcui/ScrollBar.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Display.h"
 #include "platform/user/TestInput.h"
@@ -357,13 +358,22 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         result = 0;
         return TRUE;
     case WM_HSCROLL:
-        m_inner->OnHScroll(LOWORD(wParam), HIWORD(wParam));
+    case WM_VSCROLL: {
+        // A shared bar's step reaches every pane of its column (row) from the splitter, so none
+        // of them passes its scroll on to the others as well.
+        CSDoc* sheet = lParam ? m_inner->GetActiveSheet() : nullptr;
+        const int held = sheet ? sheet->PaneBroadcastGuard() : 0;
+        if (sheet)
+            sheet->PaneBroadcastGuard() = 1;
+        if (message == WM_HSCROLL)
+            m_inner->OnHScroll(LOWORD(wParam), HIWORD(wParam));
+        else
+            m_inner->OnVScroll(LOWORD(wParam), HIWORD(wParam));
+        if (sheet)
+            sheet->PaneBroadcastGuard() = held;
         result = 0;
         return TRUE;
-    case WM_VSCROLL:
-        m_inner->OnVScroll(LOWORD(wParam), HIWORD(wParam));
-        result = 0;
-        return TRUE;
+    }
     case WM_MOUSEMOVE:
         m_inner->OnMouseMove(UINT(wParam), x, y);
         break;
@@ -721,10 +731,10 @@ LRESULT CSView::OnWheelSupportMessage(short delta, POINT cursor)
 
 BOOL CSView::DoMouseWheel(UINT, short delta, POINT)
 {
-    const LONG style = LONG(::GetWindowLongW(m_hWnd, GWL_STYLE));
-    const bool vertical = (style & WS_VSCROLL) != 0;
+    // A bar counts when it is the window's own or an enabled shared control of its splitter.
+    const bool vertical = qvmfc::HasScrollBar(this, SB_VERT) != FALSE;
     if (!vertical)
-        return (style & WS_HSCROLL) != 0;
+        return qvmfc::HasScrollBar(this, SB_HORZ);
     const int lines = WheelScrollLines();
     if (lines == -1) {
         ::SendMessageW(m_hWnd, WM_VSCROLL, -delta > 0 ? SB_PAGEDOWN : SB_PAGEUP, 0);
