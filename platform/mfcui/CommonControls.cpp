@@ -12,14 +12,24 @@ namespace qvcc {
 
 namespace {
 
+// What each class asks of the dialog manager besides its own answer (WM_GETDLGCODE): the
+// lists and the tab control keep the arrows (and the lists the characters), a trackbar the arrows.
+constexpr LRESULT kArrows = 0x0001, kChars = 0x0080; // DLGC_WANTARROWS, DLGC_WANTCHARS
+
 struct ClassInfo {
     const char16_t* name;
     std::unique_ptr<Control> (*make)(HWND);
+    LRESULT dialogCode;
 };
 constexpr ClassInfo kClasses[] = {
-    {WC_LISTVIEWW, &MakeListView},      {WC_TREEVIEWW, &MakeTreeView},       {WC_TABCONTROLW, &MakeTabControl},
-    {UPDOWN_CLASSW, &MakeUpDown},       {TRACKBAR_CLASSW, &MakeTrackbar},    {PROGRESS_CLASSW, &MakeProgress},
-    {TOOLTIPS_CLASSW, &MakeToolTip},    {ANIMATE_CLASSW, &MakeAnimate},
+    {WC_LISTVIEWW, &MakeListView, kArrows | kChars},
+    {WC_TREEVIEWW, &MakeTreeView, kArrows | kChars},
+    {WC_TABCONTROLW, &MakeTabControl, kArrows},
+    {UPDOWN_CLASSW, &MakeUpDown, 0},
+    {TRACKBAR_CLASSW, &MakeTrackbar, kArrows},
+    {PROGRESS_CLASSW, &MakeProgress, 0},
+    {TOOLTIPS_CLASSW, &MakeToolTip, 0},
+    {ANIMATE_CLASSW, &MakeAnimate, 0},
 };
 
 // Windows of the control classes and their state. A window found here is one of ours even after
@@ -47,6 +57,8 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (c == nullptr)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_GETDLGCODE)
+        return c->Message(msg, wParam, lParam) | kClasses[N].dialogCode;
     return c->Message(msg, wParam, lParam);
 }
 

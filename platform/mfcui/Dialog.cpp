@@ -1,158 +1,28 @@
 #include "platform/mfcui/Dialog.h"
 
 #include "platform/mfc/AfxResource.h"
-#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
-#include "platform/mfcui/internal/HeadlessModalLoop.h"
 #include "platform/mfcui/internal/CommonControl.h"
+#include "platform/mfcui/internal/DialogManager.h"
+#include "platform/mfcui/internal/DialogTemplate.h"
+#include "platform/mfcui/internal/HeadlessModalLoop.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Resource.h"
 #include "platform/win/WString.h"
 
 #include <span>
+#include <utility>
 #include <string>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 namespace {
 
-// Reads a DLGTEMPLATEEX field by field; a read past the end yields 0 and sets `bad`.
-struct Cursor {
-    std::span<const BYTE> data;
-    size_t pos = 0;
-    bool bad = false;
-
-    DWORD read(size_t n)
-    {
-        if (n > data.size() - pos) {
-            bad = true;
-            pos = data.size();
-            return 0;
-        }
-        DWORD v = 0;
-        for (size_t i = 0; i < n; ++i)
-            v |= DWORD(data[pos + i]) << (8 * i);
-        pos += n;
-        return v;
-    }
-    WORD word() { return WORD(read(2)); }
-    DWORD dword() { return read(4); }
-    short shortValue() { return short(read(2)); }
-    void align4()
-    {
-        size_t to = (pos + 3) & ~size_t(3);
-        if (to > data.size())
-            bad = true;
-        pos = to > data.size() ? data.size() : to;
-    }
-    std::u16string sz()
-    {
-        std::u16string s;
-        for (;;) {
-            WORD c = word();
-            if (bad || c == 0)
-                return s;
-            s.push_back(char16_t(c));
-        }
-    }
-    // A name or an ordinal (0xFFFF then a WORD): ordinal returned, else 0 with `text` set.
-    WORD szOrOrd(std::u16string& text)
-    {
-        WORD first = word();
-        if (first == 0xFFFF)
-            return word();
-        text.clear();
-        if (first != 0) {
-            text.push_back(char16_t(first));
-            text += sz();
-        }
-        return 0;
-    }
-};
-
-struct ItemTemplate {
-    DWORD exStyle, style;
-    short x, y, cx, cy;
-    DWORD id;
-    std::u16string cls, text;
-};
-
-struct DialogTemplate {
-    DWORD exStyle, style;
-    short x, y, cx, cy;
-    std::u16string caption;
-    std::vector<ItemTemplate> items;
-};
-
-const char16_t* predefinedClass(WORD ordinal)
-{
-    switch (ordinal) {
-    case 0x80: return u"Button";
-    case 0x81: return u"Edit";
-    case 0x82: return u"Static";
-    case 0x83: return u"ListBox";
-    case 0x84: return u"ScrollBar";
-    case 0x85: return u"ComboBox";
-    default: return nullptr;
-    }
-}
-
-bool parseTemplate(std::span<const BYTE> bytes, DialogTemplate& t)
-{
-    Cursor c{bytes};
-    if (c.word() != 1 || c.word() != 0xFFFF)
-        return false; // only the extended form is written by our resource compiler
-    c.dword(); // help id
-    t.exStyle = c.dword();
-    t.style = c.dword();
-    WORD count = c.word();
-    t.x = c.shortValue(), t.y = c.shortValue(), t.cx = c.shortValue(), t.cy = c.shortValue();
-    std::u16string menu, cls;
-    c.szOrOrd(menu);
-    c.szOrOrd(cls);
-    t.caption = c.sz();
-    if (t.style & 0x40) { // DS_SETFONT
-        c.word(), c.word(), c.read(1), c.read(1);
-        c.sz();
-    }
-    // Each item takes at least 24 bytes: the count is checked before anything is reserved.
-    if (c.bad || size_t(count) * 24 > bytes.size() - c.pos)
-        return false;
-    for (WORD i = 0; i < count; ++i) {
-        c.align4();
-        ItemTemplate it;
-        c.dword(); // help id
-        it.exStyle = c.dword();
-        it.style = c.dword();
-        it.x = c.shortValue(), it.y = c.shortValue(), it.cx = c.shortValue(), it.cy = c.shortValue();
-        it.id = c.dword();
-        if (WORD ord = c.szOrOrd(it.cls)) {
-            const char16_t* name = predefinedClass(ord);
-            if (!name)
-                return false;
-            it.cls = name;
-        }
-        std::u16string title;
-        if (c.szOrOrd(title) == 0)
-            it.text = title;
-        WORD extra = c.word();
-        c.read(0);
-        if (extra > bytes.size() - c.pos)
-            return false;
-        c.pos += extra;
-        if (c.bad || it.cls.empty())
-            return false;
-        t.items.push_back(std::move(it));
-    }
-    return !c.bad;
-}
-
-// Dialog units to pixels with fixed base units (the headless system font).
-int duX(int v) { return v * 6 / 4; }
-int duY(int v) { return v * 13 / 8; }
+constexpr DWORD kDsModalFrame = 0x80, kDsControl = 0x400;
 
 std::u16string buttonName(int id)
 {
@@ -223,39 +93,74 @@ CDialog::~CDialog()
     ReleaseItems();
     if (m_hWnd != nullptr)
         DestroyWindow();
+    ReleaseDialogFont();
 }
 
 BOOL CDialog::CreateFromTemplate(HWND hWndParent)
 {
     if (m_lpszTemplateName == nullptr || !AfxRegisterControlClasses())
         return FALSE;
-    HINSTANCE module =
-        m_hResourceModule != nullptr ? m_hResourceModule : AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
-    HRSRC res = FindResourceW(module, m_lpszTemplateName, RT_DIALOG);
-    const auto* bytes = res ? static_cast<const BYTE*>(LockResource(LoadResource(module, res))) : nullptr;
-    DialogTemplate t;
-    if (!bytes || !parseTemplate({bytes, SizeofResource(module, res)}, t))
+    qvmfc::DialogTemplate t;
+    if (!qvmfc::LoadDialogTemplate(m_hResourceModule, m_lpszTemplateName, t))
         return FALSE;
+    ReleaseDialogFont();
     m_strCaption = t.caption.c_str();
+    m_hDialogFont = qvmfc::CreateDialogFont(t);
+    m_baseUnits = qvmfc::DialogBaseUnits(m_hDialogFont);
+    m_dialogState = std::make_unique<qvmfc::DialogManagerState>();
     DWORD style = t.style & ~DWORD(WS_VISIBLE | 0xFFFF); // DS_* bits are the dialog manager's
+    DWORD exStyle = t.exStyle;
+    if (t.style & kDsModalFrame)
+        exStyle |= WS_EX_DLGMODALFRAME;
+    // A dialog inside another is one of its controls: the Tab keys go through its controls.
+    if ((t.style & kDsControl) || (style & WS_CHILD))
+        exStyle |= WS_EX_CONTROLPARENT;
+    // The template gives the client area; the frame goes around it.
+    const RECT place = qvmfc::DialogUnitsToPixels(RECT{t.x, t.y, t.cx, t.cy}, m_baseUnits);
+    RECT frame{0, 0, place.right, place.bottom};
+    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     // The face of a dialog is the button face, as the dialog manager paints it.
-    if (!CreateEx(t.exStyle, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)), t.caption.c_str(), style, duX(t.x), duY(t.y), duX(t.cx),
-                  duY(t.cy), hWndParent, nullptr))
+    if (!CreateEx(exStyle, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
+                  t.caption.c_str(), style, place.left, place.top, frame.right - frame.left,
+                  frame.bottom - frame.top, hWndParent, nullptr))
         return FALSE;
-    m_nDefaultId = IDOK;
-    for (const ItemTemplate& it : t.items) {
-        HWND h = CreateWindowExW(it.exStyle, it.cls.c_str(), it.text.c_str(), it.style | WS_CHILD, duX(it.x),
-                                 duY(it.y), duX(it.cx), duY(it.cy), m_hWnd,
+    qvmfc::RegisterDialogWindow(m_hWnd);
+    if (m_hDialogFont)
+        SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_hDialogFont), FALSE);
+    m_dialogState->defId = IDOK;
+    for (const qvmfc::DialogItemTemplate& it : t.items) {
+        const RECT at = qvmfc::DialogUnitsToPixels(RECT{it.x, it.y, it.cx, it.cy}, m_baseUnits);
+        HWND h = CreateWindowExW(it.exStyle, it.cls.c_str(), it.text.c_str(), it.style | WS_CHILD, at.left, at.top,
+                                 at.right, at.bottom, m_hWnd,
                                  reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(WORD(it.id))), nullptr, nullptr);
         if (h == nullptr) {
             DestroyWindow();
             return FALSE;
         }
+        if (m_hDialogFont)
+            ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(m_hDialogFont), FALSE);
         if (lstrcmpiW(it.cls.c_str(), u"Button") == 0 && (it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-            m_nDefaultId = int(WORD(it.id));
+            m_dialogState->defId = int(WORD(it.id));
     }
-    SendMessage(WM_INITDIALOG, 0, m_lInitParam);
+    HWND first = qvmfc::NextDialogTabItem(m_hWnd, nullptr, false);
+    const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), m_lInitParam);
+    if (m_hWnd != nullptr && m_dialogState)
+        qvmfc::DialogInitialFocus(m_hWnd, *m_dialogState, setFocus != 0);
     return m_hWnd != nullptr;
+}
+
+void CDialog::ReleaseDialogFont()
+{
+    if (m_hWnd != nullptr)
+        qvmfc::UnregisterDialogWindow(m_hWnd);
+    if (m_hDialogFont != nullptr)
+        ::DeleteObject(std::exchange(m_hDialogFont, nullptr));
+}
+
+void CDialog::MapDialogRect(LPRECT lpRect) const
+{
+    if (lpRect != nullptr && m_hWnd != nullptr)
+        *lpRect = qvmfc::DialogUnitsToPixels(*lpRect, m_baseUnits);
 }
 
 INT_PTR CDialog::DoModal()
@@ -267,7 +172,9 @@ INT_PTR CDialog::DoModal()
     m_nModalResult = -1;
     if (!CreateFromTemplate(parent))
         return -1;
-    BOOL parentWasDisabled = parent ? ::EnableWindow(parent, FALSE) : FALSE;
+    // The owner is the parent's top-level window, disabled while the dialog runs.
+    HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : nullptr;
+    BOOL parentWasDisabled = owner ? ::EnableWindow(owner, FALSE) : FALSE;
     ShowWindow(SW_SHOWNORMAL);
 
     qvmfc::RunHeadlessModalLoop(
@@ -280,8 +187,8 @@ INT_PTR CDialog::DoModal()
             if (!m_bModalEnded)
                 EndDialog(IDCANCEL);
         });
-    if (parent && !parentWasDisabled)
-        ::EnableWindow(parent, TRUE);
+    if (owner && !parentWasDisabled && ::IsWindow(owner))
+        ::EnableWindow(owner, TRUE);
     if (m_hWnd != nullptr)
         DestroyWindow();
     return m_nModalResult;
@@ -330,7 +237,14 @@ BOOL CDialog::AnswerFromScript(bool first)
     bool scripted = HeadlessScriptTake(name, caption, &a);
     if (!scripted && !first)
         return FALSE;
-    int button = scripted ? a.button : m_nDefaultId;
+    int button = IDOK;
+    if (!scripted) {
+        const LRESULT def = SendMessage(DM_GETDEFID);
+        if (HIWORD(def) == DC_HASDEFID)
+            button = LOWORD(def);
+    } else {
+        button = a.button;
+    }
     if (scripted) {
         for (const auto& [id, value] : a.values) {
             HWND h = FindScriptControl(m_hWnd, id);
@@ -371,6 +285,17 @@ BOOL CDialog::DestroyWindow()
 {
     ReleaseItems();
     return CWnd::DestroyWindow();
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg == nullptr || m_hWnd == nullptr || pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST)
+        return FALSE;
+    // A dialog that is a control of another leaves the keys to that one.
+    if (qvmfc::DialogOfControl(m_hWnd) != m_hWnd)
+        return FALSE;
+    // A pane inside another window leaves Enter and Escape to that window.
+    return qvmfc::DialogMessage(m_hWnd, *pMsg, !(GetStyle() & WS_CHILD));
 }
 
 void CDialog::EndDialog(int nResult)
@@ -415,7 +340,22 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnCancel();
         return 0;
     }
+    if (message == WM_NCDESTROY) {
+        const LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        ReleaseDialogFont(); // the controls are gone before the dialog
+        return r;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (m_dialogState && m_hWnd && qvmfc::DefDialogMessage(m_hWnd, *m_dialogState, message, wParam, lParam, &result))
+        return result;
+    if (message == WM_GETFONT && m_hDialogFont)
+        return reinterpret_cast<LRESULT>(m_hDialogFont);
+    return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
 BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -1,13 +1,19 @@
 // CDialog: a dialog box built from a DLGTEMPLATEEX resource, its controls as child windows,
 // and dialog data exchange (DDX/DDV) between controls and member variables.
 //
+// The template's layout is in dialog units of its font (DS_SETFONT; else the GUI font the
+// controls take): the dialog's client area gets the template's size, its frame goes around
+// it, and every control gets the font. The dialog manager serves the dialog
+// (platform/mfcui/internal/DialogManager.h): the first tab stop takes the focus when
+// WM_INITDIALOG answers TRUE, the focus comes back after activation, DM_GETDEFID/DM_SETDEFID
+// keep the default button, and the dialog keys work in modal and modeless dialogs alike.
+//
 // Headless, a modal dialog is answered from the test script when its loop starts: the entry
 // named as the template ("#<id>" for a numeric one) or matching its caption fills controls (also
 // those of child dialogs it holds as pages) and presses a button. Without an entry the default button is pressed and one line is logged.
 // When the dialog is still open with nothing left to do (say a value was rejected), a further
 // script entry answers it, else it is cancelled. Shown on a display, a modal dialog is the
-// user's: placed over its owner, it waits for input (Escape cancels, Enter presses the focused
-// or the default push button, Tab moves the focus) and the script is not asked.
+// user's: placed over its owner, it waits for input and the script is not asked.
 #pragma once
 
 #include "platform/mfcui/Wnd.h"
@@ -16,6 +22,9 @@
 #include <vector>
 
 class CDialog;
+namespace qvmfc {
+struct DialogManagerState;
+}
 
 class CDataExchange {
 public:
@@ -62,6 +71,9 @@ public:
     int GetDlgItemText(int nID, CString& rString) const;
     void CheckDlgButton(int nIDButton, UINT nCheck);
     UINT IsDlgButtonChecked(int nIDButton) const;
+    // Dialog units to pixels with the base units of the dialog's font; nothing before the
+    // dialog has its window.
+    void MapDialogRect(LPRECT lpRect) const;
 
     // The module the template is loaded from (null: the main program).
     HINSTANCE m_hResourceModule = nullptr;
@@ -70,8 +82,12 @@ public:
     CWnd* m_pParentWnd;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The dialog procedure's part: the dialog manager's messages.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL DestroyWindow() override;
+    // The dialog keys of a dialog that is no control of another (IsDialogMessage).
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -90,9 +106,14 @@ private:
     BOOL AnswerFromScript(bool first);
     void ReleaseItems();
 
+    // Lets go of the dialog's font and its place with the dialog manager.
+    void ReleaseDialogFont();
+
     CString m_strTemplateName; // keeps a string name alive
     CString m_strCaption;
-    int m_nDefaultId = IDOK;
+    std::unique_ptr<qvmfc::DialogManagerState> m_dialogState;
+    HFONT m_hDialogFont = nullptr; // the template's font, the dialog's to delete
+    SIZE m_baseUnits{6, 13};
     int m_nModalResult = -1;
     BOOL m_bModalEnded = FALSE;
     mutable std::vector<std::unique_ptr<CWnd>> m_items;

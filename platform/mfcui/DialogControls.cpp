@@ -4,6 +4,7 @@
 #include "platform/mfcui/internal/ComboBoxControl.h"
 #include "platform/mfcui/internal/CommonControl.h"
 #include "platform/mfcui/internal/ControlPaint.h"
+#include "platform/mfcui/internal/DialogManager.h"
 #include "platform/mfcui/internal/EditControl.h"
 #include "platform/mfcui/internal/ListBoxControl.h"
 #include "platform/mfcui/internal/StandardControl.h"
@@ -112,9 +113,29 @@ void clearGroupOthers(HWND hWnd)
     for (HWND h = first; h; h = GetWindow(h, GW_HWNDNEXT)) {
         if (h != first && (GetWindowLongW(h, GWL_STYLE) & WS_GROUP))
             break;
-        if (h != hWnd && isRadio(h))
+        if (h != hWnd && isRadio(h) && ControlStateOf(h)->check != BST_UNCHECKED) {
             ControlStateOf(h)->check = BST_UNCHECKED;
+            InvalidateRect(h, nullptr, FALSE);
+        }
     }
+}
+
+// An owner-drawn static (SS_OWNERDRAW) is drawn by its parent, through WM_DRAWITEM.
+void drawStaticThroughParent(HWND hWnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hWnd, &ps);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_STATIC;
+    dis.CtlID = UINT(GetDlgCtrlID(hWnd));
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.hwndItem = hWnd;
+    dis.hDC = dc;
+    GetClientRect(hWnd, &dis.rcItem);
+    if (!IsWindowEnabled(hWnd))
+        dis.itemState |= ODS_DISABLED;
+    SendMessageW(GetParent(hWnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    EndPaint(hWnd, &ps);
 }
 
 // The face of a control that is not drawn by its owner; FALSE for those that are.
@@ -131,8 +152,10 @@ bool paintFace(HWND hWnd, ControlState& s)
             return false;
         break;
     case ControlKind::Static:
-        if ((style & 0x1F) == 0xD) // SS_OWNERDRAW
-            return false;
+        if ((style & 0x1F) == 0xD) { // SS_OWNERDRAW
+            drawStaticThroughParent(hWnd);
+            return true;
+        }
         break;
     default: break;
     }
@@ -163,6 +186,37 @@ bool changesFace(UINT msg)
     return false;
 }
 
+// A static that shows only its text (no picture, frame or owner drawing).
+bool isTextStatic(DWORD style)
+{
+    const DWORD type = style & SS_TYPEMASK;
+    return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == 0xB /* SS_SIMPLE */ ||
+           type == 0xC /* SS_LEFTNOWRAP */;
+}
+
+// What each kind of control asks of the dialog manager (WM_GETDLGCODE): the keys it keeps and
+// what it is to the dialog.
+LRESULT dialogCodeOf(HWND hWnd, ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Button:
+        switch (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & BS_TYPEMASK) {
+        case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX: return DLGC_STATIC;
+        default: return DLGC_BUTTON;
+        }
+    case ControlKind::Static: return DLGC_STATIC;
+    // The input controls keep their arrows and characters.
+    case ControlKind::Edit: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case ControlKind::ListBox:
+    case ControlKind::ComboBox: return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    }
+    return 0;
+}
+
 LRESULT controlMessage(HWND hWnd, ControlState* s, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // One procedure per class, so the kind is known whatever name a superclass gives the class.
@@ -185,8 +239,9 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             std::lock_guard lock(g_mutex);
             g_states[hWnd] = state.release();
         }
-        // A group box shows the controls inside it.
-        if (kClasses[N].kind == ControlKind::Button && (style & BS_TYPEMASK) == BS_GROUPBOX)
+        // A group box shows the controls inside it, and a label the controls it overlaps.
+        if ((kClasses[N].kind == ControlKind::Button && (style & BS_TYPEMASK) == BS_GROUPBOX) ||
+            (kClasses[N].kind == ControlKind::Static && isTextStatic(style)))
             SetWindowLongW(hWnd, GWL_EXSTYLE, GetWindowLongW(hWnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     }
@@ -230,96 +285,187 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     }
-    const LRESULT r = controlMessage(hWnd, s, msg, wParam, lParam);
+    LRESULT r = controlMessage(hWnd, s, msg, wParam, lParam);
+    if (msg == WM_GETDLGCODE)
+        r |= dialogCodeOf(hWnd, s->kind);
     if (changesFace(msg) && IsWindow(hWnd))
         InvalidateRect(hWnd, nullptr, FALSE);
     return r;
 }
 
+// A push button (what the dialog manager may make its default button).
+bool isPush(DWORD type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
+
+void notifyButton(HWND hWnd, WORD code)
+{
+    SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), code), reinterpret_cast<LPARAM>(hWnd));
+}
+
+// A button's messages: pressed by the left button (captured, clicking when released over it)
+// or the space bar, BM_CLICK's click (an automatic box or radio button changes first, then
+// BN_CLICKED), its check and push states, its style, and the default push button following
+// the focus within its dialog. FALSE for messages it leaves to DefWindowProc.
+bool buttonMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    const DWORD style = DWORD(GetWindowLongW(hWnd, GWL_STYLE));
+    const DWORD type = style & BS_TYPEMASK;
+    result = 0;
+    switch (msg) {
+    case WM_NCHITTEST:
+        // A group box's clicks are the controls' inside it.
+        if (type != BS_GROUPBOX)
+            return false;
+        result = HTTRANSPARENT;
+        return true;
+    case BM_GETSTATE:
+        result = s.check | (s.pushed ? BST_PUSHED : 0) | (GetFocus() == hWnd ? BST_FOCUS : 0);
+        return true;
+    case BM_SETSTATE:
+        if (s.pushed != (wParam != 0)) {
+            s.pushed = wParam != 0;
+            InvalidateRect(hWnd, nullptr, TRUE);
+        }
+        return true;
+    case BM_SETSTYLE:
+        SetWindowLongW(hWnd, GWL_STYLE, LONG((style & 0xFFFF0000u) | (DWORD(wParam) & 0xFFFFu)));
+        if (LOWORD(lParam))
+            InvalidateRect(hWnd, nullptr, TRUE);
+        return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (type == BS_GROUPBOX)
+            return true;
+        s.tracking = true;
+        SetCapture(hWnd);
+        SetFocus(hWnd);
+        SendMessageW(hWnd, BM_SETSTATE, TRUE, 0);
+        if (msg == WM_LBUTTONDBLCLK &&
+            (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON || type == BS_OWNERDRAW || (style & BS_NOTIFY)))
+            notifyButton(hWnd, BN_DOUBLECLICKED);
+        return true;
+    case WM_MOUSEMOVE:
+        if (s.tracking) {
+            RECT client;
+            GetClientRect(hWnd, &client);
+            POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            SendMessageW(hWnd, BM_SETSTATE, PtInRect(&client, pt), 0);
+        }
+        return true;
+    case WM_LBUTTONUP:
+        if (s.tracking) {
+            const bool click = s.pushed;
+            s.tracking = false;
+            SendMessageW(hWnd, BM_SETSTATE, FALSE, 0);
+            if (GetCapture() == hWnd)
+                ReleaseCapture();
+            if (click)
+                SendMessageW(hWnd, BM_CLICK, 0, 0);
+        }
+        return true;
+    case WM_CAPTURECHANGED:
+        if (s.tracking && reinterpret_cast<HWND>(lParam) != hWnd) {
+            s.tracking = false;
+            SendMessageW(hWnd, BM_SETSTATE, FALSE, 0);
+        }
+        return true;
+    case WM_KEYDOWN:
+        // The space bar presses the button; its release clicks it.
+        if (wParam != VK_SPACE || type == BS_GROUPBOX)
+            return false;
+        if (!(lParam & (1 << 30)))
+            SendMessageW(hWnd, BM_SETSTATE, TRUE, 0);
+        return true;
+    case WM_KEYUP:
+        if (wParam != VK_SPACE || !s.pushed || s.tracking)
+            return false;
+        SendMessageW(hWnd, BM_SETSTATE, FALSE, 0);
+        SendMessageW(hWnd, BM_CLICK, 0, 0);
+        return true;
+    case WM_CHAR:
+        return wParam == u' ' && type != BS_GROUPBOX; // the space bar's: taken by the key
+    case WM_PAINT:
+        if (type != BS_OWNERDRAW)
+            return false;
+        DrawThroughParent(hWnd, s);
+        return true;
+    case WM_SETFOCUS:
+        InvalidateRect(hWnd, nullptr, TRUE);
+        if (isPush(type))
+            qvmfc::DialogShowDefault(qvmfc::DialogOfControl(hWnd), hWnd);
+        return false;
+    case WM_KILLFOCUS: {
+        InvalidateRect(hWnd, nullptr, TRUE);
+        if (s.pushed && !s.tracking)
+            SendMessageW(hWnd, BM_SETSTATE, FALSE, 0);
+        // The dialog's own default comes back when the focus moves on to what is no push button.
+        HWND dialog = isPush(type) ? qvmfc::DialogOfControl(hWnd) : nullptr;
+        HWND next = reinterpret_cast<HWND>(wParam);
+        if (dialog && next && IsChild(dialog, next) &&
+            !(SendMessageW(next, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            qvmfc::DialogShowDefault(dialog, nullptr);
+        return false;
+    }
+    case WM_ENABLE:
+        InvalidateRect(hWnd, nullptr, TRUE);
+        return false;
+    case BM_GETCHECK:
+        result = s.check;
+        return true;
+    case BM_SETCHECK: {
+        const int check = int(wParam) & 3;
+        if (check != s.check)
+            InvalidateRect(hWnd, nullptr, FALSE);
+        s.check = check;
+        if (s.check == BST_CHECKED && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON))
+            clearGroupOthers(hWnd);
+        return true;
+    }
+    case BM_CLICK:
+        // As a click: nothing for a disabled button or a group box.
+        if (!IsWindowEnabled(hWnd) || type == BS_GROUPBOX)
+            return true;
+        if (type == BS_AUTOCHECKBOX)
+            SendMessageW(hWnd, BM_SETCHECK, s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+        else if (type == BS_AUTO3STATE)
+            SendMessageW(hWnd, BM_SETCHECK, s.check == BST_UNCHECKED ? BST_CHECKED
+                                            : s.check == BST_CHECKED ? BST_INDETERMINATE
+                                                                     : BST_UNCHECKED, 0);
+        else if (type == BS_AUTORADIOBUTTON)
+            SendMessageW(hWnd, BM_SETCHECK, BST_CHECKED, 0);
+        notifyButton(hWnd, BN_CLICKED);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A static's messages: its clicks pass to what lies under it unless it reports them (SS_NOTIFY).
+bool staticMessage(HWND hWnd, UINT msg, LRESULT& result)
+{
+    const bool notify = (GetWindowLongW(hWnd, GWL_STYLE) & SS_NOTIFY) != 0;
+    result = 0;
+    switch (msg) {
+    case WM_NCHITTEST:
+        if (notify)
+            return false;
+        result = HTTRANSPARENT;
+        return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (notify)
+            notifyButton(hWnd, msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT controlMessage(HWND hWnd, ControlState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (s->kind == ControlKind::Button) {
-        DWORD type = DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & BS_TYPEMASK;
-        switch (msg) {
-        case BM_GETSTATE:
-            return s->check | (s->pushed ? BST_PUSHED : 0) | (GetFocus() == hWnd ? BST_FOCUS : 0);
-        case BM_SETSTATE:
-            if (s->pushed != (wParam != 0)) {
-                s->pushed = wParam != 0;
-                InvalidateRect(hWnd, nullptr, TRUE);
-            }
-            return 0;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            s->tracking = true;
-            SetCapture(hWnd);
-            SetFocus(hWnd);
-            SendMessageW(hWnd, BM_SETSTATE, TRUE, 0);
-            if (msg == WM_LBUTTONDBLCLK &&
-                (isRadio(hWnd) || type == BS_OWNERDRAW || (GetWindowLongW(hWnd, GWL_STYLE) & BS_NOTIFY)))
-                SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), BN_DOUBLECLICKED),
-                             reinterpret_cast<LPARAM>(hWnd));
-            return 0;
-        case WM_MOUSEMOVE:
-            if (s->tracking) {
-                RECT client;
-                GetClientRect(hWnd, &client);
-                POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                SendMessageW(hWnd, BM_SETSTATE, PtInRect(&client, pt), 0);
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (s->tracking) {
-                const bool click = s->pushed;
-                s->tracking = false;
-                SendMessageW(hWnd, BM_SETSTATE, FALSE, 0);
-                if (GetCapture() == hWnd)
-                    ReleaseCapture();
-                if (click)
-                    SendMessageW(hWnd, BM_CLICK, 0, 0);
-            }
-            return 0;
-        case WM_CAPTURECHANGED:
-            if (s->tracking && reinterpret_cast<HWND>(lParam) != hWnd) {
-                s->tracking = false;
-                SendMessageW(hWnd, BM_SETSTATE, FALSE, 0);
-            }
-            return 0;
-        case WM_PAINT:
-            if (type != BS_OWNERDRAW)
-                break;
-            DrawThroughParent(hWnd, *s);
-            return 0;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-        case WM_ENABLE:
-            if (type == BS_OWNERDRAW)
-                InvalidateRect(hWnd, nullptr, TRUE);
-            break;
-        case BM_GETCHECK:
-            return s->check;
-        case BM_SETCHECK:
-            s->check = int(wParam) & 3;
-            if (s->check == BST_CHECKED && isRadio(hWnd))
-                clearGroupOthers(hWnd);
-            return 0;
-        case BM_CLICK:
-            if (type == BS_AUTOCHECKBOX)
-                s->check = s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-            else if (type == BS_AUTORADIOBUTTON)
-                SendMessageW(hWnd, BM_SETCHECK, BST_CHECKED, 0);
-            SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), BN_CLICKED),
-                         reinterpret_cast<LPARAM>(hWnd));
-            return 0;
-        default:
-            break;
-        }
-    } else if (s->kind == ControlKind::Static && (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)) {
-        if (GetWindowLongW(hWnd, GWL_STYLE) & SS_NOTIFY)
-            SendMessageW(GetParent(hWnd), WM_COMMAND,
-                         MAKEWPARAM(GetDlgCtrlID(hWnd), msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK),
-                         reinterpret_cast<LPARAM>(hWnd));
-        return 0;
+    if (LRESULT r = 0; s->kind == ControlKind::Button && buttonMessage(hWnd, *s, msg, wParam, lParam, r)) {
+        return r;
+    } else if (s->kind == ControlKind::Static && staticMessage(hWnd, msg, r)) {
+        return r;
     } else if (s->kind == ControlKind::ComboBox) {
         return ComboBoxMessage(hWnd, *s, msg, wParam, lParam);
     } else if (s->kind == ControlKind::ListBox) {

@@ -32,8 +32,18 @@
 #define BST_FOCUS 0x0008
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001
+#define BM_SETSTYLE 0x00F4 // wParam the style, lParam whether to repaint
+#define BST_INDETERMINATE 0x0002
 #define BN_CLICKED 0
 #define BN_DOUBLECLICKED 5
+
+// The dialog manager: the default push button's id (DM_GETDEFID answers MAKELRESULT(id,
+// DC_HASDEFID)), and the focus moved to the next (wParam 0), the previous (1) or a given
+// control (wParam the window, lParam nonzero) as Tab moves it.
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+#define WM_NEXTDLGCTL 0x0028
 #define STN_CLICKED 0
 #define STN_DBLCLK 1
 

@@ -1,19 +1,22 @@
 // The common open and save dialog: OPENFILENAME with its hook and child template, MFC's
 // CCommonDialog and CFileDialog.
 //
-// Headless, the dialog is an Explorer-style frame (look-in box 1137, file list 1120, file-name
-// box 1148, file-type box 1136, OK 1, Cancel 2) holding a child dialog: the CFileDialog itself,
-// made from m_ofn.lpTemplateName when OFN_ENABLETEMPLATE is set, else empty. The child gets
-// WM_INITDIALOG and the CDN_* notifications; an OFNHOOKPROC in lpfnHook sees them first. The
-// frame answers the CDM_* messages and navigates when OK is pressed on a folder name, so
-// changing folders also changes the process's current folder, as on Windows.
+// The dialog is an Explorer-style frame (internal/FileDialogFrame.h: look-in box 1137, "Up one
+// level", the folder's list 1120, file-name box 1148, file-type box 1136, OK 1, Cancel 2, and
+// "Open as read-only" chx1 unless OFN_HIDEREADONLY) holding a child dialog: the CFileDialog
+// itself, made from m_ofn.lpTemplateName when OFN_ENABLETEMPLATE is set, else empty and of no
+// size. The child gets WM_INITDIALOG and the CDN_* notifications; an OFNHOOKPROC in lpfnHook
+// sees them first. The frame answers the CDM_* messages and navigates when OK is pressed on a
+// folder name, so changing folders also changes the process's current folder, as on Windows.
+// A name without an extension gets lpstrDefExt; OFN_NOTESTFILECREATE leaves out the check that
+// a save's folder can be written.
 //
-// The test script answers the dialog by its title ("Open" or "Save As" unless lpstrTitle says
-// otherwise): its values act in order: 1137 goes to a folder, 1136 selects a file type (the
-// 1-based index as text), 1148 or 1152 types a file name (relative to the shown folder, or
-// absolute); then its button is pressed (IDOK or IDCANCEL; another id is sent to the child).
-// A dialog still open afterwards takes the next entry of the same title, else it is cancelled
-// with one logged line.
+// Shown on a display, the dialog is the user's to answer. Headless, the test script answers it
+// by its title ("Open" or "Save As" unless lpstrTitle says otherwise): its values act in order:
+// 1137 goes to a folder, 1136 selects a file type (the 1-based index as text), 1148 or 1152
+// types a file name (relative to the shown folder, or absolute); then its button is pressed
+// (IDOK or IDCANCEL; another id is sent to the child). A dialog still open afterwards takes the
+// next entry of the same title, else it is cancelled with one logged line.
 #pragma once
 
 #include "platform/mfcui/Dialog.h"
@@ -96,6 +99,8 @@ typedef OFNOTIFYW OFNOTIFY;
 #define CDM_SETDEFEXT (CDM_FIRST + 0x0006)
 
 // Controls of the frame.
+#define chx1 0x0410
+#define stc1 0x0440
 #define stc2 0x0441
 #define stc3 0x0442
 #define stc4 0x0443
@@ -176,3 +181,11 @@ protected:
 private:
     std::u16string m_filterBuffer; // the filter with NULs in place of '|'
 };
+
+class CDocTemplate;
+
+namespace qvmfc {
+// The file name the framework asks for when it opens or saves a document, in the file dialog
+// (the application's document kinds, or pTemplate's, then all files); FALSE when cancelled.
+BOOL PromptFileNameWithDialog(CString& fileName, BOOL bOpenFileDialog, CDocTemplate* pTemplate);
+} // namespace qvmfc

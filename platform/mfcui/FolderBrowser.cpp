@@ -1,6 +1,10 @@
 #include "platform/mfcui/FolderBrowser.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/internal/FileDialogFrame.h"
+#include "platform/mfcui/internal/HeadlessModalLoop.h"
+#include "platform/user/Display.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -10,7 +14,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -101,12 +107,127 @@ struct Browser {
     }
 };
 
+// The folder's name as the browser gives it back; the path itself for a root.
+void GiveDisplayName(const BROWSEINFOW& info, const std::u16string& path)
+{
+    if (!info.pszDisplayName)
+        return;
+    const size_t slash = path.find_last_of(u"\\/");
+    std::u16string name = !path.empty() ? path.substr(slash == std::u16string::npos ? 0 : slash + 1) : u"Computer";
+    if (name.empty())
+        name = path;
+    name.resize(std::min<size_t>(name.size(), MAX_PATH - 1));
+    std::memcpy(info.pszDisplayName, name.c_str(), (name.size() + 1) * sizeof(char16_t));
+}
+
+// The browser a user answers on a display: the file dialog's frame in its folder form, which
+// shows the folders below the root and chooses one of them.
+class DisplayBrowser final : public qvmfc::FileDialogHost {
+public:
+    DisplayBrowser(const BROWSEINFOW& info, std::u16string root) : m_info(info), m_root(std::move(root)) {}
+
+    PIDLIST_ABSOLUTE Run();
+
+    bool FolderChanging(const std::u16string& folder) override { return IsWithin(folder, m_root); }
+    void FolderChanged() override { Tell(m_frame->Folder()); }
+    void SelectionChanged() override
+    {
+        const std::u16string name = m_frame->NameText();
+        const std::u16string path = name.empty() ? m_frame->Folder() : m_frame->Resolve(name);
+        if (IsFolder(path))
+            Tell(path);
+    }
+    void TypeChanged() override {}
+    bool Choose(const std::u16string& path, size_t) override
+    {
+        if (!IsWithin(path, m_root)) {
+            MessageBoxW(m_frame->Window(), (path + u"\nThis folder is not one that can be chosen here.").c_str(),
+                        u"Browse For Folder", MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        m_chosen = path;
+        m_finished = true;
+        return true;
+    }
+    void Cancel() override { m_finished = true; }
+    bool FrameMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        if (msg != BFFM_SETSELECTIONW || !lParam)
+            return false;
+        const std::u16string path = wParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam))
+                                           : PathOf(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam));
+        if (IsFolder(path) && m_frame->Navigate(path, true))
+            m_frame->SetNameText(u"");
+        *result = 0;
+        return true;
+    }
+
+private:
+    void Tell(const std::u16string& path)
+    {
+        if (!m_info.lpfn)
+            return;
+        if (PIDLIST_ABSOLUTE pidl = MakeItemList(path)) {
+            m_info.lpfn(m_frame->Window(), BFFM_SELCHANGED, reinterpret_cast<LPARAM>(pidl), m_info.lParam);
+            CoTaskMemFree(pidl);
+        }
+    }
+
+    const BROWSEINFOW& m_info;
+    std::u16string m_root;
+    std::unique_ptr<qvmfc::FileDialogFrame> m_frame;
+    std::u16string m_chosen;
+    bool m_finished = false;
+};
+
+PIDLIST_ABSOLUTE DisplayBrowser::Run()
+{
+    qvmfc::FileDialogFrame::Setup setup;
+    setup.foldersOnly = true;
+    setup.instruction = m_info.lpszTitle ? m_info.lpszTitle : u"";
+    m_frame = std::make_unique<qvmfc::FileDialogFrame>(*this, setup);
+    if (!m_frame->Create(m_info.hwndOwner))
+        return nullptr;
+    // From the root, else from the home folder; the callback may choose another folder.
+    std::u16string start = m_root;
+    if (start.empty())
+        if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+            start = qvwin::FromLinuxPath(home);
+    if (start.empty() || !m_frame->Navigate(start, false))
+        m_frame->Navigate(u"\\", false);
+    if (m_info.lpfn) {
+        m_info.lpfn(m_frame->Window(), BFFM_INITIALIZED, 0, m_info.lParam);
+        for (MSG msg; PeekMessageW(&msg, m_frame->Window(), 0, 0, PM_REMOVE);)
+            DispatchMessageW(&msg);
+    }
+    CWnd window;
+    window.Attach(m_frame->Window());
+    const BOOL ownerWasDisabled = m_info.hwndOwner ? EnableWindow(m_info.hwndOwner, FALSE) : FALSE;
+    m_frame->Show();
+    qvmfc::RunHeadlessModalLoop(
+        window, [this] { return m_finished; }, [](bool) { return FALSE; }, [this](bool) { m_finished = true; });
+    if (m_info.hwndOwner && !ownerWasDisabled)
+        EnableWindow(m_info.hwndOwner, TRUE);
+    window.Detach();
+    m_frame.reset();
+    if (m_chosen.empty())
+        return nullptr;
+    PIDLIST_ABSOLUTE chosen = MakeItemList(m_chosen);
+    if (chosen)
+        GiveDisplayName(m_info, m_chosen);
+    return chosen;
+}
+
 } // namespace
 
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi)
 {
     if (!lpbi)
         return nullptr;
+    const std::u16string browseRoot = lpbi->pidlRoot ? PathOf(lpbi->pidlRoot) : std::u16string();
+    // On a display the user chooses; headless, the script does.
+    if (UserDisplayAvailable())
+        return DisplayBrowser(*lpbi, browseRoot).Run();
     static const bool registered = [] {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = &Browser::Proc;
@@ -156,14 +277,8 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi)
             continue;
         }
         chosen = MakeItemList(path);
-        if (chosen && lpbi->pszDisplayName) {
-            const size_t slash = path.find_last_of(u"\\/");
-            std::u16string name = fileSystem ? path.substr(slash == std::u16string::npos ? 0 : slash + 1) : u"Computer";
-            if (name.empty())
-                name = path;
-            name.resize(std::min<size_t>(name.size(), MAX_PATH - 1));
-            std::memcpy(lpbi->pszDisplayName, name.c_str(), (name.size() + 1) * sizeof(char16_t));
-        }
+        if (chosen)
+            GiveDisplayName(*lpbi, path);
         HeadlessLog(u"Folder browser \"" + title + u"\" -> \"" + path + u"\" (scripted)");
         break;
     }

@@ -4,6 +4,10 @@
 // computer's drives folder, which has no path. Lists are CoTaskMemAlloc'ed; the caller frees
 // them with CoTaskMemFree.
 //
+// On a display the browser is the file dialog's frame in its folder form, captioned "Browse For
+// Folder" with lpszTitle in it: it starts in the root (the home folder without one, or where
+// the callback's BFFM_SETSELECTION goes), shows the folders below, and OK chooses the folder
+// the folder box names (the one shown when it is empty), refusing one outside the root.
 // Headless, the browser is answered by the test script under its title (lpszTitle, else
 // "Browse For Folder"). Value 14148 (the folder box) names the folder, absolute in Windows
 // form; without it the current selection (the root, or what BFFM_SETSELECTION chose) stands.

@@ -4,10 +4,12 @@
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/ControlBar.h"
+#include "platform/mfcui/FileDialog.h"
 #include "platform/mfcui/Menu.h"
 #include "platform/mfcui/StatusBar.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Display.h"
 #include "platform/user/Menu.h"
 #include "platform/user/UserResource.h"
 
@@ -167,7 +169,10 @@ const qvmfc::DocumentHost kDocumentHost = {
         if (CWinApp* app = AfxGetApp())
             app->AddToRecentFileList(path);
     },
-    [](CString& name, UINT, DWORD, BOOL bOpen, CDocTemplate*) -> BOOL {
+    [](CString& name, UINT, DWORD, BOOL bOpen, CDocTemplate* pTemplate) -> BOOL {
+        // On a display the user answers in the file dialog; headless, the script does.
+        if (UserDisplayAvailable())
+            return qvmfc::PromptFileNameWithDialog(name, bOpen, pTemplate);
         return qvmfc::PromptFileNameHeadless(name, bOpen);
     },
 };

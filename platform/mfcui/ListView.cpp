@@ -278,6 +278,11 @@ bool ListView::SetState(int i, UINT state, UINT mask)
     if (Notify(LVN_ITEMCHANGING, &nm.hdr) != 0 || !Valid(i))
         return false;
     m_items[size_t(i)].state = now;
+    // The item shows its new state (a selection or focus mark moved by the keys or the owner).
+    if (m_hwnd && ((old ^ now) & (LVIS_SELECTED | LVIS_FOCUSED | LVIS_DROPHILITED | LVIS_CUT))) {
+        const RECT r = ItemRect(i);
+        InvalidateRect(m_hwnd, &r, TRUE);
+    }
     nm = NMLISTVIEW{};
     nm.iItem = i;
     nm.uNewState = now;

@@ -115,7 +115,12 @@ int CMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ::DefMDIChildProcW(m_hWnd, message, wParam, lParam);
+    const LRESULT result = ::DefMDIChildProcW(m_hWnd, message, wParam, lParam);
+    // The active window maximized or restored: its caption joins or leaves the main frame's.
+    if (message == WM_SIZE && (wParam == SIZE_MAXIMIZED || wParam == SIZE_RESTORED))
+        if (CMDIFrameWnd* pFrame = GetMDIFrame(); pFrame != nullptr && pFrame->MDIGetActive() == this)
+            pFrame->OnUpdateFrameTitle(TRUE);
+    return result;
 }
 
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
@@ -173,11 +178,8 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
 
 void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
 {
-    if (CMDIFrameWnd* pFrame = GetMDIFrame())
-        pFrame->OnUpdateFrameTitle(bAddToTitle);
-    if (!(GetStyle() & FWS_ADDTOTITLE))
-        return;
-    CDocument* pDocument = GetActiveDocument();
+    // The window's own caption first: a maximized one is part of the main frame's.
+    CDocument* pDocument = (GetStyle() & FWS_ADDTOTITLE) ? GetActiveDocument() : nullptr;
     if (bAddToTitle && pDocument != nullptr) {
         CString text = pDocument->GetTitle();
         if (m_nWindow > 0) {
@@ -190,6 +192,8 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
         if (old != text)
             SetWindowText(text);
     }
+    if (CMDIFrameWnd* pFrame = GetMDIFrame())
+        pFrame->OnUpdateFrameTitle(bAddToTitle);
 }
 
 void CMDIChildWnd::OnUpdateFrameMenu(BOOL bActive, CWnd* pActiveWnd, HMENU hMenuAlt)

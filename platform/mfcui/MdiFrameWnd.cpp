@@ -167,6 +167,20 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     if (!(GetStyle() & FWS_ADDTOTITLE))
         return;
     CMDIChildWnd* pActive = MDIGetActive();
+    // A maximized document window shows its caption in the frame's, as the system's MDI frames
+    // do: "Program - [Document]".
+    if (bAddToTitle && pActive != nullptr && (pActive->GetStyle() & WS_MAXIMIZE)) {
+        CString child;
+        pActive->GetWindowText(child);
+        if (!child.IsEmpty()) {
+            const CString text = m_strTitle + u" - [" + child + u"]";
+            CString old;
+            GetWindowText(old);
+            if (old != text)
+                SetWindowText(text);
+            return;
+        }
+    }
     CDocument* pDocument = GetActiveDocument();
     if (bAddToTitle && pActive != nullptr && !(pActive->GetStyle() & WS_MAXIMIZE) &&
         (pDocument != nullptr || (pDocument = pActive->GetActiveDocument()) != nullptr)) {

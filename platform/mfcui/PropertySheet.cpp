@@ -4,6 +4,8 @@
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/mfcui/internal/DialogManager.h"
+#include "platform/mfcui/internal/DialogTemplate.h"
 #include "platform/mfcui/internal/HeadlessModalLoop.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Resource.h"
@@ -16,7 +18,7 @@ IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
 
 namespace {
 
-// Sheet geometry in pixels; dialog units convert with the headless system font's base units.
+// Sheet geometry in pixels.
 constexpr int kMargin = 7;
 constexpr int kTabHeight = 21;
 constexpr int kButtonWidth = 75;
@@ -24,45 +26,25 @@ constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 constexpr DWORD kDsModalFrame = 0x80;
 
-int duX(int v) { return v * 6 / 4; }
-int duY(int v) { return v * 13 / 8; }
-
-// The size of a page template in pixels; empty when it is missing or damaged.
+// The size of a page template in pixels, in the base units of its font; empty when it is
+// missing or damaged.
 CSize TemplateSize(HINSTANCE hInst, LPCTSTR name)
 {
-    if (hInst == nullptr && name != nullptr)
-        hInst = AfxFindResourceHandle(name, RT_DIALOG);
-    HRSRC res = name ? ::FindResourceW(hInst, name, RT_DIALOG) : nullptr;
-    const auto* p = res ? static_cast<const BYTE*>(::LockResource(::LoadResource(hInst, res))) : nullptr;
-    if (p == nullptr || ::SizeofResource(hInst, res) < 26)
+    qvmfc::DialogTemplate t;
+    if (!qvmfc::LoadDialogTemplate(hInst, name, t))
         return CSize();
-    auto s16 = [p](int off) { return int(SHORT(WORD(p[off] | (p[off + 1] << 8)))); };
-    return CSize(std::max(0, duX(s16(22))), std::max(0, duY(s16(24))));
+    HFONT font = qvmfc::CreateDialogFont(t);
+    const RECT r = qvmfc::DialogUnitsToPixels(RECT{0, 0, t.cx, t.cy}, qvmfc::DialogBaseUnits(font));
+    if (font)
+        ::DeleteObject(font);
+    return CSize(std::max<LONG>(0, r.right), std::max<LONG>(0, r.bottom));
 }
 
 // The caption of a page's template, for the tab of a page not made yet.
 CString TemplateCaption(HINSTANCE hInst, LPCTSTR name)
 {
-    if (hInst == nullptr && name != nullptr)
-        hInst = AfxFindResourceHandle(name, RT_DIALOG);
-    HRSRC res = name ? ::FindResourceW(hInst, name, RT_DIALOG) : nullptr;
-    const auto* p = res ? static_cast<const BYTE*>(::LockResource(::LoadResource(hInst, res))) : nullptr;
-    const size_t size = p ? ::SizeofResource(hInst, res) : 0;
-    size_t at = 26; // the extended template's fixed part; the menu, the class and the title follow
-    auto word = [&](size_t off) { return off + 1 < size ? WORD(p[off] | (p[off + 1] << 8)) : WORD(0); };
-    for (int skip = 0; skip < 2 && at < size; ++skip) {
-        if (word(at) == 0xFFFF) {
-            at += 4;
-            continue;
-        }
-        while (at + 1 < size && word(at) != 0)
-            at += 2;
-        at += 2;
-    }
-    std::u16string title;
-    for (; at + 1 < size && word(at) != 0; at += 2)
-        title.push_back(char16_t(word(at)));
-    return CString(title.c_str());
+    qvmfc::DialogTemplate t;
+    return qvmfc::LoadDialogTemplate(hInst, name, t) ? CString(t.caption.c_str()) : CString();
 }
 
 CString LoadCaption(UINT nID)
@@ -357,7 +339,14 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle
         pageSize.cx = std::max(pageSize.cx, s.cx);
         pageSize.cy = std::max(pageSize.cy, s.cy);
     }
-    m_rectPage = CRect(CPoint(kMargin, kMargin + (IsWizard() ? 0 : kTabHeight)), pageSize);
+    m_rectPage = CRect(CPoint(kMargin, kMargin), pageSize);
+    if (!IsWizard()) {
+        HDC screen = ::GetDC(nullptr);
+        m_nCurPage = int(m_psh.nStartPage);
+        const int rows = std::max(1, TabRows(screen));
+        ::ReleaseDC(nullptr, screen);
+        m_rectPage.OffsetRect(0, rows * kTabHeight);
+    }
 
     // Buttons right-aligned under the pages, in the order Windows shows them.
     std::vector<std::pair<int, const char16_t*>> buttons;
@@ -393,8 +382,23 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle
         }
         x += kButtonWidth + kButtonGap;
     }
+    qvmfc::RegisterDialogWindow(m_hWnd);
+    m_dialogState = std::make_unique<qvmfc::DialogManagerState>();
+    m_dialogState->defId = IsWizard() ? ID_WIZNEXT : IDOK;
     if (HWND apply = ::GetDlgItem(m_hWnd, ID_APPLY_NOW))
         ::EnableWindow(apply, FALSE);
+    // A sheet inside another window is part of that one's dialog: that one has the buttons.
+    if (m_bModeless && !IsWizard() && (dwStyle & WS_CHILD)) {
+        for (const auto& [id, text] : buttons)
+            if (HWND h = ::GetDlgItem(m_hWnd, id)) {
+                ::ShowWindow(h, SW_HIDE);
+                ::EnableWindow(h, FALSE);
+            }
+        CRect shorter(0, 0, clientWidth, m_rectPage.bottom + kMargin);
+        ::AdjustWindowRectEx(&shorter, dwStyle, FALSE, dwExStyle);
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, shorter.Width(), shorter.Height(),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (!m_strFinishText.IsEmpty())
         ::SetWindowTextW(::GetDlgItem(m_hWnd, ID_WIZFINISH), m_strFinishText.GetString());
 
@@ -412,6 +416,8 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle
     }
     UpdateWizardButtons();
     OnInitDialog();
+    if (m_hWnd != nullptr)
+        qvmfc::DialogInitialFocus(m_hWnd, *m_dialogState, TRUE);
     return m_hWnd != nullptr;
 }
 
@@ -445,6 +451,12 @@ BOOL CPropertySheet::CreatePage(int nPage)
     // A page is a borderless, enabled child inside the sheet whatever its template says.
     const LONG_PTR style = ::GetWindowLongPtrW(page->m_hWnd, GWL_STYLE);
     ::SetWindowLongPtrW(page->m_hWnd, GWL_STYLE, (style & ~LONG_PTR(WS_CAPTION | WS_POPUP | WS_DISABLED)) | WS_CHILD);
+    ::SetWindowLongPtrW(page->m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(page->m_hWnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    // A page made from a pop-up's template was only owned by the sheet: it moves inside. The
+    // pages come first in the tab order, before the sheet's buttons.
+    if (::GetAncestor(page->m_hWnd, GA_PARENT) != m_hWnd)
+        ::SetParent(page->m_hWnd, m_hWnd);
+    ::SetWindowPos(page->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::EnableWindow(page->m_hWnd, TRUE);
     page->MoveWindow(&m_rectPage, FALSE);
     if (page->m_strCaption.IsEmpty())
@@ -488,10 +500,18 @@ BOOL CPropertySheet::ChangePage(int nPage)
             Notify(back, PSN_SETACTIVE);
         return FALSE;
     }
-    if (CPropertyPage* previous = GetPage(old); previous != nullptr && previous->m_hWnd != nullptr)
+    CPropertyPage* previous = GetPage(old);
+    HWND focus = ::GetFocus();
+    const bool focusLeaves = previous != nullptr && previous->m_hWnd != nullptr && focus != nullptr &&
+                             ::IsChild(previous->m_hWnd, focus);
+    if (previous != nullptr && previous->m_hWnd != nullptr)
         previous->ShowWindow(SW_HIDE);
     page->ShowWindow(SW_SHOW);
     m_nCurPage = nPage;
+    ::InvalidateRect(m_hWnd, nullptr, TRUE); // the tabs show the new current one
+    // The focus does not stay on a page no longer shown: the new page's first control takes it.
+    if (focusLeaves)
+        qvmfc::DialogSetFocus(qvmfc::NextDialogTabItem(page->m_hWnd, nullptr, false));
     return TRUE;
 }
 
@@ -632,17 +652,48 @@ std::vector<RECT> CPropertySheet::TabRects(HDC dc) const
     if (IsWizard())
         return tabs;
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    int x = kMargin;
+    std::vector<int> widths;
     for (const CPropertyPage* p : m_pages) {
         SIZE size{};
         const CString title = TabTitle(*p);
         GetTextExtentPoint32W(dc, title.GetString(), title.GetLength(), &size);
-        const int w = int(size.cx) + 16;
-        tabs.push_back(RECT{x, kMargin, x + w, kMargin + kTabHeight});
-        x += w;
+        widths.push_back(int(size.cx) + 16);
     }
     SelectObject(dc, old);
+    // Tabs that do not fit beside each other over the pages go on in further rows; the row of
+    // the current page lies next to the pages.
+    const int right = std::max<int>(m_rectPage.right, kMargin + 1);
+    std::vector<int> rowOf(widths.size());
+    int row = 0;
+    for (size_t i = 0, x = kMargin; i < widths.size(); ++i) {
+        if (int(x) + widths[i] > right && int(x) > kMargin) {
+            ++row;
+            x = kMargin;
+        }
+        rowOf[i] = row;
+        x += size_t(widths[i]);
+    }
+    const int rows = row + 1;
+    const int current = m_nCurPage >= 0 && size_t(m_nCurPage) < rowOf.size() ? rowOf[size_t(m_nCurPage)] : rows - 1;
+    int x = kMargin, last = -1;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (rowOf[i] != last)
+            x = kMargin, last = rowOf[i];
+        // Rows keep their order, the current one moved to the bottom.
+        const int shown = rowOf[i] == current ? rows - 1 : rowOf[i] > current ? rowOf[i] - 1 : rowOf[i];
+        const int top = kMargin + shown * kTabHeight;
+        tabs.push_back(RECT{x, top, x + widths[i], top + kTabHeight});
+        x += widths[i];
+    }
     return tabs;
+}
+
+int CPropertySheet::TabRows(HDC dc) const
+{
+    int rows = 0;
+    for (const RECT& r : TabRects(dc))
+        rows = std::max<int>(rows, (r.top - kMargin) / kTabHeight + 1);
+    return rows;
 }
 
 // The face, the frame around the pages and their tabs, the current one raised.
@@ -661,7 +712,14 @@ void CPropertySheet::PaintTabs()
         HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        for (size_t i = 0; i < tabs.size(); ++i) {
+        // The current tab last: it stands over its neighbours and merges into the page.
+        std::vector<size_t> order;
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (int(i) != m_nCurPage)
+                order.push_back(i);
+        if (m_nCurPage >= 0 && size_t(m_nCurPage) < tabs.size())
+            order.push_back(size_t(m_nCurPage));
+        for (size_t i : order) {
             const bool current = int(i) == m_nCurPage;
             RECT t = tabs[i];
             if (!current)
@@ -679,8 +737,39 @@ void CPropertySheet::PaintTabs()
     ::EndPaint(m_hWnd, &ps);
 }
 
+LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCDESTROY)
+        qvmfc::UnregisterDialogWindow(m_hWnd);
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg == nullptr || m_hWnd == nullptr || pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST ||
+        (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)))
+        return FALSE;
+    const UINT key = UINT(pMsg->wParam);
+    if (pMsg->message == WM_KEYDOWN && ::GetKeyState(VK_CONTROL) < 0 && !IsWizard() &&
+        (key == VK_TAB || key == VK_PRIOR || key == VK_NEXT) && GetPageCount() > 1) {
+        const bool back = key == VK_PRIOR || (key == VK_TAB && ::GetKeyState(VK_SHIFT) < 0);
+        const int count = GetPageCount();
+        const int to = ((m_nCurPage < 0 ? 0 : m_nCurPage) + (back ? count - 1 : 1)) % count;
+        if (ChangePage(to))
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        return TRUE;
+    }
+    // A sheet that is a control of another dialog leaves the other keys to that one.
+    if (qvmfc::DialogOfControl(m_hWnd) != m_hWnd)
+        return FALSE;
+    return qvmfc::DialogMessage(m_hWnd, *pMsg, !(GetStyle() & WS_CHILD));
+}
+
 LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT result = 0;
+        m_dialogState && m_hWnd && qvmfc::DefDialogMessage(m_hWnd, *m_dialogState, message, wParam, lParam, &result))
+        return result;
     switch (message) {
     case WM_PAINT:
         PaintTabs();
@@ -883,7 +972,9 @@ INT_PTR CPropertySheet::DoModal()
     const DWORD style = WS_SYSMENU | WS_POPUP | WS_CAPTION | kDsModalFrame;
     if (!CreateSheet(parent, style, 0))
         return -1;
-    const BOOL parentWasDisabled = parent ? ::EnableWindow(parent, FALSE) : FALSE;
+    const // The owner is the parent's top-level window, disabled while the dialog runs.
+    HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : nullptr;
+    BOOL parentWasDisabled = owner ? ::EnableWindow(owner, FALSE) : FALSE;
     ShowWindow(SW_SHOWNORMAL);
 
     qvmfc::RunHeadlessModalLoop(
@@ -897,8 +988,8 @@ INT_PTR CPropertySheet::DoModal()
             if (!m_bModalEnded)
                 EndDialog(IDCANCEL);
         });
-    if (parent && !parentWasDisabled)
-        ::EnableWindow(parent, TRUE);
+    if (owner && !parentWasDisabled && ::IsWindow(owner))
+        ::EnableWindow(owner, TRUE);
     DestroyPages();
     if (m_hWnd != nullptr)
         DestroyWindow();

@@ -132,6 +132,9 @@ typedef struct _PROPSHEETHEADERW {
 typedef PROPSHEETHEADERW PROPSHEETHEADER;
 
 class CPropertySheet;
+namespace qvmfc {
+struct DialogManagerState;
+}
 
 class CPropertyPage : public CDialog {
     DECLARE_DYNAMIC(CPropertyPage)
@@ -238,13 +241,18 @@ public:
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL DestroyWindow() override;
-    // The sheet's own procedure: PSM_* messages and closing.
+    // The sheet's own procedure: PSM_* messages, closing and the dialog manager's messages.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Ctrl+Tab and Ctrl+Page Down show the next page, with Shift or Page Up the previous one;
+    // the dialog keys as a dialog's.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 private:
     using CWnd::Create;
     // The pages' tabs over them (none for a wizard), in the sheet's client coordinates.
     std::vector<RECT> TabRects(HDC dc) const;
+    int TabRows(HDC dc) const;
     static CString TabTitle(const CPropertyPage& page);
     void PaintTabs();
     CString m_strCaption;
@@ -257,6 +265,7 @@ private:
     DWORD m_dwWizButtons = PSWIZB_BACK | PSWIZB_NEXT;
     CRect m_rectPage;
     mutable std::vector<std::unique_ptr<CWnd>> m_items;
+    std::unique_ptr<qvmfc::DialogManagerState> m_dialogState;
 
     BOOL CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle);
     void DestroyPages();

@@ -1,6 +1,11 @@
 // The shell's item-based file dialogs (FileOpenDialog, FileSaveDialog) with their events and
 // customisation, and shell items for file-system paths.
 //
+// Show shows the common file dialog's frame (internal/FileDialogFrame.h): on a display the
+// user answers it; a name without an extension gets the selected type's own ("*.ext"), else the
+// default extension, and a new type gives a name of the old type's extension the new one.
+// Controls added through IFileDialogCustomize show in a row below the type box (the open
+// drop-down as a list whose choice names the OK button).
 // Headless, Show is answered by the test script under the dialog's title ("Open" or "Save As"
 // unless SetTitle says otherwise). Its values act in order: 1137 goes to a folder, 1136 selects a
 // file type (1-based index as text), 1148 types a file name; any other id is a control added

@@ -2,6 +2,10 @@
 
 #include "platform/com/ComImpl.h"
 #include "platform/com/ObjBase.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/internal/FileDialogFrame.h"
+#include "platform/mfcui/internal/HeadlessModalLoop.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -108,7 +112,31 @@ std::u16string GuidKey(const GUID& g)
     return std::u16string(buf, buf + std::strlen(buf));
 }
 
+class ShellFileDialog;
+
+// One showing of the dialog: its frame, and what the frame tells the dialog's handlers.
+class ShowRun final : public qvmfc::FileDialogHost {
+public:
+    explicit ShowRun(ShellFileDialog& dialog) : m_dialog(dialog) {}
+    bool FolderChanging(const std::u16string& folder) override;
+    void FolderChanged() override;
+    void SelectionChanged() override;
+    void TypeChanged() override;
+    int Overwrite(const std::u16string& path) override;
+    bool Choose(const std::u16string& path, size_t nameAt) override;
+    void Cancel() override { m_finished = true; }
+    bool FrameMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    ShellFileDialog& m_dialog;
+    std::unique_ptr<qvmfc::FileDialogFrame> frame;
+    bool m_finished = false;
+    bool m_accepted = false;
+    bool quiet = false;
+};
+
 class ShellFileDialog final : public IFileOpenDialog, public IFileSaveDialog, public IFileDialogCustomize {
+    friend class ShowRun;
+
 public:
     explicit ShellFileDialog(bool open) : m_open(open)
     {
@@ -216,19 +244,22 @@ public:
     {
         if (!ppsi)
             return E_POINTER;
-        *ppsi = m_fileName.empty() ? nullptr : new ShellItem(Resolve(m_fileName));
+        const std::u16string name = FileNameNow();
+        *ppsi = name.empty() ? nullptr : new ShellItem(Resolve(name));
         return *ppsi ? S_OK : E_FAIL;
     }
     STDMETHODIMP SetFileName(LPCWSTR pszName) override
     {
         m_fileName = pszName ? pszName : u"";
+        if (m_run && m_run->frame)
+            m_run->frame->SetNameText(m_fileName);
         return S_OK;
     }
     STDMETHODIMP GetFileName(LPWSTR* pszName) override
     {
         if (!pszName)
             return E_POINTER;
-        *pszName = TaskCopy(m_fileName);
+        *pszName = TaskCopy(FileNameNow());
         return *pszName ? S_OK : E_OUTOFMEMORY;
     }
     STDMETHODIMP SetTitle(LPCWSTR pszTitle) override
@@ -261,6 +292,8 @@ public:
         m_defExt = pszDefaultExtension ? pszDefaultExtension : u"";
         if (!m_defExt.empty() && m_defExt.front() == u'.')
             m_defExt.erase(0, 1);
+        if (m_run && m_run->frame)
+            m_run->frame->SetDefExt(m_defExt);
         return S_OK;
     }
     STDMETHODIMP Close(HRESULT hr) override
@@ -342,6 +375,7 @@ public:
         for (const auto& item : it->second.items)
             if (item.first == dwIDItem) {
                 it->second.selected = dwIDItem;
+                ShowControlState(dwIDCtl);
                 return S_OK;
             }
         return E_INVALIDARG;
@@ -431,22 +465,15 @@ private:
         });
     }
 
-    bool Navigate(const std::u16string& path)
-    {
-        std::u16string full = Resolve(path);
-        if (!PathIsDirectoryW(full.c_str()))
-            return false;
-        auto* item = new ShellItem(full);
-        HRESULT hr = EachSink([&](IFileDialogEvents* s) { return s->OnFolderChanging(Primary(), item); });
-        item->Release();
-        if (FAILED(hr))
-            return false;
-        m_folder = full;
-        EachSink([&](IFileDialogEvents* s) { return s->OnFolderChange(Primary()); });
-        return true;
-    }
+    std::u16string FileNameNow() const { return m_run && m_run->frame ? m_run->frame->NameText() : m_fileName; }
+    qvmfc::FileDialogFrame::Setup MakeSetup() const;
+    void AddControlWindows();
+    // The window of a control of the caller's (its id in the frame), null when it has none.
+    HWND ControlWindow(DWORD id) const;
+    void ShowControlState(DWORD id);
+    bool OnControlCommand(int windowId, WORD code);
     void ApplyValue(int id, const std::u16string& value);
-    bool PressOk();
+    BOOL AnswerFromScript();
 
     std::atomic<ULONG> m_refs{1};
     bool m_open;
@@ -461,28 +488,216 @@ private:
     bool m_showing = false;
     bool m_closed = false;
     HRESULT m_closeResult = S_OK;
+    ShowRun* m_run = nullptr; // while shown
 };
+
+// The caller's controls take window ids from here on, in the order of their ids.
+constexpr int kControlWindowBase = 0x7100;
+
+bool ShowRun::FolderChanging(const std::u16string& folder)
+{
+    if (quiet)
+        return true;
+    auto* item = new ShellItem(folder);
+    HRESULT hr = m_dialog.EachSink([&](IFileDialogEvents* s) { return s->OnFolderChanging(m_dialog.Primary(), item); });
+    item->Release();
+    return SUCCEEDED(hr);
+}
+
+void ShowRun::FolderChanged()
+{
+    m_dialog.m_folder = frame->Folder();
+    m_dialog.EachSink([&](IFileDialogEvents* s) { return s->OnFolderChange(m_dialog.Primary()); });
+}
+
+void ShowRun::SelectionChanged()
+{
+    m_dialog.m_fileName = frame->NameText();
+    m_dialog.EachSink([&](IFileDialogEvents* s) { return s->OnSelectionChange(m_dialog.Primary()); });
+}
+
+void ShowRun::TypeChanged()
+{
+    m_dialog.m_typeIndex = UINT(frame->TypeIndex());
+    m_dialog.EachSink([&](IFileDialogEvents* s) { return s->OnTypeChange(m_dialog.Primary()); });
+}
+
+int ShowRun::Overwrite(const std::u16string& path)
+{
+    FDE_OVERWRITE_RESPONSE response = FDEOR_DEFAULT;
+    auto* item = new ShellItem(path);
+    m_dialog.EachSink([&](IFileDialogEvents* s) { return s->OnOverwrite(m_dialog.Primary(), item, &response); });
+    item->Release();
+    return response == FDEOR_REFUSE ? 2 : response == FDEOR_ACCEPT ? 1 : 0;
+}
+
+bool ShowRun::Choose(const std::u16string& path, size_t)
+{
+    m_dialog.m_result = path;
+    if (m_dialog.EachSink([&](IFileDialogEvents* s) { return s->OnFileOk(m_dialog.Primary()); }) != S_OK) {
+        m_dialog.m_result.clear();
+        return false;
+    }
+    m_accepted = true;
+    m_finished = true;
+    return true;
+}
+
+bool ShowRun::FrameMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* result)
+{
+    if (msg != WM_COMMAND || !m_dialog.OnControlCommand(LOWORD(wParam), HIWORD(wParam)))
+        return false;
+    *result = 0;
+    return true;
+}
+
+qvmfc::FileDialogFrame::Setup ShellFileDialog::MakeSetup() const
+{
+    qvmfc::FileDialogFrame::Setup setup;
+    setup.open = m_open;
+    setup.title = Title();
+    setup.okLabel = m_okLabel;
+    setup.fileNameLabel = m_fileNameLabel;
+    for (const auto& [name, spec] : m_types)
+        setup.types.push_back({name, spec});
+    setup.typeIndex = int(m_typeIndex);
+    setup.defExt = m_defExt;
+    setup.typeExtension = true;
+    setup.validate = !(m_options & FOS_NOVALIDATE);
+    setup.pathMustExist = (m_options & FOS_PATHMUSTEXIST) != 0;
+    setup.fileMustExist = m_open && (m_options & FOS_FILEMUSTEXIST) != 0;
+    setup.overwritePrompt = (m_options & FOS_OVERWRITEPROMPT) != 0;
+    setup.noReadOnlyReturn = (m_options & FOS_NOREADONLYRETURN) != 0;
+    setup.testWritable = !(m_options & OFN_NOTESTFILECREATE);
+    return setup;
+}
+
+void ShellFileDialog::AddControlWindows()
+{
+    int index = 0;
+    for (auto& [id, c] : m_controls) {
+        const int windowId = kControlWindowBase + index++;
+        HWND h = nullptr;
+        switch (c.kind) {
+        case Kind::Check:
+            h = m_run->frame->AddControl(u"Button", c.label, BS_AUTOCHECKBOX | WS_TABSTOP, windowId, 200);
+            break;
+        case Kind::Push:
+            h = m_run->frame->AddControl(u"Button", c.label, BS_PUSHBUTTON | WS_TABSTOP, windowId, 140);
+            break;
+        case Kind::Combo:
+        case Kind::DropDown:
+            h = m_run->frame->AddControl(u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, windowId, 240);
+            for (const auto& [item, label] : c.items) {
+                // A list shows no mnemonics: "&&" is an ampersand, a lone "&" goes.
+                std::u16string shown;
+                for (size_t i = 0; i < label.size(); ++i) {
+                    if (label[i] == u'&') {
+                        if (i + 1 < label.size() && label[i + 1] == u'&')
+                            shown += label[++i];
+                        continue;
+                    }
+                    shown += label[i];
+                }
+                SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+            }
+            break;
+        }
+        if (h)
+            ShowControlState(id);
+    }
+}
+
+HWND ShellFileDialog::ControlWindow(DWORD id) const
+{
+    if (!m_run || !m_run->frame)
+        return nullptr;
+    int index = 0;
+    for (const auto& entry : m_controls) {
+        if (entry.first == id)
+            return m_run->frame->Item(kControlWindowBase + index);
+        ++index;
+    }
+    return nullptr;
+}
+
+void ShellFileDialog::ShowControlState(DWORD id)
+{
+    HWND h = ControlWindow(id);
+    auto it = m_controls.find(id);
+    if (!h || it == m_controls.end())
+        return;
+    const Control& c = it->second;
+    if (c.kind == Kind::Check) {
+        SendMessageW(h, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    } else if (c.kind == Kind::Combo || c.kind == Kind::DropDown) {
+        int at = -1;
+        for (size_t i = 0; i < c.items.size(); ++i)
+            if (c.items[i].first == c.selected)
+                at = int(i);
+        SendMessageW(h, CB_SETCURSEL, WPARAM(at), 0);
+        // The OK button names the open drop-down's choice, as its split button does.
+        if (c.kind == Kind::DropDown && at >= 0)
+            SetWindowTextW(m_run->frame->Item(IDOK), c.items[size_t(at)].second.c_str());
+    }
+}
+
+bool ShellFileDialog::OnControlCommand(int windowId, WORD code)
+{
+    if (windowId < kControlWindowBase || size_t(windowId - kControlWindowBase) >= m_controls.size())
+        return false;
+    auto it = std::next(m_controls.begin(), windowId - kControlWindowBase);
+    const DWORD id = it->first;
+    Control& c = it->second;
+    HWND h = m_run->frame->Item(windowId);
+    auto* customize = static_cast<IFileDialogCustomize*>(this);
+    switch (c.kind) {
+    case Kind::Check:
+        if (code == BN_CLICKED) {
+            c.checked = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            EachControlSink([&](IFileDialogControlEvents* ce) {
+                ce->OnCheckButtonToggled(customize, id, c.checked ? TRUE : FALSE);
+            });
+        }
+        break;
+    case Kind::Push:
+        if (code == BN_CLICKED)
+            EachControlSink([&](IFileDialogControlEvents* ce) { ce->OnButtonClicked(customize, id); });
+        break;
+    case Kind::Combo:
+    case Kind::DropDown:
+        if (code == CBN_SELCHANGE) {
+            const LRESULT at = SendMessageW(h, CB_GETCURSEL, 0, 0);
+            if (at >= 0 && size_t(at) < c.items.size()) {
+                const DWORD item = c.items[size_t(at)].first;
+                SetSelectedControlItem(id, item);
+                EachControlSink([&](IFileDialogControlEvents* ce) { ce->OnItemSelected(customize, id, item); });
+            }
+        }
+        break;
+    }
+    return true;
+}
 
 void ShellFileDialog::ApplyValue(int id, const std::u16string& value)
 {
     const std::u16string title = Title();
     std::string digits(value.begin(), value.end());
     const auto number = DWORD(std::strtoul(digits.c_str(), nullptr, 10));
+    qvmfc::FileDialogFrame& frame = *m_run->frame;
     if (id == kFolderBox) {
-        if (!Navigate(value))
+        if (!frame.Navigate(value, true))
             HeadlessLog(u"File dialog \"" + title + u"\": no folder \"" + value + u"\"");
         return;
     }
     if (id == kTypeBox) {
-        if (number >= 1 && number <= m_types.size()) {
-            m_typeIndex = UINT(number);
-            EachSink([&](IFileDialogEvents* s) { return s->OnTypeChange(Primary()); });
-        }
+        if (number >= 1 && number <= m_types.size())
+            frame.SelectType(int(number), true);
         return;
     }
     if (id == kFileNameBox) {
-        m_fileName = value;
-        EachSink([&](IFileDialogEvents* s) { return s->OnSelectionChange(Primary()); });
+        frame.SetNameText(value);
+        m_run->SelectionChanged();
         return;
     }
     auto it = m_controls.find(DWORD(id));
@@ -500,6 +715,7 @@ void ShellFileDialog::ApplyValue(int id, const std::u16string& value)
         break;
     case Kind::Check:
         c.checked = number != 0;
+        ShowControlState(DWORD(id));
         EachControlSink([&](IFileDialogControlEvents* ce) {
             ce->OnCheckButtonToggled(customize, DWORD(id), c.checked ? TRUE : FALSE);
         });
@@ -510,63 +726,25 @@ void ShellFileDialog::ApplyValue(int id, const std::u16string& value)
     }
 }
 
-bool ShellFileDialog::PressOk()
+BOOL ShellFileDialog::AnswerFromScript()
 {
-    std::u16string text = m_fileName;
-    while (!text.empty() && text.back() == u' ')
-        text.pop_back();
-    if (text.empty())
-        return false;
-    std::u16string full = Resolve(text);
-    if (PathIsDirectoryW(full.c_str())) {
-        if (Navigate(full))
-            m_fileName.clear();
-        return false;
-    }
     const std::u16string title = Title();
-    std::u16string name = PathFindFileNameW(full.c_str());
-    if (name.find(u'.') == std::u16string::npos && !m_defExt.empty()) {
-        // The selected type's own extension when it names one, else the default.
-        std::u16string ext = m_defExt;
-        if (m_typeIndex >= 1 && m_typeIndex <= m_types.size()) {
-            const std::u16string& spec = m_types[m_typeIndex - 1].second;
-            std::u16string first = spec.substr(0, spec.find(u';'));
-            if (first.size() > 2 && first.compare(0, 2, u"*.") == 0 && first.find_first_of(u"*?", 2) == std::u16string::npos)
-                ext = first.substr(2);
-        }
-        full += u'.' + ext;
-        name += u'.' + ext;
+    HeadlessAnswer a;
+    if (!HeadlessScriptTake(title, u"", &a))
+        return FALSE;
+    for (const auto& [id, value] : a.values) {
+        ApplyValue(id, value);
+        if (m_closed)
+            break;
     }
-    const bool validate = !(m_options & FOS_NOVALIDATE);
-    std::u16string parent = full.substr(0, full.size() - name.size());
-    if (validate && (m_options & (FOS_PATHMUSTEXIST | FOS_FILEMUSTEXIST)) && !PathIsDirectoryW(parent.c_str())) {
-        MessageBoxW(nullptr, (full + u"\nThe path does not exist.").c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    const bool exists = PathFileExistsW(full.c_str());
-    if (validate && m_open && (m_options & FOS_FILEMUSTEXIST) && !exists) {
-        MessageBoxW(nullptr, (name + u"\nFile not found.\nCheck the file name and try again.").c_str(), title.c_str(),
-                    MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    if (!m_open && exists) {
-        FDE_OVERWRITE_RESPONSE response = FDEOR_DEFAULT;
-        auto* item = new ShellItem(full);
-        EachSink([&](IFileDialogEvents* s) { return s->OnOverwrite(Primary(), item, &response); });
-        item->Release();
-        if (response == FDEOR_REFUSE)
-            return false;
-        if (response == FDEOR_DEFAULT && (m_options & FOS_OVERWRITEPROMPT) &&
-            MessageBoxW(nullptr, (name + u" already exists.\nDo you want to replace it?").c_str(), title.c_str(),
-                        MB_YESNO | MB_ICONWARNING) != IDYES)
-            return false;
-    }
-    m_result = full;
-    if (EachSink([&](IFileDialogEvents* s) { return s->OnFileOk(Primary()); }) != S_OK) {
-        m_result.clear();
-        return false;
-    }
-    return true;
+    HeadlessLog(u"File dialog \"" + title + u"\" -> " + (a.button == IDOK ? u"OK" : u"Cancel") + u" (scripted)");
+    if (m_closed)
+        return TRUE;
+    if (a.button != IDOK)
+        m_run->Cancel();
+    else
+        PostMessageW(m_run->frame->Window(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return TRUE;
 }
 
 STDMETHODIMP ShellFileDialog::Show(HWND hwndOwner)
@@ -576,52 +754,58 @@ STDMETHODIMP ShellFileDialog::Show(HWND hwndOwner)
     m_showing = true;
     m_closed = false;
     m_result.clear();
+    std::u16string start;
     {
         std::lock_guard lock(g_clientMutex);
         auto it = m_client.empty() ? ClientFolders().end() : ClientFolders().find(m_client);
-        std::u16string start = !m_forcedFolder.empty()                 ? m_forcedFolder
-                               : it != ClientFolders().end()            ? it->second
-                               : !m_defaultFolder.empty()               ? m_defaultFolder
-                                                                        : std::u16string();
-        if (start.empty() || !PathIsDirectoryW(start.c_str())) {
-            WCHAR cwd[MAX_PATH] = {};
-            DWORD n = GetCurrentDirectoryW(MAX_PATH, cwd);
-            start = std::u16string(cwd, n < MAX_PATH ? n : 0);
-        }
-        m_folder = FullPath(start);
+        start = !m_forcedFolder.empty()                 ? m_forcedFolder
+                : it != ClientFolders().end()            ? it->second
+                : !m_defaultFolder.empty()               ? m_defaultFolder
+                                                         : std::u16string();
     }
+    if (start.empty() || !PathIsDirectoryW(start.c_str())) {
+        WCHAR cwd[MAX_PATH] = {};
+        DWORD n = GetCurrentDirectoryW(MAX_PATH, cwd);
+        start = std::u16string(cwd, n < MAX_PATH ? n : 0);
+    }
+    m_folder = FullPath(start);
     if (m_typeIndex > m_types.size())
         m_typeIndex = 1;
-    BOOL ownerWasDisabled = hwndOwner ? EnableWindow(hwndOwner, FALSE) : FALSE;
-    const std::u16string title = Title();
+
+    ShowRun run(*this);
+    m_run = &run;
+    run.frame = std::make_unique<qvmfc::FileDialogFrame>(run, MakeSetup());
     HRESULT result = HRESULT_FROM_WIN32(ERROR_CANCELLED);
-    for (;;) {
-        HeadlessAnswer a;
-        if (!HeadlessScriptTake(title, u"", &a)) {
-            HeadlessLog(u"file dialog \"" + title + u"\" cancelled: no one to answer it");
-            break;
-        }
-        for (const auto& [id, value] : a.values) {
-            ApplyValue(id, value);
-            if (m_closed)
-                break;
-        }
-        HeadlessLog(u"File dialog \"" + title + u"\" -> " + (a.button == IDOK ? u"OK" : u"Cancel") + u" (scripted)");
-        if (m_closed) {
-            result = m_closeResult;
-            break;
-        }
-        if (a.button != IDOK)
-            break;
-        if (PressOk()) {
-            result = S_OK;
-            break;
-        }
-        if (m_closed) {
-            result = m_closeResult;
-            break;
-        }
+    if (!run.frame->Create(hwndOwner)) {
+        run.frame.reset();
+        m_run = nullptr;
+        m_showing = false;
+        return E_FAIL;
     }
+    // The folder first shown is the dialog's own choice: no handler is asked about it.
+    run.quiet = true;
+    run.frame->Navigate(m_folder, false);
+    run.quiet = false;
+    run.frame->SetNameText(m_fileName);
+    AddControlWindows();
+    CWnd frameWnd;
+    frameWnd.Attach(run.frame->Window());
+    BOOL ownerWasDisabled = hwndOwner ? EnableWindow(hwndOwner, FALSE) : FALSE;
+    run.frame->Show();
+    const std::u16string title = Title();
+    qvmfc::RunHeadlessModalLoop(
+        frameWnd, [&] { return run.m_finished || m_closed; }, [this](bool) { return AnswerFromScript(); },
+        [&](bool noAnswer) {
+            if (noAnswer)
+                HeadlessLog(u"file dialog \"" + title + u"\" cancelled: no one to answer it");
+            run.Cancel();
+        });
+    if (m_closed)
+        result = m_closeResult;
+    else if (run.m_accepted)
+        result = S_OK;
+    m_fileName = run.frame->NameText();
+    m_typeIndex = m_types.empty() ? 1 : UINT(run.frame->TypeIndex());
     if (result == S_OK) {
         if (!(m_options & FOS_NOCHANGEDIR))
             SetCurrentDirectoryW(m_folder.c_str());
@@ -634,6 +818,9 @@ STDMETHODIMP ShellFileDialog::Show(HWND hwndOwner)
     }
     if (hwndOwner && !ownerWasDisabled)
         EnableWindow(hwndOwner, TRUE);
+    frameWnd.Detach();
+    run.frame.reset();
+    m_run = nullptr;
     m_showing = false;
     return result;
 }

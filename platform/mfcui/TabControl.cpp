@@ -1,8 +1,12 @@
 // The tab control: a row of tabs with text, image and item data, one of them selected.
 // TCM_SETCURSEL changes the selection silently; a click or an arrow key asks the parent
-// (TCN_SELCHANGING, which may refuse) and then reports TCN_SELCHANGE.
+// (TCN_SELCHANGING, which may refuse) and then reports TCN_SELCHANGE. Each tab is as wide as
+// its text in the control's font; the selected one stands raised over its neighbours and opens
+// into the frame around the display area below. The control lies under the controls placed
+// on it (WS_EX_TRANSPARENT) and lets their clicks through (HTTRANSPARENT off its tabs).
 #include "platform/mfcui/internal/CommonControl.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -11,8 +15,7 @@
 namespace qvcc {
 namespace {
 
-constexpr int kTabHeight = 20;
-constexpr int kCharWidth = 6;
+constexpr int kPadding = 6; // on each side of a tab's text
 
 struct Tab {
     std::u16string text;
@@ -31,7 +34,10 @@ private:
     int Count() const { return int(m_tabs.size()); }
     bool Valid(int i) const { return i >= 0 && i < Count(); }
     RECT TabRect(int i) const;
+    int TabHeight() const;
+    int TextWidth(const std::u16string& text) const;
     int HitTest(POINT pt) const;
+    void Paint();
     // A user's choice of tab i, with the notifications; FALSE when refused or unchanged.
     bool UserSelect(int i);
 
@@ -39,14 +45,103 @@ private:
     int m_cursel = -1;
     int m_focus = -1;
     HIMAGELIST m_images = nullptr;
+    HFONT m_font = nullptr; // WM_SETFONT's
 };
+
+struct FontDC {
+    explicit FontDC(HFONT font) : dc(GetDC(nullptr))
+    {
+        old = dc ? SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
+    }
+    ~FontDC()
+    {
+        if (dc) {
+            SelectObject(dc, old);
+            ReleaseDC(nullptr, dc);
+        }
+    }
+    HDC dc;
+    HGDIOBJ old;
+};
+
+int TabControl::TextWidth(const std::u16string& text) const
+{
+    FontDC f(m_font);
+    SIZE size{};
+    if (f.dc && !text.empty())
+        GetTextExtentPoint32W(f.dc, text.c_str(), int(text.size()), &size);
+    int width = int(size.cx);
+    int cx = 0, cy = 0;
+    if (m_images && ImageList_GetIconSize(m_images, &cx, &cy))
+        width += cx + kPadding / 2;
+    return width;
+}
+
+int TabControl::TabHeight() const
+{
+    FontDC f(m_font);
+    TEXTMETRICW tm{};
+    if (f.dc)
+        GetTextMetricsW(f.dc, &tm);
+    return std::max<int>(tm.tmHeight + 8, 20);
+}
 
 RECT TabControl::TabRect(int i) const
 {
-    int x = 0;
+    int x = 2; // the selected tab stands out by 2 on each side
     for (int k = 0; k < i; ++k)
-        x += int(m_tabs[size_t(k)].text.size()) * kCharWidth + 12;
-    return RECT{x, 0, x + int(m_tabs[size_t(i)].text.size()) * kCharWidth + 12, kTabHeight};
+        x += TextWidth(m_tabs[size_t(k)].text) + 2 * kPadding;
+    return RECT{x, 0, x + TextWidth(m_tabs[size_t(i)].text) + 2 * kPadding, TabHeight()};
+}
+
+void TabControl::Paint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hwnd, &ps);
+    RECT rc;
+    GetClientRect(m_hwnd, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    const int height = TabHeight();
+    RECT frame{rc.left, rc.top + height, rc.right, rc.bottom};
+    DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
+    HGDIOBJ old = SelectObject(dc, m_font ? static_cast<HGDIOBJ>(m_font) : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(m_hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    // The selected tab last, over its neighbours and the frame's top edge.
+    std::vector<int> order;
+    for (int i = 0; i < Count(); ++i)
+        if (i != m_cursel)
+            order.push_back(i);
+    if (Valid(m_cursel))
+        order.push_back(m_cursel);
+    for (int i : order) {
+        RECT t = TabRect(i);
+        const bool selected = i == m_cursel;
+        if (selected) {
+            InflateRect(&t, 2, 0);
+            t.bottom += 2;
+        } else {
+            t.top += 2;
+        }
+        FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &t, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+        RECT text = t;
+        text.left += kPadding;
+        int cx = 0, cy = 0;
+        const Tab& tab = m_tabs[size_t(i)];
+        if (m_images && tab.image >= 0 && ImageList_GetIconSize(m_images, &cx, &cy)) {
+            ImageList_Draw(m_images, tab.image, dc, text.left, t.top + (t.bottom - t.top - cy) / 2, 0);
+            text.left += cx + kPadding / 2;
+        }
+        DrawTextW(dc, tab.text.c_str(), int(tab.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        if (selected && GetFocus() == m_hwnd) {
+            RECT f = t;
+            InflateRect(&f, -3, -3);
+            DrawFocusRect(dc, &f);
+        }
+    }
+    SelectObject(dc, old);
+    EndPaint(m_hwnd, &ps);
 }
 
 int TabControl::HitTest(POINT pt) const
@@ -75,6 +170,12 @@ bool TabControl::UserSelect(int i)
 LRESULT TabControl::Message(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* item = reinterpret_cast<TCITEMW*>(lParam);
+    switch (msg) {
+    case TCM_INSERTITEMW: case TCM_SETITEMW: case TCM_DELETEITEM: case TCM_DELETEALLITEMS: case TCM_SETCURSEL:
+    case TCM_SETIMAGELIST: case WM_LBUTTONDOWN: case WM_KEYDOWN:
+        InvalidateRect(m_hwnd, nullptr, TRUE); // the tabs change
+        break;
+    }
     switch (msg) {
     case TCM_GETITEMCOUNT:
         return Count();
@@ -175,10 +276,11 @@ LRESULT TabControl::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (r == nullptr)
             return 0;
+        const int height = TabHeight();
         if (wParam) {
-            r->left -= 2, r->right += 2, r->top -= kTabHeight + 2, r->bottom += 2;
+            r->left -= 2, r->right += 2, r->top -= height + 2, r->bottom += 2;
         } else {
-            r->left += 2, r->right -= 2, r->top += kTabHeight + 2, r->bottom -= 2;
+            r->left += 2, r->right -= 2, r->top += height + 2, r->bottom -= 2;
         }
         return 0;
     }
@@ -192,6 +294,31 @@ LRESULT TabControl::Message(UINT msg, WPARAM wParam, LPARAM lParam)
     case TCM_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(m_images);
 
+    case WM_CREATE:
+        SetWindowLongW(m_hwnd, GWL_EXSTYLE, GetWindowLongW(m_hwnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+        return 0;
+    case WM_SETFONT:
+        m_font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam))
+            InvalidateRect(m_hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(m_font);
+    case WM_ERASEBKGND:
+        return 1; // the paint covers it all
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_NCHITTEST: {
+        POINT pt{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))};
+        ScreenToClient(m_hwnd, &pt);
+        return HitTest(pt) >= 0 ? HTCLIENT : HTTRANSPARENT;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+        return DefWindowProcW(m_hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN: {
         if (!(Style() & TCS_FOCUSNEVER) && GetFocus() != m_hwnd)
             SetFocus(m_hwnd);

@@ -61,7 +61,9 @@ CScrollBar* CView::GetScrollBarCtrl(int nBar) const
     const int pane = nID - AFX_IDW_PANE_FIRST;
     const int nIDScroll = nBar == SB_HORZ ? int(AFX_IDW_HSCROLL_FIRST) + pane % 16 : int(AFX_IDW_VSCROLL_FIRST) + pane / 16;
     HWND hParent = ::GetParent(m_hWnd);
-    return hParent ? dynamic_cast<CScrollBar*>(FromHandlePermanent(::GetDlgItem(hParent, nIDScroll))) : nullptr;
+    if (hParent == nullptr || dynamic_cast<CSplitterWnd*>(FromHandlePermanent(hParent)) == nullptr)
+        return nullptr;
+    return dynamic_cast<CScrollBar*>(FromHandlePermanent(::GetDlgItem(hParent, nIDScroll)));
 }
 
 CView::~CView()

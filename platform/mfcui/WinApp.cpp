@@ -15,6 +15,7 @@
 #include "platform/win/Resource.h"
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,16 @@ int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
 int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
 {
     CString prompt;
-    if (!prompt.LoadString(nIDPrompt))
-        return 0;
+    if (!prompt.LoadString(nIDPrompt) || prompt.IsEmpty()) {
+        // A message whose text the resources lack still shows with its buttons, so that its
+        // question gets an answer and its warning is seen, and the gap is named on stderr.
+        const std::string id = std::to_string(nIDPrompt);
+        std::fprintf(stderr, "message %s has no text in the language resources: a stand-in text is shown\n",
+                     id.c_str());
+        prompt = (u"Message " + std::u16string(id.begin(), id.end()) +
+                  u" cannot be shown: its text is missing from the language resources.")
+                     .c_str();
+    }
     return AfxMessageBox(prompt, nType, nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
 }
 namespace {

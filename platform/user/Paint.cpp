@@ -2,6 +2,7 @@
 #include "platform/user/WinUser.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/internal/ScrollParts.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -201,6 +203,26 @@ BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase)
 
 BOOL ValidateRect(HWND h, const RECT* rc)
 {
+    // A background still to be erased is erased first: the system erases what it shows
+    // whether or not the window's painting does (a window that only validates in WM_PAINT).
+    RECT erase{};
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (w && w->dirty && w->erase && w->thread == GetCurrentThreadId() && visibleLocked(w)) {
+            erase = w->update;
+            if (rc)
+                IntersectRect(&erase, &erase, rc);
+        }
+    }
+    if (!IsRectEmpty(&erase))
+        if (HDC dc = GetDC(h)) {
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, erase.left, erase.top, erase.right, erase.bottom);
+            sendMessage(h, WM_ERASEBKGND, (WPARAM)dc, 0);
+            RestoreDC(dc, saved);
+            ReleaseDC(h, dc);
+        }
     std::lock_guard g(state().mu);
     Window* w = win(h);
     if (!w) {
@@ -370,9 +392,13 @@ int ReleaseDC(HWND h, HDC dc)
     Window* w = win(h);
     if (!w)
         return 0;
-    // Drawing outside WM_PAINT shows too; composing only reads.
-    if (!t_composing)
+    // Drawing outside WM_PAINT shows too; composing only reads. Drawn from another thread (a
+    // show's frames come on a timer's), the window's thread wakes to show it.
+    if (!t_composing) {
         displayDamageLocked(*w, nullptr);
+        if (w->thread != GetCurrentThreadId())
+            queueOf(w->thread).cv.notify_all();
+    }
     releaseDcLocked(*w);
     return 1;
 }
@@ -539,6 +565,33 @@ void drawNonClient(HDC dst, const NonClient& nc, int x, int y)
     RestoreDC(dst, saved);
 }
 
+// Copies the device pixels `area` of a window's DC to (x, y) of dst. A window has one DC, so
+// one who keeps it (a show keeps its viewport origin on it) leaves its mapping on what the
+// composer gets; the source rectangle is taken back through that mapping.
+void blitDevicePixels(HDC dst, int x, int y, HDC src, const RECT& area)
+{
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    double m[6];
+    if (!GdiGetLogicalToDevice(src, m) || m[1] != 0 || m[2] != 0 || m[0] == 0 || m[3] == 0) {
+        // A turned mapping: the window's own pixels through a plain one for the copy.
+        const int saved = SaveDC(src);
+        ModifyWorldTransform(src, nullptr, MWT_IDENTITY);
+        SetMapMode(src, MM_TEXT);
+        SetWindowOrgEx(src, 0, 0, nullptr);
+        SetViewportOrgEx(src, 0, 0, nullptr);
+        BitBlt(dst, x, y, w, h, src, area.left, area.top, SRCCOPY);
+        RestoreDC(src, saved);
+        return;
+    }
+    if (m[0] == 1 && m[3] == 1 && m[4] == std::floor(m[4]) && m[5] == std::floor(m[5])) {
+        BitBlt(dst, x, y, w, h, src, area.left - int(m[4]), area.top - int(m[5]), SRCCOPY);
+        return;
+    }
+    const double lx = (area.left - m[4]) / m[0], ly = (area.top - m[5]) / m[3];
+    StretchBlt(dst, x, y, w, h, src, int(std::lround(lx)), int(std::lround(ly)), int(std::lround(w / m[0])),
+               int(std::lround(h / m[3])), SRCCOPY);
+}
+
 } // namespace
 
 void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
@@ -552,8 +605,7 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
     if (!src)
         return;
     ++t_composing;
-    BitBlt(dst, x + area.left, y + area.top, area.right - area.left, area.bottom - area.top, src, area.left,
-           area.top, SRCCOPY);
+    blitDevicePixels(dst, x + area.left, y + area.top, src, area);
     ReleaseDC(h, src);
     --t_composing;
     struct Kid {
@@ -567,16 +619,22 @@ void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
         Window* w = win(h);
         if (!w)
             return;
-        // Transparent children (group boxes) lie under their siblings, which show through them.
-        for (bool transparent : {true, false})
-            for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-                if (Window* cw = win(*it);
-                    cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent) {
-                    Kid k{*it, cw->cr, std::nullopt};
-                    if (hasDefaultFrame(*cw))
-                        k.frame = NonClient{cw->wr, cw->cr, cw->style, cw->exStyle, {cw->bars[0], cw->bars[1]}, cw->text};
-                    kids.push_back(std::move(k));
-                }
+        // Transparent children (group boxes, labels) lie under their siblings, which show
+        // through them; among themselves the later ones lie on the earlier, as a label inside a
+        // group box made before it.
+        auto take = [&](HWND c, bool transparent) {
+            if (Window* cw = win(c);
+                cw && (cw->style & WS_VISIBLE) && ((cw->exStyle & WS_EX_TRANSPARENT) != 0) == transparent) {
+                Kid k{c, cw->cr, std::nullopt};
+                if (hasDefaultFrame(*cw))
+                    k.frame = NonClient{cw->wr, cw->cr, cw->style, cw->exStyle, {cw->bars[0], cw->bars[1]}, cw->text};
+                kids.push_back(std::move(k));
+            }
+        };
+        for (HWND c : w->children)
+            take(c, true);
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            take(*it, false);
     }
     for (auto& [c, at, frame] : kids) {
         RECT sub{}, whole = frame ? frame->wr : at;

@@ -558,8 +558,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         w->inst = inst;
         w->thread = GetCurrentThreadId();
         proc = w->proc;
-        // Children keep creation order (their tab order); top-level windows come up on top.
-        if (pw)
+        // Children keep creation order (their tab order); top-level windows, owned pop-ups
+        // too, come up on top.
+        if (pw && (style & WS_CHILD))
             pw->children.push_back(h);
         else
             s.topLevel.insert(s.topLevel.begin(), h);
@@ -998,45 +999,86 @@ BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* p)
 }
 
 namespace {
-HWND childAt(HWND h, POINT screen, bool all)
+// The first child of h (shown or not) whose window holds the screen point.
+HWND childAt(HWND h, POINT screen)
 {
     Window* w = win(h);
     if (!w)
         return nullptr;
+    const POINT o = clientOriginLocked(*w);
     for (HWND c : w->children) {
         Window* cw = win(c);
-        if (!cw || (!all && !(cw->style & WS_VISIBLE)))
+        if (!cw)
             continue;
         RECT r = cw->wr;
-        POINT o = clientOriginLocked(*w);
         OffsetRect(&r, o.x, o.y);
         if (PtInRect(&r, screen))
-            return all ? c : (childAt(c, screen, false) ? childAt(c, screen, false) : c);
+            return c;
     }
     return nullptr;
 }
 } // namespace
 
+namespace {
+// The window of h's tree a mouse event at a screen point is for: the uppermost shown and enabled
+// child there, and so on down; a child of this thread that answers WM_NCHITTEST with
+// HTTRANSPARENT (a group box, a label) lets the point through to what lies under it.
+HWND pointTarget(HWND h, POINT screen)
+{
+    std::vector<HWND> under;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w)
+            return nullptr;
+        const POINT o = clientOriginLocked(*w);
+        for (HWND c : w->children) {
+            Window* cw = win(c);
+            if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED))
+                continue;
+            RECT r = cw->wr;
+            OffsetRect(&r, o.x, o.y);
+            if (PtInRect(&r, screen))
+                under.push_back(c);
+        }
+    }
+    const DWORD thread = GetCurrentThreadId();
+    for (HWND c : under) {
+        if (!IsWindow(c))
+            continue;
+        if (HWND inner = pointTarget(c, screen); inner && inner != c)
+            return inner;
+        if (GetWindowThreadProcessId(c, nullptr) == thread &&
+            sendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(WORD(SHORT(screen.x)), WORD(SHORT(screen.y)))) == HTTRANSPARENT)
+            continue;
+        return c;
+    }
+    return h;
+}
+} // namespace
+
 HWND qvuser::windowFromPointIn(HWND top, POINT p)
 {
-    std::lock_guard g(state().mu);
-    if (!win(top))
+    if (!IsWindow(top))
         return nullptr;
-    HWND c = childAt(top, p, false);
-    return c ? c : top;
+    return pointTarget(top, p);
 }
 
 HWND WindowFromPoint(POINT p)
 {
-    std::lock_guard g(state().mu);
-    for (HWND t : state().topLevel) {
-        Window* w = win(t);
-        if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->wr, p))
-            continue;
-        HWND c = childAt(t, p, false);
-        return c ? c : t;
+    HWND top = nullptr;
+    {
+        std::lock_guard g(state().mu);
+        for (HWND t : state().topLevel) {
+            Window* w = win(t);
+            if (w && (w->style & WS_VISIBLE) && PtInRect(&w->wr, p)) {
+                top = t;
+                break;
+            }
+        }
     }
-    return nullptr;
+    HWND r = top ? pointTarget(top, p) : nullptr;
+    return r;
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT p)
@@ -1050,7 +1092,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT p)
         return nullptr;
     POINT o = clientOriginLocked(*w);
     POINT s{p.x + o.x, p.y + o.y};
-    HWND c = childAt(parent, s, true);
+    HWND c = childAt(parent, s);
     return c ? c : parent;
 }
 
@@ -1363,6 +1405,8 @@ HWND SetActiveWindow(HWND h)
         if (old == h)
             return old;
         state().active = h;
+        if (w)
+            displayActivatedLocked(*w);
     }
     if (old && IsWindow(old)) {
         sendMessage(old, WM_NCACTIVATE, FALSE, 0);

@@ -648,6 +648,39 @@ void grabPointer(xcb_connection_t* c, uint32_t xid)
 
 } // namespace
 
+namespace {
+
+// The pop-up of ours that took the keyboard itself (0 when none holds it).
+uint32_t g_ownFocus = 0;
+
+// A window without the manager's frame (a caption-less pop-up such as a slide show) is never
+// given the keyboard by the manager: once active and shown it takes it itself, and the window
+// activated after it (the frame the show returns to) takes it back.
+void takeFocusLocked(xcb_connection_t* c, const Window& w)
+{
+    if (w.parent || !w.xid)
+        return;
+    if (ownFrame(w)) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+        g_ownFocus = w.xid;
+    } else if (g_ownFocus && g_ownFocus != w.xid) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w.xid, XCB_CURRENT_TIME);
+        g_ownFocus = 0;
+    }
+}
+
+} // namespace
+
+void displayActivatedLocked(Window& w)
+{
+    xcb_connection_t* c = display().c;
+    XWin* x = c ? xwinLocked(w) : nullptr;
+    if (!x || !x->mapped)
+        return;
+    takeFocusLocked(c, w);
+    xcb_flush(c);
+}
+
 void displayWindowChangedLocked(Window& w)
 {
     if (w.parent)
@@ -707,6 +740,8 @@ void displayWindowChangedLocked(Window& w)
         xcb_map_window(c, w.xid);
         x->mapped = true;
         x->iconic = false;
+        if (state().active == w.h)
+            takeFocusLocked(c, w);
         // The capture taken before the window showed could not grab the pointer (a window that
         // is not viewable cannot be grabbed for): a pop-up's click outside it is still its.
         Window* capture = state().capture ? win(state().capture) : nullptr;

@@ -224,4 +224,6 @@ struct XTP_DOCKINGPANE_CLICK {
 #define XPCOLOR_SELECTION_BORDER 36
 #define XPCOLOR_HEADER_EDGE 39
 #define XPCOLOR_HEADER_FACE 41
+// The arrow of a disabled scroll button (the sheet tab strip's): greyed, as disabled text is.
+#define XPCOLOR_DISABLED_ARROW 35
 #define XPCOLOR_LAST 60

@@ -257,6 +257,9 @@ BOOL CSApp::InitInstance()
     if (std::u16string strings; m_pTemplate->m_strDocStrings.IsEmpty() &&
                                 qvmfc::LoadResourceString(GetModuleHandleW(nullptr), IdrTemplate, strings))
         m_pTemplate->m_strDocStrings = strings.c_str();
+    // The macro editor's template (the spreadsheet's editor bar), after the workbook's: the macro
+    // commands open the editor.
+    AddBaseTemplates(4);
     // Containers of this process create embedded workbooks through it; the workbook's storage
     // reports the class.
     m_pServer->ConnectTemplate(WorkbookClsid, m_pTemplate, FALSE);

@@ -504,9 +504,11 @@ void CSCondFmtDlg::ShowLibrary(bool show)
                    CSIDC_COND_DELETE_NAMED})
         ::ShowWindow(::GetDlgItem(m_hWnd, id), show ? SW_SHOW : SW_HIDE);
     ::ShowWindow(::GetDlgItem(m_hWnd, CSIDC_COND_SHOW_LIBRARY), show ? SW_HIDE : SW_SHOW);
-    // The dialog ends 7 pixels below the named list, or below the sample without the library.
+    // The dialog ends 7 pixels below the named list, or without the library below the row of
+    // its show button, the last of the conditions' part: ending below the sample cut off the
+    // condition list, Delete, OK, Cancel and the library button.
     RECT below{}, dialog{};
-    ::GetWindowRect(::GetDlgItem(m_hWnd, show ? CSIDC_COND_NAMED : CSIDC_COND_SAMPLE), &below);
+    ::GetWindowRect(::GetDlgItem(m_hWnd, show ? CSIDC_COND_NAMED : CSIDC_COND_SHOW_LIBRARY), &below);
     ::GetWindowRect(m_hWnd, &dialog);
     ::MoveWindow(m_hWnd, dialog.left, dialog.top, dialog.right - dialog.left, below.bottom + 7 - dialog.top, TRUE);
 }

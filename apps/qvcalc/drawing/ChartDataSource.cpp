@@ -25,6 +25,20 @@ namespace {
 
 enum : BYTE { kTranspose = 1, kMergeVertical = 2, kLabelColumns = 4, kLabelRows = 8, kReserved = 16 };
 
+// The chart server's form of a cell's error value.
+SCODE ErrorValueCode(BYTE kind)
+{
+    switch (kind) {
+    case EK_NULL: return QVErrorValueBase + qvErrNull;
+    case EK_DIV0: return QVErrorValueBase + qvErrDiv0;
+    case EK_VALUE: return QVErrorValueBase + qvErrValue;
+    case EK_REF: return QVErrorValueBase + qvErrRef;
+    case EK_NAME: return QVErrorValueBase + qvErrName;
+    case EK_NUM: return QVErrorValueBase + qvErrNum;
+    default: return QVErrorValueBase + qvErrNA;
+    }
+}
+
 // The property page of the chart server that edits a data source.
 constexpr CLSID kSourcePage = qvcom::ParseGuidLiteral("F2D22FF6-0259-4FA5-A41C-181902CF07D0");
 constexpr CLSID kSecondPage = qvcom::ParseGuidLiteral("AEACF2AB-23FD-477F-B365-8D58D9DC3211");
@@ -264,6 +278,11 @@ public:
         if (cell->IsValueNumber() && !m_shownTexts) {
             pVal->vt = VT_R8;
             pVal->dblVal = cell->GetValue().GetDouble();
+        } else if (cell->GetValue().IsError() && !m_shownTexts) {
+            // An error is no number: given as its text, one error turned a scatter chart's
+            // whole X axis into text.
+            pVal->vt = VT_ERROR;
+            pVal->scode = ErrorValueCode(cell->GetValue().GetError());
         } else if (m_textFormat && cell->IsValueNumber() && !cell->GetValue().IsLogical()) {
             const std::u16string text = m_textFormat->PrintNumber(cell->GetValue().GetDouble(), &doc->ctx()->GetLCTX(), 0, nullptr,
                                                                    nullptr, doc->ctx()->IsDate1904());

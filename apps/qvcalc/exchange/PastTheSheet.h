@@ -3,7 +3,11 @@
 // open says what it left out.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+// A count as the messages write it, grouped by thousands: 4,464.
+std::u16string CSGroupedCount(long long n);
 
 class CSPastTheSheet {
 public:

@@ -1,6 +1,7 @@
 #include "apps/qvcalc/formatdlg/CellFormatDialog.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "platform/mfcui/DialogControls.h"
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/NumberFormat.h"
 
@@ -105,6 +106,18 @@ BOOL CSCellFormatDialog::OnInitDialog()
     if (last >= 0 && last < GetPageCount())
         SetActivePage(last);
     return r;
+}
+
+BOOL CSCellFormatDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // A sheet inside another dialog is cancelled with that dialog: ended alone, it left the
+    // dialog empty on the screen.
+    if (LOWORD(wParam) == IDCANCEL && m_hWnd && (GetStyle() & WS_CHILD))
+        if (HWND owner = ::GetParent(m_hWnd)) {
+            ::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return TRUE;
+        }
+    return CXHelpPropertySheet::OnCommand(wParam, lParam);
 }
 
 BOOL CSCellFormatDialog::DestroyWindow()

@@ -58,6 +58,9 @@ public:
     BOOL OnInitDialog() override;
     BOOL DestroyWindow() override;
 
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
 private:
     // A sheet opened without a context (a pivot style) reads numbers in the user's locale.
     cells::CTX m_ownContext;

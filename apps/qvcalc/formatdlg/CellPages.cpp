@@ -35,6 +35,14 @@ void CSCellColorPage::DoDataExchange(CDataExchange* pDX)
         grid.selection = colour == CSCOLOR_NONE ? -1 : qvcalc::CSColorCtrl::NearestColorIndex(COLORREF(colour));
     if (grid.m_hWnd)
         ::InvalidateRect(grid.m_hWnd, nullptr, FALSE);
+    RepaintSwatch();
+}
+
+void CSCellColorPage::RepaintSwatch()
+{
+    // The sample is a control of its own: the page's repaint leaves it as it was.
+    if (HWND swatch = m_hWnd ? ::GetDlgItem(m_hWnd, CSIDC_FILL_SWATCH) : nullptr)
+        ::InvalidateRect(swatch, nullptr, TRUE);
 }
 
 void CSCellColorPage::OnGridClick()
@@ -45,6 +53,7 @@ void CSCellColorPage::OnGridClick()
         colour = grid.selection < 0 ? 0xFFFFFFu : DWORD(grid.GetSelectedColor());
     if (m_hWnd)
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    RepaintSwatch();
     chosen = true;
 }
 

@@ -40,6 +40,9 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void RepaintSwatch();
 };
 
 class CSCellAttributesPage : public CXHelpPropertyPage {

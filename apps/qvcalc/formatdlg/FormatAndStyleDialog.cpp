@@ -7,11 +7,13 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/PropertySheet.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvcells/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 
 #ifndef CB_SETEDITSEL
@@ -78,7 +80,9 @@ void CSFormatAndStyleDialog::Enable(int id, bool on)
 BOOL CSFormatAndStyleDialog::OnInitDialog()
 {
     CXHelpDialog::OnInitDialog();
-    const int startPage = CSCellFormatDialog::LastPageIndex();
+    // The caller's start page, noted before the sheet's own initialisation turns to the page
+    // the last sheet closed on: here the caller's choice wins.
+    const int startPage = std::max(m_sheet.GetActiveIndex(), 0);
     const bool protectedBook = m_workbook && m_workbook->IsProtected();
     CSCellAttributesPage& attributes = m_sheet.AttributesPage();
     attributes.LoadFromFormat(attributes.Format(), 0, !protectedBook);
@@ -87,6 +91,8 @@ BOOL CSFormatAndStyleDialog::OnInitDialog()
     RECT sheet{};
     ::GetWindowRect(m_sheet.m_hWnd, &sheet);
     ::MoveWindow(m_sheet.m_hWnd, place.left - 5, place.top - 7, sheet.right - sheet.left, sheet.bottom - sheet.top, TRUE);
+    FitSheetAboveButtons();
+    ::GetWindowRect(m_sheet.m_hWnd, &sheet);
     const int sheetRight = place.left - 5 + (sheet.right - sheet.left);
     const int shift = sheetRight - ClientRectOf(m_hWnd, CSIDC_STYLE_NAME).left;
     for (int id : kPanel) {
@@ -107,6 +113,53 @@ BOOL CSFormatAndStyleDialog::OnInitDialog()
     if (startPage >= 0 && startPage < m_sheet.GetPageCount())
         m_sheet.SetActivePage(startPage);
     return TRUE;
+}
+
+void CSFormatAndStyleDialog::FitSheetAboveButtons()
+{
+    // The dialog's own OK and Cancel answer for the sheet: the sheet's buttons would end the
+    // sheet alone (Escape pressed its Cancel) and leave an empty dialog on the screen.
+    int buttonsTop = -1;
+    for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP})
+        if (HWND b = ::GetDlgItem(m_sheet.m_hWnd, id)) {
+            const RECT r = ClientRectOf(m_sheet.m_hWnd, id);
+            buttonsTop = buttonsTop < 0 ? int(r.top) : std::min(buttonsTop, int(r.top));
+            ::ShowWindow(b, SW_HIDE);
+            ::EnableWindow(b, FALSE);
+        }
+    RECT sheet{};
+    ::GetWindowRect(m_sheet.m_hWnd, &sheet);
+    POINT corner{sheet.left, sheet.top};
+    ::ScreenToClient(m_hWnd, &corner);
+    int height = sheet.bottom - sheet.top;
+    if (buttonsTop > 0)
+        height = std::min(height, buttonsTop);
+    ::MoveWindow(m_sheet.m_hWnd, corner.x, corner.y, sheet.right - sheet.left, height, TRUE);
+    // The dialog's bottom row (the style toggle, OK, Cancel) goes under the sheet when the sheet
+    // reaches down to it, and the dialog grows to hold it.
+    const int sheetBottom = corner.y + height;
+    int rowTop = -1, rowBottom = 0;
+    for (int id : {int(CSIDC_STYLE_TOGGLE), IDOK, IDCANCEL}) {
+        const RECT r = ClientRectOf(m_hWnd, id);
+        rowTop = rowTop < 0 ? int(r.top) : std::min(rowTop, int(r.top));
+        rowBottom = std::max(rowBottom, int(r.bottom));
+    }
+    const int gap = 7;
+    if (rowTop < sheetBottom + gap) {
+        const int down = sheetBottom + gap - rowTop;
+        for (int id : {int(CSIDC_STYLE_TOGGLE), int(CSIDC_STYLE_HIDDEN), IDOK, IDCANCEL}) {
+            const RECT r = ClientRectOf(m_hWnd, id);
+            ::MoveWindow(::GetDlgItem(m_hWnd, id), r.left, r.top + down, r.right - r.left, r.bottom - r.top, TRUE);
+        }
+        rowBottom += down;
+    }
+    RECT client{}, window{};
+    ::GetClientRect(m_hWnd, &client);
+    if (client.bottom < rowBottom + gap) {
+        ::GetWindowRect(m_hWnd, &window);
+        ::MoveWindow(m_hWnd, window.left, window.top, window.right - window.left,
+                     (window.bottom - window.top) + (rowBottom + gap - client.bottom), TRUE);
+    }
 }
 
 void CSFormatAndStyleDialog::AddName(const std::u16string& name, int index)

@@ -47,6 +47,9 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Hides the sheet's own buttons, ends the sheet above them and puts the dialog's row of
+    // buttons under it.
+    void FitSheetAboveButtons();
     void AddName(const std::u16string& name, int index);
     int Selected() const;
     void Enable(int id, bool on);

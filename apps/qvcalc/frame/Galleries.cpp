@@ -246,7 +246,10 @@ BOOL CreateGalleryForControl(UINT id, XTP_COMMANDBARS_CREATECONTROL* record, CXT
         CXTPControlGallery* gallery = Build(e, bars);
         if (!gallery)
             return FALSE;
+        // The gallery goes by its items' id, the id of the popup that shows it: the frame takes
+        // its choices and enables it under that id (under the placeholder's it stayed greyed).
         record->pControl = gallery;
+        record->nID = int(e.items);
         return TRUE;
     }
     return FALSE;

@@ -31,6 +31,8 @@ std::set<CSSplitterWnd*>& Splitters()
 BEGIN_MESSAGE_MAP(CSSplitterWnd, CSplitterWnd)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_MOUSEWHEEL()
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
     ON_MESSAGE(CSSheetTabs::kActivated, &CSSplitterWnd::OnSheetTabActivated)
     ON_MESSAGE(CSSheetTabCtrl::kWidthChanged, &CSSplitterWnd::OnSheetTabWidth)
     ON_WM_DESTROY()
@@ -139,6 +141,7 @@ BOOL CSSplitterWnd::CreateScrollBarCtrl(DWORD dwStyle, UINT nID)
             ::GetClientRect(parent, &frame);
         m_stripWidth = (frame.right - frame.left) / 2;
         m_tabsShown = true;
+        m_stripSized = false;
     }
     return CSplitterWnd::CreateScrollBarCtrl(dwStyle, nID);
 }
@@ -174,6 +177,14 @@ void CSSplitterWnd::RecalcLayout()
     ::GetWindowRect(bar, &r);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
     const int rowWidth = r.right - r.left;
+    // Until the user sizes the strip it keeps half of the window: the window is made small and
+    // takes its size afterwards, and half of that first size left most tabs out of a wide row.
+    if (!m_stripSized)
+        if (HWND parent = ::GetParent(m_hWnd)) {
+            RECT frame{};
+            ::GetClientRect(parent, &frame);
+            m_stripWidth = (frame.right - frame.left) / 2;
+        }
     // The scroll bar keeps at least five arrows' width, and so does the strip.
     const int arrow = ::GetSystemMetrics(SM_CXHSCROLL);
     const int width = std::clamp(m_stripWidth, 0, std::max(0, rowWidth - CSSheetTabs::MinTrackWidth(arrow)));
@@ -200,6 +211,7 @@ LRESULT CSSplitterWnd::OnSheetTabActivated(WPARAM wParam, LPARAM)
 LRESULT CSSplitterWnd::OnSheetTabWidth(WPARAM wParam, LPARAM)
 {
     m_stripWidth = int(wParam);
+    m_stripSized = true;
     RecalcLayout();
     return 1;
 }
@@ -312,6 +324,36 @@ void CSSplitterWnd::StopTracking(BOOL bAccept)
     else if (ht >= splitterIntersection1 && ht <= splitterIntersection225)
         holdsChart = rowGoes((ht - splitterIntersection1) / 15) || colGoes((ht - splitterIntersection1) % 15);
     CSplitterWnd::StopTracking(MayRemove(holdsChart) ? TRUE : FALSE);
+}
+
+void CSSplitterWnd::ForwardScroll(UINT message, UINT code, UINT pos, CWnd* bar)
+{
+    HWND h = bar ? bar->GetSafeHwnd() : nullptr;
+    if (!h)
+        return;
+    // A shared bar scrolls its column's (row's) panes; the sheet views keep the panes of a
+    // column together themselves, so one of them takes it: the active one when it is there.
+    const bool horizontal = message == WM_HSCROLL;
+    const int index = ::GetDlgCtrlID(h) - int(horizontal ? AFX_IDW_HSCROLL_FIRST : AFX_IDW_VSCROLL_FIRST);
+    if (index < 0 || index >= (horizontal ? m_nCols : m_nRows))
+        return;
+    int row = -1, col = -1;
+    GetActivePane(&row, &col);
+    const bool activeThere = horizontal ? col == index && row >= 0 : row == index && col >= 0;
+    CWnd* pane = activeThere ? GetPane(row, col) : horizontal ? GetPane(0, index) : GetPane(index, 0);
+    if (pane && pane->GetSafeHwnd())
+        ::SendMessageW(pane->GetSafeHwnd(), message, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(h));
+}
+
+void CSSplitterWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    // The message map hands a control's window as its scroll bar.
+    ForwardScroll(WM_HSCROLL, nSBCode, nPos, reinterpret_cast<CWnd*>(pScrollBar));
+}
+
+void CSSplitterWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    ForwardScroll(WM_VSCROLL, nSBCode, nPos, reinterpret_cast<CWnd*>(pScrollBar));
 }
 
 BOOL CSSplitterWnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)

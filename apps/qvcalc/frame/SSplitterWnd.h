@@ -47,6 +47,9 @@ protected:
     // The sheet views of the active pane's row scroll together by the wheel; nothing without
     // an active pane.
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    // The shared scroll bars' messages go to a pane of their column (row).
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg LRESULT OnSheetTabActivated(WPARAM wParam, LPARAM lParam);
     // The strip's right edge was dragged: its new width, the scroll bar beside it.
     afx_msg LRESULT OnSheetTabWidth(WPARAM wParam, LPARAM lParam);
@@ -60,8 +63,10 @@ private:
     // True when nothing protected goes, or the user agreed to lose it.
     bool MayRemove(bool holdsChart);
     void ApplyViewSettings();
+    void ForwardScroll(UINT message, UINT code, UINT pos, CWnd* bar);
     CSSheetTabCtrl m_strip;
     int m_stripWidth = 0;
+    bool m_stripSized = false; // the user dragged the strip's edge
     bool m_tabsShown = false;
     int m_zoomPercent = 100;
     // The strip's share of the row, kept while the scroll bar is off.

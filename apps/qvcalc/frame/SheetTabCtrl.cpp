@@ -82,6 +82,12 @@ CSSheetTabCtrl::CSSheetTabCtrl()
             if (HWND parent = ::GetParent(m_hWnd))
                 ::SendMessageW(parent, message, w, 0);
     });
+    // The workbook switches, renames and recolours tabs through the strip's content: each
+    // change shows at once (a switch by the keyboard left the old tab highlighted).
+    m_tabs.SetChanged([this] {
+        if (m_hWnd)
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    });
 }
 
 CSSheetTabCtrl::~CSSheetTabCtrl()

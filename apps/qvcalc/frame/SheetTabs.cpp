@@ -24,6 +24,12 @@ void CSSheetTabs::Notify(UINT message, WPARAM wParam) const
         m_notify(message, wParam);
 }
 
+void CSSheetTabs::Changed() const
+{
+    if (m_changed)
+        m_changed();
+}
+
 void CSSheetTabs::InsertTab(int position, std::u16string_view label)
 {
     position = std::clamp(position, 0, GetCount());
@@ -62,8 +68,10 @@ void CSSheetTabs::SetLabel(int position, std::u16string_view label)
 
 void CSSheetTabs::SetColor(int position, COLORREF color)
 {
-    if (position >= 0 && position < GetCount())
-        m_tabs[size_t(position)].color = color;
+    if (position < 0 || position >= GetCount())
+        return;
+    m_tabs[size_t(position)].color = color;
+    Changed();
 }
 
 const CSSheetTabs::Tab* CSSheetTabs::GetTab(int position) const
@@ -81,6 +89,7 @@ void CSSheetTabs::ActivateTab(int position)
     m_activeValid = true;
     m_tabs[size_t(position)].selected = true;
     BringTabIntoView(position);
+    Changed();
 }
 
 void CSSheetTabs::ActivateTabKeepingSelection(int position)
@@ -94,6 +103,7 @@ void CSSheetTabs::ActivateTabKeepingSelection(int position)
     m_active = position;
     m_activeValid = true;
     BringTabIntoView(position);
+    Changed();
 }
 
 void CSSheetTabs::RecalcLayout()
@@ -203,6 +213,8 @@ UINT CSSheetTabs::ButtonAt(POINT pt) const
 
 void CSSheetTabs::UpdateButtonStates()
 {
+    // Every change of the strip's content, selection or geometry ends here.
+    Changed();
     if (m_tabs.empty()) {
         m_offset = 0;
         m_disabled = kAllButtons;
@@ -278,6 +290,7 @@ void CSSheetTabs::MakeTabActive(int position)
     m_activeValid = true;
     m_tabs[size_t(position)].selected = true;
     BringTabIntoView(position);
+    Changed();
     Notify(kActivated, WPARAM(m_active));
 }
 
@@ -286,6 +299,7 @@ void CSSheetTabs::ClearTabSelection()
     for (Tab& t : m_tabs)
         t.selected = false;
     m_activeValid = false;
+    Changed();
     Notify(kSelectionCleared, 0);
 }
 
@@ -298,6 +312,7 @@ void CSSheetTabs::Click(int position, bool ctrl, bool shift)
         hit.selected = !hit.selected;
         if (position == m_active)
             m_activeValid = false;
+        Changed();
         return;
     }
     if (shift) {

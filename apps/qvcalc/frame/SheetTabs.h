@@ -50,6 +50,9 @@ public:
     void SetMeasure(std::function<int(std::u16string_view)> measure) { m_measure = std::move(measure); }
     // Called with kActivated (the active index), kDoubleClicked (a tab) or kSelectionCleared.
     void SetNotify(std::function<void(UINT, WPARAM)> notify) { m_notify = std::move(notify); }
+    // Called after every change of what the strip shows (tabs, labels, colours, the active and
+    // selected tabs, the offset, the buttons), whoever made it: the window repaints.
+    void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
     // The buttons present and each one's size (the tab height too); the strip's client size.
     void SetButtons(UINT buttons, int buttonSize);
     void Resize(int width, int height);
@@ -95,6 +98,7 @@ private:
     void Measure(Tab& tab) const;
     void UpdateButtonStates();
     void Notify(UINT message, WPARAM wParam) const;
+    void Changed() const;
 
     std::vector<Tab> m_tabs;
     int m_active = 0;
@@ -102,6 +106,7 @@ private:
     int m_layouts = 0;
     std::function<int(std::u16string_view)> m_measure;
     std::function<void(UINT, WPARAM)> m_notify;
+    std::function<void()> m_changed;
     UINT m_buttons = kAllButtons;
     UINT m_disabled = kAllButtons;
     int m_buttonSize = 17;

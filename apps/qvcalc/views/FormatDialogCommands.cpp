@@ -33,8 +33,10 @@ BOOL CSFormatDialogCommands::Run(CSSpreadView& view, UINT id)
         cell && !sheet->IsRangeLocked(CSRange{a.x, a.y, a.x, a.y}))
         sample = cell->GetValue();
     CSFormatAndStyleDialog dialog(sheet->ctx(), book);
+    // The dialog opens on the page its command names (the number page, the font page for the
+    // font group's launcher), whichever page it closed on before.
     if (id == ID_S_GROUP_FONT_OPTION)
-        CSCellFormatDialog::LastPageIndex() = 2;
+        dialog.Sheet().SetActivePage(2);
     dialog.Sheet().LoadFormat(mixed, common, sample);
     if (dialog.DoModal() != IDOK)
         return TRUE;

@@ -9,6 +9,7 @@
 #include "apps/qvcalc/pivot/PivotFilterDropDown.h"
 #include "apps/qvcalc/pivot/PivotTool.h"
 #include "apps/qvcalc/printing/PrintInfo.h"
+#include "apps/qvcalc/views/BaseView.h"
 #include "apps/qvcalc/views/CommentTool.h"
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/RichEdit.h"

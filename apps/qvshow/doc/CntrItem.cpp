@@ -219,8 +219,10 @@ void CPCntrItem::OnActivate()
         for (COleClientItem* other : others)
             other->Close(OLECLOSE_SAVEIFDIRTY);
     }
-    if (!(GetMiscStatus() & OLEMISC_INSIDEOUT))
+    if (!(GetMiscStatus() & OLEMISC_INSIDEOUT)) {
         SetFrameUI(true);
+        m_frameUIAside = true;
+    }
     COleClientItem::OnActivate();
 }
 
@@ -234,10 +236,12 @@ BOOL CPCntrItem::CanActivate()
 void CPCntrItem::OnDeactivateUI(BOOL undoable)
 {
     COleClientItem::OnDeactivateUI(undoable);
-    if (GetMiscStatus() & OLEMISC_INSIDEOUT)
+    if (GetMiscStatus() & OLEMISC_INSIDEOUT) {
         DoVerb(OLEIVERB_HIDE, nullptr);
-    else
+    } else {
         SetFrameUI(false);
+        m_frameUIAside = false;
+    }
 }
 
 void CPCntrItem::OnSetMenu(CMenu* shared, HOLEMENU holemenu, HWND activeObject)
@@ -283,6 +287,10 @@ HRESULT CPCntrItem::DrawCachedPicture(ISurface*, const RECT&) { return E_FAIL; }
 void CPCntrItem::OnDeactivate()
 {
     COleClientItem::OnDeactivate();
+    if (m_frameUIAside) {
+        m_frameUIAside = false;
+        SetFrameUI(false);
+    }
     RefreshPicture();
     if (m_sink)
         m_sink->OnItemDeactivated();

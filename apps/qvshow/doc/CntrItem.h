@@ -88,10 +88,13 @@ protected:
     // The shared menu of the object and the program goes on the program's main frame.
     void OnSetMenu(CMenu* shared, HOLEMENU holemenu, HWND activeObject) override;
     void OnChange(OLE_NOTIFICATION code, DWORD param) override;
+    // An object that left without its user interface having been active (a chart shown in place
+    // without UI activation) gives the frame its interface back here.
     void OnDeactivate() override;
 
 private:
     I_cntrit_sink* m_sink = nullptr; // not counted
+    bool m_frameUIAside = false; // this item put the frame's interface aside
     RECT m_documentRect{0, 0, 0, 0};
     std::u16string m_linkProgId;
 };

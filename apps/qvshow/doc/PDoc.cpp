@@ -47,6 +47,15 @@ CPDoc::CPDoc()
                                                     {513, 0x08000002}, {517, 0},          {518, 0}};
         for (const auto& [id, value] : values)
             defaults->SetAttribute(id, value);
+        // The drawings' hit test finds a filled interior only under a fill rule (the server's
+        // own attribute 1000): it lies above the defaults, so no file ever carries it.
+        IAttributeSet* rule = nullptr;
+        if (SUCCEEDED(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, qvcom::uuid_of<IAttributeSet>(),
+                                       reinterpret_cast<void**>(&rule))) && rule) {
+            rule->SetAttribute(1000, 1);
+            defaults->SetParentSet(rule);
+            rule->Release();
+        }
         m_settings.defaultAttributes = defaults;
     }
 }

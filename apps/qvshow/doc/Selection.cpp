@@ -161,8 +161,15 @@ int CPSelection::RemoveObject(CPSlideObject* object)
     return m_objects->Remove(object) == 0 ? 2 : 1;
 }
 
+void CPSelection::DeactivateObjects()
+{
+    for (CPSlideObject* o : Objects())
+        o->Deactivate();
+}
+
 int CPSelection::ClearObjects()
 {
+    DeactivateObjects();
     m_objects->RemoveAll();
     return 2;
 }
@@ -181,6 +188,7 @@ void CPSelection::SelectObject(CPSlideObject* object, unsigned flags)
     } else if (flags & kReplace) {
         SelectOnlyObject(object);
     } else if (flags & kExtend) {
+        DeactivateObjects();
         AddObject(object);
     } else if (flags & kDeselect) {
         RemoveObject(object);

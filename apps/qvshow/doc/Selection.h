@@ -53,6 +53,8 @@ public:
     int AddObject(CPSlideObject* object);
     // -1 for another slide's object; 1 not selected, 2 removed.
     int RemoveObject(CPSlideObject* object);
+    // Every selected object leaves its in-place editing or activation.
+    void DeactivateObjects();
     int ClearObjects();
     int SelectOnlyObject(CPSlideObject* object);
     // Bit 2 toggles, 4 selects only this, 1 extends, 8 removes; from 0x10000000 on notifies 257.

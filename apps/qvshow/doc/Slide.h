@@ -28,11 +28,12 @@ class CPHeaderFooterSettings;
 struct IPSlideShowObject;
 
 // Transition or entry animation: effect, speed 0-2, advance time (s), flag word.
+// A slide's transition; a new one cuts at medium speed and advances on a click.
 struct CPAnimationSettings {
     int effect = 0;
-    int speed = 0;
+    int speed = 1;
     int advanceTime = 0;
-    WORD flags = 0;
+    WORD flags = 0x0001;
     bool operator==(const CPAnimationSettings&) const = default;
 };
 

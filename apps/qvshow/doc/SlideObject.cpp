@@ -485,6 +485,13 @@ void CPSlideObject::SetOleObject(std::unique_ptr<CPOleObject> ole) { m_ole = std
 
 CPCntrItem* CPSlideObject::GetOleItem() const { return m_ole ? m_ole->Item() : nullptr; }
 
+void CPSlideObject::Deactivate()
+{
+    // Text editing ends with its view (a click beside the editor, Escape, another tab).
+    if (m_ole)
+        m_ole->Deactivate();
+}
+
 void CPSlideObject::BeginTrack()
 {
     // An object active in place is put away before it is dragged.

@@ -142,6 +142,8 @@ public:
     int ResizeByHandle(const RectF& from, int handle, const PointF& pt, int modifiers);
     // A body drag: the box at the start is kept; Track moves it live by the delta from it;
     // EndTrack records the whole move once (274), answering whether it moved.
+    // Ends an embedded object's activation in place.
+    void Deactivate();
     void BeginTrack();
     void Track(float dx, float dy);
     bool EndTrack();

@@ -312,6 +312,10 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     };
     std::vector<OwnSizes> ownSizes;
     for (const auto& p : shown.paragraphs) {
+        // An empty text still has its paragraph: what is typed into it takes the style's
+        // alignment and spacing (a title placeholder's first characters stay centred).
+        if (p.start >= p.end && p.start == LONG(chars.size()))
+            SetParaFormatRange(p.start, p.start, p.pf, p.fontSize, 0, false, kSlideLinePerEm);
         // Each paragraph of the run is set by itself: spacing follows the largest size of its
         // characters (its mark's, or a run past the text's end, only when it has none), and only
         // the text's first paragraph goes without its space before.

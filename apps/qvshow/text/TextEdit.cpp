@@ -760,12 +760,16 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 mini->TrackMiniBar(0, at.x, at.y);
             }
         m_host.Send(message, wParam, lParam);
+        Invalidate(FALSE);
         return 0;
     }
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDBLCLK:
         m_host.Send(message, wParam, lParam);
+        // The selection the mouse makes shows as the keys' does.
+        if (message != WM_MOUSEMOVE || (wParam & MK_LBUTTON))
+            Invalidate(FALSE);
         return 0;
     default:
         break;

@@ -10,6 +10,21 @@
 
 DWORD ShowTickCount() { return timeGetTime(); }
 
+namespace {
+
+// What is drawn on a window's DC shows on the screen when a handle on the DC is released; the
+// owners keep theirs for the window's life, so each frame releases a second one.
+void ShowDrawn(CDC* dc)
+{
+    HWND h = dc && dc->m_hDC ? WindowFromDC(dc->m_hDC) : nullptr;
+    if (!h)
+        return;
+    if (HDC again = GetDC(h))
+        ReleaseDC(h, again);
+}
+
+} // namespace
+
 IPAnimCallback::~IPAnimCallback() = default;
 CPSSObject::~CPSSObject() = default;
 
@@ -89,7 +104,9 @@ bool CPAnimManager::Stop()
     std::lock_guard hold(m_frameLock);
     if (m_object) {
         m_object->SetFinished();
-        m_object->Draw(m_owner->GetAnimDC(), 0, 0, nullptr);
+        CDC* dc = m_owner->GetAnimDC();
+        m_object->Draw(dc, 0, 0, nullptr);
+        ShowDrawn(dc);
         m_object->Reset();
     }
     m_totalTime = -1;
@@ -123,8 +140,11 @@ void CPAnimManager::OnTick()
             const int64_t elapsed = int64_t(DWORD(ShowTickCount() - DWORD(m_startTick)));
             if (elapsed > m_totalTime)
                 ended = true;
-            else
-                m_object->Draw(m_owner->GetAnimDC(), 0, 0, nullptr);
+            else {
+                CDC* dc = m_owner->GetAnimDC();
+                m_object->Draw(dc, 0, 0, nullptr);
+                ShowDrawn(dc);
+            }
         }
     }
     // Outside the lock: an owner that stops the manager here draws the last frame.

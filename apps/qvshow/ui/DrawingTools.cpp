@@ -179,8 +179,10 @@ public:
         tool.SetDragMode(CPTool::kDragLeft);
         return 0;
     }
-    int EndStep(CPTool& tool, UINT, float, float) override
+    int EndStep(CPTool& tool, UINT flags, float x, float y) override
     {
+        // The box ends where the button is released, whatever moves the display reported.
+        OnMouseMove(tool, flags, x, y);
         tool.InvalidateView();
         tool.FinishCreate();
         tool.SetDragMode(CPTool::kDragNone);
@@ -209,7 +211,7 @@ public:
         tool.NewObject()->SetBox(RectF{p.x, p.y, p.x, p.y});
         return 0;
     }
-    int OnMouseMove(CPTool& tool, UINT, float x, float y) override
+    int OnMouseMove(CPTool& tool, UINT flags, float x, float y) override
     {
         CPSlideObject* object = tool.NewObject();
         RectF box{};
@@ -218,6 +220,8 @@ public:
         if (std::fabs(x - box.left) >= 1 && std::fabs(y - box.top) >= 1) {
             object->SetBox(box);
             tool.SetState(&CPTool::NormalShapeState2());
+            // The move that left the first stage already sizes the box.
+            return tool.State()->OnMouseMove(tool, flags, x, y);
         }
         return 0;
     }
@@ -863,9 +867,14 @@ bool CPTool::FinishCreate()
         DropNewObject();
         return false;
     }
-    if (slide->AddObjectWithUndo(m_created))
+    if (slide->AddObjectWithUndo(m_created)) {
         if (CPSelection* selection = GetSelection())
             selection->SelectObject(m_created, kReplaceNotify);
+        // The new object is activated as the only selection: a text box's activation opens its
+        // editor, so what is typed next goes into it; other kinds are only selected.
+        if (m_host && m_created->Current() == CPImplKind::Text)
+            m_host->ActivateObject(m_created, nullptr, int(kReplaceNotify));
+    }
     DropNewObject();
     if (CPDoc* doc = GetDocument())
         doc->Notify(kHintCreated, 0);

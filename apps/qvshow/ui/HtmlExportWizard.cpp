@@ -123,7 +123,7 @@ std::u16string LanguageAbbreviation()
 {
     if (auto* app = dynamic_cast<CQVApp*>(AfxGetApp()))
         return app->GetActiveLanguageLocalAbbr().GetString();
-    return u"ENU";
+    return u"EN";
 }
 
 void ShowMessage(UINT id)

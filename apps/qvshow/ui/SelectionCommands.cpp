@@ -64,6 +64,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection, IMP_commands_base)
     ON_COMMAND(IMP_commands_selection::kCmdAddText, &IMP_commands_selection::OnAddText)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdAddText, &IMP_commands_selection::OnUpdateObjects)
     ON_COMMAND(IMP_commands_selection::kCmdFitToPage, &IMP_commands_selection::OnFitToPage)
+    ON_COMMAND(IMP_commands_selection::kCmdDeactivate, &IMP_commands_selection::OnDeactivate)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdFitToPage, &IMP_commands_selection::OnUpdateObjects)
     ON_COMMAND(IMP_commands_selection::kCmdChartFormat, &IMP_commands_selection::OnChartFormat)
     ON_COMMAND(IMP_commands_selection::kCmdChartData, &IMP_commands_selection::OnChartData)
@@ -83,6 +84,12 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection, IMP_commands_base)
               &IMP_commands_selection::OnLinePreview)
     ON_NOTIFY(IMP_commands_selection::kPickerChanged, IMP_commands_selection::kPickerShadow,
               &IMP_commands_selection::OnShadowPreview)
+    ON_NOTIFY(IMP_commands_selection::kGalleryApply, IMP_commands_selection::kTopicGallery,
+              &IMP_commands_selection::OnGalleryApply)
+    ON_NOTIFY(IMP_commands_selection::kGalleryQuery, IMP_commands_selection::kTopicGallery,
+              &IMP_commands_selection::OnGalleryQuery)
+    ON_NOTIFY(IMP_commands_selection::kGalleryPreview, IMP_commands_selection::kTopicGallery,
+              &IMP_commands_selection::OnGalleryPreview)
 END_MESSAGE_MAP()
 
 IMP_commands_selection::~IMP_commands_selection() = default;
@@ -196,12 +203,12 @@ void IMP_commands_selection::OnFillPreview(tagNMHDR* pNotify, LRESULT* pResult) 
 void IMP_commands_selection::OnLinePreview(tagNMHDR* pNotify, LRESULT* pResult) { Preview(508, 448, pNotify, pResult); }
 void IMP_commands_selection::OnShadowPreview(tagNMHDR* pNotify, LRESULT* pResult) { Preview(574, 513, pNotify, pResult); }
 
-void IMP_commands_selection::Save(LONG onId, LONG colorId)
+void IMP_commands_selection::Save(const std::vector<LONG>& ids)
 {
     m_saved.clear();
     for (CPSlideObject* o : m_selection->Objects()) {
         IAttributeSet* set = o->GetAttributeSet();
-        for (LONG id : {onId, colorId}) {
+        for (LONG id : ids) {
             LONG_PTR value = 0;
             const bool present = set && set->GetAttribute1(id, &value) == S_OK;
             m_saved.push_back(Saved{CPSmartPtr<CPSlideObject>(o), id, present, value});
@@ -259,6 +266,105 @@ void IMP_commands_selection::Preview(LONG onId, LONG colorId, tagNMHDR* pNotify,
     doc->ResumeUndo();
     *pResult = 1;
 }
+
+namespace {
+
+// The set's own attributes with their values.
+std::vector<std::pair<LONG, LONG_PTR>> OwnAttributes(IAttributeSet* set)
+{
+    std::vector<std::pair<LONG, LONG_PTR>> out;
+    IUnknown* unknown = nullptr;
+    if (!set || FAILED(set->_NewEnum(&unknown)) || !unknown)
+        return out;
+    IEnumAttributes* ids = nullptr;
+    const HRESULT hr = unknown->QueryInterface(qvcom::uuid_of<IEnumAttributes>(), reinterpret_cast<void**>(&ids));
+    unknown->Release();
+    if (FAILED(hr) || !ids)
+        return out;
+    LONG id = 0;
+    ULONG fetched = 0;
+    while (ids->Next(1, &id, &fetched) == S_OK && fetched == 1) {
+        LONG_PTR value = 0;
+        if (set->GetAttribute1(id, &value) == S_OK)
+            out.emplace_back(id, value);
+    }
+    ids->Release();
+    return out;
+}
+
+QVATTRIBUTES_REQUEST* RequestOf(tagNMHDR* pNotify) { return reinterpret_cast<QVATTRIBUTES_REQUEST*>(pNotify); }
+
+} // namespace
+
+void IMP_commands_selection::ApplySet(IAttributeSet* set)
+{
+    const auto values = OwnAttributes(set);
+    for (CPSlideObject* o : m_selection->Objects())
+        for (const auto& [id, value] : values)
+            o->SetAttribute(id, value);
+}
+
+void IMP_commands_selection::OnGalleryApply(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    QVATTRIBUTES_REQUEST* request = RequestOf(pNotify);
+    *pResult = 0;
+    if (!request || !request->pSet)
+        return;
+    m_noPreview = true;
+    if (m_selection->GetObjectCount() > 0) {
+        CPDoc* doc = m_selection->GetDocument();
+        CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
+        ApplySet(request->pSet);
+        if (bracket)
+            bracket->End();
+        UpdateViews(m_selection, kHintObjectsChanged);
+    }
+    m_saved.clear();
+    *pResult = 1;
+}
+
+void IMP_commands_selection::OnGalleryQuery(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    QVATTRIBUTES_REQUEST* request = RequestOf(pNotify);
+    *pResult = 0;
+    if (!request || !request->pSet || m_selection->GetObjectCount() == 0 || !m_selection->GetCurrentSlide())
+        return;
+    // Each object's attributes with those it takes from its parents.
+    for (CPSlideObject* o : m_selection->Objects())
+        if (IAttributeSet* set = o->GetAttributeSet()) {
+            request->pSet->Combine(set, 4);
+            set->Release();
+        }
+    *pResult = 1;
+}
+
+void IMP_commands_selection::OnGalleryPreview(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    QVATTRIBUTES_REQUEST* request = RequestOf(pNotify);
+    *pResult = 0;
+    if (!request)
+        return;
+    CPDoc* doc = m_selection->GetDocument();
+    doc->SuspendUndo();
+    if (request->bEndPreview) {
+        Restore(true);
+        m_saved.clear();
+        m_noPreview = true;
+    } else if (request->pSet) {
+        std::vector<LONG> ids;
+        for (const auto& [id, value] : OwnAttributes(request->pSet))
+            ids.push_back(id);
+        Save(ids);
+        ApplySet(request->pSet);
+        // The views paint the preview now; the model goes back right after.
+        doc->UpdateAllViews(nullptr, kHintObjectsChanged);
+        Restore(false);
+    }
+    doc->ResumeUndo();
+    *pResult = 1;
+}
+
+void IMP_commands_selection::OnDeactivate() { m_selection->DeactivateObjects(); }
 
 void IMP_commands_selection::OnShapeGallery(tagNMHDR* pNotify, LRESULT* pResult)
 {

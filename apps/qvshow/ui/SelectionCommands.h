@@ -10,6 +10,7 @@
 #include <vector>
 
 class CPSelection;
+struct IAttributeSet;
 struct tagNMHDR;
 
 // A colour picker's notification (1225): the header, then the colour (-1 when it leaves).
@@ -23,9 +24,10 @@ class IMP_commands_selection : public IMP_commands_base {
 public:
     enum : UINT { kCmdShadow = 42206, kCmdShadowFirst = 42207, kCmdShadowLast = 42210, kTopicSelection = 1002,
                   kQuerySelected = 309, kPickerFill = 42318, kPickerLine = 42319, kPickerShadow = 42213,
-                  kPickerChanged = 1225, kShapeGallery = 42171, kShapeGalleryChosen = 1126, kCmdEditText = 18081, kCmdAddText = 18082, kCmdFitToPage = 40243,
+                  kPickerChanged = 1225, kShapeGallery = 42171, kShapeGalleryChosen = 1126, kCmdEditText = 18081, kCmdAddText = 18082, kCmdFitToPage = 40243, kCmdDeactivate = 18083,
                   kCmdConnectorFirst = 40240, kCmdConnectorLast = 40242, kCmdChartFormat = 40245,
-                  kCmdChartData = 40247, kCmdPageFX = 40248, kCmdFormatObject = 42144 };
+                  kCmdChartData = 40247, kCmdPageFX = 40248, kCmdFormatObject = 42144, kTopicGallery = 1001,
+                  kGalleryApply = 1127, kGalleryQuery = 1128, kGalleryPreview = 1129 };
     // The views' request to edit an object's text (the object as the parameter).
     enum : UINT { kHintEditText = 4 };
     explicit IMP_commands_selection(CPSelection* selection) : m_selection(selection) {}
@@ -38,6 +40,7 @@ protected:
     // The insert-shapes gallery (42171) over a selection: every selected object takes the
     // chosen shape type, each object its own step; answers 0. Nothing without a selection.
     afx_msg void OnShapeGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnDeactivate();
     // The first selected object's text is edited; Add Text first gives a shape its text.
     afx_msg void OnEditText();
     afx_msg void OnUpdateEditText(CCmdUI* pCmdUI);
@@ -64,11 +67,21 @@ protected:
     afx_msg void OnFillPreview(tagNMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnLinePreview(tagNMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnShadowPreview(tagNMHDR* pNotify, LRESULT* pResult);
+    // The format galleries and colour buttons of the drawing tools (1001): a set applied to the
+    // selected objects as one undo step (1127), the selected objects' attributes gathered into
+    // the request's set (1128, what enables the colour buttons), a set previewed or the preview
+    // taken back (1129).
+    afx_msg void OnGalleryApply(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnGalleryQuery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnGalleryPreview(tagNMHDR* pNotify, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:
     void Preview(LONG onId, LONG colorId, tagNMHDR* pNotify, LRESULT* pResult);
-    void Save(LONG onId, LONG colorId);
+    void Save(LONG onId, LONG colorId) { Save(std::vector<LONG>{onId, colorId}); }
+    void Save(const std::vector<LONG>& ids);
+    // Every selected object takes the set's own attributes.
+    void ApplySet(IAttributeSet* set);
     void Restore(bool refresh);
     struct Saved {
         CPSmartPtr<CPSlideObject> object;

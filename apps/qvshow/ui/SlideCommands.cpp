@@ -22,7 +22,9 @@
 #include "platform/user/WinUser.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
 
 #include <algorithm>
 
@@ -190,6 +192,10 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection_transition, IMP_commands_base)
     ON_COMMAND(IMP_commands_selection_transition::kCmdTransition, &IMP_commands_selection_transition::OnTransitionDialog)
     ON_COMMAND_RANGE(IMP_commands_selection_transition::kGalleryFirst, IMP_commands_selection_transition::kGalleryLast,
                      &IMP_commands_selection_transition::OnGallery)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kGallery, &IMP_commands_selection_transition::OnUpdateGallery)
+    ON_NOTIFY(IMP_commands_selection_transition::kEditEntered, IMP_commands_selection_transition::kSpeedCombo,
+              &IMP_commands_selection_transition::OnSpeedChosen)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kSpeedCombo, &IMP_commands_selection_transition::OnUpdateSpeed)
     ON_COMMAND(IMP_commands_selection_transition::kCmdClick, &IMP_commands_selection_transition::OnClick)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdClick, &IMP_commands_selection_transition::OnUpdateClick)
     ON_COMMAND(IMP_commands_selection_transition::kCmdAutomatic, &IMP_commands_selection_transition::OnAutomatic)
@@ -337,6 +343,41 @@ void IMP_commands_selection_transition::OnGallery(UINT nID)
 {
     m_type = TypeOfCommand(nID);
     ForSelected([&](CPAnimationSettings& a) { a.effect = m_type; });
+}
+
+void IMP_commands_selection_transition::OnUpdateGallery(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection->GetSlideCount() > 0);
+    auto* gallery = dynamic_cast<CXTPControlGallery*>(CXTPControl::FromUI(pCmdUI));
+    if (!gallery)
+        return;
+    RefreshShown();
+    int checked = -1;
+    for (UINT id = kGalleryFirst; m_type >= 0 && id <= kGalleryLast && checked < 0; ++id)
+        if (TypeOfCommand(id) == m_type)
+            checked = int(id);
+    gallery->SetCheckedItem(checked);
+}
+
+void IMP_commands_selection_transition::OnSpeedChosen(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    auto* combo = pNotify ? dynamic_cast<CXTPControlComboBox*>(reinterpret_cast<NMXTPCONTROL*>(pNotify)->pControl) : nullptr;
+    if (!combo || combo->GetCurSel() < 0)
+        return;
+    m_speed = combo->GetCurSel();
+    ForSelected([&](CPAnimationSettings& a) { a.speed = m_speed; });
+}
+
+void IMP_commands_selection_transition::OnUpdateSpeed(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection->GetSlideCount() > 0);
+    auto* combo = dynamic_cast<CXTPControlComboBox*>(CXTPControl::FromUI(pCmdUI));
+    if (!combo)
+        return;
+    RefreshShown();
+    combo->SetCurSel(m_speed >= 0 && m_speed < combo->GetCount() ? m_speed : -1);
 }
 
 void IMP_commands_selection_transition::OnClick()

@@ -45,6 +45,7 @@ class IMP_commands_selection_transition : public IMP_commands_base {
 public:
     enum : UINT { kCmdTransition = 40213, kCmdApplyAll = 40360, kCmdClick = 40363, kCmdAutomatic = 40364,
                   kCmdTimeEdit = 40463, kCmdHide = 40214, kGalleryFirst = 40402, kGalleryLast = 40460,
+                  kSpeedCombo = 40362, kGallery = 40390,
                   kEditEntered = 100, kSpinUp = 4104, kSpinDown = 4105 };
     explicit IMP_commands_selection_transition(CPSelection* selection) : m_selection(selection) {}
     ~IMP_commands_selection_transition() override;
@@ -67,6 +68,11 @@ protected:
     afx_msg void OnUpdateShown(CCmdUI* pCmdUI);
     afx_msg void OnApplyAll();
     afx_msg void OnGallery(UINT nID);
+    // The ribbon's gallery checks the shown type's first command; its speed box picks a speed
+    // for the selected slides and shows the shown one.
+    afx_msg void OnUpdateGallery(CCmdUI* pCmdUI);
+    afx_msg void OnSpeedChosen(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateSpeed(CCmdUI* pCmdUI);
     afx_msg void OnClick();
     afx_msg void OnUpdateClick(CCmdUI* pCmdUI);
     afx_msg void OnAutomatic();

@@ -325,6 +325,12 @@ void CPListCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         GetParent()->SendMessage(kOpenMessage, 0, 0);
     else if (nChar == VK_DELETE && m_doc)
         m_doc->GetSelection()->DeleteSlides(1);
+    // In the slide pane a page is one slide: the next or the previous one shows, as the pane's
+    // arrow keys show it (the list's own page would skip the slides between).
+    if (m_pane && (nChar == VK_NEXT || nChar == VK_PRIOR)) {
+        DefWindowProc(WM_KEYDOWN, nChar == VK_NEXT ? VK_DOWN : VK_UP, MAKELPARAM(nRepCnt, nFlags));
+        return;
+    }
     CListCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 

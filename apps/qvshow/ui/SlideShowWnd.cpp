@@ -263,6 +263,9 @@ void CPSlideShowWnd::OnPaintWindow()
 {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
+    // The paint DC may be the kept one, with the slide's viewport origin: the screen and the
+    // margins are filled in client coordinates.
+    SetViewportOrgEx(dc, 0, 0, nullptr);
     RECT client;
     ::GetClientRect(m_hWnd, &client);
     std::unique_lock<std::recursive_mutex> hold;
@@ -486,6 +489,10 @@ bool CPSlideShowWnd::OnCommandId(UINT id)
 
 void CPSlideShowWnd::OnDestroyWindow()
 {
+    // The view the show came from is active again, as the system activates the next window
+    // when the active one goes.
+    if (m_mainFrame && m_mainFrame->GetSafeHwnd() && ::GetActiveWindow() == m_hWnd)
+        ::SetActiveWindow(m_mainFrame->GetSafeHwnd());
     // The show stops before its DC goes: stopping a run draws its last frame there.
     if (m_manager) {
         m_manager->StopShow();
@@ -532,7 +539,10 @@ LRESULT CPSlideShowWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         OnKey(UINT(wParam));
         return CWnd::WindowProc(message, wParam, lParam);
-    case WM_LBUTTONDOWN: OnLeftDown(pt); return 0;
+    // Quick clicks through a show each step it: a second click soon after the first comes as a
+    // double click.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: OnLeftDown(pt); return 0;
     case WM_LBUTTONUP:
         m_mouseDown = 0;
         return CWnd::WindowProc(message, wParam, lParam);

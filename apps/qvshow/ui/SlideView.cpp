@@ -10,6 +10,7 @@
 #include "apps/qvshow/ui/DrawOperationHost.h"
 #include "apps/qvshow/ui/GdiplusSession.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "platform/com/ObjBase.h"
@@ -99,6 +100,11 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_UPDATE_COMMAND_UI(CPSlideView::kCmdSelectTool, &CPSlideView::OnUpdateToolCommand)
     ON_UPDATE_COMMAND_UI(CPSlideView::kCmdTextBox, &CPSlideView::OnUpdateToolCommand)
     ON_UPDATE_COMMAND_UI(CPSlideView::kCmdTextEffect, &CPSlideView::OnUpdateToolCommand)
+    ON_NOTIFY(CPSlideView::kShapeChosen, CPSlideView::kShapesGallery, &CPSlideView::OnShapeGalleryChoice)
+    ON_NOTIFY(CPSlideView::kShapeStatus, CPSlideView::kShapesGallery, &CPSlideView::OnShapeGalleryStatus)
+    ON_UPDATE_COMMAND_UI(CPSlideView::kShapesGallery, &CPSlideView::OnUpdateWhileSlidesSelected)
+    ON_UPDATE_COMMAND_UI(42109, &CPSlideView::OnUpdateWhileSlidesSelected)
+    ON_UPDATE_COMMAND_UI(42035, &CPSlideView::OnUpdateWhileSlidesSelected)
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_WM_ERASEBKGND()
@@ -160,6 +166,19 @@ BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
                                         edit->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return CPView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CPSlideView::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
+{
+    if (lHint == 0) {
+        Invalidate();
+        return;
+    }
+    // The other observers hear of it, and the view reacts as they do (the grid and guides shown
+    // or hidden, say, paint at once); a text-editing request comes only as a notification.
+    NotifyDocument(UINT(lHint), LPARAM(pHint));
+    if (lHint != 4)
+        OnDocumentNotify(UINT(lHint), LPARAM(pHint));
 }
 
 CString CPSlideView::PositionText() const
@@ -374,6 +393,9 @@ void CPSlideView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     // A click beside the editor ends editing (clicks on it are the editor's own window's).
     EndTextEdit();
+    // The keys after a click are the view's (its tool's and the editor a click may open).
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
     const CPPointF p = ClientToSlide(point);
     m_tool.OnLButtonDown(nFlags, p.x, p.y);
 }
@@ -393,6 +415,8 @@ void CPSlideView::OnLButtonDblClk(UINT nFlags, CPoint point)
 void CPSlideView::OnRButtonDown(UINT nFlags, CPoint point)
 {
     EndTextEdit();
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
     const CPPointF p = ClientToSlide(point);
     m_tool.OnRButtonDown(nFlags, p.x, p.y);
 }
@@ -486,6 +510,38 @@ void CPSlideView::OnUpdateToolCommand(CCmdUI* pCmdUI)
                                                          : kind == CPTool::kKindTextEffect;
     pCmdUI->Enable(GetPDoc() && GetPDoc()->GetSelection()->GetCurrentSlide() != nullptr);
     pCmdUI->SetCheck(pressed ? 1 : 0);
+}
+
+void CPSlideView::OnShapeGalleryChoice(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    const auto* request = reinterpret_cast<const QVSHAPE_REQUEST*>(pNotify);
+    if (!request)
+        return;
+    const int type = request->nShapeType, sub = request->nSubIndex;
+    // A line entry names its kind of line; one the line tools do not know starts nothing.
+    if (type == CPTool::kKindLine && (sub < 0 || sub > 5))
+        return;
+    m_tool.ChooseShapeTool(type, sub);
+}
+
+void CPSlideView::OnShapeGalleryStatus(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    auto* status = reinterpret_cast<QVSHAPE_STATUS*>(pNotify);
+    if (!status)
+        return;
+    status->nShapeType = m_tool.GetCreatingKind();
+    status->nSubIndex = status->nShapeType ? m_tool.CreationSubtype() : -1;
+    status->bBasicShapes = status->bLines = status->bConnectors = true;
+}
+
+void CPSlideView::OnUpdateWhileSlidesSelected(CCmdUI* pCmdUI)
+{
+    CPDoc* doc = GetPDoc();
+    pCmdUI->Enable(doc && doc->GetSelection()->GetSlideCount() > 0);
 }
 
 int CPSlideView::ActivateObject(CPSlideObject* object, const tagMSG* msg, int mode)

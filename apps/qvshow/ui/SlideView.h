@@ -22,7 +22,8 @@ class CPSlideView : public CPView, public IPDrawingOperationHost, public IPToolH
     DECLARE_DYNCREATE(CPSlideView)
 public:
     enum : UINT { kCmdExportPdf = 45080, kCmdSendAsPdf = 45182, kCmdSelectTool = 42019, kCmdTextBox = 42118,
-                  kCmdTextEffect = 42047, kCmdCancel = 40259 };
+                  kCmdTextEffect = 42047, kCmdCancel = 40259, kShapesGallery = 42142, kShapeChosen = 1124,
+                  kShapeStatus = 1125 };
 
     CPSlideView();
     ~CPSlideView() override;
@@ -104,6 +105,8 @@ public:
     static DWORD s_nPdfWaitMs;
 
 protected:
+    // A hint of the document's views goes on to its other observers (the thumbnail list).
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
     // A view hidden (another tab shown) ends text editing.
@@ -129,6 +132,10 @@ protected:
     afx_msg void OnTextEffectTool() { OnToolCommand(kCmdTextEffect); }
     afx_msg void OnCancelTool() { OnToolCommand(kCmdCancel); }
     afx_msg void OnUpdateToolCommand(CCmdUI* pCmdUI);
+    // The shapes gallery: a choice arms its drawing tool; its query reads the current tool.
+    afx_msg void OnShapeGalleryChoice(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnShapeGalleryStatus(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateWhileSlidesSelected(CCmdUI* pCmdUI);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);

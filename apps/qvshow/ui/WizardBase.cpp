@@ -93,10 +93,16 @@ void CPWizardBase::OnNext()
 LRESULT CPWizardBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = CXHelpPropertySheet::WindowProc(message, wParam, lParam);
-    if (message == kSetCurSel && m_back.m_hWnd && m_next.m_hWnd) {
-        const int active = GetActiveIndex(), count = GetPageCount();
-        m_next.EnableWindow(CanGoNext(active, count));
-        m_back.EnableWindow(CanGoBack(active, count));
+    // The page may change through its tab as well as through Back, Next and PSM_SETCURSEL:
+    // whichever way, Back and Next follow it, so the last page offers no Next.
+    if (m_back.m_hWnd && m_next.m_hWnd && ::IsWindow(m_hWnd)) {
+        const int active = GetActiveIndex();
+        if (message == kSetCurSel || active != m_shownPage) {
+            const int count = GetPageCount();
+            m_next.EnableWindow(CanGoNext(active, count));
+            m_back.EnableWindow(CanGoBack(active, count));
+            m_shownPage = active;
+        }
     }
     return result;
 }

@@ -28,4 +28,7 @@ protected:
     afx_msg void OnNext();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
+
+private:
+    int m_shownPage = -1; // the page Back and Next were last set for
 };

@@ -208,6 +208,8 @@ BEGIN_MESSAGE_MAP(CWApp, CQVApp)
     ON_COMMAND(38563, &CWApp::OnAppAbout)
     ON_COMMAND(57664, &CWApp::OnAppAbout)
     ON_COMMAND(38566, &CWApp::OnTipOfTheDay)
+    ON_COMMAND(38607, &CQVApp::OnMacrosDlg)
+    ON_COMMAND(38606, &CQVApp::OnMacrosEditor)
     ON_COMMAND(2502, &CWApp::OnImportOdf)
 END_MESSAGE_MAP()
 

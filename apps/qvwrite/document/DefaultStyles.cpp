@@ -119,13 +119,15 @@ void CWDocument::InitDefaultParaStyles()
         p.m_nFirstIndent = {r.first, 1};
         p.m_nSpaceBefore = r.before < 0 ? ParaValue{0, 0} : ParaValue{r.before, 1};
         p.m_nSpaceAfter = r.after < 0 ? ParaValue{0, 0} : ParaValue{r.after, 1};
-        p.m_tabs.Clear();
         if (i == 7) {
             // The header and footer layout: left, centre and right stops, left as they are.
+            p.m_tabs.Clear();
             p.m_tabs.FindOrAdd(TabStop{0, 64, 1});
             p.m_tabs.FindOrAdd(TabStop{1, SHORT(W / 2), 1});
             p.m_tabs.FindOrAdd(TabStop{2, SHORT(W - 64), 1});
         } else {
+            // The default stops every 12.7 mm stay: text typed or pasted with tabs (cells of a
+            // sheet, a table made text) stands at them, not all at the right edge.
             p.m_tabs.FindOrAdd(TabStop{0, r.left, 1});
             p.m_tabs.FindOrAdd(TabStop{2, SHORT(W), 1});
             p.m_tabs.Limit(0, 0, W);

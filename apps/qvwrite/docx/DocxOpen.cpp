@@ -99,9 +99,11 @@ BOOL OpenDocxDocument(CWDocument& document, const CString& path)
     if (docx::PlaceColumnDrawings(document))
         if (CTextBody* main = document.GetMainBody())
             main->ReformatAll();
-    // Fields that count the pages count the pages of the text just laid out.
+    // Fields that count the pages count the pages of the text just laid out. Their new values
+    // are the open's own work, no change of the user's: the document is as the file has it.
     CQVDoc::CCalcEngine current(&document);
     document.OnRecalcDocumentItems(DRT_NUMPAGES);
+    document.SetModifiedFlag(FALSE);
     return TRUE;
 }
 

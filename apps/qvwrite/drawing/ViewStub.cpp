@@ -15,6 +15,7 @@
 #include "apps/qvwrite/text/TextUtils.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/commands/Arrange.h"
 #include "libs/qvo/commands/Edit.h"
@@ -1047,23 +1048,41 @@ void STUB_qvo_view::OnUpdateChangeShape(CCmdUI* pCmdUI)
 
 void STUB_qvo_view::OnChangeShape(tagNMHDR* pNotify, LRESULT* pResult)
 {
-    cmd::fire(ctx, cmd::kind_execute, CodeChangeShape, reinterpret_cast<NMXTPCONTROL*>(pNotify)->pControl);
+    // The shapes gallery's request names the new shape type; the command takes it by value.
+    if (const auto* request = reinterpret_cast<const QVSHAPE_REQUEST*>(pNotify)) {
+        const LONG type = request->nShapeType;
+        cmd::fire(ctx, cmd::kind_execute, CodeChangeShape, const_cast<LONG*>(&type));
+    }
     *pResult = 0;
 }
 
+namespace {
+// The format command takes the caller's attribute set in a holder of its own.
+TComPtr<IAttributeSet> FormatSet(const NMFORMAT* n)
+{
+    IAttributeSet* raw = nullptr;
+    if (!n || !n->attributes ||
+        FAILED(n->attributes->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&raw))) || !raw)
+        return {};
+    TComPtr<IAttributeSet> set(raw);
+    raw->Release();
+    return set;
+}
+} // namespace
+
 void STUB_qvo_view::OnFormatNotify(tagNMHDR* pNotify, LRESULT* pResult)
 {
-    auto* n = reinterpret_cast<NMFORMAT*>(pNotify);
-    if (!n) {
+    TComPtr<IAttributeSet> set = FormatSet(reinterpret_cast<NMFORMAT*>(pNotify));
+    if (!set) {
         *pResult = 0;
         return;
     }
-    cmd::fire(ctx, cmd::kind_execute, CodeFormat, n->attributes);
+    cmd::fire(ctx, cmd::kind_execute, CodeFormat, &set);
     *pResult = 1;
 }
 
 void STUB_qvo_view::OnQueryFormatNotify(tagNMHDR* pNotify, LRESULT* pResult)
 {
-    auto* n = reinterpret_cast<NMFORMAT*>(pNotify);
-    *pResult = n && cmd::fire(ctx, cmd::kind_query, CodeFormat, n->attributes) ? 1 : 0;
+    TComPtr<IAttributeSet> set = FormatSet(reinterpret_cast<NMFORMAT*>(pNotify));
+    *pResult = set && cmd::fire(ctx, cmd::kind_query, CodeFormat, &set) ? 1 : 0;
 }

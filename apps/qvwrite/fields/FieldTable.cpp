@@ -6,6 +6,7 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/gdi/Gdi.h"
@@ -44,6 +45,51 @@ public:
 private:
     CWDocument* m_doc;
     INT m_record = 0;
+};
+
+// The parts of a table come and go as the pages change, not as the user edits: the caret, the
+// selection and the typing format stay with the text around them (a part's removal took the
+// caret to it, and one added before the caret left it behind: typing at the end of a text
+// after a long table went in one place, each character before the last).
+class KeepCaret {
+public:
+    explicit KeepCaret(CTextBody* body) : m_body(body)
+    {
+        if (!m_body)
+            return;
+        m_caret = m_body->caretPos;
+        m_selStart = m_body->selStart;
+        m_selEnd = m_body->selEnd;
+        m_pending = m_body->pendingActive;
+        m_pendingFormat = m_body->pendingFormat;
+    }
+    ~KeepCaret()
+    {
+        if (!m_body)
+            return;
+        m_body->SetSelection(m_selStart, m_selEnd);
+        m_body->SetCaret(m_caret);
+        m_body->pendingActive = m_pending;
+        m_body->pendingFormat = m_pendingFormat;
+    }
+    KeepCaret(const KeepCaret&) = delete;
+    KeepCaret& operator=(const KeepCaret&) = delete;
+
+    // One character went at pos, or came there.
+    void Removed(int pos) { Shift(pos, -1, false); }
+    void Inserted(int pos) { Shift(pos, 1, true); }
+
+private:
+    void Shift(int pos, int by, bool atToo)
+    {
+        for (int* at : {&m_caret, &m_selStart, &m_selEnd})
+            if (*at > pos || (atToo && *at == pos))
+                *at += by;
+    }
+    CTextBody* m_body;
+    int m_caret = 0, m_selStart = 0, m_selEnd = 0;
+    INT m_pending = 0;
+    GFontStyle m_pendingFormat;
 };
 
 // The texts of the cells that cover a row, in the order of its items (a cell that began in a row
@@ -660,8 +706,10 @@ BOOL GFieldTable::SplitAtHeight(int height)
     }
     const int nextFirst = cut >= 0 ? result : result + 1;
     if (!m_pNextPart && m_pBody) {
+        KeepCaret keep(m_pBody);
         auto* next = new GFieldTable(m_pBody, m_nPos + 1, m_pTable, nextFirst);
         m_pBody->InsertField(next, FALSE);
+        keep.Inserted(next->m_nPos);
         m_pNextPart = next;
     } else if (m_pNextPart) {
         m_pNextPart->m_nFirstRow = nextFirst;
@@ -687,6 +735,7 @@ void GFieldTable::RemoveNextParts()
     if (!m_pBody)
         return;
     QuietChange quiet(m_pBody->document);
+    KeepCaret keep(m_pBody);
     // Last first, so that the positions of the earlier parts stay.
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
         const int index = m_pBody->FindFieldIndexAt((*it)->m_nPos);
@@ -694,6 +743,7 @@ void GFieldTable::RemoveNextParts()
             continue;
         const int pos = (*it)->m_nPos;
         m_pBody->DeleteRange(pos, pos + 1, FALSE);
+        keep.Removed(pos);
     }
 }
 

@@ -658,6 +658,11 @@ bool GDosConvertor::SettingsPass()
             continue;
         FlushText(body);
         const int end = std::max(0, body->GetTextLength() - 3);
+        // The sixteen stops are the line's own: none of the paragraph style's default stops stay
+        // between them (the ordering moves would put the centre stop among those and lose it).
+        GParaStyle cleared(1);
+        cleared.m_tabs.Clear();
+        body->SetParaFormat(0, end, cleared);
         body->SetParaTabStop(TabStop{1, SHORT(width / 2), 1}, 0, end, 0, 1);
         for (int i = 1; i < TabStops::Count; ++i)
             body->SetParaTabStop(TabStop{2, SHORT(width), 1}, 0, end, i, 1);

@@ -504,6 +504,9 @@ BOOL CTextBody::RemoveTrailingParagraphMark()
     // The body's own end takes the mark's format; the removal joins the mark's run to the text
     // before it, so the format goes on once the mark is gone.
     const CharRun r = charRuns[FindCharRunAt(length - 4)];
+    // So does its paragraph format: the last paragraph stays as it was, not the body end's. A
+    // body that is one empty paragraph keeps its own end's, as a new one has it.
+    const ParaRecord para = paragraphs[FindParagraphAt(length > 4 ? length - 4 : length - 3)];
     // A border group reaching over the removed mark reaches over the body's own end in its
     // place, to the line after it: a group's lines end before the line of its end position, so
     // one ending in the last line lost that line, and a header's only paragraph its border.
@@ -513,6 +516,9 @@ BOOL CTextBody::RemoveTrailingParagraphMark()
             reaching.push_back(i);
     DeleteCharAt(length - 4);
     SetCharStyleRef(length - 4, length - 3, r.style, r.named);
+    ParaRecord& end = paragraphs[FindParagraphAt(length - 4)];
+    end.style = para.style;
+    end.named = para.named;
     for (int i : reaching)
         if (i < borderGroups.GetCount())
             borderGroups[i].end = std::max<INT>(borderGroups[i].end, length - 2);

@@ -81,6 +81,24 @@ void RangeOf(const CTextBody& body, BOOL word, int& start, int& end)
 // The caret body's range for the update handlers: the selection, or the caret.
 void CaretRange(const CTextBody& body, int& start, int& end) { RangeOf(body, FALSE, start, end); }
 
+// The format a change gives [start, end): at a bare caret the caret's own format with the
+// change, which typing takes whole (the change alone would type text of no face and no size);
+// over a range the change itself, which every run merges into its own format.
+GFontStyle WithChange(const CTextBody& body, int start, int end, const GFontStyle& change)
+{
+    if (start != end)
+        return change;
+    SHORT style = 0;
+    BYTE named = 0;
+    GFontStyle format;
+    body.GetRangeFontStyle(start, end, style, named, format);
+    const BYTE charset = format.m_nCharSet;
+    format.Merge(change);
+    if (change.m_nCharSet == 255)
+        format.m_nCharSet = charset;
+    return format;
+}
+
 bool SameCharacters(const GFontStyle& a, const GFontStyle& b)
 {
     return lstrcmpiW(a.GetFaceName(), b.GetFaceName()) == 0 && a.m_nSize == b.m_nSize && a.m_crColor == b.m_crColor &&
@@ -208,7 +226,7 @@ void CWView::ToggleEffect(WORD effect)
         change.SetEffect(effect, state);
         if (effect == GFontStyle::Underline && state == 1 && common.m_nUnderlineKind < 0)
             change.m_nUnderlineKind = 0;
-        body.ApplyFontStyle(start, end, change);
+        body.ApplyFontStyle(start, end, WithChange(body, start, end, change));
     });
     UpdateCaret(TRUE);
 }
@@ -303,7 +321,7 @@ void CWView::ApplyTextColor(COLORREF colour)
     ForEachFormatTarget(TRUE, [&](CTextBody& body, int start, int end) {
         GFontStyle change;
         change.SetColor(colour);
-        body.ApplyFontStyle(start, end, change);
+        body.ApplyFontStyle(start, end, WithChange(body, start, end, change));
     });
     if (group)
         group->Close();
@@ -686,7 +704,7 @@ void CWView::ApplyFontName(const char16_t* face)
         // The character set stays unset: the text engine picks the face's own.
         GFontStyle change;
         change.SetFaceName(face);
-        body.ApplyFontStyle(start, end, change);
+        body.ApplyFontStyle(start, end, WithChange(body, start, end, change));
     });
     if (m_hWnd)
         SetFocus();
@@ -701,7 +719,7 @@ void CWView::ApplyFontSize(int halfPoints)
     FormatTargetsAsOneStep(TRUE, CString(), [&](CTextBody& body, int start, int end) {
         GFontStyle change;
         change.SetSize(size);
-        body.ApplyFontStyle(start, end, change);
+        body.ApplyFontStyle(start, end, WithChange(body, start, end, change));
     });
     if (m_hWnd)
         SetFocus();
@@ -990,7 +1008,7 @@ void CWView::OnFormatTextProperties(int page)
                 app->m_nInputCharset = font.m_nCharSet;
             if (from == to) {
                 // At a bare caret the format waits for the next characters typed.
-                target.ApplyFontStyle(from, to, font);
+                target.ApplyFontStyle(from, to, WithChange(target, from, to, font));
             } else {
                 // Inline objects keep their own formats: the pieces between them get the format.
                 int piece = from;

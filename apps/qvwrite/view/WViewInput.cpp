@@ -36,6 +36,10 @@
 
 namespace {
 
+// The ribbon's table context among the frame's contextual tabs.
+constexpr int TableContextBit = 1;
+
+
 constexpr UINT IdsTyping = 14757;
 constexpr UINT_PTR ClickTimer = 1;
 // The mini bar shows this many pixels above a double click on a word.
@@ -511,9 +515,24 @@ void CWView::PageMove(BOOL down)
     hit.Init(target, this, FALSE);
     hit.FindChar(TRUE);
     int p = hit.pBody == body ? hit.GetPosition() : (down ? body->GetTextLength() - 3 : 0);
+    // A header, footer, frame or note over the point: the page's own line of the text at that
+    // height (the last one below its text), the caret keeping its place in the line.
+    if (int first = 0, end = 0; hit.pBody && hit.pBody != body && body->kind == CTextBody::MainText &&
+                                hit.nPage >= 0 && body->GetFrameLines(hit.nPage, first, end) && end > first) {
+        const int inFrame = target.y - GetFrameOrigin(body, hit.nPage).y;
+        int chosen = end - 1;
+        for (int a = first; a < end; ++a)
+            if (inFrame < body->GetLineOriginInFrame(a, hit.nPage).y + std::max(body->lines[a].height, 1)) {
+                chosen = a;
+                break;
+            }
+        p = std::min(body->lines[chosen].start + body->caretPos - body->lines[line].start, LineEndPos(*body, chosen));
+    }
     const int last = body->GetTextLength() - 3;
-    // A page step past the first or the last page reaches the start or the end of the text.
-    if (hit.pBody == body && ((!down && hit.nKind == CWHitTest::HitAbove) || (down && hit.nKind == CWHitTest::HitBelow)))
+    // A page step past the first or the last page reaches the start or the end of the text. A
+    // point in a page's bottom margin or between two pages is below that page's text only: it
+    // gives that page's last line, as the hit test says.
+    if (hit.pBody == body && (down ? target.y >= GetPageOffset(m_nPageCount) : target.y < GetPageOffset(0)))
         p = down ? last : 0;
     if (p >= last) {
         p = last;
@@ -726,6 +745,13 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
     // Then the table tracker: row margins, column bands and edges; Ctrl toggles cells.
     if (OnTableClick(point, nFlags, WM_LBUTTONDOWN))
         return;
+    // A press off every table ends the ribbon's table context: its tools tab goes.
+    if (CTextBody* outer = nullptr; !TablePartAt(point, &outer))
+        if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+            frame && (frame->m_nContextualTabs & TableContextBit)) {
+            frame->m_nContextualTabs &= ~TableContextBit;
+            frame->UpdateContextualTabs();
+        }
     CTextBody* active = GetCaretBody();
     // A header, footer or note is entered by a double click only; a table cell by any click.
     const bool cellSwitch = hit.pBody && hit.pBody != active &&

@@ -574,11 +574,13 @@ void CWView::OnUpdateTableInsert(CCmdUI* pCmdUI)
     const CTextBody* body = GetCaretBody();
     const bool on = body && body->kind != CTextBody::CellBody;
     pCmdUI->Enable(on);
-    // No table in a table: a context menu's entry goes (hidden, as the bar walks its controls).
-    CXTPControl* control = on ? nullptr : CXTPControl::FromUI(pCmdUI);
-    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
-    if (bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
-        control->SetVisible(FALSE);
+    // No table in a table: a context menu's entry goes (hidden, as the bar walks its controls)
+    // and comes back outside a cell. A menu that a control drops down (the ribbon's Table menu)
+    // lives as long as the frame: its entry stays, greyed in a cell.
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    auto* popup = control ? dynamic_cast<CXTPPopupBar*>(control->GetParent()) : nullptr;
+    if (popup && !popup->GetControlPopup())
+        control->SetVisible(on);
 }
 
 void CWView::OnTableInsert()
@@ -720,6 +722,7 @@ void CWView::ConvertTableToText(const std::u16string& separator, BOOL skipEmpty)
     m_pCurCell.m_pCurTable = nullptr;
     m_pCurCell.m_pField = nullptr;
     outer->DeleteRange(at, end, TRUE);
+    const int first = at;
     CTableItem* lastItem = nullptr;
     for (TableRow* row : table->m_rows)
         for (CTableItem* item : row->m_items)
@@ -753,6 +756,9 @@ void CWView::ConvertTableToText(const std::u16string& separator, BOOL skipEmpty)
             }
         }
     table->Release();
+    // The text went in without layout: its paragraphs are laid out now, each on lines of its
+    // own (they kept the table's lines, as tall as its rows, and some were never drawn).
+    outer->ReformatRange(first, at, TRUE, FALSE, TRUE);
     outer->SetCaret(at);
     if (group)
         group->Close();

@@ -223,6 +223,36 @@ BOOL IMP_ribbon::CreateDrawingFormat()
     caption.LoadString(19150);
     tab->SetContextCaption(caption);
     tab->SetVisible(FALSE);
+    // The tab's gallery popups (insert shapes, text art, weights, dashes, arrows, shadows) open a
+    // bar holding the gallery the frame makes for the id, as it makes it for any bar that asks.
+    CXTPCommandBars* commandBars = m_pRibbonBar->GetCommandBars();
+    for (int g = 0; g < tab->GetGroupCount() && commandBars != nullptr; ++g) {
+        CXTPRibbonGroup* group = tab->GetGroup(g);
+        for (int c = 0; c < group->GetCount(); ++c) {
+            CXTPControl* control = group->GetAt(c);
+            const UINT id = UINT(control->GetID());
+            const bool gallery = id == CQVDrawingGalleries::IdInsertShapes || id == CQVDrawingGalleries::IdTextArt ||
+                                 id == CQVDrawingGalleries::IdLineWeights || id == CQVDrawingGalleries::IdDashes ||
+                                 id == CQVDrawingGalleries::IdArrows || id == CQVDrawingGalleries::IdShadows;
+            if (!gallery || control->GetType() != xtpControlPopup || control->GetCommandBar() != nullptr)
+                continue;
+            CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(commandBars);
+            if (popup == nullptr)
+                continue;
+            XTP_COMMANDBARS_CREATECONTROL cc;
+            cc.nID = int(id);
+            cc.pCommandBar = popup;
+            if (m_pFrame != nullptr && m_pFrame->m_hWnd != nullptr)
+                m_pFrame->SendMessage(WM_XTP_CREATECONTROL, 0, reinterpret_cast<LPARAM>(&cc));
+            else
+                OnCreateControl(&cc);
+            if (cc.pControl != nullptr) {
+                popup->GetControls()->Add(cc.pControl, int(id));
+                control->SetCommandBar(popup);
+            }
+            popup->InternalRelease();
+        }
+    }
     if (CXTPRibbonGroup* group = tab->FindGroup(42165)) {
         auto* gallery = new CXTPControlGallery();
         gallery->SetControlSize(CSize(140, 60));

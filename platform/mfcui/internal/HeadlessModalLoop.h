@@ -3,17 +3,28 @@
 #pragma once
 
 #include "platform/mfcui/Wnd.h"
+#include "platform/mfcui/internal/DialogManager.h"
 #include "platform/user/Display.h"
 
 namespace qvmfc {
 
-// The dialog keys of a key press inside the dialog `root` (as IsDialogMessage takes them):
-// Escape presses Cancel, Enter the focused push button or else the default one, Tab moves the
-// focus between the controls that take it. TRUE when the press was taken.
-BOOL DialogKeyForDisplay(HWND root, const MSG& msg);
 // Puts a dialog shown on a display over the middle of its owner (of the work area without
 // one), inside the work area, as the dialog manager centres a dialog.
 void PlaceDialogForDisplay(HWND root);
+
+// A message of the dialog `root` before it is dispatched: the window objects from its window up
+// to the dialog may take it (PreTranslateMessage), then, with rootKeys, the dialog keys of a root
+// the dialog manager does not serve itself. TRUE when taken.
+inline BOOL PreTranslateDialogMessage(HWND root, MSG& msg, bool rootKeys)
+{
+    if (msg.hwnd != root && !::IsChild(root, msg.hwnd))
+        return FALSE;
+    for (HWND h = msg.hwnd; h != nullptr; h = h == root ? nullptr : ::GetAncestor(h, GA_PARENT))
+        if (CWnd* w = CWnd::FromHandlePermanent(h); w != nullptr && w->PreTranslateMessage(&msg))
+            return TRUE;
+    // A dialog the dialog manager serves took its keys above; any other has them here.
+    return rootKeys && !IsDialogWindow(root) && DialogMessage(root, msg);
+}
 
 // Dispatches what is queued; whenever the queue runs empty (and once at the start) the script
 // acts as the user would (answer(first) answers FALSE when it has nothing to do), else the
@@ -24,8 +35,8 @@ void PlaceDialogForDisplay(HWND root);
 template <class Ended, class Answer, class Cancel>
 void RunHeadlessModalLoop(CWnd& wnd, Ended ended, Answer answer, Cancel cancel)
 {
+    HWND root = wnd.m_hWnd ? ::GetAncestor(wnd.m_hWnd, GA_ROOT) : nullptr;
     if (wnd.m_hWnd != nullptr && UserWindowOnDisplay(wnd.m_hWnd)) {
-        HWND root = ::GetAncestor(wnd.m_hWnd, GA_ROOT);
         PlaceDialogForDisplay(root);
         while (!ended() && wnd.m_hWnd != nullptr && ::IsWindow(root)) {
             MSG msg;
@@ -34,7 +45,7 @@ void RunHeadlessModalLoop(CWnd& wnd, Ended ended, Answer answer, Cancel cancel)
                 cancel(false);
                 break;
             }
-            if (wnd.PreTranslateMessage(&msg) || DialogKeyForDisplay(root, msg))
+            if (PreTranslateDialogMessage(root, msg, true))
                 continue;
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
@@ -55,7 +66,8 @@ void RunHeadlessModalLoop(CWnd& wnd, Ended ended, Answer answer, Cancel cancel)
             cancel(false);
             break;
         }
-        if (!wnd.PreTranslateMessage(&msg)) {
+        // Headless, a window of no dialog of ours keeps its keys as its script sends them.
+        if (!::IsWindow(root) || !PreTranslateDialogMessage(root, msg, false)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }

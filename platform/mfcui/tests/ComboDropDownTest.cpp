@@ -209,13 +209,13 @@ TEST_F(ComboDropDown, EnterAndEscapeAreTheDroppedListsNotTheDialogs)
     HWND c = combo(CBS_DROPDOWNLIST);
     SetFocus(c);
     MSG escape{c, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
-    EXPECT_TRUE(qvmfc::DialogKeyForDisplay(m_parent, escape)) << "closed, the dialog cancels";
+    EXPECT_TRUE(qvmfc::DialogMessage(m_parent, escape)) << "closed, the dialog cancels";
     g_log.clear();
     key(VK_F4);
     ASSERT_NE(list(), nullptr);
-    EXPECT_FALSE(qvmfc::DialogKeyForDisplay(m_parent, escape));
+    EXPECT_FALSE(qvmfc::DialogMessage(m_parent, escape));
     MSG enter{c, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
-    EXPECT_FALSE(qvmfc::DialogKeyForDisplay(m_parent, enter));
+    EXPECT_FALSE(qvmfc::DialogMessage(m_parent, enter));
 }
 
 

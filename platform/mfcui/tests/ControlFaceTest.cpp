@@ -149,7 +149,7 @@ TEST_F(ControlFace, DialogKeysPressCancelTheDefaultOrTheFocusedButtonAndMoveTheF
         SetFocus(c.focus);
         g_commands.clear();
         const MSG m{c.focus, WM_KEYDOWN, c.key, 0, 0, {}};
-        EXPECT_EQ(qvmfc::DialogKeyForDisplay(m_host, m) != FALSE, c.key != 'A') << c.key;
+        EXPECT_EQ(qvmfc::DialogMessage(m_host, m) != FALSE, c.key != 'A') << c.key;
         EXPECT_EQ(g_commands, c.commands) << c.key;
         EXPECT_EQ(GetFocus(), c.focusAfter) << c.key;
     }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace frametest;
 
 namespace {
@@ -228,6 +230,38 @@ TEST_F(MdiFrame, ActivationNotifiesBothChildrenAndRetitlesTheMainFrame)
     child1->GetWindowRect(&r1);
     child2->GetWindowRect(&r2);
     EXPECT_NE(r1.TopLeft(), r2.TopLeft());
+}
+
+// A maximized document window puts its caption into the main frame's, as the system's MDI
+// frames show it; switching, renaming and closing keep it current, and a restored window takes
+// the frame back to the framework's own "document - program" form.
+TEST_F(MdiFrame, AMaximizedChildShowsTheActiveDocumentInTheMainFramesTitle)
+{
+    CNoteDoc* doc1 = NewDocument();
+    CNoteDoc* doc2 = NewDocument();
+    auto* child1 = static_cast<CMDIChildWnd*>(FrameOf(doc1));
+    auto* child2 = static_cast<CMDIChildWnd*>(FrameOf(doc2));
+    main->MDIMaximize(child2);
+    Pump();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+    };
+    const Step steps[] = {
+        {"maximized", [] {}, "QvMdi - [Doc2]"},
+        {"other document", [&] { main->MDIActivate(child1); }, "QvMdi - [Doc1]"},
+        {"renamed", [&] { doc1->SetTitle(u"letter.docx"); }, "QvMdi - [letter.docx]"},
+        {"back", [&] { main->MDIActivate(child2); }, "QvMdi - [Doc2]"},
+        {"closed", [&] { child2->SendMessage(WM_CLOSE); }, "QvMdi - [letter.docx]"},
+        {"restored", [&] { main->MDIRestore(child1); }, "letter.docx - QvMdi"},
+        {"last closed", [&] { child1->SendMessage(WM_CLOSE); }, "QvMdi"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        Pump();
+        EXPECT_EQ(TitleOf(main->m_hWnd), step.title) << step.what;
+    }
 }
 
 TEST_F(MdiFrame, SecondWindowOfADocumentIsNumberedAndClosesWithoutAsking)

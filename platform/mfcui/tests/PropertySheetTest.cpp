@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -375,6 +377,45 @@ TEST(PropertySheet, WithoutPagesOrTemplatesNothingIsShown)
     EXPECT_EQ(broken.DoModal(), -1);
     EXPECT_EQ(broken.m_hWnd, nullptr);
     EXPECT_FALSE(HeadlessLogTakeForTesting().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A page of the general template under a title of its own.
+class CTitledPage : public CPropertyPage {
+public:
+    explicit CTitledPage(const char16_t* title) : CPropertyPage(IDD_GENERAL) { m_strCaption = title; }
+};
+
+TEST(PropertySheetTabs, TabsThatDoNotFitGoOnInMoreRowsAndEachShowsItsPage)
+{
+    std::vector<std::unique_ptr<CTitledPage>> pages;
+    CPropertySheet sheet(u"Many");
+    for (const char16_t* title : {u"General settings", u"Spelling and grammar", u"Colours of the page",
+                                  u"Files and folders", u"Automatic corrections", u"Messages shown"})
+        pages.push_back(std::make_unique<CTitledPage>(title));
+    for (auto& p : pages)
+        sheet.AddPage(p.get());
+    ASSERT_TRUE(sheet.Create());
+    RECT client, page;
+    sheet.GetClientRect(&client);
+    sheet.GetActivePage()->GetWindowRect(&page);
+    ::MapWindowPoints(nullptr, sheet.m_hWnd, reinterpret_cast<POINT*>(&page), 2);
+    ASSERT_GE(page.top, 7 + 2 * 21) << "two rows of tabs at least over the pages";
+    // A click anywhere on a row of tabs: every page is reached, none beyond the sheet.
+    std::vector<bool> reached(pages.size());
+    for (int y = 7 + 10; y < page.top; y += 21)
+        for (int x = 8; x < client.right; x += 10) {
+            sheet.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            reached[size_t(sheet.GetActiveIndex())] = true;
+            // The row of the current tab moves next to the pages: scan from the top again.
+            if (std::find(reached.begin(), reached.end(), false) == reached.end())
+                break;
+        }
+    EXPECT_EQ(std::count(reached.begin(), reached.end(), true), std::ptrdiff_t(pages.size()));
+    sheet.DestroyWindow();
 }
 
 } // namespace

@@ -187,3 +187,35 @@ TEST(WinApp, MessageBoxesGoThroughTheHeadlessScript)
     EXPECT_FALSE(HeadlessLogTakeForTesting().empty());
     HeadlessScriptSetForTesting({});
 }
+
+namespace {
+
+// A message id that no resource of the test holds.
+constexpr UINT kMissingMessage = 64999;
+
+} // namespace
+
+TEST(WinApp, AMessageWhoseTextIsMissingStillAsksAndSaysSoOnStandardError)
+{
+    TempConfigDir dir;
+    CTestApp app;
+    HeadlessLogTakeForTesting();
+    const struct {
+        UINT type;
+        int answer; // the headless script's
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, IDNO},
+        {MB_OK | MB_ICONWARNING, IDOK},
+        {MB_YESNOCANCEL, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        HeadlessScriptSetForTesting({{u"Message 64999", c.answer, {}}});
+        ::testing::internal::CaptureStderr();
+        const int answer = AfxMessageBox(kMissingMessage, c.type);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, c.answer) << "the box was shown with its buttons and answered, type " << c.type;
+        EXPECT_NE(said.find("message 64999 has no text"), std::string::npos) << said;
+    }
+    HeadlessScriptSetForTesting({});
+    HeadlessLogTakeForTesting();
+}

@@ -289,6 +289,9 @@ void menuBarKeys(HWND owner, WCHAR key);
 // (made when first shown, which opens the connection).
 void displayWindowChangedLocked(Window& w);
 void displayWindowDestroyedLocked(Window& w);
+// The window became the active one: a shown pop-up without the manager's frame takes the
+// display's keyboard focus.
+void displayActivatedLocked(Window& w);
 // The window's icons changed (WM_SETICON): the X window shows them (_NET_WM_ICON).
 void displayIconChangedLocked(Window& w);
 // The pixels of an icon made from bitmaps, loaded from resources or a system one (premultiplied

@@ -1,6 +1,7 @@
 #include "platform/user/WinUser.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Thread.h"
@@ -411,6 +412,115 @@ TEST_F(UserTest, MouseGoesToCaptureAndDoubleClicks)
     EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
 }
 
+LRESULT CALLBACK GlassProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    return m == WM_NCHITTEST ? HTTRANSPARENT : DefWindowProcW(h, m, wp, lp);
+}
+
+TEST_F(UserTest, ThePointerFindsTheUppermostChildThatTakesIt)
+{
+    WNDCLASSW glass{};
+    glass.lpfnWndProc = GlassProc;
+    glass.lpszClassName = u"QvGlass";
+    RegisterClassW(&glass);
+    // Made first, a glass pane lies over the others and lets the pointer through (as a group
+    // box does); a disabled child takes no pointer either.
+    HWND top = make(u"top", WS_POPUP | WS_VISIBLE, 300, 300, 100, 100);
+    HWND pane = CreateWindowExW(0, u"QvGlass", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, top, nullptr, nullptr, nullptr);
+    HWND off = make(u"off", WS_CHILD | WS_VISIBLE | WS_DISABLED, 10, 10, 30, 30, top, 1);
+    HWND under = make(u"under", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, 2);
+    HWND inner = make(u"inner", WS_CHILD | WS_VISIBLE, 60, 60, 20, 20, under, 3);
+    ASSERT_TRUE(pane && off && under && inner);
+    const struct {
+        POINT at;
+        HWND want;
+    } cases[] = {
+        {{320, 320}, under}, // the disabled child under the glass: the next that takes it
+        {{370, 320}, under}, // under the glass
+        {{370, 370}, inner}, // a child of the child
+        {{350, 390}, under},
+        {{450, 450}, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowFromPoint(c.at), c.want) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(ChildWindowFromPoint(top, POINT{20, 20}), pane) << "all children, as they lie";
+    DestroyWindow(pane);
+    UnregisterClassW(u"QvGlass", nullptr);
+}
+
+TEST_F(UserTest, AnOwnedPopupIsATopLevelWindowNotAChildOfItsOwner)
+{
+    HWND owner = make(u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND child = make(u"child", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, owner, 1);
+    HWND popup = make(u"popup", WS_POPUP | WS_VISIBLE, 50, 50, 60, 60, owner);
+    ASSERT_TRUE(child && popup);
+    EXPECT_EQ(GetWindow(owner, GW_CHILD), child);
+    EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(popup, GW_OWNER), owner);
+    EXPECT_FALSE(IsChild(owner, popup));
+    std::vector<HWND> kids;
+    EnumChildWindows(
+        owner,
+        [](HWND h, LPARAM lp) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&kids));
+    EXPECT_EQ(kids, std::vector<HWND>{child});
+    EXPECT_EQ(WindowFromPoint(POINT{70, 70}), popup) << "shown over its owner";
+    // The owner's own picture holds its child, not the pop-up over it.
+    SetWindowLongPtrW(child, GWLP_USERDATA, RGB(0, 0, 255));
+    SetWindowLongPtrW(popup, GWLP_USERDATA, RGB(255, 0, 0));
+    InvalidateRect(child, nullptr, TRUE);
+    InvalidateRect(popup, nullptr, TRUE);
+    const std::string png = (std::filesystem::temp_directory_path() / ("qv_owner_" + std::to_string(GetCurrentProcessId()) + ".png")).string();
+    ASSERT_TRUE(UserSaveWindowPng(owner, png.c_str()));
+    HBITMAP shot = GdiLoadBitmapPng(png.c_str());
+    ASSERT_NE(shot, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    EXPECT_EQ(GetPixel(dc, 70, 70), RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
+    std::filesystem::remove(png);
+}
+
+LRESULT CALLBACK ValidateOnlyProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_PAINT) {
+        ValidateRect(h, nullptr);
+        return 0;
+    }
+    return DefWindowProcW(h, m, wp, lp);
+}
+
+TEST_F(UserTest, AWindowThatOnlyValidatesInItsPaintStillShowsItsBackground)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ValidateOnlyProc;
+    wc.lpszClassName = u"QvValidateOnly";
+    wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 0));
+    RegisterClassW(&wc);
+    HWND h = CreateWindowExW(0, u"QvValidateOnly", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(h, nullptr);
+    const std::string png = (std::filesystem::temp_directory_path() / ("qv_validate_" + std::to_string(GetCurrentProcessId()) + ".png")).string();
+    ASSERT_TRUE(UserSaveWindowPng(h, png.c_str()));
+    HBITMAP shot = GdiLoadBitmapPng(png.c_str());
+    ASSERT_NE(shot, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    EXPECT_EQ(GetPixel(dc, 20, 15), RGB(0, 128, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
+    std::filesystem::remove(png);
+    DestroyWindow(h);
+    UnregisterClassW(u"QvValidateOnly", nullptr);
+    DeleteObject(wc.hbrBackground);
+}
+
 TEST_F(UserTest, MessageBoxAnswersWithDefaultOrScript)
 {
     EXPECT_EQ(MessageBoxW(nullptr, u"Save changes?", u"Qv", MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
@@ -549,4 +659,47 @@ TEST_F(UserTest, OverlappedAndSizableWindowsKeepWithinTheirTrackingSizes)
         EXPECT_EQ(r.bottom - r.top, c.kept.cy) << c.style << " " << c.asked.cy;
         DestroyWindow(h);
     }
+}
+
+TEST_F(UserTest, TheComposedPictureIsTheSurfaceWhateverMappingAKeptDcHolds)
+{
+    HWND top = make(u"top", WS_POPUP | WS_VISIBLE, 0, 0, 80, 20);
+    UpdateWindow(top);
+    // A window that keeps its DC with the viewport moved, as a slide show keeps its own.
+    HDC kept = GetDC(top);
+    ASSERT_TRUE(kept);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    struct Mapping {
+        int mapMode;
+        POINT viewport;
+        SIZE windowExt, viewportExt;
+        int redAt, whiteAt; // device columns
+    };
+    for (const Mapping& m : {Mapping{MM_TEXT, {50, 0}, {1, 1}, {1, 1}, 55, 5},
+                             Mapping{MM_ANISOTROPIC, {20, 0}, {1, 1}, {2, 2}, 25, 45}}) {
+        RECT all{0, 0, 80, 20};
+        FillRect(kept, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetMapMode(kept, m.mapMode);
+        SetWindowExtEx(kept, m.windowExt.cx, m.windowExt.cy, nullptr);
+        SetViewportExtEx(kept, m.viewportExt.cx, m.viewportExt.cy, nullptr);
+        SetViewportOrgEx(kept, m.viewport.x, m.viewport.y, nullptr);
+        RECT box{0, 0, 10, 10};
+        FillRect(kept, &box, red);
+        const auto path = std::filesystem::temp_directory_path() / ("qvuser-kept-" + std::to_string(::getpid()) + ".png");
+        ASSERT_TRUE(UserSaveWindowPng(top, path.string().c_str()));
+        HBITMAP shown = GdiLoadBitmapPng(path.string().c_str());
+        std::filesystem::remove(path);
+        ASSERT_TRUE(shown);
+        HDC reader = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(reader, shown);
+        EXPECT_EQ(GetPixel(reader, m.redAt, 2), RGB(255, 0, 0)) << m.viewport.x;
+        EXPECT_EQ(GetPixel(reader, m.whiteAt, 2), RGB(255, 255, 255)) << m.viewport.x;
+        SelectObject(reader, old);
+        DeleteDC(reader);
+        DeleteObject(shown);
+        SetMapMode(kept, MM_TEXT);
+        SetViewportOrgEx(kept, 0, 0, nullptr);
+    }
+    DeleteObject(red);
+    ReleaseDC(top, kept);
 }

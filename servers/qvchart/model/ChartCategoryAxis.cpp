@@ -230,6 +230,10 @@ void CChartCategoryAxis::ComputeScale()
     // A file's bubble chart scales its X axis to the values alone, as its workbook does.
     const bool bubbleRoom = bubble && !m_scale.workbookRule;
     const float width = right - left, height = bottom - top;
+    // Each layout judges the values afresh: a scale once taken as text stayed text after its
+    // values became numbers, and a scatter chart's points stood at their positions.
+    m_numeric = false;
+    m_textScale = false;
     if (!m_values) {
         const int divisions = m_count - (OnTicks(type) ? 1 : 0);
         m_scale.scale = divisions == 0 ? 1.0f : (m_rotated ? height : width) / float(divisions);
@@ -251,13 +255,16 @@ void CChartCategoryAxis::ComputeScale()
             m_values->ValueOf(i, 0, &v);
             double d = 0;
             numeric = VariantToDouble(v, d);
+            // An error value (a total the worksheet could not work out) is a point without a
+            // value, as an empty cell is: the other values keep the axis numeric.
+            const bool error = v.vt == VT_ERROR;
             const bool blank = v.vt == VT_EMPTY || v.vt == VT_NULL || (v.vt == VT_BSTR && SysStringLen(v.bstrVal) == 0);
             VariantClear(&v);
             if (numeric) {
                 ++numbers;
                 lo = std::min(lo, d - pad);
                 hi = std::max(hi, d + pad);
-            } else if (blank && m_scale.workbookRule) {
+            } else if (error || (blank && m_scale.workbookRule)) {
                 numeric = true;
             }
         }

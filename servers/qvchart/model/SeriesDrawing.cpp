@@ -517,22 +517,31 @@ bool CChartGroup::DrawScatter()
     const double x0 = left + m_layout.offset * cs;
     IQVDataSource* xs = Source(kSeriesXValues);
     std::vector<_tagPoint_i> points;
+    std::vector<size_t> shown; // the point index of each drawn point
     for (size_t i = 0; i < v.size(); ++i) {
         double X = double(i);
         if (xs && !m_layout.textCategories) {
             VARIANT value;
             VariantInit(&value);
             double d = 0;
-            if (SUCCEEDED(xs->ValueOf(LONG(i), 0, &value)) && VariantToDouble(value, d))
+            const bool read = SUCCEEDED(xs->ValueOf(LONG(i), 0, &value));
+            const bool error = read && value.vt == VT_ERROR;
+            if (read && VariantToDouble(value, d))
                 X = d - m_categoryMinimum;
             VariantClear(&value);
+            // A point whose X is an error value has no place on the axis.
+            if (error)
+                continue;
         }
         points.push_back({Finite(x0 + cs * X), Finite(base - vs * v[i])});
+        shown.push_back(i);
     }
     if (m_valueLabels.on) {
         std::vector<LabelAnchor> anchors;
-        for (size_t i = 0; i < points.size(); ++i)
-            anchors.push_back({float(points[i].x), float(points[i].y), float(points[i].x), float(points[i].y), v[i], i});
+        for (size_t k = 0; k < points.size(); ++k) {
+            const size_t i = shown[k];
+            anchors.push_back({float(points[k].x), float(points[k].y), float(points[k].x), float(points[k].y), v[i], i});
+        }
         PlaceValueLabels(anchors, false);
     }
     return AddLineWithMarkers(points);

@@ -1,13 +1,27 @@
 #include "servers/qvchart/model/VariantHelpers.h"
 
 #include "platform/com/OleAuto.h"
+#include "servers/qvchart/public/QVChart.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qvchart {
 
 bool VariantToText(const VARIANT& value, std::u16string& text)
 {
+    if (value.vt == VT_ERROR) {
+        // A worksheet's error value shows as the worksheet shows it.
+        static constexpr std::pair<LONG, const char16_t*> kErrors[] = {
+            {qvErrNull, u"#NULL!"}, {qvErrDiv0, u"#DIV/0!"}, {qvErrValue, u"#VALUE!"}, {qvErrRef, u"#REF!"},
+            {qvErrName, u"#NAME?"}, {qvErrNum, u"#NUM!"},    {qvErrNA, u"#N/A"}};
+        for (const auto& [code, name] : kErrors)
+            if (value.scode == QVErrorValueBase + code) {
+                text = name;
+                return true;
+            }
+        return false;
+    }
     VARIANT copy;
     VariantInit(&copy);
     if (FAILED(VariantChangeType(&copy, &value, 0, VT_BSTR)) || copy.vt != VT_BSTR)
@@ -20,7 +34,7 @@ bool VariantToText(const VARIANT& value, std::u16string& text)
 bool VariantToDouble(const VARIANT& value, double& number)
 {
     number = 0.0;
-    if (value.vt == VT_BSTR)
+    if (value.vt == VT_BSTR || value.vt == VT_ERROR)
         return false;
     VARIANT copy;
     VariantInit(&copy);

@@ -52,6 +52,13 @@ struct IQVDataSource : IUnknown {
 };
 QV_DECLARE_INTERFACE_IID(IQVDataSource, "06289113-CC9D-44F8-BCE6-3513E1F113C0");
 
+// A worksheet's error value in a data source: VT_ERROR with the automation form of the error
+// (#NULL! 2000, #DIV/0! 2007, #VALUE! 2015, #REF! 2023, #NAME? 2029, #NUM! 2036, #N/A 2042),
+// offset by 0x800A0000. A chart labels it by its text and plots it as no value.
+inline constexpr SCODE QVErrorValueBase = SCODE(0x800A0000u);
+enum : LONG { qvErrNull = 2000, qvErrDiv0 = 2007, qvErrValue = 2015, qvErrRef = 2023, qvErrName = 2029,
+              qvErrNum = 2036, qvErrNA = 2042 };
+
 // The data source's event dispinterface: dispids of its three methods.
 inline constexpr IID DIID__IQVDataSourceEvents = qvcom::ParseGuidLiteral("3FB4836E-8A96-434B-A93C-A7A4EBCD5F79");
 enum : DISPID {

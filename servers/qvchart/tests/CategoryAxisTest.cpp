@@ -273,3 +273,63 @@ TEST_F(CategoryAxis, MinorTicksWithoutMajorTicksGiveNoLabels)
 }
 
 } // namespace
+
+namespace {
+
+VARIANT Error(LONG code)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ERROR;
+    v.scode = QVErrorValueBase + code;
+    return v;
+}
+
+} // namespace
+
+// An error value among X values (a table's total the worksheet could not work out) is a point
+// without an X, under either rule: the numbers keep the axis numeric (one error made a text axis,
+// so a scatter chart stood its points at 1, 2, 3). Errors alone give no numbers to scale.
+TEST_F(CategoryAxis, ErrorXValuesArePointsWithoutAValue)
+{
+    const struct {
+        bool workbook;
+        bool errorOnly;
+        bool numeric;
+    } cases[] = {{true, false, true}, {false, false, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.workbook) + " " + std::to_string(c.errorOnly));
+        IQVDataSource* xs =
+            c.errorOnly ? Row({Error(qvErrName), Error(qvErrNA)}) : Row({Num(10.5), Num(22.25), Error(qvErrName)});
+        chart.SetChartTypeFields(5, 0);
+        axis = std::make_unique<CChartCategoryAxis>(&chart);
+        axis->Scale().workbookRule = c.workbook;
+        axis->SetValuesSource(xs);
+        chart.SetElementBox(*axis, 40, 30, 320, 270);
+        axis->Rebuild();
+        xs->Release();
+        EXPECT_EQ(axis->NumericScale(), c.numeric);
+        EXPECT_EQ(axis->TextScale(), !c.numeric);
+    }
+    // On a text axis an error shows by its name.
+    IQVDataSource* labels = Row({Text(u"north"), Error(qvErrDiv0)});
+    Build(0, 0, labels);
+    labels->Release();
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"north", u"#DIV/0!"}));
+}
+
+// The axis judges its values at every layout: values that were text when it first laid out
+// (cells read after the chart, a total not yet worked out) and numbers since give a numeric
+// axis, not the text one of the first layout.
+TEST_F(CategoryAxis, EachLayoutJudgesTheValuesAfresh)
+{
+    IQVDataSource* xs = Row({Num(10.5), Text(u"Total"), Num(47)});
+    Build(5, 0, xs);
+    ASSERT_TRUE(axis->TextScale());
+    VARIANT n = Num(22.25);
+    xs->SetValue(1, 0, n);
+    axis->Rebuild();
+    EXPECT_TRUE(axis->NumericScale());
+    EXPECT_FALSE(axis->TextScale());
+    xs->Release();
+}

@@ -617,3 +617,29 @@ TEST_F(SeriesDrawing, FileValueLabelsStayInsideTheChart)
 }
 
 } // namespace
+
+// A scatter point whose X is an error value has no place: the others are drawn at their X.
+TEST_F(SeriesDrawing, AScatterPointWithAnErrorForItsXIsNotDrawn)
+{
+    CChartGroup& s = Make(kScatter, 0, {N(1), N(2), N(3)});
+    IQVDataSource* xs = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&xs));
+    xs->SetValue(0, 0, N(4));
+    VARIANT e;
+    VariantInit(&e);
+    e.vt = VT_ERROR;
+    e.scode = QVErrorValueBase + qvErrName;
+    xs->SetValue(1, 0, e);
+    xs->SetValue(2, 0, N(10));
+    s.SetSource(kSeriesXValues, xs);
+    xs->Release();
+    s.SetCategoryMinimum(2);
+    s.Layout().hasMarkers = true;
+    s.Layout().line = false;
+    s.SetIndex(1); // marker style 2, a diamond
+    s.BuildDrawing();
+    auto polys = Lines("CreatePolygone");
+    ASSERT_EQ(polys.size(), 2u);
+    EXPECT_EQ(polys[0], "CreatePolygone (2,200.5) (4.5,198) (2,195.5) (-0.5,198)"); // X 4 - 2
+    EXPECT_EQ(polys[1], "CreatePolygone (8,196.5) (10.5,194) (8,191.5) (5.5,194)"); // X 10 - 2
+}

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -351,4 +352,119 @@ TEST_F(LanguageLibrary, TheWordProcessorsTableCursorsAndFindQuestions)
         WCHAR text[256];
         EXPECT_GT(LoadStringW(m_lib, id, text, 256), 0) << id;
     }
+}
+
+// The spreadsheet's messages that ask or warn have words (a message box without them was
+// shown empty, or not at all), and its questions ask.
+TEST_F(LanguageLibrary, TheSpreadsheetsSheetMessagesHaveTheirTexts)
+{
+    const struct {
+        UINT id;
+        bool question;
+    } messages[] = {{10041, false}, {10045, false}, {10046, true},  {10047, true},  {10048, false},
+                    {10049, true},  {10053, false}, {10054, false}, {10055, false}, {10065, true},
+                    {10075, true},  {10076, false}};
+    for (const auto& m : messages) {
+        WCHAR text[512];
+        const int n = LoadStringW(m_lib, m.id, text, 512);
+        ASSERT_GT(n, 0) << m.id;
+        EXPECT_EQ(text[n - 1] == u'?', m.question) << m.id;
+    }
+    // The find dialog's look-in choices and the replacement's and repeat's names.
+    std::set<std::u16string> choices;
+    for (UINT id : {10113u, 10114u, 10115u, 10116u, 10117u}) {
+        WCHAR text[128];
+        ASSERT_GT(LoadStringW(m_lib, id, text, 128), 0) << id;
+        choices.insert(text);
+    }
+    EXPECT_EQ(choices.size(), 5u) << "each names something of its own";
+    // The insert dialog's title and the default sheet names' stem.
+    for (UINT id : {10248u, 10308u}) {
+        WCHAR text[128];
+        EXPECT_GT(LoadStringW(m_lib, id, text, 128), 0) << id;
+    }
+}
+
+// Every drop-down of the spreadsheet's ribbon has a menu: the one its control names, else the
+// one of its own id, whose first item may be a gallery's placeholder.
+TEST_F(LanguageLibrary, TheSpreadsheetsRibbonDropDownsHaveTheirMenus)
+{
+    const struct {
+        UINT menu;
+        UINT first; // the first submenu's first item
+    } menus[] = {
+        {37404, 57637}, {37432, 37434}, {37253, 37252}, {37295, 37017}, {37296, 37005}, {37292, 37054},
+        {37299, 37328}, {37300, 37332}, {37302, 37339}, {37303, 37343}, {37304, 37347}, {37305, 37351},
+        {37306, 37318}, {37307, 37312}, {37308, 37314}, {37309, 37249}, {37310, 37405}, {37381, 37390},
+        {37600, 37390}, {37382, 37391}, {37383, 37392}, {37384, 37393}, {37385, 37394}, {37386, 37395},
+        {37387, 37396}, {37388, 37397}, {37418, 37419},
+    };
+    for (const auto& m : menus) {
+        HMENU menu = LoadMenuW(m_lib, MAKEINTRESOURCEW(m.menu));
+        ASSERT_TRUE(menu) << m.menu;
+        HMENU sub = GetSubMenu(menu, 0);
+        ASSERT_TRUE(sub) << m.menu;
+        EXPECT_EQ(GetMenuItemID(sub, 0), m.first) << m.menu;
+        DestroyMenu(menu);
+    }
+    // The galleries' items are named: a chart type, a margins preset, a border.
+    for (UINT id : {37348u, 37320u, 37423u, 37129u, 10686u}) {
+        WCHAR text[256];
+        EXPECT_GT(LoadStringW(m_lib, id, text, 256), 0) << id;
+    }
+}
+
+// Every shortcut the spreadsheet's menus name after their tab ("Ctrl+G", "F7") is a key of the
+// main frame's table that runs the item's command: the menu never promises a key that does
+// nothing (Go To said Ctrl+G, and Ctrl+G did nothing).
+TEST_F(LanguageLibrary, TheSpreadsheetsMenuShortcutsAreItsKeys)
+{
+    HACCEL table = LoadAcceleratorsW(m_lib, MAKEINTRESOURCEW(11452));
+    ASSERT_TRUE(table);
+    ACCEL keys[128];
+    const int count = CopyAcceleratorTableW(table, keys, 128);
+    DestroyAcceleratorTable(table);
+    ASSERT_GT(count, 0);
+    int named = 0;
+    const std::function<void(HMENU)> walk = [&](HMENU menu) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                walk(sub);
+                continue;
+            }
+            WCHAR text[256] = {};
+            GetMenuStringW(menu, UINT(i), text, 256, MF_BYPOSITION);
+            const std::u16string caption(text);
+            const size_t tab = caption.find(u'\t');
+            if (tab == std::u16string::npos)
+                continue;
+            std::u16string shortcut = caption.substr(tab + 1);
+            BYTE modifiers = 0;
+            if (shortcut.starts_with(u"Ctrl+")) {
+                modifiers = FCONTROL;
+                shortcut.erase(0, 5);
+            }
+            WORD key = 0;
+            if (shortcut.size() == 1)
+                key = WORD(shortcut[0]);
+            else if (shortcut.size() >= 2 && shortcut[0] == u'F')
+                key = WORD(VK_F1 + std::stoi(std::string(shortcut.begin() + 1, shortcut.end())) - 1);
+            ASSERT_NE(key, 0) << "an unread shortcut in the menus";
+            const UINT command = GetMenuItemID(menu, i);
+            // The ribbon's spelling command (42055) is the sheet's spelling command (37028).
+            const UINT same = command == 42055 ? 37028 : command;
+            ++named;
+            EXPECT_TRUE(std::any_of(keys, keys + count, [&](const ACCEL& a) {
+                return a.key == key && (a.cmd == command || a.cmd == same) &&
+                       (a.fVirt & (FCONTROL | FSHIFT | FALT)) == modifiers;
+            })) << "command " << command << " names a key the frame does not take";
+        }
+    };
+    for (UINT id : {11452u, 11453u}) {
+        HMENU menu = LoadMenuW(m_lib, MAKEINTRESOURCEW(id));
+        ASSERT_TRUE(menu) << id;
+        walk(menu);
+        DestroyMenu(menu);
+    }
+    EXPECT_GT(named, 10);
 }

@@ -90,6 +90,9 @@ BOOL CXPropSheetDialog::CreatePageWindow(int nPage)
         area.bottom -= 30;
     }
     dlg->ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD);
+    // A page made from a pop-up's template was only owned by the sheet: it moves inside.
+    if (::GetAncestor(dlg->m_hWnd, GA_PARENT) != m_hWnd)
+        ::SetParent(dlg->m_hWnd, m_hWnd);
     dlg->SetWindowPos(nullptr, area.left, area.top, area.Width(), area.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     dlg->ShowWindow(SW_HIDE);
     return TRUE;

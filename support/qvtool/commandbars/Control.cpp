@@ -311,7 +311,9 @@ LRESULT CXTPControl::NotifySite(UINT code)
         return 0;
     NMXTPCONTROL nm{};
     CXTPCommandBar* bar = GetParent();
-    nm.hdr.hwndFrom = bar != nullptr ? bar->m_hWnd : nullptr;
+    // A bar without a window of its own (a popup shown as a menu) speaks as the site: a
+    // notification from no window is dropped unread.
+    nm.hdr.hwndFrom = bar != nullptr && bar->m_hWnd != nullptr ? bar->m_hWnd : site->m_hWnd;
     nm.hdr.idFrom = UINT_PTR(m_nId);
     nm.hdr.code = code;
     nm.pControl = this;

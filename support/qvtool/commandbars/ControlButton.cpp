@@ -1,9 +1,12 @@
 #include "support/qvtool/commandbars/ControlButton.h"
 
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Menu.h"
 #include "support/qvtool/commandbars/CommandBar.h"
+#include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/look/ResourceManager.h"
 #include "support/qvtool/look/PaintManager.h"
 
 IMPLEMENT_DYNCREATE(CXTPControlButton, CXTPControl)
@@ -43,9 +46,46 @@ void CXTPControlPopup::OnClick(BOOL bKeyboard, CPoint pt)
         OnExecute();
 }
 
+CXTPPopupBar* CXTPControlPopup::ProvidePopupBar()
+{
+    if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar))
+        return popup;
+    if (m_pCommandBar != nullptr || GetID() <= 0)
+        return nullptr;
+    // A popup declared without contents: the site may hand over a bar of its own; else the
+    // first submenu of the menu resource of the control's id, whose items the site may turn
+    // into galleries; else an empty bar that the site fills when it opens.
+    CXTPCommandBars* bars = GetCommandBars();
+    XTP_COMMANDBARS_CREATEBAR cb;
+    cb.bPopup = TRUE;
+    cb.nID = UINT(GetID());
+    const CString caption = GetCaption();
+    cb.lpcstrCaption = caption.GetString();
+    CXTPCommandBar* given = bars != nullptr ? bars->RequestBar(cb) : nullptr;
+    auto* popup = dynamic_cast<CXTPPopupBar*>(given);
+    if (popup == nullptr) {
+        if (given != nullptr)
+            given->InternalRelease();
+        popup = CXTPPopupBar::CreatePopupBar(bars);
+        CMenu menu;
+        if (XTPResourceManager()->LoadMenu(&menu, UINT(GetID()))) {
+            if (HMENU sub = ::GetSubMenu(menu.m_hMenu, 0)) {
+                CMenu items;
+                items.Attach(sub);
+                popup->LoadMenu(&items);
+                items.Detach();
+            }
+            menu.DestroyMenu();
+        }
+    }
+    SetCommandBar(popup);
+    popup->InternalRelease(); // the control keeps its own reference
+    return popup;
+}
+
 UINT CXTPControlPopup::OnOpenPopup()
 {
-    auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar);
+    auto* popup = ProvidePopupBar();
     if (popup == nullptr)
         return 0;
     const CRect rc = GetRect();

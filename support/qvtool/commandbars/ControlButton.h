@@ -4,6 +4,8 @@
 
 #include "support/qvtool/commandbars/Control.h"
 
+class CXTPPopupBar;
+
 class CXTPControlButton : public CXTPControl {
     DECLARE_DYNCREATE(CXTPControlButton)
 public:
@@ -36,6 +38,9 @@ public:
     void OnClick(BOOL bKeyboard, CPoint pt) override;
     // Shows the popup bar (headless: the test driver's choice runs); the chosen id or 0.
     virtual UINT OnOpenPopup();
+    // The popup's bar, made on first use for a popup declared without one (see the .cpp);
+    // null for a control without an id or with a bar that is no popup bar.
+    CXTPPopupBar* ProvidePopupBar();
     CSize GetSize(CDC* pDC) override;
     void Draw(CDC* pDC) override;
 };

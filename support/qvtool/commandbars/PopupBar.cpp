@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Menu.h"
+#include "platform/user/Display.h"
 #include "platform/user/Menu.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/Control.h"
@@ -9,6 +10,7 @@
 #include "support/qvtool/internal/Draw.h"
 #include "support/qvtool/look/PaintManager.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/Dc.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/ToolBar.h"
@@ -69,8 +71,14 @@ void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>&
                     continue;
                 // An item without a command of its own (a font list's faces) is known by its place.
                 const UINT id = item->GetID() > 0 ? UINT(item->GetID()) : XTP_ID_POPUPBAR_ITEM_FIRST + UINT(k);
+                // An item shown by its picture alone (a line weight, a dash) is named by its text.
+                CString text = item->GetCaption();
+                if (text.IsEmpty())
+                    text = item->GetDescription();
+                if (text.IsEmpty())
+                    text = item->GetToolTip();
                 ::AppendMenuW(hMenu, MF_STRING | state | (gallery->IsItemChecked(item) ? MF_CHECKED : 0), id,
-                              item->GetCaption().GetString());
+                              text.GetString());
                 entries.emplace(id, MirrorEntry{c, k});
             }
             continue;
@@ -79,7 +87,8 @@ void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>&
             c->GetType() == xtpControlLabel)
             continue;
         CXTPCommandBar* popup = c->GetCommandBar();
-        if (popup != nullptr && c->GetType() == xtpControlPopup) {
+        // A button popup in a menu opens its bar as a plain popup does (its click runs nothing).
+        if (popup != nullptr && (c->GetType() == xtpControlPopup || c->GetType() == xtpControlButtonPopup)) {
             HMENU sub = ::CreatePopupMenu();
             BuildMirror(popup, sub, entries, depth + 1, full, hidden);
             ::AppendMenuW(hMenu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.GetString());
@@ -129,7 +138,10 @@ UINT Track(const std::vector<CXTPPopupBar*>& bars, UINT nFlags, int x, int y, CW
         }
         if (hidden > 0)
             ::AppendMenuW(hMenu, MF_STRING, XTP_ID_POPUPBAR_EXPAND, u"\u00BB");
-        id = UINT(::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY | (nFlags & 0x3C), x, y, 0, hOwner, rcExclude));
+        // A popup with nothing to show shows nothing (an empty box stood on the screen).
+        id = ::GetMenuItemCount(hMenu) > 0
+                 ? UINT(::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY | (nFlags & 0x3C), x, y, 0, hOwner, rcExclude))
+                 : 0;
         ::DestroyMenu(hMenu);
         if (hidden == 0 || id != XTP_ID_POPUPBAR_EXPAND)
             break;
@@ -249,7 +261,195 @@ CXTPMiniToolBar* CXTPMiniToolBar::CreateMiniToolBar(LPCTSTR lpszTitle, CXTPComma
     return bar;
 }
 
-UINT CXTPMiniToolBar::TrackMiniBar(UINT nFlags, int x, int y) { return TrackPopup(nFlags, x, y, GetSite()); }
+namespace {
+
+// The mini bar shown alone: a row of its controls floating over the owner, which keeps the
+// keyboard and goes on taking the mouse (a selection made by a double click stays). A click on a
+// control runs it (a control with a bar of its own opens that bar); the row goes when the
+// pointer leaves it, the focus moves or a control ran.
+class MiniBarWindow final : public CWnd {
+public:
+    static void Show(CXTPMiniToolBar* bar, CWnd* owner, int x, int y)
+    {
+        Close();
+        auto* w = new MiniBarWindow(bar, owner);
+        if (!w->Open(x, y))
+            delete w;
+    }
+    static void Close()
+    {
+        if (s_shown && s_shown->m_hWnd)
+            s_shown->DestroyWindow();
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_LBUTTONUP:
+            Run(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        case WM_TIMER:
+            if (Gone())
+                DestroyWindow();
+            return 0;
+        case WM_DESTROY:
+            KillTimer(1);
+            if (s_shown == this)
+                s_shown = nullptr;
+            break;
+        default:
+            break;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    void PostNcDestroy() override { delete this; }
+
+private:
+    struct Cell {
+        CXTPControl* control;
+        RECT rect;
+    };
+    static constexpr int kHeight = 24, kIcon = 24;
+
+    MiniBarWindow(CXTPMiniToolBar* bar, CWnd* owner) : m_bar(bar), m_owner(owner) { m_bar->InternalAddRef(); }
+    ~MiniBarWindow() override { m_bar->InternalRelease(); }
+
+    bool Open(int x, int y)
+    {
+        if (m_owner != nullptr)
+            m_bar->UpdateControls(m_owner, TRUE);
+        HDC screen = ::GetDC(nullptr);
+        HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+        int at = 2;
+        for (int i = 0; i < m_bar->GetControlCount(); ++i) {
+            CXTPControl* c = m_bar->GetControl(i);
+            if (!c->IsVisible() || c->GetType() == xtpControlLabel)
+                continue;
+            int width = kIcon;
+            if (!m_bar->GetImageManager()->IsIconExists(UINT(c->GetIconId()))) {
+                SIZE size{};
+                const CString caption = c->GetCaption();
+                GetTextExtentPoint32W(screen, caption.GetString(), caption.GetLength(), &size);
+                width = std::max<int>(kIcon, size.cx + 12);
+            }
+            if (c->GetBeginGroup() && at > 2)
+                at += 4;
+            m_cells.push_back(Cell{c, RECT{at, 2, at + width, 2 + kHeight}});
+            at += width;
+        }
+        SelectObject(screen, old);
+        ::ReleaseDC(nullptr, screen);
+        if (m_cells.empty())
+            return false;
+        const RECT place{x, y - kHeight - 4, x + at + 2, y};
+        // Owned by the owner's top-level window, so that it goes with it.
+        CWnd* ownerTop = m_owner != nullptr && m_owner->m_hWnd != nullptr
+                             ? CWnd::FromHandle(::GetAncestor(m_owner->m_hWnd, GA_ROOT))
+                             : nullptr;
+        m_ownerHwnd = m_owner != nullptr ? m_owner->m_hWnd : nullptr;
+        if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0), u"MiniBar", WS_POPUP | WS_BORDER, place,
+                      ownerTop, 0, nullptr))
+            return false;
+        m_focus = ::GetFocus();
+        s_shown = this;
+        ShowWindow(SW_SHOWNOACTIVATE);
+        SetTimer(1, 100, nullptr);
+        return true;
+    }
+    void Paint()
+    {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        ::FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        CDC wrap;
+        wrap.m_hDC = wrap.m_hAttribDC = dc;
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        ::SetBkMode(dc, TRANSPARENT);
+        for (const Cell& cell : m_cells) {
+            RECT r = cell.rect;
+            if (cell.control->GetChecked())
+                ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+            const CRect inner(r.left + (r.right - r.left - 16) / 2, r.top + 4, r.left + (r.right - r.left - 16) / 2 + 16, r.top + 20);
+            if (!m_bar->GetImageManager()->DrawImage(&wrap, UINT(cell.control->GetIconId()), inner, cell.control->GetEnabled())) {
+                const CString caption = cell.control->GetCaption();
+                ::SetTextColor(dc, GetSysColor(cell.control->GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+                ::DrawTextW(dc, caption.GetString(), caption.GetLength(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            }
+        }
+        SelectObject(dc, old);
+        wrap.m_hDC = wrap.m_hAttribDC = nullptr;
+        ::EndPaint(m_hWnd, &ps);
+    }
+    void Run(POINT at)
+    {
+        for (const Cell& cell : m_cells) {
+            if (!::PtInRect(&cell.rect, at) || !cell.control->GetEnabled())
+                continue;
+            CXTPControl* control = cell.control;
+            CWnd* owner = m_owner;
+            if (CXTPCommandBar* popup = control->GetCommandBar(); popup != nullptr && dynamic_cast<CXTPPopupBar*>(popup)) {
+                POINT below{cell.rect.left, cell.rect.bottom};
+                ::ClientToScreen(m_hWnd, &below);
+                DestroyWindow();
+                static_cast<CXTPPopupBar*>(popup)->TrackPopup(0, below.x, below.y, owner);
+            } else if (control->GetID() > 0 && owner != nullptr && owner->m_hWnd != nullptr) {
+                const UINT id = UINT(control->GetID());
+                DestroyWindow();
+                owner->SendMessage(WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+            } else {
+                DestroyWindow();
+                control->OnExecute();
+            }
+            return;
+        }
+    }
+    // The pointer went more than 60 pixels away, the keyboard went to another window or a key
+    // is typed.
+    bool Gone() const
+    {
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        RECT around{};
+        ::GetWindowRect(m_hWnd, &around);
+        ::InflateRect(&around, 60, 60);
+        if (!::PtInRect(&around, cursor) || ::GetFocus() != m_focus || (m_ownerHwnd && !::IsWindow(m_ownerHwnd)))
+            return true;
+        for (int key = 0x08; key <= 0xFE; ++key)
+            if (key != VK_LBUTTON && key != VK_RBUTTON && key != VK_MBUTTON && (::GetAsyncKeyState(key) & 0x8000))
+                return true;
+        return false;
+    }
+
+    CXTPMiniToolBar* m_bar;
+    CWnd* m_owner;
+    HWND m_focus = nullptr;
+    HWND m_ownerHwnd = nullptr;
+    std::vector<Cell> m_cells;
+    static inline MiniBarWindow* s_shown = nullptr;
+};
+
+} // namespace
+
+UINT CXTPMiniToolBar::TrackMiniBar(UINT nFlags, int x, int y)
+{
+    // On the display the bar floats without taking the keyboard or the mouse: nothing is chosen
+    // here. Headless, where no one clicks, it is answered as a menu is.
+    CWnd* site = GetSite();
+    if (site == nullptr || site->m_hWnd == nullptr || !UserWindowOnDisplay(site->m_hWnd))
+        return TrackPopup(nFlags, x, y, site);
+    FloatMiniBar(x, y);
+    return 0;
+}
+
+void CXTPMiniToolBar::FloatMiniBar(int x, int y) { MiniBarWindow::Show(this, GetSite(), x, y); }
 
 UINT CXTPMiniToolBar::TrackPopupMenu(CXTPPopupBar* pPopup, UINT nFlags, int x, int y)
 {

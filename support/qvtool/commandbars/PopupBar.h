@@ -71,6 +71,10 @@ public:
                                                      UINT nID = 0);
     // Shows the mini bar alone at a screen point; the chosen id (0: none).
     UINT TrackMiniBar(UINT nFlags, int x, int y);
+    // The bar floating over its site at (x, y) without the keyboard or the mouse: a clicked
+    // control runs at the site; the bar goes when the pointer leaves, a key is typed or the focus
+    // moves. TrackMiniBar floats it so on the display.
+    void FloatMiniBar(int x, int y);
     // Shows the mini bar with a popup menu under it: a choice on either is returned.
     UINT TrackPopupMenu(CXTPPopupBar* pPopup, UINT nFlags, int x, int y);
 };

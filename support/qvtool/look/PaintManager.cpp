@@ -105,6 +105,7 @@ void CXTPPaintManager::RefreshMetrics()
     m_colors[XPCOLOR_SELECTION_BORDER] = RGB(153, 180, 209);
     m_colors[XPCOLOR_HEADER_EDGE] = RGB(158, 182, 206);
     m_colors[XPCOLOR_HEADER_FACE] = RGB(233, 238, 244);
+    m_colors[XPCOLOR_DISABLED_ARROW] = RGB(141, 141, 141);
     DeleteFonts();
     CreateFonts();
 }

@@ -675,6 +675,17 @@ void CXTPRibbonBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
         if (c->IsVisible())
             qvtool::UpdateControl(c, x->target, x->disable);
     };
+    // The tab strip is a control of its own (XTP_ID_RIBBONCONTROLTAB): its update is where the
+    // frames show and hide their contextual tabs. It stays enabled whatever the handler says.
+    struct TabCmdUI final : CCmdUI {
+        void Enable(BOOL) override { m_bEnableChanged = TRUE; }
+        void SetCheck(int) override {}
+        void SetRadio(BOOL) override {}
+        void SetText(LPCTSTR) override {}
+    } tabs;
+    tabs.m_nID = XTP_ID_RIBBONCONTROLTAB;
+    tabs.m_nIndexMax = 1;
+    tabs.DoUpdate(pTarget, FALSE);
     if (m_pSystemButton)
         update(m_pSystemButton.get(), &ctx);
     for (int i = 0; i < m_pQuickAccess->GetCount(); ++i)

@@ -764,3 +764,157 @@ TEST_F(CommandBarsFrameTest, ADraggedControlIsCopiedOntoTheToolBarWhereItIsDropp
     EXPECT_EQ(controls->GetCount(), before + 1);
     HeadlessLogTakeForTesting();
 }
+
+// A popup declared without a bar takes the first submenu of the menu of its own id when it
+// opens; the site turns the menu's placeholder into a gallery, and a gallery item chosen from
+// the popup (a bar without a window of its own) reaches the site's notification handler.
+TEST_F(CommandBarsFrameTest, APopupWithoutABarOpensTheMenuOfItsIdWithTheSitesGallery)
+{
+    BuildBars();
+    frame->createControl = [&](XTP_COMMANDBARS_CREATECONTROL* cc) -> CXTPControl* {
+        if (cc->nID != 40070)
+            return nullptr;
+        CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars, 40060);
+        items->AddItem(u"Two columns", 41001);
+        items->AddItem(u"Three columns", 41002);
+        auto* gallery = new CXTPControlGallery;
+        gallery->SetItems(items);
+        cc->nID = 40060; // the gallery goes by its items' id
+        return gallery;
+    };
+    CXTPRibbonGroup* group = ribbon->GetTab(0)->GetGroup(0);
+    auto* layouts = static_cast<CXTPControlPopup*>(group->Add(xtpControlPopup, 300));
+    ASSERT_EQ(layouts->GetCommandBar(), nullptr);
+    Events().clear();
+    TestPopupMenuChoose(41002);
+    EXPECT_EQ(layouts->OnOpenPopup(), 41002u);
+    Pump(frame);
+    EXPECT_EQ(Events().back(), "gallery 41002");
+    CXTPCommandBar* popup = layouts->GetCommandBar();
+    ASSERT_NE(popup, nullptr) << "made once, kept";
+    EXPECT_NE(popup->FindControl(57635), nullptr);
+    EXPECT_NE(dynamic_cast<CXTPControlGallery*>(popup->FindControl(40060)), nullptr);
+    // A popup whose id names no menu opens an empty bar the site may fill; left empty, it shows
+    // nothing (no empty box): the choice queued for the next menu is still there afterwards.
+    auto* none = static_cast<CXTPControlPopup*>(group->Add(xtpControlPopup, 301));
+    TestPopupMenuChoose(41001);
+    EXPECT_EQ(none->OnOpenPopup(), 0u);
+    ASSERT_NE(none->GetCommandBar(), nullptr);
+    EXPECT_EQ(none->GetCommandBar()->GetControlCount(), 0);
+    EXPECT_EQ(layouts->OnOpenPopup(), 41001u) << "the empty popup tracked no menu";
+}
+
+// The mini bar shown alone floats over its owner without taking the keyboard and returns at
+// once (it was a modal menu that swallowed the owner's next keys and clicks); a click on one
+// of its buttons runs that command at the owner and the bar goes; the pointer moving away
+// takes it away too. Headless, where no one clicks, showing it is answered as a menu is.
+TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClickedCommand)
+{
+    BuildBars();
+    frame->ShowWindow(SW_SHOW);
+    Pump(frame);
+    CXTPMiniToolBar* mini = CXTPMiniToolBar::CreateMiniToolBar(u"MiniBar", bars, 17167);
+    ASSERT_NE(mini, nullptr);
+    mini->GetControls()->Add(xtpControlButton, 57635);
+    mini->GetControls()->Add(xtpControlButton, 40020);
+    bars->GetContextMenus()->Add(mini);
+    ::SetFocus(frameHwnd());
+    struct Case {
+        bool click; // a click on the first button, else the pointer leaves
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        Events().clear();
+        ::SetCursorPos(100, 100);
+        TestPopupMenuChoose(57635); // a modal menu would take this and run Cut at once
+        const HWND focus = ::GetFocus();
+        mini->FloatMiniBar(100, 100);
+        EXPECT_TRUE(Events().empty()) << "nothing runs until a button is clicked";
+        // Owned by the frame, which holds the windows it owns.
+        HWND shown = ::FindWindowExW(frameHwnd(), nullptr, nullptr, u"MiniBar");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(shown));
+        EXPECT_EQ(::GetFocus(), focus) << "the owner keeps the keyboard";
+        if (c.click) {
+            ::SendMessageW(shown, WM_LBUTTONUP, 0, MAKELPARAM(12, 12));
+            Pump(frame);
+            EXPECT_EQ(Events(), (std::vector<std::string>{"command 57635"}));
+        } else {
+            ::SetCursorPos(600, 500);
+            UserTestClockEnableForTesting(TRUE);
+            UserTestClockAdvanceForTesting(200);
+            Pump(frame);
+            UserTestClockEnableForTesting(FALSE);
+            EXPECT_TRUE(Events().empty());
+        }
+        EXPECT_FALSE(::IsWindow(shown)) << (c.click ? "a command ran" : "the pointer left");
+        // The choice no menu took is taken now, so that later menus are not answered by it.
+        HMENU spare = ::CreatePopupMenu();
+        ::AppendMenuW(spare, MF_STRING, 57635, u"Cut");
+        EXPECT_EQ(UINT(::TrackPopupMenu(spare, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, frameHwnd(), nullptr)), 57635u);
+        ::DestroyMenu(spare);
+    }
+    // Headless the bar shown is a menu answered by the driver's choice.
+    Events().clear();
+    TestPopupMenuChoose(40020);
+    EXPECT_EQ(mini->TrackMiniBar(0, 100, 100), 40020u);
+    EXPECT_EQ(::FindWindowExW(frameHwnd(), nullptr, nullptr, u"MiniBar"), nullptr);
+    HeadlessLogTakeForTesting();
+}
+
+// A menu shows a button popup as the bar it opens (an application menu's export entry showed
+// twice, once as a command that ran nothing); a split button keeps its command, its bar after it.
+TEST_F(CommandBarsFrameTest, AMenuShowsAButtonPopupAsItsBarAndASplitButtonAsCommandAndBar)
+{
+    BuildBars();
+    CXTPPopupBar* menu = CXTPPopupBar::CreatePopupBar(bars);
+    auto withBar = [&](XTPControlType type, int id, int inner) {
+        CXTPControl* c = menu->GetControls()->Add(type, id);
+        CXTPPopupBar* sub = CXTPPopupBar::CreatePopupBar(bars);
+        sub->GetControls()->Add(xtpControlButton, inner);
+        c->SetCommandBar(sub);
+        sub->InternalRelease();
+    };
+    withBar(xtpControlButtonPopup, 57600, 57635);
+    withBar(xtpControlSplitButtonPopup, 57637, 40020);
+    const struct {
+        UINT chosen;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {57600, {}},                  // the button popup is no command of the menu
+        {57635, {"command 57635"}},   // its bar's entry is
+        {57637, {"command 57637"}},   // the split button's command
+        {40020, {"command 40020"}},   // and its bar's entry
+    };
+    for (const auto& c : cases) {
+        Events().clear();
+        TestPopupMenuChoose(c.chosen);
+        menu->TrackPopup(TPM_NONOTIFY, 10, 10, frame);
+        Pump(frame);
+        EXPECT_EQ(Events(), c.ran) << c.chosen;
+    }
+    menu->InternalRelease();
+    HeadlessLogTakeForTesting();
+}
+
+// A gallery in a popup shown as a menu tells the frame which item was picked (the popup has no
+// window, and its notification went nowhere), an item shown by its picture alone as well.
+TEST_F(CommandBarsFrameTest, AGalleryInAPopupMenuTellsTheFrameThePickedItem)
+{
+    BuildBars();
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars, 40060);
+    items->AddItem(u"First", 7001);
+    CXTPControlGalleryItem* pictured = items->AddItem(u"", 7002);
+    pictured->SetDescription(u"Second");
+    CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(bars);
+    auto* gallery = static_cast<CXTPControlGallery*>(popup->GetControls()->Add(xtpControlGallery, 40060));
+    gallery->SetItems(items);
+    for (UINT chosen : {7002u, 7001u}) {
+        Events().clear();
+        TestPopupMenuChoose(chosen);
+        popup->TrackPopup(TPM_NONOTIFY, 10, 10, frame);
+        Pump(frame);
+        EXPECT_EQ(Events(), std::vector<std::string>{"gallery " + std::to_string(chosen)}) << chosen;
+    }
+    popup->InternalRelease();
+    HeadlessLogTakeForTesting();
+}

@@ -223,3 +223,25 @@ TEST_F(CondFmt, AddIsEnabledByTheTypedValues)
     }
     d->DestroyWindow();
 }
+
+// What the user needs while the library is closed lies inside the dialog: the condition list,
+// Delete, OK, Cancel and the library button; the library's own list lies outside it until shown.
+TEST_F(CondFmt, TheConditionsPartIsInsideTheDialogAndTheLibraryComesBelowIt)
+{
+    auto d = Open(nullptr, 1, 1);
+    auto inside = [&](int id) {
+        RECT client{}, r{};
+        ::GetClientRect(d->m_hWnd, &client);
+        ::GetWindowRect(::GetDlgItem(d->m_hWnd, id), &r);
+        POINT bottom{r.left, r.bottom};
+        ::ScreenToClient(d->m_hWnd, &bottom);
+        return bottom.y <= client.bottom;
+    };
+    for (const bool library : {false, true, false}) {
+        ::SendMessageW(d->m_hWnd, WM_COMMAND, library ? CSIDC_COND_SHOW_LIBRARY : CSIDC_COND_HIDE_LIBRARY, 0);
+        for (int id : {int(CSIDC_COND_LIST), int(CSIDC_COND_DELETE), IDOK, IDCANCEL, int(CSIDC_COND_SHOW_LIBRARY)})
+            EXPECT_TRUE(inside(id)) << id << (library ? " with the library" : " without it");
+        EXPECT_EQ(inside(CSIDC_COND_NAMED), library);
+    }
+    d->DestroyWindow();
+}

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
 
+#include "apps/qvcalc/exchange/PastTheSheet.h"
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -86,19 +87,13 @@ void ReportPastTheSheet(std::u16string_view path, const CSTextImportResult& r)
 {
     const size_t slash = path.find_last_of(u"/\\");
     const std::u16string name(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-    auto number = [](long long n) {
-        std::string text = std::to_string(n);
-        for (int at = int(text.size()) - 3; at > 0; at -= 3)
-            text.insert(size_t(at), ",");
-        return std::u16string(text.begin(), text.end());
-    };
     if (r.rowsPastLastRow > 0)
         qvmfc::ReportContentLeftOut(name + u" holds rows past the last row of a sheet (65,536); " +
-                                    number(r.rowsPastLastRow) + (r.rowsPastLastRow == 1 ? u" row was" : u" rows were") +
+                                    CSGroupedCount(r.rowsPastLastRow) + (r.rowsPastLastRow == 1 ? u" row was" : u" rows were") +
                                     u" not opened.");
     if (r.fieldsPastLastColumn > 0)
         qvmfc::ReportContentLeftOut(name + u" holds fields past the last column of a sheet (IV, the 256th); " +
-                                    number(r.fieldsPastLastColumn) +
+                                    CSGroupedCount(r.fieldsPastLastColumn) +
                                     (r.fieldsPastLastColumn == 1 ? u" field was" : u" fields were") + u" not opened.");
 }
 

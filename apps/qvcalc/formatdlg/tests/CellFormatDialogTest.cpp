@@ -2,14 +2,20 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/NumberFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -225,5 +231,67 @@ TEST(CellFormatDialog, AClickIntoTheAlignmentPreviewPicksBothAlignments)
     EXPECT_EQ(result.Record().GetHAlign(), 2);
     EXPECT_EQ(result.Record().GetVAlign(), 0);
     d.DestroyWindow();
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
+namespace {
+
+// The colour at the middle of a window as it paints itself.
+COLORREF MiddleColour(HWND window)
+{
+    const std::string path = std::string(::testing::TempDir()) + "qvcalc-swatch-" + std::to_string(getpid()) + ".png";
+    COLORREF c = CLR_INVALID;
+    if (UserSaveWindowPng(window, path.c_str()))
+        if (HBITMAP bm = GdiLoadBitmapPng(path.c_str())) {
+            RECT r{};
+            ::GetClientRect(window, &r);
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, bm);
+            c = GetPixel(dc, r.right / 2, r.bottom / 2) & 0xFFFFFF;
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            DeleteObject(bm);
+        }
+    std::remove(path.c_str());
+    return c;
+}
+
+} // namespace
+
+TEST(CellFormatDialog, TheFillSampleShowsTheCellsColourAndThenTheChosenOne)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    const CCCellValue sample;
+    const struct {
+        const char* what;
+        int loaded;  // palette index of the cells' fill, -1 none
+        int clicked; // the grid entry clicked, -2 none
+        COLORREF shown;
+    } cases[] = {
+        {"no fill", -1, -2, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF},
+        {"the cells' fill", 10, -2, PaletteIndexToRGB(10) & 0xFFFFFF},
+        {"a colour clicked", -1, 5, PaletteIndexToRGB(5) & 0xFFFFFF},
+        {"no colour clicked (white)", 10, -1, RGB(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+        const CSFormat common = c.loaded < 0 ? CSFormat() : Filled(c.loaded);
+        d.LoadFormat(0, common, sample);
+        CSCellFormatDialog::LastPageIndex() = 4; // a sheet on its own opens where the last one closed
+        ASSERT_TRUE(d.Create()) << c.what;
+        ASSERT_EQ(d.GetActiveIndex(), 4) << c.what;
+        CSCellColorPage& fill = d.FillPage();
+        ASSERT_NE(fill.m_hWnd, nullptr) << c.what;
+        HWND swatch = ::GetDlgItem(fill.m_hWnd, CSIDC_FILL_SWATCH);
+        ASSERT_NE(swatch, nullptr) << c.what;
+        ::UpdateWindow(swatch);
+        if (c.clicked > -2) {
+            fill.grid.selection = c.clicked;
+            fill.OnGridClick();
+        }
+        EXPECT_EQ(MiddleColour(swatch), c.shown) << c.what;
+        d.DestroyWindow();
+    }
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
 }

@@ -167,6 +167,47 @@ TEST_F(FormatAndStyle, ProtectionGreysAndThePanelStateSurvives)
     m_wb->UnProtect(u"");
     auto again = Open(start);
     EXPECT_TRUE(Shown(*again, CSIDC_STYLE_NAME));
-    EXPECT_EQ(again->Sheet().GetActiveIndex(), 5);
+    EXPECT_EQ(again->Sheet().GetActiveIndex(), 0) << "the caller's page, not the one it closed on";
     again->DestroyWindow();
+    // A sheet run on its own (conditional formats) opens where the last one closed.
+    CSCellFormatDialog alone(0, nullptr, nullptr, CSPAGE_ALL);
+    alone.LoadFormat(0, start, CCCellValue());
+    ASSERT_TRUE(alone.Create());
+    EXPECT_EQ(alone.GetActiveIndex(), 5);
+    alone.DestroyWindow();
+}
+
+// The dialog's own OK and Cancel answer for the sheet inside it: the sheet shows no buttons of
+// its own, they lie below it within the dialog, and a Cancel that reaches the sheet goes to the
+// dialog instead of ending the sheet alone (which left an empty dialog).
+TEST_F(FormatAndStyle, TheDialogsButtonsServeTheSheetAndItsCancelEndsTheDialog)
+{
+    const CSFormat start;
+    auto d = Open(start);
+    HWND sheet = d->Sheet().m_hWnd;
+    ASSERT_NE(sheet, nullptr);
+    for (int id : {IDOK, IDCANCEL}) {
+        if (HWND own = ::GetDlgItem(sheet, id)) {
+            EXPECT_FALSE(::IsWindowVisible(own)) << "the sheet's own button " << id;
+        }
+    }
+    RECT sheetBox{}, client{};
+    ::GetWindowRect(sheet, &sheetBox);
+    ::GetClientRect(d->m_hWnd, &client);
+    for (int id : {IDOK, IDCANCEL, int(CSIDC_STYLE_TOGGLE)}) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(d->m_hWnd, id), &r);
+        EXPECT_GE(r.top, sheetBox.bottom) << id << " lies under the sheet";
+        POINT bottom{r.left, r.bottom};
+        ::ScreenToClient(d->m_hWnd, &bottom);
+        EXPECT_LE(bottom.y, client.bottom) << id << " lies inside the dialog";
+    }
+    ::SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(::IsWindow(sheet)) << "the sheet stays with its dialog";
+    MSG m{};
+    bool toDialog = false;
+    while (::PeekMessageW(&m, d->m_hWnd, 0, 0, PM_REMOVE))
+        toDialog = toDialog || (m.message == WM_COMMAND && LOWORD(m.wParam) == IDCANCEL);
+    EXPECT_TRUE(toDialog) << "the dialog is cancelled";
+    d->DestroyWindow();
 }

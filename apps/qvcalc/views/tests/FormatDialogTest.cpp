@@ -90,19 +90,26 @@ TEST_F(FormatCells, TheResultGoesOverEachRangeAsAStepOfItsOwn)
 TEST_F(FormatCells, TheFontLauncherOpensOnTheFontPageAndCancelChangesNothing)
 {
     sheet().SetCellText(0, 0, u"x");
-    const size_t steps = sheet().GetUndoStackSize();
     const struct {
         UINT id;
         int page;
     } cases[] = {{ID_S_GROUP_FONT_OPTION, 2}, {ID_S_FORMAT_CELLS_MENU, 0}, {ID_S_FORMAT_CELLS, 0},
                  {ID_S_NF_GALLERY_MORE, 0}};
     for (const auto& c : cases) {
+        // The page the last dialog closed on does not choose where the next one opens.
         CSFormatAndStyleDialog::ResetRememberedChoicesForTesting();
+        CSCellFormatDialog::LastPageIndex() = 3;
+        const size_t steps = sheet().GetUndoStackSize();
         HeadlessScriptSetForTesting({{u"#11331", IDCANCEL, {}}});
         ::SendMessageW(hwnd(), WM_COMMAND, c.id, 0);
-        EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), c.page) << c.id;
         EXPECT_EQ(sheet().GetUndoStackSize(), steps) << c.id;
+        EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 3) << "Cancel keeps it, " << c.id;
+        // OK stores the page it was on: the one it opened on.
+        HeadlessScriptSetForTesting({{u"#11331", IDOK, {}}});
+        ::SendMessageW(hwnd(), WM_COMMAND, c.id, 0);
+        EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), c.page) << c.id;
     }
+    HeadlessScriptSetForTesting({});
 }
 
 } // namespace

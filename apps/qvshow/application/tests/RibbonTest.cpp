@@ -2,6 +2,8 @@
 // drawing tab; the status bar's panes; the formatting bar; the task panes; the options sheet. Apart from the program's other tests, whose
 // headers clash with the toolkit's ribbon names.
 #include "apps/qvshow/application/PApp.h"
+
+#include <cstring>
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
@@ -223,6 +225,78 @@ TEST_F(RibbonStarted, TheTabsGroupsAndCommandsCarryTheirCaptions)
     Finish(*m_app);
 }
 
+// The slide commands of the Home and Insert tabs' Slides groups run on the selected slide (they
+// carried ids no handler takes, Delete Slide the font dialog's: grey beside a slide, the font
+// dialog beside text).
+TEST_F(RibbonStarted, TheSlidesGroupsDeleteAndDuplicateTheSelectedSlide)
+{
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    doc->NewSlideCommand();
+    struct Case {
+        int group, id, stale;
+        int change; // slides added by the command
+    };
+    const Case cases[] = {{40285, 17301, 40208, -1}, {40289, 40207, 40246, +1}};
+    for (const Case& c : cases) {
+        CXTPRibbonGroup* group = m_ribbon->FindGroup(c.group);
+        ASSERT_NE(group, nullptr) << c.group;
+        CXTPControl* control = group->FindControl(c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        EXPECT_EQ(group->FindControl(c.stale), nullptr) << c.id;
+        EXPECT_FALSE(control->GetCaption().IsEmpty()) << c.id;
+        bool enabled = false;
+        struct Probe : CCmdUI {
+            bool* out;
+            void Enable(BOOL on) override { *out = on != FALSE; }
+        } probe;
+        probe.m_nID = UINT(c.id);
+        probe.out = &enabled;
+        probe.DoUpdate(m_frame, TRUE);
+        EXPECT_TRUE(enabled) << c.id;
+        const int before = doc->Slides()->GetCount();
+        m_frame->SendMessage(WM_COMMAND, WPARAM(c.id), 0);
+        EXPECT_EQ(doc->Slides()->GetCount(), before + c.change) << c.id;
+    }
+    Finish(*m_app);
+}
+
+// The Slide Show tab's speed box and transitions gallery show the selected slide's speed and
+// transition (the box stayed empty and the gallery grey), and a speed picked in the box goes to
+// the selected slides.
+TEST_F(RibbonStarted, TheSpeedBoxAndTransitionsGalleryFollowTheSelectedSlide)
+{
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    doc->GetSelection()->SelectSlide(slide, 0);
+    auto* speeds = dynamic_cast<CXTPControlComboBox*>(m_ribbon->FindGroup(40298)->FindControl(40362));
+    auto* transitions = dynamic_cast<CXTPControlGallery*>(m_ribbon->FindGroup(40298)->FindControl(40390));
+    ASSERT_TRUE(speeds && transitions);
+    m_ribbon->FindTab(40272)->Select();
+    struct Case {
+        int speed, effect;
+        int shownSpeed, checked;
+    };
+    // Effect 27 is the gallery's 40409, 0 its first item (no transition).
+    const Case cases[] = {{2, 27, 2, 40409}, {0, 0, 0, 40402}, {1, 13, 1, 40407}};
+    for (const Case& c : cases) {
+        slide->Animation().speed = c.speed;
+        slide->Animation().effect = c.effect;
+        m_ribbon->OnUpdateCmdUI(m_frame, TRUE);
+        EXPECT_TRUE(speeds->GetEnabled()) << c.speed;
+        EXPECT_TRUE(transitions->GetEnabled()) << c.effect;
+        EXPECT_EQ(speeds->GetCurSel(), c.shownSpeed) << c.speed;
+        EXPECT_EQ(transitions->GetCheckedItem(), c.checked) << c.effect;
+    }
+    speeds->SelectAndExecute(0);
+    EXPECT_EQ(slide->Animation().speed, 0);
+    Finish(*m_app);
+}
+
 TEST_F(RibbonStarted, HoldsTheTabsZoomBoxAndGalleries)
 {
     IMP_commands_mainframe_ribbon* commands = m_frame->RibbonCommands();
@@ -282,6 +356,72 @@ TEST_F(RibbonStarted, HoldsTheTabsZoomBoxAndGalleries)
         commands->UpdateContextualTab();
         EXPECT_FALSE(drawing->IsVisible());
     }
+    Finish(*m_app);
+}
+
+// The drawing tab's gallery popups open their galleries (they opened nothing), and a line weight
+// picked there goes to the selected shape; its fill and line colour buttons are enabled beside a
+// selected shape (nobody answered their query).
+TEST_F(RibbonStarted, TheDrawingTabsGalleriesAndColourButtonsWorkOnTheSelectedShape)
+{
+    CXTPRibbonTab* drawing = m_ribbon->FindTab(42164);
+    ASSERT_NE(drawing, nullptr);
+    CXTPRibbonGroup* styles = drawing->FindGroup(42168);
+    ASSERT_NE(styles, nullptr);
+    for (int id : {42291, 42264, 42266, 42261}) {
+        CXTPControl* popup = styles->FindControl(id);
+        ASSERT_NE(popup, nullptr) << id;
+        CXTPCommandBar* bar = popup->GetCommandBar();
+        ASSERT_NE(bar, nullptr) << id;
+        EXPECT_NE(dynamic_cast<CXTPControlGallery*>(bar->GetControls()->FindControl(id)), nullptr) << id;
+    }
+    for (int id : {42171, 42192}) {
+        CXTPControl* popup = drawing->FindGroup(42165)->FindControl(id);
+        ASSERT_TRUE(popup && popup->GetCommandBar()) << id;
+    }
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    const CPRectF box{10, 10, 100, 100};
+    CPSlideObject* shape = slide->NewObject(1, &box);
+    ASSERT_NE(shape, nullptr);
+    doc->GetSelection()->SelectObject(shape, 4);
+    m_frame->RibbonCommands()->UpdateContextualTab();
+    drawing->Select();
+    m_ribbon->OnUpdateCmdUI(m_frame, TRUE);
+    for (int id : {42096, 42097})
+        EXPECT_TRUE(styles->FindControl(id)->GetEnabled()) << id;
+
+    // 6 points (42301) from the line-weight gallery.
+    auto* weights = dynamic_cast<CXTPControlGallery*>(styles->FindControl(42291)->GetCommandBar()->GetControls()->FindControl(42291));
+    ASSERT_NE(weights, nullptr);
+    int six = -1;
+    for (int i = 0; i < weights->GetItemCount(); ++i)
+        if (weights->GetItem(i)->GetID() == 42301)
+            six = i;
+    ASSERT_GE(six, 0);
+    const size_t steps = doc->UndoStack().UndoCount();
+    // As the open popup's gallery tells the frame (headless the popup has no window).
+    weights->SetSelectedItem(six);
+    NMXTPCONTROL notify{};
+    notify.hdr.idFrom = 42291;
+    notify.hdr.code = 100;
+    notify.pControl = weights;
+    LRESULT result = 0;
+    AFX_NOTIFY info{&result, &notify.hdr};
+    EXPECT_TRUE(m_frame->OnCmdMsg(42291, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+    EXPECT_EQ(result, 1);
+    IAttributeSet* set = shape->GetAttributeSet();
+    ASSERT_NE(set, nullptr);
+    LONG_PTR width = 0;
+    EXPECT_EQ(set->GetAttribute1(459, &width), S_OK);
+    float points = 0;
+    std::memcpy(&points, &width, sizeof points);
+    EXPECT_EQ(points, 6.0f);
+    set->Release();
+    EXPECT_EQ(doc->UndoStack().UndoCount(), steps + 1);
     Finish(*m_app);
 }
 
@@ -347,7 +487,7 @@ TEST_F(RibbonApp, TheFormattingBarFloatsOverSelectedText)
     HWND editor = object->TextEditor()->GetSafeHwnd();
     ASSERT_TRUE(editor);
     // Releasing the button with nothing selected shows no bar; with "Hello" selected it shows
-    // (dismissed here: no choice is made).
+    // (dismissed here: no choice is made; on a display it floats and nothing is asked).
     ::SendMessageW(editor, EM_SETSEL, 0, 0);
     HeadlessLogTakeForTesting();
     ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
@@ -355,8 +495,8 @@ TEST_F(RibbonApp, TheFormattingBarFloatsOverSelectedText)
     object->SelectText(0, 4);
     ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], u"TrackPopupMenu: dismissed");
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.empty() ? std::u16string() : log[0], u"TrackPopupMenu: dismissed");
     view->EndTextEdit();
     Finish(*app);
 }

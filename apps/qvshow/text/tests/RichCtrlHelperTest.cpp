@@ -460,3 +460,32 @@ TEST_F(RichBridge, CanPasteFollowsTheClipboardAndTheReadOnlyState)
     EXPECT_TRUE(helper.CanPaste());
     put(nullptr);
 }
+
+// An empty text (a placeholder before the first character) takes its style's paragraph format,
+// so what is typed into a title stands as the title's style puts it: it was left-aligned.
+TEST_F(RichBridge, AnEmptyTextTakesItsStylesAlignment)
+{
+    for (int type : {0, 1, 6}) {
+        WORD alignment[2] = {};
+        for (int filled = 0; filled < 2; ++filled) {
+            CPText* text = new CPText;
+            text->SetTextType(type);
+            if (filled)
+                text->StoreText(u"x");
+            CPRichCtrlHelper helper(host.Services());
+            helper.SetContext(doc->FontTable(), slide);
+            ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), type)));
+            CHARRANGE range{0, 0};
+            host.Send(EM_EXSETSEL, 0, LPARAM(&range));
+            PARAFORMAT2 pf{};
+            pf.cbSize = sizeof pf;
+            host.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+            alignment[filled] = pf.wAlignment;
+            text->ExternalRelease();
+        }
+        EXPECT_EQ(alignment[0], alignment[1]) << type;
+        if (type != 1) {
+            EXPECT_EQ(alignment[0], WORD(PFA_CENTER)) << type;
+        }
+    }
+}

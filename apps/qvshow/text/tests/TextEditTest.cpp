@@ -247,3 +247,30 @@ TEST_F(InPlaceEditor, TheSelectionStoresTheOpenEditorsTextAndSelectsRanges)
     object->SaveEditorText();
     EXPECT_EQ(object->GetText()->GetString(), u"Hello!!");
 }
+
+// A double click on a word selects it and leaves the editor taking the keys: what is typed
+// replaces the word (a modal menu came up at the release and the word was not selected).
+TEST_F(InPlaceEditor, ADoubleClickSelectsTheWordAndTypingReplacesIt)
+{
+    object->GetText()->StoreText(u"Hello world");
+    Begin();
+    const HWND w = edit->GetSafeHwnd();
+    // Inside "world": the second word's middle, from the text's own layout.
+    RECT client{};
+    ::GetClientRect(w, &client);
+    LRESULT r = 0;
+    POINTL at{};
+    edit->Services()->TxSendMessage(EM_POSFROMCHAR, WPARAM(&at), 8, &r);
+    const int x = int(at.x) + 2, y = int(at.y) + 5;
+    for (const auto& [message, keys] : {std::pair{UINT(WM_LBUTTONDOWN), MK_LBUTTON}, {UINT(WM_LBUTTONUP), 0},
+                                        {UINT(WM_LBUTTONDBLCLK), MK_LBUTTON}, {UINT(WM_LBUTTONUP), 0}})
+        ::SendMessageW(w, message, WPARAM(keys), MAKELPARAM(x, y));
+    TestPumpMessages();
+    CHARRANGE sel{};
+    edit->Services()->TxSendMessage(EM_EXGETSEL, 0, LPARAM(&sel), &r);
+    EXPECT_EQ(sel.cpMin, 6);
+    EXPECT_GE(sel.cpMax, 11);
+    TestInputText(u"there");
+    TestPumpMessages();
+    EXPECT_EQ(edit->GetPlainText(), u"Hello there");
+}

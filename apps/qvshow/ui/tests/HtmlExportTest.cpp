@@ -9,6 +9,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
+#include "libs/qvcore/app/QVApp.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
@@ -419,6 +420,51 @@ TEST_F(HtmlExport, TheWizardIsAWindowOfSevenPages)
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(colours, 55123)));
 }
 
+// The templates the build installs beside the program are where the wizard looks for them (the
+// language's abbreviation names their folder): the page lists them, and a visit leaves one chosen,
+// so Finish goes on.
+TEST_F(HtmlExport, TheBuiltInTemplatesAreListedAndAVisitKeepsOneChosen)
+{
+    OpenWizard w(scheme);
+    ASSERT_TRUE(w.created);
+    const fs::path root = qvwin::ToLinuxPath(w.wizard.BuiltInRoot());
+    ASSERT_TRUE(fs::is_directory(root)) << root << " holds the built-in templates";
+    const HWND page = w.Page(HtmlExportUI::CExportWizard::kTemplatePage);
+    const HWND combo = ::GetDlgItem(page, 55116);
+    EXPECT_GT(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_GE(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+    w.Page(HtmlExportUI::CExportWizard::kTitlePage);
+    EXPECT_TRUE(Str(w.record.TemplateFolder).starts_with(w.wizard.BuiltInRoot()));
+    SysReAllocString(&w.record.OutputPath, (qvwin::FromLinuxPath(dir.string()) + u"\\index.html").c_str());
+    auto ask = [](std::u16string&) { return false; };
+    auto no = [](const std::u16string&) { return false; };
+    EXPECT_EQ(w.wizard.Finish(ask, no), 0u);
+}
+
+// A page chosen by its tab sets Back and Next as Back and Next do: the last page offers no Next
+// and the first no Back (they stayed as the first page had left them).
+TEST_F(HtmlExport, BackAndNextFollowAPageChosenByItsTab)
+{
+    OpenWizard w(scheme);
+    ASSERT_TRUE(w.created);
+    const HWND sheet = w.wizard.m_hWnd;
+    std::set<int> seen;
+    RECT client{};
+    ::GetClientRect(sheet, &client);
+    // Along the tab row, left to right and back: each tab that a click reaches.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int step = 0; step <= client.right / 4; ++step) {
+            const int x = pass == 0 ? step * 4 : client.right - step * 4;
+            ::SendMessageW(sheet, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 12));
+            ::SendMessageW(sheet, WM_LBUTTONUP, 0, MAKELPARAM(x, 12));
+            const int active = w.wizard.GetActiveIndex();
+            seen.insert(active);
+            EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(sheet, 55143)) != FALSE, active < 6) << "Next on page " << active;
+            EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(sheet, 55142)) != FALSE, active > 0) << "Back on page " << active;
+        }
+    EXPECT_TRUE(seen.count(0) && seen.count(6)) << "the tabs reach the first and the last page";
+}
+
 // The option pages' rules, each through the page's own controls.
 TEST_F(HtmlExport, TheOptionPagesFollowTheirControls)
 {
@@ -619,6 +665,14 @@ TEST_F(HtmlExport, FinishShowsThePageOfAFailedCheckAndOffersTheDesignsName)
 // its name in lower case and its folder as the file system spells it.
 TEST_F(HtmlExport, BrowseTakesTheChosenFileInLowerCase)
 {
+    // The framework's file dialogs belong to the program's application object.
+    struct BrowseApp : CQVApp {
+        BrowseApp()
+        {
+            m_pszAppName = u"QvShowBrowseTest";
+            SetRegistryKey(u"Orvanta 5.0");
+        }
+    } app;
     OpenWizard w(scheme);
     ASSERT_TRUE(w.created);
     const HWND output = w.Page(HtmlExportUI::CExportWizard::kOutputPage);
@@ -626,6 +680,15 @@ TEST_F(HtmlExport, BrowseTakesTheChosenFileInLowerCase)
     HeadlessScriptSetForTesting({Answer(u"Save As", IDCANCEL)});
     Click(output, 55115);
     EXPECT_EQ(Text(output, 55114), before);
+    HeadlessAnswer unused;
+    EXPECT_FALSE(HeadlessScriptTake(u"Save As", u"", &unused)) << "Browse shows the save dialog";
+    // A file chosen in the dialog replaces the box's text, its name in lower case.
+    const std::u16string folder = qvwin::FromLinuxPath(dir.string());
+    app.WriteProfileString(u"", u"LastSaveDir", (folder + u"\\").c_str());
+    HeadlessScriptSetForTesting({Answer(u"Save As", IDOK, {{1148, u"Site.HTM"}})});
+    Click(output, 55115);
+    EXPECT_FALSE(HeadlessScriptTake(u"Save As", u"", &unused)) << "Browse shows the save dialog";
+    EXPECT_EQ(Text(output, 55114), folder + u"\\site.htm");
     const struct {
         const char16_t* chosen;
         const char16_t* taken;

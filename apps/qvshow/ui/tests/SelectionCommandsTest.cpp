@@ -15,6 +15,8 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "support/graphics/public/DrawingTypes.h"
 
+#include <cstring>
+
 namespace {
 
 class SelectionCommands : public qvshowtest::ShowTest {
@@ -121,6 +123,95 @@ TEST_F(SelectionCommands, AColourPreviewLeavesTheObjectsAndTheHistoryAsTheyWere)
     }
     EXPECT_EQ(doc->UndoStack().UndoCount(), steps) << "no preview steps";
     (void)before1;
+}
+
+// The drawing tools' galleries and colour buttons (requests on 1001): a set applied goes to
+// every selected object as one undo step, a query gathers the objects' attributes (nobody
+// answered it, so the colour buttons stayed grey and the galleries did nothing), a preview
+// leaves the objects and the history as they were.
+TEST_F(SelectionCommands, TheFormatGalleriesApplyQueryAndPreviewTheSelectedObjectsAttributes)
+{
+    Doc doc = NewDoc();
+    auto objects = Place(doc.get(), {{10, 10, 50, 50}, {60, 10, 90, 50}});
+    constexpr LONG kLineWidth = 459, kLineColor = 448;
+    objects[0]->SetAttribute(kLineColor, 0x0000FF);
+    auto value = [](CPSlideObject* o, LONG id) {
+        IAttributeSet* set = o->GetAttributeSet();
+        LONG_PTR v = -1;
+        if (set) {
+            set->GetAttribute1(id, &v);
+            set->Release();
+        }
+        return v;
+    };
+    auto send = [&](UINT code, IAttributeSet* set, bool end = false) {
+        QVATTRIBUTES_REQUEST request{};
+        request.hdr.idFrom = IMP_commands_selection::kTopicGallery;
+        request.hdr.code = code;
+        request.pSet = set;
+        request.bEndPreview = end;
+        LRESULT result = 0;
+        AFX_NOTIFY notify{&result, &request.hdr};
+        doc->OnCmdMsg(IMP_commands_selection::kTopicGallery, int(MAKELONG(code, WM_NOTIFY)), &notify, nullptr);
+        return result;
+    };
+    auto newSet = [] {
+        IAttributeSet* set = nullptr;
+        CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, qvcom::uuid_of<IAttributeSet>(),
+                         reinterpret_cast<void**>(&set));
+        return set;
+    };
+    IAttributeSet* wide = newSet();
+    ASSERT_NE(wide, nullptr);
+    wide->SetAttribute(508, 1);
+    const float six = 6.0f;
+    LONG_PTR bits = 0;
+    std::memcpy(&bits, &six, sizeof six);
+    wide->SetAttribute(kLineWidth, bits);
+
+    struct Case {
+        const char* what;
+        UINT code;
+        bool end;
+        LRESULT answer;
+        LONG_PTR width0; // the first object's line width afterwards (-1: none of its own)
+        size_t steps;    // undo steps added
+    };
+    const Case cases[] = {
+        {"preview", IMP_commands_selection::kGalleryPreview, false, 1, -1, 0},
+        {"preview ends", IMP_commands_selection::kGalleryPreview, true, 1, -1, 0},
+        {"apply", IMP_commands_selection::kGalleryApply, false, 1, bits, 1},
+    };
+    for (const Case& c : cases) {
+        const size_t before = doc->UndoStack().UndoCount();
+        EXPECT_EQ(send(c.code, wide, c.end), c.answer) << c.what;
+        EXPECT_EQ(value(objects[0], kLineWidth), c.width0) << c.what;
+        EXPECT_EQ(value(objects[1], kLineWidth), c.width0) << c.what;
+        EXPECT_EQ(doc->UndoStack().UndoCount(), before + c.steps) << c.what;
+    }
+
+    // The query fills the request's set from the selected object (its own attributes and those it
+    // takes from its parents); without objects nobody answers.
+    doc->GetSelection()->SelectOnlyObject(objects[0]);
+    IAttributeSet* asked = newSet();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(send(IMP_commands_selection::kGalleryQuery, asked), 1);
+    LONG_PTR colour = 0, width = 0;
+    EXPECT_EQ(asked->GetAttribute1(kLineColor, &colour), S_OK);
+    EXPECT_EQ(colour, 0x0000FF);
+    EXPECT_EQ(asked->GetAttribute1(kLineWidth, &width), S_OK);
+    EXPECT_EQ(width, bits);
+    asked->Release();
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(value(objects[0], kLineWidth), -1) << "both objects in one step";
+    EXPECT_EQ(value(objects[1], kLineWidth), -1);
+    EXPECT_EQ(value(objects[0], kLineColor), 0x0000FF);
+    wide->Release();
+    doc->GetSelection()->ClearObjects();
+    IAttributeSet* none = newSet();
+    EXPECT_EQ(send(IMP_commands_selection::kGalleryQuery, none), 0);
+    EXPECT_EQ(send(IMP_commands_selection::kGalleryApply, nullptr), 0) << "no set";
+    none->Release();
 }
 
 TEST_F(SelectionCommands, UpdatesFollowTheSelection)

@@ -35,6 +35,7 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -1048,6 +1049,49 @@ TEST_F(SlideContextMenu, TheSpellPaneShowsTheWordAndSaysWhenTheCheckEnds)
 
 } // namespace
 
+// The views' update (the grid, guides and snap commands' hint 0x10005 among them) reaches the
+// slide view itself as well as the other observers: the grid toggled showed only at the next
+// change of slide.
+TEST_F(SlideContextMenu, TheViewsUpdateRedrawsTheSlideViewAndReachesTheOtherObservers)
+{
+    struct Listener final : IPDocObserver {
+        std::vector<UINT> heard;
+        int cookie = -1;
+        void OnNotify(IPDocObserver*, UINT hint, LPARAM) override { heard.push_back(hint); }
+        void SetSubject(IPSObserver*) override {}
+        int* GetCookie() override { return &cookie; }
+    } listener;
+    m_doc->AddObserver(&listener);
+    // The view's paints are counted under its own procedure.
+    static WNDPROC original = nullptr;
+    static int paints = 0;
+    original = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        m_view->m_hWnd, GWLP_WNDPROC, LONG_PTR(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_PAINT)
+                ++paints;
+            return ::CallWindowProcW(original, h, m, w, l);
+        })));
+    const struct {
+        LPARAM hint;
+        bool atOnce; // painted at once; otherwise left for the next paint
+    } cases[] = {{0, false}, {0x10005, true}, {0x10002, true}, {0x10006, false}};
+    for (const auto& c : cases) {
+        TestPumpMessages();
+        ::ValidateRect(m_view->m_hWnd, nullptr);
+        listener.heard.clear();
+        paints = 0;
+        m_doc->UpdateAllViews(nullptr, c.hint, nullptr);
+        const bool pending = ::GetUpdateRect(m_view->m_hWnd, nullptr, FALSE) != FALSE;
+        if (c.atOnce)
+            EXPECT_GT(paints, 0) << c.hint;
+        else
+            EXPECT_TRUE(pending) << c.hint;
+        EXPECT_EQ(listener.heard, c.hint ? std::vector<UINT>{UINT(c.hint)} : std::vector<UINT>{}) << c.hint;
+    }
+    ::SetWindowLongPtrW(m_view->m_hWnd, GWLP_WNDPROC, LONG_PTR(original));
+    m_doc->RemoveObserver(&listener);
+}
+
 TEST_F(SlideContextMenu, EditingMarksAndInPlaceChangesRedrawTheViewAtOnce)
 {
     // A plain change waits for the next paint; the editing marks (5 set, 6 cleared) and
@@ -1069,4 +1113,34 @@ TEST_F(SlideContextMenu, EditingMarksAndInPlaceChangesRedrawTheViewAtOnce)
     EXPECT_TRUE(Saw(5, LPARAM(title)));
     m_view->EndTextEdit();
     EXPECT_TRUE(Saw(6, LPARAM(title)));
+}
+
+TEST_F(SlideContextMenu, AChartActiveInPlaceLeavesWhenTheSelectionMovesOn)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide);
+    CPSlideObject* chart = Shape(1, {100, 100, 300, 250});
+    CPSlideObject* other = Shape(1, {400, 300, 600, 450});
+    ASSERT_TRUE(chart && other && slide->Factory()->MakeChartObject(chart, nullptr));
+    CPSelection* selection = m_doc->GetSelection();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"everything deselected", [&] { selection->DeselectObjects(0xF0000000); }},
+        {"another object selected alone", [&] { selection->SelectObject(other, 0xF0000004); }},
+        {"another object added", [&] { selection->SelectObject(other, 0xF0000001); }},
+        {"the deactivate command", [&] { selection->OnCmdMsg(18083, CN_COMMAND, nullptr, nullptr); }},
+    };
+    for (const Step& step : steps) {
+        selection->SelectObject(chart, 0xF0000004);
+        chart->GetOleObject()->Activate(m_view, nullptr);
+        ASSERT_TRUE(chart->GetOleItem()->IsInPlaceActive()) << step.what;
+        step.act();
+        EXPECT_FALSE(chart->GetOleItem()->IsInPlaceActive()) << step.what;
+        EXPECT_FALSE(chart->GetOleObject()->IsEditing()) << step.what;
+    }
 }

@@ -308,3 +308,31 @@ TEST_F(SlideList, AListNeverShownDrawsNoThumbnailAndItsFirstPaintDrawsThemAll)
     list.DestroyWindow();
     hidden.DestroyWindow();
 }
+
+// In the slide pane Page Down and Page Up show the next and the previous slide, and the list's
+// mark follows: a page skipped the slides between and the mark stayed on the first.
+TEST_F(SlideList, PageKeysInThePaneStepOneSlideAndTheMarkFollows)
+{
+    m_list.SetPaneMode();
+    m_list.MoveWindow(0, 0, 200, 500);
+    m_list.Renderer().StartRender(true);
+    m_list.Renderer().WaitForWorker();
+    m_list.UpdateSpacing();
+    TestPumpMessages();
+    const std::pair<UINT, int> steps[] = {{VK_NEXT, 1}, {VK_NEXT, 2}, {VK_PRIOR, 1}, {VK_DOWN, 2}};
+    for (const auto& [key, expected] : steps) {
+        ::SendMessageW(m_list.m_hWnd, WM_KEYDOWN, key, 0);
+        TestPumpMessages();
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(DocSelects(n), n == expected) << key << " " << n;
+        HDC dc = ::GetDC(m_list.m_hWnd);
+        for (int n = 0; n < 4; ++n) {
+            const RECT box = m_list.ItemBox(n);
+            if (box.top < 0 || box.top >= 500)
+                continue;
+            EXPECT_EQ(GetPixel(dc, box.left + 40, box.top + 1) == GetSysColor(COLOR_HIGHLIGHT), n == expected)
+                << key << " " << n;
+        }
+        ::ReleaseDC(m_list.m_hWnd, dc);
+    }
+}

@@ -9,6 +9,7 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/SlideShowObject.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/user/Display.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
@@ -489,4 +490,56 @@ TEST_F(SlideShow, AShowFileOpenedOnlyToShowStartsItsShowAndAPpsShowEndsTheProgra
     CPSlideShowWnd::EndSlideShowFor(shown.get());
     EXPECT_FALSE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the editor keeps running";
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(SlideShow, TheSlideStandsCentredOnBlackAsTheScreenShowsIt)
+{
+    // A wider screen than the slide: 720 x 540 points fill 1333 x 1000 pixels, 133 from the left.
+    const RECT monitors[2] = {{0, 0, 1920, 1080}, {1920, 0, 3520, 1000}};
+    DisplaySetMonitorsForTesting(monitors, 2);
+    MakeDoc(2);
+    ASSERT_TRUE(Start());
+    Run(500);
+    ASSERT_EQ(Manager()->Current(), 1);
+    EXPECT_EQ(Show()->ViewportOrigin().x, 133);
+    const auto path = std::filesystem::temp_directory_path() / ("qvshow-centred-" + std::to_string(::getpid()) + ".png");
+    // The white screen and back: the margins are black again.
+    for (int i = 0; i < 2; ++i) {
+        ::SendMessageW(Show()->m_hWnd, WM_COMMAND, CPSlideShowWnd::kCmdWhite, 0);
+        TestPumpMessages();
+    }
+    ASSERT_TRUE(UserSaveWindowPng(Show()->m_hWnd, path.c_str()));
+    HBITMAP shown = GdiLoadBitmapPng(path.c_str());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(shown);
+    HDC reader = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(reader, shown);
+    for (const auto& [x, colour] : {std::pair{60, RGB(0, 0, 0)}, std::pair{140, Colour(1)}, std::pair{800, Colour(1)},
+                                    std::pair{1460, Colour(1)}, std::pair{1540, RGB(0, 0, 0)}})
+        EXPECT_EQ(GetPixel(reader, x, 500), colour) << x;
+    SelectObject(reader, old);
+    DeleteDC(reader);
+    DeleteObject(shown);
+}
+
+TEST_F(SlideShow, NewSlidesAdvanceOnAClickAndADoubleClickStepsTwice)
+{
+    m_doc = NewDoc();
+    while (m_doc->Slides()->GetCount() < 2)
+        m_doc->NewSlideCommand();
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_TRUE(qvshow::anim::IsAdvanceOnClick(Record(n))) << n;
+        EXPECT_EQ(Record(n).speed, 1) << n;
+    }
+    ASSERT_TRUE(Start());
+    Run(1000);
+    ASSERT_EQ(Manager()->Current(), 1);
+    ::SendMessageW(Show()->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    ::SendMessageW(Show()->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    Run(1000);
+    EXPECT_EQ(Manager()->Current(), 2);
+    // A second click soon after comes as a double click: it steps too.
+    ::SendMessageW(Show()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    Run(1000);
+    EXPECT_EQ(Manager()->Current(), -2) << "the closing screen";
 }

@@ -24,8 +24,7 @@ CPRectF BoundsOf(CPSlideObject* o)
     return r;
 }
 
-// The tool over a slide with two boxes (hit on their outlines: they are not filled for hit
-// testing), one slide point a pixel of a test window.
+// The tool over a slide with two filled boxes, one slide point a pixel of a test window.
 class Tools : public qvshowtest::ShowTest, public IPToolHost {
 protected:
     void SetUp() override
@@ -110,6 +109,22 @@ TEST_F(Tools, ClicksSelectShiftClicksAddAndRemoveEmptyClicksDeselect)
     Click(300, 150);
     m_tool.OnKeyDown(VK_ESCAPE, 1, 0);
     EXPECT_EQ(m_doc->GetSelection()->GetObjectCount(), 0);
+}
+
+TEST_F(Tools, AClickInsideAFilledShapeSelectsItAndOneInsideAnEmptyOneDoesNot)
+{
+    Click(150, 150);
+    EXPECT_TRUE(Selected(0));
+    EXPECT_FALSE(Selected(1));
+    Click(350, 150);
+    EXPECT_FALSE(Selected(0));
+    EXPECT_TRUE(Selected(1));
+    // Without a fill only the outline takes the click.
+    m_objects[0]->SetAttribute(443, 0);
+    Click(150, 150);
+    EXPECT_EQ(m_doc->GetSelection()->GetObjectCount(), 0);
+    Click(100, 150);
+    EXPECT_TRUE(Selected(0));
 }
 
 TEST_F(Tools, ARubberBandSelectsTheObjectsInside)
@@ -335,6 +350,38 @@ TEST_F(DrawingTools, AClickMakesAFiftyPointTextBoxAsOneUndoStep)
     EXPECT_EQ(m_tool.CreationKind(), int(CPTool::kKindTextBox));
     ASSERT_TRUE(m_doc->Undo());
     EXPECT_EQ(m_slide->ObjectCount(), m_count);
+}
+
+TEST_F(DrawingTools, ADraggedTextBoxTakesTheDraggedBoxAndIsActivated)
+{
+    m_tool.ChooseShapeTool(CPTool::kKindTextBox, 0);
+    m_activated.clear();
+    Drag(500, 300, 700, 360);
+    ASSERT_EQ(m_slide->ObjectCount(), m_count + 1);
+    CPSlideObject* box = Made();
+    ASSERT_TRUE(box);
+    const CPRectF b = BoundsOf(box);
+    EXPECT_FLOAT_EQ(b.left, 500);
+    EXPECT_FLOAT_EQ(b.top, 300);
+    EXPECT_FLOAT_EQ(b.right, 700);
+    EXPECT_FLOAT_EQ(b.bottom, 360);
+    ASSERT_EQ(m_activated.size(), 1u);
+    EXPECT_EQ(m_activated[0].object, box);
+
+    // One move reported, the release elsewhere (as a display's pointer may come): the box ends
+    // at the release.
+    m_tool.ChooseShapeTool(CPTool::kKindTextBox, 0);
+    m_tool.OnLButtonDown(MK_LBUTTON, 100, 300);
+    m_tool.OnMouseMove(MK_LBUTTON, 200, 340);
+    m_tool.OnLButtonUp(0, 260, 380);
+    CPSlideObject* second = Made();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, box);
+    const CPRectF c = BoundsOf(second);
+    EXPECT_FLOAT_EQ(c.left, 100);
+    EXPECT_FLOAT_EQ(c.top, 300);
+    EXPECT_FLOAT_EQ(c.right, 260);
+    EXPECT_FLOAT_EQ(c.bottom, 380);
 }
 
 TEST_F(DrawingTools, ShapeDragsFollowControlAndShift)

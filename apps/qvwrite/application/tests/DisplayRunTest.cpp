@@ -104,7 +104,8 @@ protected:
         m_app = std::make_unique<Child>(std::vector<std::string>{m_program, m_letter.string()}, m_server->display(),
                                         false, &m_env);
         ASSERT_TRUE(m_app->started());
-        m_frame = waitForWindow(display(), "^Orvanta Write$");
+        // The frame names the document it shows, as MDI frames do.
+        m_frame = waitForWindow(display(), "^Orvanta Write - \\[letter\\.docx\\]$");
         ASSERT_NE(m_frame, 0u) << "the frame did not show";
         ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", frame()}));
     }
@@ -254,7 +255,7 @@ TEST_F(WriteOnDisplay, ClipboardCarriesTextToTheSpreadsheet)
     ASSERT_TRUE(xdotool(display(), {"key", "ctrl+a", "ctrl+c"}));
     Child sheet({calc, book.string()}, display(), false, &m_env);
     ASSERT_TRUE(sheet.started());
-    const uint32_t calcFrame = waitForWindow(display(), "^Orvanta Spreadsheet$");
+    const uint32_t calcFrame = waitForWindow(display(), "^Orvanta Spreadsheet - \\[book\\.xlsx\\]$");
     ASSERT_NE(calcFrame, 0u) << "the spreadsheet's frame did not show";
     ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(calcFrame), "key", "ctrl+v", "ctrl+s"}));
     closeAndWait(sheet, calcFrame);
@@ -280,7 +281,7 @@ TEST_F(WriteOnDisplay, ThePresentationProgramShowsItsPaintedFrameOnADeck)
     }
     Child slides({show, deck.string()}, display(), false, &m_env);
     ASSERT_TRUE(slides.started());
-    const uint32_t showFrame = waitForWindow(display(), "^Orvanta Presentation$");
+    const uint32_t showFrame = waitForWindow(display(), "^Orvanta Presentation - \\[deck with a long name\\.pptx\\]$");
     ASSERT_NE(showFrame, 0u) << "the presentation's frame did not show";
     // Its ribbon's strip and its slide pane: painted, not one colour.
     const auto painted = [](const std::string& shot) {

@@ -168,7 +168,7 @@ struct Sheet {
 
 } // namespace
 
-TEST_F(FindReplace, TheFormatMenuSetsAndClearsTheReplacementsStyleCondition)
+TEST_F(FindReplace, TheFormatMenuSetsAndClearsTheFocusedSidesStyleCondition)
 {
     ASSERT_GE(doc->namedStyles.size(), 2u);
     const std::u16string second(doc->namedStyles[1].Name().substr(4));
@@ -178,10 +178,11 @@ TEST_F(FindReplace, TheFormatMenuSetsAndClearsTheReplacementsStyleCondition)
         HeadlessScriptSetForTesting(
             {{kTitle, 55491, {}}, {u"#14101", IDOK, {{55487, second}}}, {kTitle, IDCANCEL, {}}});
         sheet.dialog.DoModal();
-        // Before either combo box had the focus the replacement's side takes the condition.
-        ASSERT_NE(sheet.dialog.m_replace.m_style[1], nullptr);
-        EXPECT_EQ(sheet.dialog.m_replace.m_style[1]->GetStyle(), 2);
-        EXPECT_EQ(sheet.dialog.m_replace.m_style[0], nullptr);
+        // The page opens with the focus in its first field, the find text's: its side takes
+        // the condition.
+        ASSERT_NE(sheet.dialog.m_replace.m_style[0], nullptr);
+        EXPECT_EQ(sheet.dialog.m_replace.m_style[0]->GetStyle(), 2);
+        EXPECT_EQ(sheet.dialog.m_replace.m_style[1], nullptr);
     }
     {
         // The empty entry clears the condition again; Cancel changes nothing.
@@ -194,7 +195,7 @@ TEST_F(FindReplace, TheFormatMenuSetsAndClearsTheReplacementsStyleCondition)
                                      {u"#14101", IDCANCEL, {{55487, u""}}},
                                      {kTitle, IDCANCEL, {}}});
         sheet.dialog.DoModal();
-        EXPECT_NE(sheet.dialog.m_replace.m_style[1], nullptr);
+        EXPECT_NE(sheet.dialog.m_replace.m_style[0], nullptr);
     }
     {
         Sheet sheet(body, 1);
@@ -206,7 +207,7 @@ TEST_F(FindReplace, TheFormatMenuSetsAndClearsTheReplacementsStyleCondition)
                                      {u"#14101", IDOK, {{55487, u""}}},
                                      {kTitle, IDCANCEL, {}}});
         sheet.dialog.DoModal();
-        EXPECT_EQ(sheet.dialog.m_replace.m_style[1], nullptr);
+        EXPECT_EQ(sheet.dialog.m_replace.m_style[0], nullptr);
     }
 }
 

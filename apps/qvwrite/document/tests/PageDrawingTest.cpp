@@ -138,6 +138,11 @@ TEST_F(PageDrawing, TabLeadersFollowTheTabsUnderline)
     auto gapPixels = [&](bool underline, signed char kind) {
         body->Reset();
         body->InsertText(0, u"a\tb", nullptr, FALSE);
+        // One stop, far from "a": the gap is wide.
+        GParaStyle format = body->GetParaFormatAt(0);
+        format.m_tabs.Clear();
+        format.m_tabs.FindOrAdd(TabStop{0, 700, 1});
+        body->SetParaFormat(0, 0, format);
         if (underline) {
             GFontStyle leader;
             leader.SetEffect(GFontStyle::Underline, 1);

@@ -178,6 +178,27 @@ TEST_F(StyleTables, DefaultEntriesAndOutOfRangeIndices)
     EXPECT_EQ(t7[1].kind, 1);
     EXPECT_EQ(t7[2].pos, W - 64);
     EXPECT_EQ(t7[2].kind, 2);
+    // The text's styles keep the default stops every 12.7 mm up to the right edge's stop.
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const TabStops& t = doc->paraStyles[size_t(i)].value.m_tabs;
+        // Styles 4 and 5 are indented: their own stop at the indent comes first.
+        std::vector<int> want;
+        if (i == 4 || i == 5)
+            want.push_back(64);
+        for (int at = TabStops::DefaultInterval; at < W; at += TabStops::DefaultInterval)
+            want.push_back(at);
+        std::vector<int> got;
+        for (int k = 0; k < TabStops::Count; ++k)
+            if (t[k].pos != TabStops::Free && t[k].pos < W) {
+                EXPECT_EQ(t[k].kind, 0) << t[k].pos;
+                got.push_back(t[k].pos);
+            }
+        EXPECT_EQ(got, want);
+        ASSERT_EQ(t.UsedCount(), int(want.size()) + 1);
+        EXPECT_EQ(t[t.UsedCount() - 1].pos, W);
+        EXPECT_EQ(t[t.UsedCount() - 1].kind, 2);
+    }
     EXPECT_EQ(doc->paraStyles[1].value.m_nSpaceBefore.value, 42);
     EXPECT_EQ(doc->paraStyles[0].value.m_nSpaceBefore.defined, 0);
     EXPECT_EQ(doc->namedStyles[5].para, 4);

@@ -177,6 +177,31 @@ TEST_F(Import, TextBreaksAndContainers)
 
 // Word's inserted symbols (w:sym) come as their character in their font; codes that are no
 // character insert nothing.
+// The text's last paragraph, whose mark becomes the body's own end, keeps its format there:
+// typing at the end of the document goes on in it (it took the body end's default, left).
+TEST_F(Import, TheLastParagraphKeepsItsFormatAtTheBodysEnd)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        BYTE first, last; // the alignments of the first and of the last paragraph
+    };
+    const Case cases[] = {
+        {"justified text", P(R("first")) + P(R("last"), "<w:jc w:val=\"both\"/>"), 1, 4},
+        {"an empty right-aligned paragraph", P(R("first")) + P("", "<w:jc w:val=\"right\"/>"), 1, 3},
+        {"a centred one after a justified one",
+         P(R("first"), "<w:jc w:val=\"both\"/>") + P(R("end"), "<w:jc w:val=\"center\"/>"), 4, 2},
+        {"after a section of its own", P(R("first")) + P("", "<w:sectPr/>") + P("", "<w:jc w:val=\"both\"/>"), 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = OpenParts({c.body, {}, {}});
+        CTextBody* main = doc->GetMainBody();
+        EXPECT_EQ(main->GetParaFormatAt(main->GetTextLength() - 3).m_nAlign, c.last);
+        EXPECT_EQ(main->GetParaFormatAt(0).m_nAlign, c.first) << "the first paragraph keeps its own";
+    }
+}
+
 TEST_F(Import, SymbolsComeInTheirFont)
 {
     Doc doc = OpenParts(PackageParts{

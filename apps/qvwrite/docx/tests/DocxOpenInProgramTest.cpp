@@ -107,7 +107,11 @@ TEST_F(DocxOpenInProgram, APageCountFieldShowsThePagesReadNotTheFilesResult)
             count = cell;
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(S(count->GetString()), u"3");
-
+    // The count is the open's own work: the document opened unedited closes without a question.
+    TestPumpMessages();
+    if (CWView* view = GetActiveWView())
+        UserSaveWindowPng(view->m_hWnd, (dir / "count.png").string().c_str());
+    EXPECT_FALSE(doc->IsModified());
 }
 
 // After a title page without a header of its own, the next page's header reaches below the top

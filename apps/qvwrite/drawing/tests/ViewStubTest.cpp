@@ -11,6 +11,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/layout/LayoutArea.h"
 #include "libs/qvo/layout/Selection.h"
@@ -539,3 +540,50 @@ TEST_F(ViewStub, TheObjectsContextMenuSendsItsChoiceToTheOwner)
 }
 
 } // namespace
+
+// The shape-format requests of the ribbon reach the selected objects with the framework's own
+// records: a query fills the caller's set, an apply writes it, and a change of shape takes the
+// gallery's type. The view passed the records' raw pointers where the commands hold them, which
+// crashed the program as soon as the ribbon asked about a selected shape.
+TEST_F(ViewStub, FormatRequestsAndAChangeOfShapeTakeTheFrameworksRecords)
+{
+    TPtr<I_the_object> shape = a.Shape({100, 100, 300, 300});
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*a.doc->GetMainBody(), 0, query<I_entity>(shape), 3));
+    a.Select({query<I_entity>(shape)});
+    CLSID attributeSet{};
+    CLSIDFromString(u"{F823B88D-822C-4650-A166-D8585249F72A}", &attributeSet);
+    const auto newSet = [&] {
+        IAttributeSet* set = nullptr;
+        EXPECT_EQ(CoCreateInstance(attributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)), S_OK);
+        return set;
+    };
+    const auto send = [&](UINT id, UINT code, NMHDR* header) {
+        header->code = code;
+        LRESULT result = 0;
+        AFX_NOTIFY notify{&result, header};
+        EXPECT_TRUE(a.stub->OnCmdMsg(id, int(MAKELONG(WORD(code), WM_NOTIFY)), &notify, nullptr)) << code;
+        return result;
+    };
+    // The fill written, then read back into a fresh set.
+    QVATTRIBUTES_REQUEST apply{};
+    apply.pSet = newSet();
+    ASSERT_TRUE(apply.pSet);
+    apply.pSet->SetAttribute(0x181, 0x123456);
+    EXPECT_EQ(send(1001, QVN_ATTRIBUTES_APPLY, &apply.hdr), 1);
+    QVATTRIBUTES_REQUEST read{};
+    read.pSet = newSet();
+    ASSERT_TRUE(read.pSet);
+    EXPECT_EQ(send(1001, QVN_ATTRIBUTES_QUERY, &read.hdr), 1);
+    LONG_PTR fill = 0;
+    EXPECT_EQ(read.pSet->GetAttribute1(0x181, &fill), S_OK);
+    EXPECT_EQ(fill, 0x123456);
+    // A change of shape from the gallery keeps the object answering with its attributes.
+    QVSHAPE_REQUEST change{};
+    change.nShapeType = 3;
+    send(42171, QVN_SHAPE_INSERT_GALLERY, &change.hdr);
+    read.pSet->Clear();
+    EXPECT_EQ(send(1001, QVN_ATTRIBUTES_QUERY, &read.hdr), 1);
+    EXPECT_EQ(read.pSet->GetAttribute1(0x181, &fill), S_OK);
+    apply.pSet->Release();
+    read.pSet->Release();
+}

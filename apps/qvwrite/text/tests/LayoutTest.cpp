@@ -190,11 +190,14 @@ TEST_F(Layout, TabbedCellsBreakIntoLinesThatFit)
             EXPECT_LE(body->MeasureSpan(from, to, FALSE, nullptr, nullptr, -1).cx, 1000) << k;
         }
     };
-    // The document's own style, whose one stop is the right edge's: two cells a line.
+    // One stop, the right edge's: two cells a line.
+    GParaStyle f = body->GetParaStyle(0);
+    f.m_tabs.Clear();
+    f.m_tabs.FindOrAdd(TabStop{2, 1000, 1});
+    body->SetParaFormat(0, 1, f);
     body->ReformatAll();
     linesFit(20);
     // Left stops every 127 (the default interval) to the right edge.
-    GParaStyle f = body->GetParaStyle(0);
     f.m_tabs.Reset();
     body->SetParaFormat(0, 1, f);
     body->ReformatAll();

@@ -25,9 +25,14 @@
 #include "libs/qvcore/macros/MacroServices.h"
 #include "libs/qvmcommon/macros/MacroModule.h"
 #include "libs/qvmcommon/macros/MacroModuleCollection.h"
+#include "libs/qvmcommon/editor/SyntaxEditDoc.h"
+#include "libs/qvmcommon/macros/MacroMgr.h"
 
 #include "platform/com/OleIdl.h"
 #include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/gdi/Gdi.h"
@@ -875,6 +880,33 @@ TEST_F(ViewEdit, CutCopyAndPasteThroughTheClipboard)
     EXPECT_EQ(Text().substr(0, 6), u"x\ry\rzc");
 }
 
+// A row of cells from the spreadsheet (its text: the cells between tabs) stands on one line of
+// a new document, each cell at a stop of its own left of the right edge.
+TEST_F(ViewEdit, CellsPastedFromASheetStandSideBySide)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::u16string cells = u"Alpha\tBeta\tGamma";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (cells.size() + 1) * 2);
+    memcpy(GlobalLock(h), cells.c_str(), (cells.size() + 1) * 2);
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+    Command(CmdPaste);
+    TestPumpMessages();
+    ASSERT_EQ(Text(), cells);
+    EXPECT_EQ(body->lines.GetCount() - 1, 1) << "one line";
+    const int width = doc->GetSection(0).Effective().PrintableWidth();
+    int right = 0;
+    for (int i : {5, 10}) {
+        const int t = body->FindTabIndexAt(i);
+        ASSERT_GE(t, 0) << i;
+        EXPECT_GE(body->tabs[t].x, right) << "the cells come one after another";
+        right = body->tabs[t].x + body->tabs[t].width;
+        EXPECT_LT(right, width / 2) << "a cell stands at a stop near it, not at the right edge";
+    }
+}
+
 TEST_F(ViewEdit, CopiedTextAndRtfParseBackInLibreOffice)
 {
     if (access("/usr/bin/soffice", X_OK) != 0)
@@ -1299,6 +1331,47 @@ TEST_F(ViewEdit, TheTextsContextMenuRunsAQuickMacro)
     module->RemoveMacro(u"Quick");
 }
 
+// The ribbon's Macros button drops down the macro commands: Macros... shows the macro list,
+// whose Create opens the editor at the new macro; Macro Editor opens the editor.
+TEST_F(ViewEdit, TheMacrosButtonsCommandsReachTheMacroListAndTheEditor)
+{
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+    CXTPControl* button = ribbon->FindControl(38839);
+    ASSERT_NE(button, nullptr);
+    CXTPCommandBar* menu = button->GetCommandBar();
+    ASSERT_NE(menu, nullptr) << "the button drops down a menu";
+    ASSERT_NE(menu->GetControls()->FindControl(38607), nullptr);
+    ASSERT_NE(menu->GetControls()->FindControl(38606), nullptr);
+    auto editorText = [] {
+        CMFSyntaxEditDoc* editor = CMFMacroMgr::GetTheMFMacroMgr()->FindActiveMFSyntaxEditDoc();
+        std::u16string text;
+        for (int i = 0; editor && i < editor->GetTextBuffer().GetLineCount(); ++i)
+            text += std::u16string(CString(editor->GetTextBuffer().GetLineChars(i)).View()) + u"\n";
+        return std::make_pair(editor != nullptr, text);
+    };
+    ASSERT_FALSE(editorText().first);
+    // The menu's entries are commands of the frame, as a click on them sends.
+    HeadlessScriptSetForTesting({{u"#1423", 55114, {{55113, u"Made"}}}});
+    frame->SendMessage(WM_COMMAND, 38607, 0);
+    TestPumpMessages();
+    auto [open, text] = editorText();
+    ASSERT_TRUE(open) << "Create opens the editor";
+    EXPECT_NE(text.find(u"Sub Made()"), std::u16string::npos);
+    CMFMacroMgr::GetTheMFMacroMgr()->FindActiveMFSyntaxEditDoc()->OnCloseDocument();
+    TestPumpMessages();
+    ASSERT_FALSE(editorText().first);
+    frame->SendMessage(WM_COMMAND, 38606, 0);
+    TestPumpMessages();
+    EXPECT_TRUE(editorText().first) << "Macro Editor opens the editor";
+    if (CMFSyntaxEditDoc* editor = CMFMacroMgr::GetTheMFMacroMgr()->FindActiveMFSyntaxEditDoc())
+        editor->OnCloseDocument();
+    TestPumpMessages();
+    HeadlessScriptSetForTesting({});
+}
+
 // The context menu of an embedded object is about that object: it is selected first.
 TEST_F(ViewEdit, TheContextMenuOfAnObjectSelectsIt)
 {
@@ -1428,6 +1501,66 @@ TEST_F(ViewEdit, ScrollingReachesPagesPast32767Pixels)
     CRect client;
     view->GetClientRect(&client);
     EXPECT_TRUE(client.PtInRect(caret)) << caret.x << "," << caret.y;
+}
+
+TEST_F(ViewEdit, PageDownMovesTheViewOneScreenAtATimeThroughALongDocument)
+{
+    // A hundred full pages of short paragraphs: steps end in pages' bottom margins, in the gaps
+    // between pages and in the footers.
+    std::u16string text;
+    for (int line = 0; line < 5200; ++line)
+        text += u"Line " + qvwin::FromUtf8(std::to_string(line)) + u"\r";
+    for (const bool footers : {true, false}) {
+        SCOPED_TRACE(footers ? "with footers" : "without footers");
+        body->DeleteRange(0, body->GetTextLength() - 3, TRUE);
+        PageFormat& format = doc->GetSection(0).format;
+        format.Switches() = footers ? format.Switches() | 6 : format.Switches() & ~7;
+        body->InsertText(0, text, nullptr, TRUE);
+        doc->LayoutAllBodies();
+        view->OnUpdate(nullptr, 0, nullptr);
+        ASSERT_GE(view->GetPageCount(), 100);
+        Press(VK_HOME, {VK_CONTROL});
+        CRect client;
+        view->GetClientRect(&client);
+        int scroll = view->GetDeviceScrollPosition().y;
+        int page = 0;
+        for (int press = 1; press <= 30; ++press) {
+            Press(VK_NEXT);
+            const int now = view->GetDeviceScrollPosition().y;
+            // One screen less the 5 mm kept in view; less when the caret stops on the last line of
+            // a page whose bottom margin the step reached, and the view keeps that line in sight.
+            const int screen = client.Height() - view->ToDevice(50, FALSE);
+            EXPECT_LE(now - scroll, screen + 1) << "press " << press;
+            EXPECT_GT(now - scroll, screen * 3 / 4) << "press " << press;
+            int x = 0, y = 0;
+            SIZE size{};
+            view->GetCaretRect(body, body->caretPos, x, y, &size);
+            const int caretPage = view->PageFromOffset(y);
+            EXPECT_TRUE(caretPage == page || caretPage == page + 1)
+                << "press " << press << ": page " << page + 1 << " to page " << caretPage + 1;
+            EXPECT_TRUE(client.PtInRect(PointOf(body->caretPos))) << "press " << press;
+            scroll = now;
+            page = caretPage;
+        }
+        EXPECT_GE(page, 5) << "thirty screens reach past the fifth page";
+        EXPECT_LT(page, 90);
+        // And back: Page Up mirrors it, up to the start of the text.
+        for (int press = 1; press <= 40 && body->caretPos > 0; ++press) {
+            Press(VK_PRIOR);
+            const int now = view->GetDeviceScrollPosition().y;
+            EXPECT_LE(scroll - now, client.Height()) << "up " << press;
+            int x = 0, y = 0;
+            SIZE size{};
+            view->GetCaretRect(body, body->caretPos, x, y, &size);
+            const int caretPage = view->PageFromOffset(y);
+            EXPECT_TRUE(caretPage == page || caretPage == page - 1)
+                << "up " << press << ": page " << page + 1 << " to page " << caretPage + 1;
+            EXPECT_TRUE(client.PtInRect(PointOf(body->caretPos))) << "up " << press;
+            scroll = now;
+            page = caretPage;
+        }
+        EXPECT_EQ(body->caretPos, 0);
+    }
 }
 
 TEST_F(ViewEdit, FilesOfTheShellAreRefusedAsDrops)

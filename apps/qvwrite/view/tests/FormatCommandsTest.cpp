@@ -30,6 +30,8 @@
 #include "support/qvtool/internal/ControlCmdUI.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
+#include <functional>
+
 namespace {
 
 constexpr UINT CmdUndo = 57643, CmdBold = 38535, CmdItalic = 38545, CmdStrikeOut = 38556, CmdUnderline = 38559;
@@ -128,6 +130,53 @@ protected:
 };
 
 } // namespace
+
+TEST_F(ViewFormat, AChangeAtABareCaretIsTheCaretsFormatWithTheChangeAndTypingTakesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<void(GFontStyle&)> expected; // the change made to the caret's format
+    };
+    const Case cases[] = {
+        {"bold", [this] { Command(CmdBold); }, [](GFontStyle& f) { f.SetEffect(GFontStyle::Bold, 1); }},
+        {"italic", [this] { Command(CmdItalic); }, [](GFontStyle& f) { f.SetEffect(GFontStyle::Italic, 1); }},
+        {"underline", [this] { Command(CmdUnderline); },
+         [](GFontStyle& f) {
+             f.SetEffect(GFontStyle::Underline, 1);
+             f.m_nUnderlineKind = 0;
+         }},
+        {"strike-out", [this] { Command(CmdStrikeOut); },
+         [](GFontStyle& f) { f.SetEffect(GFontStyle::StrikeOut, 1); }},
+        {"colour", [this] { view->ApplyTextColor(RGB(200, 0, 0)); },
+         [](GFontStyle& f) { f.SetColor(RGB(200, 0, 0)); }},
+        {"size", [this] { view->ApplyFontSize(40); }, [](GFontStyle& f) { f.SetSize(71); /* 20 pt in 0.1 mm */ }},
+        {"face", [this] { view->ApplyFontName(u"DejaVu Serif"); },
+         [](GFontStyle& f) { f.SetFaceName(u"DejaVu Serif"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body->DeleteRange(0, body->GetTextLength() - 3, TRUE);
+        Type(u"Plain start ");
+        const GFontStyle plain = body->GetFontStyleAt(2);
+        ASSERT_NE(plain.GetFaceName()[0], u'\0');
+        c.change();
+        Type(u"typed");
+        GFontStyle want = plain;
+        c.expected(want);
+        const GFontStyle& got = body->GetFontStyleAt(body->GetTextLength() - 4);
+        EXPECT_EQ(std::u16string(got.GetFaceName()), std::u16string(want.GetFaceName()));
+        EXPECT_EQ(got.m_nSize, want.m_nSize);
+        EXPECT_EQ(got.m_crColor, want.m_crColor);
+        EXPECT_EQ(got.m_wEffects & 0x0F, want.m_wEffects & 0x0F);
+        EXPECT_EQ(got.m_wEffectMask & 0x0F, 0x0F) << "every effect is defined";
+        // The text before the caret kept its format.
+        EXPECT_TRUE(body->GetFontStyleAt(2).IsEqual(plain));
+        // The boxes and buttons show the typed text's format.
+        body->SetSelection(body->GetTextLength() - 4, body->GetTextLength() - 4);
+        EXPECT_EQ(Checked(CmdItalic), (want.m_wEffects & GFontStyle::Italic) ? 1 : 0);
+    }
+}
 
 TEST_F(ViewFormat, TogglesShowTheirStateAtTheCaretAndUnderlineBecomesSingle)
 {

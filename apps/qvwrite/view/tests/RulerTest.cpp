@@ -51,6 +51,11 @@ protected:
         ruler = view->GetHRuler();
         ASSERT_NE(ruler, nullptr);
         ASSERT_NE(view->GetVRuler(), nullptr);
+        // The tests place their own stops: the text starts with the right edge's stop alone, not
+        // the default stops every 12.7 mm.
+        TabStops& stops = doc->paraStyles[0].value.m_tabs;
+        stops.Clear();
+        stops.FindOrAdd(TabStop{2, SHORT(doc->GetSection(0).Effective().PrintableWidth()), 1});
     }
     void TearDown() override
     {

@@ -389,6 +389,59 @@ TEST_F(ViewTableRibbon, EnteringACellShowsAndSelectsTheTableTab)
     EXPECT_EQ(ribbon->GetSelectedTab()->GetID(), 38921);
 }
 
+TEST_F(ViewTableRibbon, APressOffTheTableEndsTheTableTab)
+{
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"2"}, {55291, u"2"}}}});
+    view->SendMessage(WM_COMMAND, 38639, 0);
+    TestPumpMessages();
+    ASSERT_TRUE(ribbon->FindTab(38921)->IsVisible());
+    // Far below the table, on the page: the text's own end.
+    CRect client;
+    view->GetClientRect(&client);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, client.Width() / 2, client.Height() - 40);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, client.Width() / 2, client.Height() - 40);
+    TestPumpMessages();
+    EXPECT_EQ(view->GetCaretBody(), body);
+    EXPECT_FALSE(frame->m_nContextualTabs & 1);
+    EXPECT_FALSE(ribbon->FindTab(38921)->IsVisible());
+}
+
+TEST_F(ViewTableRibbon, TheTableMenusInsertTableStaysAfterTheMenuWasOpenedInACell)
+{
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+    CXTPControl* tableMenu = ribbon->FindControl(38750);
+    ASSERT_NE(tableMenu, nullptr);
+    CXTPCommandBar* menu = tableMenu->GetCommandBar();
+    ASSERT_NE(menu, nullptr);
+    CXTPControl* insert = menu->GetControls()->FindControl(38639);
+    ASSERT_NE(insert, nullptr);
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"2"}, {55291, u"2"}}}});
+    view->SendMessage(WM_COMMAND, 38639, 0);
+    TestPumpMessages();
+    CTextBody* cell = view->GetCaretBody();
+    ASSERT_NE(cell, body);
+    struct Step {
+        bool inCell;
+        bool enabled;
+    };
+    for (const Step& step : {Step{true, false}, Step{false, true}, Step{true, false}, Step{false, true}}) {
+        if (!step.inCell) {
+            body->SetCaret(body->GetTextLength() - 3);
+            view->SetActiveTextBody(body, TRUE);
+        } else {
+            view->SetActiveTextBody(cell, TRUE);
+        }
+        ASSERT_EQ(view->GetCaretBody() != body, step.inCell);
+        // The menu is updated as it opens.
+        menu->UpdateControls(view, TRUE);
+        EXPECT_TRUE(insert->IsVisible()) << (step.inCell ? "in a cell" : "outside");
+        EXPECT_EQ(insert->GetEnabled() != FALSE, step.enabled) << (step.inCell ? "in a cell" : "outside");
+    }
+}
+
 TEST_F(ViewTable, InsertTableAtTheCaretAsOneStep)
 {
     Type(u"x");
@@ -1335,4 +1388,87 @@ TEST_F(ViewTable, ACellMoveWithinTheSameBodyMakesTheNewCellCurrent)
     EXPECT_EQ(view->GetTableTracker().m_pCurTable, table);
     EXPECT_EQ(view->GetTableTracker().m_nCurRow, 1);
     EXPECT_EQ(view->GetTableTracker().m_nCurCol, 1);
+}
+
+// The text a table becomes shows each cell at a stop of its line, not the first cell alone with
+// the others at the right edge.
+TEST_F(ViewTable, TableToTextSetsTheCellsSideBySide)
+{
+    AddTable(2, true);
+    ClickCell(0, 0);
+    HeadlessScriptSetForTesting({{u"Convert Table to Text", IDOK, {{55474, u"1"}}}});
+    Command(CmdTableToText);
+    ASSERT_EQ(TextOf(body), u"Before\ra\tb\tc\td");
+    EXPECT_EQ(body->lines.GetCount() - 1, 2) << "the cells take one line";
+    const int width = doc->GetSection(0).Effective().PrintableWidth();
+    int right = 0;
+    for (int i : {8, 10, 12}) {
+        const int t = body->FindTabIndexAt(i);
+        ASSERT_GE(t, 0) << i;
+        EXPECT_GE(body->tabs[t].x, right);
+        right = body->tabs[t].x + body->tabs[t].width;
+        EXPECT_LT(right, width / 2) << i;
+    }
+}
+
+// Typing after a table that runs over pages: each keystroke lays the pages out again, and the
+// table's parts on the later pages go and come back; the caret stays after what was typed, so the
+// text comes in order where it was typed (it came reversed, before the text's last paragraph).
+TEST_F(ViewTable, TypingAfterATableOverPagesGoesOnInOrder)
+{
+    AddTable(60);
+    int parts = 0;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        parts += body->fields[i]->m_nKind == GField::Table ? 1 : 0;
+    ASSERT_GE(parts, 2) << "the table takes more than one page";
+    Press(VK_RETURN);
+    Press(VK_END, {VK_CONTROL});
+    const int from = body->caretPos;
+    const std::u16string typed = u" abc def";
+    for (size_t i = 0; i < typed.size(); ++i) {
+        Type(typed.substr(i, 1));
+        EXPECT_EQ(body->caretPos, from + int(i) + 1) << "after " << i + 1 << " characters";
+    }
+    EXPECT_EQ(body->GetTextRange(from, from + int(typed.size())), typed);
+    EXPECT_EQ(body->caretPos, body->GetTextLength() - 3) << "the caret is at the end";
+}
+
+// A symbol inserted after a table over pages: the pages laid out again after it keep the typing
+// format, so what is typed next is in the text's own face, not the symbol's.
+TEST_F(ViewTable, TypingAfterASymbolBelowATableOverPagesIsInTheTextsFace)
+{
+    AddTable(60);
+    Press(VK_RETURN);
+    Type(u"Text ");
+    const std::u16string face(body->GetFontStyleAt(body->caretPos - 1).GetFaceName());
+    ASSERT_NE(face, u"Wingdings");
+    HeadlessScriptSetForTesting({{u"#32270", IDOK, {{32271, u"Wingdings"}, {32272, u"J"}}}});
+    Command(38581);
+    const int symbol = body->caretPos - 1;
+    ASSERT_EQ(body->GetCharAt(symbol), u'J');
+    EXPECT_EQ(std::u16string(body->GetFontStyleAt(symbol).GetFaceName()), u"Wingdings");
+    view->SetFocus();
+    Type(u"xy");
+    EXPECT_EQ(body->GetTextRange(symbol, symbol + 3), u"Jxy");
+    for (int at : {symbol + 1, symbol + 2})
+        EXPECT_EQ(std::u16string(body->GetFontStyleAt(at).GetFaceName()), face) << at - symbol;
+}
+
+// A table made text with paragraph marks between its cells: every cell a paragraph of its own,
+// laid out on a line of its own below the one before (the new paragraphs kept the table's rows'
+// lines, and only some of them showed).
+TEST_F(ViewTable, TableToTextWithParagraphMarksLaysEveryCellOutOnItsLine)
+{
+    AddTable(2, true);
+    ClickCell(0, 0);
+    HeadlessScriptSetForTesting({{u"Convert Table to Text", IDOK, {{55474, u"0"}}}});
+    Command(CmdTableToText);
+    ASSERT_EQ(TextOf(body), u"Before\ra\rb\rc\rd");
+    ASSERT_EQ(body->lines.GetCount() - 1, 5) << "a line a paragraph";
+    for (int p = 1; p <= 4; ++p) {
+        const int line = body->FindLineAt(body->ParagraphStart(p));
+        EXPECT_EQ(body->lines[line].start, body->ParagraphStart(p)) << p;
+        EXPECT_GT(body->lines[line].top, body->lines[line - 1].top) << p;
+        EXPECT_EQ(body->lines[line].height, body->lines[0].height) << "a line of the text's own height: " << p;
+    }
 }

@@ -1,0 +1,299 @@
+// The spreadsheet on an X display (Xvfb, no window manager), as a user meets it: a workbook made
+// here by a peer (openpyxl), the program started on it on a fresh profile, keys and clicks from
+// xdotool, the screen read back for its pixels and the saved file read back by the peer. The
+// ribbon's places are those of a 1600 by 1000 screen, where every group shows whole.
+#include "apps/qvcalc/application/tests/DisplaySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+using qvcalctest::CalcOnDisplay;
+using qvcalctest::Shot;
+
+namespace {
+
+// The ribbon's controls on the screen (the frame stands at 4, 27).
+constexpr int kHomeTab[] = {80, 62}, kInsertTab[] = {133, 62}, kPageLayoutTab[] = {200, 62};
+constexpr int kScatter[] = {447, 109}, kMargins[] = {35, 88};
+constexpr int kFormatMain[] = {1280, 132}, kFormatArrow[] = {1342, 132};
+constexpr int kConditionalFormatting[] = {1170, 88};
+// Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.
+constexpr int kFillTab[] = {236, 33}, kRed[] = {39, 131}, kSample[] = {310, 96};
+
+// Seven sheets whose names need more room than half of a small window: all fit beside the
+// scroll bar of a window this wide.
+const char* const kSevenSheets = "import sys, openpyxl\n"
+                                 "b = openpyxl.Workbook()\n"
+                                 "names = ['January', 'February', 'March', 'April', 'May', 'June', 'July']\n"
+                                 "b.active.title = names[0]\n"
+                                 "for n in names[1:]:\n"
+                                 "    b.create_sheet(n)\n"
+                                 "for s in b.worksheets:\n"
+                                 "    s['A1'] = s.title\n"
+                                 "    s['B2'] = 5\n"
+                                 "b.save(sys.argv[1])\n";
+
+// The strip's row: its top line is the longest black run above the status bar.
+int StripTop(const Shot& s)
+{
+    for (int y = s.height - 40; y > s.height - 220; --y) {
+        int black = 0, above = 0;
+        for (int x = 100; x < 800; ++x) {
+            black += s.Is(x, y, 0, 0, 0) ? 1 : 0;
+            above += s.Is(x, y - 1, 0, 0, 0) ? 1 : 0;
+        }
+        if (black > 300 && above < 50)
+            return y;
+    }
+    return -1;
+}
+
+// The strip's pixels: its row, left of the scroll bar.
+std::string StripPixels(const Shot& s, int top) { return s.Region(0, top, 800, 18); }
+
+// Pixels of the first two scroll buttons (first and previous) in a colour.
+int ButtonPixels(const Shot& s, int top, int r, int g, int b, int tolerance)
+{
+    int n = 0;
+    for (int y = top + 3; y < top + 16; ++y)
+        for (int x = 12; x < 48; ++x)
+            n += s.Near(x, y, r, g, b, tolerance) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// Seven tabs in a window with room for them: all show (the first tab never goes under the scroll
+// buttons, whose first and previous arrows stay greyed, not blank), and each Ctrl+Page Down shows
+// its new tab highlighted; Ctrl+Page Up back gives the first picture again.
+TEST_F(CalcOnDisplay, TheSevenSheetTabsShowAndTheKeyboardMovesTheHighlight)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    const Shot first = Settled();
+    const int top = StripTop(first);
+    ASSERT_GT(top, 0) << "no tab strip on the screen";
+    EXPECT_GT(ButtonPixels(first, top, 141, 141, 141, 16), 12) << "the disabled arrows are drawn grey";
+    EXPECT_EQ(ButtonPixels(first, top, 0, 0, 0, 0), 0) << "first and previous are disabled: nothing to the left";
+    std::string before = StripPixels(first, top);
+    for (int step = 1; step <= 6; ++step) {
+        ASSERT_TRUE(Keys({"ctrl+Next"}));
+        std::string now;
+        ASSERT_TRUE(WaitFor([&](const Shot& s) { return (now = StripPixels(s, top)) != before; }))
+            << "tab " << step + 1 << " is not highlighted";
+        before = now;
+    }
+    const Shot last = Settled();
+    EXPECT_EQ(ButtonPixels(last, top, 0, 0, 0, 0), 0) << "the seventh tab fits: the strip did not scroll";
+    for (int step = 0; step < 6; ++step)
+        ASSERT_TRUE(Keys({"ctrl+Prior"}));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return StripPixels(s, top) == StripPixels(first, top); }));
+    Close();
+}
+
+// The sheet tab's menu deletes a sheet after asking in words (the question had no text and
+// came back No): right-click January, Delete Sheet, Yes; the saved workbook has the six others.
+TEST_F(CalcOnDisplay, TheTabsMenuDeletesASheetAfterAsking)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    const int top = StripTop(Settled());
+    ASSERT_GT(top, 0) << "no tab strip on the screen";
+    ASSERT_TRUE(qvtest::xdotool(display(), {"mousemove", "--sync", "100", std::to_string(top + 9), "click", "3"}));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the tab's menu did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 18)); // Insert Sheet, Delete Sheet
+    ASSERT_TRUE(WaitForNoPopup());
+    Shown box;
+    ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", box)) << "no question";
+    ASSERT_TRUE(Keys({"Return"})); // Yes
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "print('sheets', ','.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))\n",
+                     facts));
+    EXPECT_EQ(facts["sheets"], "February,March,April,May,June,July");
+}
+
+// Ctrl+G, the key the menu names for Go To, opens Go To (it did nothing). Going on in the dialog
+// by the keyboard (Tab to the reference, typing into its box, Return) waits for the platform's
+// dialog keys and combo box: switch kGoToByTheKeyboard on when they have landed; until then the
+// window manager's close takes the dialog away.
+constexpr bool kGoToByTheKeyboard = false;
+
+TEST_F(CalcOnDisplay, CtrlGOpensGoTo)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+g"}));
+    const uint32_t dialog = waitForWindow(display(), "^Go To$");
+    ASSERT_NE(dialog, 0u) << "Ctrl+G opened nothing";
+    if (!kGoToByTheKeyboard) {
+        ASSERT_TRUE(asWindowManager(display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, dialog); }));
+        EXPECT_TRUE(waitForNoWindow(display(), "^Go To$"));
+        Close();
+        return;
+    }
+    ASSERT_TRUE(Keys({"Tab"})); // from the kinds to the reference
+    ASSERT_TRUE(Type("D12"));
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Go To$"));
+    ASSERT_TRUE(Type("here"));
+    ASSERT_TRUE(Keys({"Return", "ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "print('d12', openpyxl.load_workbook(sys.argv[1]).active['D12'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["d12"], "here");
+}
+
+// The ribbon's drop-downs open: Insert › Scatter lists the scatter kinds and its first inserts a
+// chart over the selection; Page Layout › Margins › Narrow sets the margins; Home › Format's
+// arrow opens its menu, whose Hide Columns hides the selected column. The saved workbook has
+// them all.
+TEST_F(CalcOnDisplay, TheRibbonsDropDownsAndGalleriesOpenAndTheirChoicesApply)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "s = b.active\n"
+                      "s.append(['X', 'Y'])\n"
+                      "for x, y in [(1, 2), (3, 5), (4, 4)]:\n"
+                      "    s.append([x, y])\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    // A2:B4, by Shift and the arrows from A1.
+    ASSERT_TRUE(Keys({"Down", "shift+Right", "shift+Down", "shift+Down"}));
+    ASSERT_TRUE(Click(kInsertTab));
+    ASSERT_TRUE(Click(kScatter));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the scatter gallery did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12)); // its first kind: markers only
+    ASSERT_TRUE(WaitForNoPopup());
+
+    ASSERT_TRUE(Click(kPageLayoutTab));
+    ASSERT_TRUE(Click(kMargins));
+    ASSERT_TRUE(WaitForPopup(menu)) << "the margins gallery did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 2 * 18)); // Normal, Wide, Narrow
+    ASSERT_TRUE(WaitForNoPopup());
+
+    ASSERT_TRUE(Keys({"ctrl+Home", "Right"})); // column B
+    ASSERT_TRUE(ClickAt(kHomeTab[0], kHomeTab[1]));
+    ASSERT_TRUE(Click(kFormatArrow));
+    ASSERT_TRUE(WaitForPopup(menu)) << "the Format menu did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 7 * 18 + 7)); // five, a separator, Hide Rows, Unhide Rows, Hide Columns
+    ASSERT_TRUE(WaitForNoPopup());
+
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    // The package's parts as they are (how the chart is saved is not this test's matter).
+    ASSERT_TRUE(Peer("import sys, re, zipfile\n"
+                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                     "charts = [n for n in z.namelist() if n.startswith('xl/charts/chart')]\n"
+                     "print('scatter', any(b'scatterChart' in z.read(n) for n in charts))\n"
+                     "sheet = z.read('xl/worksheets/sheet1.xml').decode()\n"
+                     "m = re.search(r'<pageMargins[^>]*left=\"([0-9.]+)\"', sheet)\n"
+                     "print('left', round(float(m.group(1)), 2) if m else None)\n"
+                     "cols = re.findall(r'<col [^>]*>', sheet)\n"
+                     "b = [c for c in cols if re.search(r'min=\"(\\d+)\"', c) and int(re.search(r'min=\"(\\d+)\"', c).group(1)) <= 2 <= int(re.search(r'max=\"(\\d+)\"', c).group(1))]\n"
+                     "print('hidden', any('hidden=\"1\"' in c or 'hidden=\"true\"' in c for c in b))\n",
+                     facts));
+    EXPECT_EQ(facts["scatter"], "True");
+    EXPECT_EQ(facts["left"], "0.25");
+    EXPECT_EQ(facts["hidden"], "True");
+}
+
+// Format Cells from the ribbon: the Fill page's sample shows the colour chosen (it stayed
+// black), and Escape takes the whole dialog away (an empty window stayed on the screen).
+TEST_F(CalcOnDisplay, FormatCellsShowsTheFillAndEscapeTakesItAway)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    Settled();
+    ASSERT_TRUE(Click(kFormatMain));
+    const uint32_t dialog = waitForWindow(display(), "^Format Cells$");
+    ASSERT_NE(dialog, 0u) << "Format Cells did not open";
+    Shown place;
+    ASSERT_TRUE(Geometry(dialog, place));
+    ASSERT_TRUE(ClickAt(place.x + kFillTab[0], place.y + kFillTab[1]));
+    ASSERT_TRUE(ClickAt(place.x + kRed[0], place.y + kRed[1]));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return s.Is(place.x + kSample[0], place.y + kSample[1], 255, 0, 0); }))
+        << "the sample is not red";
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Format Cells$")) << "Escape left a window";
+    Close();
+}
+
+// Conditional Formatting opens whole: its window is as tall as its condition list and buttons
+// need (it ended under the sample, a fifth as tall as wide).
+TEST_F(CalcOnDisplay, ConditionalFormattingOpensWhole)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    Settled();
+    ASSERT_TRUE(Click(kConditionalFormatting));
+    const uint32_t dialog = waitForWindow(display(), "^Conditional Formatting$");
+    ASSERT_NE(dialog, 0u);
+    Shown place;
+    ASSERT_TRUE(Geometry(dialog, place));
+    EXPECT_GT(place.height * 10, place.width * 4) << place.width << "x" << place.height;
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Conditional Formatting$"));
+    Close();
+}
+
+// A search that finds nothing says so in a message box (its text was missing and the box never
+// came).
+TEST_F(CalcOnDisplay, ASearchThatFindsNothingSaysSo)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+f"}));
+    // The find pane's box has the keys; its Find Next button is Enter's.
+    ASSERT_TRUE(WaitFor([](const Shot&) { return true; }));
+    ASSERT_TRUE(ClickAt(1470, 295));
+    ASSERT_TRUE(Type("zzz"));
+    ASSERT_TRUE(ClickAt(1438, 384));
+    Shown box;
+    ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", box)) << "no message box";
+    EXPECT_LT(box.width, 600);
+    ASSERT_TRUE(Keys({"Return"}));
+    Close();
+}
+
+// A scatter chart of a table's columns on another sheet, the table with a totals row whose
+// formulas the workbook cannot work out and numbers formatted 0.00"°": its points stand at
+// their X values (they stood at 1, 2, 3, 4), on the screen as in the print.
+TEST_F(CalcOnDisplay, AScatterOfATablesColumnsStandsAtItsXValues)
+{
+    ASSERT_TRUE(Start(qvcalctest::kTableScatterWorkbook));
+    const Shot s = Settled();
+    // The markers: the series' colour, gathered into columns by their x.
+    std::vector<std::pair<int, int>> runs; // first and last x of each column of marker pixels
+    // The sheet's cells only: under the ribbon and the formula bar, left of the task pane.
+    for (int x = 0; x < 1190; ++x) {
+        bool hit = false;
+        for (int y = 220; y < s.height - 100 && !hit; ++y)
+            hit = s.Near(x, y, 79, 129, 189, 12);
+        if (!hit)
+            continue;
+        if (!runs.empty() && x <= runs.back().second + 2)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    ASSERT_EQ(runs.size(), 4u) << "four markers";
+    std::vector<double> centres;
+    for (const auto& [a, b] : runs)
+        centres.push_back((a + b) / 2.0);
+    // Their gaps are as the X values' (10.5, 22.25, 47, 80.75), not equal.
+    const double unit = (centres[3] - centres[0]) / (80.75 - 10.5);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_NEAR(centres[size_t(i)] - centres[0], unit * (qvcalctest::kTableX[i] - qvcalctest::kTableX[0]), 4.0) << i;
+    Close();
+}

@@ -1,0 +1,547 @@
+// The presentation program on an X display of its own (Xvfb, no window manager), used as a user
+// uses it with xdotool: a show started with F5 steps through a deck by keys and clicks to its
+// closing screen and gives the view back; a timed deck advances by itself with its transitions;
+// a shape read from a package is selected, dragged and saved where LibreOffice finds it; two
+// shapes are aligned, grouped and ungrouped; the gallery's rectangle and a text box are drawn
+// and typed into; the deck is saved as web pages with a template chosen.
+#include "libs/qvcore/tests/ProgramRun.h"
+#include "platform/user/tests/XvfbRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+namespace {
+
+const char* const kImport = "/usr/bin/import";
+const char* const kSoffice = "/usr/bin/soffice";
+
+// A window's pixels as the display shows them: 3 bytes a pixel, rows from the top.
+struct Picture {
+    int width = 0, height = 0;
+    std::string rgb;
+    bool operator==(const Picture& o) const { return width == o.width && height == o.height && rgb == o.rgb; }
+    bool empty() const { return rgb.empty(); }
+    // 0xRRGGBB of a pixel; 0 outside.
+    unsigned at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return unsigned(uint8_t(rgb[i])) << 16 | unsigned(uint8_t(rgb[i + 1])) << 8 | unsigned(uint8_t(rgb[i + 2]));
+    }
+};
+
+// The bounding boxes of the shapes filled with a colour: runs of that colour joined by rows,
+// in screen order, the larger first.
+struct Box {
+    int left, top, right, bottom;
+    int cx() const { return (left + right) / 2; }
+    int cy() const { return (top + bottom) / 2; }
+    long area() const { return long(right - left) * long(bottom - top); }
+};
+std::vector<Box> BlobsOf(const Picture& p, const std::function<bool(unsigned)>& colour, int fromX)
+{
+    std::vector<int> label(size_t(p.width) * size_t(p.height), -1);
+    std::vector<Box> boxes;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = fromX; x < p.width; ++x) {
+            if (label[size_t(y) * size_t(p.width) + size_t(x)] >= 0 || !colour(p.at(x, y)))
+                continue;
+            // A flood over the neighbours of the same colour.
+            const int id = int(boxes.size());
+            boxes.push_back(Box{x, y, x + 1, y + 1});
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            label[size_t(y) * size_t(p.width) + size_t(x)] = id;
+            while (!todo.empty()) {
+                auto [cx, cy] = todo.back();
+                todo.pop_back();
+                Box& b = boxes[size_t(id)];
+                b.left = std::min(b.left, cx), b.top = std::min(b.top, cy);
+                b.right = std::max(b.right, cx + 1), b.bottom = std::max(b.bottom, cy + 1);
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < fromX || ny < 0 || nx >= p.width || ny >= p.height)
+                        continue;
+                    int& l = label[size_t(ny) * size_t(p.width) + size_t(nx)];
+                    if (l < 0 && colour(p.at(nx, ny))) {
+                        l = id;
+                        todo.push_back({nx, ny});
+                    }
+                }
+            }
+        }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.area() > b.area(); });
+    return boxes;
+}
+
+// The sample's shapes are filled in the scheme's yellow.
+bool Yellow(unsigned c)
+{
+    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r > 220 && g > 190 && b < 140;
+}
+
+class ShowOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_program = std::string(QV_BIN_DIR) + "/qvshow";
+        m_maker = std::string(QV_BIN_DIR) + "/qvshow_make_sample";
+        if (!fs::exists(m_program) || !fs::exists(m_maker))
+            GTEST_SKIP() << m_program << " or " << m_maker << " is not built";
+        for (const char* tool : {kXvfb, kXdotool, kImport})
+            if (!HaveProgram(tool))
+                GTEST_SKIP() << tool << " is not installed (Debian's xvfb, xdotool, imagemagick)";
+        m_dir = fs::temp_directory_path() /
+                ("qvshow-desk-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "docs");
+        m_profile = std::make_unique<Profile>(m_dir / "profile");
+        m_env = m_profile->Environment();
+        m_env.push_back("XDG_DOCUMENTS_DIR=" + (m_dir / "docs").string());
+        // Four slides (the third hidden), each with a title text and a yellow shape.
+        m_deck = m_dir / "deck.pptx";
+        Child make({m_maker, m_deck.string(), (m_dir / "deck.txt").string()}, "", true, &m_env);
+        ASSERT_TRUE(make.started());
+        ASSERT_EQ(make.wait(), 0);
+        m_server = std::make_unique<XServer>("1600x1000x24");
+        ASSERT_FALSE(m_server->display().empty()) << "Xvfb did not start";
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_server.reset();
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    const std::string& display() const { return m_server->display(); }
+    std::string frame() const { return std::to_string(m_frame); }
+    bool act(std::vector<std::string> args) { return xdotool(display(), std::move(args)); }
+
+    // Starts the program on a deck and waits for its painted frame, which gets the keys.
+    void Open(const fs::path& deck)
+    {
+        m_app = std::make_unique<Child>(std::vector<std::string>{m_program, deck.string()}, display(), false, &m_env);
+        ASSERT_TRUE(m_app->started());
+        m_frame = waitForWindow(display(), "^Orvanta Presentation$");
+        ASSERT_NE(m_frame, 0u) << "the frame did not show";
+        ASSERT_TRUE(act({"windowfocus", "--sync", frame()}));
+        m_view = Settled(frame());
+        ASSERT_FALSE(m_view.empty());
+    }
+    // The window manager's close request ends the program (nothing is left unsaved).
+    void Close()
+    {
+        ASSERT_TRUE(asWindowManager(display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, m_frame); }));
+        EXPECT_EQ(m_app->wait(), 0) << "the program did not end";
+        m_app.reset();
+    }
+
+    Picture Shot(const std::string& window)
+    {
+        Picture p;
+        std::string geometry;
+        if (!xdotool(display(), {"getwindowgeometry", "--shell", window}, &geometry))
+            return p;
+        std::istringstream lines(geometry);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("WIDTH=", 0) == 0)
+                p.width = std::atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0)
+                p.height = std::atoi(line.c_str() + 7);
+        }
+        const fs::path raw = m_dir / "shot.rgb";
+        bool ok = false;
+        run({kImport, "-window", window, "-depth", "8", "rgb:" + raw.string()}, display(), ok);
+        std::ifstream in(raw, std::ios::binary);
+        p.rgb.assign(std::istreambuf_iterator<char>(in), {});
+        if (!ok || p.rgb.size() != size_t(p.width) * size_t(p.height) * 3)
+            return Picture{};
+        return p;
+    }
+    // The window's picture once it stays the same for two takes and differs from `before`.
+    Picture Settled(const std::string& window, const Picture& before = {})
+    {
+        Picture last, now;
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;) {
+            now = Shot(window);
+            if (!now.empty() && now == last && !(now == before))
+                return now;
+            last = std::move(now);
+        }
+        return Picture{};
+    }
+    // A shown window of that name other than `except`, waited for; 0 when none comes.
+    uint32_t OtherWindow(const std::string& pattern, uint32_t except)
+    {
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;) {
+            std::string found;
+            if (!xdotool(display(), {"search", "--onlyvisible", "--name", pattern}, &found))
+                continue;
+            std::istringstream ids(found);
+            for (unsigned long id; ids >> id;)
+                if (uint32_t(id) != except)
+                    return uint32_t(id);
+        }
+        return 0;
+    }
+    // Waits until the window that has the keyboard is `window`.
+    bool FocusIs(uint32_t window)
+    {
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;) {
+            std::string focus;
+            if (xdotool(display(), {"getwindowfocus"}, &focus) && uint32_t(std::strtoul(focus.c_str(), nullptr, 10)) == window)
+                return true;
+        }
+        return false;
+    }
+    // The deck's shapes as the suite wrote them: "x y" in EMU of each p:sp and p:grpSp of the
+    // first slide, in order, with "group" lines for groups.
+    std::string ShapesOf(const fs::path& deck)
+    {
+        const fs::path out = m_dir / "shapes.txt";
+        if (!RunPython("import sys, zipfile, xml.etree.ElementTree as ET\n"
+                       "p = '{http://schemas.openxmlformats.org/presentationml/2006/main}'\n"
+                       "a = '{http://schemas.openxmlformats.org/drawingml/2006/main}'\n"
+                       "tree = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('ppt/slides/slide1.xml'))\n"
+                       "lines = []\n"
+                       "def walk(node, depth):\n"
+                       "    for c in node:\n"
+                       "        if c.tag == p + 'grpSp':\n"
+                       "            lines.append(' ' * depth + 'group')\n"
+                       "            walk(c, depth + 1)\n"
+                       "        elif c.tag == p + 'sp':\n"
+                       "            off = c.find('.//' + a + 'off')\n"
+                       "            text = ''.join(t.text or '' for t in c.iter(a + 't'))\n"
+                       "            lines.append(' ' * depth + off.get('x') + ' ' + off.get('y') + (' ' + text if text else ''))\n"
+                       "walk(tree.find(p + 'cSld').find(p + 'spTree'), 0)\n"
+                       "open(sys.argv[2], 'w').write('\\n'.join(lines) + '\\n')\n",
+                       {deck.string(), out.string()}))
+            return {};
+        return ReadAll(out);
+    }
+
+    std::string m_program, m_maker;
+    fs::path m_dir, m_deck;
+    std::unique_ptr<Profile> m_profile;
+    std::vector<std::string> m_env;
+    std::unique_ptr<XServer> m_server;
+    std::unique_ptr<Child> m_app;
+    uint32_t m_frame = 0;
+    Picture m_view;
+};
+
+} // namespace
+
+TEST_F(ShowOnDisplay, F5ShowsTheDeckCentredOnBlackAndKeysAndClicksStepItToTheEndAndBack)
+{
+    Open(m_deck);
+    ASSERT_TRUE(act({"key", "F5"}));
+    const uint32_t show = waitForWindow(display(), "^Slide Show$");
+    ASSERT_NE(show, 0u) << "the show did not start";
+    EXPECT_TRUE(FocusIs(show)) << "the show's window takes the keyboard";
+    const std::string s = std::to_string(show);
+    const Picture first = Settled(s);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.width, 1600);
+    // The 720 x 540 slide fills 1333 x 1000 pixels, 133 from the left: black on both sides.
+    EXPECT_EQ(first.at(60, 500), 0u);
+    EXPECT_EQ(first.at(1540, 500), 0u);
+    EXPECT_NE(first.at(800, 20), 0u) << "the slide stands in the middle";
+
+    // Forward by Right and the space bar, back by Left, forward by a click: the hidden third
+    // slide is skipped.
+    ASSERT_TRUE(act({"key", "Right"}));
+    const Picture second = Settled(s, first);
+    ASSERT_FALSE(second.empty()) << "Right did not step";
+    ASSERT_TRUE(act({"key", "space"}));
+    const Picture fourth = Settled(s, second);
+    ASSERT_FALSE(fourth.empty()) << "space did not step";
+    EXPECT_FALSE(fourth == first);
+    ASSERT_TRUE(act({"key", "Left"}));
+    EXPECT_EQ(Settled(s, fourth), second) << "Left went back one slide";
+    ASSERT_TRUE(act({"mousemove", "--window", s, "800", "500", "click", "1"}));
+    EXPECT_EQ(Settled(s, second), fourth) << "the click went on";
+    // A typed number goes to its slide; Backspace and Page Down step back and on.
+    ASSERT_TRUE(act({"key", "1", "Return"}));
+    EXPECT_EQ(Settled(s, fourth), first) << "1 Enter went to the first slide";
+    ASSERT_TRUE(act({"key", "Next"}));
+    EXPECT_EQ(Settled(s, first), second) << "Page Down went on";
+    ASSERT_TRUE(act({"key", "BackSpace"}));
+    EXPECT_EQ(Settled(s, second), first) << "Backspace went back";
+    ASSERT_TRUE(act({"key", "4", "Return"}));
+    EXPECT_EQ(Settled(s, first), fourth);
+    // Past the last slide the closing screen; a click there ends the show and gives the view
+    // back with the keyboard.
+    ASSERT_TRUE(act({"mousemove", "--window", s, "800", "500", "click", "1"}));
+    const Picture closing = Settled(s, fourth);
+    ASSERT_FALSE(closing.empty());
+    EXPECT_EQ(closing.at(800, 20), 0u) << "the closing screen is black";
+    ASSERT_TRUE(act({"click", "1"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Slide Show$")) << "the show did not end";
+    EXPECT_TRUE(FocusIs(m_frame)) << "the view has the keyboard again";
+    Close();
+}
+
+TEST_F(ShowOnDisplay, ATimedSlideAdvancesByItselfAndTransitionsAnimate)
+{
+    // The first slide advances after a second; every slide comes in with a slow wipe.
+    const fs::path timed = m_dir / "timed.pptx";
+    ASSERT_TRUE(RunPython("import sys, zipfile, re\n"
+                          "zin = zipfile.ZipFile(sys.argv[1])\n"
+                          "zout = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+                          "for item in zin.infolist():\n"
+                          "    data = zin.read(item.filename)\n"
+                          "    if re.match(r'ppt/slides/slide\\d+\\.xml$', item.filename):\n"
+                          "        s = re.sub(r'<p:transition.*?</p:transition>', '', data.decode(), flags=re.S)\n"
+                          "        first = item.filename.endswith('slide1.xml')\n"
+                          "        s = s.replace('</p:sld>', '<p:transition spd=\"slow\"%s><p:wipe dir=\"r\"/></p:transition></p:sld>'\n"
+                          "                      % (' advTm=\"1000\"' if first else ''))\n"
+                          "        data = s.encode()\n"
+                          "    zout.writestr(item, data)\n"
+                          "zout.close()\n",
+                          {m_deck.string(), timed.string()}));
+    Open(timed);
+    ASSERT_TRUE(act({"key", "F5"}));
+    const uint32_t show = waitForWindow(display(), "^Slide Show$");
+    ASSERT_NE(show, 0u);
+    const std::string s = std::to_string(show);
+    // The wipe into the first slide shows part of it: a picture neither black nor the slide.
+    std::vector<Picture> seen;
+    Picture first;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && first.empty();) {
+        Picture now = Shot(s);
+        if (!seen.empty() && now == seen.back() && now.at(1400, 500) != 0)
+            first = now;
+        seen.push_back(std::move(now));
+    }
+    ASSERT_FALSE(first.empty());
+    // Without any key or click, the second slide comes after the first one's second.
+    const Picture second = Settled(s, first);
+    ASSERT_FALSE(second.empty()) << "the slide did not advance by itself";
+    // A picture on the way, made of both slides' halves, shows the wipe ran.
+    bool between = false;
+    for (const Picture& p : seen)
+        between |= !p.empty() && p.at(1400, 500) == 0 && p.at(300, 500) != 0;
+    EXPECT_TRUE(between) << "no frame of the wipe was seen";
+    ASSERT_TRUE(act({"key", "Escape"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Slide Show$"));
+    Close();
+}
+
+TEST_F(ShowOnDisplay, AShapeOfAPackageIsSelectedDraggedAndSavedWhereLibreOfficeFindsIt)
+{
+    if (!HaveProgram(kSoffice))
+        GTEST_SKIP() << kSoffice << " is not installed (Debian's libreoffice)";
+    const std::string before = ShapesOf(m_deck);
+    ASSERT_FALSE(before.empty());
+    Open(m_deck);
+    // The slide view's yellow shape (the thumbnails stand left of x = 300).
+    const std::vector<Box> shapes = BlobsOf(m_view, Yellow, 300);
+    ASSERT_FALSE(shapes.empty()) << "the shape is not shown";
+    const Box shape = shapes.front();
+    const Picture unselected = m_view;
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(shape.cx()), std::to_string(shape.cy()), "click", "1"}));
+    const Picture selected = Settled(frame(), unselected);
+    ASSERT_FALSE(selected.empty()) << "the click selected nothing";
+    // Dragged 150 pixels right and 60 down from a point beside the click (a press where the
+    // click was would be its double click), then saved.
+    const int x0 = shape.cx() + 8, y0 = shape.cy() + 8;
+    std::vector<std::string> drag{"mousemove", "--window", frame(), std::to_string(x0), std::to_string(y0), "mousedown", "1"};
+    for (int step = 1; step <= 5; ++step)
+        for (const std::string& a : {std::string("mousemove"), std::string("--window"), frame(),
+                                     std::to_string(x0 + 30 * step), std::to_string(y0 + 12 * step)})
+            drag.push_back(a);
+    drag.push_back("mouseup");
+    drag.push_back("1");
+    ASSERT_TRUE(act(drag));
+    const Picture moved = Settled(frame(), selected);
+    ASSERT_FALSE(moved.empty());
+    const std::vector<Box> after = BlobsOf(moved, Yellow, 300);
+    ASSERT_FALSE(after.empty());
+    EXPECT_NEAR(after.front().left - shape.left, 150, 3);
+    EXPECT_NEAR(after.front().top - shape.top, 60, 3);
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Close();
+
+    // LibreOffice reads the shape further right and down, the title where it was.
+    const fs::path lo = m_dir / "lo";
+    fs::create_directories(lo);
+    fs::copy_file(m_deck, lo / "deck.pptx");
+    ASSERT_TRUE(LibreOfficeConvert(lo / "deck.pptx", "odp", m_dir / "lo-profile"));
+    const fs::path places = m_dir / "places.txt";
+    ASSERT_TRUE(RunPython("import sys, zipfile, re\n"
+                          "content = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()\n"
+                          "page = content.split('<draw:page ')[1].split('</draw:page>')[0]\n"
+                          "out = []\n"
+                          "for m in re.finditer(r'<draw:(custom-shape|frame)\\b[^>]*>', page):\n"
+                          "    x = re.search(r'svg:x=\"([0-9.]+)cm\"', m.group(0))\n"
+                          "    y = re.search(r'svg:y=\"([0-9.]+)cm\"', m.group(0))\n"
+                          "    if x and y: out.append('%s %s %s' % (m.group(1), x.group(1), y.group(1)))\n"
+                          "open(sys.argv[2], 'w').write('\\n'.join(out) + '\\n')\n",
+                          {(lo / "deck.odp").string(), places.string()}));
+    std::istringstream lines(ReadAll(places));
+    // The title text box first, then the shape.
+    std::vector<std::pair<double, double>> found;
+    for (std::string kind; lines >> kind;) {
+        double x = 0, y = 0;
+        lines >> x >> y;
+        if (kind == "custom-shape")
+            found.push_back({x, y});
+    }
+    ASSERT_EQ(found.size(), 2u) << ReadAll(places);
+    const double titleY = found[0].second, shapeX = found[1].first, shapeY = found[1].second;
+    // The sample's shape stood at (100, 250) points: 3.53 cm, 8.82 cm. 150 pixels at the view's
+    // zoom are over 100 points.
+    EXPECT_GT(shapeX, 3.53 + 3.5) << ReadAll(places);
+    EXPECT_GT(shapeY, 8.82 + 1.4) << ReadAll(places);
+    EXPECT_NEAR(titleY, 2.12, 0.05) << "the title did not move";
+    // The suite's own writing says the same.
+    EXPECT_NE(ShapesOf(m_deck), before);
+}
+
+TEST_F(ShowOnDisplay, TwoShapesAreAlignedGroupedAndUngroupedFromTheObjectsMenu)
+{
+    // A second yellow shape beside the first on the first slide.
+    const fs::path two = m_dir / "two.pptx";
+    ASSERT_TRUE(RunPython("import sys, zipfile, re\n"
+                          "zin = zipfile.ZipFile(sys.argv[1])\n"
+                          "zout = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+                          "for item in zin.infolist():\n"
+                          "    data = zin.read(item.filename)\n"
+                          "    if item.filename == 'ppt/slides/slide1.xml':\n"
+                          "        s = data.decode()\n"
+                          "        last = re.findall(r'<p:sp>.*?</p:sp>', s, flags=re.S)[-1]\n"
+                          "        twin = re.sub(r'<p:cNvPr id=\"\\d+\" name=\"[^\"]*\"', '<p:cNvPr id=\"99\" name=\"Twin\"', last, count=1)\n"
+                          "        twin = re.sub(r'<a:off x=\"\\d+\" y=\"\\d+\"/>', '<a:off x=\"5080000\" y=\"1905000\"/>', twin, count=1)\n"
+                          "        data = s.replace(last, last + twin, 1).encode()\n"
+                          "    zout.writestr(item, data)\n"
+                          "zout.close()\n",
+                          {m_deck.string(), two.string()}));
+    Open(two);
+    std::vector<Box> shapes = BlobsOf(m_view, Yellow, 300);
+    ASSERT_GE(shapes.size(), 2u);
+    const Box a = shapes[0], b = shapes[1];
+    const auto click = [&](const Box& at, const std::string& button) {
+        return act({"mousemove", "--window", frame(), std::to_string(at.cx()), std::to_string(at.cy()), "click", button});
+    };
+    // Both selected (Shift adds), then the objects' menu: Align or Distribute > Align Left,
+    // then Group.
+    ASSERT_TRUE(click(a, "1"));
+    ASSERT_TRUE(act({"keydown", "shift"}));
+    ASSERT_TRUE(click(b, "1"));
+    ASSERT_TRUE(act({"keyup", "shift"}));
+    ASSERT_TRUE(click(b, "3"));
+    ASSERT_TRUE(act({"key", "a"}));
+    ASSERT_TRUE(act({"key", "l"}));
+    const Picture aligned = Settled(frame(), m_view);
+    ASSERT_FALSE(aligned.empty());
+    shapes = BlobsOf(aligned, Yellow, 300);
+    ASSERT_GE(shapes.size(), 1u);
+    ASSERT_TRUE(click(a, "3"));
+    ASSERT_TRUE(act({"key", "g"}));
+    Settled(frame(), aligned);
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Close();
+    // Saved: one group of the two shapes, their left edges equal.
+    std::istringstream grouped(ShapesOf(two));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(grouped, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << ShapesOf(two);
+    EXPECT_EQ(lines[1], "group");
+    ASSERT_EQ(lines[2].rfind(" ", 0), 0u);
+    EXPECT_EQ(lines[2].substr(1, lines[2].find(' ', 1) - 1), lines[3].substr(1, lines[3].find(' ', 1) - 1))
+        << "the left edges are aligned";
+
+    // Opened again: the group ungrouped from its menu.
+    Open(two);
+    shapes = BlobsOf(m_view, Yellow, 300);
+    ASSERT_FALSE(shapes.empty());
+    ASSERT_TRUE(click(shapes[0], "1"));
+    ASSERT_TRUE(click(shapes[0], "3"));
+    ASSERT_TRUE(act({"key", "u"}));
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Settled(frame(), m_view);
+    Close();
+    const std::string ungrouped = ShapesOf(two);
+    EXPECT_EQ(ungrouped.find("group"), std::string::npos) << ungrouped;
+    EXPECT_EQ(std::count(ungrouped.begin(), ungrouped.end(), '\n'), 3) << ungrouped;
+}
+
+TEST_F(ShowOnDisplay, TheGallerysRectangleAndATextBoxAreDrawnAndTypedInto)
+{
+    Open(m_deck);
+    // Home > Drawing: the gallery's rectangle, dragged out right of the slide's shape, then
+    // typed into; the Text Box button, dragged out under the title, typed into.
+    struct Tool {
+        const char* x;
+        const char* y;
+        int fromX, fromY, toX, toY;
+        const char* text;
+    };
+    for (const Tool& t : {Tool{"1340", "60", 800, 600, 1000, 700, "Shape words"},
+                          Tool{"1240", "81", 500, 350, 900, 400, "Box words"}}) {
+        ASSERT_TRUE(act({"mousemove", "--window", frame(), t.x, t.y, "click", "1"}));
+        ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(t.fromX), std::to_string(t.fromY), "mousedown",
+                         "1", "mousemove", "--window", frame(), std::to_string(t.fromX + 40), std::to_string(t.fromY + 20),
+                         "mousemove", "--window", frame(), std::to_string(t.toX), std::to_string(t.toY), "mouseup", "1"}));
+        ASSERT_TRUE(act({"type", "--delay", "20", t.text}));
+        // Escape ends the text's editing; a click beside leaves the object.
+        ASSERT_TRUE(act({"key", "Escape"}));
+        m_view = Settled(frame(), m_view);
+    }
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Close();
+    const std::string shapes = ShapesOf(m_deck);
+    EXPECT_NE(shapes.find("Shape words"), std::string::npos) << shapes;
+    EXPECT_NE(shapes.find("Box words"), std::string::npos) << shapes;
+}
+
+TEST_F(ShowOnDisplay, TheDeckIsSavedAsWebPagesWithATemplateChosen)
+{
+    Open(m_deck);
+    // File > Save a copy in another form (the fifth entry) > Save as Web Page, by the keys.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "18", "26", "click", "1"}));
+    ASSERT_TRUE(act({"key", "Down", "Down", "Down", "Down", "Down", "Right"}));
+    ASSERT_TRUE(act({"key", "w"}));
+    const uint32_t wizard = waitForWindow(display(), "^Save as Web Page$");
+    ASSERT_NE(wizard, 0u) << "the wizard did not open";
+    const std::string w = std::to_string(wizard);
+    const Picture output = Settled(w);
+    // The template page lists the built-in templates: the first is chosen. Then Finish; the
+    // output folder is made when asked; the saved pages are not opened.
+    ASSERT_TRUE(act({"mousemove", "--window", w, "133", "18", "click", "1"}));
+    const Picture templates = Settled(w, output);
+    ASSERT_FALSE(templates.empty()) << "the template page did not show";
+    ASSERT_TRUE(act({"mousemove", "--window", w, "383", "272", "click", "1"}));
+    // The question whether to make the output folder (a message box under the program's name)
+    // is answered Yes; the dialog saying where the pages are is left without opening them.
+    ASSERT_NE(OtherWindow("^Orvanta Presentation$", m_frame), 0u) << "Finish asked nothing";
+    ASSERT_TRUE(act({"key", "Return"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Save as Web Page$")) << "the wizard did not finish";
+    const uint32_t saved = waitForWindow(display(), "^Web Page Saved$");
+    ASSERT_NE(saved, 0u) << "the pages were not written";
+    ASSERT_TRUE(act({"key", "Escape"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Web Page Saved$"));
+    Close();
+    const fs::path site = m_dir / "docs" / "deck";
+    ASSERT_TRUE(fs::exists(site / "index.html")) << ListingOf(m_dir / "docs");
+    // The slide pages are the chosen template's.
+    EXPECT_NE(ReadAll(site / "slide1.html").find("font-family:sans-serif;margin:2em"), std::string::npos)
+        << ReadAll(site / "slide1.html");
+}
