@@ -359,22 +359,15 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         result = 0;
         return TRUE;
     case WM_HSCROLL:
-    case WM_VSCROLL: {
-        // A shared bar's step reaches every pane of its column (row) from the splitter, so none
-        // of them passes its scroll on to the others as well.
-        CSDoc* sheet = lParam ? m_inner->GetActiveSheet() : nullptr;
-        const int held = sheet ? sheet->PaneBroadcastGuard() : 0;
-        if (sheet)
-            sheet->PaneBroadcastGuard() = 1;
-        if (message == WM_HSCROLL)
-            m_inner->OnHScroll(LOWORD(wParam), HIWORD(wParam));
-        else
-            m_inner->OnVScroll(LOWORD(wParam), HIWORD(wParam));
-        if (sheet)
-            sheet->PaneBroadcastGuard() = held;
+        // From a shared bar the splitter gives one pane of its column (row) the step; the sheet
+        // view brings the column's (row's) other panes along.
+        m_inner->OnHScroll(LOWORD(wParam), HIWORD(wParam));
         result = 0;
         return TRUE;
-    }
+    case WM_VSCROLL:
+        m_inner->OnVScroll(LOWORD(wParam), HIWORD(wParam));
+        result = 0;
+        return TRUE;
     case WM_MOUSEMOVE:
         m_inner->OnMouseMove(UINT(wParam), x, y);
         break;
