@@ -341,8 +341,9 @@ void CSplitterWnd::RecalcLayout()
         if (!m_bHasHScroll)
             break;
         CRect r = CellRect(0, col);
+        // The bars keep the system's width; the splitter's border stays outside them.
         r.top = inside.bottom;
-        r.bottom = client.bottom;
+        r.bottom = inside.bottom + scrollHeight();
         if (col == 0 && dynamic && m_nCols < m_nMaxCols)
             r.left += m_cxSplitter; // room for the split box
         if (col == m_nCols - 1)
@@ -354,14 +355,15 @@ void CSplitterWnd::RecalcLayout()
             break;
         CRect r = CellRect(row, 0);
         r.left = inside.right;
-        r.right = client.right;
+        r.right = inside.right + scrollWidth();
         if (row == 0 && dynamic && m_nRows < m_nMaxRows)
             r.top += m_cySplitter;
         if (row == m_nRows - 1)
             r.bottom = inside.bottom;
         place(::GetDlgItem(m_hWnd, int(AFX_IDW_VSCROLL_FIRST) + row), r);
     }
-    place(::GetDlgItem(m_hWnd, AFX_IDW_SIZE_BOX), CRect(inside.right, inside.bottom, client.right, client.bottom));
+    place(::GetDlgItem(m_hWnd, AFX_IDW_SIZE_BOX),
+          CRect(inside.right, inside.bottom, inside.right + scrollWidth(), inside.bottom + scrollHeight()));
     for (int row = 0; row < m_nRows; ++row)
         for (int col = 0; col < m_nCols; ++col)
             if (CWnd* pane = GetPane(row, col))
