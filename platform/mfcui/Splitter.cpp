@@ -4,6 +4,7 @@
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/ControlBar.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/ScrollBar.h"
 #include "platform/mfcui/View.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 namespace {
@@ -247,12 +250,43 @@ void CSplitterWnd::SetScrollStyle(DWORD dwStyle)
 
 BOOL CSplitterWnd::CreateScrollBarCtrl(DWORD dwStyle, UINT nID)
 {
-    // The scroll bar control class when there is one, else a plain window keeps its place.
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    const WCHAR* cls = ::GetClassInfoExW(nullptr, u"ScrollBar", &wc) ? u"ScrollBar" : AfxRegisterWndClass(0);
-    return ::CreateWindowExW(0, cls, nullptr, dwStyle | WS_VISIBLE | WS_CHILD, 0, 0, 1, 1, m_hWnd,
-                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), nullptr, nullptr) != nullptr;
+    auto* pBar = new CScrollBar; // from here on it goes with its window
+    pBar->DeleteWithWindow();
+    if (!pBar->Create(dwStyle | WS_VISIBLE | WS_CHILD, CRect(0, 0, 1, 1), this, nID)) {
+        delete pBar; // no window was made
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CSplitterWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    const int col = pScrollBar ? pScrollBar->GetDlgCtrlID() - int(AFX_IDW_HSCROLL_FIRST) : -1;
+    if (col < 0 || col >= m_nCols)
+        return;
+    const int oldPos = pScrollBar->GetScrollPos();
+    for (int row = 0; row < m_nRows; ++row) {
+        if (CWnd* pane = GetPane(row, col))
+            pane->SendMessage(WM_HSCROLL, MAKEWPARAM(WORD(nSBCode), WORD(nPos)),
+                              reinterpret_cast<LPARAM>(pScrollBar->m_hWnd));
+        if (row + 1 < m_nRows && pScrollBar->m_hWnd)
+            pScrollBar->SetScrollPos(oldPos, FALSE);
+    }
+}
+
+void CSplitterWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    const int row = pScrollBar ? pScrollBar->GetDlgCtrlID() - int(AFX_IDW_VSCROLL_FIRST) : -1;
+    if (row < 0 || row >= m_nRows)
+        return;
+    const int oldPos = pScrollBar->GetScrollPos();
+    for (int col = 0; col < m_nCols; ++col) {
+        if (CWnd* pane = GetPane(row, col))
+            pane->SendMessage(WM_VSCROLL, MAKEWPARAM(WORD(nSBCode), WORD(nPos)),
+                              reinterpret_cast<LPARAM>(pScrollBar->m_hWnd));
+        if (col + 1 < m_nCols && pScrollBar->m_hWnd)
+            pScrollBar->SetScrollPos(oldPos, FALSE);
+    }
 }
 
 void CSplitterWnd::GetInsideRect(CRect& rect) const
@@ -307,8 +341,9 @@ void CSplitterWnd::RecalcLayout()
         if (!m_bHasHScroll)
             break;
         CRect r = CellRect(0, col);
+        // The bars keep the system's width; the splitter's border stays outside them.
         r.top = inside.bottom;
-        r.bottom = client.bottom;
+        r.bottom = inside.bottom + scrollHeight();
         if (col == 0 && dynamic && m_nCols < m_nMaxCols)
             r.left += m_cxSplitter; // room for the split box
         if (col == m_nCols - 1)
@@ -320,21 +355,23 @@ void CSplitterWnd::RecalcLayout()
             break;
         CRect r = CellRect(row, 0);
         r.left = inside.right;
-        r.right = client.right;
+        r.right = inside.right + scrollWidth();
         if (row == 0 && dynamic && m_nRows < m_nMaxRows)
             r.top += m_cySplitter;
         if (row == m_nRows - 1)
             r.bottom = inside.bottom;
         place(::GetDlgItem(m_hWnd, int(AFX_IDW_VSCROLL_FIRST) + row), r);
     }
-    place(::GetDlgItem(m_hWnd, AFX_IDW_SIZE_BOX), CRect(inside.right, inside.bottom, client.right, client.bottom));
+    place(::GetDlgItem(m_hWnd, AFX_IDW_SIZE_BOX),
+          CRect(inside.right, inside.bottom, inside.right + scrollWidth(), inside.bottom + scrollHeight()));
     for (int row = 0; row < m_nRows; ++row)
         for (int col = 0; col < m_nCols; ++col)
             if (CWnd* pane = GetPane(row, col))
                 place(pane->m_hWnd, CellRect(row, col));
     if (hdwp != nullptr)
         ::EndDeferWindowPos(hdwp);
-    DrawAllSplitBars(nullptr, inside.right, inside.bottom);
+    // The bars reach the border, across the shared scroll bars' strip.
+    DrawAllSplitBars(nullptr, client.right - m_cxBorder, client.bottom - m_cyBorder);
 }
 
 void CSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)
@@ -746,7 +783,7 @@ void CSplitterWnd::OnSize(UINT nType, int cx, int cy)
 void CSplitterWnd::OnPaint()
 {
     CPaintDC dc(this);
-    CRect inside;
-    GetInsideRect(inside);
-    DrawAllSplitBars(&dc, inside.right, inside.bottom);
+    CRect client;
+    GetClientRect(&client);
+    DrawAllSplitBars(&dc, client.right - m_cxBorder, client.bottom - m_cyBorder);
 }

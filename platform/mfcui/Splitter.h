@@ -90,6 +90,9 @@ public:
     enum ESplitType { splitBox, splitBar, splitIntersection, splitBorder };
     // Draws one part; without a DC the part's rectangle is invalidated.
     virtual void OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect);
+    // A shared bar (a CScrollBar that goes with its window), one horizontal per column and one
+    // vertical per row: the panes there scroll by it (CView::GetScrollBarCtrl). FALSE when the
+    // window cannot be made.
     virtual BOOL CreateScrollBarCtrl(DWORD dwStyle, UINT nID);
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -132,6 +135,10 @@ protected:
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
     afx_msg void OnMouseMove(UINT nFlags, CPoint pt);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint pt);
+    // A shared bar's step goes to every pane of its column (row), each starting from the bar's
+    // position before the step.
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
 
     CRuntimeClass* m_pDynamicViewClass;
     int m_nMaxRows, m_nMaxCols;

@@ -5,6 +5,8 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Print.h"
+#include "platform/mfcui/ScrollBar.h"
+#include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/gdi/PrintHook.h"
 #include "platform/user/TestInput.h"
@@ -45,6 +47,24 @@ CView::CView() : m_pDocument(nullptr)
 }
 
 BOOL CView::IsSelected(const CObject*) const { return FALSE; }
+
+CScrollBar* CView::GetScrollBarCtrl(int nBar) const
+{
+    if (m_hWnd == nullptr || (nBar != SB_HORZ && nBar != SB_VERT))
+        return nullptr;
+    if (GetStyle() & (nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))
+        return nullptr; // the view's own bar
+    const int nID = ::GetDlgCtrlID(m_hWnd);
+    if (nID < AFX_IDW_PANE_FIRST || nID > AFX_IDW_PANE_LAST)
+        return nullptr;
+    // A pane's id names its row and column: the bar of that column or row.
+    const int pane = nID - AFX_IDW_PANE_FIRST;
+    const int nIDScroll = nBar == SB_HORZ ? int(AFX_IDW_HSCROLL_FIRST) + pane % 16 : int(AFX_IDW_VSCROLL_FIRST) + pane / 16;
+    HWND hParent = ::GetParent(m_hWnd);
+    if (hParent == nullptr || dynamic_cast<CSplitterWnd*>(FromHandlePermanent(hParent)) == nullptr)
+        return nullptr;
+    return dynamic_cast<CScrollBar*>(FromHandlePermanent(::GetDlgItem(hParent, nIDScroll)));
+}
 
 CView::~CView()
 {

@@ -41,6 +41,11 @@ public:
     // Without a class of its own a view gets one that erases to the window colour.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+    // A pane without its own bar (no WS_HSCROLL, WS_VSCROLL) uses its parent's shared scroll
+    // bar of its column (SB_HORZ) or row (SB_VERT): a splitter's. Null for a bar of the view's
+    // own, for a window that is no pane, or when the parent has no such bar.
+    CScrollBar* GetScrollBarCtrl(int nBar) const override;
+
     // Whether the view shows the document item as selected; none is here.
     virtual BOOL IsSelected(const CObject* pDocItem) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/GdiObject.h"
+#include "platform/mfcui/ScrollBar.h"
 #include "platform/mfcui/WinApp.h"
 
 #include <climits>
@@ -552,10 +553,14 @@ CFont* CWnd::GetFont() const
 }
 BOOL CWnd::FlashWindow(BOOL) { return FALSE; }
 
+CScrollBar* CWnd::GetScrollBarCtrl(int) const { return nullptr; }
+
 BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask)
 {
     if (lpScrollInfo == nullptr)
         return FALSE;
+    if (CScrollBar* pBar = GetScrollBarCtrl(nBar))
+        return pBar->GetScrollInfo(lpScrollInfo, nMask);
     lpScrollInfo->cbSize = sizeof(SCROLLINFO);
     lpScrollInfo->fMask = nMask;
     return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
@@ -564,23 +569,54 @@ BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw)
 {
     if (lpScrollInfo == nullptr)
         return FALSE;
+    if (CScrollBar* pBar = GetScrollBarCtrl(nBar))
+        return pBar->SetScrollInfo(lpScrollInfo, bRedraw);
     lpScrollInfo->cbSize = sizeof(SCROLLINFO);
     ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw);
     return TRUE;
 }
-int CWnd::GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
-int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+int CWnd::GetScrollPos(int nBar) const
+{
+    if (CScrollBar* pBar = GetScrollBarCtrl(nBar))
+        return pBar->GetScrollPos();
+    return ::GetScrollPos(m_hWnd, nBar);
+}
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw)
+{
+    if (CScrollBar* pBar = GetScrollBarCtrl(nBar))
+        return pBar->SetScrollPos(nPos, bRedraw);
+    return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+}
 void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const
 {
-    ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+    if (CScrollBar* pBar = GetScrollBarCtrl(nBar))
+        pBar->GetScrollRange(lpMinPos, lpMaxPos);
+    else
+        ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
 }
 void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
 {
-    ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+    if (CScrollBar* pBar = GetScrollBarCtrl(nBar))
+        pBar->SetScrollRange(nMinPos, nMaxPos, bRedraw);
+    else
+        ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
 }
 void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, int(nBar), bShow); }
+void CWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable)
+{
+    if (nBar == SB_BOTH) {
+        EnableScrollBarCtrl(SB_HORZ, bEnable);
+        EnableScrollBarCtrl(SB_VERT, bEnable);
+    } else if (CScrollBar* pBar = GetScrollBarCtrl(nBar)) {
+        pBar->EnableWindow(bEnable);
+    } else {
+        ::ShowScrollBar(m_hWnd, nBar, bEnable);
+    }
+}
 int CWnd::GetScrollLimit(int nBar)
 {
+    if (CScrollBar* pBar = GetScrollBarCtrl(nBar))
+        return pBar->GetScrollLimit();
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE;

@@ -164,15 +164,22 @@ public:
     BOOL FlashWindow(BOOL bInvert);
 
     // ---- scroll bars of the window (SB_HORZ, SB_VERT) ----
+    // The control that stands for the window's bar (a splitter's shared bar beside a view
+    // pane); null here: the window's own bar.
+    virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
+    // These go to GetScrollBarCtrl's control when there is one, else to the window's own bar.
     BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
     BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
     int GetScrollPos(int nBar) const;
     int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
     void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
     void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
-    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
     // The largest position the bar's thumb can reach: the range's maximum less the page.
     int GetScrollLimit(int nBar);
+    // A control is enabled or disabled; the window's own bar is shown or hidden. SB_BOTH: both.
+    void EnableScrollBarCtrl(int nBar, BOOL bEnable = TRUE);
+    // The window's own bar, whatever GetScrollBarCtrl answers.
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
 
     // ---- dialog items ----
     void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);

@@ -417,27 +417,39 @@ BOOL ScrollWindow(HWND h, int dx, int dy, const RECT* rc, const RECT* clip)
         return FALSE;
     RECT client;
     GetClientRect(h, &client);
-    RECT area = rc ? *rc : client;
-    if (clip)
-        IntersectRect(&area, &area, clip);
-    int w = area.right - area.left, hgt = area.bottom - area.top;
-    BitBlt(dc, area.left + dx, area.top + dy, w, hgt, dc, area.left, area.top, SRCCOPY);
+    // Only the bits inside the clip move, and only inside it: a pane scrolled beside a fixed one
+    // neither paints over it nor takes its pixels.
+    RECT area = client, limit = client;
+    if (rc)
+        IntersectRect(&area, &area, rc);
+    if (clip) {
+        IntersectRect(&limit, &limit, clip);
+        IntersectRect(&area, &area, &limit);
+    }
+    RECT moved = area, dest{};
+    OffsetRect(&moved, dx, dy);
+    IntersectRect(&dest, &moved, &limit);
+    if (!IsRectEmpty(&dest))
+        BitBlt(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, dc, dest.left - dx,
+               dest.top - dy, SRCCOPY);
     ReleaseDC(h, dc);
-    // What scrolled in is invalid.
-    RECT inv = area;
-    if (dx > 0)
-        inv.right = area.left + dx;
-    else if (dx < 0)
-        inv.left = area.right + dx;
-    if (dx != 0)
-        InvalidateRect(h, &inv, TRUE);
-    inv = area;
-    if (dy > 0)
-        inv.bottom = area.top + dy;
-    else if (dy < 0)
-        inv.top = area.bottom + dy;
-    if (dy != 0)
-        InvalidateRect(h, &inv, TRUE);
+    // What the scroll uncovered is invalid: the clipped scroll area less what the moved bits
+    // now cover.
+    if (!IsRectEmpty(&area) && (dx != 0 || dy != 0)) {
+        RECT kept{};
+        IntersectRect(&kept, &area, &dest);
+        if (IsRectEmpty(&kept)) {
+            InvalidateRect(h, &area, TRUE);
+        } else {
+            const RECT bands[] = {{area.left, area.top, area.right, kept.top},
+                                  {area.left, kept.bottom, area.right, area.bottom},
+                                  {area.left, kept.top, kept.left, kept.bottom},
+                                  {kept.right, kept.top, area.right, kept.bottom}};
+            for (const RECT& band : bands)
+                if (!IsRectEmpty(&band))
+                    InvalidateRect(h, &band, TRUE);
+        }
+    }
     // Children move with the contents when the whole client scrolls.
     if (!rc) {
         std::lock_guard g(state().mu);

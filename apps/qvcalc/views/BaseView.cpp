@@ -3,29 +3,11 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfcui/FrameWnd.h"
-#include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/WinBase.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/WinUser.h"
-
-// Set on the pane itself, a range would give a splitter's pane a second pair of bars inside the
-// splitter's own.
-HWND CSBaseView::ScrollBarControlOf(HWND host, int bar)
-{
-    if (bar != SB_HORZ && bar != SB_VERT)
-        return nullptr;
-    if (::GetWindowLongW(host, GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))
-        return nullptr;
-    const int id = ::GetDlgCtrlID(host);
-    HWND parent = ::GetParent(host);
-    if (id < AFX_IDW_PANE_FIRST || id > AFX_IDW_PANE_LAST || !parent ||
-        !dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(parent)))
-        return nullptr;
-    const int pane = id - AFX_IDW_PANE_FIRST;
-    return ::GetDlgItem(parent, bar == SB_HORZ ? AFX_IDW_HSCROLL_FIRST + pane % 16 : AFX_IDW_VSCROLL_FIRST + pane / 16);
-}
 
 CSBaseView::CSBaseView() = default;
 CSBaseView::~CSBaseView() = default;
@@ -55,11 +37,12 @@ void CSBaseView::UpdateWindow()
         ::UpdateWindow(host);
 }
 
+// The host's bars: a splitter pane's are the splitter's shared ones (CWnd::GetScrollBarCtrl).
 void CSBaseView::SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw)
 {
     HWND host = GetHostWindow();
-    if (HWND shared = host ? ScrollBarControlOf(host, bar) : nullptr)
-        ::SetScrollRange(shared, SB_CTL, minPos, maxPos, redraw);
+    if (CWnd* wnd = host ? CWnd::FromHandlePermanent(host) : nullptr)
+        wnd->SetScrollRange(bar, minPos, maxPos, redraw);
     else if (host)
         ::SetScrollRange(host, bar, minPos, maxPos, redraw);
 }
@@ -67,8 +50,8 @@ void CSBaseView::SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw)
 int CSBaseView::SetScrollPos(int bar, int pos, BOOL redraw)
 {
     HWND host = GetHostWindow();
-    if (HWND shared = host ? ScrollBarControlOf(host, bar) : nullptr)
-        return ::SetScrollPos(shared, SB_CTL, pos, redraw);
+    if (CWnd* wnd = host ? CWnd::FromHandlePermanent(host) : nullptr)
+        return wnd->SetScrollPos(bar, pos, redraw);
     return host ? ::SetScrollPos(host, bar, pos, redraw) : 0;
 }
 

@@ -33,9 +33,6 @@ public:
     virtual void Invalidate(BOOL erase);
     virtual void InvalidateRect(const RECT* rect, BOOL erase);
     virtual void UpdateWindow();
-    // The scroll-bar control a window scrolls with (SB_HORZ, SB_VERT): a splitter pane's shared
-    // bar of its column (row) unless the window has a bar of its own; null otherwise.
-    static HWND ScrollBarControlOf(HWND window, int bar);
     virtual void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw);
     // 0 without a host.
     virtual int SetScrollPos(int bar, int pos, BOOL redraw);

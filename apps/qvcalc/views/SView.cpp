@@ -27,6 +27,7 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/Print.h"
+#include "platform/mfcui/ScrollBar.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Display.h"
 #include "platform/user/TestInput.h"
@@ -358,6 +359,8 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         result = 0;
         return TRUE;
     case WM_HSCROLL:
+        // From a shared bar the splitter gives one pane of its column (row) the step; the sheet
+        // view brings the column's (row's) other panes along.
         m_inner->OnHScroll(LOWORD(wParam), HIWORD(wParam));
         result = 0;
         return TRUE;
@@ -722,18 +725,10 @@ LRESULT CSView::OnWheelSupportMessage(short delta, POINT cursor)
 
 BOOL CSView::DoMouseWheel(UINT, short delta, POINT)
 {
-    // A bar is there when the window has one of its own or an enabled control to scroll with
-    // (a splitter pane's shared bar).
-    const LONG style = LONG(::GetWindowLongW(m_hWnd, GWL_STYLE));
-    auto present = [&](int bar, LONG own) {
-        if (style & own)
-            return true;
-        HWND control = CSBaseView::ScrollBarControlOf(m_hWnd, bar);
-        return control && ::IsWindowEnabled(control);
-    };
-    const bool vertical = present(SB_VERT, WS_VSCROLL);
+    // A bar counts when it is the window's own or an enabled shared control of its splitter.
+    const bool vertical = qvmfc::HasScrollBar(this, SB_VERT) != FALSE;
     if (!vertical)
-        return present(SB_HORZ, WS_HSCROLL);
+        return qvmfc::HasScrollBar(this, SB_HORZ);
     const int lines = WheelScrollLines();
     if (lines == -1) {
         ::SendMessageW(m_hWnd, WM_VSCROLL, -delta > 0 ? SB_PAGEDOWN : SB_PAGEUP, 0);

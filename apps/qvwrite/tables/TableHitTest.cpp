@@ -30,6 +30,12 @@ int TableRow::HitTest(CTableItem*& item, int x, int y, const TableHitScale& scal
         const int width = candidate->GetWidth();
         const int w = scale.Pixels(width, TRUE);
         const int xPixels = scale.Pixels(x, TRUE);
+        // The border's zone reaches both sides of it: a point on the drawn border may lie a unit
+        // past the width once turned back from pixels.
+        if (std::abs(w - xPixels) <= EdgeZone && height >= yPixels) {
+            item = candidate;
+            return HitRightEdge;
+        }
         if (w >= xPixels && height >= yPixels) {
             item = candidate;
             if (w - xPixels <= EdgeZone)

@@ -343,6 +343,8 @@ void UpdateTableContextPopup(CWView& view, CCmdUI* pCmdUI, int item)
         control->SetVisible(FALSE);
         return;
     }
+    // The entry opens its popup: it has no command of its own that could be missing.
+    pCmdUI->Enable(TRUE);
     control->SetType(xtpControlPopup);
     control->SetFlags(control->GetFlags() | xtpFlagManualUpdate);
     CMenu entries;

@@ -1131,9 +1131,10 @@ DROPEFFECT CWView::OnDragOver(COleDataObject*, DWORD dwKeyState, CPoint point)
         g_inDragOver = false;
         return effect;
     }
+    // The drop goes to the boundary nearest the pointer, as a click's caret does.
     CWHitTest hit;
     hit.Init(point, this, TRUE);
-    hit.FindChar(FALSE);
+    hit.FindChar(TRUE);
     DescendIntoCell(hit, FALSE);
     OnDragLeave();
     CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;

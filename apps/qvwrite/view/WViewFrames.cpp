@@ -7,6 +7,9 @@
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/frames/Trackers.h"
@@ -609,19 +612,37 @@ void CWView::OnRButtonDown(UINT nFlags, CPoint point)
     m_pMenuFrame = nullptr;
     if (ShowFrameMenu(point))
         return;
-    // A right press in a table selects the cell under it (a selected one keeps the selection),
-    // whose text takes the caret for the menu.
+    // A right press puts the caret where it is, so that the context menu is that place's: into a
+    // table cell wherever the cell is pressed (the table's commands then), elsewhere in the text
+    // the caret's body has. A press on the selection keeps it for the menu's commands.
     if (m_pDoc && m_pDoc->GetMainBody()) {
         CTextBody* outer = nullptr;
         if (TablePartAt(point, &outer))
             OnTableClick(point, nFlags, WM_RBUTTONDOWN);
         CWHitTest hit;
         HitAt(point, hit);
-        if (outer && hit.pBody && hit.pBody->kind == CTextBody::CellBody && hit.pBody != GetCaretBody() &&
-            hit.nKind == CWHitTest::HitInText && FindCellOfBody(hit.pBody, nullptr, nullptr) == outer) {
-            SetActiveTextBody(hit.pBody, FALSE);
-            MoveCaretTo(hit.pBody, hit.GetPosition());
-            UpdateCaret(TRUE);
+        CTextBody* active = GetCaretBody();
+        CTextBody* target = hit.pBody;
+        CTableItemCell* cell = nullptr;
+        GFieldTable* cellPart = nullptr;
+        const bool inCell = outer && target && target->kind == CTextBody::CellBody &&
+                            FindCellOfBody(target, &cell, &cellPart) == outer;
+        if (target && (inCell || target == active)) {
+            const int pos = hit.GetPosition();
+            // Selected cells stay selected when one of them is pressed.
+            const auto& cells = inCell && cellPart && cellPart->m_pTable ? cellPart->m_pTable->m_selection
+                                                                         : std::vector<CTableItem*>{};
+            const bool onCells = cells.size() > 1 && std::find(cells.begin(), cells.end(), cell) != cells.end();
+            const bool onSelection = onCells || (target == active && target->selStart != target->selEnd &&
+                                                 hit.nKind == CWHitTest::HitInText &&
+                                                 pos >= std::min(target->selStart, target->selEnd) &&
+                                                 pos < std::max(target->selStart, target->selEnd));
+            if (!onSelection) {
+                if (target != active)
+                    SetActiveTextBody(target, FALSE);
+                MoveCaretTo(target, pos);
+                UpdateCaret(TRUE);
+            }
         }
         // The press's place in the text, for the context menu's commands.
         if (hit.pBody && hit.nKind == CWHitTest::HitInText) {

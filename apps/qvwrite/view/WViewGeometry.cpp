@@ -16,6 +16,7 @@
 #include "platform/gdi/Gdi.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 #include "platform/mfcui/PageSetupDialog.h"
+#include "platform/mfcui/ScrollBar.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/user/Display.h"
 #include "platform/user/WinUser.h"
@@ -236,7 +237,7 @@ CPoint CWView::GetDeviceScrollPosition() const
 {
     if (!m_hWnd)
         return CPoint(0, 0);
-    return CPoint(::GetScrollPos(m_hWnd, SB_HORZ), ToDevice(m_nScrollY, FALSE));
+    return CPoint(GetScrollPos(SB_HORZ), ToDevice(m_nScrollY, FALSE));
 }
 
 int CWView::GetVerticalPixelRange() const
@@ -279,13 +280,14 @@ void CWView::ScrollToDevicePosition(POINT ptDev)
 {
     if (!m_hWnd)
         return;
-    const int oldX = ::GetScrollPos(m_hWnd, SB_HORZ), oldY = m_nScrollY;
+    // The bars are the splitter's shared ones in a split window (GetScrollBarCtrl).
+    const int oldX = GetScrollPos(SB_HORZ), oldY = m_nScrollY;
     const int x = std::clamp(int(ptDev.x), 0, GetScrollLimit(SB_HORZ));
     const int y = std::clamp(int(ptDev.y), 0, GetVerticalPixelRange());
-    ::SetScrollPos(m_hWnd, SB_HORZ, x, TRUE);
+    SetScrollPos(SB_HORZ, x, TRUE);
     m_nScrollY = FromDevice(y, FALSE);
-    ::SetScrollPos(m_hWnd, SB_VERT, PixelsToBar(ToDevice(m_nScrollY, FALSE)), TRUE);
-    if (::GetScrollPos(m_hWnd, SB_HORZ) == oldX && m_nScrollY == oldY)
+    SetScrollPos(SB_VERT, PixelsToBar(ToDevice(m_nScrollY, FALSE)), TRUE);
+    if (GetScrollPos(SB_HORZ) == oldX && m_nScrollY == oldY)
         return;
     Invalidate(FALSE);
     if (CWHRulerBar* ruler = GetHRuler(); ruler && ruler->m_hWnd)
@@ -339,10 +341,9 @@ BOOL CWView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
 
 BOOL CWView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
 {
-    const DWORD style = GetStyle();
-    if (!(style & WS_VSCROLL))
+    if (!qvmfc::HasScrollBar(this, SB_VERT))
         sizeScroll.cy = 0;
-    if (!(style & WS_HSCROLL))
+    if (!qvmfc::HasScrollBar(this, SB_HORZ))
         sizeScroll.cx = 0;
     const CPoint orig = GetDeviceScrollPosition();
     const int x = std::clamp(int(orig.x + sizeScroll.cx), 0, GetScrollLimit(SB_HORZ));
@@ -384,7 +385,7 @@ void CWView::UpdateScrollSizes()
     // pages may have moved under a kept position (a new page count or zoom), so the scroll always
     // goes through to the drawing layer, which re-places only the page areas that moved.
     m_nScrollY = -1;
-    ScrollToDevicePosition(CPoint(::GetScrollPos(m_hWnd, SB_HORZ), ToDevice(top, FALSE)));
+    ScrollToDevicePosition(CPoint(GetScrollPos(SB_HORZ), ToDevice(top, FALSE)));
     Invalidate(FALSE);
 }
 
@@ -601,7 +602,7 @@ BOOL CWView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 
 BOOL CWView::DoMouseWheel(UINT, short zDelta, CPoint)
 {
-    if (!(GetStyle() & (WS_VSCROLL | WS_HSCROLL)))
+    if (!qvmfc::HasScrollBar(this, SB_VERT) && !qvmfc::HasScrollBar(this, SB_HORZ))
         return FALSE;
     UINT lines = 3;
     ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);

@@ -246,6 +246,8 @@ BOOL CWView::TrackInlineObject(CTextBody* body, int pos, CPoint point)
             DragObject(body, p);
             return TRUE;
         }
+        CRect start = tracker.m_rect;
+        start.NormalizeRect();
         if (handle != CRectTracker::hitNothing && TrackTrackerHandle(this, &tracker, handle, nullptr, point)) {
             CRect r = tracker.m_rect;
             r.NormalizeRect();
@@ -257,10 +259,12 @@ BOOL CWView::TrackInlineObject(CTextBody* body, int pos, CPoint point)
             const int pageHeight =
                 m_pDoc->GetSectionCount() > 0 ? m_pDoc->GetSection(section).Effective().PrintableHeight() : 0;
             const bool graphic = object->m_nKind == GField::FieldMSG;
-            RECT units = r;
-            DPtoLPRect(this, units);
-            int width = std::max(int(units.right - units.left), 1);
-            int height = std::max(int(units.bottom - units.top), 1);
+            // The object's own size changed by what the pointer added: its box's edges are
+            // whole pixels, so a size read back from the box would drift by their rounding.
+            int ascent = 0;
+            const SIZE own = body->MeasureRange(p, p + 1, FALSE, &ascent, nullptr);
+            int width = std::max(int(own.cx) + FromDevice(r.Width() - start.Width(), TRUE), 1);
+            int height = std::max(ascent + FromDevice(r.Height() - start.Height(), FALSE), 1);
             if (paraWidth > 10)
                 width = std::min(width, paraWidth - 10);
             if (pageHeight > 10)

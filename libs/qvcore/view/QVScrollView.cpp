@@ -4,6 +4,7 @@
 
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
+#include "platform/mfcui/ScrollBar.h"
 #include "platform/mfcui/Splitter.h"
 #include "platform/user/Display.h"
 #include "platform/user/ScrollBar.h"
@@ -71,8 +72,9 @@ void CQVScrollView::SetScaleToFitSize(SIZE sizeTotal)
     m_totalLog = sizeTotal;
     if (m_hWnd != nullptr) {
         SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-        ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
-        ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+        SetScrollInfo(SB_HORZ, &si, TRUE);
+        SetScrollInfo(SB_VERT, &si, TRUE);
+        EnableScrollBarCtrl(SB_BOTH, FALSE);
         CRect rect;
         GetClientRect(&rect);
         m_totalDev = rect.Size();
@@ -92,7 +94,7 @@ CPoint CQVScrollView::GetDeviceScrollPosition() const
 {
     if (m_hWnd == nullptr)
         return CPoint(0, 0);
-    return CPoint(::GetScrollPos(m_hWnd, SB_HORZ), ::GetScrollPos(m_hWnd, SB_VERT));
+    return CPoint(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
 }
 
 CPoint CQVScrollView::GetScrollPosition() const
@@ -109,7 +111,7 @@ CPoint CQVScrollView::GetScrollPosition() const
 int CQVScrollView::GetScrollLimit(int nBar) const
 {
     SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
-    if (m_hWnd == nullptr || !::GetScrollInfo(m_hWnd, nBar, &si))
+    if (m_hWnd == nullptr || !const_cast<CQVScrollView*>(this)->GetScrollInfo(nBar, &si, SIF_RANGE | SIF_PAGE))
         return 0;
     return std::max(0, si.nMax - std::max(int(si.nPage) - 1, 0));
 }
@@ -130,8 +132,8 @@ void CQVScrollView::ScrollToPosition(POINT pt)
 void CQVScrollView::ScrollToDevicePosition(POINT ptDev)
 {
     CPoint orig = GetDeviceScrollPosition();
-    ::SetScrollPos(m_hWnd, SB_HORZ, ptDev.x, TRUE);
-    ::SetScrollPos(m_hWnd, SB_VERT, ptDev.y, TRUE);
+    SetScrollPos(SB_HORZ, ptDev.x, TRUE);
+    SetScrollPos(SB_VERT, ptDev.y, TRUE);
     CPoint now = GetDeviceScrollPosition();
     if (now.x != orig.x || now.y != orig.y)
         ::ScrollWindow(m_hWnd, orig.x - now.x, orig.y - now.y, nullptr, nullptr);
@@ -186,13 +188,19 @@ BOOL CQVScrollView::GetTrueClientSize(CSize& size, CSize& sizeSb)
     CRect rect;
     GetClientRect(&rect);
     size = rect.Size();
-    sizeSb = CSize(::GetSystemMetrics(SM_CXVSCROLL), ::GetSystemMetrics(SM_CYHSCROLL));
+    sizeSb = BarRoom();
     DWORD style = GetStyle();
     if (style & WS_VSCROLL)
         size.cx += sizeSb.cx;
     if (style & WS_HSCROLL)
         size.cy += sizeSb.cy;
     return size.cx > sizeSb.cx && size.cy > sizeSb.cy;
+}
+
+CSize CQVScrollView::BarRoom() const
+{
+    return CSize(GetScrollBarCtrl(SB_VERT) != nullptr ? 0 : ::GetSystemMetrics(SM_CXVSCROLL),
+                 GetScrollBarCtrl(SB_HORZ) != nullptr ? 0 : ::GetSystemMetrics(SM_CYHSCROLL));
 }
 
 void CQVScrollView::GetScrollBarSizes(CSize& sizeSb)
@@ -205,7 +213,7 @@ void CQVScrollView::GetScrollBarSizes(CSize& sizeSb)
 void CQVScrollView::GetScrollBarState(CSize sizeClient, CSize& needSb, CSize& sizeRange, CPoint& ptMove,
                                     BOOL bInsideClient)
 {
-    CSize sizeSb(::GetSystemMetrics(SM_CXVSCROLL), ::GetSystemMetrics(SM_CYHSCROLL));
+    const CSize sizeSb = BarRoom();
     // A bar takes room from the other direction, which may then need its bar too.
     bool needH = m_totalDev.cx > sizeClient.cx;
     bool needV = m_totalDev.cy > sizeClient.cy;
@@ -247,8 +255,14 @@ void CQVScrollView::UpdateBars()
                  needSb.cx ? UINT(client.cx) : 0, pos.x, 0};
     SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, needSb.cy ? m_totalDev.cy - 1 : 0,
                  needSb.cy ? UINT(client.cy) : 0, pos.y, 0};
-    ::SetScrollInfo(m_hWnd, SB_HORZ, &h, TRUE);
-    ::SetScrollInfo(m_hWnd, SB_VERT, &v, TRUE);
+    SetScrollInfo(SB_HORZ, &h, TRUE);
+    SetScrollInfo(SB_VERT, &v, TRUE);
+    // A shared control stays in place, enabled while it has something to scroll; the window's
+    // own bar came or went with its range.
+    if (GetScrollBarCtrl(SB_HORZ) != nullptr)
+        EnableScrollBarCtrl(SB_HORZ, needSb.cx != 0);
+    if (GetScrollBarCtrl(SB_VERT) != nullptr)
+        EnableScrollBarCtrl(SB_VERT, needSb.cy != 0);
     CPoint now = GetDeviceScrollPosition();
     if (now.x != orig.x || now.y != orig.y)
         ::ScrollWindow(m_hWnd, orig.x - now.x, orig.y - now.y, nullptr, nullptr);
@@ -303,8 +317,7 @@ BOOL CQVScrollView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 
 BOOL CQVScrollView::DoMouseWheel(UINT, short zDelta, CPoint)
 {
-    DWORD style = GetStyle();
-    bool vert = (style & WS_VSCROLL) != 0, horz = (style & WS_HSCROLL) != 0;
+    const bool vert = qvmfc::HasScrollBar(this, SB_VERT) != FALSE, horz = qvmfc::HasScrollBar(this, SB_HORZ) != FALSE;
     if (!vert && !horz)
         return FALSE;
     UINT lines = 3;
@@ -377,10 +390,10 @@ BOOL CQVScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
 
 BOOL CQVScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
 {
-    DWORD style = GetStyle();
-    if (!(style & WS_VSCROLL))
+    // Disabled or absent bars do not scroll.
+    if (!qvmfc::HasScrollBar(this, SB_VERT))
         sizeScroll.cy = 0;
-    if (!(style & WS_HSCROLL))
+    if (!qvmfc::HasScrollBar(this, SB_HORZ))
         sizeScroll.cx = 0;
     CPoint orig = GetDeviceScrollPosition();
     int x = std::clamp(int(orig.x + sizeScroll.cx), 0, GetScrollLimit(SB_HORZ));
@@ -394,24 +407,29 @@ BOOL CQVScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
 
 void CQVScrollView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    if (pScrollBar == nullptr)
+    // Only the bar that stands for the view's own: null for the window's bar.
+    if (pScrollBar == GetScrollBarCtrl(SB_HORZ))
         OnScroll(MAKEWORD(nSBCode, 0xFF), nPos);
 }
 
 void CQVScrollView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    if (pScrollBar == nullptr)
+    if (pScrollBar == GetScrollBarCtrl(SB_VERT))
         OnScroll(MAKEWORD(0xFF, nSBCode), nPos);
 }
 
 namespace {
 // The thumb position of a drag, in full 32 bits (the message carries only 16).
-UINT ThumbPos(HWND hWnd, int nBar, UINT code, UINT nPos)
+UINT ThumbPos(CWnd& wnd, int nBar, UINT code, UINT nPos)
 {
     if (code != SB_THUMBTRACK && code != SB_THUMBPOSITION)
         return nPos;
     SCROLLINFO si{sizeof(si), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-    return ::GetScrollInfo(hWnd, nBar, &si) ? UINT(si.nTrackPos) : nPos;
+    // The bar's track position when the message carries its low word (a message not from a
+    // drag keeps its own position).
+    if (!wnd.GetScrollInfo(nBar, &si, SIF_TRACKPOS) || (UINT(si.nTrackPos) & 0xFFFF) != (nPos & 0xFFFF))
+        return nPos;
+    return UINT(si.nTrackPos);
 }
 } // namespace
 
@@ -421,7 +439,7 @@ LRESULT CQVScrollView::OnHScrollMessage(WPARAM wParam, LPARAM lParam)
     if (lParam != 0 && pBar == nullptr)
         return 0; // a control without an object: not ours to scroll
     UINT code = LOWORD(wParam);
-    OnHScroll(code, ThumbPos(m_hWnd, SB_HORZ, code, HIWORD(wParam)),
+    OnHScroll(code, ThumbPos(*this, SB_HORZ, code, HIWORD(wParam)),
               reinterpret_cast<CScrollBar*>(pBar));
     return 0;
 }
@@ -432,7 +450,7 @@ LRESULT CQVScrollView::OnVScrollMessage(WPARAM wParam, LPARAM lParam)
     if (lParam != 0 && pBar == nullptr)
         return 0; // a control without an object: not ours to scroll
     UINT code = LOWORD(wParam);
-    OnVScroll(code, ThumbPos(m_hWnd, SB_VERT, code, HIWORD(wParam)),
+    OnVScroll(code, ThumbPos(*this, SB_VERT, code, HIWORD(wParam)),
               reinterpret_cast<CScrollBar*>(pBar));
     return 0;
 }

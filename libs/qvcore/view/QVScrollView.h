@@ -50,7 +50,8 @@ public:
     // (centred when the document is smaller than the window and m_bCenter is set).
     void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
 
-    // WM_HSCROLL / WM_VSCROLL of the window's own bars (pScrollBar null).
+    // WM_HSCROLL / WM_VSCROLL of the window's own bars (pScrollBar null) or of the controls
+    // that stand for them (GetScrollBarCtrl); other controls' are ignored.
     afx_msg virtual void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg virtual void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -80,6 +81,8 @@ protected:
     // must move back to stay in it. bInsideClient: the bars take their room from sizeClient.
     void GetScrollBarState(CSize sizeClient, CSize& needSb, CSize& sizeRange, CPoint& ptMove, BOOL bInsideClient);
     int GetScrollLimit(int nBar) const;
+    // The room a window's own bar takes from the client area; none for a shared control.
+    CSize BarRoom() const;
 
 private:
     LRESULT OnHScrollMessage(WPARAM wParam, LPARAM lParam);

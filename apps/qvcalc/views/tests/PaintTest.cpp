@@ -173,6 +173,42 @@ TEST_F(Paint, FrozenPanesPaintEachQuadrantWithHeadersOnce)
     std::remove(path.c_str());
 }
 
+// A step of the columns beside frozen ones moves only the scrolling columns' pixels: the window
+// then shows what a whole repaint shows, the frozen columns and the first scrolling one included.
+TEST_F(Paint, ColumnStepsBesideFrozenColumnsShowWhatAWholeRepaintShows)
+{
+    CSDoc& s = sheet();
+    for (int c = 0; c < 20; ++c)
+        for (int r = 0; r < 16; ++r)
+            s.SetCellText(c, r, std::u16string(1, char16_t(u'A' + c)) + char16_t(u'0' + r % 10));
+    CSGridView& g = grid();
+    const int cols[2] = {0, 1};
+    g.SetFrozenPanes(cols, nullptr);
+    const std::string step = TempPath("step.png"), whole = TempPath("whole.png");
+    auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), step.c_str()));
+    const struct {
+        UINT code;
+        int moved; // columns the first scrolling one moves by
+    } steps[] = {{SB_LINERIGHT, 1}, {SB_LINERIGHT, 1}, {SB_LINELEFT, -1}, {SB_LINERIGHT, 1}, {SB_LINELEFT, -1}};
+    for (const auto& st : steps) {
+        SCOPED_TRACE("code " + std::to_string(st.code) + " at column " + std::to_string(g.ColumnMap().m_nFirst));
+        const int first = g.ColumnMap().m_nFirst;
+        g.OnHScroll(st.code, 0);
+        ASSERT_EQ(g.ColumnMap().m_nFirst, first + st.moved);
+        EXPECT_EQ(g.FrozenColumnMap().m_nLast, 1) << "the frozen columns stay";
+        ASSERT_TRUE(UserSaveWindowPng(hwnd(), step.c_str()));
+        ::InvalidateRect(hwnd(), nullptr, TRUE);
+        ASSERT_TRUE(UserSaveWindowPng(hwnd(), whole.c_str()));
+        EXPECT_TRUE(bytes(step) == bytes(whole)) << "the step left pixels that a repaint does not show";
+    }
+    std::remove(step.c_str());
+    std::remove(whole.c_str());
+}
+
 TEST_F(Paint, PageBreaksShowAsDottedHighlightLines)
 {
     CSDoc& s = sheet();

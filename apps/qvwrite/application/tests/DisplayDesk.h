@@ -257,7 +257,7 @@ protected:
     }
 
     // The page of the document view, as the frame shows it on a 1280 x 1024 screen.
-    static constexpr int PageX = 40, PageY = 190, PageWidth = 980, PageHeight = 758;
+    static constexpr int PageX = 40, PageY = 192, PageWidth = 980, PageHeight = 756;
 
     std::string m_write, m_calc;
     fs::path m_dir;

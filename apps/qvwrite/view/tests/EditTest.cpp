@@ -1447,18 +1447,19 @@ TEST_F(ViewEdit, ATallDocumentScrollsOverTheWholeBarScaledToItsRange)
     ASSERT_GT(range, 32767);
     EXPECT_LT(limit, 32767);
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-    ASSERT_TRUE(::GetScrollInfo(view->m_hWnd, SB_VERT, &si));
+    // The view's bar: the frame splitter's shared one.
+    ASSERT_TRUE(view->GetScrollInfo(SB_VERT, &si, SIF_RANGE | SIF_PAGE | SIF_POS));
     EXPECT_LE(si.nMax, 32767);
     EXPECT_NEAR(si.nMax - (int(si.nPage) - 1), limit, 1);
     // The bottom reaches the last page with the bar at its end.
     view->OnScroll(MAKEWORD(0xFF, SB_BOTTOM), 0);
     EXPECT_EQ(view->GetDeviceScrollPosition().y, range);
     EXPECT_TRUE(view->IsPageVisible(view->GetPageCount() - 1));
-    EXPECT_NEAR(::GetScrollPos(view->m_hWnd, SB_VERT), limit, 1);
+    EXPECT_NEAR(view->GetScrollPos(SB_VERT), limit, 1);
     // The thumb halfway down the bar shows the middle of the document.
     view->OnScroll(MAKEWORD(0xFF, SB_THUMBPOSITION), UINT(limit / 2));
     EXPECT_NEAR(view->GetDeviceScrollPosition().y, range / 2, range / limit + 2);
-    EXPECT_NEAR(::GetScrollPos(view->m_hWnd, SB_VERT), limit / 2, 1);
+    EXPECT_NEAR(view->GetScrollPos(SB_VERT), limit / 2, 1);
     // What is painted follows the position in the document, not the bar's value.
     CClientDC dc(view);
     view->OnPrepareDC(&dc);
@@ -1471,7 +1472,7 @@ TEST_F(ViewEdit, ATallDocumentScrollsOverTheWholeBarScaledToItsRange)
     EXPECT_NEAR(view->GetScrollY() - before, 50, 2);
     view->OnScroll(MAKEWORD(0xFF, SB_TOP), 0);
     EXPECT_EQ(view->GetScrollY(), 0);
-    EXPECT_EQ(::GetScrollPos(view->m_hWnd, SB_VERT), 0);
+    EXPECT_EQ(view->GetScrollPos(SB_VERT), 0);
 }
 
 TEST_F(ViewEdit, ScrollingReachesPagesPast32767Pixels)

@@ -1283,6 +1283,8 @@ TEST_F(ViewTable, TheCellsContextMenuOpensTheInsertAndDeletePopups)
         std::u16string shown;
         if (!control->IsVisible())
             shown = u"hidden";
+        else if (!control->GetEnabled())
+            shown = u"greyed"; // the entry could not be opened
         else if (CXTPCommandBar* popup = control->GetType() == xtpControlPopup ? control->GetCommandBar() : nullptr)
             for (int i = 0; i < popup->GetControlCount(); ++i)
                 shown += std::u16string(u"|") + char16_t(u'0' + popup->GetControl(i)->GetID() % 10);

@@ -14,6 +14,7 @@
 #include "support/qvtool/statusbar/StatusBarSliderPane.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -299,6 +300,39 @@ TEST_F(SplitterPanes, TheWheelScrollsEverySheetPaneOfTheActiveRow)
     ::SendMessageW(right->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(short(120))), 0);
     EXPECT_EQ(sheet->GetZoom(), std::min(zoom + 10, 400));
     EXPECT_EQ(left->GetSpreadView()->RowMap().m_nFirst, 3);
+}
+
+TEST_F(SplitterPanes, ASharedBarsStepScrollsThePanesItStandsFor)
+{
+    auto* left = dynamic_cast<CSView*>(splitter->GetPane(0, 0));
+    auto* right = dynamic_cast<CSView*>(splitter->GetPane(0, 1));
+    ASSERT_TRUE(left && right && left->GetSpreadView() && right->GetSpreadView());
+    HWND rowBar = ::GetDlgItem(splitter->GetSafeHwnd(), AFX_IDW_VSCROLL_FIRST);
+    HWND rightBar = ::GetDlgItem(splitter->GetSafeHwnd(), AFX_IDW_HSCROLL_FIRST + 1);
+    ASSERT_TRUE(rowBar && rightBar);
+    // The bar's notification as the control sends it to the splitter.
+    struct Step {
+        UINT message;
+        HWND bar;
+        UINT code;
+        int leftRow, rightRow, leftColumn, rightColumn; // first rows and columns after it
+    } steps[] = {
+        {WM_VSCROLL, rowBar, SB_LINEDOWN, 1, 1, 0, 0},
+        {WM_VSCROLL, rowBar, SB_LINEDOWN, 2, 2, 0, 0},
+        {WM_HSCROLL, rightBar, SB_LINERIGHT, 2, 2, 0, 1},
+        {WM_VSCROLL, rowBar, SB_LINEUP, 1, 1, 0, 1},
+        {WM_HSCROLL, rightBar, SB_LINELEFT, 1, 1, 0, 0},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE("code " + std::to_string(st.code) + (st.message == WM_VSCROLL ? " of the row's bar" : " of the column's"));
+        ::SendMessageW(splitter->GetSafeHwnd(), st.message, MAKEWPARAM(st.code, 0), reinterpret_cast<LPARAM>(st.bar));
+        EXPECT_EQ(left->GetSpreadView()->RowMap().m_nFirst, st.leftRow);
+        EXPECT_EQ(right->GetSpreadView()->RowMap().m_nFirst, st.rightRow);
+        EXPECT_EQ(left->GetSpreadView()->ColumnMap().m_nFirst, st.leftColumn);
+        EXPECT_EQ(right->GetSpreadView()->ColumnMap().m_nFirst, st.rightColumn);
+        EXPECT_EQ(::GetScrollPos(rowBar, SB_CTL), st.leftRow) << "the row's bar shows its panes' first row";
+        EXPECT_EQ(::GetScrollPos(rightBar, SB_CTL), st.rightColumn);
+    }
 }
 
 TEST_F(SplitterPanes, RemovingAPaneThatShowsAChartAsksFirst)
