@@ -230,6 +230,18 @@ TEST_F(CalcOnDisplay, FormatCellsShowsTheFillAndEscapeTakesItAway)
     Close();
 }
 
+// Ctrl+1 opens Format Cells on the selection, as the ribbon's launcher does (it did nothing).
+TEST_F(CalcOnDisplay, CtrlOneOpensFormatCells)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+1"}));
+    ASSERT_NE(waitForWindow(display(), "^Format Cells$"), 0u) << "Ctrl+1 opened nothing";
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Format Cells$"));
+    Close();
+}
+
 // Conditional Formatting opens whole: its window is as tall as its condition list and buttons
 // need (it ended under the sample, a fifth as tall as wide).
 TEST_F(CalcOnDisplay, ConditionalFormattingOpensWhole)
