@@ -23,7 +23,7 @@ namespace {
 constexpr int kHomeTab[] = {80, 62}, kInsertTab[] = {133, 62}, kPageLayoutTab[] = {200, 62};
 constexpr int kScatter[] = {447, 109}, kMargins[] = {35, 88};
 constexpr int kFormatMain[] = {1280, 132}, kFormatArrow[] = {1342, 132};
-constexpr int kConditionalFormatting[] = {1170, 88};
+constexpr int kConditionalFormatting[] = {1170, 88}, kMergeCells[] = {775, 132};
 // Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {39, 131}, kSample[] = {310, 96};
 
@@ -240,6 +240,33 @@ TEST_F(CalcOnDisplay, CtrlOneOpensFormatCells)
     ASSERT_TRUE(Keys({"Escape"}));
     EXPECT_TRUE(waitForNoWindow(display(), "^Format Cells$"));
     Close();
+}
+
+// Merge Cells on A1:C3 asks in words whether to merge (the question had no text) and OK
+// merges the block; the saved workbook has the one merged region.
+TEST_F(CalcOnDisplay, MergeCellsAsksAndMerges)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "for r in range(1, 4):\n"
+                      "    b.active.append([r * 10 + c for c in range(1, 4)])\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"shift+Right", "shift+Right", "shift+Down", "shift+Down"}));
+    ASSERT_TRUE(Click(kMergeCells));
+    Shown box;
+    ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", box)) << "no question";
+    ASSERT_TRUE(Keys({"Return"})); // OK
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print('merged', ','.join(str(r) for r in s.merged_cells.ranges))\n"
+                     "print('a1', s['A1'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["merged"], "A1:C3");
+    EXPECT_EQ(facts["a1"], "11");
 }
 
 // Conditional Formatting opens whole: its window is as tall as its condition list and buttons
