@@ -24,6 +24,7 @@ constexpr int kHomeTab[] = {80, 62}, kInsertTab[] = {133, 62}, kPageLayoutTab[] 
 constexpr int kScatter[] = {447, 109}, kMargins[] = {35, 88};
 constexpr int kFormatMain[] = {1280, 132}, kFormatArrow[] = {1342, 132};
 constexpr int kConditionalFormatting[] = {1170, 88}, kMergeCells[] = {775, 132};
+constexpr int kNumberFormats[] = {920, 89};
 // Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {39, 131}, kSample[] = {310, 96};
 
@@ -267,6 +268,30 @@ TEST_F(CalcOnDisplay, MergeCellsAsksAndMerges)
                      facts));
     EXPECT_EQ(facts["merged"], "A1:C3");
     EXPECT_EQ(facts["a1"], "11");
+}
+
+// The number formats box drops its list (it was disabled, so it opened nothing) and its
+// Currency formats the selection; the saved cell has a currency format.
+TEST_F(CalcOnDisplay, TheNumberFormatsBoxDropsItsList)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 11.5\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Click(kNumberFormats));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the number formats did not drop";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 2 * 18)); // General, Number, Currency
+    ASSERT_TRUE(WaitForNoPopup());
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "c = openpyxl.load_workbook(sys.argv[1]).active['A1']\n"
+                     "print('general', c.number_format == 'General')\n",
+                     facts));
+    EXPECT_EQ(facts["general"], "False");
 }
 
 // Conditional Formatting opens whole: its window is as tall as its condition list and buttons
