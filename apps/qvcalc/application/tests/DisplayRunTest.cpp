@@ -24,7 +24,7 @@ constexpr int kHomeTab[] = {80, 62}, kInsertTab[] = {133, 62}, kPageLayoutTab[] 
 constexpr int kScatter[] = {447, 109}, kMargins[] = {35, 88};
 constexpr int kFormatMain[] = {1280, 132}, kFormatArrow[] = {1342, 132};
 constexpr int kConditionalFormatting[] = {1170, 88}, kMergeCells[] = {775, 132};
-constexpr int kNumberFormats[] = {920, 89};
+constexpr int kNumberFormats[] = {920, 89}, kDataTab[] = {334, 62}, kFill[] = {329, 88};
 // Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {39, 131}, kSample[] = {310, 96};
 
@@ -292,6 +292,30 @@ TEST_F(CalcOnDisplay, TheNumberFormatsBoxDropsItsList)
                      "print('general', c.number_format == 'General')\n",
                      facts));
     EXPECT_EQ(facts["general"], "False");
+}
+
+// Data › Fill is a command of a selection of several cells (greyed for one): on A1:A3 it opens
+// the Fill dialog, whose OK fills down.
+TEST_F(CalcOnDisplay, DataFillOpensTheFillDialogOnARange)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 7\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"shift+Down", "shift+Down"}));
+    ASSERT_TRUE(Click(kDataTab));
+    ASSERT_TRUE(Click(kFill));
+    ASSERT_NE(waitForWindow(display(), "^Fill$"), 0u) << "Fill opened nothing";
+    ASSERT_TRUE(Keys({"Return"})); // OK: down
+    ASSERT_TRUE(waitForNoWindow(display(), "^Fill$"));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "print('a3', openpyxl.load_workbook(sys.argv[1]).active['A3'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["a3"], "7");
 }
 
 // Conditional Formatting opens whole: its window is as tall as its condition list and buttons
