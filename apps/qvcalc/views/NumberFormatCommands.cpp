@@ -59,6 +59,8 @@ void ApplyType(CSSpreadView& view, int type)
 
 BOOL CSNumberFormatCommands::IsEnabled(const CSSpreadView& view, UINT id)
 {
+    if (id == ID_NUMBER_FORMAT_COMBO)
+        return TRUE;
     if (view.GetFrameEditMode() != 0)
         return FALSE;
     const Active a = ActiveNumber(view);
@@ -103,7 +105,7 @@ bool CSNumberFormatCommands::Handles(UINT id)
     case ID_S_NF_CURRENCY: case ID_S_NF_CURRENCY2: case ID_S_NF_PERCENT: case ID_S_NF_COMMAS:
     case ID_S_NF_INCR_PRECISION: case ID_S_NF_DECR_PRECISION: case ID_S_NF_DEFAULT_CURRENCY:
     case ID_S_NF_DEFAULT_PERCENT: case ID_S_NF_DEFAULT_SCIENTIFIC: case ID_S_NF_DEFAULT_DATE:
-    case ID_S_NF_DEFAULT_TIME:
+    case ID_S_NF_DEFAULT_TIME: case ID_NUMBER_FORMAT_COMBO:
         return true;
     default:
         return false;
@@ -114,7 +116,7 @@ BOOL CSNumberFormatCommands::Run(CSSpreadView& view, UINT id)
 {
     if (!Handles(id))
         return FALSE;
-    if (!view.GetActiveSheet() || view.GetFrameEditMode() != 0)
+    if (id == ID_NUMBER_FORMAT_COMBO || !view.GetActiveSheet() || view.GetFrameEditMode() != 0)
         return TRUE;
     if (CSWorkbook* book = view.GetWorkbook())
         book->MakeFormatTablesCurrent();

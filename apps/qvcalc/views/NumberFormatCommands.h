@@ -21,6 +21,8 @@ enum : UINT {
     // The number-format gallery's items, which run as commands of their own ids.
     ID_S_NF_GALLERY_FIRST = 37437,
     ID_S_NF_GALLERY_LAST = 37445,
+    // The ribbon's box that drops the gallery: always enabled, its picks come as the items.
+    ID_NUMBER_FORMAT_COMBO = 37280,
 };
 
 class CSNumberFormatCommands {

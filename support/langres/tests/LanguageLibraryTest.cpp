@@ -363,7 +363,7 @@ TEST_F(LanguageLibrary, TheSpreadsheetsSheetMessagesHaveTheirTexts)
         bool question;
     } messages[] = {{10041, false}, {10045, false}, {10046, true},  {10047, true},  {10048, false},
                     {10049, true},  {10053, false}, {10054, false}, {10055, false}, {10065, true},
-                    {10075, true},  {10076, false}};
+                    {10075, true},  {10076, false}, {10029, true},  {10069, false}, {10070, false}};
     for (const auto& m : messages) {
         WCHAR text[512];
         const int n = LoadStringW(m_lib, m.id, text, 512);

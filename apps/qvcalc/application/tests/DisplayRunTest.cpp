@@ -23,7 +23,8 @@ namespace {
 constexpr int kHomeTab[] = {80, 62}, kInsertTab[] = {133, 62}, kPageLayoutTab[] = {200, 62};
 constexpr int kScatter[] = {447, 109}, kMargins[] = {35, 88};
 constexpr int kFormatMain[] = {1280, 132}, kFormatArrow[] = {1342, 132};
-constexpr int kConditionalFormatting[] = {1170, 88};
+constexpr int kConditionalFormatting[] = {1170, 88}, kMergeCells[] = {775, 132};
+constexpr int kNumberFormats[] = {920, 89}, kDataTab[] = {334, 62}, kFill[] = {329, 88};
 // Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {39, 131}, kSample[] = {310, 96};
 
@@ -228,6 +229,93 @@ TEST_F(CalcOnDisplay, FormatCellsShowsTheFillAndEscapeTakesItAway)
     ASSERT_TRUE(Keys({"Escape"}));
     EXPECT_TRUE(waitForNoWindow(display(), "^Format Cells$")) << "Escape left a window";
     Close();
+}
+
+// Ctrl+1 opens Format Cells on the selection, as the ribbon's launcher does (it did nothing).
+TEST_F(CalcOnDisplay, CtrlOneOpensFormatCells)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+1"}));
+    ASSERT_NE(waitForWindow(display(), "^Format Cells$"), 0u) << "Ctrl+1 opened nothing";
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Format Cells$"));
+    Close();
+}
+
+// Merge Cells on A1:C3 asks in words whether to merge (the question had no text) and OK
+// merges the block; the saved workbook has the one merged region.
+TEST_F(CalcOnDisplay, MergeCellsAsksAndMerges)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "for r in range(1, 4):\n"
+                      "    b.active.append([r * 10 + c for c in range(1, 4)])\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"shift+Right", "shift+Right", "shift+Down", "shift+Down"}));
+    ASSERT_TRUE(Click(kMergeCells));
+    Shown box;
+    ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", box)) << "no question";
+    ASSERT_TRUE(Keys({"Return"})); // OK
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print('merged', ','.join(str(r) for r in s.merged_cells.ranges))\n"
+                     "print('a1', s['A1'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["merged"], "A1:C3");
+    EXPECT_EQ(facts["a1"], "11");
+}
+
+// The number formats box drops its list (it was disabled, so it opened nothing) and its
+// Currency formats the selection; the saved cell has a currency format.
+TEST_F(CalcOnDisplay, TheNumberFormatsBoxDropsItsList)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 11.5\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Click(kNumberFormats));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the number formats did not drop";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 2 * 18)); // General, Number, Currency
+    ASSERT_TRUE(WaitForNoPopup());
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "c = openpyxl.load_workbook(sys.argv[1]).active['A1']\n"
+                     "print('general', c.number_format == 'General')\n",
+                     facts));
+    EXPECT_EQ(facts["general"], "False");
+}
+
+// Data › Fill is a command of a selection of several cells (greyed for one): on A1:A3 it opens
+// the Fill dialog, whose OK fills down.
+TEST_F(CalcOnDisplay, DataFillOpensTheFillDialogOnARange)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 7\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"shift+Down", "shift+Down"}));
+    ASSERT_TRUE(Click(kDataTab));
+    ASSERT_TRUE(Click(kFill));
+    ASSERT_NE(waitForWindow(display(), "^Fill$"), 0u) << "Fill opened nothing";
+    ASSERT_TRUE(Keys({"Return"})); // OK: down
+    ASSERT_TRUE(waitForNoWindow(display(), "^Fill$"));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "print('a3', openpyxl.load_workbook(sys.argv[1]).active['A3'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["a3"], "7");
 }
 
 // Conditional Formatting opens whole: its window is as tall as its condition list and buttons

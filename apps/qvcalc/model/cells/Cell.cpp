@@ -537,6 +537,13 @@ void CSCell::StoreAppliedFormat(cells::CTX& ctx, const CSFormat& f, const State&
     m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
 
     CCCellFormat engine = old.engine;
+    // A single part (type, decimals, separators) changes the number format the cell shows: a
+    // number with none of its own shows its value's, and the result is the cell's own format.
+    const WORD parts = f.Engine().GetSetMask() & (CF_NFTYPE | CF_NFPRECISION | CF_NFCOMMAS);
+    if (parts && !f.Engine().IsNumberFormat() && !engine.IsNumberFormat()) {
+        const CCNumberFormat shown = GetValue().IsNumber() ? GetValue().GetNumberFormat() : engine.GetNumberFormatW();
+        engine.SetNumberFormat(shown);
+    }
     engine.Merge(f.Engine(), inherited.Engine());
     putCFmt(engine);
     UpdateNumberFormat(ctx);

@@ -72,6 +72,7 @@ TEST_F(CommandState, EveryGroupAnswersFromItsRule)
         {ID_S_EDIT_INSERT_ROWS, 1, 0, 0},
         {ID_S_NF_DECR_PRECISION, 0, -1, 0},   // precision 0 cannot go lower
         {ID_S_NF_CURRENCY, 1, -1, 0},
+        {ID_NUMBER_FORMAT_COMBO, 1, -1, 1},   // the number formats box drops at any time
         {ID_S_TOOLS_SORT_ROWS_ASCENDING, 0, -1, 0}, // one cell: nothing to sort
         {ID_S_EDIT_FILL_DOWN, 0, -1, 0},
         {ID_S_FORMAT_PAINTER, 1, 0, 0},

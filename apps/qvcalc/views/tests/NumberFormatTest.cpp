@@ -124,3 +124,42 @@ TEST_F(NumberFormat, GalleryItemsRunAsTheirCommands)
     expected.setCustomFormat(getLocaleInfo(0x1F, 1));
     EXPECT_TRUE(Shown(col, 0).Engine().GetNumberFormat() == expected);
 }
+
+// The number commands change what the cells show, not only their stored parts: a typed number
+// has no number format of its own, and its value's General took over from the parts.
+TEST_F(NumberFormat, TheCommandsChangeTheShownText)
+{
+    const struct {
+        UINT id;
+        const char16_t* typed;
+        const char16_t* general;
+        const char16_t* exact; // what it shows after, where no locale's symbol is in it
+    } cases[] = {{ID_S_NF_CURRENCY, u"1234.5", u"1234.5", nullptr},
+                 {ID_S_NF_PERCENT, u"0.25", u"0.25", nullptr},
+                 {ID_S_NF_COMMAS, u"1234.5", u"1234.5", nullptr},
+                 {ID_S_NF_INCR_PRECISION, u"2", u"2", u"2.0"}};
+    int col = 0;
+    for (const auto& c : cases) {
+        sheet().SetCellText(col, 0, c.typed);
+        sheet().SetCellText(col, 1, c.typed);
+        CSFormat format;
+        CCCellValue value;
+        ASSERT_EQ(sheet().GetCellPaintText(col, 0, format, value, 1), c.general) << c.id;
+        grid().SelectRangeWithActive(RECT{col, 0, col, 1}, POINT{col, 0});
+        Command(c.id);
+        for (int row = 0; row < 2; ++row) {
+            const std::u16string shown = sheet().GetCellPaintText(col, row, format, value, 1);
+            EXPECT_NE(shown, c.general) << c.id << " row " << row;
+            if (c.exact) {
+                EXPECT_EQ(shown, c.exact) << c.id;
+            }
+            if (c.id == ID_S_NF_PERCENT) {
+                EXPECT_TRUE(shown.starts_with(u"25") && shown.ends_with(u"%")) << "a percent";
+            }
+            if (c.id == ID_S_NF_COMMAS) {
+                EXPECT_NE(shown.find(u','), std::u16string::npos);
+            }
+        }
+        ++col;
+    }
+}
