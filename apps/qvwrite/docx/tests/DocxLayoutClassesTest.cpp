@@ -268,7 +268,7 @@ TEST_F(Import, DrawingsInACellsTextBoxAreNamedAsLeftOut)
 
 // A picture whose relationship names no part of the package (or names none at all) cannot be
 // drawn: it is named as left out, once for each reason (it was dropped without a word and the
-// print ended with status 0). A picture whose part is there names nothing.
+// print ended with status 0); so is one whose part holds no picture.
 TEST_F(Import, PicturesWithoutTheirPartAreNamedAsLeftOut)
 {
     auto drawing = [](const std::string& id) {
@@ -289,7 +289,7 @@ TEST_F(Import, PicturesWithoutTheirPartAreNamedAsLeftOut)
         std::string body;
         unsigned reports;
     } cases[] = {
-        {"a picture whose part is there", drawing("{pic}"), 0},
+        {"a picture whose part holds no picture", drawing("{pic}"), 1},
         {"a DrawingML picture without its part", drawing("rId99"), 1},
         {"a VML picture without its part", vml, 1},
         {"both, for one reason", drawing("rId99") + vml, 1},
