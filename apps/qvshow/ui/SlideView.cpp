@@ -642,6 +642,11 @@ void CPSlideView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     // The tool answers 0 to let the view apply its own keys.
     if (m_tool.OnKeyDown(nChar, nRepCnt, nFlags) != 0)
         return;
+    // Ctrl+A is the view's Select All (the frame leaves the key to the views).
+    if (nChar == 'A' && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0) {
+        SendMessage(WM_COMMAND, IMP_commands_slide_view::kCmdSelectAll, 0);
+        return;
+    }
     CPDoc* doc = GetPDoc();
     if (doc && (nChar == VK_LEFT || nChar == VK_RIGHT || nChar == VK_UP || nChar == VK_DOWN)) {
         const bool horizontal = nChar == VK_LEFT || nChar == VK_RIGHT;
