@@ -9,6 +9,7 @@
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/DrawOperationHost.h"
 #include "apps/qvshow/ui/GdiplusSession.h"
+#include "apps/qvshow/ui/PrintDialog.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvcore/mail/SendMail.h"
@@ -887,8 +888,20 @@ BOOL CPSlideView::OnPreparePrinting(CPrintInfo* pInfo)
     CPDoc* doc = GetPDoc();
     if (!doc || !pInfo)
         return FALSE;
+    // The program's print dialog takes the place of the framework's, with its flags.
+    {
+        const PRINTDLG old = pInfo->m_pPD->m_pd;
+        auto* dialog = new CPPrintDialog(FALSE, old.Flags & ~DWORD(PD_NOSELECTION | PD_SHOWHELP));
+        // A printer already chosen (printing to a named printer) stays with its handles.
+        dialog->m_pd.hDC = old.hDC;
+        dialog->m_pd.hDevMode = old.hDevMode;
+        dialog->m_pd.hDevNames = old.hDevNames;
+        pInfo->m_pPD->m_pd.hDC = nullptr;
+        pInfo->m_pPD->m_pd.hDevMode = pInfo->m_pPD->m_pd.hDevNames = nullptr;
+        delete pInfo->m_pPD;
+        pInfo->m_pPD = dialog;
+    }
     PRINTDLG& pd = pInfo->m_pPD->m_pd;
-    pd.Flags &= ~DWORD(PD_NOSELECTION | PD_SHOWHELP);
     pd.nCopies = 1;
     pInfo->SetMinPage(1);
     pInfo->SetMaxPage(UINT(std::max(doc->Slides()->GetCount(), 1)));
