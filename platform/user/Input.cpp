@@ -375,8 +375,12 @@ BOOL TestInputMouse(UINT msg, POINT screen, int wheel) { return mouseInput(nullp
 BOOL qvuser::mouseInput(HWND top, UINT msg, POINT screen, int wheel)
 {
     HWND target = GetCapture();
-    if (!target)
+    if (!target) {
         target = top ? windowFromPointIn(top, screen) : WindowFromPoint(screen);
+        // A window a modal dialog disabled takes no pointer input, nor do its children.
+        if (target && !IsWindowEnabled(GetAncestor(target, GA_ROOT)))
+            target = nullptr;
+    }
     HWND left = nullptr;
     {
         std::lock_guard g(state().mu);

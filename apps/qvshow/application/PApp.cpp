@@ -496,9 +496,22 @@ CString CPApp::BuildFilter(bool open, CString& defaultExtension)
         CString description, extensions;
         if (!FormatRow(i, description, extensions))
             continue;
-        if (defaultExtension.IsEmpty())
-            defaultExtension = extensions.Mid(1);
-        filter += description + u"|*" + extensions + u"|";
+        // Each extension of the list is a pattern of its own: "*.ppt;*.pot".
+        CString patterns;
+        for (int at = 0; at < extensions.GetLength();) {
+            int end = extensions.Find(u';', at);
+            if (end < 0)
+                end = extensions.GetLength();
+            const CString extension = extensions.Mid(at, end - at);
+            if (!extension.IsEmpty()) {
+                if (defaultExtension.IsEmpty())
+                    defaultExtension = extension.Mid(1);
+                patterns += patterns.IsEmpty() ? u"*" : u";*";
+                patterns += extension;
+            }
+            at = end + 1;
+        }
+        filter += description + u"|" + patterns + u"|";
     }
     if (open) {
         CString all;

@@ -9,6 +9,7 @@
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/DrawOperationHost.h"
 #include "apps/qvshow/ui/GdiplusSession.h"
+#include "apps/qvshow/ui/PrintDialog.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvcore/mail/SendMail.h"
@@ -642,6 +643,11 @@ void CPSlideView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     // The tool answers 0 to let the view apply its own keys.
     if (m_tool.OnKeyDown(nChar, nRepCnt, nFlags) != 0)
         return;
+    // Ctrl+A is the view's Select All (the frame leaves the key to the views).
+    if (nChar == 'A' && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0) {
+        SendMessage(WM_COMMAND, IMP_commands_slide_view::kCmdSelectAll, 0);
+        return;
+    }
     CPDoc* doc = GetPDoc();
     if (doc && (nChar == VK_LEFT || nChar == VK_RIGHT || nChar == VK_UP || nChar == VK_DOWN)) {
         const bool horizontal = nChar == VK_LEFT || nChar == VK_RIGHT;
@@ -882,8 +888,20 @@ BOOL CPSlideView::OnPreparePrinting(CPrintInfo* pInfo)
     CPDoc* doc = GetPDoc();
     if (!doc || !pInfo)
         return FALSE;
+    // The program's print dialog takes the place of the framework's, with its flags.
+    {
+        const PRINTDLG old = pInfo->m_pPD->m_pd;
+        auto* dialog = new CPPrintDialog(FALSE, old.Flags & ~DWORD(PD_NOSELECTION | PD_SHOWHELP));
+        // A printer already chosen (printing to a named printer) stays with its handles.
+        dialog->m_pd.hDC = old.hDC;
+        dialog->m_pd.hDevMode = old.hDevMode;
+        dialog->m_pd.hDevNames = old.hDevNames;
+        pInfo->m_pPD->m_pd.hDC = nullptr;
+        pInfo->m_pPD->m_pd.hDevMode = pInfo->m_pPD->m_pd.hDevNames = nullptr;
+        delete pInfo->m_pPD;
+        pInfo->m_pPD = dialog;
+    }
     PRINTDLG& pd = pInfo->m_pPD->m_pd;
-    pd.Flags &= ~DWORD(PD_NOSELECTION | PD_SHOWHELP);
     pd.nCopies = 1;
     pInfo->SetMinPage(1);
     pInfo->SetMaxPage(UINT(std::max(doc->Slides()->GetCount(), 1)));

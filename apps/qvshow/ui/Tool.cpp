@@ -234,6 +234,10 @@ public:
             selection->SelectObject(objects[next], kReplace);
             return -1;
         }
+        // The characters of control shortcuts (Ctrl+A gives 1) type nothing, so they do not
+        // start editing the title either; Enter and Backspace do.
+        if (ch < 0x20 && ch != u'\r' && ch != u'\b')
+            return -1;
         CPSlideObject* target = nullptr;
         if (selection->GetObjectCount() > 1)
             return -1;

@@ -412,6 +412,29 @@ TEST_F(UserTest, MouseGoesToCaptureAndDoubleClicks)
     EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
 }
 
+// While a modal dialog has its owner disabled, clicks on the owner and its children go nowhere
+// (they would start the owner's commands again, a second dialog over the first).
+TEST_F(UserTest, ADisabledTopLevelWindowAndItsChildrenTakeNoClicks)
+{
+    HWND top = make(u"top", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
+    HWND a = make(u"a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, 1);
+    g_trace.clear();
+    g_traced = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    struct Case {
+        HWND at;
+        BOOL enabled;
+        const char* trace;
+    };
+    for (const Case& c : {Case{a, FALSE, ""}, Case{top, FALSE, ""}, Case{a, TRUE, "a LBUTTONDOWN 5,6\na LBUTTONUP\n"}}) {
+        EnableWindow(top, c.enabled);
+        g_trace.clear();
+        TestInputMouseAt(c.at, WM_LBUTTONDOWN, 5, 6);
+        TestInputMouseAt(c.at, WM_LBUTTONUP, 5, 6);
+        TestPumpMessages();
+        EXPECT_EQ(joined(g_trace), c.trace) << (c.at == top ? "top" : "a") << " enabled " << c.enabled;
+    }
+}
+
 LRESULT CALLBACK GlassProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     return m == WM_NCHITTEST ? HTTRANSPARENT : DefWindowProcW(h, m, wp, lp);

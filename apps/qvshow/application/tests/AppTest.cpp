@@ -1142,11 +1142,18 @@ TEST_F(AppTest, FileOpenUsesTheFormatTableAndActivatesAnOpenPresentation)
     const CString openFilter = CPApp::BuildFilter(true, ext);
     EXPECT_NE(openFilter.Find(u"|*.pptx|"), -1) << qvwin::ToUtf8(openFilter.GetString());
     EXPECT_EQ(openFilter.Right(6), CString(u"|*.*||"));
+    // Every extension of a row is a pattern of its own, so "All presentations" lists a .pptx.
+    for (const char16_t* row : {u"All presentations|*.ppt;*.pot;*.pps;*.pptx;*.ppsx;*.ppsm;*.potx;*.potm;*.pptm|",
+                                u"|Presentation|*.ppt;*.pot|", u"|PowerPoint show|*.ppsx;*.ppsm|",
+                                u"|PowerPoint template|*.potx;*.potm|"})
+        EXPECT_NE(openFilter.Find(row), -1) << qvwin::ToUtf8(row) << " in " << qvwin::ToUtf8(openFilter.GetString());
+    EXPECT_EQ(ext, CString(u"ppt"));
     CString saveExt;
     const CString saveFilter = CPApp::BuildFilter(false, saveExt);
     EXPECT_EQ(saveFilter.Find(u"*.potx"), -1) << "templates are not offered for saving";
     EXPECT_EQ(saveFilter.Find(u"*.pptm"), -1);
-    EXPECT_EQ(saveExt, CString(u"ppt;.pot")) << "the first entry's extensions without the dot";
+    EXPECT_NE(saveFilter.Find(u"Presentation|*.ppt;*.pot|"), -1) << qvwin::ToUtf8(saveFilter.GetString());
+    EXPECT_EQ(saveExt, CString(u"ppt")) << "the first entry's first extension without the dot";
 
     auto app = Start({u"/Automation"});
     CQVDocFmtArr open, save;

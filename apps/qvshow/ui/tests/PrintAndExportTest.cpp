@@ -2,6 +2,7 @@
 // slide list, the folders and the wizard's run under the headless script.
 #include "apps/qvshow/ui/DrawOperationHost.h"
 #include "apps/qvshow/ui/ImageExport.h"
+#include "apps/qvshow/ui/PrintDialog.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "libs/qvcore/view/PrintJob.h"
 
@@ -10,6 +11,7 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/Print.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
@@ -358,3 +360,51 @@ TEST_F(ImageExportFiles, FinishChecksItsInput)
 }
 
 } // namespace
+
+namespace {
+class SlidePrintDialog : public qvshowtest::ShowTest {};
+} // namespace
+
+// The print dialog is the program's own window (a framework one would take the default printer
+// unseen); its range must lie within the slides, else it stays open for the next answer.
+TEST_F(SlidePrintDialog, TheRangeIsTakenWithinTheSlidesAndAWrongOneKeepsTheDialogOpen)
+{
+    struct Case {
+        const char* name;
+        std::vector<HeadlessAnswer> answers;
+        bool range;
+        WORD from, to;
+    };
+    const auto answer = [](std::vector<std::pair<int, std::u16string>> values) {
+        HeadlessAnswer a;
+        a.name = u"Print";
+        a.button = IDOK;
+        a.values = std::move(values);
+        return a;
+    };
+    const Case cases[] = {
+        {"all", {answer({})}, false, 0, 0},
+        {"two to three", {answer({{1058, u"1"}, {1152, u"2"}, {1153, u"3"}})}, true, 2, 3},
+        {"backwards, then all", {answer({{1058, u"1"}, {1152, u"3"}, {1153, u"2"}}), answer({{1056, u"1"}})}, false, 0, 0},
+        {"past the last, then within",
+         {answer({{1058, u"1"}, {1152, u"1"}, {1153, u"9"}}), answer({{1058, u"1"}, {1152, u"4"}, {1153, u"4"}})},
+         true,
+         4,
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPPrintDialog dialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES);
+        dialog.m_pd.nMinPage = 1;
+        dialog.m_pd.nMaxPage = 4;
+        HeadlessScriptSetForTesting(c.answers);
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ((dialog.m_pd.Flags & PD_PAGENUMS) != 0, c.range);
+        if (c.range) {
+            EXPECT_EQ(dialog.m_pd.nFromPage, c.from);
+            EXPECT_EQ(dialog.m_pd.nToPage, c.to);
+        }
+        EXPECT_NE(dialog.m_pd.hDevNames, nullptr) << "the printer chosen";
+        HeadlessScriptSetForTesting({});
+    }
+}

@@ -17,6 +17,7 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Utf.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 namespace {
@@ -288,4 +289,56 @@ TEST_F(SlideTextEditing, AnEditRequestOpensTheEditorAndAHiddenViewEndsIt)
     EXPECT_EQ(m_view->TextEditor(), nullptr);
     EXPECT_EQ(TitleText(), u"Q3");
     EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+}
+
+// Control+A selects every paragraph of the text, typed or stored, and the next key replaces them.
+TEST_F(SlideTextEditing, ControlASelectsTheWholeTextBeingEdited)
+{
+    const CPRectF box{100, 300, 500, 420};
+    for (const std::u16string& stored : {std::u16string(), std::u16string(u"Toward a\rBenchmark\rfor Analysis")}) {
+        SCOPED_TRACE(qvwin::ToUtf8(stored));
+        CPSlideObject* shape = m_slide->NewObject(1, &box);
+        ASSERT_TRUE(shape && shape->EnsureText());
+        shape->GetText()->MarkShapeText(1);
+        if (!stored.empty())
+            shape->GetText()->StoreText(stored);
+        ASSERT_TRUE(m_view->BeginTextEdit(shape));
+        CPTextEdit* edit = m_view->TextEditor();
+        ASSERT_TRUE(edit);
+        if (stored.empty())
+            Type(u"Plan ahead");
+        const std::u16string text = edit->GetPlainText();
+        TestInputKey(VK_CONTROL, TRUE);
+        TestInputKeyPress('A');
+        TestInputKey(VK_CONTROL, FALSE);
+        TestPumpMessages();
+        ASSERT_EQ(m_view->TextEditor(), edit);
+        CHARRANGE all{};
+        edit->SendMessage(EM_EXGETSEL, 0, LPARAM(&all));
+        EXPECT_EQ(all.cpMin, 0);
+        EXPECT_GE(all.cpMax, LONG(text.size())) << "the whole text, not its first character";
+        EXPECT_EQ(edit->GetPlainText(), text) << "the shortcut types nothing";
+        Type(u"X");
+        EXPECT_EQ(edit->GetPlainText(), u"X");
+        m_view->EndTextEdit();
+    }
+}
+
+// Ctrl+A on the slide, with no text being edited, selects the slide's objects; its character
+// does not start editing the title (where it left the title's first character selected).
+TEST_F(SlideTextEditing, ControlAOnTheSlideSelectsItsObjectsAndEditsNothing)
+{
+    m_doc->GetSelection()->SelectObject(m_title, 0xF0000004);
+    ASSERT_EQ(::GetFocus(), m_view->m_hWnd);
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputKeyPress('A');
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_EQ(m_view->TextEditor(), nullptr) << "the shortcut's character typed into the title";
+    EXPECT_EQ(m_doc->GetSelection()->GetObjectCount(), int(m_slide->ObjectsInZOrder().size()));
+    // A typed character still goes into the title.
+    m_doc->GetSelection()->SelectObject(m_title, 0xF0000004);
+    Type(u"Q");
+    ASSERT_NE(m_view->TextEditor(), nullptr);
+    EXPECT_EQ(m_view->TextEditor()->GetPlainText(), u"Q");
 }
