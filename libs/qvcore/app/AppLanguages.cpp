@@ -14,6 +14,8 @@
 #include "support/qvspell/Languages.h"
 #include "support/qvtool/look/ResourceManager.h"
 
+#include <algorithm>
+
 using namespace qvcore;
 
 namespace {
@@ -193,8 +195,10 @@ void CQVApp::WinHelpW(DWORD_PTR dwData, UINT nCmd)
     CString message;
     if (lstrcmpiW(file, m_strSupportHelp) == 0 && helpId != 0)
         message.Format(LoadText(23331), unsigned(helpId));
-    else
-        message = LoadText(61703) + u"\n" + file;
+    else {
+        const int slash = std::max(file.ReverseFind(u'\\'), file.ReverseFind(u'/'));
+        message = LoadText(61703) + u"\n" + file.Mid(slash + 1) + u" was not found.";
+    }
     AfxMessageBox(message, MB_OK);
 }
 

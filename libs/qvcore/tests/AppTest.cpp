@@ -153,7 +153,7 @@ TEST_F(Language, HelpThatCannotBeShownSaysWhatIsMissing)
         DWORD_PTR data;
         UINT command;
         BOOL support;
-        const char16_t* expected; // nullptr: the help file's path
+        const char16_t* expected; // nullptr: the missing help file named
         const char16_t* absent;
     };
     const Case cases[] = {
@@ -167,8 +167,9 @@ TEST_F(Language, HelpThatCannotBeShownSaysWhatIsMissing)
         app.WinHelpW(c.data, c.command);
         ASSERT_EQ(MessageCapture::Texts().size(), 1u) << c.data;
         const std::u16string text = MessageCapture::Texts()[0];
+        const std::u16string path = app.GetHelpFilePath().GetString();
         const std::u16string expected = c.expected ? std::u16string(c.expected)
-                                                   : std::u16string(app.GetHelpFilePath().GetString());
+                                                   : path.substr(path.find_last_of(u"\\/") + 1) + u" was not found.";
         EXPECT_NE(text.find(expected), std::u16string::npos) << c.data;
         EXPECT_EQ(text.find(c.absent), std::u16string::npos) << c.data;
     }
