@@ -14,6 +14,8 @@
 #include "support/qvspell/Languages.h"
 #include "support/qvtool/look/ResourceManager.h"
 
+#include <algorithm>
+
 using namespace qvcore;
 
 namespace {
@@ -188,8 +190,15 @@ void CQVApp::WinHelpW(DWORD_PTR dwData, UINT nCmd)
     CString up = OneLevelUp(file);
     if (!up.IsEmpty() && open(up))
         return;
+    // Only a popup from the support file shows a numbered topic; the help file itself (Help
+    // Topics, F1 in a view) has none, so its message names the file that is missing instead.
     CString message;
-    message.Format(LoadText(23331), unsigned(helpId));
+    if (lstrcmpiW(file, m_strSupportHelp) == 0 && helpId != 0)
+        message.Format(LoadText(23331), unsigned(helpId));
+    else {
+        const int slash = std::max(file.ReverseFind(u'\\'), file.ReverseFind(u'/'));
+        message = LoadText(61703) + u"\n" + file.Mid(slash + 1) + u" was not found.";
+    }
     AfxMessageBox(message, MB_OK);
 }
 

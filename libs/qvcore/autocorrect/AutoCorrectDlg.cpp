@@ -536,10 +536,15 @@ BOOL CQVAutoCorrectDlg::PreTranslateMessage(MSG* pMsg)
             if (m_editReplace.GetSafeHwnd() != nullptr && ::GetFocus() == m_editReplace.m_hWnd)
                 OnButtonReplace();
             return TRUE;
-        case VK_ESCAPE:
-            if (CWnd* main = AfxGetMainWnd())
-                main->SetFocus();
+        case VK_ESCAPE: {
+            // Inside a dialog of its own (the options sheet) Escape is that dialog's Cancel;
+            // sending the focus to the main window, disabled under it, would only lose the key.
+            CWnd* main = AfxGetMainWnd();
+            if (::GetAncestor(m_hWnd, GA_ROOT) != (main ? main->m_hWnd : nullptr))
+                return CXHelpPropertyPage::PreTranslateMessage(pMsg);
+            main->SetFocus();
             return TRUE;
+        }
         case VK_UP:
         case VK_DOWN: return TRUE;
         default: break;

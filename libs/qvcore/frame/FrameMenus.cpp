@@ -27,6 +27,9 @@
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace qvcore;
 
 namespace {
@@ -301,9 +304,45 @@ BOOL CQVMDIFrame::BuildFormatMenu(CMenu& menu, UINT nMenuResource, UINT nPdfId, 
 BOOL CQVMDIFrame::CreateSaveAsMenu(CMenu& menu) { return BuildFormatMenu(menu, 23167, 45080, 45113); }
 BOOL CQVMDIFrame::CreateEmailAsMenu(CMenu& menu) { return BuildFormatMenu(menu, 23177, 45182, 45135); }
 
+namespace {
+
+// The window list (ID_WINDOW_SWITCH): one checked-when-active entry per shown MDI child, in the
+// order and with the ids of the window menu, whose commands the MDI client takes.
+void FillWindowList(CXTPControls* controls, HWND client)
+{
+    controls->RemoveAll();
+    if (client == nullptr)
+        return;
+    HWND active = reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0));
+    std::vector<HWND> children;
+    for (HWND h = ::GetWindow(client, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        const int id = ::GetDlgCtrlID(h);
+        if ((::GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) && id >= AFX_IDM_FIRST_MDICHILD && id < AFX_IDM_FIRST_MDICHILD + 9)
+            children.push_back(h);
+    }
+    std::sort(children.begin(), children.end(), [](HWND a, HWND b) { return ::GetDlgCtrlID(a) < ::GetDlgCtrlID(b); });
+    int n = 0;
+    for (HWND h : children) {
+        WCHAR title[256] = {};
+        ::GetWindowTextW(h, title, 256);
+        CString caption;
+        caption.Format(u"&%d %s", ++n, static_cast<LPCWSTR>(title));
+        if (CXTPControl* item = controls->Add(xtpControlButton, ::GetDlgCtrlID(h))) {
+            item->SetCaption(caption);
+            item->SetFlags(item->GetFlags() | xtpFlagManualUpdate);
+            item->SetEnabled(TRUE);
+            item->SetChecked(h == active);
+        }
+    }
+}
+
+} // namespace
+
 void CQVMDIFrame::OnInitCommandsPopup(CXTPPopupBar* pPopupBar)
 {
     CXTPControls* controls = pPopupBar ? pPopupBar->GetControls() : nullptr;
+    if (controls && pPopupBar->GetControlPopup() && pPopupBar->GetControlPopup()->GetID() == 42092)
+        FillWindowList(controls, m_hWndMDIClient);
     if (controls) {
         if (CXTPControl* language = controls->FindControl(45037)) {
             if (HMENU popup = CreateLanguagePopup()) {

@@ -36,6 +36,8 @@ void GivePopup(CXTPControl* combo, CXTPCommandBars* bars, CXTPControl* gallery)
 }
 
 // The popup of a control with a menu id: the first submenu of the menu, its items' icons bound.
+constexpr int kWindowSwitchId = 42092; // ID_WINDOW_SWITCH
+
 void GiveMenuPopup(CXTPControl* control, CXTPCommandBars* bars, UINT menuId)
 {
     CMenu menu;
@@ -180,6 +182,14 @@ void recreateRibbons(CXTPRibbonBar* pRibbonBar, Ribbons& ribbons)
                         popup->InternalRelease();
                     }
                 }
+                // The window list has no menu of its own: the frame fills its bar with the open
+                // windows each time it drops (CQVMDIFrame::OnInitCommandsPopup).
+                if (c.cmdId == kWindowSwitchId && control->GetType() == xtpControlPopup &&
+                    control->GetCommandBar() == nullptr)
+                    if (CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(bars)) {
+                        control->SetCommandBar(popup);
+                        popup->InternalRelease();
+                    }
                 if (c.Has(RibbonControlDef::aSpin) && c.spin && control->GetType() == xtpControlEdit)
                     if (auto* edit = dynamic_cast<CXTPControlEdit*>(control))
                         edit->ShowSpinButtons();

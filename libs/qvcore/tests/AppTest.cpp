@@ -5,6 +5,7 @@
 #include "libs/qvcore/app/Settings.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvcore/seams/Seams.h"
+#include "libs/qvcore/tests/ServicesTestSupport.h"
 #include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/win/Registry.h"
 #include "platform/win/tests/RegistryTestDir.h"
@@ -141,6 +142,38 @@ TEST_F(Language, AMissingLibraryFallsBackToEnglish)
     EXPECT_TRUE(app.SetLanguageDLL(0));
     EXPECT_EQ(app.GetActiveLanguageID(), qvcore::kEnglishLanguageId);
     EXPECT_NE(app.GetLanguageModule(), nullptr);
+}
+
+// With no help installed, Help Topics (no topic: the help file itself) names the missing file,
+// and only a popup of the support file names its topic.
+TEST_F(Language, HelpThatCannotBeShownSaysWhatIsMissing)
+{
+    ASSERT_TRUE(app.SetLanguageDLL(Row(5)));
+    struct Case {
+        DWORD_PTR data;
+        UINT command;
+        BOOL support;
+        const char16_t* expected; // nullptr: the missing help file named
+        const char16_t* absent;
+    };
+    const Case cases[] = {
+        {0, HELP_FINDER, FALSE, nullptr, u"topic 0"},
+        {0x10007, HELP_CONTEXT, FALSE, nullptr, u"topic"},
+        {0x10007, HELP_CONTEXT, TRUE, u"Help topic 7 could not be shown.", u"topic 65543"},
+    };
+    for (const Case& c : cases) {
+        app.UseSupportHelpFile(c.support);
+        MessageCapture capture;
+        app.WinHelpW(c.data, c.command);
+        ASSERT_EQ(MessageCapture::Texts().size(), 1u) << c.data;
+        const std::u16string text = MessageCapture::Texts()[0];
+        const std::u16string path = app.GetHelpFilePath().GetString();
+        const std::u16string expected = c.expected ? std::u16string(c.expected)
+                                                   : path.substr(path.find_last_of(u"\\/") + 1) + u" was not found.";
+        EXPECT_NE(text.find(expected), std::u16string::npos) << c.data;
+        EXPECT_EQ(text.find(c.absent), std::u16string::npos) << c.data;
+    }
+    app.UseSupportHelpFile(FALSE);
 }
 
 // The current folder for the scope.

@@ -9,6 +9,7 @@
 #include "platform/mfc/MemFile.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/PropertySheet.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -517,4 +518,33 @@ TEST_F(AutoCorrectPage, ThePagesControlsShowAndEditEntries)
     EXPECT_EQ(text, CString(u"a b\rc"));
     page.DestroyWindow();
     parent.DestroyWindow();
+}
+
+// Escape on the page is the Cancel of the sheet it sits in; hosted by the main window itself,
+// the page takes it (the focus goes to that window).
+TEST_F(AutoCorrectPage, EscapeCancelsTheSheetThePageSitsIn)
+{
+    struct Case {
+        bool inMainWindow;
+        bool sheetOpenAfter;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        CPropertySheet sheet(u"Options");
+        CQVAutoCorrectDlg page;
+        page.Init(nullptr, &app, 0);
+        sheet.AddPage(&page);
+        ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));
+        if (c.inMainWindow)
+            app.m_pMainWnd = &sheet;
+        page.GetReplaceEdit().SetFocus();
+        MSG escape{page.GetReplaceEdit().m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+        if (!app.PreTranslateMessage(&escape)) {
+            ::TranslateMessage(&escape);
+            ::DispatchMessageW(&escape);
+        }
+        EXPECT_EQ(sheet.m_hWnd != nullptr, c.sheetOpenAfter) << c.inMainWindow;
+        app.m_pMainWnd = nullptr;
+        if (sheet.m_hWnd != nullptr)
+            sheet.DestroyWindow();
+    }
 }

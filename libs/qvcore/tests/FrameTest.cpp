@@ -8,6 +8,7 @@
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvmcommon/editor/SyntaxEditFrame.h"
 #include "platform/mfc/AfxResource.h"
+#include "platform/user/Mdi.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -16,11 +17,14 @@
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/look/PaintManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +219,60 @@ TEST_F(MainFrame, FullScreenAndPreviewHideTheBarsAndShowThemAgain)
     EXPECT_TRUE(CQVMDIFrame::AreCommandBarsHidden());
     frame->SetActiveOLEMode(FALSE);
     EXPECT_FALSE(CQVMDIFrame::AreCommandBarsHidden());
+    frame->DestroyWindow();
+}
+
+// Switch Windows drops the open windows, the active one checked, and a choice activates it.
+TEST_F(MainFrame, SwitchWindowsListsTheOpenWindowsAndAChoiceActivatesIt)
+{
+    CQVMDIFrame* frame = new CQVMDIFrame(23164); // a menu of the language library
+    ASSERT_TRUE(frame->Create(nullptr, u"Main"));
+    ASSERT_NE(frame->m_hWndMDIClient, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefMDIChildProcW;
+    wc.lpszClassName = u"SwitchWindowsChild";
+    ::RegisterClassW(&wc);
+    std::vector<HWND> children;
+    for (const char16_t* title : {u"Report", u"Budget", u"Hidden"}) {
+        MDICREATESTRUCTW mcs{wc.lpszClassName, title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, title[0] == u'H' ? 0u : DWORD(WS_VISIBLE), 0};
+        children.push_back(reinterpret_cast<HWND>(
+            ::SendMessageW(frame->m_hWndMDIClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs))));
+        ASSERT_NE(children.back(), nullptr);
+    }
+    CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(frame->GetCommandBars());
+    CXTPControls host;
+    CXTPControl* owner = host.Add(xtpControlPopup, 42092);
+    owner->SetCommandBar(bar);
+    bar->InternalRelease();
+    struct Row {
+        std::u16string caption;
+        int id;
+        BOOL checked;
+    };
+    auto rows = [&] {
+        frame->SendMessage(WM_XTP_INITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(bar));
+        std::vector<Row> out;
+        for (int i = 0; i < bar->GetControls()->GetCount(); ++i) {
+            CXTPControl* c = bar->GetControls()->GetAt(i);
+            out.push_back({c->GetCaption().GetString(), c->GetID(), c->GetChecked()});
+        }
+        return out;
+    };
+    auto same = [](const std::vector<Row>& a, const std::vector<Row>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Row& x, const Row& y) {
+                   return x.caption == y.caption && x.id == y.id && x.checked == y.checked;
+               });
+    };
+    // Opened twice: the list is made afresh, not appended to.
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_TRUE(same(rows(), {{u"&1 Report", AFX_IDM_FIRST_MDICHILD, FALSE},
+                                  {u"&2 Budget", AFX_IDM_FIRST_MDICHILD + 1, TRUE}}))
+            << pass;
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_IDM_FIRST_MDICHILD, 0), 0);
+    EXPECT_EQ(reinterpret_cast<HWND>(::SendMessageW(frame->m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0)), children[0]);
+    EXPECT_TRUE(same(rows(), {{u"&1 Report", AFX_IDM_FIRST_MDICHILD, TRUE},
+                              {u"&2 Budget", AFX_IDM_FIRST_MDICHILD + 1, FALSE}}));
     frame->DestroyWindow();
 }
 

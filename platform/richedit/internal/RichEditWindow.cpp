@@ -317,9 +317,13 @@ LRESULT CALLBACK RichEditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         host->services->OnTxPropertyBitsChange(TXTBIT_CLIENTRECTCHANGE, TXTBIT_CLIENTRECTCHANGE);
         InvalidateRect(h, nullptr, FALSE);
         return 0;
-    case WM_GETDLGCODE:
+    case WM_GETDLGCODE: {
+        // A multi-line control keeps every key but Escape, which stays the dialog's Cancel.
+        const MSG* m = reinterpret_cast<const MSG*>(lp);
+        const bool escape = m != nullptr && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE;
         return kWantChars | kWantArrows | kHasSetSel |
-               ((GetWindowLongW(h, GWL_STYLE) & ES_MULTILINE) ? kWantAllKeys : 0);
+               ((GetWindowLongW(h, GWL_STYLE) & ES_MULTILINE) && !escape ? kWantAllKeys : 0);
+    }
     case WM_SETFONT: {
         LOGFONTW lf{};
         if (wp && GetObjectW(HGDIOBJ(wp), sizeof lf, &lf)) {

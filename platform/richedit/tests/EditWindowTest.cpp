@@ -154,6 +154,32 @@ TEST_F(EditWindow, ChangeNotificationNeedsItsEventMask)
     EXPECT_EQ(std::count(g_commands.begin(), g_commands.end(), UINT(EN_CHANGE)), 1) << "the mask no longer asks";
 }
 
+// What the control asks of its dialog: a multi-line one keeps every key but Escape (the dialog's
+// Cancel), a single-line one only its characters and arrows.
+TEST_F(EditWindow, MultiLineKeepsEveryKeyButEscape)
+{
+    constexpr LRESULT kAllKeys = 0x0004; // DLGC_WANTALLKEYS
+    struct Case {
+        DWORD style;
+        UINT vk;
+        bool wantsAll;
+    };
+    const Case cases[] = {
+        {ES_MULTILINE, VK_RETURN, true},
+        {ES_MULTILINE, VK_TAB, true},
+        {ES_MULTILINE, 'A', true},
+        {ES_MULTILINE, VK_ESCAPE, false},
+        {0, VK_RETURN, false},
+        {0, VK_ESCAPE, false},
+    };
+    for (const Case& c : cases) {
+        Make(WS_CHILD | WS_VISIBLE | c.style);
+        MSG key{edit, WM_KEYDOWN, c.vk, 0, 0, {}};
+        const LRESULT code = SendMessageW(edit, WM_GETDLGCODE, c.vk, reinterpret_cast<LPARAM>(&key));
+        EXPECT_EQ((code & kAllKeys) != 0, c.wantsAll) << c.style << " " << c.vk;
+    }
+}
+
 TEST_F(EditWindow, ReadOnlyIgnoresTyping)
 {
     SetWindowTextW(edit, u"fixed");

@@ -1,5 +1,6 @@
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/user/Display.h"
@@ -8,6 +9,7 @@
 #include "platform/win/Path.h"
 #include "platform/win/Resource.h"
 
+#include <algorithm>
 #include <cwctype>
 
 IMPLEMENT_DYNAMIC(CXAboutDialog, CXHelpDialog)
@@ -127,9 +129,197 @@ LOGFONTW CXCharMapDialog::GetLogFont() const
     return lf;
 }
 
+namespace {
+
+// The character grid: the characters of the dialog's face in cells of 16 a row. A click picks a
+// character and adds it to the characters to insert; a double click inserts them.
+constexpr int kGridColumns = 16;
+constexpr char16_t kGridClass[] = u"QvCharMapGrid";
+
+struct CharGrid {
+    CString chars = CXCharMapDialog::GridCharacters();
+    int selected = -1;
+};
+
+CharGrid* GridOf(HWND h) { return reinterpret_cast<CharGrid*>(::GetWindowLongPtrW(h, GWLP_USERDATA)); }
+
+int GridRows(const CharGrid& g) { return (g.chars.GetLength() + kGridColumns - 1) / kGridColumns; }
+
+RECT GridCell(HWND h, const CharGrid& g, int index)
+{
+    RECT client{};
+    ::GetClientRect(h, &client);
+    const int rows = std::max(1, GridRows(g));
+    const int col = index % kGridColumns, row = index / kGridColumns;
+    return RECT{client.right * col / kGridColumns, client.bottom * row / rows, client.right * (col + 1) / kGridColumns,
+                client.bottom * (row + 1) / rows};
+}
+
+int GridHit(HWND h, const CharGrid& g, int x, int y)
+{
+    RECT client{};
+    ::GetClientRect(h, &client);
+    if (x < 0 || y < 0 || x >= client.right || y >= client.bottom || client.right <= 0 || client.bottom <= 0)
+        return -1;
+    const int index = (y * GridRows(g) / client.bottom) * kGridColumns + x * kGridColumns / client.right;
+    return index < g.chars.GetLength() ? index : -1;
+}
+
+void PaintGrid(HWND h, CharGrid& g)
+{
+    PAINTSTRUCT ps{};
+    HDC dc = ::BeginPaint(h, &ps);
+    RECT client{};
+    ::GetClientRect(h, &client);
+    ::FillRect(dc, &client, reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    // The face typed in the dialog, at a size that fills the cells.
+    WCHAR face[LF_FACESIZE] = {};
+    if (HWND faceEdit = ::GetDlgItem(::GetParent(h), XS_IDC_CHARMAP_FONT))
+        ::GetWindowTextW(faceEdit, face, LF_FACESIZE);
+    LOGFONTW lf{};
+    const RECT first = GridCell(h, g, 0);
+    lf.lfHeight = -std::max(8, int(first.bottom - first.top) * 2 / 3);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    for (int i = 0; face[i] != 0 && i < LF_FACESIZE - 1; ++i)
+        lf.lfFaceName[i] = face[i];
+    HFONT font = ::CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+    ::SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < g.chars.GetLength(); ++i) {
+        RECT cell = GridCell(h, g, i);
+        const bool picked = i == g.selected;
+        if (picked)
+            ::FillRect(dc, &cell, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+        ::SetTextColor(dc, ::GetSysColor(picked ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        const WCHAR one[1] = {g.chars[i]};
+        ::DrawTextW(dc, one, 1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    // The cell lines.
+    const int rows = GridRows(g);
+    for (int c = 0; c <= kGridColumns; ++c) {
+        const int x = std::min(int(client.right) - 1, int(client.right) * c / kGridColumns);
+        ::MoveToEx(dc, x, 0, nullptr);
+        ::LineTo(dc, x, client.bottom);
+    }
+    for (int r = 0; r <= rows; ++r) {
+        const int y = std::min(int(client.bottom) - 1, int(client.bottom) * r / std::max(1, rows));
+        ::MoveToEx(dc, 0, y, nullptr);
+        ::LineTo(dc, client.right, y);
+    }
+    ::SelectObject(dc, oldPen);
+    ::SelectObject(dc, oldFont);
+    ::DeleteObject(font);
+    ::EndPaint(h, &ps);
+}
+
+// Picks a cell: it shows selected and its character joins the characters to insert.
+void PickCell(HWND h, CharGrid& g, int index)
+{
+    if (index < 0)
+        return;
+    g.selected = index;
+    ::InvalidateRect(h, nullptr, FALSE);
+    HWND edit = ::GetDlgItem(::GetParent(h), XS_IDC_CHARMAP_CHARS);
+    if (edit == nullptr)
+        return;
+    const int end = ::GetWindowTextLengthW(edit);
+    ::SendMessageW(edit, EM_SETSEL, WPARAM(end), LPARAM(end));
+    const WCHAR one[2] = {g.chars[index], 0};
+    ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(one));
+}
+
+LRESULT CALLBACK CharGridProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    CharGrid* g = GridOf(h);
+    switch (msg) {
+    case WM_NCCREATE:
+        ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new CharGrid));
+        break;
+    case WM_NCDESTROY:
+        delete g;
+        ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+        break;
+    case WM_PAINT:
+        if (g == nullptr)
+            break;
+        PaintGrid(h, *g);
+        return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+        if (g == nullptr)
+            break;
+        ::SetFocus(h);
+        PickCell(h, *g, GridHit(h, *g, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        // The first click of the pair added the character already.
+        if (g != nullptr && GridHit(h, *g, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)) >= 0)
+            ::SendMessageW(::GetParent(h), WM_COMMAND, MAKEWPARAM(XS_IDC_CHARMAP_INSERT, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(::GetParent(h), XS_IDC_CHARMAP_INSERT)));
+        return 0;
+    case WM_KEYDOWN: {
+        if (g == nullptr)
+            break;
+        const int n = g->chars.GetLength();
+        int to = g->selected < 0 ? 0 : g->selected;
+        switch (wp) {
+        case VK_LEFT: to -= 1; break;
+        case VK_RIGHT: to += 1; break;
+        case VK_UP: to -= kGridColumns; break;
+        case VK_DOWN: to += kGridColumns; break;
+        case VK_SPACE: PickCell(h, *g, g->selected < 0 ? 0 : g->selected); return 0;
+        default: return ::DefWindowProcW(h, msg, wp, lp);
+        }
+        if (g->selected >= 0 && to >= 0 && to < n)
+            g->selected = to;
+        else if (g->selected < 0)
+            g->selected = 0;
+        ::InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: ::InvalidateRect(h, nullptr, FALSE); break;
+    default: break;
+    }
+    return ::DefWindowProcW(h, msg, wp, lp);
+}
+
+void RegisterCharGrid()
+{
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = CharGridProc;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kGridClass;
+        return ::RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+CString CXCharMapDialog::GridCharacters()
+{
+    CString chars;
+    for (char16_t c = 0x20; c <= 0xFF; ++c)
+        if (c < 0x7F || c >= 0xA0)
+            chars += c;
+    return chars;
+}
+
 BOOL CXCharMapDialog::OnInitDialog()
 {
     CXHelpDialog::OnInitDialog();
+    // The grid fills the dialog below the fields, left of the buttons.
+    RegisterCharGrid();
+    RECT area{6, 44, 184, 188};
+    MapDialogRect(&area);
+    ::CreateWindowExW(WS_EX_CLIENTEDGE, kGridClass, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, area.left, area.top,
+                      area.right - area.left, area.bottom - area.top, m_hWnd,
+                      reinterpret_cast<HMENU>(UINT_PTR(XS_IDC_CHARMAP_GRID)), nullptr, nullptr);
     return TRUE;
 }
 
@@ -142,6 +332,12 @@ void CXCharMapDialog::DoDataExchange(CDataExchange* pDX)
 
 BOOL CXCharMapDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    // Another face typed: the grid shows its characters.
+    if (LOWORD(wParam) == XS_IDC_CHARMAP_FONT && HIWORD(wParam) == EN_CHANGE) {
+        if (HWND grid = ::GetDlgItem(m_hWnd, XS_IDC_CHARMAP_GRID))
+            ::InvalidateRect(grid, nullptr, FALSE);
+        return TRUE;
+    }
     if (LOWORD(wParam) == XS_IDC_CHARMAP_INSERT) {
         if (!UpdateData(TRUE))
             return TRUE;

@@ -21,6 +21,7 @@
 #define XS_IDC_CHARMAP_FONT 32271
 #define XS_IDC_CHARMAP_CHARS 32272
 #define XS_IDC_CHARMAP_INSERT 32273
+#define XS_IDC_CHARMAP_GRID 32274
 #define XS_IDD_FIND 1206
 #define XS_IDD_REPLACE 1207
 #define XS_IDC_FIND_TEXT 55179
@@ -105,6 +106,9 @@ public:
     }
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The characters the grid shows, in its order (row by row, 16 a row): the printable ones of
+    // the first 256 code points.
+    static CString GridCharacters();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -442,6 +442,62 @@ TEST_F(ShareDialogs, ZoomCharMapAndFileAssociations)
     EXPECT_FALSE(assoc.m_bCheckAtStart);
 }
 
+// The character map shows its characters in a grid; a click adds one to the characters to
+// insert, a double click inserts them.
+TEST_F(ShareDialogs, CharacterMapGridPicksAndInserts)
+{
+    const CString chars = CXCharMapDialog::GridCharacters();
+    ASSERT_EQ(chars.GetLength(), 95 + 96);
+    EXPECT_EQ(chars[0], u' ');
+    EXPECT_EQ(chars[95], u'\u00a0');
+    CXCharMapDialog::m_strFont = u"DejaVu Sans";
+    struct Inserted {
+        int count = 0;
+        CString text;
+    } inserted;
+    CXCharMapDialog charMap(frame);
+    charMap.SetInsertCallback(
+        [](CXCharMapDialog* dlg, void* context) {
+            auto* seen = static_cast<Inserted*>(context);
+            ++seen->count;
+            seen->text = dlg->GetResultText();
+        },
+        &inserted);
+    ASSERT_TRUE(charMap.Create(XS_IDD_CHARMAP, frame));
+    HWND grid = ::GetDlgItem(charMap.m_hWnd, XS_IDC_CHARMAP_GRID);
+    ASSERT_NE(grid, nullptr);
+    RECT client{};
+    ::GetClientRect(grid, &client);
+    const int rows = (chars.GetLength() + 15) / 16;
+    ASSERT_GT(client.right, 16 * 8);
+    ASSERT_GT(client.bottom, rows * 8);
+    // The middle of a cell by its index.
+    auto at = [&](int index) {
+        const int col = index % 16, row = index / 16;
+        return MAKELPARAM((2 * col + 1) * client.right / 32, (2 * row + 1) * client.bottom / (2 * rows));
+    };
+    struct Click {
+        int index;
+        const char16_t* chars; // the characters to insert after the click
+    };
+    for (const Click& c : {Click{33, u"A"}, Click{34, u"AB"}, Click{95 + 7, u"AB\u00a7"}}) {
+        ::SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, at(c.index));
+        ::SendMessageW(grid, WM_LBUTTONUP, 0, at(c.index));
+        CString text;
+        charMap.GetDlgItemText(XS_IDC_CHARMAP_CHARS, text);
+        EXPECT_EQ(text, CString(c.chars)) << c.index;
+    }
+    // Below the last cell nothing is picked.
+    ::SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right - 2, client.bottom - 2));
+    CString text;
+    charMap.GetDlgItemText(XS_IDC_CHARMAP_CHARS, text);
+    EXPECT_EQ(text, CString(u"AB\u00a7"));
+    ::SendMessageW(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, at(34));
+    EXPECT_EQ(inserted.count, 1);
+    EXPECT_EQ(inserted.text, CString(u"AB\u00a7"));
+    charMap.DestroyWindow();
+}
+
 TEST_F(ShareDialogs, FindAndReplaceCallTheCallersSteps)
 {
     struct Calls {
