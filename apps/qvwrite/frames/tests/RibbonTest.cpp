@@ -91,7 +91,13 @@ TEST_F(Ribbon, HoldsTheDefinitionWithTheFramesChanges)
     EXPECT_EQ(groups, 35);
     EXPECT_GT(controls, 150);
 
-    EXPECT_NE(dynamic_cast<CWZoomCombo*>(ribbon->FindGroup(38879)->FindControl(38922)), nullptr);
+    auto* zoom = dynamic_cast<CWZoomCombo*>(ribbon->FindGroup(38879)->FindControl(38922));
+    ASSERT_NE(zoom, nullptr);
+    // The language library's presets drop down: the named modes sit at their fixed places.
+    ASSERT_EQ(zoom->GetCount(), 7);
+    EXPECT_EQ(zoom->GetLBText(2), CString(u"100%"));
+    EXPECT_EQ(zoom->GetLBText(4), CString(u"Page Width"));
+    EXPECT_EQ(zoom->GetLBText(6), CString(u"Whole Page"));
     for (int id : {38821, 38822, 38823, 38824, 38851, 38852}) {
         auto* edit = dynamic_cast<CXTPControlEdit*>(ribbon->FindControl(id));
         ASSERT_NE(edit, nullptr) << id;
