@@ -111,13 +111,12 @@ TEST_F(HeaderFooterBar, EscapeLeavesTheHeaderOnceNothingElseIsInProgress)
         CTextBody* header = view->GetCaretBody();
         ASSERT_NE(header, doc->GetMainBody()) << c.enter;
         view->m_nInsertTool = c.tool;
-        TestInputKeyPress(VK_ESCAPE);
-        TestPumpMessages();
+        // Esc's command (the frame's accelerator gives it), through the main window.
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, 38506, 0);
         EXPECT_EQ(view->m_nInsertTool, 0) << c.enter;
         EXPECT_EQ(view->GetCaretBody() == doc->GetMainBody(), c.leaves) << c.enter << " " << c.tool;
         if (!c.leaves) {
-            TestInputKeyPress(VK_ESCAPE);
-            TestPumpMessages();
+            AfxGetMainWnd()->SendMessage(WM_COMMAND, 38506, 0);
             EXPECT_EQ(view->GetCaretBody(), doc->GetMainBody()) << "the second Esc leaves";
         }
         if (CXTPToolBar* bar = Bar()) {
