@@ -147,10 +147,28 @@ BOOL CPageSetupDialog::OnInitDialog()
         ::SendMessageW(paper, CB_RESETCONTENT, 0, 0);
         for (const Paper& p : kPapers)
             ::SendMessageW(paper, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.name));
+        ::SendMessageW(paper, CB_SETCURSEL, WPARAM(CurrentPaperIndex()), 0);
     }
     CheckRadioButton(kPortrait, kLandscape, m_nOrientation == DMORIENT_LANDSCAPE ? kLandscape : kPortrait);
     ShowMargins();
     return CDialog::OnInitDialog();
+}
+
+int CPageSetupDialog::CurrentPaperIndex() const
+{
+    for (size_t i = 0; i < std::size(kPapers); ++i)
+        if (kPapers[i].code == m_nPaperCode)
+            return int(i);
+    // Without a known code the paper whose size the page has, in either orientation (1 mm).
+    const double unit = (m_psd.Flags & PSD_INTHOUSANDTHSOFINCHES) ? 1000.0 / 2540.0 : 1.0;
+    const LONG slack = LONG(100 * unit + 0.5);
+    const LONG w = m_psd.ptPaperSize.x, h = m_psd.ptPaperSize.y;
+    for (size_t i = 0; i < std::size(kPapers); ++i) {
+        const LONG pw = LONG(kPapers[i].width * unit + 0.5), ph = LONG(kPapers[i].height * unit + 0.5);
+        if ((std::abs(pw - w) <= slack && std::abs(ph - h) <= slack) || (std::abs(pw - h) <= slack && std::abs(ph - w) <= slack))
+            return int(i);
+    }
+    return -1;
 }
 
 void CPageSetupDialog::ShowMargins()

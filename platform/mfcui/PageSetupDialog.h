@@ -83,6 +83,8 @@ protected:
     double UnitsPerRecord() const;
     void ShowMargins();
     void ReadMargins();
+    // The list entry of the current paper: its code, else its size; -1 for none of the list.
+    int CurrentPaperIndex() const;
 
     int m_nOrientation = DMORIENT_PORTRAIT;
     int m_nPaperCode = 0;

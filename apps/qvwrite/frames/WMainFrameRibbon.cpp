@@ -44,6 +44,8 @@ void CWMainFrame::BuildRibbon()
             combo->SetDropDownListStyle(TRUE);
             combo->SetWidth(130);
             combo->SetCaption(u"");
+            // A group takes its controls without giving them a bar, so the list is filled here.
+            combo->Fill();
         }
     for (int id : {38821, 38822, 38823, 38824, 38851, 38852})
         if (auto* edit = dynamic_cast<CXTPControlEdit*>(ribbon->FindControl(id)))

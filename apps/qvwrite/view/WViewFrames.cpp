@@ -656,17 +656,30 @@ void CWView::OnRButtonDown(UINT nFlags, CPoint point)
 
 void CWView::OnCancel()
 {
-    if (m_pDoc && m_pDoc->currentItem && m_pDoc->currentItem->IsInPlaceActive())
+    // Esc ends the nearest thing in progress; with nothing else to end it leaves header or
+    // footer editing, as the close command does.
+    bool ended = false;
+    if (m_pDoc && m_pDoc->currentItem && m_pDoc->currentItem->IsInPlaceActive()) {
         m_pDoc->currentItem->Close(OLECLOSE_SAVEIFDIRTY);
+        ended = true;
+    }
     auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
-    if (frame && frame->IsFullScreen() && (::GetKeyState(VK_SHIFT) & 0x8000))
+    if (frame && frame->IsFullScreen() && (::GetKeyState(VK_SHIFT) & 0x8000)) {
         frame->SendMessage(WM_COMMAND, CmdFullScreen, 0);
+        ended = true;
+    }
+    ended = ended || m_nInsertTool != 0 || (m_nFrameMode & FrameLinkMode) != 0;
     m_nInsertTool = 0;
     m_nFrameMode &= ~FrameLinkMode;
     m_pLinkFrame = nullptr;
     m_pArmedFrame = nullptr;
     auto* manager = frame ? dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager()) : nullptr;
-    if (manager && dynamic_cast<CWFindReplaceBasePane*>(manager->getActivePane()))
+    if (manager && dynamic_cast<CWFindReplaceBasePane*>(manager->getActivePane()) && ::GetFocus() != m_hWnd) {
         if (CWView* view = GetActiveWView())
             view->SetFocus();
+        ended = true;
+    }
+    const CTextBody* active = m_pDoc ? m_pDoc->GetActiveBody() : nullptr;
+    if (!ended && active && active->kind >= 1 && active->kind <= 6)
+        OnCloseHeaderFooter();
 }

@@ -756,8 +756,18 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
     // A header, footer or note is entered by a double click only; a table cell by any click.
     const bool cellSwitch = hit.pBody && hit.pBody != active &&
                             (hit.pBody->kind == CTextBody::CellBody || active->kind == CTextBody::CellBody);
-    if (hit.pBody && hit.pBody != active && (hit.pBody->kind != active->kind) && !cellSwitch)
-        return;
+    if (hit.pBody && hit.pBody != active && !cellSwitch) {
+        // Bodies are compared by the text that holds them: a press in the main text leaves a
+        // text frame of it, while another kind of text stays for the double click.
+        if (hit.pBody->GetOutermostBody()->kind != active->GetOutermostBody()->kind)
+            return;
+        const auto headerOrFooter = [](const CTextBody* b) { return b->kind >= 1 && b->kind <= 6; };
+        if (headerOrFooter(hit.pBody) != headerOrFooter(active))
+            return;
+        SetActiveTextBody(hit.pBody, TRUE);
+        if (GetCaretBody() != hit.pBody)
+            return;
+    }
     if (cellSwitch)
         SetActiveTextBody(hit.pBody, !(nFlags & MK_CONTROL));
     m_nGoalX = m_nGoalY = -1;

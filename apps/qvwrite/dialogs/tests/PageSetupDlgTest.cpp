@@ -66,3 +66,28 @@ TEST_F(PageSetup, PaperAndOrientationKeepTheEditsInStep)
     dlg.DestroyWindow();
     doc->OnCloseDocument();
 }
+
+// The list opens on the page's paper and the radio buttons on its orientation.
+TEST_F(PageSetup, OpensOnThePagesPaperAndOrientation)
+{
+    struct Case {
+        POINT paper;
+        int orientation;
+        int listed; // CB_ERR for a paper the list does not hold
+        UINT checked;
+    };
+    const Case cases[] = {{{21000, 29700}, DMORIENT_PORTRAIT, 0, 1056},
+                          {{29700, 21000}, DMORIENT_LANDSCAPE, 0, 1057},
+                          {{21590, 27940}, DMORIENT_PORTRAIT, 1, 1056},
+                          {{14800, 21000}, DMORIENT_PORTRAIT, 3, 1056},
+                          {{12345, 23456}, DMORIENT_PORTRAIT, CB_ERR, 1056}};
+    for (const Case& c : cases) {
+        CWPageSetupDialog dlg(nullptr, PSD_MARGINS);
+        dlg.m_psd.ptPaperSize = c.paper;
+        dlg.SetOrientation(c.orientation);
+        ASSERT_TRUE(dlg.Create(CWPageSetupDialog::IDD, frame));
+        EXPECT_EQ(int(::SendMessageW(::GetDlgItem(dlg.m_hWnd, 1137), CB_GETCURSEL, 0, 0)), c.listed) << c.paper.x;
+        EXPECT_EQ(dlg.GetCheckedRadioButton(1056, 1057), int(c.checked)) << c.paper.x;
+        dlg.DestroyWindow();
+    }
+}

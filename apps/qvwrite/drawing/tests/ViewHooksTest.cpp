@@ -287,9 +287,19 @@ TEST_F(ViewHooks, AShapeInATextFrameIsHitSelectedAndDraggedUntilItsPageIsScrolle
     view->DocToDevice(x, y);
     ASSERT_LT(y, 0) << "the first page lies above the window";
     EXPECT_NE(layout->area_at(view->GetStubContext(), DPoint{double(before.x), double(before.y)}).get(), area.get());
+    EXPECT_LE(layout->AreaCount(), areas);
     click(before);
     EXPECT_FALSE(Selected());
-    EXPECT_LE(layout->AreaCount(), areas);
+    // That press lies in the main text, which it makes the active text; its areas then stay
+    // as many however far the view scrolls and is pressed.
+    EXPECT_EQ(view->GetCaretBody(), main);
+    const size_t withMain = layout->AreaCount();
+    for (int round = 1; round <= 2; ++round) {
+        view->ScrollToDevicePosition(CPoint(0, 2500 + 300 * round));
+        repaint();
+        click(before);
+        EXPECT_EQ(layout->AreaCount(), withMain) << round;
+    }
 }
 
 TEST_F(ViewHooks, AnOutlineIsAsWideOnScreenAsItsPointsAtTheZoom)

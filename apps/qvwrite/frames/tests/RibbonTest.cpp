@@ -21,6 +21,7 @@
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/internal/ControlCmdUI.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "platform/win/Registry.h"
 #include "platform/com/ObjBase.h"
@@ -91,7 +92,19 @@ TEST_F(Ribbon, HoldsTheDefinitionWithTheFramesChanges)
     EXPECT_EQ(groups, 35);
     EXPECT_GT(controls, 150);
 
-    EXPECT_NE(dynamic_cast<CWZoomCombo*>(ribbon->FindGroup(38879)->FindControl(38922)), nullptr);
+    auto* zoom = dynamic_cast<CWZoomCombo*>(ribbon->FindGroup(38879)->FindControl(38922));
+    ASSERT_NE(zoom, nullptr);
+    // The language library's presets drop down: the named modes sit at their fixed places.
+    ASSERT_EQ(zoom->GetCount(), 7);
+    EXPECT_EQ(zoom->GetLBText(2), CString(u"100%"));
+    EXPECT_EQ(zoom->GetLBText(4), CString(u"Page Width"));
+    EXPECT_EQ(zoom->GetLBText(6), CString(u"Whole Page"));
+    // The ribbon's update shows the active view's zoom in the box.
+    if (CWView* view = GetActiveWView()) {
+        view->SetZoom(4, 150);
+        qvtool::UpdateControl(zoom, frame, TRUE);
+        EXPECT_EQ(zoom->GetEditText(), CString(u"150%"));
+    }
     for (int id : {38821, 38822, 38823, 38824, 38851, 38852}) {
         auto* edit = dynamic_cast<CXTPControlEdit*>(ribbon->FindControl(id));
         ASSERT_NE(edit, nullptr) << id;

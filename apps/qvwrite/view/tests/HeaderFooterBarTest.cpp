@@ -85,3 +85,43 @@ TEST_F(HeaderFooterBar, ShowsWhileAHeaderIsEditedAndItsHidingLeavesOnlyFromTheMa
     EXPECT_FALSE(bar->IsVisible());
     Finish(*app);
 }
+
+// Esc ends header or footer editing when nothing else is in progress; an armed insert tool is
+// ended first and the header stays.
+TEST_F(HeaderFooterBar, EscapeLeavesTheHeaderOnceNothingElseIsInProgress)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    struct Case {
+        UINT enter;
+        int tool;
+        bool leaves;
+    };
+    const Case cases[] = {{38617, 0, true},
+                          {38615, 0, true},
+                          {38617, CWView::InsertFrameTool, false},
+                          {38615, CWView::InsertCalloutTool, false}};
+    for (const Case& c : cases) {
+        view->SetFocus();
+        view->SendMessage(WM_COMMAND, c.enter, 0);
+        CTextBody* header = view->GetCaretBody();
+        ASSERT_NE(header, doc->GetMainBody()) << c.enter;
+        view->m_nInsertTool = c.tool;
+        // Esc's command (the frame's accelerator gives it), through the main window.
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, 38506, 0);
+        EXPECT_EQ(view->m_nInsertTool, 0) << c.enter;
+        EXPECT_EQ(view->GetCaretBody() == doc->GetMainBody(), c.leaves) << c.enter << " " << c.tool;
+        if (!c.leaves) {
+            AfxGetMainWnd()->SendMessage(WM_COMMAND, 38506, 0);
+            EXPECT_EQ(view->GetCaretBody(), doc->GetMainBody()) << "the second Esc leaves";
+        }
+        if (CXTPToolBar* bar = Bar()) {
+            EXPECT_FALSE(bar->IsVisible());
+        }
+    }
+    Finish(*app);
+}

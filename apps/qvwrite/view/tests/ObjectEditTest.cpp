@@ -1464,3 +1464,43 @@ TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
     EXPECT_EQ(sizes[1].cy, sizes[0].cy);
     EXPECT_EQ(Steps(), steps) << "editing records no step";
 }
+
+// A press in the main text leaves the text frame the caret is in, and a press in the frame's
+// text goes back into it: the insert commands of the main text then work again.
+TEST_F(ViewObjectEdit, APressMovesTheCaretBetweenTheMainTextAndItsFrame)
+{
+    TestInputText(u"anchor text");
+    TestPumpMessages();
+    UserTestClockEnableForTesting(TRUE);
+    auto press = [&](int docX, int docY) {
+        int x = docX, y = docY;
+        view->DocToDevice(x, y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+        TestPumpMessages();
+        UserTestClockAdvanceForTesting(1000);
+        TestPumpMessages();
+    };
+    Command(CmdInsertFrame);
+    press(1000, 1500);
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    CFrame* frame = body->anchoredFrames[0];
+    ASSERT_EQ(view->GetCaretBody(), frame->contentBody);
+    const CRect box = view->GetFrameTracker(frame)->m_rect;
+    struct Case {
+        const char* what;
+        bool inFrame; // where the press goes
+    } cases[] = {{"into the main text", false}, {"back into the frame", true}, {"the main text again", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The frame's text, or the main text's page beside the frame.
+        const POINT at = c.inFrame ? POINT{box.CenterPoint().x, box.top + 10} : POINT{box.left - 100, box.CenterPoint().y};
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, at.x, at.y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, at.x, at.y);
+        TestPumpMessages();
+        UserTestClockAdvanceForTesting(1000);
+        TestPumpMessages();
+        EXPECT_EQ(view->GetCaretBody(), c.inFrame ? frame->contentBody : body);
+    }
+    UserTestClockEnableForTesting(FALSE);
+}
