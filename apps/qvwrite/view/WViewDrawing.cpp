@@ -76,7 +76,8 @@ BOOL CWView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
         return TRUE;
     if (m_pStub && m_pStub->layout() && m_pStub->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    // Commands carried out by the view itself run under the wait cursor, ended however they end.
+    // Commands carried out by the view itself run under the wait cursor, ended however they end;
+    // the application holds it, as a command may close the view (and destroy it) on its way.
     const bool executes = (nCode == CN_COMMAND && !pHandlerInfo) || nCode == int(MAKELONG(100, WM_NOTIFY));
     struct Wait {
         CCmdTarget* target;
@@ -90,7 +91,7 @@ BOOL CWView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
             if (target)
                 target->EndWaitCursor();
         }
-    } wait(executes ? this : nullptr);
+    } wait(executes ? static_cast<CCmdTarget*>(AfxGetApp()) : nullptr);
     return CQVScrollView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

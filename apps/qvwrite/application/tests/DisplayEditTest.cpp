@@ -281,7 +281,9 @@ TEST_F(WriteDesk, ThreeCellsFromTheSpreadsheetPasteOnOneLine)
     ASSERT_TRUE(Keys(calc, {"ctrl+Home", "shift+Right", "shift+Right", "ctrl+c"}));
     Settled(calc, 0, 200, 400, 60);
     ASSERT_TRUE(Keys(w, {"ctrl+v"}));
-    const Shot pasted = WaitFor(w, PageX, PageY, PageWidth, PageHeight, [](const Shot& s) { return s.DarkPixels() > 100; });
+    // The first ink shows the paste begun; the picture once it stops changing shows it whole.
+    WaitFor(w, PageX, PageY, PageWidth, PageHeight, [](const Shot& s) { return s.DarkPixels() > 100; });
+    const Shot pasted = Settled(w, PageX, PageY, PageWidth, PageHeight);
     Snapshot("pasted");
     const auto bands = pasted.InkBands();
     ASSERT_EQ(bands.size(), 1u) << "the cells on one line";
