@@ -1094,10 +1094,11 @@ def print_records(pdf_path, timeout=120):
         out = subprocess.run([QPDF, "--json=2", "--json-stream-data=inline", "--decode-level=generalized", pdf_path],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
     except subprocess.TimeoutExpired:
-        raise RuntimeError("qpdf timed out")
+        raise RuntimeError("%s timed out" % QPDF)
     if out.returncode not in (0, 3):
-        raise RuntimeError("qpdf cannot read the print (%s)" % out.stderr.decode("utf-8", "replace").strip()[:120])
+        raise RuntimeError("%s cannot read the print (%s)" % (QPDF, out.stderr.decode("utf-8", "replace").strip()[:120]))
     doc = json.loads(out.stdout.decode("utf-8", "replace"))
+    # qpdf's JSON keeps the file's objects under its own name.
     objects = doc.get("qpdf", [{}, {}])[1]
     pdf = _Pdf(objects)
     pages = []
