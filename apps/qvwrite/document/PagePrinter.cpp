@@ -248,10 +248,12 @@ void CWDocument::SettleFootNotes()
         if (m_settledNotes.size() > now.size())
             for (size_t i = now.size(); i < m_settledNotes.size(); ++i)
                 from = std::min({from, m_settledNotes[i][0], m_settledNotes[i][1]});
-        GFootNote::PlaceAll(notes);
+        const int page = std::clamp<INT>(from, 0, std::max(main->frameStarts.GetCount() - 2, 0));
+        // The notes before that page are where they were: placing them again cost every
+        // insertion of a long file's notes a walk through all the notes before.
+        GFootNote::PlaceAll(page > 0 ? GFootNote::NotesFromPage(*main, page, FALSE) : notes);
         m_settledNotes = NoteLayoutSnapshot();
         LayoutHeadersFooters(0);
-        const int page = std::clamp<INT>(from, 0, std::max(main->frameStarts.GetCount() - 2, 0));
         main->Paginate(main->frameStarts.GetCount() > 0 ? main->frameStarts[page] : 0);
         now = NoteLayoutSnapshot();
         if (now == m_settledNotes)

@@ -193,6 +193,34 @@ std::vector<GFootNote*> GFootNote::NotesOf(const CTextBody& main)
     return out;
 }
 
+std::vector<GFootNote*> GFootNote::NotesFromPage(const CTextBody& main, int page, BOOL onlyThat)
+{
+    std::vector<GFootNote*> out;
+    if (!AnyExist())
+        return out;
+    // The page of a reference grows with its place and the fields stand in place order: the
+    // fields from the page on are found by halving. Placing a note walks only its page's notes
+    // (every note's placement had walked all notes, at every insertion of a long file's notes).
+    const int last = std::max(0, main.GetChainFrameCount() - 1);
+    auto pageOf = [&](int k) { return std::clamp(main.FindFrameIndexAt(main.fields[k]->m_nPos), 0, last); };
+    int i = 0;
+    for (int n = main.fields.GetCount(); n > 0;) {
+        const int half = n / 2;
+        if (pageOf(i + half) < page) {
+            i += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    for (; i < main.fields.GetCount(); ++i) {
+        if (onlyThat && pageOf(i) > page)
+            break;
+        AppendNotesAt(main.fields[i], out);
+    }
+    return out;
+}
+
 BOOL GFootNote::InMainText() const
 {
     if (m_nNumStyle < 0 || !m_pBody || !m_pBody->document || m_pBody->document->loadDepth)
@@ -253,7 +281,7 @@ void GFootNote::LinkOnPage(int page)
         for (CFrame* f : doc->noteContinuations)
             if (f->hRef == page && f->contentBody != GetNoteBody())
                 above = f;
-    for (GFootNote* other : NotesOf(*main)) {
+    for (GFootNote* other : NotesFromPage(*main, page, TRUE)) {
         if (other == this)
             break;
         if (other->ReferencePage() != page)
@@ -398,7 +426,10 @@ void GFootNote::PlaceOnPage(int page, BOOL force, BOOL propagate)
     ++g_placing;
     CFrame::DeferPageFrameUpdates(TRUE);
     CFrame::KeepPlacedTops(TRUE);
-    for (GFootNote* other : NotesOf(*GetMainText()))
+    // A note's frame hangs below the notes before it on its page: a note placed or moved changes
+    // the pages it left and came to and those after them (notes going on from a page), never
+    // the pages before.
+    for (GFootNote* other : NotesFromPage(*GetMainText(), std::max(0, std::min(now, p)), FALSE))
         if (other != this)
             other->PlaceOnPage(-1, TRUE, FALSE);
     CFrame::KeepPlacedTops(FALSE);

@@ -55,6 +55,8 @@ public:
     // The footnotes of main in the order of their references, those of a table's cells at the
     // table's place, row by row; proxies (the notes' inner marks) left out.
     static std::vector<GFootNote*> NotesOf(const CTextBody& main);
+    // The same, from those referenced on page `page` on (with onlyThat, those of that page only).
+    static std::vector<GFootNote*> NotesFromPage(const CTextBody& main, int page, BOOL onlyThat);
     // Appends the footnotes referenced at an object of the main text: the object itself, or
     // those in the cells of the rows a table object shows.
     static void AppendNotesAt(GField* field, std::vector<GFootNote*>& out);
