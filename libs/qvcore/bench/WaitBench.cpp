@@ -341,6 +341,10 @@ std::vector<std::string> ProfileEnvironment(const std::string& label)
 qvtest::XServer& Server()
 {
     static qvtest::XServer server("1600x1000x24");
+    // Xvfb resets when its last client leaves, and refuses connections while it does: the
+    // screen of the next run could not connect. A connection held for the whole run keeps it up.
+    static xcb_connection_t* const keeper = server.display().empty() ? nullptr : xcb_connect(server.display().c_str(), nullptr);
+    (void)keeper;
     return server;
 }
 
