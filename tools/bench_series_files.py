@@ -329,33 +329,38 @@ def _chart_xml(n, first, last):
 
 
 def write_xlsx(path, family, cells):
-    rows = cells // COLUMNS
+    # A sheet holds 65,536 rows: a million cells stand in twice the columns, so that every
+    # program reads them all.
+    columns = COLUMNS if cells // COLUMNS <= 65536 else 2 * COLUMNS
+    rows = cells // columns
     out = io.StringIO()
     out.write('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<worksheet xmlns="%s" '
               'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><dimension ref="A1:%s%d"/>'
-              '<sheetData>' % (SML, _col(COLUMNS - 1), rows))
+              '<sheetData>' % (SML, _col(columns - 1), rows))
     for r in range(1, rows + 1):
         out.write('<row r="%d">' % r)
-        for c in range(COLUMNS):
+        for c in range(columns):
             ref = _col(c) + str(r)
             if c == 0:
                 out.write('<c r="%s"><v>%d</v></c>' % (ref, r))
             elif c % 4 == 3:
-                out.write('<c r="%s" t="s"><v>%d</v></c>' % (ref, (r * COLUMNS + c) % 26))
+                out.write('<c r="%s" t="s"><v>%d</v></c>' % (ref, (r * columns + c) % 26))
             else:
-                out.write('<c r="%s"><v>%s</v></c>' % (ref, repr((r * COLUMNS + c) % 1000 + 0.25)))
+                out.write('<c r="%s"><v>%s</v></c>' % (ref, repr((r * columns + c) % 1000 + 0.25)))
         out.write('</row>')
     out.write('</sheetData>')
     if family == 'merged':
-        # Every fifth row's columns E and F (one merge a 50 cells).
-        merges = ['E%d:F%d' % (r, r) for r in range(5, rows + 1, 5)]
+        # Columns E and F of a row every fifty cells.
+        step = max(1, 50 // columns)
+        merges = ['E%d:F%d' % (r, r) for r in range(step, rows + 1, step)]
         out.write('<mergeCells count="%d">%s</mergeCells>' % (len(merges), ''.join(
             '<mergeCell ref="%s"/>' % m for m in merges)))
     if family == 'condformats':
         # One rule a block of 100 rows (a thousand cells), and a colour scale down each block's C.
         prio = 0
-        for first in range(1, rows + 1, 100):
-            last = min(rows, first + 99)
+        block = 1000 // columns
+        for first in range(1, rows + 1, block):
+            last = min(rows, first + block - 1)
             prio += 1
             out.write('<conditionalFormatting sqref="B%d:C%d"><cfRule type="cellIs" dxfId="0" priority="%d" '
                       'operator="greaterThan"><formula>500</formula></cfRule></conditionalFormatting>' %
@@ -367,7 +372,7 @@ def write_xlsx(path, family, cells):
     charts = []
     if family == 'charts':
         # A chart of twenty rows a 10,000 cells, beside the data.
-        for k, first in enumerate(range(1, rows + 1, 1000)):
+        for k, first in enumerate(range(1, rows + 1, 10000 // columns)):
             charts.append((k, first, min(rows, first + 19)))
         out.write('<drawing r:id="rIdDrawing"/>')
     out.write('</worksheet>')
