@@ -606,8 +606,9 @@ std::shared_ptr<const Picture> Picture::decode(std::span<const uint8_t> bytes, s
     p->m_width = raster->width;
     p->m_height = raster->height;
     FileResolution(s.type, bytes, p->m_dpiX, p->m_dpiY);
-    p->m_decoded = raster;
-    Cache().keep(std::move(raster));
+    // The pixels decoded to check and measure the picture are not kept: a file's pictures are
+    // all read at its open, and holding them from there on took more memory than the rest of a
+    // long document. They are decoded again when first drawn, and kept then.
     p->m_bytes.assign(bytes.begin(), bytes.end());
     return p;
 }
