@@ -129,7 +129,9 @@ public:
         // The words in question are selected in their paragraph.
         HWND paragraph = ::GetDlgItem(m_hWnd, kParagraphText);
         ::SendMessageW(paragraph, EM_SETSEL, WPARAM(m_finding.start), LPARAM(m_finding.start + m_finding.length));
-        return TRUE;
+        // The focus on Ignore, so that the paragraph keeps that selection rather than all.
+        ::SetFocus(::GetDlgItem(m_hWnd, IDOK));
+        return FALSE;
     }
 
 private:
