@@ -413,6 +413,10 @@ void CTextBody::InsertText(int pos, std::u16string_view str, const BYTE* bytes, 
         MarkRedrawDone(selStart, selEnd);
         AddRedrawLines(FindLineAt(at) + 1, FindLineAt(first));
         ApplyPending(first, at);
+        // The paragraph ends that came in started lines nothing has broken yet: callers lay out
+        // the caret's paragraph only, and a line never broken has no text to draw.
+        if (copy.find(u'\r') != std::u16string::npos)
+            ReformatRange(first, at, FALSE, FALSE, TRUE);
         UpdateLayout(TRUE);
         if (document)
             document->SetModifiedFlag(TRUE);

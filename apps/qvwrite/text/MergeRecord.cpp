@@ -711,8 +711,12 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
     CTextBody* outer = intoCell ? firstFrame->anchorBody : nullptr;
     CTable* cellTable = intoCell && targetCell->m_pRow ? targetCell->m_pRow->m_pTable : nullptr;
     bool merged = false;
+    // The pasted paragraphs: their lines are new and must be broken once the paste is in.
+    int laidFrom = -1, laidTo = -1;
     auto finish = [&] {
         --document->loadDepth;
+        if (laidFrom >= 0 && laidFrom < laidTo && !IsClipboardDocument(document))
+            ReformatRange(laidFrom, laidTo, FALSE, FALSE, TRUE);
         if (merged)
             RelayoutCellTable(outer, cellTable);
         document->LockLayout(1);
@@ -832,6 +836,8 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
             ++end;
         SetSelection(end, end);
         SetCaret(end);
+        laidFrom = at;
+        laidTo = end;
     }
     finish();
 }
