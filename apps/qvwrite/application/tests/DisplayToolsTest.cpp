@@ -219,10 +219,13 @@ TEST_F(WriteTools, EnvelopesMakeANewDocumentWithTheWholeAddressShown)
     ASSERT_TRUE(KeysTo(setup, {"Return"}));
     ASSERT_TRUE(waitForNoWindow(display(), "^Page Setup$"));
     EXPECT_EQ(WaitForTitle(w.frame, "Orvanta Write - [Write1]"), "Orvanta Write - [Write1]");
-    // Three lines of ink on the envelope: the address's three lines, the middle one too.
-    const Shot page = WaitFor(w, PageX, PageY, PageWidth, 300, [](const Shot& s) { return s.InkBands().size() >= 3; });
+    // Three lines of ink inside the envelope's page: the address's three lines, the middle one too.
+    const Shot page = WaitFor(w, 100, 250, 700, 300, [](const Shot& s) { return s.InkBands().size() == 3; });
     Snapshot("envelope");
-    EXPECT_EQ(page.InkBands().size(), 3u) << "the address is not shown whole";
+    std::string bands;
+    for (const auto& [top, bottom] : page.InkBands())
+        bands += " " + std::to_string(top) + "-" + std::to_string(bottom);
+    EXPECT_EQ(page.InkBands().size(), 3u) << "the address is not shown whole: rows" << bands;
     // The envelope is a changed new document: the desk ends the program.
 }
 
@@ -264,5 +267,5 @@ TEST_F(WriteTools, TheSelectionIsHighlightedWhereRealignedTextNowStands)
         EXPECT_GE(highlight, 0) << key << ": the selection is no longer shown";
         EXPECT_LE(std::abs(highlight - ink), 4) << key << ": the highlight is not where the words stand";
     }
-    Close(w);
+    // Realigned, the document is changed: the desk ends the program.
 }
