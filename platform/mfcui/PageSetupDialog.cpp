@@ -19,8 +19,12 @@ struct Paper {
     int width, height; // hundredths of a millimetre
     int code;          // DMPAPER_
 };
-constexpr Paper kPapers[] = {{u"A4", 21000, 29700, 9}, {u"Letter", 21590, 27940, 1}, {u"Legal", 21590, 35560, 5},
-                             {u"A5", 14800, 21000, 11}, {u"A3", 29700, 42000, 8},    {u"B5", 18200, 25700, 13}};
+// The envelopes too, as a printer's papers list them: the word processor's envelope command
+// asks for one of them.
+constexpr Paper kPapers[] = {{u"A4", 21000, 29700, 9},           {u"Letter", 21590, 27940, 1},
+                             {u"Legal", 21590, 35560, 5},        {u"A5", 14800, 21000, 11},
+                             {u"A3", 29700, 42000, 8},           {u"B5", 18200, 25700, 13},
+                             {u"Envelope #10", 10477, 24130, 20}, {u"Envelope DL", 11000, 22000, 27}};
 } // namespace
 
 CPageSetupDialog::CPageSetupDialog(DWORD dwFlags, CWnd* pParentWnd) : CDialog(UINT(0), pParentWnd)

@@ -1,6 +1,7 @@
 #include "support/qvspell/SpelThes.h"
 
 #include "support/qvspell/internal/LanguageTable.h"
+#include "support/qvspell/internal/ProofingDialogs.h"
 #include "support/qvspell/internal/Thesaurus.h"
 
 #include "platform/user/TestInput.h"
@@ -37,20 +38,35 @@ HWND CSpelThes::GetDlg() const
 
 int CSpelThes::GrammarCheck()
 {
+    const bool shown = qvspell::DialogsOnDisplay(m_parent);
     std::u16string sentence;
     while (GetNextSpellSentence(sentence) != 0) {
-        // No grammar rule exists, so no sentence has an error to show.
+        if (!shown)
+            continue;
+        for (const qvspell::GrammarFinding& finding : qvspell::FindGrammarProblems(sentence))
+            if (!qvspell::ShowGrammarFinding(m_parent, sentence, finding))
+                return 1;
     }
+    if (shown)
+        qvspell::ShowGrammarDone(m_parent);
     return 1;
 }
 
-int CSpelThes::ThessCheckWord(std::u16string& word, POINT)
+int CSpelThes::ThessCheckWord(std::u16string& word, POINT pt)
 {
     int language = m_options.language;
     if (language == langPrimary)
         language = qvspell::ProcessPrimaryLanguage();
     std::vector<std::u16string> synonyms;
-    if (language == langNone || !qvspell::LookUpSynonyms(language, word, synonyms))
+    const bool found = language != langNone && qvspell::LookUpSynonyms(language, word, synonyms);
+    if (qvspell::DialogsOnDisplay(m_parent)) {
+        std::u16string chosen;
+        if (!qvspell::ShowThesaurusDialog(m_parent, pt, word, synonyms, found, chosen))
+            return 0;
+        word = chosen;
+        return 1;
+    }
+    if (!found)
         return 0;
     // The dialog lists the synonyms; OK takes the one typed or chosen (control 1), else the first.
     HeadlessAnswer answer;

@@ -26,10 +26,12 @@ public:
 
     // The session's dialog window; null while no dialog is shown (always, without a screen).
     HWND GetDlg() const;
-    // Walks the sentences; no grammar error is ever found. Returns 1.
+    // Walks the sentences; on a display each finding is shown (Close ends the walk) and the end
+    // is told in words. Returns 1.
     int GrammarCheck();
     // Shows the synonyms of `word` ("Thesaurus" dialog, near `pt`); 1 when one was chosen, which
-    // then replaces `word`; 0 otherwise, also without a thesaurus.
+    // then replaces `word`; 0 otherwise. Without a thesaurus or synonyms the dialog on a display
+    // says so; headless, 0 at once.
     int ThessCheckWord(std::u16string& word, POINT pt);
 
 protected:

@@ -413,6 +413,14 @@ void CTextBody::InsertText(int pos, std::u16string_view str, const BYTE* bytes, 
         MarkRedrawDone(selStart, selEnd);
         AddRedrawLines(FindLineAt(at) + 1, FindLineAt(first));
         ApplyPending(first, at);
+        // The paragraph ends that came in started lines nothing has broken yet: callers lay out
+        // the caret's paragraph only, and a line never broken has no text to draw.
+        bool unbroken = false;
+        if (copy.find(u'\r') != std::u16string::npos)
+            for (int l = FindLineAt(first), last = FindLineAt(at); !unbroken && l <= last && l < lines.GetCount() - 1; ++l)
+                unbroken = lines[l].segments && lines[l].segments->GetCount() > 0 && (*lines[l].segments)[0].end == -1;
+        if (unbroken)
+            ReformatRange(first, at, FALSE, FALSE, TRUE);
         UpdateLayout(TRUE);
         if (document)
             document->SetModifiedFlag(TRUE);

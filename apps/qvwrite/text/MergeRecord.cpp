@@ -711,8 +711,20 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
     CTextBody* outer = intoCell ? firstFrame->anchorBody : nullptr;
     CTable* cellTable = intoCell && targetCell->m_pRow ? targetCell->m_pRow->m_pTable : nullptr;
     bool merged = false;
+    // The pasted paragraphs: lines they brought that were never broken are laid out once the
+    // paste is in (a line never broken draws nothing).
+    int laidFrom = -1, laidTo = -1;
+    // Only a body already laid out: one never laid out is laid out whole later.
+    const LineRecord& caretLine = lines[FindLineAt(caretPos)];
+    const bool laidOut = caretLine.segments && caretLine.segments->GetCount() > 0 && (*caretLine.segments)[0].end != -1;
     auto finish = [&] {
         --document->loadDepth;
+        bool unbroken = false;
+        if (laidOut && laidFrom >= 0 && laidFrom < laidTo && !IsClipboardDocument(document))
+            for (int l = FindLineAt(laidFrom), last = FindLineAt(laidTo); !unbroken && l <= last && l < lines.GetCount() - 1; ++l)
+                unbroken = lines[l].segments && lines[l].segments->GetCount() > 0 && (*lines[l].segments)[0].end == -1;
+        if (unbroken)
+            ReformatRange(laidFrom, laidTo, FALSE, FALSE, TRUE);
         if (merged)
             RelayoutCellTable(outer, cellTable);
         document->LockLayout(1);
@@ -832,6 +844,8 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
             ++end;
         SetSelection(end, end);
         SetCaret(end);
+        laidFrom = at;
+        laidTo = end;
     }
     finish();
 }

@@ -574,6 +574,8 @@ public:
     afx_msg void OnUpdateFormatPainter(CCmdUI* pCmdUI);
     BOOL IsFormatPainterOn() const;
     BOOL IsFormatPainterSticky() const;
+    // Disarms this view's painter, sticky or not (Esc); FALSE when it was not armed here.
+    BOOL EndFormatPainter();
     // The painter state's halves (the tool calls them): the press fixes the source (once for a
     // sticky painter) and collapses the selection; the release paints the word or selection at
     // the point with the format at the source position (nothing when the source body is gone).
@@ -1088,6 +1090,8 @@ public:
     afx_msg void OnPageBackgroundMore();
     afx_msg void OnPageBackgroundDialog();
     afx_msg void OnUpdatePageBackgroundNone(CCmdUI* pCmdUI);
+    // The gallery takes only notifications: without this nothing would enable it.
+    afx_msg void OnUpdatePageBackgroundGallery(CCmdUI* pCmdUI);
     // A colour background of the kind (1 or 2) becomes the page colour on the screen too;
     // without a colour, the last one chosen comes back.
     void SetPageBackgroundColor(int kind, const COLORREF* colour);

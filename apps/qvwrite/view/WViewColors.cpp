@@ -220,6 +220,8 @@ void CWView::OnUpdatePageBackgroundNone(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_pageBackground.m_color == 0xFFFFFF);
 }
 
+void CWView::OnUpdatePageBackgroundGallery(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
 void CWView::DrawPageBackground(HDC dc, const RECT& area, int scaleNum, int scaleDen)
 {
     PaintBackground(dc, m_pageBackground, area, m_nDpiX, m_nDpiY, scaleNum, scaleDen);

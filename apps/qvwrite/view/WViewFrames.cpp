@@ -668,6 +668,7 @@ void CWView::OnCancel()
         frame->SendMessage(WM_COMMAND, CmdFullScreen, 0);
         ended = true;
     }
+    ended = EndFormatPainter() || ended;
     ended = ended || m_nInsertTool != 0 || (m_nFrameMode & FrameLinkMode) != 0;
     m_nInsertTool = 0;
     m_nFrameMode &= ~FrameLinkMode;

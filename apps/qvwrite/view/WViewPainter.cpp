@@ -35,6 +35,18 @@ void CWView::OnFormatPainter()
     m_pTool->SetState(CWInitialState::Instance());
 }
 
+BOOL CWView::EndFormatPainter()
+{
+    // The one painter state may be another view's: only this view's is ended.
+    if (!IsFormatPainterOn())
+        return FALSE;
+    CWFormatPainterState& painter = CWFormatPainterState::Instance();
+    painter.source = nullptr;
+    painter.sticky = painter.started = FALSE;
+    m_pTool->SetState(CWInitialState::Instance());
+    return TRUE;
+}
+
 BOOL CWView::IsFormatPainterOn() const { return m_pTool && m_pTool->GetState().IsFormatPainter(); }
 
 BOOL CWView::IsFormatPainterSticky() const { return IsFormatPainterOn() && CWFormatPainterState::Instance().sticky; }

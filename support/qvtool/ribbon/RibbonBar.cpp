@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
+    ON_MESSAGE(WM_MOUSELEAVE, &CXTPRibbonBar::OnRibbonMouseLeave)
     ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -878,8 +879,21 @@ void CXTPRibbonBar::OnMouseMove(UINT, CPoint point)
             c->OnSetSelected(TRUE);
         Invalidate(FALSE);
     }
-    if (c != nullptr)
+    if (c != nullptr) {
         c->OnMouseMove(point);
+        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, m_hWnd, 0};
+        ::TrackMouseEvent(&tme);
+    }
+}
+
+LRESULT CXTPRibbonBar::OnRibbonMouseLeave(WPARAM, LPARAM)
+{
+    if (m_pHotControl != nullptr && m_pPressedControl == nullptr) {
+        m_pHotControl->OnSetSelected(FALSE);
+        m_pHotControl = nullptr;
+        Invalidate(FALSE);
+    }
+    return 0;
 }
 
 CXTPRibbonSystemPopupBarPage::CXTPRibbonSystemPopupBarPage() = default;

@@ -16,6 +16,7 @@
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/GrowTable.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -904,6 +905,50 @@ TEST_F(ViewEdit, CellsPastedFromASheetStandSideBySide)
         EXPECT_GE(body->tabs[t].x, right) << "the cells come one after another";
         right = body->tabs[t].x + body->tabs[t].width;
         EXPECT_LT(right, width / 2) << "a cell stands at a stop near it, not at the right edge";
+    }
+}
+
+// Three lines of another program's text in a new document are three paragraphs, each laid out
+// on a line of its own (the middle one was left without a line).
+TEST_F(ViewEdit, ThreeLinesPastedIntoANewDocumentAreEachLaidOut)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::u16string lines = u"Line one\r\nLine two\r\nLine three";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (lines.size() + 1) * 2);
+    memcpy(GlobalLock(h), lines.c_str(), (lines.size() + 1) * 2);
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+    Command(CmdPaste);
+    TestPumpMessages();
+    ASSERT_EQ(Text(), u"Line one\rLine two\rLine three");
+    ASSERT_EQ(body->lines.GetCount() - 1, 3) << "a line for each paragraph";
+    EXPECT_EQ(body->lines[0].start, 0);
+    EXPECT_EQ(body->lines[1].start, 9);
+    EXPECT_EQ(body->lines[2].start, 18);
+    EXPECT_LT(body->lines[0].top, body->lines[1].top);
+    EXPECT_LT(body->lines[1].top, body->lines[2].top);
+    // As tall as the others, but for the rounding of exact heights.
+    EXPECT_NEAR(body->lines[1].height, body->lines[0].height, 1) << "the middle line";
+    EXPECT_NEAR(body->lines[2].top - body->lines[1].top, body->lines[1].top - body->lines[0].top, 1);
+    // Each line's text starts its first piece: a piece without a start is not drawn.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(body->lines[i].segments) << i;
+        EXPECT_EQ((*body->lines[i].segments)[0].end, body->lines[i].start) << "line " << i;
+    }
+    // The same three paragraphs copied in this program's own format and pasted after them.
+    body->SetSelection(0, 29);
+    Command(CmdCopy);
+    Caret(29);
+    Press(VK_RETURN);
+    Command(CmdPaste);
+    TestPumpMessages();
+    ASSERT_EQ(Text(), u"Line one\rLine two\rLine three\rLine one\rLine two\rLine three");
+    ASSERT_EQ(body->lines.GetCount() - 1, 6);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(body->lines[i].segments) << i;
+        EXPECT_EQ((*body->lines[i].segments)[0].end, body->lines[i].start) << "line " << i;
     }
 }
 
