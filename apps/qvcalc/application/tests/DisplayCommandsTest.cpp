@@ -1,0 +1,128 @@
+// Commands of the spreadsheet's menus and ribbon on an X display, each done as a user does it:
+// a workbook made here by a peer, the program started on it on a fresh profile, clicks and keys
+// from xdotool, and the screen read back for its pixels. The places are those of a 1600 by 1000
+// screen without a window manager (the frame stands at 4, 27).
+#include "apps/qvcalc/application/tests/DisplaySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace qvtest;
+using qvcalctest::CalcOnDisplay;
+using qvcalctest::Shot;
+
+namespace {
+
+constexpr int kFileTab[] = {27, 61};
+// The print preview's bar, on the frame's top edge.
+constexpr int kPreviewNext[] = {82, 41}, kPreviewPrev[] = {143, 41}, kPreviewClose[] = {361, 41};
+// The sheet's filled cells (the preview leaves its page breaks drawn on the sheet).
+constexpr int kGrid[] = {50, 240, 200, 600};
+
+// A page of the preview: the first run of white a page wide on a row between its lines of text,
+// and the white of its left margin up and down; empty when there is none.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right - left < 200 || bottom - top < 300; }
+};
+
+Box FirstPage(const Shot& s)
+{
+    Box b;
+    for (int row = s.height / 3; row < s.height * 2 / 3 && b.right == 0; row += 3)
+        for (int x = 0; x < s.width; ++x) {
+            if (!s.Is(x, row, 255, 255, 255))
+                continue;
+            int end = x;
+            while (end < s.width && s.Is(end, row, 255, 255, 255))
+                ++end;
+            if (end - x >= 200) {
+                b = Box{x, row, end, row};
+                break;
+            }
+            x = end;
+        }
+    if (b.right == 0)
+        return b;
+    const int col = b.left + 4;
+    while (b.top > 0 && s.Is(col, b.top - 1, 255, 255, 255))
+        --b.top;
+    while (b.bottom < s.height && s.Is(col, b.bottom, 255, 255, 255))
+        ++b.bottom;
+    return b;
+}
+
+// Pixels in a box near a colour.
+int Count(const Shot& s, const Box& b, int r, int g, int bl, int tolerance)
+{
+    int n = 0;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x)
+            n += s.Near(x, y, r, g, bl, tolerance) ? 1 : 0;
+    return n;
+}
+
+// Dark pixels (text) in a box.
+int Dark(const Shot& s, const Box& b)
+{
+    int n = 0;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x) {
+            const unsigned char* p = s.At(x, y);
+            n += (p[0] < 110 && p[1] < 110 && p[2] < 110) ? 1 : 0;
+        }
+    return n;
+}
+
+std::string GridPixels(const Shot& s) { return s.Region(kGrid[0], kGrid[1], kGrid[2], kGrid[3]); }
+
+} // namespace
+
+// File › Print Preview on a workbook of four pages: the screen shows white pages with the cells'
+// text (it was black: the splitter holding the sheet stayed over the preview), page 1's red first
+// cell among them; Next Page steps to pages without it, Prev Page back, and Close brings the
+// sheet back as it was.
+TEST_F(CalcOnDisplay, PrintPreviewShowsThePagesStepsAndCloses)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "from openpyxl.styles import Font\n"
+                      "b = openpyxl.Workbook()\n"
+                      "s = b.active\n"
+                      "for r in range(1, 181):\n"
+                      "    s.append(['Row %d' % r, r * 1.5, 'text'])\n"
+                      "s['A1'].font = Font(color='FF0000', bold=True)\n"
+                      "b.save(sys.argv[1])\n"));
+    const Shot sheet = Settled();
+    ASSERT_TRUE(Click(kFileTab));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the File menu did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 6 * 18 + 7)); // New … Save As, a separator, Print, Print, Print Preview
+    ASSERT_TRUE(WaitForNoPopup());
+
+    const auto redPage = [](const Shot& s) {
+        const Box page = FirstPage(s);
+        return !page.Empty() && Dark(s, page) > 400 && Count(s, page, 255, 0, 0, 60) > 20;
+    };
+    ASSERT_TRUE(WaitFor(redPage)) << "no white page with the first page's text";
+    const Shot first = Settled();
+    const Box page = FirstPage(first);
+    EXPECT_GT(page.bottom - page.top, 600) << "the page is not shown whole";
+    EXPECT_GT(Count(first, page, 255, 255, 255, 0), (page.right - page.left) * (page.bottom - page.top) * 8 / 10)
+        << "the page is not white";
+
+    ASSERT_TRUE(Click(kPreviewNext));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        const Box p = FirstPage(s);
+        return !p.Empty() && Dark(s, p) > 400 && Count(s, Box{0, 0, s.width, s.height}, 255, 0, 0, 60) == 0;
+    })) << "Next Page did not step to the second page";
+
+    ASSERT_TRUE(Click(kPreviewPrev));
+    EXPECT_TRUE(WaitFor(redPage)) << "Prev Page did not step back to the first page";
+
+    ASSERT_TRUE(Click(kPreviewClose));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return GridPixels(s) == GridPixels(sheet); }))
+        << "Close did not bring the sheet back";
+    Close();
+}
