@@ -562,7 +562,7 @@ int CSView::OnSheetCommandState(UINT id)
     static constexpr UINT kDropDowns[] = {37253, 37292, 37295, 37296, 37299, 37300, 37301, 37302, 37303, 37304,
                                           37305, 37306, 37307, 37309, 37310, 37381, 37382, 37383, 37384, 37385,
                                           37386, 37387, 37388, 37389, 37418, 37432, 37600, 37601, 42035, 42092,
-                                          42100, 42142};
+                                          42100, 42142, 42215, 42216, 42217, 42218, 42219, 42220};
     if (m_inner == &m_spread && std::binary_search(std::begin(kDropDowns), std::end(kDropDowns), id))
         return 1;
     switch (id) {

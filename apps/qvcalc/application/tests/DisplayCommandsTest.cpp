@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 using namespace qvtest;
@@ -15,7 +16,7 @@ using qvcalctest::Shot;
 
 namespace {
 
-constexpr int kFileTab[] = {27, 61};
+constexpr int kFileTab[] = {27, 61}, kInsertTab[] = {133, 62}, kShapes[] = {127, 110};
 // The print preview's bar, on the frame's top edge.
 constexpr int kPreviewNext[] = {82, 41}, kPreviewPrev[] = {143, 41}, kPreviewClose[] = {361, 41};
 // The sheet's filled cells (the preview leaves its page breaks drawn on the sheet).
@@ -125,4 +126,48 @@ TEST_F(CalcOnDisplay, PrintPreviewShowsThePagesStepsAndCloses)
     EXPECT_TRUE(WaitFor([&](const Shot& s) { return GridPixels(s) == GridPixels(sheet); }))
         << "Close did not bring the sheet back";
     Close();
+}
+
+// Insert › Shapes › Basic Shapes › Rectangle arms the drawing tool (every item of the menu was
+// grey); a drag on the sheet draws the rectangle there, and the saved workbook holds it.
+TEST_F(CalcOnDisplay, InsertShapesDrawsARectangleDraggedOnTheSheet)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 'shapes'\n"
+                      "b.save(sys.argv[1])\n"));
+    const Shot before = Settled();
+    ASSERT_TRUE(Click(kInsertTab));
+    ASSERT_TRUE(Click(kShapes));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the Shapes menu did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 2 * 18)); // Lines, Connectors, Basic Shapes
+    Shown shapes;
+    ASSERT_TRUE(WaitFor([&](const Shot&) { return topmostPopup(display(), shapes) && shapes.x > menu.x + 40; }))
+        << "Basic Shapes opened nothing";
+    ASSERT_TRUE(ClickAt(shapes.x + 40, shapes.y + 12)); // Rectangle
+    ASSERT_TRUE(WaitForNoPopup());
+    const int from[] = {500, 400}, to[] = {650, 500};
+    ASSERT_TRUE(xdotool(display(), {"mousemove", "--sync", std::to_string(from[0]), std::to_string(from[1]), "mousedown", "1",
+                                    "mousemove", "--sync", "560", "440", "mousemove", "--sync", std::to_string(to[0]),
+                                    std::to_string(to[1]), "mouseup", "1"}));
+    const int middle[] = {(from[0] + to[0]) / 2, (from[1] + to[1]) / 2};
+    const unsigned char* was = before.At(middle[0], middle[1]);
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        const unsigned char* p = s.At(middle[0], middle[1]);
+        // Filled inside, the same colour across, other than the sheet's.
+        return (p[0] != was[0] || p[1] != was[1] || p[2] != was[2]) &&
+               s.Near(middle[0] - 40, middle[1] - 20, p[0], p[1], p[2], 0) &&
+               s.Near(middle[0] + 40, middle[1] + 20, p[0], p[1], p[2], 0) &&
+               !s.Near(from[0] - 30, from[1] - 30, p[0], p[1], p[2], 0);
+    })) << "no shape where the drag was";
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, re, zipfile\n"
+                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                     "d = [z.read(n).decode() for n in z.namelist() if n.startswith('xl/drawings/drawing')]\n"
+                     "print('rects', sum(len(re.findall(r'prstGeom prst=\"rect\"', x)) for x in d))\n",
+                     facts));
+    EXPECT_EQ(facts["rects"], "1");
 }
