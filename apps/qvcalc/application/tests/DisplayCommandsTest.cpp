@@ -19,6 +19,8 @@ namespace {
 constexpr int kFileTab[] = {27, 61}, kInsertTab[] = {133, 62}, kShapes[] = {127, 110};
 // The print preview's bar, on the frame's top edge.
 constexpr int kPreviewNext[] = {82, 41}, kPreviewPrev[] = {143, 41}, kPreviewClose[] = {361, 41};
+// Tools › Spelling, and in the spelling pane the suggestions list's first row and Change.
+constexpr int kToolsTab[] = {381, 62}, kSpelling[] = {35, 87}, kSuggestions[] = {1415, 374}, kSpellChange[] = {1433, 698};
 // The sheet's filled cells (the preview leaves its page breaks drawn on the sheet).
 constexpr int kGrid[] = {50, 240, 200, 600};
 
@@ -170,4 +172,35 @@ TEST_F(CalcOnDisplay, InsertShapesDrawsARectangleDraggedOnTheSheet)
                      "print('rects', sum(len(re.findall(r'prstGeom prst=\"rect\"', x)) for x in d))\n",
                      facts));
     EXPECT_EQ(facts["rects"], "1");
+}
+
+// Tools › Spelling with the cell below a misspelt word: the check reaches the sheet's end, asks
+// whether to go on from the top (the question had no text, so the pane stayed empty), and on Yes
+// the pane shows the word with hunspell's suggestions, the first chosen; Change writes it into
+// the cell, and the saved workbook has the corrected text.
+TEST_F(CalcOnDisplay, SpellingGoesOnFromTheTopAndChangesTheMisspeltWord)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 'wrold peace'\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(Click(kToolsTab));
+    ASSERT_TRUE(Click(kSpelling));
+    Shown question;
+    ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", question)) << "no question at the sheet's end";
+    ASSERT_TRUE(Keys({"Return"})); // Yes
+    // The suggestions list: its first row chosen.
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        return Count(s, Box{kSuggestions[0], kSuggestions[1], kSuggestions[0] + 160, kSuggestions[1] + 14}, 10, 36, 106, 30) > 300;
+    })) << "the pane shows no suggestion";
+    ASSERT_TRUE(Click(kSpellChange));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "print('a1', openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["a1"], "world peace");
 }
