@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 
 using namespace qvtest;
 using qvcalctest::CalcOnDisplay;
@@ -21,6 +22,10 @@ constexpr int kFileTab[] = {27, 61}, kInsertTab[] = {133, 62}, kShapes[] = {127,
 constexpr int kPreviewNext[] = {82, 41}, kPreviewPrev[] = {143, 41}, kPreviewClose[] = {361, 41};
 // Tools › Spelling, and in the spelling pane the suggestions list's first row and Change.
 constexpr int kToolsTab[] = {381, 62}, kSpelling[] = {35, 87}, kSuggestions[] = {1415, 374}, kSpellChange[] = {1433, 698};
+// Home › Number's Percent and Currency; the text rows of cells A1 and A2 (left, top, right,
+// bottom).
+constexpr int kPercent[] = {885, 131}, kCurrency[] = {887, 109};
+constexpr int kCellA1[] = {56, 237, 115, 251}, kCellA2[] = {56, 255, 115, 268};
 // The sheet's filled cells (the preview leaves its page breaks drawn on the sheet).
 constexpr int kGrid[] = {50, 240, 200, 600};
 
@@ -203,4 +208,48 @@ TEST_F(CalcOnDisplay, SpellingGoesOnFromTheTopAndChangesTheMisspeltWord)
                      "print('a1', openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
                      facts));
     EXPECT_EQ(facts["a1"], "world peace");
+}
+
+// Home › Percent and Currency on typed numbers: 0.25 shows "25%" within its cell (it showed
+// fifteen places, too wide for the cell, so a row of #), 11.5 the currency format with two
+// places; the saved workbook has the formats "0%" and the currency's "#,##0.00".
+TEST_F(CalcOnDisplay, PercentAndCurrencyShowTheirFormatsInTheCell)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 0.25\n"
+                      "b.active['A2'] = 11.5\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Click(kPercent));
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(Click(kCurrency));
+    // The dark pixels of a cell's text, across: where they begin and end.
+    const auto textSpan = [](const Shot& s, const int (&cell)[4]) {
+        int first = -1, last = -1;
+        for (int x = cell[0]; x < cell[2]; ++x)
+            for (int y = cell[1]; y < cell[3]; ++y)
+                if (const unsigned char* p = s.At(x, y); p[0] + p[1] + p[2] < 300) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        return std::pair(first, last);
+    };
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        const auto [a1First, a1Last] = textSpan(s, kCellA1);
+        const auto [a2First, a2Last] = textSpan(s, kCellA2);
+        // "25%" and "$11.50" stand right-aligned in their cells, narrower than a row of #.
+        return a1First > 0 && a1Last - a1First < 36 && a1Last > kCellA1[2] - 8 && a2First > 0 &&
+               a2Last - a2First < 48 && a2Last > kCellA2[2] - 8;
+    })) << "the cells do not show 25% and the currency";
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print('a1', s['A1'].number_format)\n"
+                     "print('a2', s['A2'].number_format)\n",
+                     facts));
+    EXPECT_EQ(facts["a1"], "0%");
+    EXPECT_NE(facts["a2"].find("#,##0.00"), std::string::npos) << facts["a2"];
 }
