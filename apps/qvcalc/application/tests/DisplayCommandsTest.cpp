@@ -26,6 +26,8 @@ constexpr int kToolsTab[] = {381, 62}, kSpelling[] = {35, 87}, kSuggestions[] = 
 // bottom).
 constexpr int kPercent[] = {885, 131}, kCurrency[] = {887, 109};
 constexpr int kCellA1[] = {56, 237, 115, 251}, kCellA2[] = {56, 255, 115, 268};
+// Formulas › Function Library: Math & Trig and Statistical.
+constexpr int kFormulasTab[] = {277, 62}, kMathAndTrig[] = {350, 87}, kStatistical[] = {340, 110};
 // The sheet's filled cells (the preview leaves its page breaks drawn on the sheet).
 constexpr int kGrid[] = {50, 240, 200, 600};
 
@@ -252,4 +254,32 @@ TEST_F(CalcOnDisplay, PercentAndCurrencyShowTheirFormatsInTheCell)
                      facts));
     EXPECT_EQ(facts["a1"], "0%");
     EXPECT_NE(facts["a2"].find("#,##0.00"), std::string::npos) << facts["a2"];
+}
+
+// Formulas › Math & Trig and Statistical: each list stands whole on the screen (it ran off its
+// bottom), scrolling where it is taller, holds its own category's functions (Math & Trig listed
+// the statistical ones), and its last item, reached with Up from the first, can be chosen: it
+// opens Insert Function.
+TEST_F(CalcOnDisplay, TheFunctionListsFitTheScreenAndTheirLastItemIsChosen)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 2\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Click(kFormulasTab));
+    for (const auto* at : {&kMathAndTrig, &kStatistical}) {
+        ASSERT_TRUE(Click(*at));
+        Shown menu;
+        ASSERT_TRUE(WaitForPopup(menu)) << "the list did not open";
+        EXPECT_GE(menu.y, 0);
+        EXPECT_LE(menu.y + menu.height, 1000) << "the list runs off the screen";
+        EXPECT_GT(menu.height, 400) << "a short list";
+        ASSERT_TRUE(Keys({"Up", "Return"})); // the last item: Insert Function…
+        EXPECT_NE(waitForWindow(display(), "^Insert Function$"), 0u) << "the last item was not chosen";
+        ASSERT_TRUE(Keys({"Escape"}));
+        ASSERT_TRUE(waitForNoWindow(display(), "^Insert Function$"));
+        ASSERT_TRUE(Keys({"Escape"})); // the entry the function began
+    }
+    Close();
 }
