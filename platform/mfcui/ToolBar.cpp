@@ -231,7 +231,29 @@ BOOL CToolBar::SetButtonText(int nIndex, LPCTSTR lpszText)
     if (ButtonAt(nIndex) == nullptr)
         return FALSE;
     m_buttons[size_t(nIndex)].strText = lpszText ? lpszText : u"";
+    Layout(); // a bar without images sizes its buttons to their texts
     return TRUE;
+}
+
+int CToolBar::ButtonExtent(size_t i, bool horz) const
+{
+    const Button& b = m_buttons[i];
+    if (b.nStyle & TBBS_SEPARATOR)
+        return b.iImage;
+    if (!horz)
+        return m_sizeButton.cy;
+    if (m_hbmImageWell != nullptr || b.strText.IsEmpty())
+        return m_sizeButton.cx;
+    int width = m_sizeButton.cx;
+    if (HDC dc = ::GetDC(nullptr)) {
+        HGDIOBJ old = ::SelectObject(dc, GetTextFont());
+        RECT r{0, 0, 0, 0};
+        ::DrawTextW(dc, b.strText.GetString(), b.strText.GetLength(), &r, DT_CALCRECT | DT_SINGLELINE);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(nullptr, dc);
+        width = std::max<int>(width, r.right - r.left + 12);
+    }
+    return width;
 }
 
 void CToolBar::Layout()
@@ -243,7 +265,7 @@ void CToolBar::Layout()
         const Button& b = m_buttons[i];
         if (b.nStyle & TBBS_HIDDEN)
             continue;
-        const int extent = (b.nStyle & TBBS_SEPARATOR) ? b.iImage : (horz ? m_sizeButton.cx : m_sizeButton.cy);
+        const int extent = ButtonExtent(i, horz);
         m_rects[i] = horz ? CRect(pos, m_cyTopBorder, pos + extent, m_cyTopBorder + m_sizeButton.cy)
                           : CRect(m_cxLeftBorder, pos, m_cxLeftBorder + m_sizeButton.cx, pos + extent);
         pos += extent;
@@ -255,9 +277,9 @@ void CToolBar::Layout()
 CSize CToolBar::ContentSize(BOOL bHorz) const
 {
     int length = 0;
-    for (const Button& b : m_buttons) {
-        if (!(b.nStyle & TBBS_HIDDEN))
-            length += (b.nStyle & TBBS_SEPARATOR) ? b.iImage : (bHorz ? m_sizeButton.cx : m_sizeButton.cy);
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (!(m_buttons[i].nStyle & TBBS_HIDDEN))
+            length += ButtonExtent(i, bHorz != FALSE);
     }
     return bHorz ? CSize(length + m_cxLeftBorder + m_cxRightBorder, m_sizeButton.cy + m_cyTopBorder + m_cyBottomBorder)
                  : CSize(m_sizeButton.cx + m_cxLeftBorder + m_cxRightBorder, length + m_cyTopBorder + m_cyBottomBorder);
@@ -354,6 +376,19 @@ void CToolBar::DoPaint(CDC* pDC)
             const int x = r.left + (r.Width() - m_sizeImage.cx) / 2 + (down ? 1 : 0);
             const int y = r.top + (r.Height() - m_sizeImage.cy) / 2 + (down ? 1 : 0);
             pDC->BitBlt(x, y, m_sizeImage.cx, m_sizeImage.cy, &images, b.iImage * m_sizeImage.cx, 0, SRCCOPY);
+        } else if (m_hbmImageWell == nullptr && !b.strText.IsEmpty()) {
+            // A bar without images shows its buttons' texts.
+            CRect text = r;
+            if (down)
+                text.OffsetRect(1, 1);
+            HGDIOBJ oldFont = pDC->SelectObject(static_cast<HGDIOBJ>(GetTextFont()));
+            const int oldMode = pDC->SetBkMode(TRANSPARENT);
+            const COLORREF oldColor =
+                pDC->SetTextColor(::GetSysColor((b.nStyle & TBBS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+            pDC->DrawText(b.strText, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            pDC->SetTextColor(oldColor);
+            pDC->SetBkMode(oldMode);
+            pDC->SelectObject(oldFont);
         }
     }
     if (old != nullptr)

@@ -164,6 +164,9 @@ private:
         int iImage = 0; // a separator's width
         CString strText;
     };
+    // A button's length along the bar: a separator's width, else the button size, widened to
+    // its text on a bar without images.
+    int ButtonExtent(size_t i, bool horz) const;
     std::vector<Button> m_buttons;
     std::vector<CRect> m_rects;
     CSize m_sizeButton{23, 22};

@@ -59,11 +59,18 @@ void CCCellFormat::MergeNumberParts(const CCCellFormat& o)
     }
     if (!(o.m_setMask & 0x00E))
         return;
-    // Single parts change this format's number format.
+    // Single parts change this format's number format. A new type brings its own default
+    // format (a currency's symbol, separators and two places) unless the parts set say otherwise,
+    // as the cell's old places mean nothing in the new kind.
     CCNumberFormat f = GetNumberFormatW();
     const CCNumberFormat& g = o.GetNumberFormatW();
-    if (o.IsNFType())
+    if (o.IsNFType() && (g.getType() != f.getType() || f.isCustomFormat())) {
+        // No locale here: the currency symbol is left to the locale that shows the number.
+        f.SetDefault(g.getType());
+        f.SetLTString(-1, 0);
+    } else if (o.IsNFType()) {
         f.SetType(g.getType());
+    }
     if (o.IsNFPrecision())
         f.setPrecision(g.getPrecision());
     if (o.IsNFCommas())

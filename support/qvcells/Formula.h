@@ -19,17 +19,19 @@ class Call;
 using EvalFn = void (*)(Call& call);
 } // namespace cells::eval
 
-// Function categories of the function dialog.
+// Function categories of the function dialog, numbered as the program's function galleries
+// ask for them (Math & Trig 2, Logical 3, Statistical 4, Date & Time 5, Text 6, Financial 7,
+// Lookup & Reference 8, the further functions 9).
 enum ECFuncCategory : BYTE {
-    FC_MATH = 1,
-    FC_STATISTICAL,
-    FC_TEXT,
-    FC_DATETIME,
-    FC_FINANCIAL,
+    FC_DATABASE = 1,
+    FC_MATH,
     FC_LOGICAL,
-    FC_INFORMATION,
+    FC_STATISTICAL,
+    FC_DATETIME,
+    FC_TEXT,
+    FC_FINANCIAL,
     FC_LOOKUP,
-    FC_DATABASE,
+    FC_INFORMATION,
     FC_DOCUMENT,
     FC_COUNT,
 };

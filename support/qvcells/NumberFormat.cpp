@@ -258,6 +258,25 @@ void CCNumberFormat::SetDefault(int type, const cells::LCTX* locale)
     }
 }
 
+int CCNumberFormat::DefaultPlaces(int type)
+{
+    switch (type) {
+    case NFT_FIXED:
+    case NFT_CURRENCY:
+    case NFT_SCIENTIFIC:
+        return 2;
+    case NFT_FRACTION:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CCNumberFormat::Places() const
+{
+    return GetPrecision() == kTypePlaces ? DefaultPlaces(m_type) : GetPrecision();
+}
+
 void CCNumberFormat::setCustomFormat(std::u16string_view format)
 {
     if (format.empty()) {
@@ -277,7 +296,7 @@ std::u16string CCNumberFormat::convertToFormatString(const cells::LCTX* locale) 
     const cells::LCTX& lc = Locale(locale);
     auto number = [&](bool commas) {
         std::u16string s = commas ? u"#,##0" : u"0";
-        int p = GetPrecision();
+        int p = Places();
         if (p > 0) {
             s.push_back(u'.');
             s.append(size_t(p), u'0');
@@ -310,7 +329,7 @@ std::u16string CCNumberFormat::convertToFormatString(const cells::LCTX* locale) 
     case NFT_PERCENT:
         return withSigns(number(false) + u"%");
     case NFT_FRACTION: {
-        int p = GetPrecision() ? GetPrecision() : 1;
+        int p = Places() ? Places() : 1;
         if (p > 5)
             p = 5;
         std::u16string q(size_t(p), u'?');
@@ -318,9 +337,9 @@ std::u16string CCNumberFormat::convertToFormatString(const cells::LCTX* locale) 
     }
     case NFT_SCIENTIFIC: {
         std::u16string s = u"0";
-        if (GetPrecision()) {
+        if (const int p = Places()) {
             s.push_back(u'.');
-            s.append(GetPrecision(), u'0');
+            s.append(size_t(p), u'0');
         }
         return withSigns(s + u"E+00");
     }

@@ -132,6 +132,14 @@ public:
     int GetLTString() const { return int(m_char) - 1; }
     int IsLTString() const { return m_type == 1 && m_char != 0 ? 1 : 0; }
 
+    // Precision code 15 stands for the type's own places (a percent's none, a currency's two),
+    // not for fifteen decimals.
+    static constexpr BYTE kTypePlaces = 15;
+    // The places the type's default format has (0 for types without decimals).
+    static int DefaultPlaces(int type);
+    // The decimals the number shows: the precision, or the type's own for code 15.
+    int Places() const;
+
     // ---- upper-case setters of the callers ----
     void SetType(BYTE type) { m_type = type, m_bCustom = false, m_format = {}; }
     void SetPrecision(int p) { setPrecision(BYTE(p < 0 ? 0 : p)); }

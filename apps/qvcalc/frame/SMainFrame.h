@@ -85,8 +85,8 @@ public:
     void CreateMiniBar();
     // A control the command bars ask for: a gallery of a placeholder id, or on a tool bar the zoom
     // box (40016) in drop-down list style, on the formatting bar the border, font-colour and
-    // fill-colour popups, on the formula bar the name box and the formula edit; FALSE leaves
-    // it to the framework.
+    // fill-colour popups, on the formula bar the name box and the formula edit, in a menu a
+    // shape category as a button with its popup; FALSE leaves it to the framework.
     BOOL CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record);
     // The frame's own bars: ribbon style the formula bar and the hidden full-screen bar; menu
     // style the eight classic tool bars in order, stopping at the first that cannot be made or
@@ -101,8 +101,11 @@ public:
     // The first popup of the menu resource at the cursor, with the quick macros; with the mini
     // bar above it when the context menus hold that. The chosen id (0: dismissed or no menu).
     UINT ShowContextMenu(UINT menuId);
-    // The popup tool bar of the border presets for bar request 40160; null for any other.
+    // The popup tool bar of the border presets for bar request 40160, or of a shape category's
+    // shapes (42215 to 42220); null for any other.
     CXTPCommandBar* CreateFrameCommandBar(XTP_COMMANDBARS_CREATEBAR* record);
+    // Whether the id is one of the Insert Shapes menu's categories (42215 to 42220).
+    static bool IsShapeCategory(UINT id);
     // The classic tool bars, in the order they are made.
     static constexpr UINT StandardBarId = 11000, FormattingBarId = 11001, FormulaBarId = 11465,
                           FullScreenBarId = 11003, BorderBarId = 11004;

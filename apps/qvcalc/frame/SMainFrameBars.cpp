@@ -329,9 +329,51 @@ BOOL CSMainFrame::CreateToolBarControl(XTP_COMMANDBARS_CREATECONTROL* record)
     }
 }
 
+namespace {
+
+// The shape categories of the Insert Shapes menu: each opens the tool bar of its shapes, whose
+// buttons the framework's shape commands turn into the sheet's drawing tool.
+struct ShapeCategory {
+    UINT id, toolBar;
+    int width, tearOffWidth;
+};
+constexpr ShapeCategory kShapeCategories[] = {{42215, 19007, 69, 92},  {42216, 19008, 69, 92},
+                                              {42217, 19009, 92, 115}, {42218, 19012, 92, 115},
+                                              {42219, 19010, 92, 115}, {42220, 19011, 92, 115}};
+
+const ShapeCategory* FindShapeCategory(UINT id)
+{
+    for (const ShapeCategory& c : kShapeCategories)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+CXTPPopupToolBar* ShapesBar(CXTPCommandBars* bars, const ShapeCategory& category)
+{
+    CXTPPopupToolBar* popup = CXTPPopupToolBar::CreatePopupToolBar(bars);
+    if (!popup)
+        return nullptr;
+    if (!popup->LoadToolBar(category.toolBar)) {
+        popup->InternalRelease();
+        return nullptr;
+    }
+    popup->SetWidth(category.width);
+    popup->SetTearOffPopup(Text(category.toolBar), category.toolBar, category.tearOffWidth);
+    return popup;
+}
+
+} // namespace
+
+bool CSMainFrame::IsShapeCategory(UINT id) { return FindShapeCategory(id) != nullptr; }
+
 CXTPCommandBar* CSMainFrame::CreateFrameCommandBar(XTP_COMMANDBARS_CREATEBAR* record)
 {
-    if (!record || record->nID != UINT(kBorders))
+    if (!record)
+        return nullptr;
+    if (const ShapeCategory* category = FindShapeCategory(record->nID))
+        return ShapesBar(GetCommandBars(), *category);
+    if (record->nID != UINT(kBorders))
         return nullptr;
     return BorderPresets(GetCommandBars());
 }

@@ -16,6 +16,7 @@
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "platform/mfcui/Menu.h"
+#include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/ControlColor.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
@@ -327,6 +328,21 @@ BOOL CSMainFrame::CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record)
         return FALSE;
     if (qvcalc::galleries::CreateGalleryForControl(UINT(record->nID), record, GetCommandBars()))
         return TRUE;
+    // In a menu a shape category opens its shapes beside it; the bar is there from the start,
+    // since a menu shows a popup's items only when it has them.
+    if (!record->bToolBar && IsShapeCategory(UINT(record->nID))) {
+        XTP_COMMANDBARS_CREATEBAR request;
+        request.bPopup = TRUE;
+        request.nID = UINT(record->nID);
+        CXTPCommandBar* shapes = CreateFrameCommandBar(&request);
+        if (!shapes)
+            return FALSE;
+        CXTPControlPopup* popup = CXTPControlPopup::CreateControlPopup(xtpControlButtonPopup);
+        popup->SetCommandBar(shapes);
+        shapes->InternalRelease(); // the control holds it
+        record->pControl = popup;
+        return TRUE;
+    }
     // Tool bars only: the zoom box on any of them.
     if (record->bToolBar && record->nID == int(CSZoomComboBox::kId)) {
         auto* box = new CSZoomComboBox;

@@ -113,8 +113,11 @@ BOOL CSSpellThes::NextWordInCell(std::u16string& word)
     word = m_cellText.substr(size_t(i), size_t(end - i));
     m_wordStart = i;
     m_wordEnd = end;
+    // The editor's window comes forward: the dialog that holds it, or the frame of the cell
+    // editor (a child window is not activated on its own).
     if (m_contextEdit)
-        ::SetActiveWindow(::GetParent(m_contextEdit) ? ::GetParent(m_contextEdit) : m_contextEdit);
+        if (HWND top = ::GetAncestor(m_contextEdit, GA_ROOT); top && top != ::GetActiveWindow())
+            ::SetActiveWindow(top);
     SelectCurrentWord();
     return TRUE;
 }

@@ -487,7 +487,12 @@ void CSPrintPreviewView::OnDraw(CDC* pDC)
     }
     m_pInfo->m_nCurPage = m_nCurrentPage;
     UpdateToolBar();
-    if (CFrameWnd* frame = GetParentFrame(); frame != nullptr && m_hWnd != nullptr)
+    // The status bar is the main frame's when the preview stands in a document's frame.
+    CFrameWnd* frame = GetParentFrame();
+    if (frame != nullptr && frame->GetMessageBar() == nullptr)
+        if (auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+            frame = main;
+    if (frame != nullptr && m_hWnd != nullptr)
         frame->SetMessageText(GetPageDescription());
 }
 

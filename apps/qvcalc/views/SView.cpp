@@ -562,7 +562,7 @@ int CSView::OnSheetCommandState(UINT id)
     static constexpr UINT kDropDowns[] = {37253, 37292, 37295, 37296, 37299, 37300, 37301, 37302, 37303, 37304,
                                           37305, 37306, 37307, 37309, 37310, 37381, 37382, 37383, 37384, 37385,
                                           37386, 37387, 37388, 37389, 37418, 37432, 37600, 37601, 42035, 42092,
-                                          42100, 42142};
+                                          42100, 42142, 42215, 42216, 42217, 42218, 42219, 42220};
     if (m_inner == &m_spread && std::binary_search(std::begin(kDropDowns), std::end(kDropDowns), id))
         return 1;
     switch (id) {
@@ -1108,19 +1108,25 @@ BOOL CSView::DoPrintPreview(UINT, CView*, CRuntimeClass* pPreviewViewClass, CPri
         return FALSE;
     preview->m_pPreviewState = pState;
     frame->OnSetPreviewMode(TRUE, pState);
+    // The frame's main pane steps aside: the splitter that holds this window (its bars, tabs and
+    // other panes with it), or this window when the frame holds it alone. Left in place, the
+    // splitter lay over the preview and hid it.
+    HWND pane = ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST);
+    if (pane == nullptr || (pane != m_hWnd && !::IsChild(pane, m_hWnd)))
+        pane = m_hWnd;
     RECT r{};
-    ::GetWindowRect(m_hWnd, &r);
+    ::GetWindowRect(pane, &r);
     ::MapWindowPoints(nullptr, frame->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-    ::SetWindowLongPtrW(m_hWnd, GWLP_ID, LONG_PTR(kPaneSave));
-    ShowWindow(SW_HIDE);
+    ::SetWindowLongPtrW(pane, GWLP_ID, LONG_PTR(kPaneSave));
+    ::ShowWindow(pane, SW_HIDE);
+    m_hPreviewPaneSaved = pane;
     CCreateContext context;
     context.m_pCurrentDoc = GetDocument();
     context.m_pCurrentFrame = frame;
     if (!preview->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, r, frame, AFX_IDW_PANE_FIRST, &context)) {
         if (preview->m_hWnd == nullptr)
             delete preview;
-        ::SetWindowLongPtrW(m_hWnd, GWLP_ID, LONG_PTR(AFX_IDW_PANE_FIRST));
-        ShowWindow(SW_SHOW);
+        RestorePreviewPane();
         frame->OnSetPreviewMode(FALSE, pState);
         return FALSE;
     }
@@ -1133,6 +1139,14 @@ BOOL CSView::DoPrintPreview(UINT, CView*, CRuntimeClass* pPreviewViewClass, CPri
     }
     preview->Invalidate(TRUE);
     return TRUE;
+}
+
+void CSView::RestorePreviewPane()
+{
+    HWND pane = m_hPreviewPaneSaved != nullptr && ::IsWindow(m_hPreviewPaneSaved) ? m_hPreviewPaneSaved : m_hWnd;
+    m_hPreviewPaneSaved = nullptr;
+    ::SetWindowLongPtrW(pane, GWLP_ID, LONG_PTR(AFX_IDW_PANE_FIRST));
+    ::ShowWindow(pane, SW_SHOW);
 }
 
 BOOL CSView::OnSheetPreparePrinting(CSPrintInfo* info)
@@ -1265,8 +1279,7 @@ void CSView::OnSheetEndPrintPreview(CSPrintPreviewView* preview)
     CFrameWnd* frame = preview->GetParentFrame();
     if (frame != nullptr)
         frame->OnSetPreviewMode(FALSE, state);
-    ::SetWindowLongPtrW(m_hWnd, GWLP_ID, LONG_PTR(AFX_IDW_PANE_FIRST));
-    ShowWindow(SW_SHOW);
+    RestorePreviewPane();
     CView* old = preview->m_pOldActiveView;
     if (frame != nullptr)
         frame->SetActiveView(old != nullptr && old != preview ? old : this);

@@ -203,6 +203,8 @@ private:
     void BuildJob(int scope, CSPrintJob& job, const RECT* range = nullptr); // range: printed in place of the selection
     // Says that a print found no page (an empty sheet or selection).
     void ReportNothingToPrint();
+    // The main pane put aside for the preview back in the frame, shown.
+    void RestorePreviewPane();
 
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;
@@ -215,6 +217,9 @@ private:
     std::unique_ptr<CSPrintInfo> m_pendingPrintInfo;
     std::unique_ptr<CSPrintJob> m_previewJob;
     CSPrintPreviewView* m_pPreview = nullptr;
+    // The frame's main pane (the splitter holding this window, or the window itself) while the
+    // preview stands in its place.
+    HWND m_hPreviewPaneSaved = nullptr;
     int m_nPreviewActiveSheet = 0;
     // Pages of one record in a mail merge's preview (0: no merge).
     UINT m_nPagesPerRecord = 0;

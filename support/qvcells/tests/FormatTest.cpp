@@ -224,6 +224,83 @@ TEST(CellFormatBits, MergeOverlaysOnlyThePartsSet)
     EXPECT_TRUE(a.IsNumberFormat());
 }
 
+// Precision code 15 is the type's own places, not fifteen decimals: a percent shows none, a
+// currency, a number and a scientific number two, a fraction one digit.
+TEST(NumberFormatText, PrecisionCodeFifteenGivesTheTypesOwnPlaces)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    const struct {
+        int type;
+        double value;
+        const char* text;
+        const char* code;
+    } cases[] = {
+        {NFT_PERCENT, 0.5, "50%", "0%"},
+        {NFT_PERCENT, 0.125, "13%", "0%"},
+        {NFT_PERCENT, -1.5, "-150%", "0%"},
+        {NFT_CURRENCY, 1234.5, "$1,234.50", "$#,##0.00"},
+        {NFT_FIXED, 2, "2.00", "0.00"},
+        {NFT_SCIENTIFIC, 123456, "1.23E+05", "0.00E+00"},
+        {NFT_FRACTION, 1.5, "1 1/2", "# ?/?"},
+    };
+    for (const auto& c : cases) {
+        CCNumberFormat f;
+        f.SetDefault(c.type, &inv);
+        f.setPrecision(CCNumberFormat::kTypePlaces);
+        EXPECT_EQ(U8(f.convertToFormatString(&inv)), c.code) << c.code;
+        EXPECT_EQ(U8(f.PrintNumber(c.value, &inv)), c.text) << c.code;
+    }
+}
+
+// A number-format part applied alone: a new type brings that type's default format, whatever
+// places or separators the cell had; the same type keeps the cell's own; parts set with the type
+// overlay its default.
+TEST(CellFormatBits, ANewTypeAppliedAloneTakesItsDefaultFormat)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    CCNumberFormat fixed3;
+    fixed3.SetDefault(NFT_FIXED, &inv);
+    fixed3.setPrecision(3);
+    CCNumberFormat money0;
+    money0.SetDefault(NFT_CURRENCY, &inv);
+    money0.setPrecision(0);
+    CCNumberFormat custom;
+    custom.setCustomFormat(u"0.0\"kg\"");
+    const struct {
+        const char* name;
+        const CCNumberFormat* cell; // null: the cell has no number format of its own (General)
+        int type;
+        int precision; // -1: not applied
+        int commas;    // -1: not applied
+        double value;
+        const char* text;
+    } cases[] = {
+        {"currency on general", nullptr, NFT_CURRENCY, -1, -1, 1234.5, "$1,234.50"},
+        {"currency on three places", &fixed3, NFT_CURRENCY, -1, -1, 11.5, "$11.50"},
+        {"currency on currency keeps its places", &money0, NFT_CURRENCY, -1, -1, 11.5, "$12"},
+        {"currency on a custom format", &custom, NFT_CURRENCY, -1, -1, 3, "$3.00"},
+        {"percent on general", nullptr, NFT_PERCENT, 15, -1, 0.25, "25%"},
+        {"percent on currency", &money0, NFT_PERCENT, 15, -1, 0.5, "50%"},
+        {"separators on general", nullptr, NFT_FIXED, -1, 1, 1234.5, "1,234.50"},
+        {"one place more on general", nullptr, NFT_FIXED, 1, -1, 2, "2.0"},
+        {"general on currency", &money0, NFT_GENERAL, -1, -1, 11.5, "11.5"},
+    };
+    for (const auto& c : cases) {
+        CCCellFormat cell;
+        if (c.cell)
+            cell.SetNumberFormat(*c.cell);
+        CCCellFormat applied;
+        applied.SetNFType(BYTE(c.type));
+        if (c.precision >= 0)
+            applied.SetNFPrecision(BYTE(c.precision));
+        if (c.commas >= 0)
+            applied.SetNFCommas(c.commas);
+        cell.Merge(applied);
+        EXPECT_EQ(cell.GetNFType(), c.type) << c.name;
+        EXPECT_EQ(U8(cell.GetNumberFormatW().PrintNumber(c.value, &inv)), c.text) << c.name;
+    }
+}
+
 TEST(NumberFormatText, StructuredFormatsPrintAsTheirStrings)
 {
     const cells::LCTX& inv = cells::invariant_LCTX;

@@ -21,7 +21,7 @@ TEST(FunctionTable, OneFunctionPerIdentifier)
         EXPECT_NE(table[i]->GetEval(), nullptr);
         EXPECT_TRUE(names.insert(table[i]->GetText()).second) << U8(table[i]->GetText());
         EXPECT_EQ(FindBuiltInFunc(table[i]->GetText()), table[i]);
-        EXPECT_GE(table[i]->GetCategory(), FC_MATH);
+        EXPECT_GE(table[i]->GetCategory(), FC_DATABASE);
         EXPECT_LT(table[i]->GetCategory(), FC_COUNT);
     }
     EXPECT_EQ(FindBuiltInFunc(13043u), nullptr);

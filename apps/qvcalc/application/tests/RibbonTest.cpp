@@ -566,6 +566,26 @@ TEST_F(RibbonTest, ThePlaceholdersGetTheirGalleries)
         tall = tall || expected.size() > 25;
     }
     EXPECT_TRUE(tall) << "some category holds more than 25 functions";
+    // Each gallery holds the functions its button names (Math & Trig listed the statistical ones).
+    const struct {
+        int placeholder;
+        const char16_t* holds;
+        const char16_t* lacks;
+    } named[] = {{37396, u"ABS", u"AVERAGE"}, {37397, u"AVERAGE", u"DATE"}, {37394, u"DATE", u"LEFT"},
+                 {37393, u"LEFT", u"IF"},     {37392, u"IF", u"PMT"},       {37391, u"PMT", u"VLOOKUP"},
+                 {37395, u"VLOOKUP", u"ABS"}};
+    for (const auto& n : named) {
+        auto [made, control] = build(n.placeholder);
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
+        ASSERT_NE(gallery, nullptr) << n.placeholder;
+        const std::vector<int> ids = ItemIds(gallery);
+        const auto has = [&](const char16_t* name) {
+            const CCFunc* f = FindBuiltInFunc(std::u16string_view(name));
+            return f && std::find(ids.begin(), ids.end(), int(f->GetId())) != ids.end();
+        };
+        EXPECT_TRUE(has(n.holds)) << n.placeholder;
+        EXPECT_FALSE(has(n.lacks)) << n.placeholder;
+    }
 
     // The placeholder of nothing, the paper sizes, unknown ids and the zoom box.
     auto [nothing, none] = build(37600);

@@ -163,3 +163,36 @@ TEST_F(NumberFormat, TheCommandsChangeTheShownText)
         ++col;
     }
 }
+
+// What Percent and Currency make a typed number show: Percent no decimals (its precision code
+// stands for the type's own places, which it printed as fifteen), Currency the currency format's
+// separators and two places whatever places the cell had.
+TEST_F(NumberFormat, PercentShowsNoPlacesAndCurrencyTwo)
+{
+    const struct {
+        UINT id;
+        const char16_t* typed;
+        int placesFirst; // Increase Decimal pressed before
+        const char16_t* shown; // its number part, the locale's symbol aside
+    } cases[] = {{ID_S_NF_PERCENT, u"0.25", 0, u"25%"},  {ID_S_NF_PERCENT, u"0.125", 0, u"13%"},
+                 {ID_S_NF_PERCENT, u"2", 0, u"200%"},    {ID_S_NF_CURRENCY, u"1234.5", 0, u"1,234.50"},
+                 {ID_S_NF_CURRENCY, u"11.5", 3, u"11.50"}, {ID_S_NF_CURRENCY, u"7", 0, u"7.00"}};
+    int col = 0;
+    for (const auto& c : cases) {
+        sheet().SetCellText(col, 0, c.typed);
+        grid().SelectRangeWithActive(RECT{col, 0, col, 0}, POINT{col, 0});
+        for (int i = 0; i < c.placesFirst; ++i)
+            Command(ID_S_NF_INCR_PRECISION);
+        Command(c.id);
+        CSFormat format;
+        CCCellValue value;
+        const std::u16string shown = sheet().GetCellPaintText(col, 0, format, value, 1);
+        if (c.id == ID_S_NF_PERCENT) {
+            EXPECT_EQ(shown, c.shown) << c.id << " " << col;
+        } else {
+            EXPECT_NE(shown.find(c.shown), std::u16string::npos) << col;
+            EXPECT_NE(shown, c.shown) << "no currency symbol, column " << col;
+        }
+        ++col;
+    }
+}

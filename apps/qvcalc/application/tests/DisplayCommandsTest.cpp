@@ -1,0 +1,285 @@
+// Commands of the spreadsheet's menus and ribbon on an X display, each done as a user does it:
+// a workbook made here by a peer, the program started on it on a fresh profile, clicks and keys
+// from xdotool, and the screen read back for its pixels. The places are those of a 1600 by 1000
+// screen without a window manager (the frame stands at 4, 27).
+#include "apps/qvcalc/application/tests/DisplaySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+
+using namespace qvtest;
+using qvcalctest::CalcOnDisplay;
+using qvcalctest::Shot;
+
+namespace {
+
+constexpr int kFileTab[] = {27, 61}, kInsertTab[] = {133, 62}, kShapes[] = {127, 110};
+// The print preview's bar, on the frame's top edge.
+constexpr int kPreviewNext[] = {82, 41}, kPreviewPrev[] = {143, 41}, kPreviewClose[] = {361, 41};
+// Tools › Spelling, and in the spelling pane the suggestions list's first row and Change.
+constexpr int kToolsTab[] = {381, 62}, kSpelling[] = {35, 87}, kSuggestions[] = {1415, 374}, kSpellChange[] = {1433, 698};
+// Home › Number's Percent and Currency; the text rows of cells A1 and A2 (left, top, right,
+// bottom).
+constexpr int kPercent[] = {885, 131}, kCurrency[] = {887, 109};
+constexpr int kCellA1[] = {56, 237, 115, 251}, kCellA2[] = {56, 255, 115, 268};
+// Formulas › Function Library: Math & Trig and Statistical.
+constexpr int kFormulasTab[] = {277, 62}, kMathAndTrig[] = {350, 87}, kStatistical[] = {340, 110};
+// The sheet's filled cells (the preview leaves its page breaks drawn on the sheet).
+constexpr int kGrid[] = {50, 240, 200, 600};
+
+// A page of the preview: the first run of white a page wide on a row between its lines of text,
+// and the white of its left margin up and down; empty when there is none.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right - left < 200 || bottom - top < 300; }
+};
+
+Box FirstPage(const Shot& s)
+{
+    Box b;
+    for (int row = s.height / 3; row < s.height * 2 / 3 && b.right == 0; row += 3)
+        for (int x = 0; x < s.width; ++x) {
+            if (!s.Is(x, row, 255, 255, 255))
+                continue;
+            int end = x;
+            while (end < s.width && s.Is(end, row, 255, 255, 255))
+                ++end;
+            if (end - x >= 200) {
+                b = Box{x, row, end, row};
+                break;
+            }
+            x = end;
+        }
+    if (b.right == 0)
+        return b;
+    const int col = b.left + 4;
+    while (b.top > 0 && s.Is(col, b.top - 1, 255, 255, 255))
+        --b.top;
+    while (b.bottom < s.height && s.Is(col, b.bottom, 255, 255, 255))
+        ++b.bottom;
+    return b;
+}
+
+// Pixels in a box near a colour.
+int Count(const Shot& s, const Box& b, int r, int g, int bl, int tolerance)
+{
+    int n = 0;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x)
+            n += s.Near(x, y, r, g, bl, tolerance) ? 1 : 0;
+    return n;
+}
+
+// Dark pixels (text) in a box.
+int Dark(const Shot& s, const Box& b)
+{
+    int n = 0;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x) {
+            const unsigned char* p = s.At(x, y);
+            n += (p[0] < 110 && p[1] < 110 && p[2] < 110) ? 1 : 0;
+        }
+    return n;
+}
+
+std::string GridPixels(const Shot& s) { return s.Region(kGrid[0], kGrid[1], kGrid[2], kGrid[3]); }
+
+} // namespace
+
+// File › Print Preview on a workbook of four pages: the screen shows white pages with the cells'
+// text (it was black: the splitter holding the sheet stayed over the preview), page 1's red first
+// cell among them; Next Page steps to pages without it, Prev Page back, and Close brings the
+// sheet back as it was.
+TEST_F(CalcOnDisplay, PrintPreviewShowsThePagesStepsAndCloses)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "from openpyxl.styles import Font\n"
+                      "b = openpyxl.Workbook()\n"
+                      "s = b.active\n"
+                      "for r in range(1, 181):\n"
+                      "    s.append(['Row %d' % r, r * 1.5, 'text'])\n"
+                      "s['A1'].font = Font(color='FF0000', bold=True)\n"
+                      "b.save(sys.argv[1])\n"));
+    const Shot sheet = Settled();
+    ASSERT_TRUE(Click(kFileTab));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the File menu did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 6 * 18 + 7)); // New … Save As, a separator, Print, Print, Print Preview
+    ASSERT_TRUE(WaitForNoPopup());
+
+    const auto redPage = [](const Shot& s) {
+        const Box page = FirstPage(s);
+        return !page.Empty() && Dark(s, page) > 400 && Count(s, page, 255, 0, 0, 60) > 20;
+    };
+    ASSERT_TRUE(WaitFor(redPage)) << "no white page with the first page's text";
+    const Shot first = Settled();
+    const Box page = FirstPage(first);
+    EXPECT_GT(page.bottom - page.top, 600) << "the page is not shown whole";
+    EXPECT_GT(Count(first, page, 255, 255, 255, 0), (page.right - page.left) * (page.bottom - page.top) * 8 / 10)
+        << "the page is not white";
+
+    ASSERT_TRUE(Click(kPreviewNext));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        const Box p = FirstPage(s);
+        return !p.Empty() && Dark(s, p) > 400 && Count(s, Box{0, 0, s.width, s.height}, 255, 0, 0, 60) == 0;
+    })) << "Next Page did not step to the second page";
+
+    ASSERT_TRUE(Click(kPreviewPrev));
+    EXPECT_TRUE(WaitFor(redPage)) << "Prev Page did not step back to the first page";
+
+    ASSERT_TRUE(Click(kPreviewClose));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return GridPixels(s) == GridPixels(sheet); }))
+        << "Close did not bring the sheet back";
+    Close();
+}
+
+// Insert › Shapes › Basic Shapes › Rectangle arms the drawing tool (every item of the menu was
+// grey); a drag on the sheet draws the rectangle there, and the saved workbook holds it.
+TEST_F(CalcOnDisplay, InsertShapesDrawsARectangleDraggedOnTheSheet)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 'shapes'\n"
+                      "b.save(sys.argv[1])\n"));
+    const Shot before = Settled();
+    ASSERT_TRUE(Click(kInsertTab));
+    ASSERT_TRUE(Click(kShapes));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the Shapes menu did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 2 * 18)); // Lines, Connectors, Basic Shapes
+    Shown shapes;
+    ASSERT_TRUE(WaitFor([&](const Shot&) { return topmostPopup(display(), shapes) && shapes.x > menu.x + 40; }))
+        << "Basic Shapes opened nothing";
+    ASSERT_TRUE(ClickAt(shapes.x + 40, shapes.y + 12)); // Rectangle
+    ASSERT_TRUE(WaitForNoPopup());
+    const int from[] = {500, 400}, to[] = {650, 500};
+    ASSERT_TRUE(xdotool(display(), {"mousemove", "--sync", std::to_string(from[0]), std::to_string(from[1]), "mousedown", "1",
+                                    "mousemove", "--sync", "560", "440", "mousemove", "--sync", std::to_string(to[0]),
+                                    std::to_string(to[1]), "mouseup", "1"}));
+    const int middle[] = {(from[0] + to[0]) / 2, (from[1] + to[1]) / 2};
+    const unsigned char* was = before.At(middle[0], middle[1]);
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        const unsigned char* p = s.At(middle[0], middle[1]);
+        // Filled inside, the same colour across, other than the sheet's.
+        return (p[0] != was[0] || p[1] != was[1] || p[2] != was[2]) &&
+               s.Near(middle[0] - 40, middle[1] - 20, p[0], p[1], p[2], 0) &&
+               s.Near(middle[0] + 40, middle[1] + 20, p[0], p[1], p[2], 0) &&
+               !s.Near(from[0] - 30, from[1] - 30, p[0], p[1], p[2], 0);
+    })) << "no shape where the drag was";
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, re, zipfile\n"
+                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                     "d = [z.read(n).decode() for n in z.namelist() if n.startswith('xl/drawings/drawing')]\n"
+                     "print('rects', sum(len(re.findall(r'prstGeom prst=\"rect\"', x)) for x in d))\n",
+                     facts));
+    EXPECT_EQ(facts["rects"], "1");
+}
+
+// Tools › Spelling with the cell below a misspelt word: the check reaches the sheet's end, asks
+// whether to go on from the top (the question had no text, so the pane stayed empty), and on Yes
+// the pane shows the word with hunspell's suggestions, the first chosen; Change writes it into
+// the cell, and the saved workbook has the corrected text.
+TEST_F(CalcOnDisplay, SpellingGoesOnFromTheTopAndChangesTheMisspeltWord)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 'wrold peace'\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(Click(kToolsTab));
+    ASSERT_TRUE(Click(kSpelling));
+    Shown question;
+    ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", question)) << "no question at the sheet's end";
+    ASSERT_TRUE(Keys({"Return"})); // Yes
+    // The suggestions list: its first row chosen.
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        return Count(s, Box{kSuggestions[0], kSuggestions[1], kSuggestions[0] + 160, kSuggestions[1] + 14}, 10, 36, 106, 30) > 300;
+    })) << "the pane shows no suggestion";
+    ASSERT_TRUE(Click(kSpellChange));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "print('a1', openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["a1"], "world peace");
+}
+
+// Home › Percent and Currency on typed numbers: 0.25 shows "25%" within its cell (it showed
+// fifteen places, too wide for the cell, so a row of #), 11.5 the currency format with two
+// places; the saved workbook has the formats "0%" and the currency's "#,##0.00".
+TEST_F(CalcOnDisplay, PercentAndCurrencyShowTheirFormatsInTheCell)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 0.25\n"
+                      "b.active['A2'] = 11.5\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Click(kPercent));
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(Click(kCurrency));
+    // The dark pixels of a cell's text, across: where they begin and end.
+    const auto textSpan = [](const Shot& s, const int (&cell)[4]) {
+        int first = -1, last = -1;
+        for (int x = cell[0]; x < cell[2]; ++x)
+            for (int y = cell[1]; y < cell[3]; ++y)
+                if (const unsigned char* p = s.At(x, y); p[0] + p[1] + p[2] < 300) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        return std::pair(first, last);
+    };
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        const auto [a1First, a1Last] = textSpan(s, kCellA1);
+        const auto [a2First, a2Last] = textSpan(s, kCellA2);
+        // "25%" and "$11.50" stand right-aligned in their cells, narrower than a row of #.
+        return a1First > 0 && a1Last - a1First < 36 && a1Last > kCellA1[2] - 8 && a2First > 0 &&
+               a2Last - a2First < 48 && a2Last > kCellA2[2] - 8;
+    })) << "the cells do not show 25% and the currency";
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print('a1', s['A1'].number_format)\n"
+                     "print('a2', s['A2'].number_format)\n",
+                     facts));
+    EXPECT_EQ(facts["a1"], "0%");
+    EXPECT_NE(facts["a2"].find("#,##0.00"), std::string::npos) << facts["a2"];
+}
+
+// Formulas › Math & Trig and Statistical: each list stands whole on the screen (it ran off its
+// bottom), scrolling where it is taller, holds its own category's functions (Math & Trig listed
+// the statistical ones), and its last item, reached with Up from the first, can be chosen: it
+// opens Insert Function.
+TEST_F(CalcOnDisplay, TheFunctionListsFitTheScreenAndTheirLastItemIsChosen)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 2\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Click(kFormulasTab));
+    for (const auto* at : {&kMathAndTrig, &kStatistical}) {
+        ASSERT_TRUE(Click(*at));
+        Shown menu;
+        ASSERT_TRUE(WaitForPopup(menu)) << "the list did not open";
+        EXPECT_GE(menu.y, 0);
+        EXPECT_LE(menu.y + menu.height, 1000) << "the list runs off the screen";
+        EXPECT_GT(menu.height, 400) << "a short list";
+        ASSERT_TRUE(Keys({"Up", "Return"})); // the last item: Insert Function…
+        EXPECT_NE(waitForWindow(display(), "^Insert Function$"), 0u) << "the last item was not chosen";
+        ASSERT_TRUE(Keys({"Escape"}));
+        ASSERT_TRUE(waitForNoWindow(display(), "^Insert Function$"));
+        ASSERT_TRUE(Keys({"Escape"})); // the entry the function began
+    }
+    Close();
+}
