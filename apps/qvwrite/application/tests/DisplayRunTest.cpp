@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <filesystem>
@@ -69,6 +71,146 @@ TEST(DisplayRun, TypedTextIsSavedByTheSaveKeystrokeAndTheCloseRequestEndsTheProg
                           "open(sys.argv[2], 'w').write(docx.Document(sys.argv[1]).paragraphs[0].text)\n",
                           {letter.string(), text.string()}));
     EXPECT_EQ(ReadAll(text), "Typed Hello from a display");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// A window's place on the screen (its area, the window manager's frame left out) and whether its
+// _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN; the root's size in rootWidth/rootHeight.
+struct Placed {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool fullScreen = false;
+    bool operator==(const Placed& o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height && fullScreen == o.fullScreen;
+    }
+};
+
+Placed placeOf(const std::string& display, uint32_t window, int* rootWidth = nullptr, int* rootHeight = nullptr)
+{
+    Placed p;
+    asWindowManager(display, [&](xcb_connection_t* c) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (rootWidth)
+            *rootWidth = screen->width_in_pixels;
+        if (rootHeight)
+            *rootHeight = screen->height_in_pixels;
+        if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr)) {
+            p.width = g->width;
+            p.height = g->height;
+            std::free(g);
+        }
+        if (xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+                c, xcb_translate_coordinates(c, window, screen->root, 0, 0), nullptr)) {
+            p.x = t->dst_x;
+            p.y = t->dst_y;
+            std::free(t);
+        }
+        auto atom = [&](const char* name) {
+            xcb_intern_atom_reply_t* r =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+            const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(r);
+            return a;
+        };
+        const xcb_atom_t state = atom("_NET_WM_STATE"), full = atom("_NET_WM_STATE_FULLSCREEN");
+        if (xcb_get_property_reply_t* r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 32), nullptr)) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+                p.fullScreen = p.fullScreen || atoms[i] == full;
+            std::free(r);
+        }
+    });
+    return p;
+}
+
+// Whether a window manager runs on the display (its _NET_SUPPORTING_WM_CHECK is on the root).
+bool managed(const std::string& display)
+{
+    bool found = false;
+    asWindowManager(display, [&](xcb_connection_t* c) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
+        if (!a)
+            return;
+        if (xcb_get_property_reply_t* r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, root, a->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)) {
+            found = xcb_get_property_value_length(r) == 4;
+            std::free(r);
+        }
+        std::free(a);
+    });
+    return found;
+}
+
+// Under a window manager (openbox), View > Full Screen (F11) gives the frame the whole screen:
+// no title bar, the manager's full-screen state; F11 again and Shift+Esc leave it, and the
+// frame has its earlier place again, maximised or not.
+TEST(DisplayRun, FullScreenCoversTheScreenUnderAWindowManagerAndLeavingGivesThePlaceBack)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    const char* const openbox = "/usr/bin/openbox";
+    if (!fs::exists(program))
+        GTEST_SKIP() << program << " is not built";
+    for (const char* tool : {kXvfb, kXdotool, openbox})
+        if (!HaveProgram(tool))
+            GTEST_SKIP() << tool << " is not installed (Debian's xvfb, xdotool, openbox)";
+    const fs::path dir = fs::temp_directory_path() / ("qvwrite-full-screen-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const Profile profile(dir / "profile");
+    const std::vector<std::string> env = profile.Environment();
+    {
+        XServer server("1280x1024x24");
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        Child wm({openbox}, server.display(), true, &env);
+        bool ready = false;
+        for (const auto until = Clock::now() + kPatience; !ready && Clock::now() < until;)
+            ready = managed(server.display());
+        ASSERT_TRUE(ready) << "openbox did not start" << (::kill(wm.pid(), 0) == 0 ? " (it runs)" : " (it ended)");
+        Child app({program}, server.display(), false, &env);
+        ASSERT_TRUE(app.started());
+        const uint32_t frame = waitForWindow(server.display(), "^Orvanta Write");
+        ASSERT_NE(frame, 0u) << "the frame did not show";
+        ASSERT_TRUE(xdotool(server.display(), {"windowfocus", "--sync", std::to_string(frame)}));
+        // The place it settles in once the manager has framed it.
+        Placed before, again;
+        for (const auto until = Clock::now() + kPatience;
+             Clock::now() < until && (before.width == 0 || !(before == again));) {
+            before = again;
+            again = placeOf(server.display(), frame);
+        }
+        ASSERT_FALSE(before.fullScreen);
+        ASSERT_GT(before.y, 0) << "the manager's title bar is above the frame";
+        const auto waitFor = [&](auto done) {
+            Placed now;
+            for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+                if (done(now = placeOf(server.display(), frame)))
+                    break;
+            return now;
+        };
+        for (const char* leave : {"F11", "shift+Escape"}) {
+            ASSERT_TRUE(xdotool(server.display(), {"key", "F11"}));
+            int rootWidth = 0, rootHeight = 0;
+            placeOf(server.display(), frame, &rootWidth, &rootHeight);
+            const Placed full = waitFor([&](const Placed& p) {
+                return p.fullScreen && p.x == 0 && p.y == 0 && p.width == rootWidth && p.height == rootHeight;
+            });
+            EXPECT_TRUE(full.fullScreen) << "entering, then leaving with " << leave;
+            EXPECT_EQ(full.x, 0);
+            EXPECT_EQ(full.y, 0) << "no title bar above it";
+            EXPECT_EQ(full.width, rootWidth);
+            EXPECT_EQ(full.height, rootHeight);
+            ASSERT_TRUE(xdotool(server.display(), {"key", leave}));
+            const Placed after = waitFor([&](const Placed& p) { return p == before; });
+            EXPECT_TRUE(after == before) << "left with " << leave << ": " << after.x << "," << after.y << " "
+                                         << after.width << "x" << after.height << " for " << before.x << ","
+                                         << before.y << " " << before.width << "x" << before.height;
+        }
+        ASSERT_TRUE(asWindowManager(server.display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, frame); }));
+        EXPECT_EQ(app.wait(), 0) << "the program did not end";
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
