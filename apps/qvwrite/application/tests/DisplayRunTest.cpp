@@ -441,4 +441,75 @@ TEST_F(WriteOnDisplay, ThePresentationProgramShowsItsPaintedFrameOnADeck)
     closeAndWait(*m_app, m_frame);
 }
 
+// Insert > Object opens the insert-object dialog over the frame; a type chosen by a click or by
+// the keys and OK puts an object at the caret (the page shows it), and a file's typed path
+// makes one from the file.
+TEST_F(WriteOnDisplay, InsertObjectPutsTheChosenTypeOrFileIntoTheDocument)
+{
+    // The page's top part, where the caret's line is.
+    const std::string page = "600x300+300+200";
+    std::string before, again;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && (before.empty() || before != again);) {
+        before = std::move(again);
+        again = pixels(frame(), page);
+    }
+    ASSERT_FALSE(before.empty());
+    const auto openDialog = [&] {
+        // The Insert tab, then its Object button.
+        EXPECT_TRUE(xdotool(display(), {"mousemove", "--window", frame(), "127", "34", "click", "1"}));
+        EXPECT_TRUE(xdotool(display(), {"mousemove", "--window", frame(), "350", "60", "click", "1"}));
+        const uint32_t dialog = waitForWindow(display(), "^Insert Object$");
+        EXPECT_NE(dialog, 0u) << "the dialog did not show";
+        if (dialog) {
+            EXPECT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(dialog)}));
+        }
+        return dialog;
+    };
+    const auto pageChanged = [&](const std::string& from) {
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+            if (const std::string now = pixels(frame(), page); !now.empty() && now != from)
+                return now;
+        return std::string();
+    };
+    // A type chosen by a click on the list's first row (the chart) and on OK.
+    uint32_t dialog = openDialog();
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(xdotool(display(), {"mousemove", "--window", std::to_string(dialog), "200", "36", "click", "1"}));
+    ASSERT_TRUE(xdotool(display(), {"mousemove", "--window", std::to_string(dialog), "456", "25", "click", "1"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Insert Object$"));
+    const std::string withOne = pageChanged(before);
+    ASSERT_FALSE(withOne.empty()) << "no object shows on the page";
+    // Then by the keys (the list has the focus, its first type chosen): Down, Up, Enter.
+    ASSERT_NE(openDialog(), 0u);
+    ASSERT_TRUE(xdotool(display(), {"key", "Down", "Up", "Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Insert Object$"));
+    EXPECT_FALSE(pageChanged(withOne).empty()) << "no second object shows on the page";
+    // Create from File with a typed path: a document of the word processor's own saved here.
+    const fs::path inner = m_dir / "inner.qzw";
+    ASSERT_TRUE(xdotool(display(), {"key", "ctrl+n"}));
+    ASSERT_TRUE(xdotool(display(), {"type", "--delay", "20", "Inner"}));
+    ASSERT_TRUE(xdotool(display(), {"key", "F12"}));
+    const uint32_t save = waitForWindow(display(), "^Save As$");
+    ASSERT_NE(save, 0u);
+    ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(save), "type", "--delay", "20",
+                                    inner.string()}));
+    ASSERT_TRUE(xdotool(display(), {"key", "Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Save As$"));
+    // The frame names the document once it is saved.
+    ASSERT_NE(waitForWindow(display(), "^Orvanta Write - \\[inner\\.qzw\\]$"), 0u) << "the document was not saved";
+    ASSERT_TRUE(fs::exists(inner));
+    ASSERT_TRUE(xdotool(display(), {"key", "ctrl+n"}));
+    std::string blank, settled;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && (blank.empty() || blank != settled);) {
+        blank = std::move(settled);
+        settled = pixels(frame(), page);
+    }
+    ASSERT_NE(openDialog(), 0u);
+    ASSERT_TRUE(xdotool(display(), {"key", "alt+f", "alt+e"}));
+    ASSERT_TRUE(xdotool(display(), {"type", "--delay", "20", inner.string()}));
+    ASSERT_TRUE(xdotool(display(), {"key", "Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Insert Object$"));
+    EXPECT_FALSE(pageChanged(blank).empty()) << "no object from the file shows on the page";
+}
+
 } // namespace
