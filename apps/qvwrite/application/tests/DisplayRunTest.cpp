@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <fstream>
 #include <iterator>
 #include <filesystem>
@@ -125,22 +126,39 @@ Placed placeOf(const std::string& display, uint32_t window, int* rootWidth = nul
     return p;
 }
 
-// Whether a window manager runs on the display (its _NET_SUPPORTING_WM_CHECK is on the root).
-bool managed(const std::string& display)
+// Waits until a window manager runs on the display: its _NET_SUPPORTING_WM_CHECK is on the root
+// (the root's property changes are waited for, not polled); false when none comes in time.
+bool waitForWindowManager(const std::string& display)
 {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
+    const xcb_atom_t check = a ? a->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(a);
     bool found = false;
-    asWindowManager(display, [&](xcb_connection_t* c) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
-        if (!a)
-            return;
+    for (const auto until = Clock::now() + kPatience; !found && Clock::now() < until;) {
         if (xcb_get_property_reply_t* r =
-                xcb_get_property_reply(c, xcb_get_property(c, 0, root, a->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)) {
+                xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr)) {
             found = xcb_get_property_value_length(r) == 4;
             std::free(r);
         }
-        std::free(a);
-    });
+        if (found)
+            break;
+        // The next change of the root's properties, or the end of the wait.
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0 || poll(&p, 1, int(left)) <= 0)
+            break;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+            std::free(e);
+    }
+    xcb_disconnect(c);
     return found;
 }
 
@@ -165,10 +183,8 @@ TEST(DisplayRun, FullScreenCoversTheScreenUnderAWindowManagerAndLeavingGivesTheP
         XServer server("1280x1024x24");
         ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
         Child wm({openbox}, server.display(), true, &env);
-        bool ready = false;
-        for (const auto until = Clock::now() + kPatience; !ready && Clock::now() < until;)
-            ready = managed(server.display());
-        ASSERT_TRUE(ready) << "openbox did not start" << (::kill(wm.pid(), 0) == 0 ? " (it runs)" : " (it ended)");
+        ASSERT_TRUE(waitForWindowManager(server.display()))
+            << "openbox did not start" << (::kill(wm.pid(), 0) == 0 ? " (it runs)" : " (it ended)");
         Child app({program}, server.display(), false, &env);
         ASSERT_TRUE(app.started());
         const uint32_t frame = waitForWindow(server.display(), "^Orvanta Write");
