@@ -149,13 +149,8 @@ bool FileDialogRun::MakeChild()
         GetWindowRect(m_child.m_hWnd, &childRc);
         const int w = std::max(int(frameRc.right), int(childRc.right - childRc.left));
         const int h = std::max(int(frameRc.bottom), int(childRc.bottom - childRc.top));
-        if (w > frameRc.right || h > frameRc.bottom) {
-            RECT outer{0, 0, w, h};
-            AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrW(frame, GWL_STYLE)), FALSE, 0);
-            SetWindowPos(frame, nullptr, 0, 0, int(outer.right - outer.left), int(outer.bottom - outer.top),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
         SetWindowPos(m_child.m_hWnd, nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        m_frame->GrowClientTo(w, h);
         return m_child.m_hWnd != nullptr;
     }
     // Without a template the child has no controls and takes no room, so that the frame's own

@@ -39,6 +39,8 @@ namespace {
 constexpr const char16_t* kFrameClass = u"QvCommonFileDialog";
 constexpr int kUpButton = 0xA001;
 constexpr int kSizeHeader = 0xA002;
+constexpr int kNameHeader = 0xA003;
+constexpr int kTimeHeader = 0xA004;
 constexpr int kRowHeight = 20;
 constexpr int kClientWidth = 600, kClientHeight = 384;
 constexpr int kListTop = 58, kListBottom = 310;
@@ -257,7 +259,7 @@ bool FileDialogFrame::Create(HWND owner)
     }();
     if (!registered || !AfxRegisterControlClasses())
         return false;
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     const int clientHeight = kClientHeight + (m_setup.readOnlyBox ? 26 : 0);
     RECT outer{0, 0, kClientWidth, clientHeight};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
@@ -282,9 +284,9 @@ bool FileDialogFrame::Create(HWND owner)
         {u"Static", u"Look &in:", SS_LEFT, stc4, {10, 14, 95, 30}},
         {u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, cmb2, {100, 10, 480, 260}},
         {u"Button", u"Up one level", BS_PUSHBUTTON | WS_TABSTOP, kUpButton, {490, 9, 590, 33}},
-        {u"Static", u"Name", SS_LEFT, -1, {36, 40, lw - 250, 56}},
+        {u"Static", u"Name", SS_LEFT, kNameHeader, {36, 40, lw - 250, 56}},
         {u"Static", u"Size", SS_RIGHT, kSizeHeader, {lw - 240, 40, lw - 160, 56}},
-        {u"Static", u"Date modified", SS_LEFT, -1, {lw - 140, 40, lw, 56}},
+        {u"Static", u"Date modified", SS_LEFT, kTimeHeader, {lw - 140, 40, lw, 56}},
         {u"ListBox", u"",
          LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP, lst1,
          {10, kListTop, 10 + lw, kListBottom}},
@@ -333,7 +335,80 @@ bool FileDialogFrame::Create(HWND owner)
         SendMessageW(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.name.c_str()));
     if (m_typeIndex > 0)
         SendMessageW(types, CB_SETCURSEL, WPARAM(m_typeIndex - 1), 0);
+    Rebase();
     return true;
+}
+
+void FileDialogFrame::Rebase()
+{
+    RECT client{};
+    GetClientRect(m_frame, &client);
+    m_baseSize = SIZE{client.right, client.bottom};
+    m_based.clear();
+    for (HWND h = GetWindow(m_frame, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, m_frame, reinterpret_cast<POINT*>(&r), 2);
+        m_based.push_back({h, r});
+    }
+}
+
+void FileDialogFrame::GrowClientTo(int width, int height)
+{
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrW(m_frame, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrW(m_frame, GWL_EXSTYLE)));
+    m_suspendLayout = true;
+    SetWindowPos(m_frame, nullptr, 0, 0, int(outer.right - outer.left), int(outer.bottom - outer.top),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_suspendLayout = false;
+    Rebase();
+}
+
+void FileDialogFrame::Layout()
+{
+    RECT client{};
+    GetClientRect(m_frame, &client);
+    const int dx = std::max(0, int(client.right - m_baseSize.cx)), dy = std::max(0, int(client.bottom - m_baseSize.cy));
+    // The list grows with the dialog; the boxes in its rows grow across, the buttons keep their
+    // distance from the right edge and the rows below the list theirs from the bottom edge.
+    enum : unsigned { moveX = 1, moveY = 2, growX = 4, growY = 8 };
+    for (const auto& [h, base] : m_based) {
+        unsigned how = 0;
+        switch (GetDlgCtrlID(h)) {
+        case cmb2:
+        case kNameHeader: how = growX; break;
+        case kUpButton:
+        case kSizeHeader:
+        case kTimeHeader: how = moveX; break;
+        case stc4: how = 0; break;
+        case lst1: how = growX | growY; break;
+        case cmb13:
+        case cmb1:
+        case stc1: how = moveY | growX; break;
+        case IDOK:
+        case IDCANCEL: how = moveX | moveY; break;
+        default:
+            // A window over the whole client area (a program's own child dialog) covers it
+            // still; the others are in the rows below the list.
+            how = base.left <= 0 && base.top <= 0 && base.right >= m_baseSize.cx && base.bottom >= m_baseSize.cy
+                      ? growX | growY
+                      : moveY;
+            break;
+        }
+        RECT r = base;
+        if (how & moveX)
+            OffsetRect(&r, dx, 0);
+        if (how & moveY)
+            OffsetRect(&r, 0, dy);
+        if (how & growX)
+            r.right += dx;
+        if (how & growY)
+            r.bottom += dy;
+        SetWindowPos(h, nullptr, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(m_frame, nullptr, TRUE);
 }
 
 void FileDialogFrame::Show()
@@ -664,17 +739,18 @@ HWND FileDialogFrame::AddControl(const char16_t* cls, const std::u16string& text
     HWND h = CreateWindowExW(0, cls, text.c_str(), style | WS_CHILD | WS_VISIBLE, m_extraX, m_extraTop, width,
                              combo ? 160 : 24, m_frame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
                              nullptr);
-    if (h)
+    if (h) {
         m_extraX += width + 10;
+        Rebase();
+    }
     return h;
 }
 
 void FileDialogFrame::GrowBy(int height)
 {
-    RECT wr{};
-    GetWindowRect(m_frame, &wr);
-    SetWindowPos(m_frame, nullptr, 0, 0, int(wr.right - wr.left), int(wr.bottom - wr.top) + height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(m_frame, &client);
+    GrowClientTo(int(client.right), int(client.bottom) + height);
 }
 
 void FileDialogFrame::DrawEntry(const tagDRAWITEMSTRUCT& dis) const
@@ -763,6 +839,20 @@ LRESULT FileDialogFrame::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case kRefreshList:
         Refresh();
         return 0;
+    case WM_SIZE:
+        if (!m_suspendLayout && wParam != SIZE_MINIMIZED)
+            Layout();
+        break;
+    case WM_GETMINMAXINFO:
+        // Never smaller than it was made.
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam); info && m_baseSize.cx > 0) {
+            RECT outer{0, 0, m_baseSize.cx, m_baseSize.cy};
+            AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrW(m_frame, GWL_STYLE)), FALSE,
+                               DWORD(GetWindowLongPtrW(m_frame, GWL_EXSTYLE)));
+            info->ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
+            return 0;
+        }
+        break;
     case WM_MEASUREITEM: {
         auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         if (mis && mis->CtlType == ODT_LISTBOX && mis->CtlID == UINT(lst1)) {

@@ -63,6 +63,7 @@ struct XWin {
     bool painted = false; // its picture was composed once: before that it is not mapped
     bool iconic = false;
     bool zoomed = false; // maximised, as asked of (or reported by) the window manager
+    bool full = false;   // full screen, as asked of the window manager
     std::u16string title;
     bool titled = false;
     xcb_cursor_t cursor = 0;
@@ -70,7 +71,8 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, wmState, workArea;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, stateFullScreen, wmState,
+        workArea;
 };
 
 // A key event of the display with the keymap in force as it came (a reference held): read with
@@ -327,6 +329,7 @@ xcb_connection_t* connection()
     a.stateMaxVert = intern(c, "_NET_WM_STATE_MAXIMIZED_VERT");
     a.stateMaxHorz = intern(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
     a.stateHidden = intern(c, "_NET_WM_STATE_HIDDEN");
+    a.stateFullScreen = intern(c, "_NET_WM_STATE_FULLSCREEN");
     a.wmState = intern(c, "WM_STATE");
     a.workArea = intern(c, "_NET_WORKAREA");
     GdiSetScreenDpi(readDpi(c, d.screen->root));
@@ -550,6 +553,32 @@ void setTitle(xcb_connection_t* c, uint32_t xid, const std::u16string& text)
 // tips, the splash) stand on their own, as on Windows.
 bool ownFrame(const Window& w) { return (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION; }
 
+// A managed window without caption or sizing border that covers the screen is the screen's, as
+// such a window is on Windows: the window manager is asked to show it full screen, without its
+// frame (without a manager it covers the screen by itself).
+bool fullScreen(const Window& w)
+{
+    const xcb_screen_t* s = display().screen;
+    return s && !ownFrame(w) && !(w.style & (WS_CAPTION | WS_THICKFRAME)) && w.cr.left <= 0 && w.cr.top <= 0 &&
+           w.cr.right >= LONG(s->width_in_pixels) && w.cr.bottom >= LONG(s->height_in_pixels);
+}
+
+// Asks the window manager to add or remove a state of a mapped window (_NET_WM_STATE).
+void askState(xcb_connection_t* c, uint32_t xid, bool add, xcb_atom_t first, xcb_atom_t second)
+{
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = xid;
+    m.type = display().atoms.netState;
+    m.data.data32[0] = add ? 1 : 0;
+    m.data.data32[1] = first;
+    m.data.data32[2] = second;
+    m.data.data32[3] = 1; // a normal program asks
+    xcb_send_event(c, 0, display().screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+}
+
 // The window's icons, else its class's, as _NET_WM_ICON (straight ARGB).
 void writeIconLocked(xcb_connection_t* c, const Window& w)
 {
@@ -703,6 +732,13 @@ void displayWindowChangedLocked(Window& w)
         x->titled = true;
     }
     const bool iconic = (w.style & WS_MINIMIZE) != 0;
+    const bool full = fullScreen(w);
+    // Into or out of full screen before the place is asked for: the manager keeps the place the
+    // window had before it as the one to go back to (it then sizes a full-screen window itself).
+    if (x->mapped && x->full != full && !iconic && !t_fromDisplay) {
+        askState(c, w.xid, full, display().atoms.stateFullScreen, 0);
+        x->full = full;
+    }
     if (t_fromDisplay) {
         x->sent = w.cr;
         // A size the window did not take (larger than its WM_GETMINMAXINFO allows) is given back.
@@ -735,6 +771,9 @@ void displayWindowChangedLocked(Window& w)
             states.push_back(display().atoms.stateAbove);
         if (zoomed)
             states.insert(states.end(), {display().atoms.stateMaxVert, display().atoms.stateMaxHorz});
+        if (full)
+            states.push_back(display().atoms.stateFullScreen);
+        x->full = full;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.xid, display().atoms.netState, XCB_ATOM_ATOM, 32,
                             uint32_t(states.size()), states.data());
         x->zoomed = zoomed;
@@ -759,20 +798,9 @@ void displayWindowChangedLocked(Window& w)
         x->zoomed = zoomed;
     }
     if (shown && zoomed != x->zoomed && !iconic) {
-        // Asks the window manager to maximise or restore it (_NET_WM_STATE).
+        // Asks the window manager to maximise or restore it.
         x->zoomed = zoomed;
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = w.xid;
-        m.type = display().atoms.netState;
-        m.data.data32[0] = zoomed ? 1 : 0; // add, remove
-        m.data.data32[1] = display().atoms.stateMaxVert;
-        m.data.data32[2] = display().atoms.stateMaxHorz;
-        m.data.data32[3] = 1; // a normal program asks
-        xcb_send_event(c, 0, display().screen->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&m));
+        askState(c, w.xid, zoomed, display().atoms.stateMaxVert, display().atoms.stateMaxHorz);
     }
     if (shown && iconic != x->iconic && !t_fromDisplay) {
         x->iconic = iconic;

@@ -29,6 +29,7 @@
 #include "platform/mfcui/FileDialog.h"
 #include "platform/mfcui/OleInsertDialog.h"
 #include "platform/com/Guid.h"
+#include "platform/com/ObjBase.h"
 #include "platform/win/Process.h"
 #include "libs/qvow/zoo/PictureImport.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
@@ -168,8 +169,20 @@ void CWView::OnInsertObject()
     if (!GetCaretBody() || !m_pDoc)
         return;
     COleInsertDialog dialog(IOF_SELECTCREATENEW, AfxGetMainWnd());
+    // Neither a word processor document nor the outside PDF document is embedded in one.
+    CLSID excluded[2] = {{0x379CA680, 0x093A, 0x11CF, {0x85, 0xAA, 0x00, 0x60, 0x8C, 0xF6, 0x71, 0x1A}}};
+    UINT count = 1;
+    if (CLSID pdf{}; SUCCEEDED(CLSIDFromProgID(u"pdfcie.TPdfActiveDoc", &pdf)))
+        excluded[count++] = pdf;
+    dialog.m_io.lpClsidExclude = excluded;
+    dialog.m_io.cClsidExclude = count;
     if (dialog.DoModal() != IDOK)
         return;
+    if (dialog.GetSelectionType() == COleInsertDialog::insertFromFile) {
+        const CString path(dialog.GetPathName().c_str());
+        InsertOleObject(nullptr, &path);
+        return;
+    }
     const GUID clsid = dialog.GetClassID();
     InsertOleObject(&clsid, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "platform/mfcui/OleDoc.h"
 #include "platform/mfcui/View.h"
 #include "platform/user/Dde.h"
+#include "platform/user/Display.h"
 #include "platform/user/Menu.h"
 #include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
@@ -397,6 +398,28 @@ void CQVMDIFrame::OnViewFullScreen()
 {
     m_bFullScreen = !m_bFullScreen;
     ToggleCommandBars(m_bFullScreen);
+    if (m_hWnd && m_bFullScreen && m_styleBeforeFullScreen == 0) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (::GetWindowRect(m_hWnd, &m_rectBeforeFullScreen) &&
+            ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            m_styleBeforeFullScreen = GetStyle();
+            // A frame without caption or border that covers its monitor is the screen's: the
+            // display's window manager gives it the whole screen.
+            ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(m_styleBeforeFullScreen & ~DWORD(WS_CAPTION | WS_THICKFRAME)));
+            const RECT& r = monitor.rcMonitor;
+            ::SetWindowPos(m_hWnd, nullptr, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top),
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
+    } else if (m_hWnd && !m_bFullScreen && m_styleBeforeFullScreen != 0) {
+        // Its styles (maximised or not) and the place it had, in one step.
+        const DWORD visible = GetStyle() & WS_VISIBLE;
+        ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG((m_styleBeforeFullScreen & ~DWORD(WS_VISIBLE)) | visible));
+        m_styleBeforeFullScreen = 0;
+        const RECT& r = m_rectBeforeFullScreen;
+        ::SetWindowPos(m_hWnd, nullptr, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top),
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
     RecalcLayout(TRUE);
 }
 

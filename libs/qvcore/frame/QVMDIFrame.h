@@ -79,6 +79,8 @@ public:
     BOOL IsFullScreen() const { return m_bFullScreen; }
     void ToggleCommandBars(BOOL bHide);
     static BOOL AreCommandBarsHidden() { return s_bBarsHidden; }
+    // Full screen hides the bars and makes the frame cover its monitor without a caption or a
+    // sizing border; the second call gives back its bars, styles and place.
     void OnViewFullScreen();
     void InitStatusBar();
     void InitUI();
@@ -197,6 +199,10 @@ protected:
     BOOL m_bPreviewMode = FALSE;
     BOOL m_bFullScreen = FALSE;
     DWORD m_reserved[4] = {};
+    // What full screen took from the frame, given back as it leaves: its styles (0 while not
+    // in full screen) and its place.
+    DWORD m_styleBeforeFullScreen = 0;
+    RECT m_rectBeforeFullScreen{};
     BOOL m_bActiveOLEMode = FALSE;
     bool m_bRibbon = false;
     std::unique_ptr<qvcore::seams::UiBuilder> m_pBuilder;

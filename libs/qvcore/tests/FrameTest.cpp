@@ -8,6 +8,7 @@
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvmcommon/editor/SyntaxEditFrame.h"
 #include "platform/mfc/AfxResource.h"
+#include "platform/user/Display.h"
 #include "platform/user/Mdi.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
@@ -220,6 +221,39 @@ TEST_F(MainFrame, FullScreenAndPreviewHideTheBarsAndShowThemAgain)
     frame->SetActiveOLEMode(FALSE);
     EXPECT_FALSE(CQVMDIFrame::AreCommandBarsHidden());
     frame->DestroyWindow();
+}
+
+// Full screen covers the monitor without the caption and the sizing border; leaving gives the
+// frame its styles and its place back, maximised again when it was.
+TEST_F(MainFrame, FullScreenCoversTheMonitorAndLeavingGivesThePlaceBack)
+{
+    for (const int show : {SW_SHOWNORMAL, SW_SHOWMAXIMIZED}) {
+        CQVMDIFrame* frame = new CQVMDIFrame(23164); // a menu of the language library
+        ASSERT_TRUE(frame->Create(nullptr, u"Main"));
+        frame->SetWindowPos(nullptr, 40, 30, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->ShowWindow(show);
+        RECT before{}, monitor{};
+        frame->GetWindowRect(&before);
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(frame->m_hWnd, MONITOR_DEFAULTTONEAREST), &info));
+        monitor = info.rcMonitor;
+        const DWORD style = frame->GetStyle();
+        frame->OnViewFullScreen();
+        RECT full{};
+        frame->GetWindowRect(&full);
+        EXPECT_TRUE(EqualRect(&full, &monitor)) << show;
+        EXPECT_EQ(frame->GetStyle() & (WS_CAPTION | WS_THICKFRAME), 0u) << show;
+        RECT client{};
+        frame->GetClientRect(&client);
+        EXPECT_EQ(client.bottom - client.top, monitor.bottom - monitor.top) << "the client covers the monitor";
+        frame->OnViewFullScreen();
+        RECT after{};
+        frame->GetWindowRect(&after);
+        EXPECT_TRUE(EqualRect(&after, &before)) << show;
+        EXPECT_EQ(frame->GetStyle(), style) << show;
+        frame->DestroyWindow();
+    }
 }
 
 // Switch Windows drops the open windows, the active one checked, and a choice activates it.

@@ -25,6 +25,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct tagDRAWITEMSTRUCT;
@@ -121,6 +122,10 @@ public:
     // after those added before; null when it cannot be made.
     HWND AddControl(const char16_t* cls, const std::u16string& text, DWORD style, int id, int width);
 
+    // Makes the client area this large (growing only as the setup needs, not as the user
+    // sizes it): the controls keep their places, and the size is the least the user can make.
+    void GrowClientTo(int width, int height);
+
     // The list's rows: folders as "name\".
     std::vector<std::u16string> ListedForTesting() const;
 
@@ -140,6 +145,10 @@ private:
     void DrawEntry(const tagDRAWITEMSTRUCT& dis) const;
     const Entry* Selected() const;
     void GrowBy(int height);
+    // The client size and the controls' places that sizing starts from: the dialog as it was
+    // made. Layout moves and widens the controls by what the client area has grown since.
+    void Rebase();
+    void Layout();
     bool CheckChoice(std::u16string full, size_t nameAt);
     int Ask(const std::u16string& text, UINT type) const;
 
@@ -153,6 +162,9 @@ private:
     std::vector<std::u16string> m_lookIn; // the look-in box's folders, by item data
     int m_extraX = 0;                     // where the next control of the host goes
     int m_extraTop = 0;                   // the host's row; 0 until it has one
+    SIZE m_baseSize{};
+    std::vector<std::pair<HWND, RECT>> m_based;
+    bool m_suspendLayout = false;
 };
 
 } // namespace qvmfc

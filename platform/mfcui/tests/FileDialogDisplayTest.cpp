@@ -140,6 +140,23 @@ protected:
         return failure;
     }
 
+    // The places the probe says after the dialog took a size, once its client area is w x h.
+    std::map<std::string, Place> placesOnceSized(int w, int h)
+    {
+        std::map<std::string, Place> places;
+        std::string line;
+        while (m_probe->readLine(line)) {
+            std::istringstream in(line);
+            std::string word, name;
+            Place p;
+            if (in >> word && word == "place" && in >> name >> p.x >> p.y >> p.width >> p.height)
+                places[name] = p;
+            else if (word == "sized" && places["client"].width == w && places["client"].height == h)
+                return places;
+        }
+        return {};
+    }
+
     fs::path m_dir;
     std::unique_ptr<XServer> m_server;
     std::unique_ptr<Child> m_probe;
@@ -306,6 +323,42 @@ TEST_F(FileDialogsOnDisplay, TheFolderBrowserGoesIntoAFolderAndChoosesIt)
     EXPECT_TRUE(says("selected " + dir() + "\\Sub folder"));
     ASSERT_TRUE(click("ok", 30, 10));
     EXPECT_TRUE(says("result " + dir() + "\\Sub folder named Sub folder"));
+}
+
+// The dialog is sized as the window it is: its list grows with it, the boxes below the list grow
+// across, and the buttons keep their distance from the bottom right corner; it never gets
+// smaller than it was made.
+TEST_F(FileDialogsOnDisplay, TheListGrowsWithTheDialogAndTheButtonsKeepToTheCorner)
+{
+    start("classic-save");
+    const Place client = m_places["client"], list = m_places["list"], ok = m_places["ok"], name = m_places["name"];
+    ASSERT_GT(client.width, 0);
+    const uint32_t dialog = waitForWindow(display(), "^Save As$");
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(xdotool(display(), {"windowsize", std::to_string(dialog), std::to_string(client.width + 300),
+                                    std::to_string(client.height + 200)}));
+    std::map<std::string, Place> grown = placesOnceSized(client.width + 300, client.height + 200);
+    ASSERT_FALSE(grown.empty()) << "the dialog did not take the size";
+    EXPECT_EQ(grown["list"].width, list.width + 300);
+    EXPECT_EQ(grown["list"].height, list.height + 200);
+    EXPECT_EQ(grown["list"].x, list.x);
+    EXPECT_EQ(grown["list"].y, list.y);
+    EXPECT_EQ(grown["name"].width, name.width + 300);
+    EXPECT_EQ(grown["name"].height, name.height);
+    const auto fromCorner = [](const Place& c, const Place& p) {
+        return std::pair{c.x + c.width - p.x, c.y + c.height - p.y};
+    };
+    EXPECT_EQ(fromCorner(grown["client"], grown["ok"]), fromCorner(client, ok));
+    EXPECT_EQ(grown["ok"].width, ok.width);
+    // A size below the one it was made with is not taken.
+    ASSERT_TRUE(xdotool(display(), {"windowsize", std::to_string(dialog), "200", "100"}));
+    const std::map<std::string, Place> least = placesOnceSized(client.width, client.height);
+    ASSERT_FALSE(least.empty()) << "the dialog did not come back to the size it was made with";
+    EXPECT_EQ(least.at("list").width, list.width);
+    EXPECT_EQ(least.at("list").height, list.height);
+    EXPECT_EQ(fromCorner(least.at("client"), least.at("ok")), fromCorner(client, ok));
+    ASSERT_TRUE(keys({"Escape"}));
+    EXPECT_TRUE(says("cancelled"));
 }
 
 } // namespace

@@ -303,4 +303,46 @@ TEST_F(FileDialogFrameTest, TheFolderFormListsFoldersAndChoosesTheOneNamed)
     ASSERT_EQ(Asked().size(), 1u);
 }
 
+// Sized larger, the list grows with the frame, the name box grows across, OK and the program's
+// own row keep to the bottom (OK to the right); sized smaller than it was made, it stays that size.
+TEST_F(FileDialogFrameTest, SizingMovesTheControlsWithTheEdgesDownToTheMadeSize)
+{
+    FileDialogFrame& frame = Make({});
+    HWND custom = frame.AddControl(u"Button", u"Mine", BS_AUTOCHECKBOX, 0x7100, 120);
+    ASSERT_NE(custom, nullptr);
+    const auto place = [&](HWND h) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, frame.Window(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT client{}, outer{};
+    GetClientRect(frame.Window(), &client);
+    GetWindowRect(frame.Window(), &outer);
+    const RECT list = place(frame.Item(lst1)), name = place(frame.Item(cmb13)), ok = place(frame.Item(IDOK)),
+               look = place(frame.Item(stc4)), mine = place(custom);
+    struct Case {
+        int dx, dy;   // asked of the window
+        int gx, gy;   // what the client area grows by
+    } cases[] = {{250, 120, 250, 120}, {-200, -100, 0, 0}, {40, -50, 40, 0}};
+    for (const Case& c : cases) {
+        SetWindowPos(frame.Window(), nullptr, 0, 0, int(outer.right - outer.left) + c.dx,
+                     int(outer.bottom - outer.top) + c.dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT now{};
+        GetClientRect(frame.Window(), &now);
+        EXPECT_EQ(now.right - client.right, c.gx) << c.dx;
+        EXPECT_EQ(now.bottom - client.bottom, c.gy) << c.dy;
+        const RECT l = place(frame.Item(lst1)), n = place(frame.Item(cmb13)), o = place(frame.Item(IDOK)),
+                   k = place(frame.Item(stc4)), m = place(custom);
+        EXPECT_EQ(l.right - l.left, list.right - list.left + c.gx);
+        EXPECT_EQ(l.bottom - l.top, list.bottom - list.top + c.gy);
+        EXPECT_EQ(n.right - n.left, name.right - name.left + c.gx);
+        EXPECT_EQ(n.top, name.top + c.gy);
+        EXPECT_EQ(now.right - o.left, client.right - ok.left) << "OK keeps to the right edge";
+        EXPECT_EQ(now.bottom - o.top, client.bottom - ok.top) << "OK keeps to the bottom edge";
+        EXPECT_TRUE(EqualRect(&k, &look)) << "the look-in label stays";
+        EXPECT_EQ(m.top, mine.top + c.gy) << "the program's own row stays below the list";
+    }
+}
+
 } // namespace

@@ -4,12 +4,15 @@
 #include "platform/com/Guid.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/UserTypes.h"
+#include "platform/win/Path.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -81,6 +84,47 @@ TEST_F(OleInsertDialog, TheChoiceNamesAnOfferedClass)
     }
     COleInsertDialog unanswered;
     EXPECT_EQ(unanswered.DoModal(), IDCANCEL);
+}
+
+TEST_F(OleInsertDialog, TheScriptsFileChoosesCreateFromFileWhenTheFileIsThere)
+{
+    const std::string there = dir.file("object.bin");
+    std::ofstream(there) << "bytes";
+    const std::u16string thereText = qvwin::FromLinuxPath(there);
+    struct Case {
+        std::u16string file;
+        INT_PTR result;
+    } cases[] = {{thereText, IDOK}, {qvwin::FromLinuxPath(dir.file("missing.bin")), IDCANCEL}, {u"", IDCANCEL},
+                 {qvwin::FromLinuxPath(dir.path()), IDCANCEL}};
+    for (const Case& c : cases) {
+        COleInsertDialog dialog;
+        HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{IDC_IO_FILEDISPLAY, c.file}}}});
+        EXPECT_EQ(dialog.DoModal(), c.result) << qvwin::ToUtf8(c.file);
+        if (c.result == IDOK) {
+            EXPECT_EQ(dialog.GetSelectionType(), UINT(COleInsertDialog::insertFromFile));
+            EXPECT_EQ(dialog.GetPathName(), thereText);
+        } else {
+            EXPECT_TRUE(dialog.GetPathName().empty());
+        }
+    }
+}
+
+TEST_F(OleInsertDialog, ControlsAreOfferedOnlyWhenAskedFor)
+{
+    constexpr CLSID kControl = {0x7A8B7C6D, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x99}};
+    const std::u16string key = u"CLSID\\" + Text(kControl);
+    RegSetValueW(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, u"A Control", 0);
+    RegSetValueW(HKEY_CLASSES_ROOT, (key + u"\\Control").c_str(), REG_SZ, u"", 0);
+    for (DWORD flags : {DWORD(IOF_SELECTCREATENEW), DWORD(IOF_SELECTCREATENEW | IOF_SHOWINSERTCONTROL)}) {
+        COleInsertDialog dialog(flags);
+        HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{0, u"A Control"}}}});
+        const bool offered = (flags & IOF_SHOWINSERTCONTROL) != 0;
+        EXPECT_EQ(dialog.DoModal(), offered ? IDOK : IDCANCEL);
+        if (offered) {
+            EXPECT_EQ(dialog.GetSelectionType(), UINT(COleInsertDialog::createNewControl));
+            EXPECT_EQ(std::memcmp(&dialog.GetClassID(), &kControl, sizeof(CLSID)), 0);
+        }
+    }
 }
 
 } // namespace

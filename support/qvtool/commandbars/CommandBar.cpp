@@ -97,6 +97,14 @@ void CXTPCommandBar::SetVisible(BOOL bVisible)
         return;
     if (((GetStyle() & WS_VISIBLE) != 0) == m_bVisible)
         return;
+    if (m_bVisible && m_barPosition == xtpBarFloating) {
+        // A floating bar is in no row of the frame: it shows at its laid-out size over the top
+        // left of the frame's client area, above the windows there.
+        const CSize used = LayoutControls(CRect(0, 0, 32767, 32767), TRUE, FALSE);
+        ::SetWindowPos(m_hWnd, HWND_TOP, 8, 8, std::max<int>(used.cx, 8), std::max<int>(used.cy, 8),
+                       SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        return;
+    }
     ShowWindow(m_bVisible ? SW_SHOWNA : SW_HIDE);
     if (m_pCommandBars != nullptr)
         m_pCommandBars->RecalcFrameLayout();

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
 #include <fstream>
 #include <iterator>
 #include <filesystem>
@@ -69,6 +72,161 @@ TEST(DisplayRun, TypedTextIsSavedByTheSaveKeystrokeAndTheCloseRequestEndsTheProg
                           "open(sys.argv[2], 'w').write(docx.Document(sys.argv[1]).paragraphs[0].text)\n",
                           {letter.string(), text.string()}));
     EXPECT_EQ(ReadAll(text), "Typed Hello from a display");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// A window's place on the screen (its area, the window manager's frame left out) and whether its
+// _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN; the root's size in rootWidth/rootHeight.
+struct Placed {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool fullScreen = false;
+    bool operator==(const Placed& o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height && fullScreen == o.fullScreen;
+    }
+};
+
+Placed placeOf(const std::string& display, uint32_t window, int* rootWidth = nullptr, int* rootHeight = nullptr)
+{
+    Placed p;
+    asWindowManager(display, [&](xcb_connection_t* c) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (rootWidth)
+            *rootWidth = screen->width_in_pixels;
+        if (rootHeight)
+            *rootHeight = screen->height_in_pixels;
+        if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr)) {
+            p.width = g->width;
+            p.height = g->height;
+            std::free(g);
+        }
+        if (xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+                c, xcb_translate_coordinates(c, window, screen->root, 0, 0), nullptr)) {
+            p.x = t->dst_x;
+            p.y = t->dst_y;
+            std::free(t);
+        }
+        auto atom = [&](const char* name) {
+            xcb_intern_atom_reply_t* r =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+            const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(r);
+            return a;
+        };
+        const xcb_atom_t state = atom("_NET_WM_STATE"), full = atom("_NET_WM_STATE_FULLSCREEN");
+        if (xcb_get_property_reply_t* r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 32), nullptr)) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+                p.fullScreen = p.fullScreen || atoms[i] == full;
+            std::free(r);
+        }
+    });
+    return p;
+}
+
+// Waits until a window manager runs on the display: its _NET_SUPPORTING_WM_CHECK is on the root
+// (the root's property changes are waited for, not polled); false when none comes in time.
+bool waitForWindowManager(const std::string& display)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
+    const xcb_atom_t check = a ? a->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(a);
+    bool found = false;
+    for (const auto until = Clock::now() + kPatience; !found && Clock::now() < until;) {
+        if (xcb_get_property_reply_t* r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr)) {
+            found = xcb_get_property_value_length(r) == 4;
+            std::free(r);
+        }
+        if (found)
+            break;
+        // The next change of the root's properties, or the end of the wait.
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0 || poll(&p, 1, int(left)) <= 0)
+            break;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+            std::free(e);
+    }
+    xcb_disconnect(c);
+    return found;
+}
+
+// Under a window manager (openbox), View > Full Screen (F11) gives the frame the whole screen:
+// no title bar, the manager's full-screen state; F11 again and Shift+Esc leave it, and the
+// frame has its earlier place again, maximised or not.
+TEST(DisplayRun, FullScreenCoversTheScreenUnderAWindowManagerAndLeavingGivesThePlaceBack)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    const char* const openbox = "/usr/bin/openbox";
+    if (!fs::exists(program))
+        GTEST_SKIP() << program << " is not built";
+    for (const char* tool : {kXvfb, kXdotool, openbox})
+        if (!HaveProgram(tool))
+            GTEST_SKIP() << tool << " is not installed (Debian's xvfb, xdotool, openbox)";
+    const fs::path dir = fs::temp_directory_path() / ("qvwrite-full-screen-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const Profile profile(dir / "profile");
+    const std::vector<std::string> env = profile.Environment();
+    {
+        XServer server("1280x1024x24");
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        Child wm({openbox}, server.display(), true, &env);
+        ASSERT_TRUE(waitForWindowManager(server.display()))
+            << "openbox did not start" << (::kill(wm.pid(), 0) == 0 ? " (it runs)" : " (it ended)");
+        Child app({program}, server.display(), false, &env);
+        ASSERT_TRUE(app.started());
+        const uint32_t frame = waitForWindow(server.display(), "^Orvanta Write");
+        ASSERT_NE(frame, 0u) << "the frame did not show";
+        ASSERT_TRUE(xdotool(server.display(), {"windowfocus", "--sync", std::to_string(frame)}));
+        // The place it settles in once the manager has framed it.
+        Placed before, again;
+        for (const auto until = Clock::now() + kPatience;
+             Clock::now() < until && (before.width == 0 || !(before == again));) {
+            before = again;
+            again = placeOf(server.display(), frame);
+        }
+        ASSERT_FALSE(before.fullScreen);
+        ASSERT_GT(before.y, 0) << "the manager's title bar is above the frame";
+        const auto waitFor = [&](auto done) {
+            Placed now;
+            for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+                if (done(now = placeOf(server.display(), frame)))
+                    break;
+            return now;
+        };
+        for (const char* leave : {"F11", "shift+Escape"}) {
+            ASSERT_TRUE(xdotool(server.display(), {"key", "F11"}));
+            int rootWidth = 0, rootHeight = 0;
+            placeOf(server.display(), frame, &rootWidth, &rootHeight);
+            const Placed full = waitFor([&](const Placed& p) {
+                return p.fullScreen && p.x == 0 && p.y == 0 && p.width == rootWidth && p.height == rootHeight;
+            });
+            EXPECT_TRUE(full.fullScreen) << "entering, then leaving with " << leave;
+            EXPECT_EQ(full.x, 0);
+            EXPECT_EQ(full.y, 0) << "no title bar above it";
+            EXPECT_EQ(full.width, rootWidth);
+            EXPECT_EQ(full.height, rootHeight);
+            ASSERT_TRUE(xdotool(server.display(), {"key", leave}));
+            const Placed after = waitFor([&](const Placed& p) { return p == before; });
+            EXPECT_TRUE(after == before) << "left with " << leave << ": " << after.x << "," << after.y << " "
+                                         << after.width << "x" << after.height << " for " << before.x << ","
+                                         << before.y << " " << before.width << "x" << before.height;
+        }
+        ASSERT_TRUE(asWindowManager(server.display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, frame); }));
+        EXPECT_EQ(app.wait(), 0) << "the program did not end";
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
@@ -297,6 +455,77 @@ TEST_F(WriteOnDisplay, ThePresentationProgramShowsItsPaintedFrameOnADeck)
     EXPECT_TRUE(painted(shot)) << "the presentation's frame is not painted";
     closeAndWait(slides, showFrame);
     closeAndWait(*m_app, m_frame);
+}
+
+// Insert > Object opens the insert-object dialog over the frame; a type chosen by a click or by
+// the keys and OK puts an object at the caret (the page shows it), and a file's typed path
+// makes one from the file.
+TEST_F(WriteOnDisplay, InsertObjectPutsTheChosenTypeOrFileIntoTheDocument)
+{
+    // The page's top part, where the caret's line is.
+    const std::string page = "600x300+300+200";
+    std::string before, again;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && (before.empty() || before != again);) {
+        before = std::move(again);
+        again = pixels(frame(), page);
+    }
+    ASSERT_FALSE(before.empty());
+    const auto openDialog = [&] {
+        // The Insert tab, then its Object button.
+        EXPECT_TRUE(xdotool(display(), {"mousemove", "--window", frame(), "127", "34", "click", "1"}));
+        EXPECT_TRUE(xdotool(display(), {"mousemove", "--window", frame(), "350", "60", "click", "1"}));
+        const uint32_t dialog = waitForWindow(display(), "^Insert Object$");
+        EXPECT_NE(dialog, 0u) << "the dialog did not show";
+        if (dialog) {
+            EXPECT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(dialog)}));
+        }
+        return dialog;
+    };
+    const auto pageChanged = [&](const std::string& from) {
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+            if (const std::string now = pixels(frame(), page); !now.empty() && now != from)
+                return now;
+        return std::string();
+    };
+    // A type chosen by a click on the list's first row (the chart) and on OK.
+    uint32_t dialog = openDialog();
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(xdotool(display(), {"mousemove", "--window", std::to_string(dialog), "200", "36", "click", "1"}));
+    ASSERT_TRUE(xdotool(display(), {"mousemove", "--window", std::to_string(dialog), "456", "25", "click", "1"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Insert Object$"));
+    const std::string withOne = pageChanged(before);
+    ASSERT_FALSE(withOne.empty()) << "no object shows on the page";
+    // Then by the keys (the list has the focus, its first type chosen): Down, Up, Enter.
+    ASSERT_NE(openDialog(), 0u);
+    ASSERT_TRUE(xdotool(display(), {"key", "Down", "Up", "Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Insert Object$"));
+    EXPECT_FALSE(pageChanged(withOne).empty()) << "no second object shows on the page";
+    // Create from File with a typed path: a document of the word processor's own saved here.
+    const fs::path inner = m_dir / "inner.qzw";
+    ASSERT_TRUE(xdotool(display(), {"key", "ctrl+n"}));
+    ASSERT_TRUE(xdotool(display(), {"type", "--delay", "20", "Inner"}));
+    ASSERT_TRUE(xdotool(display(), {"key", "F12"}));
+    const uint32_t save = waitForWindow(display(), "^Save As$");
+    ASSERT_NE(save, 0u);
+    ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(save), "type", "--delay", "20",
+                                    inner.string()}));
+    ASSERT_TRUE(xdotool(display(), {"key", "Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Save As$"));
+    // The frame names the document once it is saved.
+    ASSERT_NE(waitForWindow(display(), "^Orvanta Write - \\[inner\\.qzw\\]$"), 0u) << "the document was not saved";
+    ASSERT_TRUE(fs::exists(inner));
+    ASSERT_TRUE(xdotool(display(), {"key", "ctrl+n"}));
+    std::string blank, settled;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && (blank.empty() || blank != settled);) {
+        blank = std::move(settled);
+        settled = pixels(frame(), page);
+    }
+    ASSERT_NE(openDialog(), 0u);
+    ASSERT_TRUE(xdotool(display(), {"key", "alt+f", "alt+e"}));
+    ASSERT_TRUE(xdotool(display(), {"type", "--delay", "20", inner.string()}));
+    ASSERT_TRUE(xdotool(display(), {"key", "Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Insert Object$"));
+    EXPECT_FALSE(pageChanged(blank).empty()) << "no object from the file shows on the page";
 }
 
 } // namespace

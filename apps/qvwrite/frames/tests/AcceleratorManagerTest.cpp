@@ -174,12 +174,14 @@ TEST_F(Accelerators, ProgramTablesAndTheMainFrameUsesThem)
                 return int(a.cmd);
         return -1;
     };
-    const std::map<int, size_t> sizes = {{14000, 11}, {14001, 58}, {14002, 8}, {14003, 48}, {14004, 48}};
+    const std::map<int, size_t> sizes = {{14000, 11}, {14001, 59}, {14002, 8}, {14003, 48}, {14004, 48}};
     for (const auto& [id, n] : sizes)
         EXPECT_EQ(table(id).size(), n) << id;
     EXPECT_EQ(command(table(14001), FCONTROL, kMinus), 38988);
     EXPECT_EQ(command(table(14001), FALT, VK_BACK), 57643);
     EXPECT_EQ(command(table(14001), FVIRTKEY, VK_F12), 57604);
+    // Shift+Esc leaves full screen: the view's cancel command with Shift held.
+    EXPECT_EQ(command(table(14001), FSHIFT, VK_ESCAPE), 38506);
     EXPECT_EQ(command(table(14003), FVIRTKEY, VK_F12), 38532);
     EXPECT_EQ(command(table(14003), FCONTROL | FSHIFT, 'R'), -1);
     EXPECT_EQ(command(table(14003), FVIRTKEY, VK_ESCAPE), 38506);
@@ -188,7 +190,7 @@ TEST_F(Accelerators, ProgramTablesAndTheMainFrameUsesThem)
     ASSERT_NE(frame, nullptr);
     // The frame's keys go through its command bars' shortcut manager, which holds table 14001.
     ASSERT_NE(frame->GetCommandBars(), nullptr);
-    EXPECT_EQ(frame->GetCommandBars()->GetShortcutManager()->GetAccels().size(), 58u);
+    EXPECT_EQ(frame->GetCommandBars()->GetShortcutManager()->GetAccels().size(), 59u);
     Finish(*app);
 }
 

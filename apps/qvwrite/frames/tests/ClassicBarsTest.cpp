@@ -289,7 +289,7 @@ TEST_F(ClassicBars, TheUsersShortcutsReplaceTheDefaultTableAtTheNextStart)
     CXTPShortcutManager* keys = frame->GetCommandBars()->GetShortcutManager();
     ASSERT_NE(keys, nullptr);
     // Creation sets the documents' table.
-    EXPECT_EQ(keys->GetAccelCount(), 58);
+    EXPECT_EQ(keys->GetAccelCount(), 59);
     ACCEL one{FVIRTKEY | FCONTROL, WORD('Q'), 38616};
     keys->UpdateAcellTable(&one, 1);
     // The shortcuts are stored when the frame goes.
@@ -300,5 +300,5 @@ TEST_F(ClassicBars, TheUsersShortcutsReplaceTheDefaultTableAtTheNextStart)
     keys = frame->GetCommandBars()->GetShortcutManager();
     ASSERT_EQ(keys->GetAccelCount(), 1);
     EXPECT_EQ(keys->GetAccels()[0].cmd, 38616);
-    EXPECT_EQ(keys->GetDefaultAccels().size(), 58u);
+    EXPECT_EQ(keys->GetDefaultAccels().size(), 59u);
 }

@@ -2,8 +2,9 @@
 // one file dialog or the folder browser over itself and says on standard output what a user
 // meets in it:
 //   place <control> x y w h   where a control of the dialog shows on the screen (its client
-//                             area), once the dialog shows; "row <height>" for the list's rows,
-//                             then "shown"
+//                             area; "client" the dialog's own), once the dialog shows; "row
+//                             <height>" for the list's rows, then "shown"; again after each
+//                             size the dialog takes, then "sized"
 //   folder <path>             the folder shown, at the start and after each change
 //   list <name>|<name>|...    the list's rows (folders end in "\") after each change
 //   name <text>               the name box after the list's selection changed
@@ -86,27 +87,31 @@ void sayFolder(const std::u16string& folder)
 }
 
 // Message boxes over the dialog disable it while they are up.
+void sayPlaces();
+
+// A size the dialog takes says its places again, then "sized".
 LRESULT CALLBACK DialogProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     if (m == WM_ENABLE)
         say(wp ? "frame enabled" : "frame disabled");
-    return CallWindowProcW(g_dialogProc, h, m, wp, lp);
+    const LRESULT result = CallWindowProcW(g_dialogProc, h, m, wp, lp);
+    if (m == WM_SIZE) {
+        sayPlaces();
+        say("sized");
+    }
+    return result;
 }
 
-void report()
+// Where the dialog's client area and its controls show on the screen.
+void sayPlaces()
 {
-    g_dialog = dialogWindow();
-    if (!g_dialog)
-        return;
-    g_dialogProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(g_dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogProc)));
     const struct {
         const char* name;
         int id;
-    } controls[] = {{"look", cmb2}, {"up", kUpButton}, {"list", lst1},     {"name", cmb13},
-                    {"type", cmb1}, {"ok", IDOK},      {"cancel", IDCANCEL}, {"custom", kFirstCustom}};
+    } controls[] = {{"client", 0},  {"look", cmb2}, {"up", kUpButton}, {"list", lst1},         {"name", cmb13},
+                    {"type", cmb1}, {"ok", IDOK},   {"cancel", IDCANCEL}, {"custom", kFirstCustom}};
     for (const auto& c : controls) {
-        HWND h = GetDlgItem(g_dialog, c.id);
+        HWND h = c.id ? GetDlgItem(g_dialog, c.id) : g_dialog;
         if (!h)
             continue;
         RECT r;
@@ -116,6 +121,16 @@ void report()
         say(std::string("place ") + c.name + " " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
             std::to_string(r.right) + " " + std::to_string(r.bottom));
     }
+}
+
+void report()
+{
+    g_dialog = dialogWindow();
+    if (!g_dialog)
+        return;
+    g_dialogProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(g_dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogProc)));
+    sayPlaces();
     say("row " + std::to_string(SendMessageW(GetDlgItem(g_dialog, lst1), LB_GETITEMHEIGHT, 0, 0)));
     sayList();
     say("shown");
