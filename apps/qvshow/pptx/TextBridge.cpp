@@ -3,6 +3,7 @@
 #include "apps/qvshow/pptx/PartColours.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/text/ClickLink.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "platform/richedit/public/RichEdit.h"
@@ -520,6 +521,24 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
     std::u16string all;
     std::vector<CharRun> chars;
     std::vector<ParaRun> paras;
+    std::vector<CPTextClickLink> clickLinks;
+    // A run's click and pointer-over links; a link the run before carried on goes on over it.
+    auto keepLinks = [&](const dml::C_CT_TextCharacterProperties* rPr, LONG start, LONG end) {
+        if (!rPr || !fonts || !fonts->links)
+            return;
+        for (const bool hover : {false, true}) {
+            const dml::C_CT_Hyperlink* h = hover ? rPr->get_hlinkMouseOver() : rPr->get_hlinkClick();
+            CPClickLink link;
+            if (!h || !fonts->links(*h, hover, link))
+                continue;
+            auto same = std::find_if(clickLinks.rbegin(), clickLinks.rend(),
+                                     [&](const CPTextClickLink& l) { return l.end == start && l.link == link; });
+            if (same != clickLinks.rend())
+                same->end = end;
+            else
+                clickLinks.push_back({int(start), int(end), std::move(link)});
+        }
+    };
     struct {
         int position = -1;
         bool date = false;
@@ -565,6 +584,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
             run.end = LONG(all.size());
             run.format = levelChars[level];
             Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i), fonts));
+            keepLinks(RunProperties(p, i), run.start, run.end);
             chars.push_back(run);
         }
         // An empty paragraph is sized by its end mark's properties (its line is drawn in them);
@@ -597,6 +617,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         whole.back().end = end;
     text.StoreText(all);
     text.ReplaceRunsForImport(std::move(whole), std::move(paras));
+    text.SetClickLinks(std::move(clickLinks));
     text.SetFieldPosition(field.position);
     text.SetFieldKind(field.position < 0 ? CPText::FieldKind::Unknown
                       : field.date       ? CPText::FieldKind::Date
@@ -653,7 +674,40 @@ dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFo
 
 } // namespace
 
-void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
+void ReadClickLink(const dml::C_CT_Hyperlink& in, CPClickLink& link)
+{
+    auto text = [](const xmlbind::opt_string& v) { return v.has() ? v.value : std::u16string(); };
+    auto flag = [](const xmlbind::opt_bool& v) { return v.has() ? std::optional<bool>(v.value) : std::nullopt; };
+    link.action = text(in.get_action());
+    link.tooltip = text(in.get_tooltip());
+    link.frame = text(in.get_tgtFrame());
+    link.invalidUrl = text(in.get_invalidUrl());
+    link.history = flag(in.get_history());
+    link.highlightClick = flag(in.get_highlightClick());
+    link.endSound = flag(in.get_endSnd());
+}
+
+void WriteClickLink(const CPClickLink& link, const std::optional<std::u16string>& id, dml::C_CT_Hyperlink& out)
+{
+    if (id)
+        out.set_id(xmlbind::opt_string(*id));
+    auto text = [](const std::u16string& v, auto set) {
+        if (!v.empty())
+            set(xmlbind::opt_string(v));
+    };
+    text(link.invalidUrl, [&](const xmlbind::opt_string& v) { out.set_invalidUrl(v); });
+    text(link.action, [&](const xmlbind::opt_string& v) { out.set_action(v); });
+    text(link.frame, [&](const xmlbind::opt_string& v) { out.set_tgtFrame(v); });
+    text(link.tooltip, [&](const xmlbind::opt_string& v) { out.set_tooltip(v); });
+    if (link.history)
+        out.set_history(xmlbind::opt_bool(*link.history));
+    if (link.highlightClick)
+        out.set_highlightClick(xmlbind::opt_bool(*link.highlightClick));
+    if (link.endSound)
+        out.set_endSnd(xmlbind::opt_bool(*link.endSound));
+}
+
+void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, const ClickLinkOut* links)
 {
     if (!body)
         return;
@@ -678,6 +732,26 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
             if (r.start <= pos && pos < r.end)
                 return r.format;
         return {};
+    };
+    // The links over a position, as a set of their indexes: a run ends where it changes.
+    static const std::vector<CPTextClickLink> kNoLinks;
+    const std::vector<CPTextClickLink>& clickLinks = links ? text.ClickLinks() : kNoLinks;
+    auto linksAt = [&](size_t pos) {
+        std::vector<size_t> at;
+        for (size_t k = 0; k < clickLinks.size(); ++k)
+            if (clickLinks[k].start <= int(pos) && int(pos) < clickLinks[k].end)
+                at.push_back(k);
+        return at;
+    };
+    auto writeLinks = [&](const std::vector<size_t>& at, dml::C_CT_TextCharacterProperties* rPr) {
+        for (size_t k : at) {
+            const CPClickLink& link = clickLinks[k].link;
+            std::optional<std::u16string> id;
+            if (!rPr || !(*links)(link, id))
+                continue;
+            if (dml::C_CT_Hyperlink* h = link.hover ? rPr->new_hlinkMouseOver() : rPr->new_hlinkClick())
+                WriteClickLink(link, id, *h);
+        }
     };
     size_t start = 0;
     for (;;) {
@@ -717,11 +791,12 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
                 continue;
             }
             const CPCharFormat f = formatAt(LONG(i));
+            const std::vector<size_t> linked = linksAt(i);
             size_t j = i + 1;
-            while (j < end && all[j] != kLineBreak && j != fieldAt && formatAt(LONG(j)) == f)
+            while (j < end && all[j] != kLineBreak && j != fieldAt && formatAt(LONG(j)) == f && linksAt(j) == linked)
                 ++j;
             if (auto* r = p->append_r()) {
-                WriteRunProperties(doc, f, r->new_rPr());
+                writeLinks(linked, WriteRunProperties(doc, f, r->new_rPr()));
                 r->new_t()->set_value(xmlbind::opt_string(all.substr(i, j - i)));
             }
             i = j;

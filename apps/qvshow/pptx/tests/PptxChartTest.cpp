@@ -1809,9 +1809,9 @@ TEST_F(PptxCharts, LinkedObjectsKeepTheirTargetThroughASave)
     }
 }
 
-// Each kind of external link in each form of target over a save: a linked object goes back with
-// its target byte for byte and External; a linked picture, video and sound and a shape's
-// hyperlink, which the slides have no place for, are named by the save. (A linked object's
+// Each kind of external link in each form of target over a save: a linked object and a shape's
+// hyperlink go back with their target byte for byte and External; a linked picture, video and
+// sound, which the slides have no place for, are named by the save. (A linked object's
 // target that was no file URL went back as "file:///" and its last segment; the others went
 // without a word.)
 TEST_F(PptxCharts, EveryLinkGoesBackAsReadOrIsNamedBySave)
@@ -1844,7 +1844,7 @@ TEST_F(PptxCharts, EveryLinkGoesBackAsReadOrIsNamedBySave)
          "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"s\"><a:hlinkClick r:id=\"rId2\"/></p:cNvPr><p:cNvSpPr/><p:nvPr/>"
          "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></a:xfrm><a:prstGeom "
          "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>",
-         false},
+         true},
     };
     static std::u16string said;
     for (const Kind& kind : kinds)
