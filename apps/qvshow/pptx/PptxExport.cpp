@@ -469,6 +469,10 @@ bool Exporter::LinkOut(pkgzip::Part* part, const CPClickLink& link, std::optiona
         id = reuse(u"slide" + Number(link.slideId) + u".xml", RelType(u"slide"), pkgzip::target_mode::internal);
         return true;
     }
+    // A jump whose slide is not known (a .ppt's place in a file), or a .ppt's action that has no
+    // action text here, is not written.
+    if (link.action.empty() || link.action == u"ppaction://hlinksldjump")
+        return false;
     // An action of its own names no relationship: the empty id the files give it.
     id = std::u16string();
     return true;

@@ -311,6 +311,9 @@ private:
                 jumpHolders.insert(holder);
             }
         }
+        // Playing the shape's media: the presentation keeps no media, so there is nothing to play.
+        if (link.action.rfind(u"ppaction://media", 0) == 0)
+            return false;
         return !link.target.empty() || link.slideId || !link.action.empty();
     }
     CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map,

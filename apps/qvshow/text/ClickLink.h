@@ -3,6 +3,7 @@
 // slide of the presentation, or an action of its own ("ppaction://hlinkshowjump?jump=nextslide").
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,10 @@ struct CPClickLink {
     std::u16string action;        // the file's action text; empty for none
     std::u16string tooltip, frame, invalidUrl;
     std::optional<bool> history, highlightClick, endSound;
+    // A .ppt's hyperlink: its place in a file ("256,2,Slide 2") and friendly name; and its
+    // interactive record's action, OLE verb, jump, flags and hyperlink kind, as read.
+    std::u16string location, name;
+    std::optional<std::array<std::uint8_t, 5>> recordAction;
 
     bool operator==(const CPClickLink&) const = default;
 };

@@ -361,8 +361,81 @@ void CPPTDocument::ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape
     if (!text.chars || !group)
         return;
     Ref<IQVPPTText> hostText;
-    if (SUCCEEDED(group->AddClientTextBox(shape, hostText.Out())) && hostText)
+    if (SUCCEEDED(group->AddClientTextBox(shape, hostText.Out())) && hostText) {
         text.HandOver(hostText.Get());
+        for (const CPPTText::Action& a : text.actions)
+            HandClickLink(shape, a.from, a.to, a.hover, a.atom);
+    }
+}
+
+void CPPTDocument::HandClickLink(IDrawing* shape, LONG start, LONG end, bool hover, const InteractiveAtom& atom)
+{
+    IQVImpExDrawingGroup* group = m_io.DrawingGroup();
+    Ref<IQVImpExClickLinks> links;
+    // An action of none (a sound alone) is nothing to keep.
+    if (!group || atom.action == 0 ||
+        FAILED(group->QueryInterface(qvcom::uuid_of<IQVImpExClickLinks>(), reinterpret_cast<void**>(links.Out()))) ||
+        !links)
+        return;
+    PptClickLink link{start, end, hover ? 1 : 0, atom.action, atom.oleVerb, atom.jump, atom.flags, atom.linkType,
+                      nullptr, nullptr, nullptr};
+    auto text = [](const std::optional<std::u16string>& s) {
+        return s ? SysAllocStringLen(s->data(), UINT(s->size())) : nullptr;
+    };
+    if (const CPPTExternalHyperlink* h = externals.Hyperlink(atom.hyperlink)) {
+        link.target = text(h->target);
+        link.location = text(h->location);
+        link.name = text(h->name);
+    }
+    links->AddClickLink(shape, &link);
+    SysFreeString(link.target);
+    SysFreeString(link.location);
+    SysFreeString(link.name);
+}
+
+std::vector<CPPTDocument::ClickLinkOut> CPPTDocument::ClickLinksOf(IDrawing* shape, bool text)
+{
+    std::vector<ClickLinkOut> out;
+    IQVImpExDrawingGroup* group = m_io.DrawingGroup();
+    Ref<IQVImpExClickLinks> links;
+    LONG count = 0;
+    if (!group ||
+        FAILED(group->QueryInterface(qvcom::uuid_of<IQVImpExClickLinks>(), reinterpret_cast<void**>(links.Out()))) ||
+        !links || FAILED(links->GetClickLinkCount(shape, &count)))
+        return out;
+    auto take = [](BSTR& s) {
+        std::optional<std::u16string> v;
+        if (s)
+            v = std::u16string(s, SysStringLen(s));
+        SysFreeString(s);
+        s = nullptr;
+        return v;
+    };
+    for (LONG i = 0; i < count; ++i) {
+        PptClickLink l{};
+        const HRESULT hr = links->GetClickLink(shape, i, &l);
+        std::optional<std::u16string> target = take(l.target), location = take(l.location), name = take(l.name);
+        if (hr != S_OK || (l.start >= 0) != text || l.action <= 0 || l.action > 255)
+            continue;
+        InteractiveAtom atom;
+        atom.action = BYTE(l.action);
+        atom.oleVerb = BYTE(l.oleVerb);
+        atom.jump = BYTE(l.jump);
+        atom.flags = BYTE(l.flags);
+        atom.linkType = BYTE(l.linkType);
+        if (target || location || name) {
+            auto h = std::make_unique<CPPTExternalHyperlink>();
+            const DWORD id = externals.NextId();
+            h->SetId(id);
+            h->target = std::move(target);
+            h->location = std::move(location);
+            h->name = std::move(name);
+            externals.Add(std::move(h));
+            atom.hyperlink = id;
+        }
+        out.push_back({l.start, l.end, l.hover != 0, atom});
+    }
+    return out;
 }
 
 void CPPTDocument::ReadClientData(std::span<const BYTE> body, IDrawing* shape)
@@ -399,6 +472,10 @@ void CPPTDocument::ReadClientData(std::span<const BYTE> body, IDrawing* shape)
             stg->Release();
             break;
         }
+        case kRecInteractiveInfo:
+            if (const std::optional<InteractiveAtom> atom = ReadInteractive(*record))
+                HandClickLink(shape, -1, -1, record->Instance() == 1, *atom);
+            break;
         case kRecPlaceholderAtom: {
             LONG position = c.I32();
             BYTE placement = c.U8();
@@ -665,6 +742,20 @@ bool CPPTDocument::WriteClientTextBox(escher::ShapeContainer& shape, IDrawing* d
     if (!text)
         return false;
     shape.clientTextBox = text->ClientTextBoxBytes();
+    // Each stretch's action follows the text's own records, paired with its range.
+    const std::vector<ClickLinkOut> links = ClickLinksOf(drawing, true);
+    if (!links.empty()) {
+        RecordOutStream out(64);
+        for (const ClickLinkOut& l : links) {
+            WriteInteractive(out, l.hover ? 1 : 0, l.atom);
+            out.BeginRecord(kRecTxInteractiveInfo, l.hover ? 1 : 0, 0, 8);
+            out.WriteI32(l.start);
+            out.WriteI32(l.end);
+            out.EndRecord();
+        }
+        const std::vector<BYTE> bytes = out.TakeBuffer();
+        shape.clientTextBox->insert(shape.clientTextBox->end(), bytes.begin(), bytes.end());
+    }
     return true;
 }
 
@@ -699,6 +790,10 @@ bool CPPTDocument::WriteClientData(escher::ShapeContainer& shape, IDrawing* draw
         out.WriteU8(static_cast<BYTE>(size));
         out.WriteU16(0x00D3);
         out.EndRecord();
+        any = true;
+    }
+    for (const ClickLinkOut& l : ClickLinksOf(drawing, false)) {
+        WriteInteractive(out, l.hover ? 1 : 0, l.atom);
         any = true;
     }
     if (any)
