@@ -425,6 +425,10 @@ public:
         CPSlideObject* holder = Holder(drawing);
         if (!holder || !link)
             return E_INVALIDARG;
+        // A macro's name and a custom show are not kept, nor media to play: such an action would
+        // go back without what it acts on.
+        if (link->action == 1 || link->action == 6 || link->action == 7)
+            return S_FALSE;
         return Guarded([&] {
             CPClickLink kept = LinkFromRecord(*link);
             if (link->start < 0) {
