@@ -13,6 +13,7 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextFilterHost.h"
 #include "apps/qvshow/text/TextStyle.h"
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Utf.h"
@@ -426,9 +427,20 @@ public:
         if (!holder || !link)
             return E_INVALIDARG;
         // A macro's name and a custom show are not kept, nor media to play: such an action would
-        // go back without what it acts on.
-        if (link->action == 1 || link->action == 6 || link->action == 7)
+        // go back without what it acts on. The save names it.
+        if (link->action == 1 || link->action == 6 || link->action == 7) {
+            if (CPDoc* doc = m_owner->GetDocument()) {
+                const char16_t* what = link->action == 1   ? u"a click action running a macro"
+                                       : link->action == 6 ? u"a click action playing media"
+                                                           : u"a click action showing a custom show";
+                const BSTR named = link->target ? link->target : link->name;
+                const int at = doc->Slides() ? doc->Slides()->IndexOfId(m_owner->GetId()) : -1;
+                doc->LinkTargets().LeftOut(what, named  ? std::u16string(named, SysStringLen(named))
+                                                 : at >= 0 ? u"on slide " + qvwin::FromUtf8(std::to_string(at + 1))
+                                                           : std::u16string(u"on a master"));
+            }
             return S_FALSE;
+        }
         return Guarded([&] {
             CPClickLink kept = LinkFromRecord(*link);
             if (link->start < 0) {
