@@ -463,10 +463,12 @@ bool Exporter::LinkOut(pkgzip::Part* part, const CPClickLink& link, std::optiona
         return true;
     }
     if (link.slideId) {
-        // Each slide is written as slide<id>.xml beside this one.
+        // Each slide is written as /ppt/slides/slide<id>.xml (named whole: a master's link comes
+        // from another folder).
         if (!doc->Slides() || !doc->Slides()->GetById(int(link.slideId)))
             return false;
-        id = reuse(u"slide" + Number(link.slideId) + u".xml", RelType(u"slide"), pkgzip::target_mode::internal);
+        id = reuse(u"/ppt/slides/slide" + Number(link.slideId) + u".xml", RelType(u"slide"),
+                   pkgzip::target_mode::internal);
         return true;
     }
     // A jump whose slide is not known (a .ppt's place in a file), or a .ppt's action that has no
