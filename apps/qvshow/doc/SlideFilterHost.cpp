@@ -361,6 +361,7 @@ CPClickLink LinkFromRecord(const PptClickLink& in)
     l.recordAction = std::array<std::uint8_t, 5>{std::uint8_t(in.action), std::uint8_t(in.oleVerb),
                                                  std::uint8_t(in.jump), std::uint8_t(in.flags),
                                                  std::uint8_t(in.linkType)};
+    l.slideId = in.slide > 0 ? std::uint32_t(in.slide) : 0;
     if (in.action == 3 && in.jump >= 1 && in.jump <= 6)
         l.action = std::u16string(kShowJump) + kJumps[in.jump];
     else if (in.action == 4 && l.target.empty() && !l.location.empty())
@@ -375,6 +376,7 @@ CPClickLink LinkFromRecord(const PptClickLink& in)
 bool LinkToRecord(const CPClickLink& l, PptClickLink& out)
 {
     out.hover = l.hover ? 1 : 0;
+    out.slide = LONG(l.slideId);
     if (l.recordAction) {
         const auto& a = *l.recordAction;
         out.action = a[0];
@@ -385,6 +387,9 @@ bool LinkToRecord(const CPClickLink& l, PptClickLink& out)
     } else if (!l.target.empty()) {
         out.action = 4;
         out.linkType = 8; // an address
+    } else if (l.slideId) {
+        out.action = 4;
+        out.linkType = 7; // a slide of this file
     } else if (l.action.rfind(kShowJump, 0) == 0) {
         const std::u16string_view jump = std::u16string_view(l.action).substr(kShowJump.size());
         for (int k = 1; k <= 6; ++k)
@@ -396,7 +401,6 @@ bool LinkToRecord(const CPClickLink& l, PptClickLink& out)
         out.action = 5;
         out.oleVerb = std::atoi(qvwin::ToUtf8(l.action.substr(kOleVerb.size())).c_str());
     } else {
-        // A jump to a slide by its package id has no place in a file to name here.
         return false;
     }
     out.target = NewString(l.target);

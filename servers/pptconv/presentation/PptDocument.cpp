@@ -378,7 +378,7 @@ void CPPTDocument::HandClickLink(IDrawing* shape, LONG start, LONG end, bool hov
         !links)
         return;
     PptClickLink link{start, end, hover ? 1 : 0, atom.action, atom.oleVerb, atom.jump, atom.flags, atom.linkType,
-                      nullptr, nullptr, nullptr};
+                      nullptr, nullptr, nullptr, 0};
     auto text = [](const std::optional<std::u16string>& s) {
         return s ? SysAllocStringLen(s->data(), UINT(s->size())) : nullptr;
     };
@@ -386,6 +386,15 @@ void CPPTDocument::HandClickLink(IDrawing* shape, LONG start, LONG end, bool hov
         link.target = text(h->target);
         link.location = text(h->location);
         link.name = text(h->name);
+        // A place in this file ("256,2,Slide 2") names the slide by its id first.
+        if (h->location && !h->target) {
+            LONG id = 0;
+            size_t i = 0;
+            while (i < h->location->size() && (*h->location)[i] >= u'0' && (*h->location)[i] <= u'9' && id < 100000000)
+                id = id * 10 + ((*h->location)[i++] - u'0');
+            if (i > 0)
+                link.slide = MapOr(idMap, id, 0);
+        }
     }
     links->AddClickLink(shape, &link);
     SysFreeString(link.target);
@@ -417,6 +426,16 @@ std::vector<CPPTDocument::ClickLinkOut> CPPTDocument::ClickLinksOf(IDrawing* sha
         std::optional<std::u16string> target = take(l.target), location = take(l.location), name = take(l.name);
         if (hr != S_OK || (l.start >= 0) != text || l.action <= 0 || l.action > 255)
             continue;
+        // A jump to a slide names its place in this file, as the file will hold it.
+        if (const auto place = l.slide ? m_slidePlaces.find(l.slide) : m_slidePlaces.end(); place != m_slidePlaces.end()) {
+            const std::string lead = std::to_string(place->second.first) + "," + std::to_string(place->second.second) + ",";
+            const std::u16string given = location.value_or(u"");
+            if (given.size() < lead.size() || !std::equal(lead.begin(), lead.end(), given.begin()))
+                location = std::u16string(lead.begin(), lead.end()) + u"Slide " +
+                           std::u16string(lead.begin() + lead.find(',') + 1, lead.end() - 1);
+        } else if (l.slide) {
+            continue; // its slide is not written
+        }
         InteractiveAtom atom;
         atom.action = BYTE(l.action);
         atom.oleVerb = BYTE(l.oleVerb);
@@ -558,6 +577,19 @@ bool CPPTDocument::Gather(IQVPPTImpExDocument* host)
     m_dgg.Bind(images.Get());
     escher::DefaultsOverFromHost(m_dgg, m_io);
     DWORD nextSlide = kFirstSlideId, nextMaster = kFirstMasterId;
+    // Where each slide will stand, for the jumps of slides before it.
+    m_slidePlaces.clear();
+    for (LONG i = 0, place = 0; i < count; ++i) {
+        LONG kind = 0, master = 0, reserved = 0, flags = 0, hostId = 0;
+        Ref<IQVPPTImpExSlide> got;
+        if (FAILED(host->GetSlide(i, &kind, &master, &reserved, &flags, got.Out())) || kind != 0)
+            continue;
+        auto slideHost = QueryRef<IQVPPTImpExSlide>(got.Get());
+        if (slideHost && SUCCEEDED(slideHost->GetSlideId(&hostId))) {
+            ++place;
+            m_slidePlaces.emplace(hostId, std::make_pair(DWORD(kFirstSlideId + place - 1), place));
+        }
+    }
     bool ok = true;
     for (LONG i = 0; i < count; ++i) {
         LONG kind = 0, master = 0, reserved = 0, flags = 0;

@@ -91,6 +91,8 @@ private:
         InteractiveAtom atom;
     };
     std::vector<ClickLinkOut> ClickLinksOf(IDrawing* shape, bool text);
+    // Export: each host slide's id to the id and place (from 1) its slide gets in the file.
+    std::map<LONG, std::pair<DWORD, LONG>> m_slidePlaces;
 
     escher::PPTIOContext m_io;
     escher::DrawingGroupContainer m_dgg;

@@ -154,11 +154,13 @@ QV_DECLARE_INTERFACE_IID(IQVImpExDrawingGroup, "87CD0603-03F4-4A19-B490-AD9EA478
 // (0 none, 1 macro, 2 program, 3 jump, 4 hyperlink, 5 OLE verb, 6 media, 7 custom show), the
 // OLE verb, the jump (1 next, 2 previous, 3 first, 4 last slide, 5 last viewed, 6 end of show),
 // the flags and the hyperlink's kind as read, and for a hyperlink its target, its place in a file
-// ("256,2,Slide 2") and its friendly name (each null for none).
+// ("256,2,Slide 2") and its friendly name (each null for none); slide: the host's id of the
+// slide a hyperlink jumps to (0 for none).
 struct PptClickLink {
     LONG start, end, hover;
     LONG action, oleVerb, jump, flags, linkType;
     BSTR target, location, name;
+    LONG slide;
 };
 // Offered by the drawing groups of hosts that keep click actions.
 struct IQVImpExClickLinks : IUnknown {

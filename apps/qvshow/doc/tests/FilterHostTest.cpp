@@ -1816,8 +1816,8 @@ TEST_F(FilterHost, SaveAsAsksTheProgramsPromptAndSavesWhereItAnswers)
 
 // The hyperlinks and actions of shapes and texts go into a .ppt as its hyperlink list and
 // interactive records, and come back from it: a package's shape and run hyperlinks and a jump to
-// the next slide, saved as .ppt, opened, saved again and saved as a package. (A .ppt save left
-// them all out without a word.)
+// the next slide and a jump to the second slide, saved as .ppt, opened, saved again and saved as
+// a package. (A .ppt save left them all out without a word.)
 TEST_F(FilterHost, HyperlinksAndActionsGoIntoAPptAndComeBack)
 {
     if (!HaveFilter())
@@ -1835,32 +1835,38 @@ TEST_F(FilterHost, HyperlinksAndActionsGoIntoAPptAndComeBack)
     pptxtest::DeckSpec deck;
     deck.slides.push_back({shape(4, "<a:hlinkClick r:id=\"rId2\"/>", "<a:hlinkClick r:id=\"rId3\"/>", 254000) +
                            shape(5, "<a:hlinkClick r:id=\"\" action=\"ppaction://hlinkshowjump?jump=nextslide\"/>", "",
-                                 1270000)});
+                                 1270000) +
+                           shape(6, "<a:hlinkClick r:id=\"rId4\" action=\"ppaction://hlinksldjump\"/>", "", 2286000)});
     deck.slides.push_back({""});
     deck.extras.push_back({web, u"", rel, "", 0});
     deck.extras.push_back({share, u"", rel, "", 0});
+    deck.extras.push_back({u"/ppt/slides/slide2.xml", u"application/xml",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide", "", 0});
     const std::u16string in = Path("in.pptx");
     ASSERT_TRUE(pptxtest::WriteDeck(in, deck));
     Doc doc(new CPDoc);
     ASSERT_TRUE(msoxie::load_presentation(doc.get(), in).ok);
 
-    // What a deck holds: per object, its own links and its text's, as (start, end, target, action).
-    using Seen = std::vector<std::tuple<int, int, std::u16string, std::u16string>>;
+    // What a deck holds: per object, its own links and its text's, as (start, end, target, action,
+    // the place of the slide it jumps to from 1, 0 for none).
+    using Seen = std::vector<std::tuple<int, int, std::u16string, std::u16string, int>>;
     auto seen = [](CPDoc* d) {
         Seen out;
+        auto place = [&](const CPClickLink& l) { return l.slideId ? d->Slides()->IndexOfId(int(l.slideId)) + 1 : 0; };
         for (CPSlideObject* o : d->Slides()->GetFirst()->ObjectsInZOrder()) {
             for (const CPClickLink& l : o->ClickLinks())
-                out.emplace_back(-1, -1, l.target, l.action);
+                out.emplace_back(-1, -1, l.target, l.action, place(l));
             if (const CPText* t = o->GetText())
                 for (const CPTextClickLink& l : t->ClickLinks())
-                    out.emplace_back(l.start, l.end, l.link.target, l.link.action);
+                    out.emplace_back(l.start, l.end, l.link.target, l.link.action, place(l.link));
         }
         std::sort(out.begin(), out.end());
         return out;
     };
-    const Seen expected{{-1, -1, u"", u"ppaction://hlinkshowjump?jump=nextslide"},
-                        {-1, -1, web, u""},
-                        {4, 12, share, u""}};
+    const Seen expected{{-1, -1, u"", u"ppaction://hlinkshowjump?jump=nextslide", 0},
+                        {-1, -1, u"", u"ppaction://hlinksldjump", 2},
+                        {-1, -1, web, u"", 0},
+                        {4, 12, share, u"", 0}};
     ASSERT_EQ(seen(doc.get()), expected);
 
     // The document stream names both targets.
@@ -1893,6 +1899,8 @@ TEST_F(FilterHost, HyperlinksAndActionsGoIntoAPptAndComeBack)
     const std::string records = stream(first);
     EXPECT_NE(records.find(utf16(web)), std::string::npos);
     EXPECT_NE(records.find(utf16(share)), std::string::npos);
+    // The jump names the second slide by its id and place.
+    EXPECT_NE(records.find(utf16(u"257,2,")), std::string::npos);
 
     Doc opened(new CPDoc);
     ASSERT_TRUE(opened->OnOpenDocument(first.c_str()));
