@@ -11,6 +11,7 @@
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/dml_ct.h"
+#include "oxcomplex/pml_ct.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <string>
 
 namespace dml = msox::ooxml::dml::_2006::main;
+namespace pml = msox::ooxml::pml::_2006::main;
 
 namespace msoxie {
 
@@ -62,6 +64,34 @@ bool Follows(const dml::C_CT_Hyperlink* link)
         return true;
     return link->get_action().has() && !link->get_action().value.empty() &&
            link->get_action().value != u"ppaction://noaction";
+}
+
+// The extension by which a hyperlink says its run shows in the run's own colour, not the theme's
+// hyperlink colour (its one element says "tx").
+constexpr std::u16string_view kLinkColourExt = u"{A12FA001-AC4F-418D-AE19-62706E023703}";
+constexpr std::u16string_view kLinkColourNs = u"http://schemas.microsoft.com/office/drawing/2018/hyperlinkcolor";
+
+bool ShowsOwnColour(const dml::C_CT_Hyperlink* link)
+{
+    const auto* list = link ? link->get_extLst() : nullptr;
+    for (std::uint32_t i = 0; list && i < list->ext_count(); ++i)
+        if (const auto* ext = list->ext_at(i); ext && ext->get_uri().has() && ext->get_uri().value == kLinkColourExt)
+            return true;
+    return false;
+}
+
+// Says on a hyperlink that its run shows in the run's own colour.
+void MarkOwnColour(dml::C_CT_Hyperlink& link)
+{
+    auto* ext = link.new_extLst() ? link.get_extLst()->append_ext() : nullptr;
+    if (!ext)
+        return;
+    ext->set_uri(xmlbind::opt_string(std::u16string(kLinkColourExt)));
+    if (auto* colour = pml::C_CT_StringTag::create(link.scope())) {
+        colour->set_element_name(kLinkColourNs, u"ahyp", u"hlinkClr");
+        colour->set_val(xmlbind::opt_string(u"tx"));
+        ext->add_any(colour);
+    }
 }
 
 CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr, const ThemeFonts* fonts)
@@ -110,9 +140,11 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
     // A run one clicks to follow shows as a hyperlink: underlined, in the theme's hyperlink colour
     // over its own. A click that names no target and no action (an empty relationship id,
     // "ppaction://noaction") follows nothing: the run shows as its own text.
+    // A link that says it shows in its run's colour (as the links a save writes do) keeps it.
     if (Follows(rPr->get_hlinkClick())) {
         SetStyle(f, kStyleUnderline, true);
-        if (const std::optional<ResolvedColour> link = colours ? colours->Slot(10) : std::nullopt) {
+        const bool own = (f.mask & kCharColor) && ShowsOwnColour(rPr->get_hlinkClick());
+        if (const std::optional<ResolvedColour> link = colours && !own ? colours->Slot(10) : std::nullopt) {
             f.color = kExplicitColour | (link->rgb & 0xFFFFFF);
             f.mask |= kCharColor;
         }
@@ -743,14 +775,19 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
                 at.push_back(k);
         return at;
     };
-    auto writeLinks = [&](const std::vector<size_t>& at, dml::C_CT_TextCharacterProperties* rPr) {
+    auto writeLinks = [&](const std::vector<size_t>& at, const CPCharFormat& f, dml::C_CT_TextCharacterProperties* rPr) {
         for (size_t k : at) {
             const CPClickLink& link = clickLinks[k].link;
             std::optional<std::u16string> id;
             if (!rPr || !(*links)(link, id))
                 continue;
-            if (dml::C_CT_Hyperlink* h = link.hover ? rPr->new_hlinkMouseOver() : rPr->new_hlinkClick())
+            if (dml::C_CT_Hyperlink* h = link.hover ? rPr->new_hlinkMouseOver() : rPr->new_hlinkClick()) {
                 WriteClickLink(link, id, *h);
+                // The run's colour is the one it showed in: a saved theme's hyperlink colour is
+                // one of its accents.
+                if (!link.hover && (f.mask & kCharColor))
+                    MarkOwnColour(*h);
+            }
         }
     };
     size_t start = 0;
@@ -796,7 +833,7 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
             while (j < end && all[j] != kLineBreak && j != fieldAt && formatAt(LONG(j)) == f && linksAt(j) == linked)
                 ++j;
             if (auto* r = p->append_r()) {
-                writeLinks(linked, WriteRunProperties(doc, f, r->new_rPr()));
+                writeLinks(linked, f, WriteRunProperties(doc, f, r->new_rPr()));
                 r->new_t()->set_value(xmlbind::opt_string(all.substr(i, j - i)));
             }
             i = j;

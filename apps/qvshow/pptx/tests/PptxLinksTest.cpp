@@ -70,6 +70,40 @@ std::string LinkedShape(const std::string& shapeLink, const std::string& runLink
            "</p:txBody></p:sp>";
 }
 
+// A theme whose hyperlink colour (0000FF) is none of its accents.
+std::string Theme()
+{
+    return std::string("<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+                       "<a:themeElements><a:clrScheme name=\"C\">"
+                       "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+                       "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
+                       "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+                       "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+                       "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+                       "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+                       "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink>"
+                       "</a:clrScheme><a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"DejaVu Serif\"/>"
+                       "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"DejaVu Sans\"/>"
+                       "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+                       "<a:fmtScheme name=\"S\"><a:fillStyleLst>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                       "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/></a:gs>"
+                       "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill>"
+                       "</a:fillStyleLst><a:lnStyleLst>"
+                       "<a:ln w=\"9525\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                       "<a:ln w=\"25400\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                       "<a:ln w=\"38100\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                       "</a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle>"
+                       "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst>"
+                       "<a:outerShdw dist=\"38100\" dir=\"5400000\"><a:srgbClr val=\"000000\"/></a:outerShdw>"
+                       "</a:effectLst></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill>"
+                       "<a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill>"
+                       "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>");
+}
+
 // Saves as the program does, gathering what the save says.
 BOOL SaveSaying(CPDoc* doc, const std::u16string& path, std::u16string& said)
 {
@@ -213,6 +247,35 @@ TEST_F(Pptx, JumpsGoBackToTheirSlideAndActionsAsRead)
     const std::string left = PartXml(out, SlidePart(first));
     EXPECT_EQ(left.find("hlinksldjump"), std::string::npos) << left;
     EXPECT_NE(left.find("jump=nextslide"), std::string::npos) << left;
+}
+
+// A run's link keeps the colour it showed in over a save: the link says that its run shows in
+// the run's own colour, as a saved theme's hyperlink colour is one of its accents. (Read again,
+// the link showed in that accent.)
+TEST_F(Pptx, ASavedLinkShowsInTheColourItShowedIn)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    deck.slides.push_back({LinkedShape("", "<a:hlinkClick r:id=\"rId2\"/>")});
+    deck.extras.push_back({u"http://host/", u"", kRel + u"hyperlink", "", 0});
+    Doc doc = Load(deck);
+    auto linkColour = [](CPDoc* d) {
+        const CPText* text = d->Slides()->GetFirst()->ObjectsInZOrder().at(0)->GetText();
+        for (const CharRun& run : text->CharRuns())
+            if (run.start <= 4 && 4 < run.end)
+                return std::make_pair(run.format.color, (run.format.style & kStyleUnderline) != 0);
+        return std::make_pair(DWORD(0), false);
+    };
+    const auto shown = linkColour(doc.get());
+    ASSERT_TRUE(shown.second);
+    ASSERT_EQ(shown.first, 0xFEFF0000u); // the theme's hyperlink colour, 0x00BBGGRR
+    const std::u16string out = Path("out.pptx");
+    std::u16string said;
+    ASSERT_TRUE(SaveSaying(doc.get(), out, said)) << qvwin::ToUtf8(said);
+    EXPECT_NE(PartXml(out, SlidePart(doc->Slides()->GetFirst().get())).find("<ahyp:hlinkClr "), std::string::npos);
+    Doc again(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(again.get(), out).ok);
+    EXPECT_EQ(linkColour(again.get()), shown);
 }
 
 // An edit moves a run's link with its words: text before it shifts it, a change inside it
