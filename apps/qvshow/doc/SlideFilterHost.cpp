@@ -13,11 +13,14 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextFilterHost.h"
 #include "apps/qvshow/text/TextStyle.h"
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/Utf.h"
 #include "servers/pptconv/public/Pptconv.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -339,9 +342,156 @@ private:
     ULONG m_refs = 1;
 };
 
-class DrawingGroupHost final : public TearOff<CPSlide, IQVImpExDrawingGroup> {
+// The jumps of a .ppt's interactive records as the action texts of packages, by jump number.
+constexpr const char16_t* kJumps[] = {nullptr, u"nextslide", u"previousslide", u"firstslide", u"lastslide",
+                                      u"lastslideviewed", u"endshow"};
+constexpr std::u16string_view kShowJump = u"ppaction://hlinkshowjump?jump=";
+constexpr std::u16string_view kOleVerb = u"ppaction://ole?verb=";
+
+// A .ppt's action as the presentation keeps it: with the action text of packages where one says
+// the same, and the record's own fields for a .ppt save.
+CPClickLink LinkFromRecord(const PptClickLink& in)
+{
+    CPClickLink l;
+    l.hover = in.hover != 0;
+    auto text = [](BSTR s) { return s ? std::u16string(s, SysStringLen(s)) : std::u16string(); };
+    l.target = text(in.target);
+    l.location = text(in.location);
+    l.name = text(in.name);
+    l.recordAction = std::array<std::uint8_t, 5>{std::uint8_t(in.action), std::uint8_t(in.oleVerb),
+                                                 std::uint8_t(in.jump), std::uint8_t(in.flags),
+                                                 std::uint8_t(in.linkType)};
+    l.slideId = in.slide > 0 ? std::uint32_t(in.slide) : 0;
+    if (in.action == 3 && in.jump >= 1 && in.jump <= 6)
+        l.action = std::u16string(kShowJump) + kJumps[in.jump];
+    else if (in.action == 4 && l.target.empty() && !l.location.empty())
+        l.action = u"ppaction://hlinksldjump";
+    else if (in.action == 5)
+        l.action = std::u16string(kOleVerb) + qvwin::FromUtf8(std::to_string(in.oleVerb));
+    return l;
+}
+
+// The record's fields of a kept link: as read from a .ppt, else from what a package said; false
+// when the records have no form for it.
+bool LinkToRecord(const CPClickLink& l, PptClickLink& out)
+{
+    out.hover = l.hover ? 1 : 0;
+    out.slide = LONG(l.slideId);
+    if (l.recordAction) {
+        const auto& a = *l.recordAction;
+        out.action = a[0];
+        out.oleVerb = a[1];
+        out.jump = a[2];
+        out.flags = a[3];
+        out.linkType = a[4];
+    } else if (!l.target.empty()) {
+        out.action = 4;
+        out.linkType = 8; // an address
+    } else if (l.slideId) {
+        out.action = 4;
+        out.linkType = 7; // a slide of this file
+    } else if (l.action.rfind(kShowJump, 0) == 0) {
+        const std::u16string_view jump = std::u16string_view(l.action).substr(kShowJump.size());
+        for (int k = 1; k <= 6; ++k)
+            if (jump == kJumps[k])
+                out.action = 3, out.jump = k;
+        if (out.action != 3)
+            return false;
+    } else if (l.action.rfind(kOleVerb, 0) == 0) {
+        out.action = 5;
+        out.oleVerb = std::atoi(qvwin::ToUtf8(l.action.substr(kOleVerb.size())).c_str());
+    } else {
+        return false;
+    }
+    out.target = NewString(l.target);
+    out.location = NewString(l.location);
+    out.name = NewString(l.name);
+    return true;
+}
+
+class DrawingGroupHost final : public TearOff<CPSlide, IQVImpExDrawingGroup>, public IQVImpExClickLinks {
 public:
     using TearOff::TearOff;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv && riid == qvcom::uuid_of<IQVImpExClickLinks>()) {
+            *ppv = static_cast<IQVImpExClickLinks*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return TearOff::QueryInterface(riid, ppv);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return TearOff::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return TearOff::Release(); }
+
+    STDMETHODIMP AddClickLink(IDrawing* drawing, const PptClickLink* link) override
+    {
+        CPSlideObject* holder = Holder(drawing);
+        if (!holder || !link)
+            return E_INVALIDARG;
+        // A macro's name and a custom show are not kept, nor media to play: such an action would
+        // go back without what it acts on. The save names it.
+        if (link->action == 1 || link->action == 6 || link->action == 7) {
+            if (CPDoc* doc = m_owner->GetDocument()) {
+                const char16_t* what = link->action == 1   ? u"a click action running a macro"
+                                       : link->action == 6 ? u"a click action playing media"
+                                                           : u"a click action showing a custom show";
+                const BSTR named = link->target ? link->target : link->name;
+                const int at = doc->Slides() ? doc->Slides()->IndexOfId(m_owner->GetId()) : -1;
+                doc->LinkTargets().LeftOut(what, named  ? std::u16string(named, SysStringLen(named))
+                                                 : at >= 0 ? u"on slide " + qvwin::FromUtf8(std::to_string(at + 1))
+                                                           : std::u16string(u"on a master"));
+            }
+            return S_FALSE;
+        }
+        return Guarded([&] {
+            CPClickLink kept = LinkFromRecord(*link);
+            if (link->start < 0) {
+                std::vector<CPClickLink> links = holder->ClickLinks();
+                links.push_back(std::move(kept));
+                holder->SetClickLinks(std::move(links));
+                return S_OK;
+            }
+            CPText* text = holder->GetText();
+            if (!text || link->end <= link->start)
+                return S_FALSE;
+            std::vector<CPTextClickLink> links = text->ClickLinks();
+            links.push_back({int(link->start), int(link->end), std::move(kept)});
+            text->SetClickLinks(std::move(links));
+            return S_OK;
+        });
+    }
+    STDMETHODIMP GetClickLinkCount(IDrawing* drawing, LONG* count) override
+    {
+        if (!count)
+            return E_INVALIDARG;
+        CPSlideObject* holder = Holder(drawing);
+        *count = 0;
+        if (!holder)
+            return E_INVALIDARG;
+        const CPText* text = holder->GetText();
+        *count = LONG(holder->ClickLinks().size() + (text ? text->ClickLinks().size() : 0));
+        return S_OK;
+    }
+    STDMETHODIMP GetClickLink(IDrawing* drawing, LONG index, PptClickLink* link) override
+    {
+        CPSlideObject* holder = Holder(drawing);
+        if (!holder || !link || index < 0)
+            return E_INVALIDARG;
+        *link = PptClickLink{};
+        link->start = link->end = -1;
+        const size_t own = holder->ClickLinks().size();
+        if (size_t(index) < own)
+            return LinkToRecord(holder->ClickLinks()[size_t(index)], *link) ? S_OK : S_FALSE;
+        const CPText* text = holder->GetText();
+        if (!text || size_t(index) - own >= text->ClickLinks().size())
+            return E_INVALIDARG;
+        const CPTextClickLink& l = text->ClickLinks()[size_t(index) - own];
+        link->start = l.start;
+        link->end = l.end;
+        return LinkToRecord(l.link, *link) ? S_OK : S_FALSE;
+    }
 
     STDMETHODIMP GetDrawingGroup(IDrawingGroup** pp) override
     {

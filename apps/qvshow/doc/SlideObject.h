@@ -201,6 +201,11 @@ public:
     static bool ParseRecolor(std::span<const BYTE> data, const DWORD scheme[8],
                              std::vector<std::pair<DWORD, DWORD>>& pairs);
 
+    // ---- click actions ----
+    // The shape's click and pointer-over actions as its file gave them (at most one of each).
+    void SetClickLinks(std::vector<CPClickLink> links) { m_clickLinks = std::move(links); }
+    const std::vector<CPClickLink>& ClickLinks() const { return m_clickLinks; }
+
     // ---- the running show ----
     // A show animating the object lends its mapping (not owned).
     void AttachSlideShow(IPSlideShowObject* show) { m_slideShow = show; }
@@ -236,6 +241,7 @@ private:
     IDrawing* m_drawing = nullptr;
     CPText* m_text = nullptr;
     std::vector<BYTE> m_recolor;
+    std::vector<CPClickLink> m_clickLinks;
     LONG m_sourceImageId = 0; // the picture recolouring started from
     bool m_importedMark = false;
     int m_masterLinkId = -1;

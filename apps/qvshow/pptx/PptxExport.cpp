@@ -194,6 +194,10 @@ private:
     // The picture's bytes as a media part related from the slide part; empty id when the pool
     // cannot give them.
     std::u16string WritePicture(CPSlideObject* object, pkgzip::Part* slidePart);
+    // The relationship a kept click link names from `part`; false for a jump to a slide that is
+    // gone (the link is not written).
+    bool LinkOut(pkgzip::Part* part, const CPClickLink& link, std::optional<std::u16string>& id);
+    void WriteShapeLinks(const CPSlideObject* object, dml::C_CT_NonVisualDrawingProps* c, pkgzip::Part* part);
     // The pool's picture as a media part of the package, related from `from`; its relationship
     // id, empty when it cannot be written.
     std::u16string WritePoolImage(LONG id, pkgzip::Part* from);
@@ -442,6 +446,53 @@ std::u16string Exporter::WriteChart(CPSlideObject* object, pkgzip::Part* slidePa
     return r->id();
 }
 
+bool Exporter::LinkOut(pkgzip::Part* part, const CPClickLink& link, std::optional<std::u16string>& id)
+{
+    pkgzip::Relationships& rels = part->relationships();
+    auto reuse = [&](const std::u16string& target, const std::u16string& type, pkgzip::target_mode mode) {
+        for (std::size_t i = 0; i < rels.count(); ++i)
+            if (const pkgzip::Relationship* r = rels.at(i);
+                r && r->mode() == mode && r->type().str() == type && r->target_uri().str() == target)
+                return r->id();
+        const pkgzip::Relationship* r = rels.add_external(pkgzip::URI(target), pkgzip::URI(type), mode);
+        return r ? r->id() : std::u16string();
+    };
+    if (!link.target.empty()) {
+        // The target goes back as the file wrote it.
+        id = reuse(link.target, RelType(u"hyperlink"), pkgzip::target_mode::external);
+        return true;
+    }
+    if (link.slideId) {
+        // Each slide is written as /ppt/slides/slide<id>.xml (named whole: a master's link comes
+        // from another folder).
+        if (!doc->Slides() || !doc->Slides()->GetById(int(link.slideId)))
+            return false;
+        id = reuse(u"/ppt/slides/slide" + Number(link.slideId) + u".xml", RelType(u"slide"),
+                   pkgzip::target_mode::internal);
+        return true;
+    }
+    // A jump whose slide is not known (a .ppt's place in a file), or a .ppt's action that has no
+    // action text here, is not written.
+    if (link.action.empty() || link.action == u"ppaction://hlinksldjump")
+        return false;
+    // An action of its own names no relationship: the empty id the files give it.
+    id = std::u16string();
+    return true;
+}
+
+void Exporter::WriteShapeLinks(const CPSlideObject* object, dml::C_CT_NonVisualDrawingProps* c, pkgzip::Part* part)
+{
+    if (!object || !c || !part)
+        return;
+    for (const CPClickLink& link : object->ClickLinks()) {
+        std::optional<std::u16string> id;
+        if (!LinkOut(part, link, id))
+            continue;
+        if (dml::C_CT_Hyperlink* h = link.hover ? c->new_hlinkHover() : c->new_hlinkClick())
+            WriteClickLink(link, id, *h);
+    }
+}
+
 pml::C_CT_OleObject* Exporter::WriteOleObject(CPSlideObject* object, const CPRectF& box, pkgzip::Part* slidePart)
 {
     CPOleObject* impl = object->GetOleObject();
@@ -606,6 +657,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             elementOf[o->GetId()] = id;
             nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
             nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Group " + Number(id - 1)));
+            WriteShapeLinks(o, nv->get_cNvPr(), part);
             nv->new_cNvGrpSpPr();
             nv->new_nvPr();
             auto* xfrm = group->new_grpSpPr()->new_xfrm();
@@ -645,6 +697,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 elementOf[o->GetId()] = id;
                 nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Chart " + Number(id - 1)));
+                WriteShapeLinks(o, nv->get_cNvPr(), part);
                 nv->new_cNvGraphicFramePr();
                 nv->new_nvPr();
                 setBox(frame->new_xfrm());
@@ -663,6 +716,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 elementOf[o->GetId()] = id;
                 nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Object " + Number(id - 1)));
+                WriteShapeLinks(o, nv->get_cNvPr(), part);
                 nv->new_cNvGraphicFramePr();
                 nv->new_nvPr();
                 setBox(frame->new_xfrm());
@@ -694,6 +748,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 elementOf[o->GetId()] = id;
                 nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id - 1)));
+                WriteShapeLinks(o, nv->get_cNvPr(), part);
                 nv->new_cNvPicPr();
                 nv->new_nvPr();
                 auto* fill = pic->new_blipFill();
@@ -731,6 +786,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             elementOf[o->GetId()] = id;
             nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
             nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Connector " + Number(id - 1)));
+            WriteShapeLinks(o, nv->get_cNvPr(), part);
             nv->new_cNvCxnSpPr();
             nv->new_nvPr();
             auto* spPr = cxn->new_spPr();
@@ -765,6 +821,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         elementOf[o->GetId()] = id;
         c->set_id(xmlbind::opt_u32(id));
         c->set_name(xmlbind::opt_string((textBox ? u"TextBox " : u"Shape ") + Number(id - 1)));
+        WriteShapeLinks(o, c, part);
         auto* cNvSpPr = nv->new_cNvSpPr();
         if (type == 202 && !o->IsPlaceholder())
             cNvSpPr->set_txBox(xmlbind::opt_bool(true));
@@ -805,8 +862,11 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                                  [&](LONG id) { return WritePoolImage(id, part); });
         if (text || textBox) {
             auto* body = sp->new_txBody();
+            const ClickLinkOut links = [&](const CPClickLink& l, std::optional<std::u16string>& rel) {
+                return LinkOut(part, l, rel);
+            };
             if (text)
-                WriteTextBody(doc, *text, body);
+                WriteTextBody(doc, *text, body, &links);
             else
                 WriteTextBody(doc, CPText(), body);
             if (auto* bp = body->get_bodyPr()) {

@@ -281,6 +281,40 @@ private:
     {
         if (c && c->get_id().has())
             elementIds.emplace(c->get_id().value, o);
+        // The shape's click and pointer-over actions, kept for the save.
+        std::vector<CPClickLink> links;
+        for (const bool hover : {false, true})
+            if (const dml::C_CT_Hyperlink* h = !c ? nullptr : hover ? c->get_hlinkHover() : c->get_hlinkClick()) {
+                CPClickLink link;
+                if (ReadLink(*h, hover, link, o))
+                    links.push_back(std::move(link));
+            }
+        if (o && !links.empty())
+            o->SetClickLinks(std::move(links));
+    }
+    // A click or pointer-over element of the part being read: its outside target as the part's
+    // relationship gives it, the slide it jumps to, its action. False when it leads nowhere.
+    bool ReadLink(const dml::C_CT_Hyperlink& h, bool hover, CPClickLink& link, CPSlideObject* holder)
+    {
+        link.hover = hover;
+        ReadClickLink(h, link);
+        const std::u16string id = h.get_id().has() ? h.get_id().value : std::u16string();
+        if (const pkgzip::Relationship* r = !id.empty() && currentPart ? currentPart->relationships().by_id(id) : nullptr) {
+            if (r->mode() == pkgzip::target_mode::external) {
+                link.target = r->target_uri().str();
+                doc->LinkTargets().Remember(u"hyperlink", link.target, link.target);
+            } else if (pkgzip::Part* to = r->target_part(); to && holder && r->type().str() == RelType(u"slide")) {
+                auto at = std::find(jumpParts.begin(), jumpParts.end(), to);
+                if (at == jumpParts.end())
+                    at = jumpParts.insert(jumpParts.end(), to);
+                link.slideId = kPendingJump + std::uint32_t(at - jumpParts.begin());
+                jumpHolders.insert(holder);
+            }
+        }
+        // Playing the shape's media: the presentation keeps no media, so there is nothing to play.
+        if (link.action.rfind(u"ppaction://media", 0) == 0)
+            return false;
+        return !link.target.empty() || link.slideId || !link.action.empty();
     }
     CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map,
                                  const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
@@ -300,6 +334,13 @@ private:
     const PartColours* currentColours = nullptr; // what the part being read resolves its colours against
     std::map<std::u16string, const dml::C_CT_TableStyle*> tableStyles; // by style id
     std::set<std::uint32_t> slideIds;
+    // Jumps to slides, read before the slide they lead to may exist: the link holds
+    // kPendingJump + the index of its target part until the slides are read.
+    static constexpr std::uint32_t kPendingJump = 0x80000000u;
+    std::vector<pkgzip::Part*> jumpParts;
+    std::set<CPSlideObject*> jumpHolders;
+    std::map<pkgzip::Part*, std::uint32_t> slideIdsByPart; // the slide each slide part became
+    void ResolveJumps();
     std::vector<std::u16string> leftOutDamaged; // slides left out whose checksum is wrong too
     // Media parts already in the picture pool: their id, width and height. A picture used on
     // many slides is read, decoded and held once (and printed once).
@@ -519,9 +560,33 @@ Result Importer::Run()
             r.damaged.push_back(why);
     }
     r.partsLeftOut = std::move(partsLeftOut);
+    ResolveJumps();
     NoteExternalLinks();
     r.ok = true;
     return r;
+}
+
+void Importer::ResolveJumps()
+{
+    // A jump to a slide that was not read leads nowhere and goes.
+    auto resolve = [&](CPClickLink& link) {
+        if (link.slideId < kPendingJump)
+            return true;
+        const std::uint32_t index = link.slideId - kPendingJump;
+        auto slide = index < jumpParts.size() ? slideIdsByPart.find(jumpParts[index]) : slideIdsByPart.end();
+        link.slideId = slide != slideIdsByPart.end() ? slide->second : 0;
+        return link.slideId != 0;
+    };
+    for (CPSlideObject* holder : jumpHolders) {
+        std::vector<CPClickLink> own = holder->ClickLinks();
+        std::erase_if(own, [&](CPClickLink& l) { return !resolve(l); });
+        holder->SetClickLinks(std::move(own));
+        if (CPText* text = holder->GetText()) {
+            std::vector<CPTextClickLink> links = text->ClickLinks();
+            std::erase_if(links, [&](CPTextClickLink& l) { return !resolve(l.link); });
+            text->SetClickLinks(std::move(links));
+        }
+    }
 }
 
 void Importer::NoteExternalLinks()
@@ -686,6 +751,7 @@ const char* Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     CPNormalSlide* slide = doc->AppendImportedSlide(masterNumber, showMaster ? 7 : 6);
     if (!slide)
         return "the presentation has no room for it";
+    slideIdsByPart[part] = std::uint32_t(slide->GetId());
     CPAnimationSettings& anim = slide->Animation();
     anim.flags |= 0x0001;
     anim.speed = 2;
@@ -875,6 +941,9 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     if (body && (object->GetText() || object->EnsureText()) && object->GetText()) {
         ThemeFonts fonts = currentFonts ? *currentFonts : ThemeFonts{};
         fonts.colours = currentColours;
+        fonts.links = [this, object](const dml::C_CT_Hyperlink& h, bool hover, CPClickLink& l) {
+            return ReadLink(h, hover, l, object);
+        };
         ReadTextBody(doc, body, *object->GetText(), styles, &fonts, fontStyle ? fontStyle->get_fontRef() : nullptr);
     }
     if (const auto* bodyPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_anchor().has(); }))
@@ -1330,6 +1399,9 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                 for (const dml::C_CT_TablePartStyle* part : partsOf(r, c))
                     if (part)
                         OverlayTableTextStyle(part->get_tcTxStyle(), currentColours, partText);
+                cellFonts.links = [this, object](const dml::C_CT_Hyperlink& h, bool hover, CPClickLink& l) {
+                    return ReadLink(h, hover, l, object);
+                };
                 ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, &cellFonts, nullptr,
                              partText.mask ? &partText : nullptr);
                 object->GetText()->faceLines = true;

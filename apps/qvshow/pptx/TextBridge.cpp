@@ -3,6 +3,7 @@
 #include "apps/qvshow/pptx/PartColours.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/text/ClickLink.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "platform/richedit/public/RichEdit.h"
@@ -10,6 +11,7 @@
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/dml_ct.h"
+#include "oxcomplex/pml_ct.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +19,7 @@
 #include <string>
 
 namespace dml = msox::ooxml::dml::_2006::main;
+namespace pml = msox::ooxml::pml::_2006::main;
 
 namespace msoxie {
 
@@ -61,6 +64,34 @@ bool Follows(const dml::C_CT_Hyperlink* link)
         return true;
     return link->get_action().has() && !link->get_action().value.empty() &&
            link->get_action().value != u"ppaction://noaction";
+}
+
+// The extension by which a hyperlink says its run shows in the run's own colour, not the theme's
+// hyperlink colour (its one element says "tx").
+constexpr std::u16string_view kLinkColourExt = u"{A12FA001-AC4F-418D-AE19-62706E023703}";
+constexpr std::u16string_view kLinkColourNs = u"http://schemas.microsoft.com/office/drawing/2018/hyperlinkcolor";
+
+bool ShowsOwnColour(const dml::C_CT_Hyperlink* link)
+{
+    const auto* list = link ? link->get_extLst() : nullptr;
+    for (std::uint32_t i = 0; list && i < list->ext_count(); ++i)
+        if (const auto* ext = list->ext_at(i); ext && ext->get_uri().has() && ext->get_uri().value == kLinkColourExt)
+            return true;
+    return false;
+}
+
+// Says on a hyperlink that its run shows in the run's own colour.
+void MarkOwnColour(dml::C_CT_Hyperlink& link)
+{
+    auto* ext = link.new_extLst() ? link.get_extLst()->append_ext() : nullptr;
+    if (!ext)
+        return;
+    ext->set_uri(xmlbind::opt_string(std::u16string(kLinkColourExt)));
+    if (auto* colour = pml::C_CT_StringTag::create(link.scope())) {
+        colour->set_element_name(kLinkColourNs, u"ahyp", u"hlinkClr");
+        colour->set_val(xmlbind::opt_string(u"tx"));
+        ext->add_any(colour);
+    }
 }
 
 CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr, const ThemeFonts* fonts)
@@ -109,9 +140,11 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
     // A run one clicks to follow shows as a hyperlink: underlined, in the theme's hyperlink colour
     // over its own. A click that names no target and no action (an empty relationship id,
     // "ppaction://noaction") follows nothing: the run shows as its own text.
+    // A link that says it shows in its run's colour (as the links a save writes do) keeps it.
     if (Follows(rPr->get_hlinkClick())) {
         SetStyle(f, kStyleUnderline, true);
-        if (const std::optional<ResolvedColour> link = colours ? colours->Slot(10) : std::nullopt) {
+        const bool own = (f.mask & kCharColor) && ShowsOwnColour(rPr->get_hlinkClick());
+        if (const std::optional<ResolvedColour> link = colours && !own ? colours->Slot(10) : std::nullopt) {
             f.color = kExplicitColour | (link->rgb & 0xFFFFFF);
             f.mask |= kCharColor;
         }
@@ -520,6 +553,24 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
     std::u16string all;
     std::vector<CharRun> chars;
     std::vector<ParaRun> paras;
+    std::vector<CPTextClickLink> clickLinks;
+    // A run's click and pointer-over links; a link the run before carried on goes on over it.
+    auto keepLinks = [&](const dml::C_CT_TextCharacterProperties* rPr, LONG start, LONG end) {
+        if (!rPr || !fonts || !fonts->links)
+            return;
+        for (const bool hover : {false, true}) {
+            const dml::C_CT_Hyperlink* h = hover ? rPr->get_hlinkMouseOver() : rPr->get_hlinkClick();
+            CPClickLink link;
+            if (!h || !fonts->links(*h, hover, link))
+                continue;
+            auto same = std::find_if(clickLinks.rbegin(), clickLinks.rend(),
+                                     [&](const CPTextClickLink& l) { return l.end == start && l.link == link; });
+            if (same != clickLinks.rend())
+                same->end = end;
+            else
+                clickLinks.push_back({int(start), int(end), std::move(link)});
+        }
+    };
     struct {
         int position = -1;
         bool date = false;
@@ -565,6 +616,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
             run.end = LONG(all.size());
             run.format = levelChars[level];
             Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i), fonts));
+            keepLinks(RunProperties(p, i), run.start, run.end);
             chars.push_back(run);
         }
         // An empty paragraph is sized by its end mark's properties (its line is drawn in them);
@@ -597,6 +649,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         whole.back().end = end;
     text.StoreText(all);
     text.ReplaceRunsForImport(std::move(whole), std::move(paras));
+    text.SetClickLinks(std::move(clickLinks));
     text.SetFieldPosition(field.position);
     text.SetFieldKind(field.position < 0 ? CPText::FieldKind::Unknown
                       : field.date       ? CPText::FieldKind::Date
@@ -653,7 +706,40 @@ dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFo
 
 } // namespace
 
-void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
+void ReadClickLink(const dml::C_CT_Hyperlink& in, CPClickLink& link)
+{
+    auto text = [](const xmlbind::opt_string& v) { return v.has() ? v.value : std::u16string(); };
+    auto flag = [](const xmlbind::opt_bool& v) { return v.has() ? std::optional<bool>(v.value) : std::nullopt; };
+    link.action = text(in.get_action());
+    link.tooltip = text(in.get_tooltip());
+    link.frame = text(in.get_tgtFrame());
+    link.invalidUrl = text(in.get_invalidUrl());
+    link.history = flag(in.get_history());
+    link.highlightClick = flag(in.get_highlightClick());
+    link.endSound = flag(in.get_endSnd());
+}
+
+void WriteClickLink(const CPClickLink& link, const std::optional<std::u16string>& id, dml::C_CT_Hyperlink& out)
+{
+    if (id)
+        out.set_id(xmlbind::opt_string(*id));
+    auto text = [](const std::u16string& v, auto set) {
+        if (!v.empty())
+            set(xmlbind::opt_string(v));
+    };
+    text(link.invalidUrl, [&](const xmlbind::opt_string& v) { out.set_invalidUrl(v); });
+    text(link.action, [&](const xmlbind::opt_string& v) { out.set_action(v); });
+    text(link.frame, [&](const xmlbind::opt_string& v) { out.set_tgtFrame(v); });
+    text(link.tooltip, [&](const xmlbind::opt_string& v) { out.set_tooltip(v); });
+    if (link.history)
+        out.set_history(xmlbind::opt_bool(*link.history));
+    if (link.highlightClick)
+        out.set_highlightClick(xmlbind::opt_bool(*link.highlightClick));
+    if (link.endSound)
+        out.set_endSnd(xmlbind::opt_bool(*link.endSound));
+}
+
+void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, const ClickLinkOut* links)
 {
     if (!body)
         return;
@@ -678,6 +764,31 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
             if (r.start <= pos && pos < r.end)
                 return r.format;
         return {};
+    };
+    // The links over a position, as a set of their indexes: a run ends where it changes.
+    static const std::vector<CPTextClickLink> kNoLinks;
+    const std::vector<CPTextClickLink>& clickLinks = links ? text.ClickLinks() : kNoLinks;
+    auto linksAt = [&](size_t pos) {
+        std::vector<size_t> at;
+        for (size_t k = 0; k < clickLinks.size(); ++k)
+            if (clickLinks[k].start <= int(pos) && int(pos) < clickLinks[k].end)
+                at.push_back(k);
+        return at;
+    };
+    auto writeLinks = [&](const std::vector<size_t>& at, const CPCharFormat& f, dml::C_CT_TextCharacterProperties* rPr) {
+        for (size_t k : at) {
+            const CPClickLink& link = clickLinks[k].link;
+            std::optional<std::u16string> id;
+            if (!rPr || !(*links)(link, id))
+                continue;
+            if (dml::C_CT_Hyperlink* h = link.hover ? rPr->new_hlinkMouseOver() : rPr->new_hlinkClick()) {
+                WriteClickLink(link, id, *h);
+                // The run's colour is the one it showed in: a saved theme's hyperlink colour is
+                // one of its accents.
+                if (!link.hover && (f.mask & kCharColor))
+                    MarkOwnColour(*h);
+            }
+        }
     };
     size_t start = 0;
     for (;;) {
@@ -717,11 +828,12 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
                 continue;
             }
             const CPCharFormat f = formatAt(LONG(i));
+            const std::vector<size_t> linked = linksAt(i);
             size_t j = i + 1;
-            while (j < end && all[j] != kLineBreak && j != fieldAt && formatAt(LONG(j)) == f)
+            while (j < end && all[j] != kLineBreak && j != fieldAt && formatAt(LONG(j)) == f && linksAt(j) == linked)
                 ++j;
             if (auto* r = p->append_r()) {
-                WriteRunProperties(doc, f, r->new_rPr());
+                writeLinks(linked, f, WriteRunProperties(doc, f, r->new_rPr()));
                 r->new_t()->set_value(xmlbind::opt_string(all.substr(i, j - i)));
             }
             i = j;

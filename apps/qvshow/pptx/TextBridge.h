@@ -2,15 +2,19 @@
 // character runs (face, size, bold, italic, underline, colour) and paragraph depth.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CPDoc;
+struct CPClickLink;
 class CPText;
 class CPTextStyle;
 struct CPCharFormat;
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_FontReference;
+class C_CT_Hyperlink;
 class C_CT_TableStyleTextStyle;
 class C_CT_TextBody;
 class C_CT_TextListStyle;
@@ -28,10 +32,23 @@ class PartColours;
 
 // The theme's latin faces that "+mj-lt" (major) and "+mn-lt" (minor) name; empty: left to the
 // style. Text colours resolve through `colours` (none: plain values only).
+// `links` reads a run's click or pointer-over element into what the text keeps; false (or
+// none): the run keeps no link.
 struct ThemeFonts {
     std::u16string major, minor;
     const PartColours* colours = nullptr;
+    std::function<bool(const msox::ooxml::dml::_2006::main::C_CT_Hyperlink&, bool hover, CPClickLink&)> links;
 };
+
+// Fills a click or pointer-over element from a kept link: `id` the relationship it names
+// (none: no r:id, as for an action of its own).
+void WriteClickLink(const CPClickLink& link, const std::optional<std::u16string>& id,
+                    msox::ooxml::dml::_2006::main::C_CT_Hyperlink& out);
+// Reads a click or pointer-over element's own attributes (not its relationship) into `link`.
+void ReadClickLink(const msox::ooxml::dml::_2006::main::C_CT_Hyperlink& in, CPClickLink& link);
+// The relationship a kept link's element names; false: the link is not written (the slide it
+// jumps to is gone). An empty id: the element names none.
+using ClickLinkOut = std::function<bool(const CPClickLink&, std::optional<std::u16string>& id)>;
 
 // Replaces the text's content with the body's; a null body leaves it alone. Runs and paragraphs
 // take what the inherited styles give for their level where they say nothing themselves; a shape
@@ -48,7 +65,9 @@ void ReadTextBody(CPDoc* doc, const msox::ooxml::dml::_2006::main::C_CT_TextBody
 void OverlayTableTextStyle(const msox::ooxml::dml::_2006::main::C_CT_TableStyleTextStyle* style,
                            const PartColours* colours, CPCharFormat& format);
 // Fills an empty body (bodyPr, lstStyle, at least one paragraph) from the text.
-void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main::C_CT_TextBody* body);
+// The text's click links go into the runs they cover through `links` (none: left out).
+void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main::C_CT_TextBody* body,
+                   const ClickLinkOut* links = nullptr);
 
 // Fills an empty list style with the style's levels (paragraph properties and default runs).
 void WriteListStyle(CPDoc* doc, CPTextStyle* style, msox::ooxml::dml::_2006::main::C_CT_TextListStyle* out);

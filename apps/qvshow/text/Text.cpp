@@ -142,6 +142,7 @@ CPText* CPText::Clone() const
     copy->m_charRuns = m_charRuns;
     copy->m_paraRuns = m_paraRuns;
     copy->m_links = m_links;
+    copy->m_clickLinks = m_clickLinks;
     copy->SetBytes(Bytes().data(), ByteLength());
     copy->m_owner = m_owner;
     copy->m_flags = m_flags;
@@ -211,7 +212,41 @@ void CPText::ChangeText(std::u16string_view text)
     const std::u16string before = m_copy;
     StoreText(text);
     m_links.clear();
+    MoveClickLinks(before, m_copy);
     RecordText(before, m_copy);
+}
+
+void CPText::MoveClickLinks(std::u16string_view before, std::u16string_view after)
+{
+    if (m_clickLinks.empty())
+        return;
+    // The changed stretch lies between what both texts begin and end with.
+    const int oldLength = int(before.size()), newLength = int(after.size());
+    int head = 0;
+    while (head < oldLength && head < newLength && before[size_t(head)] == after[size_t(head)])
+        ++head;
+    int tail = 0;
+    while (tail < oldLength - head && tail < newLength - head &&
+           before[size_t(oldLength - 1 - tail)] == after[size_t(newLength - 1 - tail)])
+        ++tail;
+    const int oldEnd = oldLength - tail, delta = newLength - oldLength;
+    auto moved = [&](int at, bool isEnd) {
+        if (at < head || (at == head && !isEnd))
+            return at;
+        if (at >= oldEnd)
+            return at + delta;
+        // Inside the change: a start goes to its beginning, an end to its new end.
+        return isEnd ? oldEnd + delta : head;
+    };
+    std::vector<CPTextClickLink> kept;
+    for (CPTextClickLink l : m_clickLinks) {
+        const bool whole = l.start >= head && l.end <= oldEnd && oldEnd > head;
+        l.start = moved(l.start, false);
+        l.end = moved(l.end, true);
+        if (!whole && l.start < l.end)
+            kept.push_back(std::move(l));
+    }
+    m_clickLinks = std::move(kept);
 }
 
 bool CPText::ReplaceRange(int first, int last, std::u16string_view replacement)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/qvshow/doc/UndoCommand.h"
+#include "apps/qvshow/text/ClickLink.h"
 #include "apps/qvshow/text/TextBuffer.h"
 #include "apps/qvshow/text/TextFormats.h"
 #include "platform/mfc/CmdTarget.h"
@@ -84,6 +85,10 @@ public:
     // colour over their runs. Changing the text drops them (their places no longer hold).
     void SetLinkRanges(std::vector<std::pair<int, int>> ranges) { m_links = std::move(ranges); }
     const std::vector<std::pair<int, int>>& LinkRanges() const { return m_links; }
+    // The click and pointer-over actions of stretches of the text, as a file gave them. An edit
+    // moves them with their text; one whose text is deleted whole goes.
+    void SetClickLinks(std::vector<CPTextClickLink> links) { m_clickLinks = std::move(links); }
+    const std::vector<CPTextClickLink>& ClickLinks() const { return m_clickLinks; }
     void SetRichStream(std::span<const BYTE> bytes);
     int CountParagraphs() const;
     std::vector<std::pair<int, int>> GetParagraphRanges() const;
@@ -177,6 +182,7 @@ public:
 private:
     CPUndoCommandData* OpenRecord(int commandId);
     void RecordText(const std::u16string& before, const std::u16string& after);
+    void MoveClickLinks(std::u16string_view before, std::u16string_view after);
     void RecordCharRuns(const std::vector<CharRun>& before);
     void RecordParaRuns(const std::vector<ParaRun>& before);
     void RecordLanguageRuns(const std::vector<LanguageRun>& before);
@@ -189,6 +195,7 @@ private:
     FieldKind m_fieldKind = FieldKind::Unknown;
     int m_fieldFormat = 0;
     std::vector<std::pair<int, int>> m_links;
+    std::vector<CPTextClickLink> m_clickLinks;
     std::u16string m_copy;
     int m_textType = 4;
     DWORD m_flags = 0x15;

@@ -74,6 +74,41 @@ bool IsMedia(WORD t)
 CPPTExternalObject::~CPPTExternalObject() = default;
 CPPTExternalOleObject::~CPPTExternalOleObject() = default;
 CPPTExternalMedia::~CPPTExternalMedia() = default;
+CPPTExternalHyperlink::~CPPTExternalHyperlink() = default;
+
+bool CPPTExternalHyperlink::Load(const CPPTBaseObj& container)
+{
+    bool hasAtom = false;
+    for (const auto& child : Children(container)) {
+        auto body = child->Body();
+        if (child->Type() == kRecExHyperlinkAtom && body.size() >= 4) {
+            ByteCursor c(body);
+            m_id = c.U32();
+            hasAtom = true;
+        } else if (child->Type() == kRecString) {
+            // Instance 0 the friendly name, 1 the target, 3 the place in a file.
+            std::optional<std::u16string>* slot = child->Instance() == 0   ? &name
+                                                  : child->Instance() == 1 ? &target
+                                                  : child->Instance() == 3 ? &location
+                                                                           : nullptr;
+            if (slot)
+                *slot = Utf16Of(body);
+        }
+    }
+    return hasAtom;
+}
+
+void CPPTExternalHyperlink::WriteContainer(RecordOutStream& out) const
+{
+    out.BeginRecord(kRecExHyperlink, 0, 0xF, 0);
+    out.BeginRecord(kRecExHyperlinkAtom, 0, 0, 4);
+    out.WriteU32(m_id);
+    out.EndRecord();
+    WriteString(out, 0, name);
+    WriteString(out, 1, target);
+    WriteString(out, 3, location);
+    out.EndRecord();
+}
 
 bool CPPTExternalOleObject::Load(const CPPTBaseObj& container)
 {
@@ -240,6 +275,8 @@ void CPPTExternalObjectList::Load(const CPPTBaseObj& list)
             object = std::make_unique<CPPTExternalOleObject>(t);
         else if (IsMedia(t))
             object = std::make_unique<CPPTExternalMedia>(t);
+        else if (t == kRecExHyperlink)
+            object = std::make_unique<CPPTExternalHyperlink>();
         if (!object || !object->Load(*child))
             continue;
         DWORD id = object->Id();
@@ -268,6 +305,13 @@ const CPPTExternalObject* CPPTExternalObjectList::Find(DWORD id) const
     return it == m_objects.end() ? nullptr : it->second.get();
 }
 
+const CPPTExternalHyperlink* CPPTExternalObjectList::Hyperlink(DWORD id) const
+{
+    const CPPTExternalObject* object = Find(id);
+    return object && object->RecordType() == kRecExHyperlink ? static_cast<const CPPTExternalHyperlink*>(object)
+                                                               : nullptr;
+}
+
 void CPPTExternalObjectList::WriteList(RecordOutStream& out, size_t slideObjects)
 {
     if (nextId == 1)
@@ -283,6 +327,9 @@ void CPPTExternalObjectList::WriteList(RecordOutStream& out, size_t slideObjects
         object->SetPersistId(static_cast<DWORD>(slideObjects) + 1 + k++);
         object->WriteContainer(out);
     }
+    for (auto& [id, object] : m_objects)
+        if (object->RecordType() == kRecExHyperlink)
+            object->WriteContainer(out);
     out.EndRecord();
 }
 

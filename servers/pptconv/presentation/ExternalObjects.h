@@ -28,6 +28,8 @@ inline constexpr WORD kRecExObjList = 1033;
 inline constexpr WORD kRecExObjListAtom = 1034;
 inline constexpr WORD kRecExOleObjStg = 4113;
 inline constexpr WORD kRecExObjRefAtom = 3009;
+inline constexpr WORD kRecExHyperlink = 4055;
+inline constexpr WORD kRecExHyperlinkAtom = 4051;
 
 // Persist id to the record it names; null when unknown.
 using PersistLookup = std::function<const CPPTBaseObj*(DWORD)>;
@@ -92,6 +94,21 @@ private:
     DWORD m_id = 0;
 };
 
+// A hyperlink's friendly name, target and place in a file, kept as read and written back.
+class CPPTExternalHyperlink : public CPPTExternalObject {
+public:
+    ~CPPTExternalHyperlink() override;
+    bool Load(const CPPTBaseObj& container) override;
+    DWORD Id() const override { return m_id; }
+    void SetId(DWORD id) override { m_id = id; }
+    void WriteContainer(RecordOutStream& out) const override;
+    WORD RecordType() const override { return kRecExHyperlink; }
+    std::optional<std::u16string> name, target, location;
+
+private:
+    DWORD m_id = 0;
+};
+
 class CPPTExternalObjectList {
 public:
     void Load(const CPPTBaseObj& list);
@@ -102,6 +119,8 @@ public:
     DWORD NextId() { return nextId++; }
     void Add(std::unique_ptr<CPPTExternalObject> object);
     const CPPTExternalObject* Find(DWORD id) const;
+    // The hyperlink of the id; null when the id names none.
+    const CPPTExternalHyperlink* Hyperlink(DWORD id) const;
     void Reset(DWORD seed);
     size_t Count() const { return m_objects.size(); }
 

@@ -361,8 +361,100 @@ void CPPTDocument::ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape
     if (!text.chars || !group)
         return;
     Ref<IQVPPTText> hostText;
-    if (SUCCEEDED(group->AddClientTextBox(shape, hostText.Out())) && hostText)
+    if (SUCCEEDED(group->AddClientTextBox(shape, hostText.Out())) && hostText) {
         text.HandOver(hostText.Get());
+        for (const CPPTText::Action& a : text.actions)
+            HandClickLink(shape, a.from, a.to, a.hover, a.atom);
+    }
+}
+
+void CPPTDocument::HandClickLink(IDrawing* shape, LONG start, LONG end, bool hover, const InteractiveAtom& atom)
+{
+    IQVImpExDrawingGroup* group = m_io.DrawingGroup();
+    Ref<IQVImpExClickLinks> links;
+    // An action of none (a sound alone) is nothing to keep.
+    if (!group || atom.action == 0 ||
+        FAILED(group->QueryInterface(qvcom::uuid_of<IQVImpExClickLinks>(), reinterpret_cast<void**>(links.Out()))) ||
+        !links)
+        return;
+    PptClickLink link{start, end, hover ? 1 : 0, atom.action, atom.oleVerb, atom.jump, atom.flags, atom.linkType,
+                      nullptr, nullptr, nullptr, 0};
+    auto text = [](const std::optional<std::u16string>& s) {
+        return s ? SysAllocStringLen(s->data(), UINT(s->size())) : nullptr;
+    };
+    if (const CPPTExternalHyperlink* h = externals.Hyperlink(atom.hyperlink)) {
+        link.target = text(h->target);
+        link.location = text(h->location);
+        link.name = text(h->name);
+        // A place in this file ("256,2,Slide 2") names the slide by its id first.
+        if (h->location && !h->target) {
+            LONG id = 0;
+            size_t i = 0;
+            while (i < h->location->size() && (*h->location)[i] >= u'0' && (*h->location)[i] <= u'9' && id < 100000000)
+                id = id * 10 + ((*h->location)[i++] - u'0');
+            if (i > 0)
+                link.slide = MapOr(idMap, id, 0);
+        }
+    }
+    links->AddClickLink(shape, &link);
+    SysFreeString(link.target);
+    SysFreeString(link.location);
+    SysFreeString(link.name);
+}
+
+std::vector<CPPTDocument::ClickLinkOut> CPPTDocument::ClickLinksOf(IDrawing* shape, bool text)
+{
+    std::vector<ClickLinkOut> out;
+    IQVImpExDrawingGroup* group = m_io.DrawingGroup();
+    Ref<IQVImpExClickLinks> links;
+    LONG count = 0;
+    if (!group ||
+        FAILED(group->QueryInterface(qvcom::uuid_of<IQVImpExClickLinks>(), reinterpret_cast<void**>(links.Out()))) ||
+        !links || FAILED(links->GetClickLinkCount(shape, &count)))
+        return out;
+    auto take = [](BSTR& s) {
+        std::optional<std::u16string> v;
+        if (s)
+            v = std::u16string(s, SysStringLen(s));
+        SysFreeString(s);
+        s = nullptr;
+        return v;
+    };
+    for (LONG i = 0; i < count; ++i) {
+        PptClickLink l{};
+        const HRESULT hr = links->GetClickLink(shape, i, &l);
+        std::optional<std::u16string> target = take(l.target), location = take(l.location), name = take(l.name);
+        if (hr != S_OK || (l.start >= 0) != text || l.action <= 0 || l.action > 255)
+            continue;
+        // A jump to a slide names its place in this file, as the file will hold it.
+        if (const auto place = l.slide ? m_slidePlaces.find(l.slide) : m_slidePlaces.end(); place != m_slidePlaces.end()) {
+            const std::string lead = std::to_string(place->second.first) + "," + std::to_string(place->second.second) + ",";
+            const std::u16string given = location.value_or(u"");
+            if (given.size() < lead.size() || !std::equal(lead.begin(), lead.end(), given.begin()))
+                location = std::u16string(lead.begin(), lead.end()) + u"Slide " +
+                           std::u16string(lead.begin() + lead.find(',') + 1, lead.end() - 1);
+        } else if (l.slide) {
+            continue; // its slide is not written
+        }
+        InteractiveAtom atom;
+        atom.action = BYTE(l.action);
+        atom.oleVerb = BYTE(l.oleVerb);
+        atom.jump = BYTE(l.jump);
+        atom.flags = BYTE(l.flags);
+        atom.linkType = BYTE(l.linkType);
+        if (target || location || name) {
+            auto h = std::make_unique<CPPTExternalHyperlink>();
+            const DWORD id = externals.NextId();
+            h->SetId(id);
+            h->target = std::move(target);
+            h->location = std::move(location);
+            h->name = std::move(name);
+            externals.Add(std::move(h));
+            atom.hyperlink = id;
+        }
+        out.push_back({l.start, l.end, l.hover != 0, atom});
+    }
+    return out;
 }
 
 void CPPTDocument::ReadClientData(std::span<const BYTE> body, IDrawing* shape)
@@ -399,6 +491,10 @@ void CPPTDocument::ReadClientData(std::span<const BYTE> body, IDrawing* shape)
             stg->Release();
             break;
         }
+        case kRecInteractiveInfo:
+            if (const std::optional<InteractiveAtom> atom = ReadInteractive(*record))
+                HandClickLink(shape, -1, -1, record->Instance() == 1, *atom);
+            break;
         case kRecPlaceholderAtom: {
             LONG position = c.I32();
             BYTE placement = c.U8();
@@ -481,6 +577,19 @@ bool CPPTDocument::Gather(IQVPPTImpExDocument* host)
     m_dgg.Bind(images.Get());
     escher::DefaultsOverFromHost(m_dgg, m_io);
     DWORD nextSlide = kFirstSlideId, nextMaster = kFirstMasterId;
+    // Where each slide will stand, for the jumps of slides before it.
+    m_slidePlaces.clear();
+    for (LONG i = 0, place = 0; i < count; ++i) {
+        LONG kind = 0, master = 0, reserved = 0, flags = 0, hostId = 0;
+        Ref<IQVPPTImpExSlide> got;
+        if (FAILED(host->GetSlide(i, &kind, &master, &reserved, &flags, got.Out())) || kind != 0)
+            continue;
+        auto slideHost = QueryRef<IQVPPTImpExSlide>(got.Get());
+        if (slideHost && SUCCEEDED(slideHost->GetSlideId(&hostId))) {
+            ++place;
+            m_slidePlaces.emplace(hostId, std::make_pair(DWORD(kFirstSlideId + place - 1), place));
+        }
+    }
     bool ok = true;
     for (LONG i = 0; i < count; ++i) {
         LONG kind = 0, master = 0, reserved = 0, flags = 0;
@@ -665,6 +774,20 @@ bool CPPTDocument::WriteClientTextBox(escher::ShapeContainer& shape, IDrawing* d
     if (!text)
         return false;
     shape.clientTextBox = text->ClientTextBoxBytes();
+    // Each stretch's action follows the text's own records, paired with its range.
+    const std::vector<ClickLinkOut> links = ClickLinksOf(drawing, true);
+    if (!links.empty()) {
+        RecordOutStream out(64);
+        for (const ClickLinkOut& l : links) {
+            WriteInteractive(out, l.hover ? 1 : 0, l.atom);
+            out.BeginRecord(kRecTxInteractiveInfo, l.hover ? 1 : 0, 0, 8);
+            out.WriteI32(l.start);
+            out.WriteI32(l.end);
+            out.EndRecord();
+        }
+        const std::vector<BYTE> bytes = out.TakeBuffer();
+        shape.clientTextBox->insert(shape.clientTextBox->end(), bytes.begin(), bytes.end());
+    }
     return true;
 }
 
@@ -699,6 +822,10 @@ bool CPPTDocument::WriteClientData(escher::ShapeContainer& shape, IDrawing* draw
         out.WriteU8(static_cast<BYTE>(size));
         out.WriteU16(0x00D3);
         out.EndRecord();
+        any = true;
+    }
+    for (const ClickLinkOut& l : ClickLinksOf(drawing, false)) {
+        WriteInteractive(out, l.hover ? 1 : 0, l.atom);
         any = true;
     }
     if (any)

@@ -81,6 +81,18 @@ private:
     void WriteSlideList(RecordOutStream& out, int kind, const std::vector<DWORD>& ids) const;
     void SetDocumentAtomField(size_t at, DWORD value, size_t width);
     DWORD DocumentAtomField(size_t at) const;
+    // Hands a shape's action (start -1) or its text's stretch's to a host that keeps them.
+    void HandClickLink(IDrawing* shape, LONG start, LONG end, bool hover, const InteractiveAtom& atom);
+    // The host's actions of the shape: its own (text false) or its text's stretches, each with
+    // its hyperlink added to the external objects.
+    struct ClickLinkOut {
+        LONG start, end;
+        bool hover;
+        InteractiveAtom atom;
+    };
+    std::vector<ClickLinkOut> ClickLinksOf(IDrawing* shape, bool text);
+    // Export: each host slide's id to the id and place (from 1) its slide gets in the file.
+    std::map<LONG, std::pair<DWORD, LONG>> m_slidePlaces;
 
     escher::PPTIOContext m_io;
     escher::DrawingGroupContainer m_dgg;

@@ -123,6 +123,7 @@ void CPPTText::Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
             charRuns = other.charRuns;
             specRuns = other.specRuns;
             linkRanges = other.linkRanges;
+            actions = other.actions;
             outlineIndex = static_cast<LONG>(index);
         }
         ++pos;
@@ -145,6 +146,7 @@ void CPPTText::Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
         break;
     }
     const CPPTBaseObj* style = nullptr;
+    std::optional<InteractiveAtom> pendingAction;
     for (; pos < n; ++pos) {
         const CPPTBaseObj& rec = *records[pos];
         WORD t = rec.Type();
@@ -156,12 +158,20 @@ void CPPTText::Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
             DecodeRuler(rec);
         } else if (t == kRecTextSpecInfo) {
             DecodeSpecInfo(rec);
-        } else if (t == kRecTxInteractiveInfo && rec.Instance() == 0) {
+        } else if (t == kRecInteractiveInfo) {
+            // The action of the range the next text atom gives.
+            pendingAction = ReadInteractive(rec);
+        } else if (t == kRecTxInteractiveInfo) {
             // Instance 0 is a click's range; a hover's (1) shows as plain text.
             ByteCursor c(rec.Body());
             const LONG from = c.I32(), to = c.I32();
-            if (!c.Failed() && from >= 0 && to > from)
-                linkRanges.emplace_back(from, to);
+            if (!c.Failed() && from >= 0 && to > from) {
+                if (rec.Instance() == 0)
+                    linkRanges.emplace_back(from, to);
+                if (pendingAction)
+                    actions.push_back({from, to, rec.Instance() == 1, *pendingAction});
+            }
+            pendingAction.reset();
         } else if (IsFieldAtom(t)) {
             ByteCursor c(rec.Body());
             LONG at = c.I32();
@@ -714,6 +724,44 @@ std::vector<BYTE> CPPTText::ClientTextBoxBytes() const
         WriteRuler(out);
     }
     return out.TakeBuffer();
+}
+
+std::optional<InteractiveAtom> ReadInteractive(const CPPTBaseObj& container)
+{
+    if (!container.IsContainer())
+        return std::nullopt;
+    for (const auto& child : static_cast<const CPPTContainer&>(container).Children())
+        if (child->Type() == kRecInteractiveInfoAtom) {
+            ByteCursor c(child->Body());
+            InteractiveAtom a;
+            a.sound = c.U32();
+            a.hyperlink = c.U32();
+            a.action = c.U8();
+            a.oleVerb = c.U8();
+            a.jump = c.U8();
+            a.flags = c.U8();
+            a.linkType = c.U8();
+            if (!c.Failed())
+                return a;
+        }
+    return std::nullopt;
+}
+
+void WriteInteractive(RecordOutStream& out, WORD instance, const InteractiveAtom& a)
+{
+    out.BeginRecord(kRecInteractiveInfo, instance, 0xF, 0);
+    out.BeginRecord(kRecInteractiveInfoAtom, 0, 0, 16);
+    out.WriteU32(a.sound);
+    out.WriteU32(a.hyperlink);
+    out.WriteU8(a.action);
+    out.WriteU8(a.oleVerb);
+    out.WriteU8(a.jump);
+    out.WriteU8(a.flags);
+    out.WriteU8(a.linkType);
+    out.WriteU8(0);
+    out.WriteU16(0);
+    out.EndRecord();
+    out.EndRecord();
 }
 
 } // namespace pptconv

@@ -27,6 +27,18 @@ inline constexpr WORD kRecTextBytes = 4008;
 inline constexpr WORD kRecTextSpecInfo = 4010;
 inline constexpr WORD kRecSlidePersistAtom = 1011;
 inline constexpr WORD kRecTxInteractiveInfo = 4063;
+inline constexpr WORD kRecInteractiveInfo = 4082;
+inline constexpr WORD kRecInteractiveInfoAtom = 4083;
+
+// What an interactive record says a click or pointer-over does, field by field as stored.
+struct InteractiveAtom {
+    DWORD sound = 0, hyperlink = 0;
+    BYTE action = 0, oleVerb = 0, jump = 0, flags = 0, linkType = 0;
+};
+// The atom of an interactive container; none when it holds no whole one.
+std::optional<InteractiveAtom> ReadInteractive(const CPPTBaseObj& container);
+// An interactive container (instance 0 a click's, 1 a pointer-over's) around its atom.
+void WriteInteractive(RecordOutStream& out, WORD instance, const InteractiveAtom& atom);
 
 class CPPTText {
 public:
@@ -94,6 +106,13 @@ public:
     // Character ranges a click action (a hyperlink, a jump) is attached to, as their interactive
     // text atoms give them: drawn in the scheme's hyperlink colour, underlined.
     std::vector<std::pair<LONG, LONG>> linkRanges;
+    // Each stretch's action, click and pointer-over alike, with the range its text atom gives.
+    struct Action {
+        LONG from = 0, to = 0;
+        bool hover = false;
+        InteractiveAtom atom;
+    };
+    std::vector<Action> actions;
     RulerInfo ruler;
 
 private:

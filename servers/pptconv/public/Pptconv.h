@@ -149,6 +149,29 @@ struct IQVImpExDrawingGroup : IUnknown {
 };
 QV_DECLARE_INTERFACE_IID(IQVImpExDrawingGroup, "87CD0603-03F4-4A19-B490-AD9EA4783C4D");
 
+// A click (hover 0) or pointer-over (hover 1) action of a shape, or of the stretch [start, end)
+// of its text (start -1: the shape's own), as the interactive records give it: the action
+// (0 none, 1 macro, 2 program, 3 jump, 4 hyperlink, 5 OLE verb, 6 media, 7 custom show), the
+// OLE verb, the jump (1 next, 2 previous, 3 first, 4 last slide, 5 last viewed, 6 end of show),
+// the flags and the hyperlink's kind as read, and for a hyperlink its target, its place in a file
+// ("256,2,Slide 2") and its friendly name (each null for none); slide: the host's id of the
+// slide a hyperlink jumps to (0 for none).
+struct PptClickLink {
+    LONG start, end, hover;
+    LONG action, oleVerb, jump, flags, linkType;
+    BSTR target, location, name;
+    LONG slide;
+};
+// Offered by the drawing groups of hosts that keep click actions.
+struct IQVImpExClickLinks : IUnknown {
+    // The strings stay the caller's.
+    STDMETHOD(AddClickLink)(IDrawing* pDrawing, const PptClickLink* link) PURE;
+    STDMETHOD(GetClickLinkCount)(IDrawing* pDrawing, LONG* pCount) PURE;
+    // S_FALSE: the link has no form in these records (left out). The strings become the caller's.
+    STDMETHOD(GetClickLink)(IDrawing* pDrawing, LONG index, PptClickLink* link) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVImpExClickLinks, "0B7D2C5E-91A4-4F3B-8E6D-2A5C7F1B9D34");
+
 // The text of one text box.
 struct IQVPPTText : IUnknown {
     STDMETHOD(SetText)(ULONG dwFlags, BSTR Text) PURE;

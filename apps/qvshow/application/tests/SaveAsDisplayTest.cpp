@@ -1,11 +1,13 @@
 // Save As of the presentation program on a display, as a user does it: F12, the presentation
 // types in the dialog's type list, a type chosen there, a name typed without an extension,
 // Enter. The file saved is of the chosen type, under that type's extension.
+#include "apps/qvshow/pptx/tests/PackageBuilder.h"
 #include "libs/qvcore/tests/ProgramRun.h"
 #include "platform/user/tests/XvfbRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,4 +112,63 @@ TEST_F(SaveAsOnDisplay, TheTypeChosenInTheDialogIsTheTypeSaved)
         EXPECT_EQ(m_app->wait(), 0) << "the program did not end";
         m_app.reset();
     }
+}
+
+// Ctrl+S on a deck whose shape and text hyperlinks and slide jump the file gave it keeps them:
+// the save says nothing (F12 then reaches the frame, not a message), and the saved package
+// relates the same outside targets and the jump's slide. The save named them as left out and
+// wrote none.
+TEST_F(SaveAsOnDisplay, CtrlSKeepsTheLinksOfAnOpenedDeckWithoutAWord)
+{
+    const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string shape =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"s\"><a:hlinkClick r:id=\"rId2\"/></p:cNvPr><p:cNvSpPr/><p:nvPr/>"
+        "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"254000\" y=\"254000\"/><a:ext cx=\"2540000\" cy=\"635000\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r>"
+        "<a:t>see </a:t></a:r><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"rId3\"/></a:rPr><a:t>the site</a:t></a:r>"
+        "<a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"rId4\" action=\"ppaction://hlinksldjump\"/></a:rPr>"
+        "<a:t> next</a:t></a:r></a:p></p:txBody></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shape});
+    deck.slides.push_back({""});
+    deck.extras.push_back({u"http://host/page.html", u"", rel + u"hyperlink", "", 0});
+    deck.extras.push_back({u"\\\\host\\share\\deck.pptx", u"", rel + u"hyperlink", "", 0});
+    deck.extras.push_back({u"/ppt/slides/slide2.xml", u"application/xml", rel + u"slide", "", 0});
+    const fs::path linked = m_dir / "linked.pptx";
+    ASSERT_TRUE(pptxtest::WriteDeck(linked.u16string(), deck));
+    const std::string before = ReadAll(linked);
+
+    m_app = std::make_unique<Child>(std::vector<std::string>{m_program, linked.string()}, display(), false, &m_env);
+    ASSERT_TRUE(m_app->started());
+    const uint32_t frame = waitForWindow(display(), "^Orvanta Presentation - \\[linked");
+    ASSERT_NE(frame, 0u) << "the frame did not show";
+    ASSERT_TRUE(act({"windowfocus", "--sync", std::to_string(frame), "key", "ctrl+s"}));
+    // A message after the save would take F12; the dialog shows only when the save said nothing.
+    ASSERT_TRUE(act({"windowfocus", "--sync", std::to_string(frame), "key", "F12"}));
+    const uint32_t dialog = waitForWindow(display(), "^Save As$");
+    ASSERT_NE(dialog, 0u) << "the save showed a message (or F12 showed no dialog)";
+    ASSERT_TRUE(act({"windowfocus", "--sync", std::to_string(dialog), "key", "Escape"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Save As$"));
+    ASSERT_TRUE(asWindowManager(display(), [&](xcb_connection_t* x) { sendDeleteWindow(x, frame); }));
+    EXPECT_EQ(m_app->wait(), 0) << "the program did not end";
+    m_app.reset();
+
+    ASSERT_NE(ReadAll(linked), before) << "ctrl+s did not save";
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(linked.u16string());
+    ASSERT_TRUE(pkg && pkg->is_open());
+    std::vector<std::u16string> outside;
+    std::vector<std::u16string> slides;
+    for (pkgzip::Part* part : pkg->parts())
+        for (std::size_t i = 0; part && i < part->relationships().count(); ++i)
+            if (const pkgzip::Relationship* r = part->relationships().at(i)) {
+                if (r->mode() == pkgzip::target_mode::external)
+                    outside.push_back(r->target_uri().str());
+                else if (r->type().str() == rel + u"slide" && part->name().str().rfind(u"/ppt/slides/", 0) == 0 &&
+                         r->target_part())
+                    slides.push_back(r->target_part()->name().str());
+            }
+    std::sort(outside.begin(), outside.end());
+    EXPECT_EQ(outside, (std::vector<std::u16string>{u"\\\\host\\share\\deck.pptx", u"http://host/page.html"}));
+    ASSERT_EQ(slides.size(), 1u) << "the jump's relationship";
+    EXPECT_NE(slides[0], u"") << "the jump leads to a slide part";
 }

@@ -1813,3 +1813,106 @@ TEST_F(FilterHost, SaveAsAsksTheProgramsPromptAndSavesWhereItAnswers)
     }
     CPDoc::SetPromptFileName(nullptr);
 }
+
+// The hyperlinks and actions of shapes and texts go into a .ppt as its hyperlink list and
+// interactive records, and come back from it: a package's shape and run hyperlinks and a jump to
+// the next slide and a jump to the second slide, saved as .ppt, opened, saved again and saved as
+// a package. (A .ppt save left them all out without a word.)
+TEST_F(FilterHost, HyperlinksAndActionsGoIntoAPptAndComeBack)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+    const std::u16string web = u"http://host/page.html", share = u"\\\\host\\share\\deck.pptx";
+    auto shape = [](int id, const std::string& link, const std::string& runLink, long y) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"s\">" + link +
+               "</p:cNvPr><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"254000\" y=\"" + std::to_string(y) +
+               "\"/><a:ext cx=\"2540000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+               "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"/><a:t>see </a:t></a:r><a:r>"
+               "<a:rPr lang=\"en-US\">" + runLink + "</a:rPr><a:t>the site</a:t></a:r><a:r><a:rPr lang=\"en-US\"/>"
+               "<a:t> now</a:t></a:r></a:p></p:txBody></p:sp>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shape(4, "<a:hlinkClick r:id=\"rId2\"/>", "<a:hlinkClick r:id=\"rId3\"/>", 254000) +
+                           shape(5, "<a:hlinkClick r:id=\"\" action=\"ppaction://hlinkshowjump?jump=nextslide\"/>", "",
+                                 1270000) +
+                           shape(6, "<a:hlinkClick r:id=\"rId4\" action=\"ppaction://hlinksldjump\"/>", "", 2286000)});
+    deck.slides.push_back({""});
+    deck.extras.push_back({web, u"", rel, "", 0});
+    deck.extras.push_back({share, u"", rel, "", 0});
+    deck.extras.push_back({u"/ppt/slides/slide2.xml", u"application/xml",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide", "", 0});
+    const std::u16string in = Path("in.pptx");
+    ASSERT_TRUE(pptxtest::WriteDeck(in, deck));
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(doc.get(), in).ok);
+
+    // What a deck holds: per object, its own links and its text's, as (start, end, target, action,
+    // the place of the slide it jumps to from 1, 0 for none).
+    using Seen = std::vector<std::tuple<int, int, std::u16string, std::u16string, int>>;
+    auto seen = [](CPDoc* d) {
+        Seen out;
+        auto place = [&](const CPClickLink& l) { return l.slideId ? d->Slides()->IndexOfId(int(l.slideId)) + 1 : 0; };
+        for (CPSlideObject* o : d->Slides()->GetFirst()->ObjectsInZOrder()) {
+            for (const CPClickLink& l : o->ClickLinks())
+                out.emplace_back(-1, -1, l.target, l.action, place(l));
+            if (const CPText* t = o->GetText())
+                for (const CPTextClickLink& l : t->ClickLinks())
+                    out.emplace_back(l.start, l.end, l.link.target, l.link.action, place(l.link));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const Seen expected{{-1, -1, u"", u"ppaction://hlinkshowjump?jump=nextslide", 0},
+                        {-1, -1, u"", u"ppaction://hlinksldjump", 2},
+                        {-1, -1, web, u"", 0},
+                        {4, 12, share, u"", 0}};
+    ASSERT_EQ(seen(doc.get()), expected);
+
+    // The document stream names both targets.
+    auto stream = [](const std::u16string& file) {
+        std::string bytes;
+        IStorage* stg = nullptr;
+        IStream* s = nullptr;
+        if (SUCCEEDED(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &stg)) &&
+            SUCCEEDED(stg->OpenStream(u"PowerPoint Document", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &s))) {
+            char buf[4096];
+            ULONG got = 0;
+            while (SUCCEEDED(s->Read(buf, sizeof buf, &got)) && got)
+                bytes.append(buf, got);
+        }
+        if (s)
+            s->Release();
+        if (stg)
+            stg->Release();
+        return bytes;
+    };
+    auto utf16 = [](const std::u16string& s) {
+        std::string out;
+        for (char16_t c : s)
+            out += char(c & 0xFF), out += char(c >> 8);
+        return out;
+    };
+    const std::u16string first = Path("first.ppt"), second = Path("second.ppt"), package = Path("back.pptx");
+    ASSERT_TRUE(doc->OnSaveDocument(first.c_str()));
+    EXPECT_TRUE(g_messages.empty());
+    const std::string records = stream(first);
+    EXPECT_NE(records.find(utf16(web)), std::string::npos);
+    EXPECT_NE(records.find(utf16(share)), std::string::npos);
+    // The jump names the second slide by its id and place.
+    EXPECT_NE(records.find(utf16(u"257,2,")), std::string::npos);
+
+    Doc opened(new CPDoc);
+    ASSERT_TRUE(opened->OnOpenDocument(first.c_str()));
+    EXPECT_EQ(seen(opened.get()), expected);
+    ASSERT_TRUE(opened->OnSaveDocument(second.c_str()));
+    Doc again(new CPDoc);
+    ASSERT_TRUE(again->OnOpenDocument(second.c_str()));
+    EXPECT_EQ(seen(again.get()), expected);
+
+    // And as a package again: the targets as they were.
+    ASSERT_TRUE(msoxie::save_presentation(again.get(), package).ok);
+    Doc last(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(last.get(), package).ok);
+    EXPECT_EQ(seen(last.get()), expected);
+}

@@ -1809,9 +1809,10 @@ TEST_F(PptxCharts, LinkedObjectsKeepTheirTargetThroughASave)
     }
 }
 
-// Each kind of external link in each form of target over a save: a linked object goes back with
-// its target byte for byte and External; a linked picture, video and sound and a shape's
-// hyperlink, which the slides have no place for, are named by the save. (A linked object's
+// Each kind of external link in each form of target over a save: a linked object and a shape's
+// hyperlink go back with their target byte for byte and External; a linked picture, video, sound
+// and media file (the later form of both), which the slides have no place for, are named by the
+// save. (A linked object's
 // target that was no file URL went back as "file:///" and its last segment; the others went
 // without a word.)
 TEST_F(PptxCharts, EveryLinkGoesBackAsReadOrIsNamedBySave)
@@ -1835,16 +1836,22 @@ TEST_F(PptxCharts, EveryLinkGoesBackAsReadOrIsNamedBySave)
         const char* type;
         std::string tree;
         bool kept;
+        std::u16string relType = {}; // when not of the common relationships
     } kinds[] = {
         {"oleObject", frame, true},
         {"image", picture("<a:blip r:link=\"rId2\"/>", ""), false},
         {"video", picture(embedded, "<a:videoFile r:link=\"rId2\"/>"), false},
         {"audio", picture(embedded, "<a:audioFile r:link=\"rId2\"/>"), false},
+        {"media",
+         picture(embedded, "<p:extLst><p:ext uri=\"{DAA4B4D9-6D5E-4B0A-8A0F-3C8D8D0B7D2E}\">"
+                           "<p14:media xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" "
+                           "r:link=\"rId2\"/></p:ext></p:extLst>"),
+         false, u"http://schemas.microsoft.com/office/2007/relationships/media"},
         {"hyperlink",
          "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"s\"><a:hlinkClick r:id=\"rId2\"/></p:cNvPr><p:cNvSpPr/><p:nvPr/>"
          "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></a:xfrm><a:prstGeom "
          "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>",
-         false},
+         true},
     };
     static std::u16string said;
     for (const Kind& kind : kinds)
@@ -1853,7 +1860,8 @@ TEST_F(PptxCharts, EveryLinkGoesBackAsReadOrIsNamedBySave)
             SCOPED_TRACE(std::string(kind.type) + " -> " + qvwin::ToUtf8(target));
             pptxtest::DeckSpec deck;
             deck.slides.push_back({kind.tree});
-            deck.extras.push_back({target, u"", kLinkRel + qvwin::FromUtf8(kind.type), "", 0});
+            deck.extras.push_back(
+                {target, u"", kind.relType.empty() ? kLinkRel + qvwin::FromUtf8(kind.type) : kind.relType, "", 0});
             deck.extras.push_back({u"/ppt/media/image1.png", u"image/png", kLinkRel + u"image", kLinkPng, 0});
             const std::filesystem::path in = dir / "in.pptx", out = dir / "out.pptx";
             std::filesystem::remove(in);
