@@ -491,7 +491,21 @@ struct Writer {
         borders->set_count(xmlbind::opt_u32(1u));
         defaults.SetDefaults();
         // Cells without a style of their own take xf 0, so it carries the program's default
-        // protection (SpreadsheetML's default is locked, ours is the user's setting).
+        // protection (SpreadsheetML's default is locked, ours is the user's setting) unless
+        // every sheet has one lock of its own, as a file read from another program's has: then
+        // xf 0 carries that one, and the sheets read back default to it again. (Written with
+        // the program's setting, every column of such a sheet took a style of its own, and read
+        // back its cells were marked on the screen as locked apart from the sheet.)
+        if (const int count = r.workbook ? r.workbook->GetSheetCount() : 0; count > 0) {
+            int lockedSheets = 0, ownLocks = 0;
+            for (int i = 0; i < count; ++i)
+                if (CSDoc* sheet = r.workbook->GetSheet(i); sheet && sheet->GetDefaultRecord().Engine().IsLock()) {
+                    ++ownLocks;
+                    lockedSheets += sheet->GetDefaultRecord().Engine().IsLocked() ? 1 : 0;
+                }
+            if (ownLocks == count && (lockedSheets == 0 || lockedSheets == count))
+                defaults.Engine().SetLock(lockedSheets == count);
+        }
         const bool locked = defaults.Engine().IsLocked(), hidden = defaults.Engine().IsHidden();
         auto* styleXfs = styles->new_cellStyleXfs();
         auto* sxf = styleXfs->append_xf();

@@ -152,6 +152,18 @@ TEST_F(Xlsx, WeReadProtectionOfOpenpyxlAndLibreOffice)
                                      "print(s.protection.sheet, wb.worksheets[1].protection.sheet)\n"
                                      "print([(s[a].protection.locked, s[a].protection.hidden) for a in ('A1', 'B1', 'C1')])\n");
     EXPECT_NE(check.find("True False\n[(True, False), (False, False), (True, True)]\n"), std::string::npos) << check;
+    // Both sheets lock their cells by default, as the peer's xf 0 says: read back, they default
+    // to that again, with no column styles of their own (written with the program's unlocked
+    // xf 0, every column took a style and the screen marked every cell as locked apart from
+    // its sheet).
+    CSWorkbook* re = NewBook();
+    ASSERT_TRUE(re->OnOpenDocument(Path16(again)));
+    for (int i = 0; i < 2; ++i) {
+        CSDoc* d = re->GetSheet(i);
+        EXPECT_TRUE(d->GetDefaultRecord().Engine().IsLocked()) << i;
+        EXPECT_EQ(d->GetColumnRecord(9), nullptr) << i;
+    }
+    Close(re);
 
     if (!Has("/usr/bin/soffice"))
         return;
