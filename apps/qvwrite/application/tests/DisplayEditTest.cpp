@@ -13,7 +13,7 @@ namespace {
 // Places on the frame (window coordinates) of the 1280 x 1024 screen the desk gives it.
 constexpr int InsertTab[] = {129, 35}, ToolsTab[] = {262, 35};
 constexpr int BoldButton[] = {377, 83}, TableButton[] = {89, 80}, MacrosButton[] = {734, 60};
-constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80};
+constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80}, LabelsButton[] = {240, 60};
 constexpr int FontColorArrow[] = {634, 106}; // the drop arrow beside the Font Color button
 
 std::string Escaped(const std::string& name) { return std::regex_replace(name, std::regex(R"([.\[\]()])"), R"(\$&)"); }
@@ -389,4 +389,65 @@ TEST_F(WriteDesk, TextTypedAfterASymbolIsInTheTextsFace)
                      << runs;
     const std::string face = ReadDocx(doc, "out = str(d.paragraphs[-1].runs[0].font.name)\n");
     EXPECT_EQ(runs, "[Text |" + face + "][J|Symbol][after|" + face + "]");
+}
+
+// The Labels dialog draws its six sliders and its preview (no black boxes beside the size
+// fields); a width typed into its field moves the slider and redraws the preview, and a key on
+// a slider changes the size its field shows.
+TEST_F(WriteDesk, TheLabelsDialogDrawsItsSlidersAndFollowsATypedOrSlidSize)
+{
+    const fs::path doc = MakeDocx("labels.docx", "d.add_paragraph('Labels')\n");
+    Running& w = Write(doc);
+    ASSERT_NE(w.frame, 0u);
+    ASSERT_TRUE(Click(w, ToolsTab[0], ToolsTab[1]));
+    ASSERT_TRUE(Click(w, LabelsButton[0], LabelsButton[1]));
+    Running dialog;
+    dialog.frame = waitForWindow(display(), "^Labels$");
+    ASSERT_NE(dialog.frame, 0u) << "Labels showed no dialog";
+    // Client places (the dialog's units are 1.5 pixels): the six sliders at x 90..210, one
+    // every 24 pixels from y 39; the width field beside the first; the preview's bitmap.
+    constexpr int SliderX = 90, SliderY = 39, SliderWidth = 120, SliderHeight = 21, SliderStep = 24;
+    constexpr int WidthField[] = {243, 48}, HeightField[] = {213, 63, 60, 18};
+    constexpr int Preview[] = {294, 39, 170, 145};
+    const Shot first = Settled(dialog, SliderX, SliderY, SliderWidth, SliderHeight);
+    Snapshot("labels-open");
+    for (int i = 0; i < 6; ++i) {
+        const Shot slider = Take(dialog, SliderX, SliderY + i * SliderStep, SliderWidth, SliderHeight);
+        ASSERT_FALSE(slider.empty());
+        // A channel, a thumb and ticks: a few dark pixels on the dialog's face, not a black box.
+        EXPECT_LT(slider.DarkPixels(), SliderWidth * SliderHeight / 5) << "slider " << i << " is a black box";
+        EXPECT_GT(slider.DarkPixels(), 20) << "slider " << i << " shows nothing";
+    }
+    // The preview: a grey ground, a white sheet on it and light grey labels on the sheet.
+    const auto count = [](const Shot& shot, unsigned char r, unsigned char g, unsigned char b) {
+        int n = 0;
+        for (size_t at = 0; at + 3 <= shot.rgb.size(); at += 3)
+            n += (unsigned char)shot.rgb[at] == r && (unsigned char)shot.rgb[at + 1] == g &&
+                 (unsigned char)shot.rgb[at + 2] == b;
+        return n;
+    };
+    const Shot preview = Take(dialog, Preview[0], Preview[1], Preview[2], Preview[3]);
+    EXPECT_GT(count(preview, 128, 128, 128), 2000) << "no grey ground on the preview";
+    EXPECT_GT(count(preview, 255, 255, 255), 2000) << "no sheet on the preview";
+    EXPECT_GT(count(preview, 224, 224, 224), 1000) << "no labels on the preview";
+
+    ASSERT_TRUE(Click(dialog, WidthField[0], WidthField[1]));
+    ASSERT_TRUE(xdotool(display(), {"key", "ctrl+a"}));
+    ASSERT_TRUE(xdotool(display(), {"type", "--delay", "40", "1.5\""}));
+    ASSERT_TRUE(xdotool(display(), {"key", "Tab"})); // leaving the field applies it
+    const Shot narrower = WaitFor(dialog, Preview[0], Preview[1], Preview[2], Preview[3],
+                                  [&](const Shot& now) { return now.rgb != preview.rgb; });
+    EXPECT_NE(narrower.rgb, preview.rgb) << "the preview did not follow the typed width";
+    const Shot moved = Settled(dialog, SliderX, SliderY, SliderWidth, SliderHeight);
+    EXPECT_NE(moved.rgb, first.rgb) << "the width slider did not move";
+    // Tab went on to the height slider: Page Up takes it a page (5 mm) down.
+    const Shot height = Settled(dialog, HeightField[0], HeightField[1], HeightField[2], HeightField[3]);
+    ASSERT_TRUE(xdotool(display(), {"key", "Prior"}));
+    const Shot lower = WaitFor(dialog, HeightField[0], HeightField[1], HeightField[2], HeightField[3],
+                               [&](const Shot& now) { return now.rgb != height.rgb; });
+    EXPECT_NE(lower.rgb, height.rgb) << "the height field did not follow its slider";
+    Snapshot("labels-changed");
+    ASSERT_TRUE(xdotool(display(), {"key", "Escape"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Labels$"));
+    Close(w);
 }
