@@ -107,13 +107,14 @@ void CXTPControlColorSelector::OnSetSelected(int bSelected)
         m_nHover = -1;
 }
 
-void CXTPControlColorSelector::OnClick(BOOL, CPoint pt)
+void CXTPControlColorSelector::OnClick(BOOL, CPoint pt) { SelectAndExecute(HitTestColor(pt)); }
+
+void CXTPControlColorSelector::SelectAndExecute(int nIndex)
 {
-    int hit = HitTestColor(pt);
-    if (hit < 0 || !m_bEnabled)
+    if (nIndex < 0 || size_t(nIndex) >= m_colors.size() || !m_bEnabled)
         return;
-    m_nHover = hit;
-    m_clr = m_colors[size_t(hit)];
+    m_nHover = nIndex;
+    m_clr = m_colors[size_t(nIndex)];
     OnExecute();
 }
 

@@ -97,26 +97,50 @@ TEST_F(WriteDesk, ItalicByCtrlIThenTypingItsLetterTypesNoTab)
               "[Intro line plain |None][it is|True][i|None]");
 }
 
-// The Font Color button's drop arrow opens its colours; the one chosen colours the selection.
+// The Font Color button's drop arrow opens its colours as a grid of swatches under Automatic:
+// the swatch clicked colours the selection, and the arrows and Enter choose one as well.
 TEST_F(WriteDesk, FontColorArrowOpensTheColoursAndTheChosenOneColoursTheSelection)
 {
-    const fs::path letter = MakeDocx("colour.docx", "d.add_paragraph('Coloured line')\n");
+    const fs::path letter = MakeDocx("colour.docx", "d.add_paragraph('Coloured line')\nd.add_paragraph('Keyed line')\n");
     Running& w = Write(letter);
     ASSERT_NE(w.frame, 0u);
     // The arrow shows where the colours open.
     const Shot arrow = Settled(w, FontColorArrow[0] - 5, FontColorArrow[1] - 6, 11, 12);
     EXPECT_GT(arrow.DarkPixels(), 3) << "no drop arrow is drawn";
-    ASSERT_TRUE(Keys(w, {"ctrl+a"}));
+    // The grid in the pop-up: the Automatic row (22 high), the heading (20), then rows of eight
+    // swatches 19 pixels square, all 4 pixels in from the pop-up's edges.
+    const auto swatch = [](int row, int column) {
+        return std::pair<int, int>{4 + 19 * column + 9, 4 + 22 + 20 + 19 * row + 9};
+    };
+    ASSERT_TRUE(Keys(w, {"ctrl+Home", "shift+End"}));
     ASSERT_TRUE(Click(w, FontColorArrow[0], FontColorArrow[1]));
-    const Shown colours = PopUp();
+    Shown colours = PopUp();
     ASSERT_GT(colours.width, 0) << "the colours did not open";
-    ASSERT_TRUE(ChooseEntry(colours, 2)); // Automatic, Black, Brown
+    EXPECT_LT(colours.height, 300) << "the colours are a list, not a grid";
+    Snapshot("font-colours");
+    // The swatches show their colours: red at the start of the third row.
+    const auto [redX, redY] = swatch(2, 0);
+    Running popup;
+    popup.frame = colours.window;
+    const Shot red = Take(popup, redX, redY, 1, 1);
+    ASSERT_FALSE(red.empty());
+    EXPECT_EQ(red.rgb, std::string("\xff\x00\x00", 3)) << "no red swatch where the grid has it";
+    ASSERT_TRUE(xdotool(display(), {"mousemove", std::to_string(colours.x + redX), std::to_string(colours.y + redY),
+                                    "click", "1"}));
+    ASSERT_TRUE(NoPopUp());
+    // The second line by the keys: Automatic, Black, Dark Red, then two to the right.
+    ASSERT_TRUE(Keys(w, {"ctrl+End", "shift+Home"}));
+    ASSERT_TRUE(Click(w, FontColorArrow[0], FontColorArrow[1]));
+    colours = PopUp();
+    ASSERT_GT(colours.width, 0) << "the colours did not open again";
+    ASSERT_TRUE(xdotool(display(), {"key", "--delay", "40", "Down", "Down", "Down", "Right", "Right", "Return"}));
     ASSERT_TRUE(NoPopUp());
     ASSERT_TRUE(Keys(w, {"ctrl+s"}));
     Close(w);
-    EXPECT_EQ(ReadDocx(letter, "for r in d.paragraphs[0].runs:\n"
-                               "    out += '[%s|%s]' % (r.text, r.font.color.rgb)\n"),
-              "[Coloured line|993300]");
+    EXPECT_EQ(ReadDocx(letter, "for p in d.paragraphs:\n"
+                               "    for r in p.runs:\n"
+                               "        out += '[%s|%s]' % (r.text, r.font.color.rgb)\n"),
+              "[Coloured line|FF0000][Keyed line|808000]");
 }
 
 // Page Down moves the view one screen a press through a long document, never past pages.
