@@ -171,14 +171,25 @@ void Grid::Layout(HDC dc)
             m_separators.push_back(y + kSeparator / 2);
             y += kSeparator;
         }
-        const int height = p.rect.Height();
-        p.rect = CRect(kPad, y, kPad + (p.gallery || p.selector ? p.rect.Width() : width), y + height);
+        int height = p.rect.Height();
+        if (p.gallery) {
+            // A gallery takes the bar's width, and every item shows without scrolling: no
+            // scroll bar takes a column away, and it grows by rows until its last item has its
+            // place.
+            p.oldScrollBar = p.gallery->IsShowScrollBar();
+            p.gallery->ShowScrollBar(FALSE);
+            const int last = p.gallery->GetItemCount() - 1;
+            const int step = std::max<int>(1, p.gallery->GetItems() ? p.gallery->GetItems()->GetItemSize().cy : 20);
+            for (int guard = 0; last >= 0 && guard < 200; ++guard, height += step) {
+                p.control->SetRect(CRect(kPad, y, kPad + width, y + height));
+                if (!p.gallery->GetItemRect(last).IsRectEmpty())
+                    break;
+            }
+        }
+        p.rect = CRect(kPad, y, kPad + (p.selector ? p.rect.Width() : width), y + height);
         y += height;
         p.control->SetRect(p.rect);
         if (p.gallery) {
-            // Every item shows without scrolling: no scroll bar takes a column away.
-            p.oldScrollBar = p.gallery->IsShowScrollBar();
-            p.gallery->ShowScrollBar(FALSE);
             for (int k = 0; k < p.gallery->GetItemCount(); ++k) {
                 const CRect r = p.gallery->GetItemRect(k);
                 if (!r.IsRectEmpty() && !p.gallery->GetItem(k)->IsLabel())
