@@ -15,6 +15,7 @@ constexpr int InsertTab[] = {129, 35}, ToolsTab[] = {262, 35};
 constexpr int BoldButton[] = {377, 83}, TableButton[] = {89, 80}, MacrosButton[] = {734, 60};
 constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80}, LabelsButton[] = {240, 60};
 constexpr int FontColorArrow[] = {634, 106}; // the drop arrow beside the Font Color button
+constexpr int PageLayoutTab[] = {190, 35}, PageColorButton[] = {345, 61};
 
 std::string Escaped(const std::string& name) { return std::regex_replace(name, std::regex(R"([.\[\]()])"), R"(\$&)"); }
 
@@ -473,5 +474,30 @@ TEST_F(WriteDesk, TheLabelsDialogDrawsItsSlidersAndFollowsATypedOrSlidSize)
     Snapshot("labels-changed");
     ASSERT_TRUE(xdotool(display(), {"key", "Escape"}));
     ASSERT_TRUE(waitForNoWindow(display(), "^Labels$"));
+    Close(w);
+}
+
+// Page Color opens its swatches (its pop-up was empty): the one clicked colours the pages.
+TEST_F(WriteDesk, PageColorOpensItsSwatchesAndTheChosenOneColoursThePages)
+{
+    const fs::path doc = MakeDocx("page.docx", "d.add_paragraph('Page')\n");
+    Running& w = Write(doc);
+    ASSERT_NE(w.frame, 0u);
+    constexpr int PagePoint[] = {500, 500};
+    const Shot white = Settled(w, PagePoint[0], PagePoint[1], 1, 1);
+    ASSERT_EQ(white.rgb, std::string("\xff\xff\xff", 3)) << "the page is not white to start with";
+    ASSERT_TRUE(Click(w, PageLayoutTab[0], PageLayoutTab[1]));
+    ASSERT_TRUE(Click(w, PageColorButton[0], PageColorButton[1]));
+    const Shown colours = PopUp();
+    ASSERT_GT(colours.width, 0) << "Page Color opened nothing";
+    Snapshot("page-colours");
+    // No Color (22 high), the heading (20), then the swatches: light yellow is the third of the
+    // fifth row.
+    const int x = colours.x + 4 + 19 * 2 + 9, y = colours.y + 4 + 22 + 20 + 19 * 4 + 9;
+    ASSERT_TRUE(xdotool(display(), {"mousemove", std::to_string(x), std::to_string(y), "click", "1"}));
+    ASSERT_TRUE(NoPopUp());
+    const Shot yellow = WaitFor(w, PagePoint[0], PagePoint[1], 1, 1,
+                                [](const Shot& s) { return s.rgb == std::string("\xff\xff\x99", 3); });
+    EXPECT_EQ(yellow.rgb, std::string("\xff\xff\x99", 3)) << "the pages did not take the chosen colour";
     Close(w);
 }
