@@ -48,6 +48,8 @@ public:
     int HitTestColor(CPoint pt) const;
     // Swatch nIndex's rectangle on the bar.
     CRect GetSwatchRect(int nIndex) const { return SwatchRect(nIndex); }
+    // The name of swatch nIndex (its tip); empty for a bad index or a missing string.
+    CString GetColorName(int nIndex) const;
     // The user picks swatch nIndex: it becomes the colour and the control executes; a bad
     // index does nothing.
     void SelectAndExecute(int nIndex);

@@ -269,6 +269,8 @@ void Grid::SetHot(int target)
         if (tip.IsEmpty())
             tip = item->GetDescription();
     }
+    if (p.selector && t.item >= 0)
+        tip = p.selector->GetColorName(t.item);
     if (tip.IsEmpty())
         HideTip();
     else

@@ -115,7 +115,7 @@ TEST(Controls, ColorSelectorReportsTheColourUnderTheMouseAndTheChoice)
     EXPECT_EQ(static_cast<CXTPControlPopupColor*>(copy.get())->GetColor(), RGB(1, 2, 3));
 }
 
-// A picked swatch becomes the selector's colour and runs it; a swatch that is not there does
+// A picked swatch becomes the selector's colour and runs it, each swatch has its name; a swatch that is not there does
 // nothing.
 TEST(Controls, ColorSelectorPicksASwatchByIndex)
 {
@@ -124,6 +124,11 @@ TEST(Controls, ColorSelectorPicksASwatchByIndex)
     EXPECT_EQ(selector.GetSwatchRect(9), CRect(10 + 4 + 18, 20 + 4 + 18, 10 + 4 + 36, 20 + 4 + 36));
     selector.SelectAndExecute(16);
     EXPECT_EQ(selector.GetColor(), RGB(255, 0, 0));
+    // Each swatch is named as its tip shows it.
+    EXPECT_EQ(selector.GetColorName(0), CString(u"Black"));
+    EXPECT_EQ(selector.GetColorName(16), CString(u"Red"));
+    EXPECT_EQ(selector.GetColorName(39), CString(u"White"));
+    EXPECT_TRUE(selector.GetColorName(40).IsEmpty());
     for (int bad : {-1, 40, 1000}) {
         selector.SelectAndExecute(bad);
         EXPECT_EQ(selector.GetColor(), RGB(255, 0, 0)) << bad;
