@@ -4,6 +4,9 @@
 // with TB_ENDTRACK.
 #include "platform/mfcui/internal/CommonControl.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/internal/ControlPaint.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kMargin = 8;     // channel inset at each end
 constexpr int kThumbHalf = 5;  // half the thumb's width along the channel
+constexpr int kTick = 3;       // a tick mark's length, beside the thumb
 
 class Trackbar final : public Control {
 public:
@@ -37,6 +41,16 @@ private:
     void UserMove(WORD code, int pos);
     void EndTrack() { Scroll(Vertical(), TB_ENDTRACK, 0); }
     std::vector<DWORD> Tics() const;
+    // The thumb's rectangle across the channel (horizontal terms: top and bottom), leaving
+    // room for the tick marks on the sides that have them.
+    void ThumbAcross(int across, int& from, int& to) const;
+    void Paint();
+    // Repaints when the caller asks for it (the redraw flag of TBM_SETPOS and the like).
+    void Redraw(bool redraw) const
+    {
+        if (redraw)
+            InvalidateRect(m_hwnd, nullptr, TRUE);
+    }
 
     int m_min = 0;
     int m_max = 100;
@@ -80,6 +94,8 @@ int Trackbar::PixelToPos(int px) const
 
 void Trackbar::UserMove(WORD code, int pos)
 {
+    if (Clamp(pos) != m_pos)
+        InvalidateRect(m_hwnd, nullptr, TRUE);
     m_pos = Clamp(pos);
     Scroll(Vertical(), code, code == TB_THUMBTRACK || code == TB_THUMBPOSITION ? m_pos : 0);
 }
@@ -95,6 +111,82 @@ std::vector<DWORD> Trackbar::Tics() const
     return tics;
 }
 
+void Trackbar::ThumbAcross(int across, int& from, int& to) const
+{
+    from = 2;
+    to = std::max(from + 1, across - 2);
+    if (Style() & TBS_NOTICKS)
+        return;
+    const bool before = (Style() & (TBS_TOP | TBS_BOTH)) != 0; // TBS_TOP is TBS_LEFT
+    const bool after = (Style() & TBS_BOTH) || !(Style() & TBS_TOP);
+    if (before && to - from > 2 * kTick)
+        from += kTick + 1;
+    if (after && to - from > 2 * kTick)
+        to -= kTick + 1;
+}
+
+void Trackbar::Paint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hwnd, &ps);
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    const bool vertical = Vertical();
+    // Lays a rectangle given along the channel and across it into client coordinates.
+    auto place = [vertical](int alongFrom, int alongTo, int acrossFrom, int acrossTo) {
+        return vertical ? RECT{acrossFrom, alongFrom, acrossTo, alongTo} : RECT{alongFrom, acrossFrom, alongTo, acrossTo};
+    };
+    FillRect(dc, &client, qvmfc::ControlColours(m_hwnd, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_BTNTEXT));
+    const int across = int(vertical ? client.right : client.bottom);
+    int thumbFrom = 0, thumbTo = 0;
+    ThumbAcross(across, thumbFrom, thumbTo);
+    const int middle = (thumbFrom + thumbTo) / 2;
+
+    RECT channel = place(kMargin - 2, kMargin + Length() + 2, middle - 3, middle + 3);
+    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    FillRect(dc, &channel, GetSysColorBrush(COLOR_WINDOW));
+    if ((Style() & TBS_ENABLESELRANGE) && m_selEnd > m_selStart) {
+        int a = PosToPixel(std::max(m_selStart, m_min)), b = PosToPixel(std::min(m_selEnd, m_max));
+        if (a > b)
+            std::swap(a, b);
+        RECT sel = place(a, b + 1, middle - 1, middle + 1);
+        FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+
+    if (!(Style() & TBS_NOTICKS)) {
+        std::vector<int> at{PosToPixel(m_min), PosToPixel(m_max)};
+        for (DWORD t : Tics())
+            at.push_back(PosToPixel(LONG(t)));
+        HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
+        const bool before = (Style() & (TBS_TOP | TBS_BOTH)) != 0;
+        const bool after = (Style() & TBS_BOTH) || !(Style() & TBS_TOP);
+        for (int px : at) {
+            // The ends get a longer mark, as the system draws them.
+            const int length = (px == at[0] || px == at[1]) ? kTick : kTick - 1;
+            if (before) {
+                RECT t = place(px, px + 1, thumbFrom - 1 - length, thumbFrom - 1);
+                FillRect(dc, &t, ink);
+            }
+            if (after) {
+                RECT t = place(px, px + 1, thumbTo + 1, thumbTo + 1 + length);
+                FillRect(dc, &t, ink);
+            }
+        }
+    }
+
+    if (!(Style() & TBS_NOTHUMB)) {
+        const int c = PosToPixel(m_pos);
+        RECT thumb = place(c - kThumbHalf, c + kThumbHalf + 1, thumbFrom, thumbTo);
+        FillRect(dc, &thumb, GetSysColorBrush(m_dragging || !IsWindowEnabled(m_hwnd) ? COLOR_3DLIGHT : COLOR_BTNFACE));
+        DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+    }
+    if (GetFocus() == m_hwnd) {
+        RECT focus = client;
+        DrawFocusRect(dc, &focus);
+    }
+    EndPaint(m_hwnd, &ps);
+}
+
 LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto point = [&] { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; };
@@ -103,6 +195,7 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         return m_pos;
     case TBM_SETPOS:
         m_pos = Clamp(int(lParam));
+        Redraw(wParam != 0);
         return 0;
     case TBM_GETRANGEMIN:
         return m_min;
@@ -112,14 +205,17 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         m_min = SHORT(LOWORD(lParam));
         m_max = SHORT(HIWORD(lParam));
         m_pos = Clamp(m_pos);
+        Redraw(wParam != 0);
         return 0;
     case TBM_SETRANGEMIN:
         m_min = int(lParam);
         m_pos = Clamp(m_pos);
+        Redraw(wParam != 0);
         return 0;
     case TBM_SETRANGEMAX:
         m_max = int(lParam);
         m_pos = Clamp(m_pos);
+        Redraw(wParam != 0);
         return 0;
     case TBM_SETPAGESIZE: {
         int old = PageSize();
@@ -148,6 +244,7 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case TBM_CLEARTICS:
         m_tics.clear();
+        Redraw(wParam != 0);
         return 0;
     case TBM_GETNUMTICS:
         // The first and last tick are always there; the others are counted.
@@ -166,12 +263,15 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
     case TBM_SETSEL:
         m_selStart = SHORT(LOWORD(lParam));
         m_selEnd = SHORT(HIWORD(lParam));
+        Redraw(wParam != 0);
         return 0;
     case TBM_SETSELSTART:
         m_selStart = int(lParam);
+        Redraw(wParam != 0);
         return 0;
     case TBM_SETSELEND:
         m_selEnd = int(lParam);
+        Redraw(wParam != 0);
         return 0;
     case TBM_GETSELSTART:
         return m_selStart;
@@ -179,6 +279,7 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         return m_selEnd;
     case TBM_CLEARSEL:
         m_selStart = m_selEnd = 0;
+        Redraw(wParam != 0);
         return 0;
     case TBM_GETCHANNELRECT:
     case TBM_GETTHUMBRECT: {
@@ -190,16 +291,30 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         int across = Vertical() ? client.right : client.bottom;
         RECT out;
         if (msg == TBM_GETCHANNELRECT) {
-            out = RECT{kMargin, across / 2 - 2, kMargin + Length(), across / 2 + 2};
+            int from = 0, to = 0;
+            ThumbAcross(across, from, to);
+            const int middle = (from + to) / 2;
+            out = RECT{kMargin - 2, middle - 3, kMargin + Length() + 2, middle + 3};
         } else {
-            int c = PosToPixel(m_pos);
-            out = RECT{c - kThumbHalf, 2, c + kThumbHalf, std::max(2, across - 2)};
+            int c = PosToPixel(m_pos), from = 0, to = 0;
+            ThumbAcross(across, from, to);
+            out = RECT{c - kThumbHalf, from, c + kThumbHalf + 1, to};
         }
         // Both are reported in the horizontal orientation's terms, as Windows does.
         *r = out;
         return 0;
     }
 
+    case WM_ERASEBKGND:
+        return 1; // the paint covers it all
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+        return 0;
     case WM_KEYDOWN:
         switch (wParam) {
         case VK_LEFT:
@@ -226,6 +341,7 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         SetCapture(m_hwnd);
         if (std::abs(along - thumb) <= kThumbHalf) {
             m_dragging = true;
+            InvalidateRect(m_hwnd, nullptr, TRUE);
         } else {
             m_paging = true;
             bool towardMin = (along < thumb) != ((Style() & TBS_REVERSED) != 0);
@@ -247,6 +363,7 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
             if (m_dragging)
                 UserMove(TB_THUMBPOSITION, m_pos);
             m_dragging = m_paging = false;
+            InvalidateRect(m_hwnd, nullptr, TRUE);
             EndTrack();
         }
         return 0;

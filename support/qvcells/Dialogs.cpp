@@ -192,6 +192,34 @@ void CCFunctionDialog::OnOK()
 
 // ---- number formats ----
 
+namespace {
+
+// A category's option panel: what the user changes in it reaches the engine at once.
+class NumberPanel final : public CDialog {
+public:
+    explicit NumberPanel(CCNumberDialogEngine& engine) : m_engine(engine) {}
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const BOOL handled = CDialog::OnCommand(wParam, lParam);
+        switch (HIWORD(wParam)) {
+        case EN_CHANGE:
+        case BN_CLICKED:
+        case LBN_SELCHANGE: // CBN_SELCHANGE has the same value
+            if (lParam != 0) // from a control, not a menu or an accelerator
+                m_engine.OnPanelChanged();
+            return TRUE;
+        default: return handled;
+        }
+    }
+
+private:
+    CCNumberDialogEngine& m_engine;
+};
+
+} // namespace
+
 CCNumberDialogEngine::CCNumberDialogEngine(cells::CTX& ctx) : m_ctx(ctx) {}
 CCNumberDialogEngine::~CCNumberDialogEngine()
 {
@@ -240,7 +268,7 @@ BOOL CCNumberDialogEngine::DoInitDialog()
     }
     m_panels.clear();
     for (int k = 0; k < CategoryCount; ++k) {
-        auto panel = std::make_unique<CDialog>();
+        auto panel = std::make_unique<NumberPanel>(*this);
         panel->m_hResourceModule = QvcellsResourceHandle();
         if (!panel->Create(IDD_CC_NUMPANEL + UINT(k), host))
             return FALSE;
@@ -288,6 +316,11 @@ void CCNumberDialogEngine::LoadPanel(int category)
 {
     if (!m_current)
         return;
+    m_loading = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_loading};
     HWND p = m_current->m_hWnd;
     SetDlgItemInt(p, IDC_CC_NFDECIMALS, m_format.GetPrecision(), FALSE);
     CheckDlgButton(p, IDC_CC_NFTHOUSANDS, m_format.GetCommas() ? BST_CHECKED : BST_UNCHECKED);
@@ -375,6 +408,14 @@ void CCNumberDialogEngine::DoSelChangeNumberFormats()
         m_format.SetDefault(sel, &m_ctx.GetLCTX());
     ShowPanel(sel);
     LoadPanel(sel);
+    DrawPreview();
+}
+
+void CCNumberDialogEngine::OnPanelChanged()
+{
+    if (m_loading || !m_current || m_category < 0)
+        return;
+    UpdateFormatMember();
     DrawPreview();
 }
 

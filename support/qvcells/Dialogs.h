@@ -87,6 +87,10 @@ public:
     void DoOK();
     void DoSelChangeNumberFormats();
     void DrawPreview();
+    // A control of the shown category's panel changed (typed into, clicked, chosen from): the
+    // panel's state becomes the format and the preview shows the sample in it. Nothing while
+    // the engine itself fills the panel.
+    void OnPanelChanged();
     // The window the engine's controls live in.
     virtual CWnd* GetHostWnd() = 0;
 
@@ -108,6 +112,7 @@ protected:
     BOOL m_custom = FALSE;
     std::vector<std::unique_ptr<CDialog>> m_panels;
     CDialog* m_current = nullptr;
+    bool m_loading = false;
 };
 
 class CCNumberDialog : public CDialog, public CCNumberDialogEngine {

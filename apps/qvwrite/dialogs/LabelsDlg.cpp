@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/UserResource.h"
 #include "platform/win/File.h"
 #include "platform/win/Module.h"
 #include "support/qvdbcommon/DBCommon.h"
@@ -439,18 +440,7 @@ LRESULT CWLabelsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
-    const LRESULT r = CXHelpDialog::WindowProc(message, wParam, lParam);
-    if (message == WM_PAINT && m_preview)
-        if (HWND picture = ::GetDlgItem(m_hWnd, kPreview)) {
-            HDC dc = ::GetDC(picture);
-            HDC memory = ::CreateCompatibleDC(dc);
-            HGDIOBJ old = ::SelectObject(memory, m_preview);
-            ::BitBlt(dc, 0, 0, kPreviewWidth, kPreviewHeight, memory, 0, 0, SRCCOPY);
-            ::SelectObject(memory, old);
-            ::DeleteDC(memory);
-            ::ReleaseDC(picture, dc);
-        }
-    return r;
+    return CXHelpDialog::WindowProc(message, wParam, lParam);
 }
 
 BOOL CWLabelsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -816,8 +806,12 @@ void CWLabelsDlg::DrawPreview()
     ::DeleteDC(dc);
     ::ReleaseDC(nullptr, screen);
     if (m_hWnd != nullptr) {
-        if (HWND picture = ::GetDlgItem(m_hWnd, kPreview))
-            ::InvalidateRect(picture, nullptr, FALSE);
+        if (HWND picture = ::GetDlgItem(m_hWnd, kPreview)) {
+            if (HANDLE(::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)) != m_preview)
+                ::SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(m_preview));
+            else
+                ::InvalidateRect(picture, nullptr, FALSE);
+        }
         for (CSliderCtrl* s : {&m_sliderW, &m_sliderH, &m_sliderCols, &m_sliderRows, &m_sliderGapH, &m_sliderGapV})
             if (s->m_hWnd) {
                 s->ClearTics();

@@ -2,6 +2,7 @@
 // dialog takes for itself while a user answers it on a display.
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/internal/HeadlessModalLoop.h"
 #include "platform/user/TestInput.h"
@@ -127,6 +128,39 @@ TEST_F(ControlFace, ControlsPaintTheirFacesAndTexts)
     // A drop-down combo shows its field: below it the group box's face shows.
     EXPECT_EQ(GetPixel(dc, 200, 150), face);
     DeleteDC(dc);
+}
+
+// A trackbar draws its sunken channel, its ticks at both ends below the thumb and the thumb at
+// its position, on the dialog's face: no black box; a new position redraws the thumb there.
+TEST_F(ControlFace, TrackbarPaintsItsChannelTicksAndThumbWhereItsPositionIs)
+{
+    INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    ASSERT_TRUE(InitCommonControlsEx(&icc));
+    // 130 x 30 at (10, 155): the channel from x 8 to 122 of it, its middle at y 13.
+    HWND slider = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 155, 130, 30,
+                                  m_host, nullptr, nullptr, nullptr);
+    ASSERT_NE(slider, nullptr);
+    SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), field = GetSysColor(COLOR_WINDOW),
+                   ink = GetSysColor(COLOR_BTNTEXT);
+    struct Case {
+        int pos;
+        int thumbX, freeX; // the thumb's middle, and a place of the channel it leaves free
+    };
+    for (const Case& c : {Case{0, 18, 110}, Case{100, 132, 30}}) {
+        SendMessageW(slider, TBM_SETPOS, TRUE, c.pos);
+        HDC dc = picture();
+        ASSERT_NE(m_picture, nullptr);
+        EXPECT_EQ(GetPixel(dc, c.freeX, 155 + 13), field) << c.pos << ": the channel's inside";
+        EXPECT_EQ(GetPixel(dc, c.thumbX, 155 + 13), face) << c.pos << ": the thumb over the channel";
+        EXPECT_EQ(GetPixel(dc, 70, 155 + 5), face) << c.pos << ": the ground above the channel";
+        for (int tickX : {18, 132})
+            EXPECT_EQ(GetPixel(dc, tickX, 155 + 26), ink) << c.pos << ": the end tick at " << tickX;
+        EXPECT_LT(30 * 130 - others(dc, {10, 155, 140, 185}, ink), 100) << c.pos << ": a black box";
+        DeleteDC(dc);
+        DeleteObject(m_picture);
+        m_picture = nullptr;
+    }
 }
 
 TEST_F(ControlFace, DialogKeysPressCancelTheDefaultOrTheFocusedButtonAndMoveTheFocus)

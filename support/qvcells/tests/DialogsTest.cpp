@@ -60,6 +60,28 @@ protected:
     }
 };
 
+// The number dialog with format codes typed into the Custom panel one after another; the
+// preview after each.
+class CodeTypingNumberDialog : public CCNumberDialog {
+public:
+    using CCNumberDialog::CCNumberDialog;
+    std::vector<std::u16string> codes, previews;
+
+protected:
+    void OnOK() override
+    {
+        for (const std::u16string& code : codes) {
+            if (m_current)
+                if (HWND h = ::GetDlgItem(m_current->m_hWnd, IDC_CC_NFCUSTOM))
+                    ::SetWindowTextW(h, code.c_str());
+            WCHAR shown[128] = {};
+            ::GetWindowTextW(::GetDlgItem(m_hWnd, IDC_CC_NFPREVIEW), shown, 128);
+            previews.emplace_back(shown);
+        }
+        CCNumberDialog::OnOK();
+    }
+};
+
 } // namespace
 
 TEST_F(DialogsTest, TheEnginesTemplatesAndStringsLoadFromItsModule)
@@ -161,6 +183,28 @@ TEST_F(DialogsTest, NumberDialogReadsThePanelsOptions)
     ASSERT_TRUE(dlg2.ExtractData(chosen));
     EXPECT_TRUE(chosen.isCustomFormat());
     EXPECT_EQ(chosen.PrintNumber(2.25, &cells::invariant_LCTX, 0), u"2.3 kg");
+}
+
+// The preview shows the sample in the code as it stands after each change of the field; a
+// code that makes no sense shows something and harms nothing.
+TEST_F(DialogsTest, NumberPreviewFollowsTheTypedCustomCode)
+{
+    Book b;
+    CCNumberFormat start;
+    HeadlessScriptSetForTesting({{u"Number Format", IDOK, {{IDC_CC_NFCATEGORIES, u"Custom"}}}});
+    CodeTypingNumberDialog dlg(*b.sheet->ctx());
+    dlg.codes = {u"0", u"0.000", u"0.0\" kg\"", u"[Red]\"ab;;;[[0.0", u"#,##0.00"};
+    dlg.InitData(start, TRUE);
+    dlg.SetValue(1234.5);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(dlg.previews.size(), 5u);
+    EXPECT_EQ(dlg.previews[0], u"1235");
+    EXPECT_EQ(dlg.previews[1], u"1234.500");
+    EXPECT_EQ(dlg.previews[2], u"1234.5 kg");
+    EXPECT_EQ(dlg.previews[4], u"1,234.50");
+    CCNumberFormat chosen;
+    ASSERT_TRUE(dlg.ExtractData(chosen));
+    EXPECT_EQ(chosen.PrintNumber(2.5, &cells::invariant_LCTX, 0), u"2.50");
 }
 
 TEST_F(DialogsTest, NumberDialogOverAMixedSelectionChoosesNothingUnlessTold)

@@ -4,12 +4,16 @@
 #include "support/qvtool/commandbars/CommandBar.h"
 #include "support/qvtool/internal/Draw.h"
 #include "support/qvtool/look/PaintManager.h"
+#include "support/qvtool/look/ResourceManager.h"
+
+#include <iterator>
 
 IMPLEMENT_DYNCREATE(CXTPControlPopupColor, CXTPControlPopup)
 IMPLEMENT_DYNCREATE(CXTPControlButtonColor, CXTPControlButton)
 IMPLEMENT_DYNCREATE(CXTPControlColorSelector, CXTPControl)
 
 namespace {
+constexpr UINT kFirstColorName = 32170; // the standard colours' names, in their order
 constexpr int kColumns = 8;
 constexpr int kSwatch = 18;
 // The standard colours, row by row.
@@ -107,13 +111,24 @@ void CXTPControlColorSelector::OnSetSelected(int bSelected)
         m_nHover = -1;
 }
 
-void CXTPControlColorSelector::OnClick(BOOL, CPoint pt)
+CString CXTPControlColorSelector::GetColorName(int nIndex) const
 {
-    int hit = HitTestColor(pt);
-    if (hit < 0 || !m_bEnabled)
+    // The names are those of the standard colours, found by value so that a copy keeps them.
+    const COLORREF clr = GetColorAt(nIndex);
+    for (int i = 0; i < int(std::size(kStandardColors)) && clr != COLORREF(-1); ++i)
+        if (kStandardColors[i] == clr)
+            return XTPLoadString(kFirstColorName + UINT(i));
+    return CString();
+}
+
+void CXTPControlColorSelector::OnClick(BOOL, CPoint pt) { SelectAndExecute(HitTestColor(pt)); }
+
+void CXTPControlColorSelector::SelectAndExecute(int nIndex)
+{
+    if (nIndex < 0 || size_t(nIndex) >= m_colors.size() || !m_bEnabled)
         return;
-    m_nHover = hit;
-    m_clr = m_colors[size_t(hit)];
+    m_nHover = nIndex;
+    m_clr = m_colors[size_t(nIndex)];
     OnExecute();
 }
 

@@ -46,6 +46,13 @@ public:
     COLORREF GetColorAt(int nIndex) const;
     // The swatch at a point of the bar; -1 when none.
     int HitTestColor(CPoint pt) const;
+    // Swatch nIndex's rectangle on the bar.
+    CRect GetSwatchRect(int nIndex) const { return SwatchRect(nIndex); }
+    // The name of swatch nIndex (its tip); empty for a bad index or a missing string.
+    CString GetColorName(int nIndex) const;
+    // The user picks swatch nIndex: it becomes the colour and the control executes; a bad
+    // index does nothing.
+    void SelectAndExecute(int nIndex);
 
     void OnMouseMove(CPoint point) override;
     void OnSetSelected(int bSelected) override;

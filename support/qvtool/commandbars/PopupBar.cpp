@@ -14,7 +14,9 @@
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/commandbars/ControlColor.h"
 #include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/internal/PopupGrid.h"
 
 #include <algorithm>
 #include <map>
@@ -124,6 +126,25 @@ UINT Track(const std::vector<CXTPPopupBar*>& bars, UINT nFlags, int x, int y, CW
             bar->UpdateControls(owner, TRUE);
     }
     HWND hOwner = owner != nullptr ? owner->m_hWnd : nullptr;
+    // Swatches and pictures are chosen on the display from the grid they make.
+    if (bars.size() == 1 && hOwner != nullptr && UserWindowOnDisplay(hOwner) && qvtool::ShowsAsGrid(bars[0])) {
+        qvtool::GridChoice grid;
+        UINT id = 0;
+        if (qvtool::TrackGrid(bars[0], x, y, owner, grid)) {
+            const int own = grid.control->GetID();
+            if (auto* gallery = dynamic_cast<CXTPControlGallery*>(grid.control); gallery && grid.item >= 0) {
+                const int itemId = gallery->GetItem(grid.item)->GetID();
+                id = itemId > 0 ? UINT(itemId) : XTP_ID_POPUPBAR_ITEM_FIRST + UINT(grid.item);
+            } else {
+                id = own > 0 ? UINT(own) : XTP_ID_POPUPBAR_ITEM_FIRST + UINT(std::max(grid.item, 0));
+            }
+            *chosen = MirrorEntry{grid.control, grid.item};
+            if (CXTPCommandBars* commandBars = bars.front()->GetCommandBars(); commandBars && grid.item < 0 && own > 0)
+                commandBars->SetCommandUsed(UINT(own));
+        }
+        bars[0]->SetTrackingMode(FALSE, FALSE);
+        return id;
+    }
     std::map<UINT, MirrorEntry> entries;
     UINT id = 0;
     // The short menu first; its expand entry shows the whole menu.
@@ -164,6 +185,11 @@ void RunChoice(const MirrorEntry& entry, UINT id, CWnd* pOwner)
 {
     if (auto* gallery = dynamic_cast<CXTPControlGallery*>(entry.control); gallery != nullptr && entry.galleryItem >= 0) {
         gallery->SelectAndExecute(entry.galleryItem);
+        return;
+    }
+    if (auto* selector = dynamic_cast<CXTPControlColorSelector*>(entry.control);
+        selector != nullptr && entry.galleryItem >= 0) {
+        selector->SelectAndExecute(entry.galleryItem);
         return;
     }
     if (pOwner != nullptr && pOwner->m_hWnd != nullptr)

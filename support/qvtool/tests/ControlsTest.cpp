@@ -11,6 +11,7 @@
 #include "support/qvtool/images/IconDecoder.h"
 #include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/internal/PopupGrid.h"
 #include "support/qvtool/look/PaintManager.h"
 #include "support/qvtool/look/ResourceManager.h"
 #include "support/qvtool/look/SkinManager.h"
@@ -112,6 +113,62 @@ TEST(Controls, ColorSelectorReportsTheColourUnderTheMouseAndTheChoice)
     popup.SetColor(RGB(1, 2, 3));
     std::unique_ptr<CXTPControl> copy(popup.Clone());
     EXPECT_EQ(static_cast<CXTPControlPopupColor*>(copy.get())->GetColor(), RGB(1, 2, 3));
+}
+
+// A picked swatch becomes the selector's colour and runs it, each swatch has its name; a swatch that is not there does
+// nothing.
+TEST(Controls, ColorSelectorPicksASwatchByIndex)
+{
+    CXTPControlColorSelector selector;
+    selector.SetRect(CRect(10, 20, 170, 130));
+    EXPECT_EQ(selector.GetSwatchRect(9), CRect(10 + 4 + 18, 20 + 4 + 18, 10 + 4 + 36, 20 + 4 + 36));
+    selector.SelectAndExecute(16);
+    EXPECT_EQ(selector.GetColor(), RGB(255, 0, 0));
+    // Each swatch is named as its tip shows it.
+    EXPECT_EQ(selector.GetColorName(0), CString(u"Black"));
+    EXPECT_EQ(selector.GetColorName(16), CString(u"Red"));
+    EXPECT_EQ(selector.GetColorName(39), CString(u"White"));
+    EXPECT_TRUE(selector.GetColorName(40).IsEmpty());
+    for (int bad : {-1, 40, 1000}) {
+        selector.SelectAndExecute(bad);
+        EXPECT_EQ(selector.GetColor(), RGB(255, 0, 0)) << bad;
+    }
+    selector.SetEnabled(FALSE);
+    selector.SelectAndExecute(0);
+    EXPECT_EQ(selector.GetColor(), RGB(255, 0, 0)) << "a disabled selector takes no pick";
+}
+
+// Which popup bars the display shows as a grid: those with swatches or a gallery of pictures;
+// a gallery of captioned items and a bar of buttons stay menus.
+TEST(Controls, PopupBarsOfSwatchesOrPicturesShowAsGrids)
+{
+    CXTPCommandBars bars;
+    CXTPControlGalleryItems* pictures = CXTPControlGalleryItems::CreateItems(&bars, 501);
+    pictures->AddLabel(u"Standard Colors");
+    for (int i = 0; i < 4; ++i)
+        pictures->AddItem(new CXTPControlGalleryItem, 200 + i);
+    CXTPControlGalleryItems* texts = CXTPControlGalleryItems::CreateItems(&bars, 502);
+    texts->AddItem(u"Normal", 300);
+    struct Case {
+        const char* what;
+        int content; // 0 buttons only, 1 colour selector, 2 picture gallery, 3 text gallery
+        bool grid;
+    };
+    const Case cases[] = {{"buttons", 0, false}, {"colour selector", 1, true}, {"pictures", 2, true}, {"texts", 3, false}};
+    for (const Case& c : cases) {
+        CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(&bars);
+        bar->GetControls()->Add(xtpControlButton, 9948);
+        if (c.content == 1)
+            bar->GetControls()->Add(new CXTPControlColorSelector, 42120);
+        if (c.content >= 2) {
+            auto* gallery = new CXTPControlGallery;
+            gallery->SetItems(c.content == 2 ? pictures : texts);
+            bar->GetControls()->Add(gallery, 42306);
+        }
+        EXPECT_EQ(qvtool::ShowsAsGrid(bar), c.grid) << c.what;
+        bar->InternalRelease();
+    }
+    EXPECT_FALSE(qvtool::ShowsAsGrid(nullptr));
 }
 
 TEST(Controls, GalleryHoverAndItemsByRow)

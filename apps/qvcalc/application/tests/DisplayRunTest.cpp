@@ -27,6 +27,8 @@ constexpr int kConditionalFormatting[] = {1170, 88}, kMergeCells[] = {775, 132};
 constexpr int kNumberFormats[] = {920, 89}, kDataTab[] = {334, 62}, kFill[] = {329, 88};
 // Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {39, 131}, kSample[] = {310, 96};
+// Within it on the Number page: the Custom category, the format-code field, the sample's box.
+constexpr int kCustomCategory[] = {53, 169}, kFormatCode[] = {250, 112}, kNumberSample[] = {145, 55, 208, 20};
 
 // Seven sheets whose names need more room than half of a small window: all fit beside the
 // scroll bar of a window this wide.
@@ -229,6 +231,47 @@ TEST_F(CalcOnDisplay, FormatCellsShowsTheFillAndEscapeTakesItAway)
     ASSERT_TRUE(Keys({"Escape"}));
     EXPECT_TRUE(waitForNoWindow(display(), "^Format Cells$")) << "Escape left a window";
     Close();
+}
+
+// The Number page's sample follows the format code as it is typed (it kept the cell's old
+// look), and OK gives the cell the typed code.
+TEST_F(CalcOnDisplay, TheNumberSampleFollowsTheTypedFormatCode)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['B2'] = 3.5\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"Down", "Right", "ctrl+1"}));
+    const uint32_t dialog = waitForWindow(display(), "^Format Cells$");
+    ASSERT_NE(dialog, 0u) << "Format Cells did not open";
+    Shown place;
+    ASSERT_TRUE(Geometry(dialog, place));
+    ASSERT_TRUE(ClickAt(place.x + kCustomCategory[0], place.y + kCustomCategory[1]));
+    // The sample's ink: "3.5" first, "3.500 kg" once the code is typed.
+    const auto ink = [&](const Shot& s) {
+        int n = 0;
+        for (int y = 0; y < kNumberSample[3]; ++y)
+            for (int x = 0; x < kNumberSample[2]; ++x)
+                n += s.Near(place.x + kNumberSample[0] + x, place.y + kNumberSample[1] + y, 0, 0, 0, 100) ? 1 : 0;
+        return n;
+    };
+    const Shot before = Settled();
+    const int plain = ink(before);
+    ASSERT_GT(plain, 10) << "the sample shows nothing";
+    ASSERT_TRUE(ClickAt(place.x + kFormatCode[0], place.y + kFormatCode[1]));
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(Type("0.000 \"kg\""));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return ink(s) > plain * 2; })) << "the sample did not follow the code";
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Format Cells$"));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "print('format', openpyxl.load_workbook(sys.argv[1]).active['B2'].number_format)\n",
+                     facts));
+    EXPECT_EQ(facts["format"], "0.000 \"kg\"");
 }
 
 // Ctrl+1 opens Format Cells on the selection, as the ribbon's launcher does (it did nothing).

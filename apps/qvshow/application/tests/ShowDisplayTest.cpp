@@ -512,6 +512,47 @@ TEST_F(ShowOnDisplay, TheGallerysRectangleAndATextBoxAreDrawnAndTypedInto)
     EXPECT_NE(shapes.find("Box words"), std::string::npos) << shapes;
 }
 
+// Format > Fill Color opens the swatches as a grid under Automatic and No Fill: the red one
+// clicked fills the selected shape red, and the saved slide holds the fill.
+TEST_F(ShowOnDisplay, FillColorsSwatchClickedFillsTheSelectedShape)
+{
+    Open(m_deck);
+    const std::vector<Box> shapes = BlobsOf(m_view, Yellow, 300);
+    ASSERT_FALSE(shapes.empty()) << "the shape is not shown";
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(shapes.front().cx()),
+                     std::to_string(shapes.front().cy()), "click", "1"}));
+    m_view = Settled(frame(), m_view);
+    // The drawing tools' Format tab, then the arrow of its Fill Color button.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "354", "35", "click", "1"}));
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "348", "85", "click", "1"}));
+    Shown popup;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && !topmostPopup(display(), popup);) {
+    }
+    ASSERT_GT(popup.width, 0) << "Fill Color opened nothing";
+    // Two rows (22 high each), the heading (20), then swatches 19 square: red starts the third row.
+    const int x = popup.x + 4 + 9, y = popup.y + 4 + 2 * 22 + 20 + 2 * 19 + 9;
+    ASSERT_TRUE(act({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}));
+    const auto red = [](unsigned c) { return c == 0xFF0000u; };
+    Picture filled;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until;) {
+        filled = Shot(frame());
+        if (!filled.empty() && !BlobsOf(filled, red, 300).empty())
+            break;
+    }
+    const std::vector<Box> reds = BlobsOf(filled, red, 300);
+    ASSERT_FALSE(reds.empty()) << "the shape was not filled red";
+    EXPECT_NEAR(reds.front().cx(), shapes.front().cx(), 4);
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Close();
+    const fs::path fill = m_dir / "fill.txt";
+    ASSERT_TRUE(RunPython("import sys, zipfile, re\n"
+                          "slide = zipfile.ZipFile(sys.argv[1]).read('ppt/slides/slide1.xml').decode()\n"
+                          "fills = re.findall(r'<a:solidFill><a:srgbClr val=\"([0-9A-Fa-f]{6})\"', slide)\n"
+                          "open(sys.argv[2], 'w').write(' '.join(f.upper() for f in fills))\n",
+                          {m_deck.string(), fill.string()}));
+    EXPECT_NE(ReadAll(fill).find("FF0000"), std::string::npos) << ReadAll(fill);
+}
+
 TEST_F(ShowOnDisplay, TheDeckIsSavedAsWebPagesWithATemplateChosen)
 {
     Open(m_deck);

@@ -13,8 +13,9 @@ namespace {
 // Places on the frame (window coordinates) of the 1280 x 1024 screen the desk gives it.
 constexpr int InsertTab[] = {129, 35}, ToolsTab[] = {262, 35};
 constexpr int BoldButton[] = {377, 83}, TableButton[] = {89, 80}, MacrosButton[] = {734, 60};
-constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80};
+constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80}, LabelsButton[] = {240, 60};
 constexpr int FontColorArrow[] = {634, 106}; // the drop arrow beside the Font Color button
+constexpr int PageLayoutTab[] = {190, 35}, PageColorButton[] = {345, 61};
 
 std::string Escaped(const std::string& name) { return std::regex_replace(name, std::regex(R"([.\[\]()])"), R"(\$&)"); }
 
@@ -97,26 +98,50 @@ TEST_F(WriteDesk, ItalicByCtrlIThenTypingItsLetterTypesNoTab)
               "[Intro line plain |None][it is|True][i|None]");
 }
 
-// The Font Color button's drop arrow opens its colours; the one chosen colours the selection.
+// The Font Color button's drop arrow opens its colours as a grid of swatches under Automatic:
+// the swatch clicked colours the selection, and the arrows and Enter choose one as well.
 TEST_F(WriteDesk, FontColorArrowOpensTheColoursAndTheChosenOneColoursTheSelection)
 {
-    const fs::path letter = MakeDocx("colour.docx", "d.add_paragraph('Coloured line')\n");
+    const fs::path letter = MakeDocx("colour.docx", "d.add_paragraph('Coloured line')\nd.add_paragraph('Keyed line')\n");
     Running& w = Write(letter);
     ASSERT_NE(w.frame, 0u);
     // The arrow shows where the colours open.
     const Shot arrow = Settled(w, FontColorArrow[0] - 5, FontColorArrow[1] - 6, 11, 12);
     EXPECT_GT(arrow.DarkPixels(), 3) << "no drop arrow is drawn";
-    ASSERT_TRUE(Keys(w, {"ctrl+a"}));
+    // The grid in the pop-up: the Automatic row (22 high), the heading (20), then rows of eight
+    // swatches 19 pixels square, all 4 pixels in from the pop-up's edges.
+    const auto swatch = [](int row, int column) {
+        return std::pair<int, int>{4 + 19 * column + 9, 4 + 22 + 20 + 19 * row + 9};
+    };
+    ASSERT_TRUE(Keys(w, {"ctrl+Home", "shift+End"}));
     ASSERT_TRUE(Click(w, FontColorArrow[0], FontColorArrow[1]));
-    const Shown colours = PopUp();
+    Shown colours = PopUp();
     ASSERT_GT(colours.width, 0) << "the colours did not open";
-    ASSERT_TRUE(ChooseEntry(colours, 2)); // Automatic, Black, Brown
+    EXPECT_LT(colours.height, 300) << "the colours are a list, not a grid";
+    Snapshot("font-colours");
+    // The swatches show their colours: red at the start of the third row.
+    const auto [redX, redY] = swatch(2, 0);
+    Running popup;
+    popup.frame = colours.window;
+    const Shot red = Take(popup, redX, redY, 1, 1);
+    ASSERT_FALSE(red.empty());
+    EXPECT_EQ(red.rgb, std::string("\xff\x00\x00", 3)) << "no red swatch where the grid has it";
+    ASSERT_TRUE(xdotool(display(), {"mousemove", std::to_string(colours.x + redX), std::to_string(colours.y + redY),
+                                    "click", "1"}));
+    ASSERT_TRUE(NoPopUp());
+    // The second line by the keys: Automatic, Black, Dark Red, then two to the right.
+    ASSERT_TRUE(Keys(w, {"ctrl+End", "shift+Home"}));
+    ASSERT_TRUE(Click(w, FontColorArrow[0], FontColorArrow[1]));
+    colours = PopUp();
+    ASSERT_GT(colours.width, 0) << "the colours did not open again";
+    ASSERT_TRUE(xdotool(display(), {"key", "--delay", "40", "Down", "Down", "Down", "Right", "Right", "Return"}));
     ASSERT_TRUE(NoPopUp());
     ASSERT_TRUE(Keys(w, {"ctrl+s"}));
     Close(w);
-    EXPECT_EQ(ReadDocx(letter, "for r in d.paragraphs[0].runs:\n"
-                               "    out += '[%s|%s]' % (r.text, r.font.color.rgb)\n"),
-              "[Coloured line|993300]");
+    EXPECT_EQ(ReadDocx(letter, "for p in d.paragraphs:\n"
+                               "    for r in p.runs:\n"
+                               "        out += '[%s|%s]' % (r.text, r.font.color.rgb)\n"),
+              "[Coloured line|FF0000][Keyed line|808000]");
 }
 
 // Page Down moves the view one screen a press through a long document, never past pages.
@@ -389,4 +414,90 @@ TEST_F(WriteDesk, TextTypedAfterASymbolIsInTheTextsFace)
                      << runs;
     const std::string face = ReadDocx(doc, "out = str(d.paragraphs[-1].runs[0].font.name)\n");
     EXPECT_EQ(runs, "[Text |" + face + "][J|Symbol][after|" + face + "]");
+}
+
+// The Labels dialog draws its six sliders and its preview (no black boxes beside the size
+// fields); a width typed into its field moves the slider and redraws the preview, and a key on
+// a slider changes the size its field shows.
+TEST_F(WriteDesk, TheLabelsDialogDrawsItsSlidersAndFollowsATypedOrSlidSize)
+{
+    const fs::path doc = MakeDocx("labels.docx", "d.add_paragraph('Labels')\n");
+    Running& w = Write(doc);
+    ASSERT_NE(w.frame, 0u);
+    ASSERT_TRUE(Click(w, ToolsTab[0], ToolsTab[1]));
+    ASSERT_TRUE(Click(w, LabelsButton[0], LabelsButton[1]));
+    Running dialog;
+    dialog.frame = waitForWindow(display(), "^Labels$");
+    ASSERT_NE(dialog.frame, 0u) << "Labels showed no dialog";
+    // Client places (the dialog's units are 1.5 pixels): the six sliders at x 90..210, one
+    // every 24 pixels from y 39; the width field beside the first; the preview's bitmap.
+    constexpr int SliderX = 90, SliderY = 39, SliderWidth = 120, SliderHeight = 21, SliderStep = 24;
+    constexpr int WidthField[] = {243, 48}, HeightField[] = {213, 63, 60, 18};
+    constexpr int Preview[] = {294, 39, 170, 145};
+    const Shot first = Settled(dialog, SliderX, SliderY, SliderWidth, SliderHeight);
+    Snapshot("labels-open");
+    for (int i = 0; i < 6; ++i) {
+        const Shot slider = Take(dialog, SliderX, SliderY + i * SliderStep, SliderWidth, SliderHeight);
+        ASSERT_FALSE(slider.empty());
+        // A channel, a thumb and ticks: a few dark pixels on the dialog's face, not a black box.
+        EXPECT_LT(slider.DarkPixels(), SliderWidth * SliderHeight / 5) << "slider " << i << " is a black box";
+        EXPECT_GT(slider.DarkPixels(), 20) << "slider " << i << " shows nothing";
+    }
+    // The preview: a grey ground, a white sheet on it and light grey labels on the sheet.
+    const auto count = [](const Shot& shot, unsigned char r, unsigned char g, unsigned char b) {
+        int n = 0;
+        for (size_t at = 0; at + 3 <= shot.rgb.size(); at += 3)
+            n += (unsigned char)shot.rgb[at] == r && (unsigned char)shot.rgb[at + 1] == g &&
+                 (unsigned char)shot.rgb[at + 2] == b;
+        return n;
+    };
+    const Shot preview = Take(dialog, Preview[0], Preview[1], Preview[2], Preview[3]);
+    EXPECT_GT(count(preview, 128, 128, 128), 2000) << "no grey ground on the preview";
+    EXPECT_GT(count(preview, 255, 255, 255), 2000) << "no sheet on the preview";
+    EXPECT_GT(count(preview, 224, 224, 224), 1000) << "no labels on the preview";
+
+    ASSERT_TRUE(Click(dialog, WidthField[0], WidthField[1]));
+    ASSERT_TRUE(xdotool(display(), {"key", "ctrl+a"}));
+    ASSERT_TRUE(xdotool(display(), {"type", "--delay", "40", "1.5\""}));
+    ASSERT_TRUE(xdotool(display(), {"key", "Tab"})); // leaving the field applies it
+    const Shot narrower = WaitFor(dialog, Preview[0], Preview[1], Preview[2], Preview[3],
+                                  [&](const Shot& now) { return now.rgb != preview.rgb; });
+    EXPECT_NE(narrower.rgb, preview.rgb) << "the preview did not follow the typed width";
+    const Shot moved = Settled(dialog, SliderX, SliderY, SliderWidth, SliderHeight);
+    EXPECT_NE(moved.rgb, first.rgb) << "the width slider did not move";
+    // Tab went on to the height slider: Page Up takes it a page (5 mm) down.
+    const Shot height = Settled(dialog, HeightField[0], HeightField[1], HeightField[2], HeightField[3]);
+    ASSERT_TRUE(xdotool(display(), {"key", "Prior"}));
+    const Shot lower = WaitFor(dialog, HeightField[0], HeightField[1], HeightField[2], HeightField[3],
+                               [&](const Shot& now) { return now.rgb != height.rgb; });
+    EXPECT_NE(lower.rgb, height.rgb) << "the height field did not follow its slider";
+    Snapshot("labels-changed");
+    ASSERT_TRUE(xdotool(display(), {"key", "Escape"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Labels$"));
+    Close(w);
+}
+
+// Page Color opens its swatches (its pop-up was empty): the one clicked colours the pages.
+TEST_F(WriteDesk, PageColorOpensItsSwatchesAndTheChosenOneColoursThePages)
+{
+    const fs::path doc = MakeDocx("page.docx", "d.add_paragraph('Page')\n");
+    Running& w = Write(doc);
+    ASSERT_NE(w.frame, 0u);
+    constexpr int PagePoint[] = {500, 500};
+    const Shot white = Settled(w, PagePoint[0], PagePoint[1], 1, 1);
+    ASSERT_EQ(white.rgb, std::string("\xff\xff\xff", 3)) << "the page is not white to start with";
+    ASSERT_TRUE(Click(w, PageLayoutTab[0], PageLayoutTab[1]));
+    ASSERT_TRUE(Click(w, PageColorButton[0], PageColorButton[1]));
+    const Shown colours = PopUp();
+    ASSERT_GT(colours.width, 0) << "Page Color opened nothing";
+    Snapshot("page-colours");
+    // No Color (22 high), the heading (20), then the swatches: light yellow is the third of the
+    // fifth row.
+    const int x = colours.x + 4 + 19 * 2 + 9, y = colours.y + 4 + 22 + 20 + 19 * 4 + 9;
+    ASSERT_TRUE(xdotool(display(), {"mousemove", std::to_string(x), std::to_string(y), "click", "1"}));
+    ASSERT_TRUE(NoPopUp());
+    const Shot yellow = WaitFor(w, PagePoint[0], PagePoint[1], 1, 1,
+                                [](const Shot& s) { return s.rgb == std::string("\xff\xff\x99", 3); });
+    EXPECT_EQ(yellow.rgb, std::string("\xff\xff\x99", 3)) << "the pages did not take the chosen colour";
+    Close(w);
 }
