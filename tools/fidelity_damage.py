@@ -239,15 +239,26 @@ def damages_of(path, seed):
     return out
 
 
-def _near(word, originals_by_len, flips):
-    """Whether damage of flips bytes can have made word out of the original's words."""
-    if word.isdigit() or not any(ch.isalpha() for ch in word):
+def _edits(a, b, most):
+    """Whether a can be made b by at most most single-letter edits."""
+    if abs(len(a) - len(b)) > most:
+        return False
+    row = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        prev, row[0] = row[0], i
+        for j, cb in enumerate(b, 1):
+            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (ca != cb))
+        if min(row) > most:
+            return False
+    return row[-1] <= most
+
+
+def _made_from(word, sources, flips):
+    """Whether damage of flips bytes can have made word out of one of sources."""
+    if not any(ch.isalpha() for ch in word):
         return True
-    for w in originals_by_len.get(len(word), ()):
-        if flips and sum(a != b for a, b in zip(w, word)) <= flips:
-            return True
-    for n, ws in originals_by_len.items():
-        if n > len(word) and any(word in w for w in ws):
+    for w in sources:
+        if word in w or (flips and _edits(word, w, flips)):
             return True
     return False
 
@@ -263,11 +274,19 @@ def judge(original, copy, kind):
     got = fidelity.words(fidelity.pdf_text(copy["pdf"])) if copy.get("pdf") else {}
     row["words_original"] = sum(base.values())
     row["words_copy"] = sum(got.values())
-    row["lost"] = row["words_original"] - fidelity.multiset_overlap(base, got)
-    by_len = collections.defaultdict(set)
-    for w in base:
-        by_len[len(w)].add(w)
-    foreign = sorted(w for w in got if w not in base and not _near(w, by_len, FLIP_BYTES if kind == "flip" else 0))
+    lost = {w: n - got.get(w, 0) for w, n in base.items() if n > got.get(w, 0)}
+    new = {w: n - base.get(w, 0) for w, n in got.items() if n > base.get(w, 0)}
+    flips = FLIP_BYTES if kind == "flip" else 0
+    if flips:
+        # A flipped byte may change a letter or a number in place: the word it changed is not
+        # lost but changed, which no reader can know.
+        changed = [w for w in lost if (not any(ch.isalpha() for ch in w) and any(
+            not any(ch.isalpha() for ch in v) for v in new)) or
+            any(v in w or w in v or _edits(v, w, flips) for v in list(new)[:200])]
+        for w in changed:
+            del lost[w]
+    row["lost"] = sum(lost.values())
+    foreign = sorted(w for w in new if w not in base and not _made_from(w, list(base)[:5000], flips))
     row["foreign"] = len(foreign)
     if SANITIZER.search(stderr):
         row["verdict"] = "sanitizer"
@@ -323,8 +342,10 @@ def _copy_one(path, label, n, kind, body, what, original, args, work, out_dir):
     if body is None:
         base.update(verdict="not-made", detail=what)
         return base
+    # Under the original's own name: a print may show it (a header's file-name field).
     box = tempfile.mkdtemp(dir=work, prefix="copy-")
-    copy_path = os.path.join(box, "%s.%d-%s%s" % (os.path.splitext(os.path.basename(path))[0][:60], n, kind, ext))
+    copy_path = os.path.join(box, os.path.basename(path))
+    kept_name = "%s.%d-%s%s" % (os.path.splitext(os.path.basename(path))[0][:60], n, kind, ext)
     with open(copy_path, "wb") as f:
         f.write(body)
     try:
@@ -334,9 +355,9 @@ def _copy_one(path, label, n, kind, body, what, original, args, work, out_dir):
         if row["verdict"] != "ok":
             keep = os.path.join(out_dir, "copies")
             os.makedirs(keep, exist_ok=True)
-            shutil.copyfile(copy_path, os.path.join(keep, os.path.basename(copy_path)))
+            shutil.copyfile(copy_path, os.path.join(keep, kept_name))
             os.makedirs(os.path.join(out_dir, "logs"), exist_ok=True)
-            with open(os.path.join(out_dir, "logs", os.path.basename(copy_path) + ".stderr"), "w",
+            with open(os.path.join(out_dir, "logs", kept_name + ".stderr"), "w",
                       encoding="utf-8") as f:
                 f.write(ours.get("stderr", ""))
         shutil.rmtree(ours.get("box", ""), ignore_errors=True)
