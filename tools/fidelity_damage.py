@@ -253,9 +253,17 @@ def _edits(a, b, most):
     return row[-1] <= most
 
 
+def _number(word):
+    try:
+        float(word.replace(",", ""))
+        return True
+    except ValueError:
+        return not any(ch.isalpha() for ch in word)
+
+
 def _made_from(word, sources, flips):
     """Whether damage of flips bytes can have made word out of one of sources."""
-    if not any(ch.isalpha() for ch in word):
+    if _number(word):
         return True
     for w in sources:
         if word in w or (flips and _edits(word, w, flips)):
@@ -280,8 +288,7 @@ def judge(original, copy, kind):
     if flips:
         # A flipped byte may change a letter or a number in place: the word it changed is not
         # lost but changed, which no reader can know.
-        changed = [w for w in lost if (not any(ch.isalpha() for ch in w) and any(
-            not any(ch.isalpha() for ch in v) for v in new)) or
+        changed = [w for w in lost if (_number(w) and any(_number(v) for v in new)) or
             any(v in w or w in v or _edits(v, w, flips) for v in list(new)[:200])]
         for w in changed:
             del lost[w]

@@ -8,6 +8,7 @@
 #include "servers/pptconv/record/PptRecord.h"
 #include "servers/pptconv/record/RecordOutStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pptconv {
@@ -172,10 +173,24 @@ void CPPTDrawing::Load(const CPPTBaseObj& record)
     if (header && header->type == escher::kRecDgContainer) {
         escher::ReadState state;
         escher::EscherReader r(m_body, 0, state);
-        // A damaged drawing keeps the shapes read before the damage.
+        // A damaged drawing keeps the shapes read before the damage, and says so.
         m_loaded = m_container.Read(r);
+        if (state.Failed())
+            NoteDamage(state.result.reason, state.result.offset);
     }
     Uninstall();
+}
+
+void CPPTDrawing::NoteDamage(const std::string& reason, size_t at)
+{
+    if (!m_ctx.io)
+        return;
+    const int kind = m_slide.Kind();
+    const std::string line = std::string("The drawing of ") + (kind == 1 ? "a master" : kind == 2 ? "a notes page" : "a slide") +
+                             " (id " + std::to_string(m_slide.SlideId()) + ") is damaged (" + reason + ", at byte " +
+                             std::to_string(at) + " of its records): the shapes after the damage were left out.";
+    if (std::find(m_ctx.io->leftOut.begin(), m_ctx.io->leftOut.end(), line) == m_ctx.io->leftOut.end())
+        m_ctx.io->leftOut.push_back(line);
 }
 
 void CPPTDrawing::HandOver()

@@ -80,6 +80,8 @@ public:
 private:
     bool Install();
     void Uninstall();
+    // Names the damage among what the open left out, once.
+    void NoteDamage(const std::string& reason, size_t at);
 
     CPPTSlide& m_slide;
     PresentationContext& m_ctx;

@@ -123,9 +123,14 @@ public:
     const std::u16string* At(size_t index) const;
     // The formatting runs of a string that has them; null for any other.
     const std::vector<FormatRun>* RunsAt(size_t index) const;
+    // How many strings were read whole, and how many the table counts (0 when the data ended
+    // cleanly after the last string read: a count others wrote too high costs nothing).
+    size_t ReadCount() const { return m_read; }
+    size_t CutAfterOf() const { return m_cut; }
 
 private:
     std::vector<std::u16string> m_strings;
+    size_t m_cut = 0;
     // By ascending string index: only the strings with runs.
     std::vector<std::pair<size_t, std::vector<FormatRun>>> m_runs;
     size_t m_read = 0;
