@@ -279,7 +279,7 @@ def judge(original, copy, kind):
     row["exit"] = "" if code is None else str(code)
     row["message"] = next((l.strip() for l in stderr.splitlines() if l.strip()), "")
     base = original["words"]
-    got = fidelity.words(fidelity.pdf_text(copy["pdf"])) if copy.get("pdf") else {}
+    got = copy["words"] if "words" in copy else fidelity.words(fidelity.pdf_text(copy["pdf"])) if copy.get("pdf") else {}
     row["words_original"] = sum(base.values())
     row["words_copy"] = sum(got.values())
     lost = {w: n - got.get(w, 0) for w, n in base.items() if n > got.get(w, 0)}
