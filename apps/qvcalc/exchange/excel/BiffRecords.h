@@ -123,10 +123,11 @@ public:
     const std::u16string* At(size_t index) const;
     // The formatting runs of a string that has them; null for any other.
     const std::vector<FormatRun>* RunsAt(size_t index) const;
-    // How many strings were read whole, and how many the table counts (0 when the data ended
-    // cleanly after the last string read: a count others wrote too high costs nothing).
+    // How many strings were read whole.
     size_t ReadCount() const { return m_read; }
-    size_t CutAfterOf() const { return m_cut; }
+    // When the data end inside a string (damage): the strings the table counts; else 0 (data
+    // that end after a whole string are a count written too high, which costs nothing).
+    size_t CountedWhenCut() const { return m_cut; }
 
 private:
     std::vector<std::u16string> m_strings;

@@ -543,8 +543,8 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
             while (w.PeekId() == biff::kContinue && w.Next(rec))
                 segs.push_back(rec.data);
             sst.Read(segs);
-            if (sst.CutAfterOf())
-                Pass(table, u"counts " + Decimal(sst.CutAfterOf()) + u" strings and its data end inside string " +
+            if (sst.CountedWhenCut())
+                Pass(table, u"counts " + Decimal(sst.CountedWhenCut()) + u" strings and its data end inside string " +
                                 Decimal(sst.ReadCount() + 1) + u"; the cells that name it or a later one were left empty");
             break;
         }
