@@ -9,6 +9,7 @@
 #include "servers/pptconv/record/RecordOutStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace pptconv {
@@ -187,8 +188,9 @@ void CPPTDrawing::NoteDamage(const std::string& reason, size_t at)
         return;
     const int kind = m_slide.Kind();
     const std::string line = std::string("The drawing of ") + (kind == 1 ? "a master" : kind == 2 ? "a notes page" : "a slide") +
-                             " (id " + std::to_string(m_slide.SlideId()) + ") is damaged (" + reason + ", at byte " +
-                             std::to_string(at) + " of its records): the shapes after the damage were left out.";
+                             " (id " + std::to_string(m_slide.SlideId()) + ") is damaged (" + reason +
+                             (at == SIZE_MAX ? std::string() : ", at byte " + std::to_string(at) + " of its records") +
+                             "): the shapes after the damage were left out.";
     if (std::find(m_ctx.io->leftOut.begin(), m_ctx.io->leftOut.end(), line) == m_ctx.io->leftOut.end())
         m_ctx.io->leftOut.push_back(line);
 }
@@ -352,7 +354,12 @@ void CPPTSlide::ProcessChild(const CPPTBaseObj& child)
         break;
     }
     default:
-        // Program tags and all else: nothing is kept.
+        // Program tags and all else: nothing is kept. A drawing under another record type (a
+        // damaged byte of its header) would take the shapes with it without a word.
+        if (const auto inner = ParseRecordHeader(child.Body()); inner && inner->type == escher::kRecDgContainer)
+            m_drawing->NoteDamage("its drawing lies in a record of type " + std::to_string(child.Type()) +
+                                      " where a drawing record should be",
+                                  SIZE_MAX);
         break;
     }
 }

@@ -400,6 +400,27 @@ TEST_F(PresentationImport, ADamagedDrawingKeepsItsFirstShapesAndSaysSo)
     }
 }
 
+// A drawing record whose type a damaged byte changed took the slide's shapes with it in silence.
+TEST_F(PresentationImport, ADrawingUnderAnotherRecordTypeIsNamed)
+{
+    Rec drawing = Drawing({}, {Atom(3999, U32({1})), TextChars(u"Hello")});
+    drawing.type = 1028;
+    TestPresentation host;
+    SetErrorInfo(0, nullptr);
+    Import(BuildPresentation(MasterAndSlide({}, PlainMaster(), Box(1006, {SlideAtom(1, kMaster, 0, 0), drawing}))), host,
+           S_FALSE);
+    IErrorInfo* info = nullptr;
+    BSTR said = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        info->GetDescription(&said);
+        info->Release();
+    }
+    const std::u16string text16 = said ? said : u"";
+    SysFreeString(said);
+    EXPECT_EQ(text16, u"The drawing of a slide (id 256) is damaged (its drawing lies in a record of type 1028 where a "
+                      u"drawing record should be): the shapes after the damage were left out.");
+}
+
 TEST_F(PresentationImport, DocumentContainerWithoutDocumentAtomFails)
 {
     for (auto doc : {Box(1000, {}), Box(1000, {Atom(1010, {})}), Box(1000, {Atom(1001, U32({1, 2}))})}) {
