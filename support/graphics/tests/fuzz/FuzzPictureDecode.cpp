@@ -12,14 +12,17 @@ namespace {
 
 void Exercise(const qvgfx::Picture& p)
 {
-    // Its natural size only where that is small: a metafile's frame may claim any size, and
-    // the pixels of a large one are the decoders' own limits to bound, not this target's time.
-    if (p.width() > 0 && p.height() > 0 && int64_t(p.width()) * p.height() <= (int64_t(1) << 20))
-        (void)p.raster();
     (void)p.raster(17, 5);
     (void)p.raster(1, 1);
     int actual = 0;
-    for (int type : {QVIMAGE_ASSTORED, QVIMAGE_PNG, QVIMAGE_JPEG, QVIMAGE_BMP, QVIMAGE_EMF})
+    (void)p.encode(QVIMAGE_ASSTORED, &actual);
+    // The natural size, and the encodings drawn at it, only where that is small: a metafile's
+    // frame of a few bytes may claim the pixel limit (64 Mpx, seconds a drawing), which bounds
+    // it but would leave this target no time for anything else.
+    if (p.width() <= 0 || p.height() <= 0 || int64_t(p.width()) * p.height() > (int64_t(1) << 20))
+        return;
+    (void)p.raster();
+    for (int type : {QVIMAGE_PNG, QVIMAGE_JPEG, QVIMAGE_BMP, QVIMAGE_EMF})
         (void)p.encode(type, &actual, type == QVIMAGE_PNG);
     (void)p.packedDib();
 }
