@@ -19,6 +19,8 @@ memory=${2:-8192}
 # the object check's beside it.
 /usr/bin/python3 "$root/tools/fidelity-words-test.py" || exit 1
 /usr/bin/python3 "$root/tools/fidelity-objects-test.py" || exit 1
+# The damage mode's copies and verdicts on files made there; on the corpus when it is there.
+/usr/bin/python3 "$root/tools/fidelity-damage-test.py" "$bin" "$memory" || exit 1
 # The round trip on files made there (no corpus): our saves, and saves that lose on purpose.
 /usr/bin/python3 "$root/tools/fidelity-roundtrip-test.py" "$bin" "$memory" || exit 1
 

@@ -1496,6 +1496,11 @@ def main():
     ap.add_argument("--refs-only", action="store_true", help="only make (cache) LibreOffice's PDFs")
     ap.add_argument("--words", action="store_true",
                     help="word conservation: the words each file holds against our print (no LibreOffice)")
+    ap.add_argument("--damage", action="store_true",
+                    help="the word check over damaged copies of a sample of the files (tools/fidelity_damage.py)")
+    ap.add_argument("--per-format", type=int, default=20, metavar="N",
+                    help="with --damage: originals of each format (default 20)")
+    ap.add_argument("--seed", default="150", help="with --damage: the seed of the sample and the damage")
     ap.add_argument("--ours", default=None, metavar="DIR",
                     help="with --words: take our prints from DIR (a words report's ours/) instead of printing")
     ap.add_argument("--round-trip", action="store_true",
@@ -1523,7 +1528,7 @@ def main():
                          "(through qvshow_make_sample)")
     args = ap.parse_args()
 
-    for tool in (PDFTOTEXT, PDFINFO) if args.words else (SOFFICE, PDFTOTEXT, PDFTOPPM, PDFINFO):
+    for tool in (PDFTOTEXT, PDFINFO) if args.words or args.damage else (SOFFICE, PDFTOTEXT, PDFTOPPM, PDFINFO):
         if not os.access(tool, os.X_OK):
             log("fidelity: %s is missing" % tool)
             return 3
@@ -1537,6 +1542,15 @@ def main():
             return 3
         import fidelity_roundtrip
         return fidelity_roundtrip.run(args)
+    if args.damage:
+        if not args.paths:
+            ap.error("no files or folders given")
+        files = [f for f in collect(args.paths, args.match) if os.path.splitext(f)[1].lower() in WORD_FORMATS]
+        if not files:
+            log("fidelity: no files of a format the damage check reads (%s)" % " ".join(WORD_FORMATS))
+            return 2
+        import fidelity_damage
+        return fidelity_damage.run(args, files)
     if args.words:
         if not args.paths:
             ap.error("no files or folders given")

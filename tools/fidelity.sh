@@ -28,6 +28,14 @@
 #                      images and drawings; objects-report.txt lists the files whose print holds
 #                      fewer, with each object's kind and where it stands, those whose print ended
 #                      with status 1 (naming on standard error what it left out) last; objects.tsv
+#   bash tools/fidelity.sh --damage [--per-format N] [--seed S] [--bin DIR] [--out DIR] [-j N] FILE|FOLDER...
+#                      the word check over damaged copies (tools/fidelity_damage.py): N originals
+#                      of each format that print cleanly (20), each cut short at three points,
+#                      with bytes flipped in an XML part or the main stream, a part or stream
+#                      removed, a zip entry's size lied about; each copy's print must neither
+#                      crash nor hang, and must end with status 1 naming the damage whenever
+#                      words are lost; the words left must be the original's.
+#                      damage-report.txt lists the failing copies worst first; copies/ keeps them
 #   bash tools/fidelity.sh --round-trip [--stress] [--native] [--bin DIR] [--out DIR] [-j N] FILE|FOLDER...
 #                      the round trip (tools/fidelity_roundtrip.py): each .docx, .rtf, .html, .txt,
 #                      .xlsx, .xls, .csv, .pptx and .ppt opened by our program and saved back in

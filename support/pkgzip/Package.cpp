@@ -142,6 +142,14 @@ zip_t* archive(void* z)
     return static_cast<zip_t*>(z);
 }
 
+// Why a part is refused at a reader's own cap.
+std::string beyond_cap(const std::string& name, std::uint64_t most)
+{
+    const bool mib = most >= (1u << 20) && most % (1u << 20) == 0;
+    return name + " inflates to more than the " + std::to_string(mib ? most >> 20 : most) + (mib ? " MiB" : " bytes") +
+           " its reader takes";
+}
+
 } // namespace
 
 void set_commit_failure_for_testing(int step)
@@ -289,6 +297,21 @@ std::shared_ptr<Package> Part::package() const
     return package_->shared_from_this();
 }
 
+xmlbind::stream_ptr Part::stream(std::uint64_t most)
+{
+    if (stream_) {
+        if (stream_->content().size() <= most)
+            return stream_;
+        package_->error_ = beyond_cap(utf8(name_.str()), most);
+        package_->too_large_ = true;
+        return nullptr;
+    }
+    if (entry_ < 0)
+        return stream();
+    stream_ = package_->load_entry(entry_, name_.str(), most);
+    return stream_;
+}
+
 xmlbind::stream_ptr Part::stream()
 {
     if (!stream_) {
@@ -396,7 +419,8 @@ std::string beyond_limits(const std::string& name, const limits& lim, bool ratio
 class EntrySource final : public xmlbind::Source {
 public:
     // Null when the entry cannot be opened or its header claims too much (the package says why).
-    static std::unique_ptr<EntrySource> open(Package& package, std::int64_t entry, const std::u16string& name)
+    static std::unique_ptr<EntrySource> open(Package& package, std::int64_t entry, const std::u16string& name,
+                                             std::uint64_t most = UINT64_MAX)
     {
         const limits& lim = default_limits();
         zip_stat_t st;
@@ -413,6 +437,11 @@ public:
                 package.too_large_ = true;
                 return nullptr;
             }
+            if (st.size > most) {
+                package.error_ = beyond_cap(utf8(name), most);
+                package.too_large_ = true;
+                return nullptr;
+            }
         }
         zip_file_t* f = zip_fopen_index(archive(package.zip_), static_cast<zip_uint64_t>(entry), 0);
         if (!f) {
@@ -421,6 +450,7 @@ public:
         }
         std::unique_ptr<EntrySource> source(new EntrySource(package, f, name, stored));
         source->claimed_ = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        source->most_ = most;
         return source;
     }
 
@@ -457,6 +487,8 @@ public:
         const bool ratio = read_ > (1u << 20) && read_ > stored_ * lim.max_ratio;
         if (too_big || ratio)
             return fail(beyond_limits(utf8(name_), lim, ratio, read_ <= lim.max_part_bytes), true);
+        if (read_ > most_)
+            return fail(beyond_cap(utf8(name_), most_), true);
         return {buffer_.data(), static_cast<std::size_t>(n)};
     }
 
@@ -487,23 +519,24 @@ private:
     std::u16string name_;
     std::uint64_t stored_;
     std::uint64_t claimed_ = 0;
+    std::uint64_t most_ = UINT64_MAX; // the reader's own cap
     std::uint64_t read_ = 0;
     bool checksum_only_ = false;
     std::vector<std::uint8_t> buffer_;
 };
 
-xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string& name)
+xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string& name, std::uint64_t most)
 {
-    std::unique_ptr<EntrySource> source = EntrySource::open(*this, entry, name);
+    std::unique_ptr<EntrySource> source = EntrySource::open(*this, entry, name, most);
     if (!source)
         return nullptr;
     // A part within the limits gets its room at once (growing by doubling held up to three
     // halves of it twice over). The sizes in its headers are the file's word, stored size as well:
     // the room is no more than the package's own bytes may inflate to within the limits.
-    const std::uint64_t most = std::max<std::uint64_t>(std::uint64_t(1) << 20,
+    const std::uint64_t room = std::max<std::uint64_t>(std::uint64_t(1) << 20,
                                                        archive_bytes_ * default_limits().max_ratio);
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min(source->claimed(), most)));
+    bytes.reserve(static_cast<std::size_t>(std::min(source->claimed(), room)));
     const std::string before = error_;
     for (std::span<const std::uint8_t> slice; !(slice = source->next()).empty();)
         bytes.insert(bytes.end(), slice.begin(), slice.end());

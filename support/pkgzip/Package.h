@@ -105,6 +105,10 @@ public:
     // The part's bytes (read on first use, within the limits); writing replaces the content.
     // Null when the stored bytes could not be read.
     xmlbind::stream_ptr stream();
+    // The same, refused (null, the package's error naming the cap) when the part inflates to more
+    // than most bytes: a reader whose memory grows many times over with the part's size sets it.
+    // Nothing past the cap is inflated.
+    xmlbind::stream_ptr stream(std::uint64_t most);
     // The same bytes a slice at a time, inflated as they are read and not kept (within the same
     // limits, counted as they are read); bytes already in memory are handed from there. Null
     // when the part cannot be opened; refused_too_large() says whether it was at the limits.
@@ -183,7 +187,7 @@ private:
     bool read_bytes();
     bool read_archive(void* opened); // takes the open archive
     bool read_relationships(Part* source, const std::u16string& rels_name, Relationships& into);
-    xmlbind::stream_ptr load_entry(std::int64_t entry, const std::u16string& name);
+    xmlbind::stream_ptr load_entry(std::int64_t entry, const std::u16string& name, std::uint64_t most = UINT64_MAX);
     // The damage already found in a part, as the start of a reason for a later failure.
     std::string damaged_reason(const std::u16string& name) const;
 

@@ -207,6 +207,18 @@ bool ParseDateText(std::u16string_view text, double& out, bool& timeOnly)
     return true;
 }
 
+// How a relationship whose target is not in the package is named among the parts not read.
+std::string MissingTarget(const pkgzip::Part* source, const pkgzip::Relationship& rel)
+{
+    std::u16string name = rel.target_uri().str();
+    if (name.empty() || name[0] != u'/') {
+        std::u16string folder = source ? source->name().str() : std::u16string(u"/");
+        folder.erase(folder.rfind(u'/') + 1);
+        name = folder + name;
+    }
+    return qvwin::ToUtf8(name) + ": it is missing from the package";
+}
+
 } // namespace
 
 pkgzip::Relationship* FirstOfSuffix(pkgzip::Relationships& rels, std::u16string_view suffix)
@@ -342,6 +354,8 @@ bool Reader::ReadSharedTexts()
 {
     auto* rel = FirstOfSuffix(r.workbookPart->relationships(), u"sharedStrings");
     pkgzip::Part* part = rel ? rel->target_part() : nullptr;
+    if (rel && !part)
+        r.partsNotRead.push_back(MissingTarget(r.workbookPart, *rel));
     xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
     if (!stream) {
         // Every cell that names a shared text loses it: the open says so, as for any part.
@@ -382,6 +396,8 @@ bool Reader::ReadSharedTexts()
 xmlbind::impl::A_CT_base* Reader::LoadByType(std::u16string_view suffix, std::uint32_t typeId)
 {
     auto* rel = FirstOfSuffix(r.workbookPart->relationships(), suffix);
+    if (rel && !rel->target_part())
+        r.partsNotRead.push_back(MissingTarget(r.workbookPart, *rel));
     return rel ? Load(rel->target_part(), typeId) : nullptr;
 }
 
@@ -1129,8 +1145,12 @@ HRESULT Reader::Run(std::u16string_view path)
         if (!entry->get_id().has())
             continue;
         auto* sheetRel = r.workbookPart->relationships().by_id(entry->get_id().value);
-        if (!sheetRel || sheetRel->mode() != pkgzip::target_mode::internal || !sheetRel->target_part())
+        if (!sheetRel || sheetRel->mode() != pkgzip::target_mode::internal)
             continue;
+        if (!sheetRel->target_part()) {
+            r.partsNotRead.push_back(MissingTarget(r.workbookPart, *sheetRel));
+            continue;
+        }
         if (HasTypeSuffix(sheetRel->type(), u"chartsheet")) {
             ReadChartSheet(sheetRel->target_part(), i);
             continue;

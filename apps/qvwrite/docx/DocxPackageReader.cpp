@@ -39,7 +39,14 @@ pkgzip::Relationship* FirstOfSuffix(pkgzip::Relationships& rels, std::u16string_
     return nullptr;
 }
 
+std::uint64_t g_partCap = DocxPackageReader::kPartCap;
+
 } // namespace
+
+void DocxPackageReader::SetPartCapForTesting(std::uint64_t bytes)
+{
+    g_partCap = bytes ? bytes : kPartCap;
+}
 
 DocxPackageReader::DocxPackageReader() : scope(msox::create_ioscope()) {}
 
@@ -75,7 +82,7 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::u
 {
     if (!part || !scope)
         return nullptr;
-    xmlbind::stream_ptr stream = part->stream();
+    xmlbind::stream_ptr stream = part->stream(g_partCap);
     if (!stream) {
         const std::shared_ptr<pkgzip::Package> owner = part->package();
         Fail(part, owner && !owner->error().empty() ? owner->error() : "its bytes cannot be read");
@@ -103,6 +110,21 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::u
         return nullptr;
     }
     return root;
+}
+
+void DocxPackageReader::FailMissing(pkgzip::Part* source, const pkgzip::Relationship& rel)
+{
+    // The target as the package names its parts: relative targets lie beside their source.
+    std::u16string name = rel.target_uri().str();
+    if (name.empty() || name[0] != u'/') {
+        std::u16string folder = source ? source->name().str() : std::u16string(u"/");
+        folder.erase(folder.rfind(u'/') + 1);
+        name = folder + name;
+    }
+    if (std::find(failed.begin(), failed.end(), name) != failed.end())
+        return;
+    failed.push_back(name);
+    reasons.push_back("it is missing from the package");
 }
 
 void DocxPackageReader::Fail(pkgzip::Part* part, std::string reason)
@@ -162,6 +184,8 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadByType(std::u16string_view type
     if (!mainPart)
         return nullptr;
     auto* rel = FirstOfSuffix(mainPart->relationships(), typeSuffix);
+    if (rel && !rel->target_part())
+        FailMissing(mainPart, *rel);
     return rel ? LoadPart(rel->target_part(), typeId) : nullptr;
 }
 
@@ -211,8 +235,12 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadRelated(pkgzip::Part* source, s
     if (!source || id.empty())
         return nullptr;
     auto* rel = source->relationships().by_id(id);
-    if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
+    if (!rel || rel->mode() != pkgzip::target_mode::internal)
         return nullptr;
+    if (!rel->target_part()) {
+        FailMissing(source, *rel);
+        return nullptr;
+    }
     if (target)
         *target = rel->target_part();
     return LoadPart(rel->target_part(), typeId);

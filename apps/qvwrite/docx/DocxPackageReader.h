@@ -51,6 +51,12 @@ public:
     std::vector<std::string> DamagedParts() const;
     xmlbind::impl::IOSCOPE* Scope() const { return scope; }
 
+    // The most bytes a part read into an element tree may inflate to (the tree takes some twenty
+    // times its part's size); a larger part is refused, named in FailedParts() with the cap.
+    static constexpr std::uint64_t kPartCap = std::uint64_t(64) << 20;
+    // Another cap for the tests; 0 restores kPartCap.
+    static void SetPartCapForTesting(std::uint64_t bytes);
+
 private:
     xmlbind::impl::A_CT_base* LoadPart(pkgzip::Part* part, std::uint32_t typeId);
     xmlbind::impl::A_CT_base* LoadByType(std::u16string_view typeSuffix, std::uint32_t typeId);
@@ -66,6 +72,8 @@ private:
     std::vector<std::string> reasons; // one for each of failed
     std::string openError;
     void Fail(pkgzip::Part* part, std::string reason);
+    // A relationship of source whose target is not in the package.
+    void FailMissing(pkgzip::Part* source, const pkgzip::Relationship& rel);
     // The package's reason for a part read despite a wrong checksum; empty for a sound part.
     std::string DamageOf(std::u16string_view part) const;
 };

@@ -240,6 +240,17 @@ std::string CPPTText::LoadClientTextBox(std::span<const BYTE> body,
     }
     size_t pos = 0;
     Load(list, pos, slideTexts);
+    // Text atoms that the box holds but the reading never reached (the record before them is of
+    // no kind a text box starts with): the text would vanish without a word.
+    if (damage.empty() && !chars) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]->Type() == kRecTextChars || list[i]->Type() == kRecTextBytes) {
+                const size_t first = !list.empty() && list.front()->Type() == kRecTextHeader ? 1 : 0;
+                damage = "its " + TextRecordName(list[i]->Type()) + " follows a " +
+                         TextRecordName(list[std::min(first, i)]->Type()) + " where the text should start";
+                break;
+            }
+    }
     return damage;
 }
 

@@ -8,6 +8,8 @@
 #include "servers/pptconv/record/PptRecord.h"
 #include "servers/pptconv/record/RecordOutStream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace pptconv {
@@ -172,10 +174,25 @@ void CPPTDrawing::Load(const CPPTBaseObj& record)
     if (header && header->type == escher::kRecDgContainer) {
         escher::ReadState state;
         escher::EscherReader r(m_body, 0, state);
-        // A damaged drawing keeps the shapes read before the damage.
+        // A damaged drawing keeps the shapes read before the damage, and says so.
         m_loaded = m_container.Read(r);
+        if (state.Failed())
+            NoteDamage(state.result.reason, state.result.offset);
     }
     Uninstall();
+}
+
+void CPPTDrawing::NoteDamage(const std::string& reason, size_t at)
+{
+    if (!m_ctx.io)
+        return;
+    const int kind = m_slide.Kind();
+    const std::string line = std::string("The drawing of ") + (kind == 1 ? "a master" : kind == 2 ? "a notes page" : "a slide") +
+                             " (id " + std::to_string(m_slide.SlideId()) + ") is damaged (" + reason +
+                             (at == SIZE_MAX ? std::string() : ", at byte " + std::to_string(at) + " of its records") +
+                             "): the shapes after the damage were left out.";
+    if (std::find(m_ctx.io->leftOut.begin(), m_ctx.io->leftOut.end(), line) == m_ctx.io->leftOut.end())
+        m_ctx.io->leftOut.push_back(line);
 }
 
 void CPPTDrawing::HandOver()
@@ -337,7 +354,12 @@ void CPPTSlide::ProcessChild(const CPPTBaseObj& child)
         break;
     }
     default:
-        // Program tags and all else: nothing is kept.
+        // Program tags and all else: nothing is kept. A drawing under another record type (a
+        // damaged byte of its header) would take the shapes with it without a word.
+        if (const auto inner = ParseRecordHeader(child.Body()); inner && inner->type == escher::kRecDgContainer)
+            m_drawing->NoteDamage("its drawing lies in a record of type " + std::to_string(child.Type()) +
+                                      " where a drawing record should be",
+                                  SIZE_MAX);
         break;
     }
 }

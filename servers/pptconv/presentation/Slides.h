@@ -76,6 +76,9 @@ public:
     void Gather();
     void SetDefaults();
     escher::DrawingContainer& Container() { return m_container; }
+    // Names the damage among what the open left out, once; at: where in the drawing's records
+    // (SIZE_MAX: nowhere in them).
+    void NoteDamage(const std::string& reason, size_t at);
 
 private:
     bool Install();

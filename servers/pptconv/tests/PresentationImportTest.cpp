@@ -11,6 +11,7 @@
 #include "servers/pptconv/tests/PresentationHost.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +352,73 @@ TEST_F(PresentationImport, DrawingsThatAreNoDrawingContainerGiveNoShapes)
     Import(BuildPresentation(MasterAndSlide({}, PlainMaster(), slide)), host);
     ASSERT_EQ(host.slides.size(), 1u);
     EXPECT_TRUE(host.slides[0]->layer->root->children.empty());
+}
+
+// A drawing whose records do not frame (a shape's length past its container, as a damaged byte
+// of its header makes it) kept the shapes before the damage and lost the rest in silence: the
+// import now ends with S_FALSE and names the drawing and the damage.
+TEST_F(PresentationImport, ADamagedDrawingKeepsItsFirstShapesAndSaysSo)
+{
+    const Rec text = Box(0xF00D, {Atom(3999, U32({1})), TextChars(u"Hello")});
+    auto shape = [&](DWORD id, std::optional<DWORD> length) {
+        Rec r = Box(0xF004, {Atom(0xF00A, U32({id, 0xA00}), 1, 2), Atom(0xF010, U16({100, 200, 400, 300})), text});
+        return length ? WithLength(r, *length) : r;
+    };
+    auto slide = [&](std::optional<DWORD> secondLength) {
+        return Box(1006, {SlideAtom(1, kMaster, 0, 0),
+                          Box(1036, {Box(0xF002, {Atom(0xF008, U32({3, 1027}), 1),
+                                                  Box(0xF003, {Box(0xF004, {Atom(0xF009, U32({0, 0, 0, 0}), 0, 1),
+                                                                            Atom(0xF00A, U32({1024, 5}), 0, 2)}),
+                                                               shape(1025, std::nullopt), shape(1026, secondLength)})})})});
+    };
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        TestPresentation host;
+        SetErrorInfo(0, nullptr);
+        Import(BuildPresentation(MasterAndSlide({}, PlainMaster(), slide(damaged ? std::optional<DWORD>(0x01000040)
+                                                                                  : std::nullopt))),
+               host, damaged ? S_FALSE : S_OK);
+        ASSERT_EQ(host.slides.size(), 1u);
+        EXPECT_EQ(host.slides[0]->layer->root->children.size(), damaged ? 1u : 2u);
+        IErrorInfo* info = nullptr;
+        BSTR said = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info) {
+            info->GetDescription(&said);
+            info->Release();
+        }
+        const std::u16string text16 = said ? said : u"";
+        SysFreeString(said);
+        if (damaged) {
+            EXPECT_EQ(text16.rfind(u"The drawing of a slide (id 256) is damaged (record length runs past its container, "
+                                   u"at byte ", 0),
+                      0u)
+                << std::string(text16.begin(), text16.end());
+            EXPECT_NE(text16.find(u"the shapes after the damage were left out."), std::u16string::npos);
+        } else {
+            EXPECT_TRUE(text16.empty());
+        }
+    }
+}
+
+// A drawing record whose type a damaged byte changed took the slide's shapes with it in silence.
+TEST_F(PresentationImport, ADrawingUnderAnotherRecordTypeIsNamed)
+{
+    Rec drawing = Drawing({}, {Atom(3999, U32({1})), TextChars(u"Hello")});
+    drawing.type = 1028;
+    TestPresentation host;
+    SetErrorInfo(0, nullptr);
+    Import(BuildPresentation(MasterAndSlide({}, PlainMaster(), Box(1006, {SlideAtom(1, kMaster, 0, 0), drawing}))), host,
+           S_FALSE);
+    IErrorInfo* info = nullptr;
+    BSTR said = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        info->GetDescription(&said);
+        info->Release();
+    }
+    const std::u16string text16 = said ? said : u"";
+    SysFreeString(said);
+    EXPECT_EQ(text16, u"The drawing of a slide (id 256) is damaged (its drawing lies in a record of type 1028 where a "
+                      u"drawing record should be): the shapes after the damage were left out.");
 }
 
 TEST_F(PresentationImport, DocumentContainerWithoutDocumentAtomFails)
@@ -722,6 +790,9 @@ TEST(SlideText, ADamagedTextBoxSaysWhatStoppedIt)
          "its StyleTextPropAtom at byte 26 runs past the text box's 54 bytes"},
         {"header of length 0", bytes({Atom(3999, {}), TextChars(u"Hi!")}), u"Hi!",
          "its text header atom holds 0 bytes, not 4"},
+        // A byte of the header's type damaged: the text after it was never reached.
+        {"header of another type", bytes({Atom(3991, U32({1})), TextChars(u"Hi!"), style}), u"",
+         "its TextCharsAtom follows a record 3991 where the text should start"},
     };
     for (const auto& c : cases) {
         CPPTText t;

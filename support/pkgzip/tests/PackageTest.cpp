@@ -319,6 +319,50 @@ TEST(Package, APartsRoomFollowsThePackagesBytesNotItsHeaders)
     EXPECT_FALSE(p->refused_too_large());
 }
 
+// A reader's own cap refuses a part past it, whether the headers say so (before anything is
+// inflated) or give a smaller size than it inflates to (once the cap is passed); within the cap,
+// and for a part already read, the bytes come through.
+TEST(Package, AReadersCapRefusesAPartPastItWhateverItsHeadersSay)
+{
+    Temp t;
+    fs::path file = t.dir / "capped.zip";
+    const std::string big = "<a>" + std::string(300u << 10, 'x') + "</a>";
+    write_zip(file, {{"[Content_Types].xml", k_types}, {"big.xml", big}, {"small.xml", "<a/>"}});
+    constexpr std::uint64_t cap = 64u << 10;
+    PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
+    ASSERT_TRUE(p->is_open()) << p->error();
+    EXPECT_EQ(p->part(u"/big.xml")->stream(cap), nullptr);
+    EXPECT_TRUE(p->refused_too_large());
+    EXPECT_NE(p->error().find("/big.xml inflates to more than the 65536 bytes its reader takes"), std::string::npos)
+        << p->error();
+    ASSERT_NE(p->part(u"/small.xml")->stream(cap), nullptr);
+    EXPECT_EQ(p->part(u"/small.xml")->stream(cap)->size(), 4u);
+    ASSERT_NE(p->part(u"/big.xml")->stream(), nullptr) << "without the cap the package's limits hold";
+    EXPECT_EQ(p->part(u"/big.xml")->stream(cap), nullptr) << "bytes already read are measured too";
+    EXPECT_EQ(p->part(u"/big.xml")->stream(1u << 20)->size(), big.size());
+
+    // The same part whose headers say it inflates to 1,000 bytes.
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t local = bytes.find("PK\3\4", bytes.find("PK\3\4") + 4);
+    const size_t central = bytes.find(std::string("PK\1\2", 4), bytes.find(std::string("PK\1\2", 4)) + 4);
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    ASSERT_EQ(bytes.compare(central + 46, 7, "big.xml"), 0);
+    for (size_t at : {local + 22, central + 24})
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char(1000u >> (8 * i));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    p = zip_package(qvwin::FromUtf8(file.string()));
+    ASSERT_TRUE(p->is_open()) << p->error();
+    EXPECT_EQ(p->part(u"/big.xml")->stream(cap), nullptr);
+    EXPECT_TRUE(p->refused_too_large());
+    EXPECT_NE(p->error().find("more than the 65536 bytes its reader takes"), std::string::npos) << p->error();
+}
+
 // Everything a source hands over, and the largest slice.
 std::pair<std::string, std::size_t> drain(xmlbind::Source& source)
 {

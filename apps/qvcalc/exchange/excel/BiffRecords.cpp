@@ -333,6 +333,7 @@ void SharedStrings::Read(std::span<const std::span<const BYTE>> segments)
     m_strings.clear();
     m_runs.clear();
     m_read = 0;
+    m_cut = 0;
     if (segments.empty() || segments[0].size() < 8)
         return;
     Segments in(segments);
@@ -342,7 +343,22 @@ void SharedStrings::Read(std::span<const std::span<const BYTE>> segments)
     // Slots only for as many strings as the data can hold (3 bytes at least each).
     const size_t room = in.BytesLeft() / 3;
     m_strings.resize(std::min<size_t>(unique, room));
+    // A string the data end inside is damage (a length that runs on into other strings, a table
+    // cut short): the strings from there on are lost, and the table says how many it counted.
+    struct Cut {
+        SharedStrings& t;
+        DWORD unique;
+        bool whole = false;
+        ~Cut()
+        {
+            if (!whole)
+                t.m_cut = std::max<size_t>(unique, t.m_read + 1);
+        }
+    } cut{*this, unique};
     for (size_t i = 0; i < m_strings.size(); ++i) {
+        // Data that end after a whole string are a count written too high, not damage.
+        if (in.BytesLeft() == 0)
+            break;
         WORD count;
         BYTE option;
         if (!in.U16(count) || !in.Byte(option))
@@ -367,6 +383,7 @@ void SharedStrings::Read(std::span<const std::span<const BYTE>> segments)
         m_strings[i] = std::move(text);
         m_read = i + 1;
     }
+    cut.whole = true;
 }
 
 bool ContinuedString(std::span<const std::span<const BYTE>> segments, std::u16string& out)

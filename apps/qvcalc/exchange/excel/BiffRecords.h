@@ -123,9 +123,15 @@ public:
     const std::u16string* At(size_t index) const;
     // The formatting runs of a string that has them; null for any other.
     const std::vector<FormatRun>* RunsAt(size_t index) const;
+    // How many strings were read whole.
+    size_t ReadCount() const { return m_read; }
+    // When the data end inside a string (damage): the strings the table counts; else 0 (data
+    // that end after a whole string are a count written too high, which costs nothing).
+    size_t CountedWhenCut() const { return m_cut; }
 
 private:
     std::vector<std::u16string> m_strings;
+    size_t m_cut = 0;
     // By ascending string index: only the strings with runs.
     std::vector<std::pair<size_t, std::vector<FormatRun>>> m_runs;
     size_t m_read = 0;

@@ -538,10 +538,14 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
             break;
         }
         case kSst: {
+            const biff::Record table = rec;
             std::vector<std::span<const BYTE>> segs{rec.data};
             while (w.PeekId() == biff::kContinue && w.Next(rec))
                 segs.push_back(rec.data);
             sst.Read(segs);
+            if (sst.CountedWhenCut())
+                Pass(table, u"counts " + Decimal(sst.CountedWhenCut()) + u" strings and its data end inside string " +
+                                Decimal(sst.ReadCount() + 1) + u"; the cells that name it or a later one were left empty");
             break;
         }
         case kName: {

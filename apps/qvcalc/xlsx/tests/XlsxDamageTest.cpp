@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -374,6 +376,64 @@ TEST_F(Xlsx, ADamagedSharedStringsPartIsNamed)
         } else {
             EXPECT_TRUE(Shown().empty()) << c.what << ": " << (Shown().empty() ? "" : qvwin::ToUtf8(Shown()[0]));
         }
+        Close(wb);
+    }
+}
+
+// A part the workbook's relationships name but the package lacks (its entry is renamed here) was
+// passed over in silence: the cells lost their shared texts, their number formats or a whole
+// sheet. The open names the part.
+TEST_F(Xlsx, APartTheWorkbookNamesButThePackageLacksIsNamed)
+{
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    int n = 0;
+    for (const std::string lost : {"xl/sharedStrings.xml", "xl/styles.xml", "xl/worksheets/sheet2.xml"}) {
+        SCOPED_TRACE(lost);
+        const std::string path = TempPath("lost" + std::to_string(++n) + ".xlsx");
+        {
+            pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+            const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+            const std::u16string type = u"application/vnd.openxmlformats-officedocument.spreadsheetml.";
+            auto* book = p->create_part(u"/xl/workbook.xml", type + u"sheet.main+xml");
+            p->relationships().add(book, rel + u"officeDocument");
+            std::string sheets;
+            for (int i = 1; i <= 2; ++i) {
+                auto* sheet = p->create_part(u"/xl/worksheets/sheet" + qvwin::FromUtf8(std::to_string(i)) + u".xml",
+                                             type + u"worksheet+xml");
+                const std::string id = booktest::U8(book->relationships().add(sheet, rel + u"worksheet")->id());
+                sheet->stream()->write("<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\" "
+                                       "s=\"1\"><v>0</v></c></row></sheetData></worksheet>");
+                sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"" + id +
+                          "\"/>";
+            }
+            auto* sst = p->create_part(u"/xl/sharedStrings.xml", type + u"sharedStrings+xml");
+            book->relationships().add(sst, rel + u"sharedStrings");
+            sst->stream()->write("<sst xmlns=\"" + main + "\"><si><t>alpha</t></si></sst>");
+            auto* styles = p->create_part(u"/xl/styles.xml", type + u"styles+xml");
+            book->relationships().add(styles, rel + u"styles");
+            styles->stream()->write("<styleSheet xmlns=\"" + main + "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" "
+                                    "formatCode=\"0.0\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf "
+                                    "numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>");
+            book->stream()->write("<workbook xmlns=\"" + main + "\" xmlns:r=\"http://schemas.openxmlformats.org/"
+                                  "officeDocument/2006/relationships\"><sheets>" + sheets + "</sheets></workbook>");
+            ASSERT_TRUE(p->commit() & 1);
+        }
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::string zip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            int renamed = 0;
+            for (size_t at = zip.find(lost); at != std::string::npos; at = zip.find(lost, at + 1), ++renamed)
+                zip[at + lost.size() - 5] = '_';
+            ASSERT_EQ(renamed, 2);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << zip;
+        }
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_NE(Shown()[0].find(qvwin::FromUtf8("/" + lost + ": it is missing from the package")), std::u16string::npos)
+            << qvwin::ToUtf8(Shown()[0]);
         Close(wb);
     }
 }

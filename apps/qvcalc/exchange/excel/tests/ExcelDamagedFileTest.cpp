@@ -425,6 +425,12 @@ TEST_F(Excel, DamagedGlobalsRecordsArePassedOverWithAWord)
          u"record NAME (0x0018) at byte 20 is cut short: its fields run past its 3 bytes; what it holds was read"},
         {"EXTERNSHEET counting past its references", 0x0017, Body().U16(9).U16(0).U16(0).U16(0).b,
          u"record EXTERNSHEET (0x0017) at byte 20 counts 9 references and holds 1; those it holds were read"},
+        // A string whose length runs on past the table (a byte of it damaged) swallowed the rest
+        // without a word.
+        {"SST with a string longer than its data", 0x00FC,
+         Body().U32(2).U32(2).U16(3).U8(0).U8('a').U8('b').U8('c').U16(0x403).U8(0).U8('d').U8('e').U8('f').b,
+         u"record SST (0x00FC) at byte 20 counts 2 strings and its data end inside string 2; the cells that name it or "
+         u"a later one were left empty"},
     };
     for (const auto& c : cases) {
         StreamBuilder book;
