@@ -3,7 +3,8 @@
 // closing screen and gives the view back; a timed deck advances by itself with its transitions;
 // a shape read from a package is selected, dragged and saved where LibreOffice finds it; two
 // shapes are aligned, grouped and ungrouped; the gallery's rectangle and a text box are drawn
-// and typed into; the deck is saved as web pages with a template chosen.
+// and typed into; the deck is saved as web pages with a template chosen; the print preview
+// shows the slides as white pages, steps through them and gives the view back.
 #include "libs/qvcore/tests/ProgramRun.h"
 #include "platform/user/tests/XvfbRun.h"
 
@@ -91,6 +92,27 @@ bool Yellow(unsigned c)
 {
     const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
     return r > 220 && g > 190 && b < 140;
+}
+
+// The paper of a print preview and the ink of a slide's text.
+bool White(unsigned c) { return c == 0xFFFFFFu; }
+bool Ink(unsigned c)
+{
+    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r < 90 && g < 90 && b < 90;
+}
+
+// The columns of a box's top third that hold ink: where a slide's title runs.
+std::pair<int, int> InkColumns(const Picture& p, const Box& in)
+{
+    int first = -1, last = -1;
+    for (int y = in.top + 2; y < in.top + (in.bottom - in.top) / 3; ++y)
+        for (int x = in.left + 2; x < in.right - 2; ++x)
+            if (Ink(p.at(x, y))) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
 }
 
 class ShowOnDisplay : public ::testing::Test {
@@ -544,4 +566,64 @@ TEST_F(ShowOnDisplay, TheDeckIsSavedAsWebPagesWithATemplateChosen)
     // The slide pages are the chosen template's.
     EXPECT_NE(ReadAll(site / "slide1.html").find("font-family:sans-serif;margin:2em"), std::string::npos)
         << ReadAll(site / "slide1.html");
+}
+
+TEST_F(ShowOnDisplay, PrintPreviewShowsTheSlidesAsWhitePagesStepsThroughThemAndGivesTheViewBack)
+{
+    Open(m_deck);
+    const std::vector<Box> shapes = BlobsOf(m_view, Yellow, 300);
+    ASSERT_FALSE(shapes.empty());
+    // File > Print (the seventh entry) > Print Preview (the third), by the keys.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "18", "26", "click", "1"}));
+    ASSERT_TRUE(act({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}));
+    ASSERT_TRUE(act({"key", "Down", "Down", "Return"}));
+    const Picture first = Settled(frame(), m_view);
+    ASSERT_FALSE(first.empty()) << "the preview did not show";
+    // One white page, most of the window high, with the slide's title and its yellow shape.
+    const std::vector<Box> paper = BlobsOf(first, White, 0);
+    ASSERT_FALSE(paper.empty());
+    const Box page = paper.front();
+    EXPECT_GT(page.bottom - page.top, first.height * 3 / 4) << "the page is not shown whole";
+    EXPECT_NEAR(double(page.right - page.left) / double(page.bottom - page.top), 4.0 / 3.0, 0.05)
+        << "the page is not the slide's shape";
+    const auto [titleFrom, titleTo] = InkColumns(first, page);
+    ASSERT_GT(titleFrom, 0) << "no text on the page";
+    const std::vector<Box> onPage = BlobsOf(first, Yellow, page.left);
+    ASSERT_FALSE(onPage.empty()) << "the slide's shape is not on the page";
+    EXPECT_GT(onPage.front().left, page.left);
+    EXPECT_LT(onPage.front().bottom, page.bottom);
+    // The bar's buttons, 84 pixels apart from the frame's top left: Print, Next Page, Prev
+    // Page, Two Page, Zoom In, Zoom Out, Close.
+    const auto button = [&](int index) {
+        return act({"mousemove", "--window", frame(), std::to_string(44 + 84 * index), "15", "click", "1"});
+    };
+    // Next Page: the second slide, whose title "Second slide" is shorter than "Quarterly results".
+    ASSERT_TRUE(button(1));
+    const Picture second = Settled(frame(), first);
+    ASSERT_FALSE(second.empty()) << "Next Page did not step";
+    const auto [secondFrom, secondTo] = InkColumns(second, page);
+    ASSERT_GT(secondFrom, 0) << "no text on the second page";
+    EXPECT_LT(secondTo - secondFrom, titleTo - titleFrom) << "the second page is not the second slide";
+    EXPECT_FALSE(BlobsOf(second, Yellow, page.left).empty());
+    // Prev Page: the first again.
+    ASSERT_TRUE(button(2));
+    EXPECT_EQ(Settled(frame(), second), first) << "Prev Page did not go back";
+    // Two Page: both side by side, each narrower than the one page was.
+    ASSERT_TRUE(button(3));
+    const Picture two = Settled(frame(), first);
+    ASSERT_FALSE(two.empty());
+    const std::vector<Box> sheets = BlobsOf(two, White, 0);
+    ASSERT_GE(sheets.size(), 2u);
+    EXPECT_LT(sheets[0].right - sheets[0].left, page.right - page.left);
+    EXPECT_NEAR(sheets[0].right - sheets[0].left, sheets[1].right - sheets[1].left, 2);
+    // Close: the slide view is back where it was, with its shape and the keyboard.
+    ASSERT_TRUE(button(6));
+    const Picture back = Settled(frame(), two);
+    ASSERT_FALSE(back.empty()) << "Close did not end the preview";
+    const std::vector<Box> again = BlobsOf(back, Yellow, 300);
+    ASSERT_FALSE(again.empty()) << "the view did not come back";
+    EXPECT_NEAR(again.front().left, shapes.front().left, 3);
+    EXPECT_NEAR(again.front().top, shapes.front().top, 3);
+    EXPECT_TRUE(FocusIs(m_frame));
+    Close();
 }
