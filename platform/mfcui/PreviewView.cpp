@@ -430,6 +430,9 @@ void CPreviewView::RunCommand(UINT nID)
     default:
         break;
     }
+    // A clicked button keeps no focus: the keys stay the preview's.
+    if (nID != AFX_ID_PREVIEW_CLOSE && nID != AFX_ID_PREVIEW_PRINT && m_hWnd != nullptr)
+        SetFocus();
 }
 
 BOOL CPreviewView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

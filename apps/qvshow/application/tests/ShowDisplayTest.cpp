@@ -625,5 +625,18 @@ TEST_F(ShowOnDisplay, PrintPreviewShowsTheSlidesAsWhitePagesStepsThroughThemAndG
     EXPECT_NEAR(again.front().left, shapes.front().left, 3);
     EXPECT_NEAR(again.front().top, shapes.front().top, 3);
     EXPECT_TRUE(FocusIs(m_frame));
+    // Opened again, stepped by its button and left by Escape.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "18", "26", "click", "1"}));
+    ASSERT_TRUE(act({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}));
+    ASSERT_TRUE(act({"key", "Down", "Down", "Return"}));
+    const Picture reopened = Settled(frame(), back);
+    ASSERT_EQ(reopened, first) << "the preview did not start on the first page again";
+    ASSERT_TRUE(button(1));
+    const Picture stepped = Settled(frame(), reopened);
+    ASSERT_FALSE(stepped.empty());
+    ASSERT_TRUE(act({"key", "Escape"}));
+    const std::vector<Box> left = BlobsOf(Settled(frame(), stepped), Yellow, 300);
+    ASSERT_FALSE(left.empty()) << "Escape did not end the preview";
+    EXPECT_NEAR(left.front().left, shapes.front().left, 3);
     Close();
 }
