@@ -534,6 +534,49 @@ TEST_F(ShowOnDisplay, TheGallerysRectangleAndATextBoxAreDrawnAndTypedInto)
     EXPECT_NE(shapes.find("Box words"), std::string::npos) << shapes;
 }
 
+TEST_F(ShowOnDisplay, AClickWithAShapeToolPlacesAShapeAndAClickWithTheTextBoxToolTakesTyping)
+{
+    const std::string before = ShapesOf(m_deck);
+    Open(m_deck);
+    // The slide's yellow shapes, below the ribbon (whose highlights are yellow too).
+    const auto onSlide = [](const Picture& p) {
+        std::vector<Box> found;
+        for (const Box& b : BlobsOf(p, Yellow, 300))
+            if (b.top > 200 && b.area() > 400)
+                found.push_back(b);
+        return found;
+    };
+    const std::vector<Box> shapes = onSlide(m_view);
+    ASSERT_EQ(shapes.size(), 1u);
+    // Home > Drawing: the gallery's rectangle, then one click on the slide without a drag.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "1340", "60", "click", "1"}));
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "800", "600", "click", "1"}));
+    const Picture placed = Settled(frame(), m_view);
+    ASSERT_FALSE(placed.empty()) << "the click placed nothing";
+    const std::vector<Box> now = onSlide(placed);
+    ASSERT_EQ(now.size(), 2u) << "no new shape";
+    // A square of the default size (50 points at the view's zoom) with its corner at the click.
+    const Box square = now[1];
+    EXPECT_NEAR(square.right - square.left, square.bottom - square.top, 3);
+    EXPECT_GT(square.right - square.left, 40);
+    EXPECT_LT(square.right - square.left, shapes.front().right - shapes.front().left);
+    EXPECT_NEAR(square.left, 800, 4);
+    EXPECT_NEAR(square.top, 600, 4);
+    // The Text Box button, one click under the title, and typing goes into the new box.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "1240", "81", "click", "1"}));
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "500", "350", "click", "1"}));
+    ASSERT_TRUE(act({"type", "--delay", "20", "Clicked"}));
+    const Picture typed = Settled(frame(), placed);
+    ASSERT_FALSE(typed.empty()) << "the click made no text box";
+    ASSERT_TRUE(act({"key", "Escape"}));
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Settled(frame(), typed);
+    Close();
+    const std::string after = ShapesOf(m_deck);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(before.begin(), before.end(), '\n') + 2) << after;
+    EXPECT_NE(after.find("Clicked"), std::string::npos) << after;
+}
+
 TEST_F(ShowOnDisplay, TheDeckIsSavedAsWebPagesWithATemplateChosen)
 {
     Open(m_deck);
