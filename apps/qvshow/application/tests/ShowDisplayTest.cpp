@@ -577,6 +577,36 @@ TEST_F(ShowOnDisplay, AClickWithAShapeToolPlacesAShapeAndAClickWithTheTextBoxToo
     EXPECT_NE(after.find("Clicked"), std::string::npos) << after;
 }
 
+TEST_F(ShowOnDisplay, EachClickOnTheNormalAndSlideSorterTabsSwitchesTheViewAtOnce)
+{
+    Open(m_deck);
+    // The slide sorter shows the four slides' shapes in one row; the normal view one large shape.
+    const auto sorter = [](const Picture& p) {
+        std::vector<Box> row;
+        for (const Box& b : BlobsOf(p, Yellow, 0))
+            if (b.top > 200 && b.area() > 400)
+                row.push_back(b);
+        return row.size() == 4 && std::all_of(row.begin(), row.end(), [&](const Box& b) { return std::abs(b.top - row[0].top) < 3; });
+    };
+    ASSERT_FALSE(sorter(m_view));
+    // The tab row starts right of the thumbnails in the normal view and at the frame's left in
+    // the sorter, where the side panes are closed.
+    Picture last = m_view;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(act({"mousemove", "--window", frame(), "445", "161", "click", "1"}));
+        const Picture sorted = Settled(frame(), last);
+        ASSERT_FALSE(sorted.empty()) << "round " << round << ": the Slide Sorter click changed nothing";
+        EXPECT_TRUE(sorter(sorted)) << "round " << round;
+        ASSERT_TRUE(act({"mousemove", "--window", frame(), "52", "161", "click", "1"}));
+        last = Settled(frame(), sorted);
+        ASSERT_FALSE(last.empty()) << "round " << round << ": the Normal click changed nothing";
+        EXPECT_FALSE(sorter(last)) << "round " << round;
+        EXPECT_EQ(BlobsOf(last, Yellow, 300).front().area(), BlobsOf(m_view, Yellow, 300).front().area())
+            << "round " << round << ": the normal view is not back";
+    }
+    Close();
+}
+
 TEST_F(ShowOnDisplay, TheDeckIsSavedAsWebPagesWithATemplateChosen)
 {
     Open(m_deck);
