@@ -70,7 +70,7 @@ class CPreviewBar : public CControlBar {
 public:
     enum { kButtonWidth = 80, kButtonHeight = 22, kGap = 4 };
 
-    BOOL Create(CFrameWnd* frame)
+    BOOL CreateBar(CFrameWnd* frame)
     {
         m_dwStyle = CBRS_TOP;
         if (!CWnd::CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame,
@@ -193,7 +193,7 @@ void CPreviewView::CreateToolBar()
     if (m_pToolBar != nullptr || frame == nullptr || frame->m_hWnd == nullptr)
         return;
     auto* bar = new CPreviewBar;
-    if (!bar->Create(frame)) {
+    if (!bar->CreateBar(frame)) {
         delete bar;
         return;
     }
