@@ -345,6 +345,8 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* p
     }
     if (pState->nIDMainPane == 0)
         pState->nIDMainPane = AFX_IDW_PANE_FIRST;
+    if (pState->hWndFocus == nullptr)
+        pState->hWndFocus = ::GetFocus();
     frame->OnSetPreviewMode(TRUE, pState);
     preview->m_pPrintView = pPrintView;
     preview->m_pPreviewState = pState;
@@ -386,6 +388,7 @@ void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* 
     if (pInfo)
         OnEndPrinting(pDC, pInfo);
     CPrintPreviewState* state = pView ? pView->m_pPreviewState : nullptr;
+    const HWND focus = state ? state->hWndFocus : nullptr;
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
     if (frame && frame->m_hWnd && pView) {
         CView* old = pView->m_pOrigView;
@@ -404,8 +407,10 @@ void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* 
         frame->RecalcLayout();
     }
     delete state;
-    // The keyboard goes back to the view that was previewed.
-    if (m_hWnd && ::IsWindowVisible(m_hWnd))
+    // The keyboard goes back where it was before the preview, else to the view previewed.
+    if (focus && ::IsWindow(focus) && ::IsWindowVisible(focus))
+        ::SetFocus(focus);
+    else if (m_hWnd && ::IsWindowVisible(m_hWnd))
         SetFocus();
 }
 

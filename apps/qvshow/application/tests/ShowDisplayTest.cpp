@@ -115,6 +115,17 @@ std::pair<int, int> InkColumns(const Picture& p, const Box& in)
     return {first, last};
 }
 
+// The slide sorter shows the four slides' shapes in one row; the normal view one large shape.
+bool SorterShown(const Picture& p)
+{
+    std::vector<Box> row;
+    for (const Box& b : BlobsOf(p, Yellow, 0))
+        if (b.top > 200 && b.area() > 400)
+            row.push_back(b);
+    return row.size() == 4 &&
+           std::all_of(row.begin(), row.end(), [&](const Box& b) { return std::abs(b.top - row[0].top) < 3; });
+}
+
 class ShowOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -220,6 +231,13 @@ protected:
                     return uint32_t(id);
         }
         return 0;
+    }
+    // File > Print (the seventh entry) > Print Preview (the third), by the keys.
+    bool OpenPreview()
+    {
+        return act({"mousemove", "--window", frame(), "18", "26", "click", "1"}) &&
+               act({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}) &&
+               act({"key", "Down", "Down", "Return"});
     }
     // Waits until the window that has the keyboard is `window`.
     bool FocusIs(uint32_t window)
@@ -534,6 +552,30 @@ TEST_F(ShowOnDisplay, TheGallerysRectangleAndATextBoxAreDrawnAndTypedInto)
     EXPECT_NE(shapes.find("Box words"), std::string::npos) << shapes;
 }
 
+TEST_F(ShowOnDisplay, PrintPreviewFromTheSlideSorterShowsTheSlidesAndReturnsToTheSorter)
+{
+    Open(m_deck);
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "445", "161", "click", "1"}));
+    const Picture sorted = Settled(frame(), m_view);
+    ASSERT_TRUE(SorterShown(sorted));
+    ASSERT_TRUE(OpenPreview());
+    const Picture shown = Settled(frame(), sorted);
+    ASSERT_FALSE(shown.empty()) << "the preview did not show";
+    // The slide, not a blank sheet: a page of the slide's shape with its title and its shape.
+    const std::vector<Box> paper = BlobsOf(shown, White, 0);
+    ASSERT_FALSE(paper.empty());
+    const Box page = paper.front();
+    EXPECT_NEAR(double(page.right - page.left) / double(page.bottom - page.top), 4.0 / 3.0, 0.05);
+    EXPECT_GT(InkColumns(shown, page).first, 0) << "no text on the page";
+    EXPECT_FALSE(BlobsOf(shown, Yellow, page.left).empty()) << "the slide's shape is not on the page";
+    // Close (the bar's last button) gives the sorter back.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(44 + 84 * 6), "15", "click", "1"}));
+    const Picture back = Settled(frame(), shown);
+    ASSERT_FALSE(back.empty());
+    EXPECT_TRUE(SorterShown(back));
+    Close();
+}
+
 TEST_F(ShowOnDisplay, AClickWithAShapeToolPlacesAShapeAndAClickWithTheTextBoxToolTakesTyping)
 {
     const std::string before = ShapesOf(m_deck);
@@ -580,14 +622,7 @@ TEST_F(ShowOnDisplay, AClickWithAShapeToolPlacesAShapeAndAClickWithTheTextBoxToo
 TEST_F(ShowOnDisplay, EachClickOnTheNormalAndSlideSorterTabsSwitchesTheViewAtOnce)
 {
     Open(m_deck);
-    // The slide sorter shows the four slides' shapes in one row; the normal view one large shape.
-    const auto sorter = [](const Picture& p) {
-        std::vector<Box> row;
-        for (const Box& b : BlobsOf(p, Yellow, 0))
-            if (b.top > 200 && b.area() > 400)
-                row.push_back(b);
-        return row.size() == 4 && std::all_of(row.begin(), row.end(), [&](const Box& b) { return std::abs(b.top - row[0].top) < 3; });
-    };
+    const auto sorter = SorterShown;
     ASSERT_FALSE(sorter(m_view));
     // The tab row starts right of the thumbnails in the normal view and at the frame's left in
     // the sorter, where the side panes are closed.
@@ -646,10 +681,7 @@ TEST_F(ShowOnDisplay, PrintPreviewShowsTheSlidesAsWhitePagesStepsThroughThemAndG
     Open(m_deck);
     const std::vector<Box> shapes = BlobsOf(m_view, Yellow, 300);
     ASSERT_FALSE(shapes.empty());
-    // File > Print (the seventh entry) > Print Preview (the third), by the keys.
-    ASSERT_TRUE(act({"mousemove", "--window", frame(), "18", "26", "click", "1"}));
-    ASSERT_TRUE(act({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}));
-    ASSERT_TRUE(act({"key", "Down", "Down", "Return"}));
+    ASSERT_TRUE(OpenPreview());
     const Picture first = Settled(frame(), m_view);
     ASSERT_FALSE(first.empty()) << "the preview did not show";
     // One white page, most of the window high, with the slide's title and its yellow shape.
@@ -699,9 +731,7 @@ TEST_F(ShowOnDisplay, PrintPreviewShowsTheSlidesAsWhitePagesStepsThroughThemAndG
     EXPECT_NEAR(again.front().top, shapes.front().top, 3);
     EXPECT_TRUE(FocusIs(m_frame));
     // Opened again, stepped by its button and left by Escape.
-    ASSERT_TRUE(act({"mousemove", "--window", frame(), "18", "26", "click", "1"}));
-    ASSERT_TRUE(act({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}));
-    ASSERT_TRUE(act({"key", "Down", "Down", "Return"}));
+    ASSERT_TRUE(OpenPreview());
     const Picture reopened = Settled(frame(), back);
     ASSERT_EQ(reopened, first) << "the preview did not start on the first page again";
     ASSERT_TRUE(button(1));
