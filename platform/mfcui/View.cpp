@@ -335,55 +335,83 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* p
                            CPrintPreviewState* pState)
 {
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-    if (!frame || !pPrintView || !pPreviewViewClass || !pState)
+    if (!frame || !frame->m_hWnd || !pPrintView || !pPreviewViewClass || !pState)
         return FALSE;
-    auto* preview = dynamic_cast<CPreviewView*>(pPreviewViewClass->CreateObject());
-    if (!preview)
+    CObject* made = pPreviewViewClass->CreateObject();
+    auto* preview = dynamic_cast<CPreviewView*>(made);
+    if (!preview) {
+        delete made;
         return FALSE;
+    }
+    if (pState->nIDMainPane == 0)
+        pState->nIDMainPane = AFX_IDW_PANE_FIRST;
+    if (pState->hWndFocus == nullptr)
+        pState->hWndFocus = ::GetFocus();
     frame->OnSetPreviewMode(TRUE, pState);
     preview->m_pPrintView = pPrintView;
     preview->m_pPreviewState = pState;
     preview->m_nIDResource = nIDResource;
+    // The frame's main pane (the MDI client or the view) steps aside; the preview takes its id,
+    // so that the frame's layout gives it the room left by the bars.
+    CRect rect(0, 0, 0, 0);
+    if (HWND pane = ::GetDlgItem(frame->m_hWnd, int(pState->nIDMainPane))) {
+        ::GetWindowRect(pane, &rect);
+        ::MapWindowPoints(nullptr, frame->m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        ::SetWindowLongPtrW(pane, GWLP_ID, LONG_PTR(AFX_IDW_PANE_SAVE));
+        ::ShowWindow(pane, SW_HIDE);
+    }
     CCreateContext context;
     context.m_pCurrentDoc = pPrintView->GetDocument();
     context.m_pCurrentFrame = frame;
-    // Headless the preview draws nowhere; it exists as the document's view until closed.
-    if (!preview->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 0, 0), frame, 0xE900 /* AFX_IDW_PANE_FIRST */ + 1,
-                         &context)) {
+    if (!preview->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, frame, pState->nIDMainPane, &context)) {
+        if (HWND pane = ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_SAVE)) {
+            ::SetWindowLongPtrW(pane, GWLP_ID, LONG_PTR(pState->nIDMainPane));
+            ::ShowWindow(pane, SW_SHOW);
+        }
         frame->OnSetPreviewMode(FALSE, pState);
         return FALSE;
     }
+    preview->m_pOrigView = frame->GetActiveView();
+    frame->SetActiveView(preview);
+    if (!preview->SetPrintView(pPrintView)) {
+        preview->OnPreviewClose();
+        return TRUE;
+    }
+    frame->RecalcLayout();
+    preview->Invalidate(TRUE);
+    preview->SetFocus();
     return TRUE;
 }
 
-void CView::OnEndPrintPreview(CDC*, CPrintInfo*, POINT, CPreviewView* pView)
+void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* pView)
 {
+    if (pInfo)
+        OnEndPrinting(pDC, pInfo);
     CPrintPreviewState* state = pView ? pView->m_pPreviewState : nullptr;
-    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
-        frame->OnSetPreviewMode(FALSE, state);
+    const HWND focus = state ? state->hWndFocus : nullptr;
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (frame && frame->m_hWnd && pView) {
+        CView* old = pView->m_pOrigView;
+        frame->SetActiveView(old != pView ? old : nullptr, FALSE);
+    }
     if (pView) {
         pView->m_pPreviewState = nullptr;
         pView->DestroyWindow();
     }
+    if (frame && frame->m_hWnd) {
+        if (HWND pane = ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_SAVE)) {
+            ::SetWindowLongPtrW(pane, GWLP_ID, LONG_PTR(state && state->nIDMainPane ? state->nIDMainPane : AFX_IDW_PANE_FIRST));
+            ::ShowWindow(pane, SW_SHOW);
+        }
+        frame->OnSetPreviewMode(FALSE, state);
+        frame->RecalcLayout();
+    }
     delete state;
-}
-
-IMPLEMENT_DYNCREATE(CPreviewView, CView)
-
-BEGIN_MESSAGE_MAP(CPreviewView, CView)
-    ON_COMMAND(AFX_ID_PREVIEW_CLOSE, &CPreviewView::OnPreviewClose)
-END_MESSAGE_MAP()
-
-CPreviewView::CPreviewView() { qvmfc::SetViewAutoDelete(this); }
-
-CPreviewView::~CPreviewView() = default;
-
-void CPreviewView::OnPreviewClose()
-{
-    if (m_pPrintView)
-        m_pPrintView->OnEndPrintPreview(nullptr, nullptr, POINT{0, 0}, this);
-    else
-        DestroyWindow();
+    // The keyboard goes back where it was before the preview, else to the view previewed.
+    if (focus && ::IsWindow(focus) && ::IsWindowVisible(focus))
+        ::SetFocus(focus);
+    else if (m_hWnd && ::IsWindowVisible(m_hWnd))
+        SetFocus();
 }
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)

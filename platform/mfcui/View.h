@@ -16,8 +16,19 @@ typedef DWORD DROPEFFECT; // as the OLE headers have it
 #define ID_FILE_PRINT_DIRECT 0xE108
 #define ID_FILE_PRINT_PREVIEW 0xE109
 #define AFX_ID_PREVIEW_CLOSE 0xE300
+#define AFX_ID_PREVIEW_NUMPAGE 0xE301
+#define AFX_ID_PREVIEW_NEXT 0xE302
+#define AFX_ID_PREVIEW_PREV 0xE303
+#define AFX_ID_PREVIEW_PRINT 0xE304
+#define AFX_ID_PREVIEW_ZOOMIN 0xE305
+#define AFX_ID_PREVIEW_ZOOMOUT 0xE306
+#define AFX_IDW_PREVIEW_BAR 0xE802
+#define AFX_IDW_PANE_SAVE 0xEA21
 
 class CPreviewView;
+class CPreviewDC;
+class CPreviewBar;
+class CScrollBar;
 class CFrameWnd;
 
 // What the frame keeps while a print preview replaces its usual state.
@@ -109,6 +120,7 @@ protected:
     friend struct FrameHostAccess;
     friend class CFrameWnd;
     friend class CMDIChildWnd;
+    friend class CPreviewView; // runs the print view's printing hooks on screen
 
 protected:
     // A view of SetViewAutoDelete deletes itself here.
@@ -117,19 +129,86 @@ protected:
     afx_msg LRESULT OnInitialUpdateMessage(WPARAM wParam, LPARAM lParam);
 };
 
-// The view that stands for the print view while a preview is shown.
+// The view that stands for the print view while a preview is shown: the print view's pages
+// drawn through a preview DC on white sheets over the workspace colour, one or two side by side
+// or one zoomed in, with a bar of the preview's commands (print, next, previous, one or two
+// pages, zoom in, zoom out, close) above it.
 class CPreviewView : public CView {
     DECLARE_DYNCREATE(CPreviewView)
 public:
+    enum { kMargin = 8, kShadow = 3, kMaxPages = 2 };
+    enum { ZoomOut = 0, ZoomMiddle = 1, ZoomIn = 2 };
+
     CPreviewView();
     ~CPreviewView() override;
     CView* m_pPrintView = nullptr;
+    CView* m_pOrigView = nullptr; // the frame's active view before the preview
     CPrintPreviewState* m_pPreviewState = nullptr;
     UINT m_nIDResource = 0;
+
+    // Prepares the print view's job for the screen (its OnPreparePrinting and OnBeginPrinting
+    // with the preview's DC); FALSE when it refuses or no printer DC is made.
+    virtual BOOL SetPrintView(CView* pPrintView);
+    // Clamped to the job's pages; with bClearRatios the pages' scales are worked out again.
+    void SetCurrentPage(UINT nPage, BOOL bClearRatios);
+    UINT GetCurrentPage() const { return m_nCurrentPage; }
+    UINT GetPagesShown() const { return m_nPages; }
+    int GetZoomState() const { return m_nZoomState; }
+    CPrintInfo* GetPrintInfo() const { return m_pPreviewInfo; }
+    // A shown page's rectangle in client pixels (after a paint); empty before or for no page.
+    CRect PageRect(int nIndex) const;
+    // Whether a preview command can run now.
+    BOOL IsCommandEnabled(UINT nID) const;
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void OnDraw(CDC* pDC) override;
+
     afx_msg void OnPreviewClose();
 
 protected:
+    struct PageInfo {
+        CRect rectScreen;     // client pixels, shadow included
+        CSize sizeUnscaled;   // the printer's page in screen pixels
+        CSize sizeScaleRatio; // numerator, denominator; 0 until worked out
+        CSize sizeZoomOutRatio;
+    };
+
+    void RunCommand(UINT nID);
+    void SetZoomState(int nNewState, int nPage, CPoint point);
+    void PositionPage(int nIndex);
+    void ClearRatios();
+    void SetPageScrollBar();
+    // Zoomed in, the picture is larger than the window: scroll ranges and position.
+    void SetPictureScroll(CSize sizePicture);
+    void ScrollPictureTo(CPoint pt);
+    void CreateToolBar();
+    void UpdateToolBar();
+    CString PageDescription() const;
+
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
+
+    CPrintInfo* m_pPreviewInfo = nullptr; // owned
+    CPreviewDC* m_pPreviewDC = nullptr;   // owned
+    HDC m_hPrinterDC = nullptr;           // the job's, freed with the job information
+    CPreviewBar* m_pToolBar = nullptr;    // the frame's child; deletes itself
+    PageInfo m_pageInfo[kMaxPages];
+    int m_nZoomState = ZoomOut;
+    UINT m_nPages = 1;
+    UINT m_nZoomOutPages = 1;
+    UINT m_nMaxPages = kMaxPages;
+    UINT m_nCurrentPage = 1;
+    int m_nSecondPageOffset = 0;
+    CSize m_sizePrinterPPI{96, 96};
+    CSize m_sizeScreenPPI{96, 96};
+    CPoint m_ptScroll{0, 0};     // zoomed in: the picture's point at the client's corner
+    CSize m_sizePicture{0, 0};   // zoomed in: the page with its margins
 };
 
 namespace qvmfc {

@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/ui/AnimManager.h"
 #include "apps/qvshow/ui/SlideListCtrl.h"
+#include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/TabbedView.h"
 #include "apps/qvshow/ui/ThumbnailRenderer.h"
 #include "platform/gdi/Gdi.h"
@@ -163,6 +164,12 @@ BOOL CPSlideSorterView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDL
         ui->SetText(text);
         return TRUE;
     }
+    // The slides print one to a page from the slide view; the sorter's own window has no pages.
+    if (nID == ID_FILE_PRINT || nID == ID_FILE_PRINT_DIRECT || nID == ID_FILE_PRINT_PREVIEW)
+        if (CDocument* doc = GetDocument())
+            for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+                if (auto* slides = dynamic_cast<CPSlideView*>(doc->GetNextView(pos)))
+                    return slides->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

@@ -709,12 +709,18 @@ TEST_F(AppTest, ThePrintPreviewCommandPutsTheActivePresentationsPanesAside)
     TestPumpMessages();
     EXPECT_TRUE(main->IsPreviewMode());
     EXPECT_TRUE(panes->IsPreviewMode());
-    HWND preview = ::GetDlgItem(main->m_hWnd, 0xE900 + 1);
+    // The preview stands in the main frame's pane; the MDI client steps aside until it ends.
+    HWND preview = ::GetDlgItem(main->m_hWnd, AFX_IDW_PANE_FIRST);
     ASSERT_NE(preview, nullptr);
+    EXPECT_NE(preview, main->m_hWndMDIClient);
+    EXPECT_NE(dynamic_cast<CPreviewView*>(CWnd::FromHandlePermanent(preview)), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(main->m_hWndMDIClient));
     ::SendMessage(preview, WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
     TestPumpMessages();
     EXPECT_FALSE(main->IsPreviewMode());
     EXPECT_FALSE(panes->IsPreviewMode());
+    EXPECT_EQ(::GetDlgItem(main->m_hWnd, AFX_IDW_PANE_FIRST), main->m_hWndMDIClient);
+    EXPECT_TRUE(::IsWindowVisible(main->m_hWndMDIClient));
     Finish(*app);
 }
 

@@ -3,7 +3,8 @@
 // closing screen and gives the view back; a timed deck advances by itself with its transitions;
 // a shape read from a package is selected, dragged and saved where LibreOffice finds it; two
 // shapes are aligned, grouped and ungrouped; the gallery's rectangle and a text box are drawn
-// and typed into; the deck is saved as web pages with a template chosen.
+// and typed into; the deck is saved as web pages with a template chosen; the print preview
+// shows the slides as white pages, steps through them and gives the view back.
 #include "libs/qvcore/tests/ProgramRun.h"
 #include "platform/user/tests/XvfbRun.h"
 
@@ -91,6 +92,38 @@ bool Yellow(unsigned c)
 {
     const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
     return r > 220 && g > 190 && b < 140;
+}
+
+// The paper of a print preview and the ink of a slide's text.
+bool White(unsigned c) { return c == 0xFFFFFFu; }
+bool Ink(unsigned c)
+{
+    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r < 90 && g < 90 && b < 90;
+}
+
+// The columns of a box's top third that hold ink: where a slide's title runs.
+std::pair<int, int> InkColumns(const Picture& p, const Box& in)
+{
+    int first = -1, last = -1;
+    for (int y = in.top + 2; y < in.top + (in.bottom - in.top) / 3; ++y)
+        for (int x = in.left + 2; x < in.right - 2; ++x)
+            if (Ink(p.at(x, y))) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+// The slide sorter shows the four slides' shapes in one row; the normal view one large shape.
+bool SorterShown(const Picture& p)
+{
+    std::vector<Box> row;
+    for (const Box& b : BlobsOf(p, Yellow, 0))
+        if (b.top > 200 && b.area() > 400)
+            row.push_back(b);
+    return row.size() == 4 &&
+           std::all_of(row.begin(), row.end(), [&](const Box& b) { return std::abs(b.top - row[0].top) < 3; });
 }
 
 class ShowOnDisplay : public ::testing::Test {
@@ -198,6 +231,13 @@ protected:
                     return uint32_t(id);
         }
         return 0;
+    }
+    // File > Print (the seventh entry) > Print Preview (the third), by the keys.
+    bool OpenPreview()
+    {
+        return act({"mousemove", "--window", frame(), "18", "26", "click", "1"}) &&
+               act({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}) &&
+               act({"key", "Down", "Down", "Return"});
     }
     // Waits until the window that has the keyboard is `window`.
     bool FocusIs(uint32_t window)
@@ -553,6 +593,96 @@ TEST_F(ShowOnDisplay, FillColorsSwatchClickedFillsTheSelectedShape)
     EXPECT_NE(ReadAll(fill).find("FF0000"), std::string::npos) << ReadAll(fill);
 }
 
+TEST_F(ShowOnDisplay, PrintPreviewFromTheSlideSorterShowsTheSlidesAndReturnsToTheSorter)
+{
+    Open(m_deck);
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "445", "161", "click", "1"}));
+    const Picture sorted = Settled(frame(), m_view);
+    ASSERT_TRUE(SorterShown(sorted));
+    ASSERT_TRUE(OpenPreview());
+    const Picture shown = Settled(frame(), sorted);
+    ASSERT_FALSE(shown.empty()) << "the preview did not show";
+    // The slide, not a blank sheet: a page of the slide's shape with its title and its shape.
+    const std::vector<Box> paper = BlobsOf(shown, White, 0);
+    ASSERT_FALSE(paper.empty());
+    const Box page = paper.front();
+    EXPECT_NEAR(double(page.right - page.left) / double(page.bottom - page.top), 4.0 / 3.0, 0.05);
+    EXPECT_GT(InkColumns(shown, page).first, 0) << "no text on the page";
+    EXPECT_FALSE(BlobsOf(shown, Yellow, page.left).empty()) << "the slide's shape is not on the page";
+    // Close (the bar's last button) gives the sorter back.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(44 + 84 * 6), "15", "click", "1"}));
+    const Picture back = Settled(frame(), shown);
+    ASSERT_FALSE(back.empty());
+    EXPECT_TRUE(SorterShown(back));
+    Close();
+}
+
+TEST_F(ShowOnDisplay, AClickWithAShapeToolPlacesAShapeAndAClickWithTheTextBoxToolTakesTyping)
+{
+    const std::string before = ShapesOf(m_deck);
+    Open(m_deck);
+    // The slide's yellow shapes, below the ribbon (whose highlights are yellow too).
+    const auto onSlide = [](const Picture& p) {
+        std::vector<Box> found;
+        for (const Box& b : BlobsOf(p, Yellow, 300))
+            if (b.top > 200 && b.area() > 400)
+                found.push_back(b);
+        return found;
+    };
+    const std::vector<Box> shapes = onSlide(m_view);
+    ASSERT_EQ(shapes.size(), 1u);
+    // Home > Drawing: the gallery's rectangle, then one click on the slide without a drag.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "1340", "60", "click", "1"}));
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "800", "600", "click", "1"}));
+    const Picture placed = Settled(frame(), m_view);
+    ASSERT_FALSE(placed.empty()) << "the click placed nothing";
+    const std::vector<Box> now = onSlide(placed);
+    ASSERT_EQ(now.size(), 2u) << "no new shape";
+    // A square of the default size (50 points at the view's zoom) with its corner at the click.
+    const Box square = now[1];
+    EXPECT_NEAR(square.right - square.left, square.bottom - square.top, 3);
+    EXPECT_GT(square.right - square.left, 40);
+    EXPECT_LT(square.right - square.left, shapes.front().right - shapes.front().left);
+    EXPECT_NEAR(square.left, 800, 4);
+    EXPECT_NEAR(square.top, 600, 4);
+    // The Text Box button, one click under the title, and typing goes into the new box.
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "1240", "81", "click", "1"}));
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "500", "350", "click", "1"}));
+    ASSERT_TRUE(act({"type", "--delay", "20", "Clicked"}));
+    const Picture typed = Settled(frame(), placed);
+    ASSERT_FALSE(typed.empty()) << "the click made no text box";
+    ASSERT_TRUE(act({"key", "Escape"}));
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Settled(frame(), typed);
+    Close();
+    const std::string after = ShapesOf(m_deck);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(before.begin(), before.end(), '\n') + 2) << after;
+    EXPECT_NE(after.find("Clicked"), std::string::npos) << after;
+}
+
+TEST_F(ShowOnDisplay, EachClickOnTheNormalAndSlideSorterTabsSwitchesTheViewAtOnce)
+{
+    Open(m_deck);
+    const auto sorter = SorterShown;
+    ASSERT_FALSE(sorter(m_view));
+    // The tab row starts right of the thumbnails in the normal view and at the frame's left in
+    // the sorter, where the side panes are closed.
+    Picture last = m_view;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(act({"mousemove", "--window", frame(), "445", "161", "click", "1"}));
+        const Picture sorted = Settled(frame(), last);
+        ASSERT_FALSE(sorted.empty()) << "round " << round << ": the Slide Sorter click changed nothing";
+        EXPECT_TRUE(sorter(sorted)) << "round " << round;
+        ASSERT_TRUE(act({"mousemove", "--window", frame(), "52", "161", "click", "1"}));
+        last = Settled(frame(), sorted);
+        ASSERT_FALSE(last.empty()) << "round " << round << ": the Normal click changed nothing";
+        EXPECT_FALSE(sorter(last)) << "round " << round;
+        EXPECT_EQ(BlobsOf(last, Yellow, 300).front().area(), BlobsOf(m_view, Yellow, 300).front().area())
+            << "round " << round << ": the normal view is not back";
+    }
+    Close();
+}
+
 TEST_F(ShowOnDisplay, TheDeckIsSavedAsWebPagesWithATemplateChosen)
 {
     Open(m_deck);
@@ -585,4 +715,72 @@ TEST_F(ShowOnDisplay, TheDeckIsSavedAsWebPagesWithATemplateChosen)
     // The slide pages are the chosen template's.
     EXPECT_NE(ReadAll(site / "slide1.html").find("font-family:sans-serif;margin:2em"), std::string::npos)
         << ReadAll(site / "slide1.html");
+}
+
+TEST_F(ShowOnDisplay, PrintPreviewShowsTheSlidesAsWhitePagesStepsThroughThemAndGivesTheViewBack)
+{
+    Open(m_deck);
+    const std::vector<Box> shapes = BlobsOf(m_view, Yellow, 300);
+    ASSERT_FALSE(shapes.empty());
+    ASSERT_TRUE(OpenPreview());
+    const Picture first = Settled(frame(), m_view);
+    ASSERT_FALSE(first.empty()) << "the preview did not show";
+    // One white page, most of the window high, with the slide's title and its yellow shape.
+    const std::vector<Box> paper = BlobsOf(first, White, 0);
+    ASSERT_FALSE(paper.empty());
+    const Box page = paper.front();
+    EXPECT_GT(page.bottom - page.top, first.height * 3 / 4) << "the page is not shown whole";
+    EXPECT_NEAR(double(page.right - page.left) / double(page.bottom - page.top), 4.0 / 3.0, 0.05)
+        << "the page is not the slide's shape";
+    const auto [titleFrom, titleTo] = InkColumns(first, page);
+    ASSERT_GT(titleFrom, 0) << "no text on the page";
+    const std::vector<Box> onPage = BlobsOf(first, Yellow, page.left);
+    ASSERT_FALSE(onPage.empty()) << "the slide's shape is not on the page";
+    EXPECT_GT(onPage.front().left, page.left);
+    EXPECT_LT(onPage.front().bottom, page.bottom);
+    // The bar's buttons, 84 pixels apart from the frame's top left: Print, Next Page, Prev
+    // Page, Two Page, Zoom In, Zoom Out, Close.
+    const auto button = [&](int index) {
+        return act({"mousemove", "--window", frame(), std::to_string(44 + 84 * index), "15", "click", "1"});
+    };
+    // Next Page: the second slide, whose title "Second slide" is shorter than "Quarterly results".
+    ASSERT_TRUE(button(1));
+    const Picture second = Settled(frame(), first);
+    ASSERT_FALSE(second.empty()) << "Next Page did not step";
+    const auto [secondFrom, secondTo] = InkColumns(second, page);
+    ASSERT_GT(secondFrom, 0) << "no text on the second page";
+    EXPECT_LT(secondTo - secondFrom, titleTo - titleFrom) << "the second page is not the second slide";
+    EXPECT_FALSE(BlobsOf(second, Yellow, page.left).empty());
+    // Prev Page: the first again.
+    ASSERT_TRUE(button(2));
+    EXPECT_EQ(Settled(frame(), second), first) << "Prev Page did not go back";
+    // Two Page: both side by side, each narrower than the one page was.
+    ASSERT_TRUE(button(3));
+    const Picture two = Settled(frame(), first);
+    ASSERT_FALSE(two.empty());
+    const std::vector<Box> sheets = BlobsOf(two, White, 0);
+    ASSERT_GE(sheets.size(), 2u);
+    EXPECT_LT(sheets[0].right - sheets[0].left, page.right - page.left);
+    EXPECT_NEAR(sheets[0].right - sheets[0].left, sheets[1].right - sheets[1].left, 2);
+    // Close: the slide view is back where it was, with its shape and the keyboard.
+    ASSERT_TRUE(button(6));
+    const Picture back = Settled(frame(), two);
+    ASSERT_FALSE(back.empty()) << "Close did not end the preview";
+    const std::vector<Box> again = BlobsOf(back, Yellow, 300);
+    ASSERT_FALSE(again.empty()) << "the view did not come back";
+    EXPECT_NEAR(again.front().left, shapes.front().left, 3);
+    EXPECT_NEAR(again.front().top, shapes.front().top, 3);
+    EXPECT_TRUE(FocusIs(m_frame));
+    // Opened again, stepped by its button and left by Escape.
+    ASSERT_TRUE(OpenPreview());
+    const Picture reopened = Settled(frame(), back);
+    ASSERT_EQ(reopened, first) << "the preview did not start on the first page again";
+    ASSERT_TRUE(button(1));
+    const Picture stepped = Settled(frame(), reopened);
+    ASSERT_FALSE(stepped.empty());
+    ASSERT_TRUE(act({"key", "Escape"}));
+    const std::vector<Box> left = BlobsOf(Settled(frame(), stepped), Yellow, 300);
+    ASSERT_FALSE(left.empty()) << "Escape did not end the preview";
+    EXPECT_NEAR(left.front().left, shapes.front().left, 3);
+    Close();
 }
