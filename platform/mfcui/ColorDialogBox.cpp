@@ -430,8 +430,10 @@ protected:
             return TRUE;
         case kDefine:
             Open(true);
+            // The button is disabled now: the focus moves on and OK is the default again.
             if (HWND hue = Item(kHueEdit))
                 DialogSetFocus(hue);
+            DialogShowDefault(m_hWnd, nullptr);
             return TRUE;
         case kAddCustom: {
             int at = m_customGrid.Selected() >= 0 ? m_customGrid.Selected() : m_nextCustom;
