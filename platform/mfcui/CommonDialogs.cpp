@@ -3,6 +3,7 @@
 #include "platform/mfcui/Wnd.h"
 #include "platform/mfcui/internal/ColorDialogBox.h"
 #include "platform/mfcui/internal/CommonDialogBox.h"
+#include "platform/mfcui/internal/FontDialogBox.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/WString.h"
 
@@ -81,6 +82,9 @@ CFontDialog::~CFontDialog() = default;
 
 INT_PTR CFontDialog::DoModal()
 {
+    m_cf.lpLogFont = &m_lf;
+    if (qvmfc::CommonDialogOnDisplay(m_cf.hwndOwner))
+        return std::max(qvmfc::RunFontDialogOnDisplay(m_cf), 0);
     HeadlessAnswer answer;
     if (!HeadlessScriptTake(u"Font", u"", &answer)) {
         HeadlessLog(u"font dialog cancelled: no one to answer it");

@@ -1,4 +1,4 @@
-// The colour, Paste Special and New dialogs on an X display, as a user meets them: a small
+// The colour, font, Paste Special and New dialogs on an X display, as a user meets them: a small
 // windowed program (choiceprobe) runs one dialog under Xvfb; the test clicks and types into it
 // with xdotool and reads what the dialog answered from the program's output.
 #include "platform/user/tests/XvfbRun.h"
@@ -121,7 +121,11 @@ TEST_F(CommonDialogsOnDisplay, ColorPickedByClickThenArrowKeyAndEnter)
 TEST_F(CommonDialogsOnDisplay, ColorStartsOnTheInitialSwatchAndEscapeCancels)
 {
     start({"color", "0x0000ff", "0"});
-    // The focus starts in the grid on red: Down reaches dark red, Tab goes on to the custom colours.
+    // The focus starts in the grid on red (second row): Down reaches the brown below it.
+    keys({"Down"});
+    keys({"Return"});
+    EXPECT_EQ(result(), "result ok 0x404080 0xffffff" + kWhites);
+    start({"color", "0x0000ff", "0"});
     keys({"Down"});
     keys({"Escape"});
     EXPECT_EQ(result(), "result cancel 0xffffff" + kWhites);
@@ -155,6 +159,33 @@ TEST_F(CommonDialogsOnDisplay, ColorTypedAsHueSatLumAndPickedFromCustomColors)
     click(custom.x + custom.width / 16, custom.y + custom.height / 4);
     keys({"Return"});
     EXPECT_EQ(result(), "result ok 0x00ff00 0x00ff00" + kWhites);
+}
+
+TEST_F(CommonDialogsOnDisplay, FontChosenByTypingClicksAndMnemonics)
+{
+    start({"font", "DejaVu Sans"});
+    // The face field has the focus with its text selected: typing replaces it.
+    type("Liberation Serif");
+    clickIn(1137, 20, 4); // "Regular"
+    keys({"Down", "Down"}); // "Bold"
+    keys({"alt+s"});
+    type("10.5");
+    keys({"alt+u"});
+    keys({"alt+c", "Down"}); // Black to Maroon
+    keys({"Return"});
+    EXPECT_EQ(result(), "result ok Liberation Serif|105 700 010 0x000080 -14");
+}
+
+TEST_F(CommonDialogsOnDisplay, FontStartsWithTheCallersFontAndCancels)
+{
+    start({"font", "DejaVu Sans"});
+    keys({"Tab"}); // into the faces, on the caller's face
+    keys({"Down"});
+    keys({"Escape"});
+    EXPECT_EQ(result(), "result cancel");
+    start({"font", "DejaVu Sans"});
+    keys({"Return"});
+    EXPECT_EQ(result(), "result ok DejaVu Sans|120 400 000 0x000000 -16");
 }
 
 TEST_F(CommonDialogsOnDisplay, PasteSpecialFormatPickedByKeysAndLinkByClick)

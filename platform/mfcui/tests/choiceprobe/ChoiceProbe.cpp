@@ -3,7 +3,7 @@
 //   place <id> x y w h   where a control of the dialog shows (its client area, screen pixels),
 //                        then "shown"
 //   result ok|cancel ... what the dialog answered; then the program ends.
-//   choiceprobe <title> color <initial 0xBBGGRR> <flags> | paste | new
+//   choiceprobe <title> color <initial 0xBBGGRR> <flags> | font <face> | paste | new
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommonDialogs.h"
 #include "platform/mfcui/DialogControls.h"
@@ -14,6 +14,7 @@
 #include "platform/user/Display.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
+#include "platform/win/WString.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,21 @@ void run()
         const INT_PTR r = dialog.DoModal();
         say(r == IDOK ? "result ok " + std::to_string(dialog.GetPasteIndex()) + " " +
                             std::to_string(dialog.GetSelectionType())
+                      : "result cancel");
+    } else if (mode == "font") {
+        g_dialogTitle = u"Font";
+        LOGFONTW lf{};
+        lf.lfHeight = -16; // 12 points
+        lf.lfWeight = FW_NORMAL;
+        const std::u16string face = qvwin::FromUtf8(g_args.at(1));
+        lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+        CFontDialog dialog(&lf, CF_SCREENFONTS | CF_EFFECTS, nullptr, &owner);
+        const INT_PTR r = dialog.DoModal();
+        say(r == IDOK ? "result ok " + qvwin::ToUtf8(dialog.GetFaceName().GetString()) + "|" +
+                            std::to_string(dialog.GetSize()) + " " + std::to_string(dialog.GetWeight()) + " " +
+                            std::to_string(dialog.IsItalic()) + std::to_string(dialog.IsUnderline()) +
+                            std::to_string(dialog.IsStrikeOut()) + " " + hex(dialog.GetColor()) + " " +
+                            std::to_string(dialog.m_lf.lfHeight)
                       : "result cancel");
     } else if (mode == "new") {
         g_dialogTitle = u"New";
