@@ -161,6 +161,21 @@ TEST_F(CommonDialogsOnDisplay, ColorTypedAsHueSatLumAndPickedFromCustomColors)
     EXPECT_EQ(result(), "result ok 0x00ff00 0x00ff00" + kWhites);
 }
 
+TEST_F(CommonDialogsOnDisplay, ColorPickedOnTheSpectrumAndTheLuminanceBar)
+{
+    start({"color", "0x0000ff", "2"}); // red: luminance 120
+    const Place spectrum = place(710), lum = place(702);
+    // Hue 80 at full saturation is green.
+    click(spectrum.x + (spectrum.width * 80 + 239) / 240, spectrum.y);
+    keys({"Return"});
+    EXPECT_EQ(result(), "result ok 0x00ff00 0xffffff" + kWhites);
+    // The top of the luminance bar is white whatever the hue.
+    start({"color", "0x0000ff", "2"});
+    click(lum.x + 4, lum.y + 4);
+    keys({"Return"});
+    EXPECT_EQ(result(), "result ok 0xffffff 0xffffff" + kWhites);
+}
+
 TEST_F(CommonDialogsOnDisplay, FontChosenByTypingClicksAndMnemonics)
 {
     start({"font", "DejaVu Sans"});
