@@ -1,9 +1,13 @@
 #include "platform/mfcui/CommonDialogs.h"
 
 #include "platform/mfcui/Wnd.h"
+#include "platform/mfcui/internal/ColorDialogBox.h"
+#include "platform/mfcui/internal/CommonDialogBox.h"
+#include "platform/mfcui/internal/FontDialogBox.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/WString.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +27,7 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd)
     m_cc.lStructSize = sizeof(CHOOSECOLORW);
     m_cc.hwndOwner = pParentWnd ? pParentWnd->m_hWnd : nullptr;
     m_cc.rgbResult = clrInit;
+    std::fill(std::begin(m_custom), std::end(m_custom), RGB(255, 255, 255));
     m_cc.lpCustColors = m_custom;
     m_cc.Flags = dwFlags | CC_RGBINIT;
 }
@@ -34,6 +39,8 @@ namespace {
 // The script's button for the colour dialog (IDOK with the colour stored), IDCANCEL unanswered.
 int runColorDialog(CHOOSECOLORW& cc)
 {
+    if (qvmfc::CommonDialogOnDisplay(cc.hwndOwner))
+        return std::max(qvmfc::RunColorDialogOnDisplay(cc), 0);
     HeadlessAnswer answer;
     if (!HeadlessScriptTake(u"Color", u"", &answer)) {
         HeadlessLog(u"colour dialog cancelled: no one to answer it");
@@ -75,6 +82,9 @@ CFontDialog::~CFontDialog() = default;
 
 INT_PTR CFontDialog::DoModal()
 {
+    m_cf.lpLogFont = &m_lf;
+    if (qvmfc::CommonDialogOnDisplay(m_cf.hwndOwner))
+        return std::max(qvmfc::RunFontDialogOnDisplay(m_cf), 0);
     HeadlessAnswer answer;
     if (!HeadlessScriptTake(u"Font", u"", &answer)) {
         HeadlessLog(u"font dialog cancelled: no one to answer it");

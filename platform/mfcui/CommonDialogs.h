@@ -1,4 +1,5 @@
-// The colour and font dialogs. No one sits at the screen: a dialog is answered by the test
+// The colour and font dialogs. On an X display (the owner, else the main window, shows there)
+// they are the user's, as the platform's dialogs. Else no one sits at the screen: a dialog is answered by the test
 // script (platform/user/TestInput.h) under the name "Color" or "Font", else cancelled with one
 // logged line. Colour answers: value 1, the colour as a number (0x00BBGGRR). Font answers:
 // 1 face name, 2 size in tenths of a point, 3 weight, 4 italic, 5 underline, 6 strike-out
@@ -13,6 +14,7 @@ class CDC;
 
 #define CC_RGBINIT 0x00000001
 #define CC_FULLOPEN 0x00000002
+#define CC_PREVENTFULLOPEN 0x00000004
 #define CC_ANYCOLOR 0x00000100
 #define CF_SCREENFONTS 0x00000001
 #define CF_PRINTERFONTS 0x00000002
@@ -68,7 +70,7 @@ public:
     CHOOSECOLORW m_cc;
 
 private:
-    COLORREF m_custom[16] = {};
+    COLORREF m_custom[16] = {}; // white until the user adds colours
 };
 
 class CFontDialog {

@@ -1,6 +1,9 @@
 #include "platform/mfcui/OlePasteSpecialDialog.h"
 
 #include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/Wnd.h"
+#include "platform/mfcui/internal/ChoiceDialogBoxes.h"
+#include "platform/mfcui/internal/CommonDialogBox.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
 
@@ -12,7 +15,10 @@ constexpr INT_PTR id_ok = 1;
 constexpr INT_PTR id_cancel = 2;
 }
 
-COlePasteSpecialDialog::COlePasteSpecialDialog(DWORD, COleDataObject*, CWnd*) {}
+COlePasteSpecialDialog::COlePasteSpecialDialog(DWORD dwFlags, COleDataObject*, CWnd* pParentWnd)
+    : m_dwFlags(dwFlags), m_pParentWnd(pParentWnd)
+{
+}
 
 COlePasteSpecialDialog::~COlePasteSpecialDialog() = default;
 
@@ -66,6 +72,23 @@ INT_PTR COlePasteSpecialDialog::DoModal()
 {
     m_nSelectedIndex = -1;
     m_bLink = false;
+    const DWORD linkFlags = OLEUIPASTE_LINKANYTYPE | 0xFF; // any link type
+    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    if (qvmfc::CommonDialogOnDisplay(owner)) {
+        std::vector<qvmfc::PasteChoice> choices;
+        for (const OLEUIPASTEENTRYW& e : m_entries)
+            choices.push_back({e.lpstrFormatName, e.lpstrResultText, (e.dwFlags & OLEUIPASTE_PASTE) != 0 ||
+                                                                         (e.dwFlags & linkFlags) == 0,
+                               (e.dwFlags & linkFlags) != 0, (e.dwFlags & OLEUIPASTE_ENABLEICON) != 0});
+        int index = -1;
+        bool link = false;
+        if (!qvmfc::ChoosePasteOnDisplay(owner, choices, (m_dwFlags & PSF_SELECTPASTELINK) != 0, index, link) ||
+            index < 0 || index >= GetEntryCount())
+            return id_cancel;
+        m_nSelectedIndex = index;
+        m_bLink = link && (m_entries[static_cast<size_t>(index)].dwFlags & linkFlags) != 0;
+        return id_ok;
+    }
     HeadlessAnswer answer;
     if (!HeadlessScriptTake(u"Paste Special", u"", &answer)) {
         HeadlessLog(u"paste special dialog cancelled: no one to answer it");
@@ -84,7 +107,6 @@ INT_PTR COlePasteSpecialDialog::DoModal()
     if (index < 0 || index >= GetEntryCount())
         return id_cancel;
     m_nSelectedIndex = index;
-    const DWORD linkFlags = OLEUIPASTE_LINKANYTYPE | 0xFF; // any link type
     m_bLink = link && (m_entries[static_cast<size_t>(index)].dwFlags & linkFlags) != 0;
     return id_ok;
 }

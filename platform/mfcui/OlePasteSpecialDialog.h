@@ -1,4 +1,5 @@
-// The OLE paste-special dialog: the formats offered, and the one the user picks. Headless, the
+// The OLE paste-special dialog: the formats offered, and the one the user picks. On an X
+// display (the parent, else the main window, shows there) the user picks in the dialog. Headless, the
 // test script answers it under the name "Paste Special" (value 1: the index of the pick; value
 // 2: "1" to paste a link, granted only for an entry that allows linking).
 #pragma once
@@ -62,4 +63,6 @@ private:
     std::vector<std::u16string> m_texts;
     int m_nSelectedIndex = -1;
     bool m_bLink = false;
+    DWORD m_dwFlags;
+    CWnd* m_pParentWnd;
 };

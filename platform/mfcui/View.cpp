@@ -5,6 +5,7 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Print.h"
+#include "platform/mfcui/PrintFileName.h"
 #include "platform/mfcui/ScrollBar.h"
 #include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/WinApp.h"
@@ -206,19 +207,6 @@ void ReportPrintFailure()
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_START_PRINT);
 }
 
-// Asks for the print-to-file name; FALSE when cancelled.
-BOOL PromptPrintFileName(CString& name)
-{
-    HeadlessAnswer answer;
-    if (HeadlessScriptTake(u"Print to File", u"", &answer)) {
-        if (answer.button != IDOK || answer.values.empty() || answer.values.front().second.empty())
-            return FALSE;
-        name = answer.values.front().second.c_str();
-        return TRUE;
-    }
-    HeadlessLog(u"file dialog \"Print to File\" cancelled: no one to answer it");
-    return FALSE;
-}
 } // namespace
 
 void CView::OnFilePrint()
@@ -242,7 +230,7 @@ void CView::OnFilePrint()
         return;
 
     CString strOutput;
-    if ((printInfo.m_pPD->m_pd.Flags & PD_PRINTTOFILE) != 0 && !printInfo.m_bDocObject && !PromptPrintFileName(strOutput))
+    if ((printInfo.m_pPD->m_pd.Flags & PD_PRINTTOFILE) != 0 && !printInfo.m_bDocObject && !qvmfc::PromptPrintToFileName(strOutput))
         return;
 
     CString strTitle;

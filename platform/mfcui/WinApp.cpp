@@ -9,6 +9,8 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/ShObjIdl.h"
 #include "platform/mfcui/View.h"
+#include "platform/mfcui/internal/ChoiceDialogBoxes.h"
+#include "platform/mfcui/internal/CommonDialogBox.h"
 #include "platform/user/HtmlHelp.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Atom.h"
@@ -419,6 +421,22 @@ void CWinApp::OnFileNew()
         return;
     if (pos != nullptr) {
         // Several kinds of document: the user picks one by its file-new name.
+        if (qvmfc::CommonDialogOnDisplay(nullptr)) {
+            std::vector<CDocTemplate*> kinds;
+            std::vector<std::u16string> names;
+            for (pos = GetFirstDocTemplatePosition(); pos != nullptr;) {
+                CDocTemplate* pCandidate = GetNextDocTemplate(pos);
+                CString name;
+                if (pCandidate->GetDocString(name, CDocTemplate::fileNewName) && !name.IsEmpty()) {
+                    kinds.push_back(pCandidate);
+                    names.emplace_back(name.GetString());
+                }
+            }
+            const int chosen = names.empty() ? -1 : qvmfc::ChooseNewDocumentOnDisplay(nullptr, names);
+            if (chosen >= 0 && size_t(chosen) < kinds.size())
+                kinds[size_t(chosen)]->OpenDocumentFile(nullptr);
+            return;
+        }
         HeadlessAnswer answer;
         if (!HeadlessScriptTake(u"New", u"", &answer)) {
             HeadlessLog(u"dialog \"New\" cancelled: no one to answer it");

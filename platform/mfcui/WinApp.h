@@ -174,8 +174,9 @@ public:
     BOOL OnIdle(LONG lCount) override;
     int ExitInstance() override;
 
-    // A new document of the one template; with several, the headless "New" dialog names the
-    // template by its file-new name (no answer: nothing is made).
+    // A new document of the one template; with several, the user picks one by its file-new name
+    // in the "New" dialog on a display, or the headless "New" answer names it (no answer:
+    // nothing is made).
     afx_msg void OnFileNew();
     afx_msg void OnFileOpen();
     // Closes the main window (which asks to save changes).

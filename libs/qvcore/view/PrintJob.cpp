@@ -3,6 +3,7 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/app/ModuleState.h"
+#include "platform/mfcui/PrintFileName.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
@@ -46,18 +47,7 @@ MainWindowDisabled::~MainWindowDisabled()
         ::EnableWindow(m_hWnd, TRUE);
 }
 
-BOOL AskPrintFileName(CString& name)
-{
-    HeadlessAnswer answer;
-    if (!HeadlessScriptTake(u"Print to File", u"", &answer)) {
-        HeadlessLog(u"file dialog \"Print to File\" cancelled: no one to answer it");
-        return FALSE;
-    }
-    if (answer.button != IDOK || answer.values.empty() || answer.values.front().second.empty())
-        return FALSE;
-    name = answer.values.front().second.c_str();
-    return TRUE;
-}
+BOOL AskPrintFileName(CString& name) { return qvmfc::PromptPrintToFileName(name); }
 
 BOOL IsPrintingToPdf()
 {

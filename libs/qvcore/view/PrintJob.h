@@ -23,8 +23,9 @@ private:
     HWND m_hWnd;
 };
 
-// The file a job printed to a file goes to; FALSE when the user cancels (headless: the script
-// answers "Print to File", or nobody does and it is cancelled).
+// The file a job printed to a file goes to; FALSE when the user cancels (on a display the Save
+// As dialog titled "Print to File" asks; headless the script answers "Print to File", or nobody
+// does and it is cancelled).
 BOOL AskPrintFileName(CString& name);
 
 // Whether the application is printing to PDF (its PDF printer chosen for the job).
