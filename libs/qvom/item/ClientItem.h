@@ -29,6 +29,10 @@ public:
     // Charts stay loaded and are only deactivated; any other object is closed.
     virtual bool check_close_or_deactivate() const;
     bool is_link() const;
+    // The drawing object that holds the item saves its object with the drawing: the document's
+    // own list of items passes over it (the item's class is no serializable one, and a native
+    // save of a document holding a chart failed on it).
+    BOOL IsBlank() const override { return TRUE; }
 
     // ---- I_client_item ----
     void assign_to(TPtr<I_item_sink> sink) override;

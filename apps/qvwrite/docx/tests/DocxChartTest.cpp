@@ -815,3 +815,34 @@ TEST_F(DocxChart, AnInLineChartOnALaterPageIsDrawnThereAlone)
     // Drawn again, the first page still holds only its lines.
     EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), first);
 }
+
+// A document holding a chart saves in the program's own format, and the program prints the
+// saved file with its chart (the chart's item, which its drawing object saves, had stopped the
+// save: "contains an unexpected object").
+TEST_F(DocxChart, ADocumentWithAChartSavesInTheOwnFormatAndPrintsWithIt)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    if (!std::filesystem::exists(program) || !std::filesystem::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "qvwrite or /usr/bin/pdftotext is missing";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/>" + BarSeries(0, "North", {"2.5", "4", "10"}) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    Doc doc;
+    Held<IQVChart> imported;
+    imported.p = ImportPart(ChartPart(plot, "Sales"), doc);
+    ASSERT_TRUE(imported.p);
+    ASSERT_TRUE(doc->OnSaveDocument(CString((dir / "chart.qzw").u16string().c_str())));
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + s_dir.string() + "' XDG_CONFIG_HOME='" +
+                            s_dir.string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_RUNTIME_DIR='" +
+                            (dir / "run").string() + "' ";
+    ASSERT_EQ(std::system((env + "'" + program + "' /p chart.qzw >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/pdftotext '" + (dir / "chart.qzw.pdf").string() + "' '" +
+                           (dir / "chart.txt").string() + "'").c_str()),
+              0);
+    std::ifstream in(dir / "chart.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* word : {"Before", "Sales", "North", "After"})
+        EXPECT_NE(text.str().find(word), std::string::npos) << word << " in:\n" << text.str();
+}
