@@ -1773,6 +1773,10 @@ struct Writer {
                 continue;
             auto* entry = names->append_definedName();
             entry->set_name(xmlbind::opt_string(name));
+            // A name of one sheet goes back as that sheet's, while the sheet keeps its name.
+            if (const std::u16string* of = r.workbook->FileLinks().SheetOfName(name))
+                if (const int at = r.workbook->FindSheetByName(*of); at >= 0)
+                    entry->set_localSheetId(xmlbind::opt_u32(std::uint32_t(at)));
             entry->set_text(xmlbind::opt_string(text));
         }
         // The program prints a sheet's frozen lines on every page: peers print their titles.

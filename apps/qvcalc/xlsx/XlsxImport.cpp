@@ -1007,17 +1007,18 @@ void Reader::ReadChartSheet(pkgzip::Part* part, int n)
     chartSheets.push_back(sheet);
 }
 
-void Reader::DefineName(const sml::C_CT_DefinedName& name)
+bool Reader::DefineName(const sml::C_CT_DefinedName& name)
 {
     const std::u16string spelled = name.get_name().value;
     const std::u16string text = TranslateFormula(name.get_text().value, true);
     if (!text.empty() && r.workbook->AddNameForReference(spelled, text))
-        return;
+        return true;
     // The file's hidden names of what the workbook keeps in its own way (an auto-filter's rows,
     // a later function's spelling) lose nothing.
     if (spelled.starts_with(u"_xlnm.") || spelled.starts_with(u"_xlfn."))
-        return;
+        return false;
     r.namesLeftOut.Add(spelled);
+    return false;
 }
 
 HRESULT Reader::Run(std::u16string_view path)
@@ -1192,7 +1193,10 @@ HRESULT Reader::Run(std::u16string_view path)
                 r.namesLeftOut.Add(name->get_name().value);
                 continue;
             }
-            DefineName(*name);
+            // The save gives it its sheet again.
+            if (DefineName(*name) && name->get_localSheetId().value < std::uint32_t(count))
+                r.workbook->FileLinks().ScopeName(name->get_name().value,
+                                                  r.workbook->GetSheetName(int(name->get_localSheetId().value)).GetString());
         }
     }
     load.Finish();

@@ -264,7 +264,8 @@ struct Reader {
     void ReadChartSheet(pkgzip::Part* part, int n);
     void ReadPrintTitles(std::u16string_view text, int n);
     // Defines a name of the workbook's; one it cannot take is counted as left out.
-    void DefineName(const sml::C_CT_DefinedName& name);
+    // False when the workbook did not define it.
+    bool DefineName(const sml::C_CT_DefinedName& name);
     HRESULT Run(std::u16string_view path);
 };
 

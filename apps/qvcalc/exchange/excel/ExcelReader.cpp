@@ -95,7 +95,7 @@ std::u16string RecordName(WORD id)
         {kSst, u"SST"},             {kSupBook, u"SUPBOOK"},       {kFormat, u"FORMAT"},
         {kDrawingGroup, u"MSODRAWINGGROUP"}, {kDrawing, u"MSODRAWING"}, {kNumber, u"NUMBER"},
         {kLabelSst, u"LABELSST"},   {kLabel, u"LABEL"},           {kRk, u"RK"},
-        {kRString, u"RSTRING"},
+        {kRString, u"RSTRING"},    {kHlink, u"HLINK"},
         {kMulRk, u"MULRK"},         {kMulBlank, u"MULBLANK"},     {kBlank, u"BLANK"},
         {kBoolErr, u"BOOLERR"},     {kString, u"STRING"},         {kRow, u"ROW"},
         {kWindow2, u"WINDOW2"},     {kColInfo, u"COLINFO"},       {kMergeCells, u"MERGECELLS"},
@@ -682,7 +682,8 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
     for (bool changed = true; changed;) {
         changed = false;
         for (size_t i = 0; i < names.size(); ++i) {
-            if (tables.definedNames[i].empty())
+            // A later function's hidden name stays: the formulas call the function by it.
+            if (tables.definedNames[i].empty() || IsLaterFunctionName(names[i].name))
                 continue;
             CSExcelFormulaDecoder decoder(0, 0, tables);
             std::u16string text;
@@ -722,7 +723,11 @@ void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
         if (n.options != 0 || n.name.empty()) {
             // The print area and titles are taken by their sheets later; a later function's
             // hidden name (_xlfn.) only spells a function the formulas read as theirs.
-            if (!IsPrintName(n) && !(n.name.size() > 6 && lstrcmpiW(n.name.substr(0, 6).c_str(), u"_xlfn.") == 0))
+            const bool later = IsLaterFunctionName(n.name);
+            // The save calls those functions by the same names again.
+            if (later)
+                wb.FileLinks().LaterFunction(n.name);
+            else if (!IsPrintName(n))
                 namesLeftOut.Add((n.options & 0x20) ? BuiltInName(n) : n.name);
             continue;
         }
@@ -740,6 +745,8 @@ void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
             tables.definedNames[i].clear();
         if (!defined)
             namesLeftOut.Add(n.name);
+        else if (n.sheet > 0 && n.sheet <= sheets.size() && sheets[n.sheet - 1].program >= 0)
+            wb.FileLinks().ScopeName(n.name, wb.GetSheetName(sheets[n.sheet - 1].program).GetString());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelHeaderFooter.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExcelHyperlinks.h"
 #include "apps/qvcalc/exchange/excel/ExcelObjects.h"
 #include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/exchange/excel/NumberFormatParser.h"
@@ -83,6 +84,8 @@ enum : WORD {
     kSst = 0x00FC,
     kLabelSst = 0x00FD,
     kSupBook = 0x01AE,
+    kHlink = 0x01B8,
+    kHlinkTooltip = 0x0800,
     kBlank = 0x0201,
     kNumber = 0x0203,
     kLabel = 0x0204,
@@ -287,6 +290,9 @@ struct CSExcelExchange::ReadContext {
     void TurnLandscapeMargins();
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
     bool ReadValidation(biff::Cursor& in);
+    void ReadHyperlink(const biff::Record& rec);
+    // The last record was a hyperlink kept for the save: a tooltip after it is its own.
+    bool lastHyperlinkKept = false;
     void LineFormat(CSRCFormat& record, size_t xf)
     {
         CSFormat format = *Xf(xf);

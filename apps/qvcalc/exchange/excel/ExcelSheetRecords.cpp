@@ -1163,8 +1163,69 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         paneCols = in.U16();
         paneRows = in.U16();
         break;
+    case kHlink:
+        ReadHyperlink(rec);
+        break;
+    case kHlinkTooltip: {
+        auto& links = sheet->GetWorkbookDocument()->FileLinks().xlsHyperlinks;
+        if (!links.empty() && links.back().tooltip.empty() && lastHyperlinkKept)
+            links.back().tooltip.assign(rec.data.begin(), rec.data.end());
+        break;
+    }
     default:
         break;
     }
+    if (rec.id != kHlink)
+        lastHyperlinkKept = false;
     return !in.Failed();
+}
+
+// A link to an address or a file: the program's link is a HYPERLINK formula, so a text or
+// empty cell becomes one showing its text (as a package's links do). The record itself goes
+// back into a saved file as it was while the cell keeps that link; a link within the workbook,
+// or on a cell of another value, is kept for the save alone.
+void CSExcelExchange::ReadContext::ReadHyperlink(const biff::Record& rec)
+{
+    const std::span<const BYTE> body = rec.data;
+    const std::optional<ExcelHyperlink> link = ReadExcelHyperlink(body);
+    if (!link || link->firstRow > 65535 || link->firstCol > 255) {
+        Pass(rec, u"does not read as a link; it was passed over");
+        return;
+    }
+    CSWorkbook* wb = sheet->GetWorkbookDocument();
+    CSFileLinks::XlsHyperlink kept;
+    kept.sheet = std::u16string(sheet->GetSheetName());
+    kept.row = link->firstRow;
+    kept.col = link->firstCol;
+    kept.body.assign(body.begin(), body.end());
+    CSCell* cell = sheet->FindCell(WORD(link->firstRow), BYTE(link->firstCol));
+    const bool plain = !cell || (!cell->GetFormula() && (cell->GetValue().IsText() || cell->GetValue().IsEmpty()));
+    if (!link->target.empty() && plain) {
+        const std::u16string target = link->target + (link->location.empty() ? u"" : u"#" + link->location);
+        auto quoted = [](std::u16string_view text) {
+            std::u16string out = u"\"";
+            for (char16_t c : text)
+                out += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+            return out + u"\"";
+        };
+        const std::u16string shown = cell && cell->GetValue().IsText() ? std::u16string(cell->GetValue().GetText().view()) : target;
+        cells::CTX& ctx = *sheet->ctx();
+        CCFormula* formula = nullptr;
+        if (target.size() <= 255 && shown.size() <= 255) {
+            cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+            formula = ParseFormula(ctx, (u"HYPERLINK(" + quoted(target) + u"," + quoted(shown) + u")").c_str());
+        }
+        if (formula) {
+            if (!cell)
+                cell = sheet->GetOrCreateCell(WORD(link->firstRow), BYTE(link->firstCol));
+            if (cell) {
+                cell->SetFormula(ctx, formula);
+                kept.target = cell->IsHyperLink() ? cell->GetHyperLink(ctx) : std::u16string();
+            } else {
+                delete formula;
+            }
+        }
+    }
+    wb->FileLinks().xlsHyperlinks.push_back(std::move(kept));
+    lastHyperlinkKept = true;
 }
