@@ -450,6 +450,10 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
     bool ended = false;
     while (w.Next(rec)) {
         biff::Cursor in(rec.data);
+        if (collectingBook && (rec.id == kExternName || rec.id == kXct || rec.id == kCrn || rec.id == biff::kContinue))
+            outsideBooks.back().push_back({rec.id, std::vector<BYTE>(rec.data.begin(), rec.data.end())});
+        else
+            collectingBook = false;
         switch (rec.id) {
         case biff::kEof:
             ended = true;
@@ -576,6 +580,13 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
                     s.sheetNames.push_back(in.String16(true));
             }
             supbooks.push_back(std::move(s));
+            // Another workbook's (the workbook's own and the add-ins' are 4 bytes long).
+            bookKept.push_back(-1);
+            if (biff8 && rec.data.size() > 4) {
+                bookKept.back() = int(outsideBooks.size());
+                outsideBooks.push_back({{rec.id, std::vector<BYTE>(rec.data.begin(), rec.data.end())}});
+                collectingBook = true;
+            }
             break;
         }
         case kExternSheet:
@@ -667,6 +678,11 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
         tables.bookNames.push_back(b.externNames);
     }
     for (const Xti& x : xtis) {
+        xtiKept.push_back(-1);
+        if (size_t(x.book) < bookKept.size() && bookKept[size_t(x.book)] >= 0) {
+            xtiKept.back() = int(outsideReferences.size());
+            outsideReferences.push_back({bookKept[size_t(x.book)], x.first, x.last});
+        }
         tables.xtiBook.push_back(size_t(x.book) < supbooks.size() ? x.book : -1);
         std::u16string name;
         if (size_t(x.book) < supbooks.size() && supbooks[size_t(x.book)].self && x.first == x.last && x.first >= 0 &&
@@ -718,6 +734,9 @@ bool IsPrintName(const excelread::NameEntry& n)
 
 void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
 {
+    CSFileLinks& links = wb.FileLinks();
+    links.xlsBooks = std::move(outsideBooks);
+    links.xlsReferences = std::move(outsideReferences);
     for (size_t i = 0; i < names.size(); ++i) {
         const NameEntry& n = names[i];
         if (n.options != 0 || n.name.empty()) {

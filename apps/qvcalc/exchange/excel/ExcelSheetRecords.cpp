@@ -270,7 +270,32 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     if (formula) {
         CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
         cell->SetFormula(ctx, formula);
+    } else if (formulaOwnTokens && !array) {
+        KeepOutsideFormula(row, col, tokens, trailing, cached);
     }
+}
+
+void CSExcelExchange::ReadContext::KeepOutsideFormula(int row, int col, std::span<const BYTE> tokens,
+                                                      std::span<const BYTE> trailing, const CCCellValue& cached)
+{
+    if (xtiKept.empty() || !(cached.IsNumber() || cached.IsText()) || cached.IsLogical())
+        return;
+    CSFileLinks::XlsFormula kept;
+    // Each index becomes its reference's place among those into outside workbooks; one of this
+    // workbook's sheets is refused (the decoder read those).
+    if (!RenumberExternSheets(tokens, [this](int xti) { return size_t(xti) < xtiKept.size() ? xtiKept[size_t(xti)] : -1; },
+                              kept.tokens, true))
+        return;
+    kept.sheet = std::u16string(sheet->GetSheetName());
+    kept.row = row;
+    kept.col = col;
+    kept.trailing.assign(trailing.begin(), trailing.end());
+    kept.kind = cached.IsText() ? 1 : 0;
+    if (cached.IsText())
+        kept.text = std::u16string(cached.GetText().view());
+    else
+        kept.number = cached.GetDouble();
+    sheet->GetWorkbookDocument()->FileLinks().xlsFormulas.push_back(std::move(kept));
 }
 
 // A cell record of a fixed size whose header states more covered the records after it: their
@@ -647,6 +672,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             PassCell(rec);
             return false;
         }
+        formulaOwnTokens = !(tokens.size() == 5 && (tokens[0] == 0x01 || tokens[0] == 0x02));
         (void)options;
         // A shared or array formula: its tokens are those of the range holding the cell. The
         // range's record (or a data table's TABLE) follows the FORMULA of its first cell, before

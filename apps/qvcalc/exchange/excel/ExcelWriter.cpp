@@ -15,6 +15,7 @@
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "platform/gdi/Gdi.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExcelOutsideLinks.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/exchange/excel/LaterFunctions.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -139,6 +140,9 @@ public:
         return int(m_addins.size());
     }
     static constexpr int kAddInSheet = -2;
+    // A reference into an outside workbook the file linked to: its place among the file's
+    // references, below this base.
+    static constexpr int kOutsideBase = -1000;
     // The hidden name is the file's own spelling ("_xlfn." and the stored name), as Excel writes
     // it: a function the workbook's file called so, or one the formats store under the prefix.
     int LaterFunctionName(std::u16string_view engineName) override
@@ -614,6 +618,11 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             if (fileLinks[i].target.empty() ? !isLink : isLink && cell->GetHyperLink(ctx) == fileLinks[i].target)
                 linksKept.push_back(i);
     }
+    const auto& outsideFormulas = m_wb.FileLinks().xlsFormulas;
+    std::map<std::pair<int, int>, size_t> outsideAt;
+    for (size_t i = 0; i < outsideFormulas.size(); ++i)
+        if (outsideFormulas[i].sheet == sheetName)
+            outsideAt.emplace(std::pair(outsideFormulas[i].row, outsideFormulas[i].col), i);
     std::vector<CSRange> merges;
     biff::StreamWriter cells;
     for (int row = 0; row <= rows && row < 65536; ++row) {
@@ -666,10 +675,25 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                 std::any_of(linksKept.begin(), linksKept.end(), [&](size_t i) {
                     return fileLinks[i].row == row && fileLinks[i].col == col && !fileLinks[i].target.empty();
                 });
-            if (cell->GetFormula() && !linkRecord) {
+            // A formula of the file that reads another workbook goes back while its cell holds the
+            // value the file gave it.
+            std::vector<BYTE> tokens, trailing;
+            bool outside = false;
+            if (!cell->GetFormula())
+                if (const auto at = outsideAt.find({row, col}); at != outsideAt.end()) {
+                    const CSFileLinks::XlsFormula& f = outsideFormulas[at->second];
+                    const bool same = f.kind == 1 ? value.IsText() && value.GetText().view() == f.text
+                                                  : value.IsNumber() && !value.IsLogical() && value.GetDouble() == f.number;
+                    const int references = int(m_wb.FileLinks().xlsReferences.size());
+                    outside = same && RenumberExternSheets(
+                                          f.tokens,
+                                          [&](int ref) { return ref < references ? Xti(kOutsideBase - ref) : -1; },
+                                          tokens);
+                    trailing = f.trailing;
+                }
+            if (outside || (cell->GetFormula() && !linkRecord)) {
                 CSExcelReparse8 encoder(*this, ctx);
-                std::vector<BYTE> tokens, trailing;
-                if (encoder.Encode(cell->GetFormula(), tokens, trailing) >= 0) {
+                if (outside || encoder.Encode(cell->GetFormula(), tokens, trailing) >= 0) {
                     Body f = head;
                     const std::u16string* text = nullptr;
                     std::u16string textValue;
@@ -955,13 +979,23 @@ std::vector<BYTE> WorkbookData::Write()
         for (const auto& name : m_addins)
             out.Record(0x0023, Body().U16(0).U32(0).Str8(name).U16(2).U8(0x1C).U8(0x17).b);
     }
+    // The outside workbooks the file linked to, with their names and cached values, as read.
+    const CSFileLinks& links = m_wb.FileLinks();
+    const unsigned firstOutside = m_addins.empty() ? 1 : 2;
+    for (const auto& book : links.xlsBooks)
+        for (const CSFileLinks::Record& r : book)
+            out.Record(r.type, r.body);
     Body xti;
     xti.U16(unsigned(m_xti.size()));
     for (int s : m_xti) {
-        if (s == kAddInSheet)
+        if (s == kAddInSheet) {
             xti.U16(1).U16(0xFFFE).U16(0xFFFE);
-        else
+        } else if (s <= kOutsideBase) {
+            const CSFileLinks::XlsReference& ref = links.xlsReferences[size_t(kOutsideBase - s)];
+            xti.U16(firstOutside + unsigned(ref.book)).U16(unsigned(ref.first) & 0xFFFF).U16(unsigned(ref.last) & 0xFFFF);
+        } else {
             xti.U16(0).U16(unsigned(s)).U16(unsigned(s));
+        }
     }
     out.Record(kExternSheet, xti.b);
     for (const NameRecord& n : m_names) {

@@ -51,19 +51,17 @@ struct CSFileLinks {
         int book = 0, first = 0, last = 0;
     };
     std::vector<XlsReference> xlsReferences;
-    // A formula that reads another workbook: where it stands, its tokens with references
-    // numbered as xlsReferences are (outside references) or -1-based for references of this
-    // workbook's sheets in the other form below, and the value the file cached. It goes back
-    // while the cell holds that value and no formula of its own.
+    // A formula that reads another workbook: the sheet's name and its cell, its tokens with
+    // their EXTERNSHEET indexes numbered as xlsReferences are, and the value the cell was given
+    // from the file's cached result. It goes back while the cell holds that value and no formula.
     struct XlsFormula {
         std::u16string sheet;
         int row = 0, col = 0;
         std::vector<BYTE> tokens;
         std::vector<BYTE> trailing;
-        std::vector<BYTE> cached; // FORMULA's 8-byte result field as read
-        double number = 0;        // the value the cell was given from it (numbers only)
-        std::u16string text;      // or its text
-        int kind = 0;             // 0 number, 1 text, 2 other (boolean, error, empty)
+        int kind = 0; // 0 a number, 1 a text
+        double number = 0;
+        std::u16string text;
     };
     std::vector<XlsFormula> xlsFormulas;
 
