@@ -28,6 +28,7 @@
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Utf.h"
 #include "platform/win/File.h"
 #include "platform/win/WinBase.h"
 #include "platform/win/Thread.h"
@@ -887,6 +888,13 @@ struct Writer {
     // the text. The sheetData element stays empty in the tree; SaveSheetPart puts the rows in.
     void WriteCells(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
+        // The file's formulas reading other workbooks, which the cells hold as their values.
+        const auto& outsideFormulas = r.workbook->FileLinks().xlsxFormulas;
+        std::map<std::pair<int, int>, const CSFileLinks::XlsxFormula*> outsideAt;
+        if (!r.workbook->FileLinks().xlsxBooks.empty())
+            for (const auto& f : outsideFormulas)
+                if (f.sheet == sheet.GetSheetName())
+                    outsideAt.emplace(std::pair(f.row, f.col), &f);
         cells::CTX& ctx = *sheet.ctx();
         (void)ws->new_sheetData();
         rows.clear();
@@ -946,7 +954,16 @@ struct Writer {
                 if (const CSConditionalFormat* cf = cell->GetConditionalFormat(); cf && cf->GetConditionCount())
                     conditional.emplace_back(i, c, cf);
                 const CCCellValue& v = cell->GetValue();
-                const bool hasFormula = cell->GetFormula() != nullptr;
+                // One goes back while the cell holds the value the file gave it.
+                std::u16string outside;
+                if (!cell->GetFormula() && !outsideAt.empty())
+                    if (const auto at = outsideAt.find({i, c}); at != outsideAt.end()) {
+                        const CSFileLinks::XlsxFormula& f = *at->second;
+                        if (f.kind == 1 ? v.IsText() && v.GetText().view() == f.text
+                                        : v.IsNumber() && !v.IsLogical() && v.GetDouble() == f.number)
+                            outside = f.formula;
+                    }
+                const bool hasFormula = cell->GetFormula() != nullptr || !outside.empty();
                 const char* type = nullptr;
                 std::u16string value;
                 bool hasValue = false;
@@ -977,7 +994,9 @@ struct Writer {
                     out += type;
                     out += '"';
                 }
-                const std::u16string formula = hasFormula ? PrintFormula(r.workbook, ctx, cell->GetFormula()) : std::u16string();
+                const std::u16string formula = !outside.empty() ? outside
+                                               : hasFormula     ? PrintFormula(r.workbook, ctx, cell->GetFormula())
+                                                                : std::u16string();
                 if (!hasValue && formula.empty()) {
                     out += "/>";
                 } else {
@@ -1833,6 +1852,43 @@ struct Writer {
         }
     }
 
+    // The links to other workbooks the file held, each part's bytes and its relationships'
+    // targets as read; the workbook names them in the order the file did ([1], [2]...). Their
+    // relationship ids are the part's own (its XML names them).
+    bool WriteExternalLinks()
+    {
+        const auto& books = r.workbook->FileLinks().xlsxBooks;
+        if (books.empty())
+            return true;
+        auto* refs = book->new_externalReferences();
+        for (const CSFileLinks::XlsxBook& b : books) {
+            pkgzip::Part* part = r.package->create_part(b.partName, kType + u"spreadsheetml.externalLink+xml");
+            if (!part)
+                return false;
+            std::string xml = b.xml;
+            for (const CSFileLinks::XlsxBook::Rel& rel : b.rels) {
+                pkgzip::Relationship* made = part->relationships().add_external(pkgzip::URI(rel.target), pkgzip::URI(rel.type));
+                if (!made)
+                    return false;
+                // A new id where the package numbered it otherwise: the part's XML names the new one.
+                if (made->id() != rel.id) {
+                    const std::string from = "\"" + qvwin::ToUtf8(rel.id) + "\"", to = "\"" + qvwin::ToUtf8(made->id()) + "\"";
+                    for (size_t at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size()))
+                        xml.replace(at, from.size(), to);
+                }
+            }
+            if (xmlbind::stream_ptr stream = part->stream())
+                stream->write(xml);
+            else
+                return false;
+            pkgzip::Relationship* rel = r.workbookPart->relationships().add(part, kRel + u"externalLink");
+            if (!rel)
+                return false;
+            refs->append_externalReference()->set_id(xmlbind::opt_string(rel->id()));
+        }
+        return true;
+    }
+
     bool Run()
     {
         r.package->content_types().add_default(u"rels", u"application/vnd.openxmlformats-package.relationships+xml");
@@ -1859,6 +1915,8 @@ struct Writer {
         else
             return false;
         WriteDefinedNames();
+        if (!WriteExternalLinks())
+            return false;
         // Without the active tab peers show the first sheet, and LibreOffice unhides it.
         if (const int active = r.workbook->GetActiveSheetIndex(); active > 0)
             book->new_bookViews()->append_workbookView()->set_activeTab(xmlbind::opt_u32(std::uint32_t(active)));

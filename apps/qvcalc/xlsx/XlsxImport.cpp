@@ -794,9 +794,40 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
     if (!value.IsEmpty()) {
         NoteLeftOut(c, sheet, col, row, value);
         cell->SetValueAndApplyFormat(ctx, value, format);
+        if (untaken && !r.workbook->FileLinks().xlsxBooks.empty() && (value.IsText() || value.IsNumber()) &&
+            !value.IsLogical())
+            KeepOutsideFormula(c->get_f()->get_text().value, sheet, col, row, value);
     } else {
         cell->ApplyFormat(ctx, format);
     }
+}
+
+// A formula naming another workbook ("[1]Prices!B2", "'[2]Q 1'!A1"), which the engine cannot
+// take, is kept as written.
+void Reader::KeepOutsideFormula(const std::u16string& text, const CSDoc& sheet, int col, int row,
+                                const CCCellValue& value)
+{
+    bool outside = false;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size() && !outside; ++i) {
+        if (text[i] == u'"')
+            quoted = !quoted;
+        else if (!quoted && text[i] == u'[' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9')
+            outside = true;
+    }
+    if (!outside)
+        return;
+    CSFileLinks::XlsxFormula kept;
+    kept.sheet = sheet.GetSheetName();
+    kept.row = row;
+    kept.col = col;
+    kept.formula = text;
+    kept.kind = value.IsText() ? 1 : 0;
+    if (value.IsText())
+        kept.text = std::u16string(value.GetText().view());
+    else
+        kept.number = value.GetDouble();
+    r.workbook->FileLinks().xlsxFormulas.push_back(std::move(kept));
 }
 
 // An array formula over several cells gives each of them its part of one array, which the
@@ -1007,6 +1038,35 @@ void Reader::ReadChartSheet(pkgzip::Part* part, int n)
     chartSheets.push_back(sheet);
 }
 
+// The workbook has no place for another workbook's cells: the file's links to other workbooks
+// are kept as their parts were, in the order its formulas number them, for a save to write back
+// with the formulas that read them.
+void Reader::ReadExternalLinks(const sml::C_CT_Workbook* book)
+{
+    const auto* refs = book ? book->get_externalReferences() : nullptr;
+    for (std::uint32_t i = 0; refs && i < refs->externalReference_count(); ++i) {
+        const auto* ref = refs->externalReference_at(i);
+        auto* rel = ref->get_id().has() ? r.workbookPart->relationships().by_id(ref->get_id().value) : nullptr;
+        pkgzip::Part* part = rel && rel->mode() == pkgzip::target_mode::internal ? rel->target_part() : nullptr;
+        xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+        if (!stream) {
+            // A later link would take this one's number: none of them can be kept.
+            r.workbook->FileLinks().xlsxBooks.clear();
+            return;
+        }
+        CSFileLinks::XlsxBook kept;
+        kept.partName = part->name().str();
+        const auto bytes = stream->content();
+        kept.xml.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        for (std::size_t k = 0; k < part->relationships().count(); ++k) {
+            const pkgzip::Relationship* link = part->relationships().at(k);
+            if (link->mode() == pkgzip::target_mode::external)
+                kept.rels.push_back({link->id(), link->type().str(), link->target_uri().str(), true});
+        }
+        r.workbook->FileLinks().xlsxBooks.push_back(std::move(kept));
+    }
+}
+
 bool Reader::DefineName(const sml::C_CT_DefinedName& name)
 {
     const std::u16string spelled = name.get_name().value;
@@ -1070,6 +1130,7 @@ HRESULT Reader::Run(std::u16string_view path)
     }
     if (!sheets || sheets->sheet_count() == 0)
         return S_OK;
+    ReadExternalLinks(book);
     date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
     // Serials stay as stored: the workbook counts them in the file's date system.
     r.workbook->SetDate1904(date1904);

@@ -2,6 +2,10 @@
 // a defined name of one sheet stays that sheet's.
 #include "apps/qvcalc/xlsx/tests/XlsxTestSupport.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 using booktest::Path16;
 using xlsxtest::Xlsx;
 
@@ -45,7 +49,7 @@ TEST_F(Xlsx, ASheetsNameStaysThatSheets)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = TempPath("scoped.xlsx");
+        const std::string path = TempPath("scoped-" + std::to_string(&c - cases) + ".xlsx");
         MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
                            "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>"},
                     {}, {}, std::string("<definedNames>") + c.names + "</definedNames>", {}, {"One", "Two"});
@@ -66,4 +70,105 @@ TEST_F(Xlsx, ASheetsNameStaysThatSheets)
             EXPECT_EQ(out, std::string(c.peer) + "\n");
         }
     }
+}
+
+namespace {
+
+constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::u16string kRel16 = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::u16string kSml16 = u"application/vnd.openxmlformats-officedocument.spreadsheetml.";
+
+// The book's one sheet reads Prices of the other workbook, whose cached B2 is 42: A1
+// [1]Prices!B2*2 (84), A2 the text of '[1]Prices'!C1 ("pear"), A3 a formula of its own.
+std::string ExternalLinkXml()
+{
+    return std::string("<externalLink xmlns=\"") + kMain + "\"><externalBook xmlns:r=\"" + kRels +
+           "\" r:id=\"rId1\"><sheetNames><sheetName val=\"Prices\"/></sheetNames><sheetDataSet><sheetData sheetId=\"0\">"
+           "<row r=\"2\"><cell r=\"B2\"><v>42</v></cell></row></sheetData></sheetDataSet></externalBook></externalLink>";
+}
+
+void MakeLinkedBook(const std::string& path, const std::u16string& target)
+{
+    pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+    auto* book = p->create_part(u"/xl/workbook.xml", kSml16 + u"sheet.main+xml");
+    ASSERT_TRUE(book);
+    p->relationships().add(book, kRel16 + u"officeDocument");
+    auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", kSml16 + u"worksheet+xml");
+    const std::string sheetId = booktest::U8(book->relationships().add(sheet, kRel16 + u"worksheet")->id());
+    sheet->stream()->write(std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData><row r=\"1\">"
+                           "<c r=\"A1\"><f>[1]Prices!B2*2</f><v>84</v></c></row><row r=\"2\">"
+                           "<c r=\"A2\" t=\"str\"><f>'[1]Prices'!C1</f><v>pear</v></c></row><row r=\"3\">"
+                           "<c r=\"A3\"><f>A1+1</f><v>85</v></c></row></sheetData></worksheet>");
+    auto* link = p->create_part(u"/xl/externalLinks/externalLink1.xml", kSml16 + u"externalLink+xml");
+    link->relationships().add_external(pkgzip::URI(target), pkgzip::URI(kRel16 + u"externalLinkPath"));
+    link->stream()->write(ExternalLinkXml());
+    const std::string linkId = booktest::U8(book->relationships().add(link, kRel16 + u"externalLink")->id());
+    book->stream()->write(std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRels + "\"><sheets>"
+                          "<sheet name=\"One\" sheetId=\"1\" r:id=\"" + sheetId + "\"/></sheets><externalReferences>"
+                          "<externalReference r:id=\"" + linkId + "\"/></externalReferences></workbook>");
+    ASSERT_TRUE(p->commit() & 1);
+}
+
+// Each external relationship of the package's parts: "part: type -> target (mode)".
+std::vector<std::string> ExternalTargets(const std::string& path)
+{
+    std::vector<std::string> out;
+    pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+    for (pkgzip::Part* part : p->parts())
+        for (size_t i = 0; i < part->relationships().count(); ++i) {
+            const pkgzip::Relationship* r = part->relationships().at(i);
+            if (r->mode() == pkgzip::target_mode::external)
+                out.push_back(booktest::U8(part->name().str()) + ": " +
+                              booktest::U8(r->type().str().substr(r->type().str().rfind(u'/') + 1)) + " -> " +
+                              booktest::U8(r->target_uri().str()));
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// A package's links to other workbooks: the workbook has no place for another workbook's cells,
+// so the link parts were dropped and the formulas reading them saved as constants. Each part
+// goes back as read, its target byte for byte, with the formulas while their cells keep the
+// values the file cached.
+TEST_F(Xlsx, LinksToOtherWorkbooksGoBackAsRead)
+{
+    const std::u16string targets[] = {u"http://host/book.xlsx", u"/etc/book.xlsx", u"../../x/book.xlsx",
+                                      u"\\\\host\\share\\book.xlsx", u"file:///C:/data/book.xlsx"};
+    for (const std::u16string& target : targets)
+        for (const bool edit : {false, true}) {
+            SCOPED_TRACE(booktest::U8(target) + (edit ? ", A1 typed over" : ""));
+            const std::string path = TempPath("linked.xlsx");
+            std::filesystem::remove(path);
+            MakeLinkedBook(path, target);
+            CSWorkbook* wb = NewBook();
+            ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+            CSDoc* s = wb->GetSheet(0);
+            EXPECT_EQ(Text(*s, 0, 0), u"84");
+            EXPECT_EQ(Text(*s, 0, 1), u"pear");
+            if (edit)
+                s->SetCellText(0, 0, u"5");
+            const std::string saved = TempPath("linked-saved.xlsx");
+            ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+            Close(wb);
+            EXPECT_EQ(ExternalTargets(saved),
+                      std::vector<std::string>{"/xl/externalLinks/externalLink1.xml: externalLinkPath -> " + booktest::U8(target)});
+            EXPECT_EQ(PartText(saved, u"/xl/externalLinks/externalLink1.xml"), ExternalLinkXml());
+            const std::string book = PartText(saved, u"/xl/workbook.xml");
+            EXPECT_NE(book.find("<externalReferences><externalReference r:id="), std::string::npos) << book;
+            EXPECT_TRUE(ValidSml(book));
+            const std::string sheet = PartText(saved, u"/xl/worksheets/sheet1.xml");
+            EXPECT_EQ(sheet.find("<f>[1]Prices!B2*2</f>") != std::string::npos, !edit) << sheet;
+            EXPECT_NE(sheet.find(" t=\"str\"><f>'[1]Prices'!C1</f><v>pear</v></c>"), std::string::npos)
+                << sheet;
+            EXPECT_TRUE(ValidSml(sheet));
+            if (HasOpenpyxl() && !edit) {
+                const std::string out = Python("import openpyxl\n"
+                                               "wb = openpyxl.load_workbook('" + saved + "')\n"
+                                               "print(wb.active['A1'].value, *[l.file_link.Target for l in wb._external_links])\n");
+                EXPECT_EQ(out, "=[1]Prices!B2*2 " + booktest::U8(target) + "\n");
+            }
+        }
 }
