@@ -1338,6 +1338,33 @@ struct Writer {
         return calcxls::HeaderFooterCodes(data, calcxls::HeaderFooterBaseFont(u"Calibri", 11));
     }
 
+    // The file's hyperlinks the cells did not take as formulas, as read, while their first cells
+    // hold no hyperlink formula; an outside target byte for byte.
+    bool WriteKeptHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* part)
+    {
+        for (const CSFileLinks::XlsxHyperlink& h : r.workbook->FileLinks().xlsxHyperlinks) {
+            if (h.sheet != sheet.GetSheetName())
+                continue;
+            if (const CSCell* cell = sheet.FindCell(WORD(h.row), BYTE(h.col)); cell && cell->IsHyperLink())
+                continue;
+            auto* link = ws->new_hyperlinks()->append_hyperlink();
+            link->set_ref(xmlbind::opt_string(h.ref));
+            if (!h.target.empty()) {
+                pkgzip::Relationship* rel = part->relationships().add_external(pkgzip::URI(h.target), kRel + u"hyperlink");
+                if (!rel)
+                    return false;
+                link->set_id(xmlbind::opt_string(rel->id()));
+            }
+            if (!h.location.empty())
+                link->set_location(xmlbind::opt_string(h.location));
+            if (!h.tooltip.empty())
+                link->set_tooltip(xmlbind::opt_string(h.tooltip));
+            if (!h.display.empty())
+                link->set_display(xmlbind::opt_string(h.display));
+        }
+        return true;
+    }
+
     bool SaveSheet(CSDoc& sheet, int index)
     {
         std::u16string relId;
@@ -1363,6 +1390,8 @@ struct Writer {
         format->set_customHeight(xmlbind::opt_bool(true));
         WriteColumns(ws, sheet);
         WriteCells(ws, sheet);
+        if (!WriteKeptHyperlinks(ws, sheet, part))
+            return false;
         if (sheet.IsProtected())
             WriteSheetProtection(ws, sheet);
         // The auto-filter's range (its header row first); the rows its criteria hid are written

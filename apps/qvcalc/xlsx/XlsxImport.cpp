@@ -859,13 +859,28 @@ void Reader::ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part*
     for (std::uint32_t i = 0; i < links->hyperlink_count(); ++i) {
         auto* link = links->hyperlink_at(i);
         int col = 0, row = 0;
-        if (!link->get_ref().has() || !link->get_id().has() ||
+        if (!link->get_ref().has() ||
             !ParseCellName(link->get_ref().value.substr(0, link->get_ref().value.find(u':')), col, row) ||
             col > 255 || row > 65535)
             continue;
-        auto* rel = sheetPart->relationships().by_id(link->get_id().value);
-        if (!rel || rel->mode() != pkgzip::target_mode::external || rel->target_uri().str().empty())
+        // Kept for the save as it is, unless the cell takes it as its formula below.
+        CSFileLinks::XlsxHyperlink kept;
+        kept.sheet = sheet.GetSheetName();
+        kept.row = row;
+        kept.col = col;
+        kept.ref = link->get_ref().value;
+        kept.location = link->get_location().value;
+        kept.display = link->get_display().value;
+        kept.tooltip = link->get_tooltip().value;
+        auto keep = [&] { r.workbook->FileLinks().xlsxHyperlinks.push_back(std::move(kept)); };
+        auto* rel = link->get_id().has() ? sheetPart->relationships().by_id(link->get_id().value) : nullptr;
+        if (rel && rel->mode() == pkgzip::target_mode::external)
+            kept.target = rel->target_uri().str();
+        if (!rel || rel->mode() != pkgzip::target_mode::external || rel->target_uri().str().empty()) {
+            if (!rel || rel->mode() == pkgzip::target_mode::external)
+                keep();
             continue;
+        }
         std::u16string target = rel->target_uri().str();
         if (link->get_location().has() && !link->get_location().value.empty())
             target += u"#" + link->get_location().value;
@@ -873,8 +888,10 @@ void Reader::ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part*
         std::u16string shown = target;
         if (cell) {
             const CCCellValue& v = cell->GetValue();
-            if (cell->GetFormula() || !(v.IsText() || v.IsEmpty()))
+            if (cell->GetFormula() || !(v.IsText() || v.IsEmpty())) {
+                keep();
                 continue;
+            }
             if (v.IsText())
                 shown = v.GetText().str();
         }
@@ -884,8 +901,10 @@ void Reader::ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part*
             cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
             formula = ParseFormula(ctx, text.c_str());
         }
-        if (!formula)
+        if (!formula) {
+            keep();
             continue;
+        }
         if (!cell)
             cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
         if (cell)

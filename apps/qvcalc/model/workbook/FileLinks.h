@@ -38,6 +38,18 @@ struct CSFileLinks {
     };
     std::vector<XlsHyperlink> xlsHyperlinks;
 
+    // ---- hyperlinks (.xlsx) ----
+    // A sheet's hyperlink the cells did not take as a HYPERLINK formula (a link within the
+    // workbook, one on a number or a formula), as read: the cells it covers ("B1:C2"), its
+    // external target (empty for none), place, shown text and tooltip. It goes back while its
+    // first cell holds no hyperlink formula.
+    struct XlsxHyperlink {
+        std::u16string sheet;
+        int row = 0, col = 0;
+        std::u16string ref, target, location, display, tooltip;
+    };
+    std::vector<XlsxHyperlink> xlsxHyperlinks;
+
     // ---- links to other workbooks (.xls) ----
     // One record as read: its type and body.
     struct Record {

@@ -172,3 +172,48 @@ TEST_F(Xlsx, LinksToOtherWorkbooksGoBackAsRead)
             }
         }
 }
+
+// A sheet's hyperlinks the cells do not take as HYPERLINK formulas (one on a number, one to a
+// place in the workbook, one with a tooltip alone) were dropped; they go back as read, an
+// outside target byte for byte.
+TEST_F(Xlsx, HyperlinksTheCellsDoNotTakeGoBackAsRead)
+{
+    const std::string path = TempPath("hyperlinks.xlsx");
+    std::filesystem::remove(path);
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        auto* book = p->create_part(u"/xl/workbook.xml", kSml16 + u"sheet.main+xml");
+        ASSERT_TRUE(book);
+        p->relationships().add(book, kRel16 + u"officeDocument");
+        auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", kSml16 + u"worksheet+xml");
+        const std::string sheetId = booktest::U8(book->relationships().add(sheet, kRel16 + u"worksheet")->id());
+        const std::string id = booktest::U8(
+            sheet->relationships().add_external(pkgzip::URI(u"http://host/a?b=1&c=2"), pkgzip::URI(kRel16 + u"hyperlink"))->id());
+        sheet->stream()->write(std::string("<worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRels +
+                               "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>19551</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>go"
+                               "</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>ID</t></is></c></row></sheetData><hyperlinks>"
+                               "<hyperlink ref=\"A1\" r:id=\"" + id + "\" display=\"the number\"/>"
+                               "<hyperlink ref=\"B1\" location=\"Sheet1!A2\" display=\"Internal\"/>"
+                               "<hyperlink ref=\"C1\" tooltip=\"Sort on ID\" display=\"ID\"/></hyperlinks></worksheet>");
+        book->stream()->write(std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRels + "\"><sheets>"
+                              "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"" + sheetId + "\"/></sheets></workbook>");
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"19551");
+    const std::string saved = TempPath("hyperlinks-saved.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    EXPECT_EQ(ExternalTargets(saved), std::vector<std::string>{"/xl/worksheets/sheet1.xml: hyperlink -> http://host/a?b=1&c=2"});
+    const std::string sheet = PartText(saved, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<hyperlink ref=\"B1\" location=\"Sheet1!A2\" display=\"Internal\"/>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<hyperlink ref=\"C1\" tooltip=\"Sort on ID\" display=\"ID\"/>"), std::string::npos) << sheet;
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
+    if (HasOpenpyxl()) {
+        const std::string out = Python("import openpyxl\n"
+                                       "s = openpyxl.load_workbook('" + saved + "').active\n"
+                                       "print([(c, s[c].value, s[c].hyperlink.target, s[c].hyperlink.location) for c in ('A1', 'B1', 'C1')])\n");
+        EXPECT_EQ(out, "[('A1', 19551, 'http://host/a?b=1&c=2', None), ('B1', 'go', None, 'Sheet1!A2'), ('C1', 'ID', None, None)]\n");
+    }
+}
