@@ -52,6 +52,7 @@
 #include <unordered_map>
 #include <new>
 #include <optional>
+#include <set>
 #include <tuple>
 
 namespace sml = msox::ooxml::sml::_2006::main;
@@ -895,6 +896,11 @@ struct Writer {
             for (const auto& f : outsideFormulas)
                 if (f.sheet == sheet.GetSheetName())
                     outsideAt.emplace(std::pair(f.row, f.col), &f);
+        // The cells whose HYPERLINK formulas came from the file's link elements.
+        std::set<std::pair<int, int>> keptLinks;
+        for (const auto& h : r.workbook->FileLinks().xlsxHyperlinks)
+            if (!h.formula.empty() && h.sheet == sheet.GetSheetName())
+                keptLinks.emplace(h.row, h.col);
         cells::CTX& ctx = *sheet.ctx();
         (void)ws->new_sheetData();
         rows.clear();
@@ -956,6 +962,8 @@ struct Writer {
                 const CCCellValue& v = cell->GetValue();
                 // One goes back while the cell holds the value the file gave it.
                 std::u16string outside;
+                const bool linkElement = cell->IsHyperLink() && !keptLinks.empty() && keptLinks.count({i, c}) &&
+                                         HoldsKeptHyperlink(sheet, i, c);
                 if (!cell->GetFormula() && !outsideAt.empty())
                     if (const auto at = outsideAt.find({i, c}); at != outsideAt.end()) {
                         const CSFileLinks::XlsxFormula& f = *at->second;
@@ -963,7 +971,7 @@ struct Writer {
                                         : v.IsNumber() && !v.IsLogical() && v.GetDouble() == f.number)
                             outside = f.formula;
                     }
-                const bool hasFormula = cell->GetFormula() != nullptr || !outside.empty();
+                const bool hasFormula = (cell->GetFormula() != nullptr && !linkElement) || !outside.empty();
                 const char* type = nullptr;
                 std::u16string value;
                 bool hasValue = false;
@@ -1338,14 +1346,31 @@ struct Writer {
         return calcxls::HeaderFooterCodes(data, calcxls::HeaderFooterBaseFont(u"Calibri", 11));
     }
 
-    // The file's hyperlinks the cells did not take as formulas, as read, while their first cells
-    // hold no hyperlink formula; an outside target byte for byte.
+    // Whether the sheet's cells still hold the link as they were given it.
+    static bool KeepsHyperlink(CSDoc& sheet, const CSFileLinks::XlsxHyperlink& h)
+    {
+        CSCell* cell = sheet.FindCell(WORD(h.row), BYTE(h.col));
+        const bool isLink = cell && cell->IsHyperLink();
+        return h.formula.empty() ? !isLink : isLink && cell->GetHyperLink(*sheet.ctx()) == h.formula;
+    }
+    // The cell holds the HYPERLINK formula the file's link element gave it: the element goes
+    // back, the cell with its text.
+    bool HoldsKeptHyperlink(CSDoc& sheet, int row, int col)
+    {
+        for (const CSFileLinks::XlsxHyperlink& h : r.workbook->FileLinks().xlsxHyperlinks)
+            if (h.row == row && h.col == col && !h.formula.empty() && h.sheet == sheet.GetSheetName() &&
+                KeepsHyperlink(sheet, h))
+                return true;
+        return false;
+    }
+
+    // The file's hyperlinks, as read, while the cells keep them; an outside target byte for byte.
     bool WriteKeptHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* part)
     {
         for (const CSFileLinks::XlsxHyperlink& h : r.workbook->FileLinks().xlsxHyperlinks) {
             if (h.sheet != sheet.GetSheetName())
                 continue;
-            if (const CSCell* cell = sheet.FindCell(WORD(h.row), BYTE(h.col)); cell && cell->IsHyperLink())
+            if (!KeepsHyperlink(sheet, h))
                 continue;
             auto* link = ws->new_hyperlinks()->append_hyperlink();
             link->set_ref(xmlbind::opt_string(h.ref));

@@ -907,10 +907,14 @@ void Reader::ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part*
         }
         if (!cell)
             cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
-        if (cell)
+        if (cell) {
             cell->SetFormula(ctx, formula);
-        else
+            kept.formula = cell->IsHyperLink() ? cell->GetHyperLink(ctx) : std::u16string();
+            if (!kept.formula.empty())
+                keep();
+        } else {
             delete formula;
+        }
     }
 }
 

@@ -39,14 +39,16 @@ struct CSFileLinks {
     std::vector<XlsHyperlink> xlsHyperlinks;
 
     // ---- hyperlinks (.xlsx) ----
-    // A sheet's hyperlink the cells did not take as a HYPERLINK formula (a link within the
-    // workbook, one on a number or a formula), as read: the cells it covers ("B1:C2"), its
-    // external target (empty for none), place, shown text and tooltip. It goes back while its
-    // first cell holds no hyperlink formula.
+    // A sheet's hyperlink as read: the cells it covers ("B1:C2"), its external target (empty for
+    // none), place, shown text and tooltip. `formula` is the address its first cell's HYPERLINK
+    // formula was given from it (empty when the cell was left as it was): the link goes back as
+    // it was while the cell holds that formula, or, for a cell left as it was, while it holds no
+    // hyperlink formula.
     struct XlsxHyperlink {
         std::u16string sheet;
         int row = 0, col = 0;
         std::u16string ref, target, location, display, tooltip;
+        std::u16string formula;
     };
     std::vector<XlsxHyperlink> xlsxHyperlinks;
 
