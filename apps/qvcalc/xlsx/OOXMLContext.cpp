@@ -16,6 +16,7 @@
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/SheetPassword.h"
+#include "apps/qvcalc/xlsx/XlsxLinksExport.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -963,7 +964,7 @@ struct Writer {
                 // One goes back while the cell holds the value the file gave it.
                 std::u16string outside;
                 const bool linkElement = cell->IsHyperLink() && !keptLinks.empty() && keptLinks.count({i, c}) &&
-                                         HoldsKeptHyperlink(sheet, i, c);
+                                         HoldsKeptHyperlink(sheet, r.workbook->FileLinks(), i, c);
                 if (!cell->GetFormula() && !outsideAt.empty())
                     if (const auto at = outsideAt.find({i, c}); at != outsideAt.end()) {
                         const CSFileLinks::XlsxFormula& f = *at->second;
@@ -1346,50 +1347,6 @@ struct Writer {
         return calcxls::HeaderFooterCodes(data, calcxls::HeaderFooterBaseFont(u"Calibri", 11));
     }
 
-    // Whether the sheet's cells still hold the link as they were given it.
-    static bool KeepsHyperlink(CSDoc& sheet, const CSFileLinks::XlsxHyperlink& h)
-    {
-        CSCell* cell = sheet.FindCell(WORD(h.row), BYTE(h.col));
-        const bool isLink = cell && cell->IsHyperLink();
-        return h.formula.empty() ? !isLink : isLink && cell->GetHyperLink(*sheet.ctx()) == h.formula;
-    }
-    // The cell holds the HYPERLINK formula the file's link element gave it: the element goes
-    // back, the cell with its text.
-    bool HoldsKeptHyperlink(CSDoc& sheet, int row, int col)
-    {
-        for (const CSFileLinks::XlsxHyperlink& h : r.workbook->FileLinks().xlsxHyperlinks)
-            if (h.row == row && h.col == col && !h.formula.empty() && h.sheet == sheet.GetSheetName() &&
-                KeepsHyperlink(sheet, h))
-                return true;
-        return false;
-    }
-
-    // The file's hyperlinks, as read, while the cells keep them; an outside target byte for byte.
-    bool WriteKeptHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* part)
-    {
-        for (const CSFileLinks::XlsxHyperlink& h : r.workbook->FileLinks().xlsxHyperlinks) {
-            if (h.sheet != sheet.GetSheetName())
-                continue;
-            if (!KeepsHyperlink(sheet, h))
-                continue;
-            auto* link = ws->new_hyperlinks()->append_hyperlink();
-            link->set_ref(xmlbind::opt_string(h.ref));
-            if (!h.target.empty()) {
-                pkgzip::Relationship* rel = part->relationships().add_external(pkgzip::URI(h.target), kRel + u"hyperlink");
-                if (!rel)
-                    return false;
-                link->set_id(xmlbind::opt_string(rel->id()));
-            }
-            if (!h.location.empty())
-                link->set_location(xmlbind::opt_string(h.location));
-            if (!h.tooltip.empty())
-                link->set_tooltip(xmlbind::opt_string(h.tooltip));
-            if (!h.display.empty())
-                link->set_display(xmlbind::opt_string(h.display));
-        }
-        return true;
-    }
-
     bool SaveSheet(CSDoc& sheet, int index)
     {
         std::u16string relId;
@@ -1415,7 +1372,7 @@ struct Writer {
         format->set_customHeight(xmlbind::opt_bool(true));
         WriteColumns(ws, sheet);
         WriteCells(ws, sheet);
-        if (!WriteKeptHyperlinks(ws, sheet, part))
+        if (!WriteKeptHyperlinks(ws, sheet, part, r.workbook->FileLinks()))
             return false;
         if (sheet.IsProtected())
             WriteSheetProtection(ws, sheet);
@@ -1906,43 +1863,6 @@ struct Writer {
         }
     }
 
-    // The links to other workbooks the file held, each part's bytes and its relationships'
-    // targets as read; the workbook names them in the order the file did ([1], [2]...). Their
-    // relationship ids are the part's own (its XML names them).
-    bool WriteExternalLinks()
-    {
-        const auto& books = r.workbook->FileLinks().xlsxBooks;
-        if (books.empty())
-            return true;
-        auto* refs = book->new_externalReferences();
-        for (const CSFileLinks::XlsxBook& b : books) {
-            pkgzip::Part* part = r.package->create_part(b.partName, kType + u"spreadsheetml.externalLink+xml");
-            if (!part)
-                return false;
-            std::string xml = b.xml;
-            for (const CSFileLinks::XlsxBook::Rel& rel : b.rels) {
-                pkgzip::Relationship* made = part->relationships().add_external(pkgzip::URI(rel.target), pkgzip::URI(rel.type));
-                if (!made)
-                    return false;
-                // A new id where the package numbered it otherwise: the part's XML names the new one.
-                if (made->id() != rel.id) {
-                    const std::string from = "\"" + qvwin::ToUtf8(rel.id) + "\"", to = "\"" + qvwin::ToUtf8(made->id()) + "\"";
-                    for (size_t at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size()))
-                        xml.replace(at, from.size(), to);
-                }
-            }
-            if (xmlbind::stream_ptr stream = part->stream())
-                stream->write(xml);
-            else
-                return false;
-            pkgzip::Relationship* rel = r.workbookPart->relationships().add(part, kRel + u"externalLink");
-            if (!rel)
-                return false;
-            refs->append_externalReference()->set_id(xmlbind::opt_string(rel->id()));
-        }
-        return true;
-    }
-
     bool Run()
     {
         r.package->content_types().add_default(u"rels", u"application/vnd.openxmlformats-package.relationships+xml");
@@ -1969,7 +1889,7 @@ struct Writer {
         else
             return false;
         WriteDefinedNames();
-        if (!WriteExternalLinks())
+        if (!WriteExternalLinks(*r.package, r.workbookPart, book, r.workbook->FileLinks()))
             return false;
         // Without the active tab peers show the first sheet, and LibreOffice unhides it.
         if (const int active = r.workbook->GetActiveSheetIndex(); active > 0)
