@@ -968,8 +968,9 @@ struct Writer {
                 if (!cell->GetFormula() && !outsideAt.empty())
                     if (const auto at = outsideAt.find({i, c}); at != outsideAt.end()) {
                         const CSFileLinks::XlsxFormula& f = *at->second;
-                        if (f.kind == 1 ? v.IsText() && v.GetText().view() == f.text
-                                        : v.IsNumber() && !v.IsLogical() && v.GetDouble() == f.number)
+                        if (f.kind == 1   ? v.IsText() && v.GetText().view() == f.text
+                            : f.kind == 2 ? v.IsError() && double(v.GetError()) == f.number
+                                          : v.IsNumber() && v.IsLogical() == (f.kind == 3) && v.GetDouble() == f.number)
                             outside = f.formula;
                     }
                 const bool hasFormula = (cell->GetFormula() != nullptr && !linkElement) || !outside.empty();

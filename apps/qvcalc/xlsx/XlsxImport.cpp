@@ -794,8 +794,8 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
     if (!value.IsEmpty()) {
         NoteLeftOut(c, sheet, col, row, value);
         cell->SetValueAndApplyFormat(ctx, value, format);
-        if (untaken && !r.workbook->FileLinks().xlsxBooks.empty() && (value.IsText() || value.IsNumber()) &&
-            !value.IsLogical())
+        if (untaken && !r.workbook->FileLinks().xlsxBooks.empty() &&
+            (value.IsText() || value.IsNumber() || value.IsError()))
             KeepOutsideFormula(c->get_f()->get_text().value, sheet, col, row, value);
     } else {
         cell->ApplyFormat(ctx, format);
@@ -822,11 +822,11 @@ void Reader::KeepOutsideFormula(const std::u16string& text, const CSDoc& sheet, 
     kept.row = row;
     kept.col = col;
     kept.formula = text;
-    kept.kind = value.IsText() ? 1 : 0;
+    kept.kind = value.IsText() ? 1 : value.IsError() ? 2 : value.IsLogical() ? 3 : 0;
     if (value.IsText())
         kept.text = std::u16string(value.GetText().view());
     else
-        kept.number = value.GetDouble();
+        kept.number = value.IsError() ? double(value.GetError()) : value.GetDouble();
     r.workbook->FileLinks().xlsxFormulas.push_back(std::move(kept));
 }
 

@@ -278,7 +278,7 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
 void CSExcelExchange::ReadContext::KeepOutsideFormula(int row, int col, std::span<const BYTE> tokens,
                                                       std::span<const BYTE> trailing, const CCCellValue& cached)
 {
-    if (xtiKept.empty() || !(cached.IsNumber() || cached.IsText()) || cached.IsLogical())
+    if (xtiKept.empty() || !(cached.IsNumber() || cached.IsText() || cached.IsError()))
         return;
     CSFileLinks::XlsFormula kept;
     // Each index becomes its reference's place among those into outside workbooks; one of this
@@ -290,11 +290,11 @@ void CSExcelExchange::ReadContext::KeepOutsideFormula(int row, int col, std::spa
     kept.row = row;
     kept.col = col;
     kept.trailing.assign(trailing.begin(), trailing.end());
-    kept.kind = cached.IsText() ? 1 : 0;
+    kept.kind = cached.IsText() ? 1 : cached.IsError() ? 2 : cached.IsLogical() ? 3 : 0;
     if (cached.IsText())
         kept.text = std::u16string(cached.GetText().view());
     else
-        kept.number = cached.GetDouble();
+        kept.number = cached.IsError() ? double(cached.GetError()) : cached.GetDouble();
     sheet->GetWorkbookDocument()->FileLinks().xlsFormulas.push_back(std::move(kept));
 }
 

@@ -682,8 +682,10 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             if (!cell->GetFormula())
                 if (const auto at = outsideAt.find({row, col}); at != outsideAt.end()) {
                     const CSFileLinks::XlsFormula& f = outsideFormulas[at->second];
-                    const bool same = f.kind == 1 ? value.IsText() && value.GetText().view() == f.text
-                                                  : value.IsNumber() && !value.IsLogical() && value.GetDouble() == f.number;
+                    const bool same = f.kind == 1   ? value.IsText() && value.GetText().view() == f.text
+                                      : f.kind == 2 ? value.IsError() && double(value.GetError()) == f.number
+                                                    : value.IsNumber() && value.IsLogical() == (f.kind == 3) &&
+                                                          value.GetDouble() == f.number;
                     const int references = int(m_wb.FileLinks().xlsReferences.size());
                     outside = same && RenumberExternSheets(
                                           f.tokens,

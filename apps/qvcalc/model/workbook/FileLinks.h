@@ -73,7 +73,7 @@ struct CSFileLinks {
         int row = 0, col = 0;
         std::vector<BYTE> tokens;
         std::vector<BYTE> trailing;
-        int kind = 0; // 0 a number, 1 a text
+        int kind = 0; // 0 a number, 1 a text, 2 an error (its engine kind in number), 3 a boolean
         double number = 0;
         std::u16string text;
     };
@@ -99,7 +99,7 @@ struct CSFileLinks {
         std::u16string formula;
         double number = 0;
         std::u16string text;
-        int kind = 0; // 0 number, 1 text, 2 other
+        int kind = 0; // 0 a number, 1 a text, 2 an error (its engine kind in number), 3 a boolean
     };
     std::vector<XlsxFormula> xlsxFormulas;
 

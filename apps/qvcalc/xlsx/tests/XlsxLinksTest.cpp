@@ -80,7 +80,8 @@ const std::u16string kRel16 = u"http://schemas.openxmlformats.org/officeDocument
 const std::u16string kSml16 = u"application/vnd.openxmlformats-officedocument.spreadsheetml.";
 
 // The book's one sheet reads Prices of the other workbook, whose cached B2 is 42: A1
-// [1]Prices!B2*2 (84), A2 the text of '[1]Prices'!C1 ("pear"), A3 a formula of its own.
+// [1]Prices!B2*2 (84), A2 the text of '[1]Prices'!C1 ("pear"), A3 a formula of its own, A4 a
+// sheet the other workbook no longer has (#REF!).
 std::string ExternalLinkXml()
 {
     return std::string("<externalLink xmlns=\"") + kMain + "\"><externalBook xmlns:r=\"" + kRels +
@@ -99,7 +100,8 @@ void MakeLinkedBook(const std::string& path, const std::u16string& target)
     sheet->stream()->write(std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData><row r=\"1\">"
                            "<c r=\"A1\"><f>[1]Prices!B2*2</f><v>84</v></c></row><row r=\"2\">"
                            "<c r=\"A2\" t=\"str\"><f>'[1]Prices'!C1</f><v>pear</v></c></row><row r=\"3\">"
-                           "<c r=\"A3\"><f>A1+1</f><v>85</v></c></row></sheetData></worksheet>");
+                           "<c r=\"A3\"><f>A1+1</f><v>85</v></c></row><row r=\"4\">"
+                           "<c r=\"A4\" t=\"e\"><f>[1]Gone!A1</f><v>#REF!</v></c></row></sheetData></worksheet>");
     auto* link = p->create_part(u"/xl/externalLinks/externalLink1.xml", kSml16 + u"externalLink+xml");
     link->relationships().add_external(pkgzip::URI(target), pkgzip::URI(kRel16 + u"externalLinkPath"));
     link->stream()->write(ExternalLinkXml());
@@ -163,6 +165,7 @@ TEST_F(Xlsx, LinksToOtherWorkbooksGoBackAsRead)
             EXPECT_EQ(sheet.find("<f>[1]Prices!B2*2</f>") != std::string::npos, !edit) << sheet;
             EXPECT_NE(sheet.find(" t=\"str\"><f>'[1]Prices'!C1</f><v>pear</v></c>"), std::string::npos)
                 << sheet;
+            EXPECT_NE(sheet.find(" t=\"e\"><f>[1]Gone!A1</f><v>#REF!</v></c>"), std::string::npos) << sheet;
             EXPECT_TRUE(ValidSml(sheet));
             if (HasOpenpyxl() && !edit) {
                 const std::string out = Python("import openpyxl\n"

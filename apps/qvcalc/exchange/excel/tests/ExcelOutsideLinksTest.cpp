@@ -62,8 +62,8 @@ TEST_F(Excel, FormulasReadingAnotherWorkbookGoBackWithItsLink)
         const char* edit;      // A1's text typed before the save, or null
         size_t formulas;       // FORMULA records saved (with the one of this workbook's cells)
     } cases[] = {
-        {"as read", nullptr, 3},
-        {"the first cell typed over", "5", 2},
+        {"as read", nullptr, 5},
+        {"the first cell typed over", "5", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +73,13 @@ TEST_F(Excel, FormulasReadingAnotherWorkbookGoBackWithItsLink)
                                {// [book2.xls]Data!A1, 42; [book2.xls]Data!A1*2, 84; One!A1+1 (this workbook's)
                                 {0x0006, FormulaRecord(0, 0, "3A" "0100" "0000" "0000", 42)},
                                 {0x0006, FormulaRecord(1, 0, "3A" "0100" "0000" "0000" "1E0200" "05", 84)},
-                                {0x0006, FormulaRecord(2, 0, "3A" "0000" "0000" "0000" "1E0100" "03", 43)}}});
+                                {0x0006, FormulaRecord(2, 0, "3A" "0000" "0000" "0000" "1E0100" "03", 43)},
+                                // [book2.xls]Data!B9, cached #REF!
+                                {0x0006, Body().Raw(Cell(3, 0, 0)).U8(2).U8(0).U8(0x17).U8(0).U16(0).U16(0xFFFF)
+                                             .U16(0).U32(0).U16(7).Raw(calctest::Unhex("3A" "0100" "0800" "0100")).b},
+                                // [book2.xls]Data!B10, cached TRUE
+                                {0x0006, Body().Raw(Cell(4, 0, 0)).U8(1).U8(0).U8(1).U8(0).U16(0).U16(0xFFFF)
+                                             .U16(0).U32(0).U16(7).Raw(calctest::Unhex("3A" "0100" "0900" "0100")).b}}});
         const std::string path = TempPath("outside.xls");
         booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
         CSWorkbook* wb = NewBook();
@@ -106,6 +112,8 @@ TEST_F(Excel, FormulasReadingAnotherWorkbookGoBackWithItsLink)
         std::snprintf(xti, sizeof xti, "%02X00", unsigned(outsideIndex));
         const std::string a2 = r.formulas.count({1, 0}) ? r.formulas.at({1, 0}) : "";
         EXPECT_EQ(a2, "0000000000005540 3A" + std::string(xti) + "00000000" "1E0200" "05");
+        EXPECT_EQ(r.formulas.count({3, 0}) ? r.formulas.at({3, 0}) : "", "020017000000FFFF 3A" + std::string(xti) + "08000100");
+        EXPECT_EQ(r.formulas.count({4, 0}) ? r.formulas.at({4, 0}) : "", "010001000000FFFF 3A" + std::string(xti) + "09000100");
         if (!c.edit) {
             EXPECT_EQ(r.formulas.count({0, 0}) ? r.formulas.at({0, 0}) : "",
                       "0000000000004540 3A" + std::string(xti) + "00000000");
