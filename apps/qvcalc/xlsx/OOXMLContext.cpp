@@ -16,6 +16,7 @@
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/SheetPassword.h"
+#include "apps/qvcalc/xlsx/XlsxLinksExport.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -28,6 +29,7 @@
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Utf.h"
 #include "platform/win/File.h"
 #include "platform/win/WinBase.h"
 #include "platform/win/Thread.h"
@@ -51,6 +53,7 @@
 #include <unordered_map>
 #include <new>
 #include <optional>
+#include <set>
 #include <tuple>
 
 namespace sml = msox::ooxml::sml::_2006::main;
@@ -901,6 +904,18 @@ struct Writer {
     // the text. The sheetData element stays empty in the tree; SaveSheetPart puts the rows in.
     void WriteCells(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
+        // The file's formulas reading other workbooks, which the cells hold as their values.
+        const auto& outsideFormulas = r.workbook->FileLinks().xlsxFormulas;
+        std::map<std::pair<int, int>, const CSFileLinks::XlsxFormula*> outsideAt;
+        if (!r.workbook->FileLinks().xlsxBooks.empty())
+            for (const auto& f : outsideFormulas)
+                if (f.sheet == sheet.GetSheetName())
+                    outsideAt.emplace(std::pair(f.row, f.col), &f);
+        // The cells whose HYPERLINK formulas came from the file's link elements.
+        std::set<std::pair<int, int>> keptLinks;
+        for (const auto& h : r.workbook->FileLinks().xlsxHyperlinks)
+            if (!h.formula.empty() && h.sheet == sheet.GetSheetName())
+                keptLinks.emplace(h.row, h.col);
         cells::CTX& ctx = *sheet.ctx();
         (void)ws->new_sheetData();
         rows.clear();
@@ -960,7 +975,19 @@ struct Writer {
                 if (const CSConditionalFormat* cf = cell->GetConditionalFormat(); cf && cf->GetConditionCount())
                     conditional.emplace_back(i, c, cf);
                 const CCCellValue& v = cell->GetValue();
-                const bool hasFormula = cell->GetFormula() != nullptr;
+                // One goes back while the cell holds the value the file gave it.
+                std::u16string outside;
+                const bool linkElement = cell->IsHyperLink() && !keptLinks.empty() && keptLinks.count({i, c}) &&
+                                         HoldsKeptHyperlink(sheet, r.workbook->FileLinks(), i, c);
+                if (!cell->GetFormula() && !outsideAt.empty())
+                    if (const auto at = outsideAt.find({i, c}); at != outsideAt.end()) {
+                        const CSFileLinks::XlsxFormula& f = *at->second;
+                        if (f.kind == 1   ? v.IsText() && v.GetText().view() == f.text
+                            : f.kind == 2 ? v.IsError() && double(v.GetError()) == f.number
+                                          : v.IsNumber() && v.IsLogical() == (f.kind == 3) && v.GetDouble() == f.number)
+                            outside = f.formula;
+                    }
+                const bool hasFormula = (cell->GetFormula() != nullptr && !linkElement) || !outside.empty();
                 const char* type = nullptr;
                 std::u16string value;
                 bool hasValue = false;
@@ -991,7 +1018,9 @@ struct Writer {
                     out += type;
                     out += '"';
                 }
-                const std::u16string formula = hasFormula ? PrintFormula(r.workbook, ctx, cell->GetFormula()) : std::u16string();
+                const std::u16string formula = !outside.empty() ? outside
+                                               : hasFormula     ? PrintFormula(r.workbook, ctx, cell->GetFormula())
+                                                                : std::u16string();
                 if (!hasValue && formula.empty()) {
                     out += "/>";
                 } else {
@@ -1358,6 +1387,8 @@ struct Writer {
         format->set_customHeight(xmlbind::opt_bool(true));
         WriteColumns(ws, sheet);
         WriteCells(ws, sheet);
+        if (!WriteKeptHyperlinks(ws, sheet, part, r.workbook->FileLinks()))
+            return false;
         if (sheet.IsProtected())
             WriteSheetProtection(ws, sheet);
         // The auto-filter's range (its header row first); the rows its criteria hid are written
@@ -1787,6 +1818,10 @@ struct Writer {
                 continue;
             auto* entry = names->append_definedName();
             entry->set_name(xmlbind::opt_string(name));
+            // A name of one sheet goes back as that sheet's, while the sheet keeps its name.
+            if (const std::u16string* of = r.workbook->FileLinks().SheetOfName(name))
+                if (const int at = r.workbook->FindSheetByName(*of); at >= 0)
+                    entry->set_localSheetId(xmlbind::opt_u32(std::uint32_t(at)));
             entry->set_text(xmlbind::opt_string(text));
         }
         // The program prints a sheet's frozen lines on every page: peers print their titles.
@@ -1869,6 +1904,8 @@ struct Writer {
         else
             return false;
         WriteDefinedNames();
+        if (!WriteExternalLinks(*r.package, r.workbookPart, book, r.workbook->FileLinks()))
+            return false;
         // Without the active tab peers show the first sheet, and LibreOffice unhides it.
         if (const int active = r.workbook->GetActiveSheetIndex(); active > 0)
             book->new_bookViews()->append_workbookView()->set_activeTab(xmlbind::opt_u32(std::uint32_t(active)));

@@ -810,9 +810,40 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
     if (!value.IsEmpty()) {
         NoteLeftOut(c, sheet, col, row, value);
         cell->SetValueAndApplyFormat(ctx, value, format);
+        if (untaken && !r.workbook->FileLinks().xlsxBooks.empty() &&
+            (value.IsText() || value.IsNumber() || value.IsError()))
+            KeepOutsideFormula(c->get_f()->get_text().value, sheet, col, row, value);
     } else {
         cell->ApplyFormat(ctx, format);
     }
+}
+
+// A formula naming another workbook ("[1]Prices!B2", "'[2]Q 1'!A1"), which the engine cannot
+// take, is kept as written.
+void Reader::KeepOutsideFormula(const std::u16string& text, const CSDoc& sheet, int col, int row,
+                                const CCCellValue& value)
+{
+    bool outside = false;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size() && !outside; ++i) {
+        if (text[i] == u'"')
+            quoted = !quoted;
+        else if (!quoted && text[i] == u'[' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9')
+            outside = true;
+    }
+    if (!outside)
+        return;
+    CSFileLinks::XlsxFormula kept;
+    kept.sheet = sheet.GetSheetName();
+    kept.row = row;
+    kept.col = col;
+    kept.formula = text;
+    kept.kind = value.IsText() ? 1 : value.IsError() ? 2 : value.IsLogical() ? 3 : 0;
+    if (value.IsText())
+        kept.text = std::u16string(value.GetText().view());
+    else
+        kept.number = value.IsError() ? double(value.GetError()) : value.GetDouble();
+    r.workbook->FileLinks().xlsxFormulas.push_back(std::move(kept));
 }
 
 // An array formula over several cells gives each of them its part of one array, which the
@@ -844,13 +875,28 @@ void Reader::ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part*
     for (std::uint32_t i = 0; i < links->hyperlink_count(); ++i) {
         auto* link = links->hyperlink_at(i);
         int col = 0, row = 0;
-        if (!link->get_ref().has() || !link->get_id().has() ||
+        if (!link->get_ref().has() ||
             !ParseCellName(link->get_ref().value.substr(0, link->get_ref().value.find(u':')), col, row) ||
             col > 255 || row > 65535)
             continue;
-        auto* rel = sheetPart->relationships().by_id(link->get_id().value);
-        if (!rel || rel->mode() != pkgzip::target_mode::external || rel->target_uri().str().empty())
+        // Kept for the save as it is, unless the cell takes it as its formula below.
+        CSFileLinks::XlsxHyperlink kept;
+        kept.sheet = sheet.GetSheetName();
+        kept.row = row;
+        kept.col = col;
+        kept.ref = link->get_ref().value;
+        kept.location = link->get_location().value;
+        kept.display = link->get_display().value;
+        kept.tooltip = link->get_tooltip().value;
+        auto keep = [&] { r.workbook->FileLinks().xlsxHyperlinks.push_back(std::move(kept)); };
+        auto* rel = link->get_id().has() ? sheetPart->relationships().by_id(link->get_id().value) : nullptr;
+        if (rel && rel->mode() == pkgzip::target_mode::external)
+            kept.target = rel->target_uri().str();
+        if (!rel || rel->mode() != pkgzip::target_mode::external || rel->target_uri().str().empty()) {
+            if (!rel || rel->mode() == pkgzip::target_mode::external)
+                keep();
             continue;
+        }
         std::u16string target = rel->target_uri().str();
         if (link->get_location().has() && !link->get_location().value.empty())
             target += u"#" + link->get_location().value;
@@ -858,8 +904,10 @@ void Reader::ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part*
         std::u16string shown = target;
         if (cell) {
             const CCCellValue& v = cell->GetValue();
-            if (cell->GetFormula() || !(v.IsText() || v.IsEmpty()))
+            if (cell->GetFormula() || !(v.IsText() || v.IsEmpty())) {
+                keep();
                 continue;
+            }
             if (v.IsText())
                 shown = v.GetText().str();
         }
@@ -869,14 +917,20 @@ void Reader::ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part*
             cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
             formula = ParseFormula(ctx, text.c_str());
         }
-        if (!formula)
+        if (!formula) {
+            keep();
             continue;
+        }
         if (!cell)
             cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
-        if (cell)
+        if (cell) {
             cell->SetFormula(ctx, formula);
-        else
+            kept.formula = cell->IsHyperLink() ? cell->GetHyperLink(ctx) : std::u16string();
+            if (!kept.formula.empty())
+                keep();
+        } else {
             delete formula;
+        }
     }
 }
 
@@ -1023,17 +1077,47 @@ void Reader::ReadChartSheet(pkgzip::Part* part, int n)
     chartSheets.push_back(sheet);
 }
 
-void Reader::DefineName(const sml::C_CT_DefinedName& name)
+// The workbook has no place for another workbook's cells: the file's links to other workbooks
+// are kept as their parts were, in the order its formulas number them, for a save to write back
+// with the formulas that read them.
+void Reader::ReadExternalLinks(const sml::C_CT_Workbook* book)
+{
+    const auto* refs = book ? book->get_externalReferences() : nullptr;
+    for (std::uint32_t i = 0; refs && i < refs->externalReference_count(); ++i) {
+        const auto* ref = refs->externalReference_at(i);
+        auto* rel = ref->get_id().has() ? r.workbookPart->relationships().by_id(ref->get_id().value) : nullptr;
+        pkgzip::Part* part = rel && rel->mode() == pkgzip::target_mode::internal ? rel->target_part() : nullptr;
+        xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+        if (!stream) {
+            // A later link would take this one's number: none of them can be kept.
+            r.workbook->FileLinks().xlsxBooks.clear();
+            return;
+        }
+        CSFileLinks::XlsxBook kept;
+        kept.partName = part->name().str();
+        const auto bytes = stream->content();
+        kept.xml.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        for (std::size_t k = 0; k < part->relationships().count(); ++k) {
+            const pkgzip::Relationship* link = part->relationships().at(k);
+            if (link->mode() == pkgzip::target_mode::external)
+                kept.rels.push_back({link->id(), link->type().str(), link->target_uri().str(), true});
+        }
+        r.workbook->FileLinks().xlsxBooks.push_back(std::move(kept));
+    }
+}
+
+bool Reader::DefineName(const sml::C_CT_DefinedName& name)
 {
     const std::u16string spelled = name.get_name().value;
     const std::u16string text = TranslateFormula(name.get_text().value, true);
     if (!text.empty() && r.workbook->AddNameForReference(spelled, text))
-        return;
+        return true;
     // The file's hidden names of what the workbook keeps in its own way (an auto-filter's rows,
     // a later function's spelling) lose nothing.
     if (spelled.starts_with(u"_xlnm.") || spelled.starts_with(u"_xlfn."))
-        return;
+        return false;
     r.namesLeftOut.Add(spelled);
+    return false;
 }
 
 HRESULT Reader::Run(std::u16string_view path)
@@ -1085,6 +1169,7 @@ HRESULT Reader::Run(std::u16string_view path)
     }
     if (!sheets || sheets->sheet_count() == 0)
         return S_OK;
+    ReadExternalLinks(book);
     date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
     // Serials stay as stored: the workbook counts them in the file's date system.
     r.workbook->SetDate1904(date1904);
@@ -1212,7 +1297,10 @@ HRESULT Reader::Run(std::u16string_view path)
                 r.namesLeftOut.Add(name->get_name().value);
                 continue;
             }
-            DefineName(*name);
+            // The save gives it its sheet again.
+            if (DefineName(*name) && name->get_localSheetId().value < std::uint32_t(count))
+                r.workbook->FileLinks().ScopeName(name->get_name().value,
+                                                  r.workbook->GetSheetName(int(name->get_localSheetId().value)).GetString());
         }
     }
     load.Finish();

@@ -264,7 +264,10 @@ struct Reader {
     void ReadChartSheet(pkgzip::Part* part, int n);
     void ReadPrintTitles(std::u16string_view text, int n);
     // Defines a name of the workbook's; one it cannot take is counted as left out.
-    void DefineName(const sml::C_CT_DefinedName& name);
+    // False when the workbook did not define it.
+    bool DefineName(const sml::C_CT_DefinedName& name);
+    void ReadExternalLinks(const sml::C_CT_Workbook* book);
+    void KeepOutsideFormula(const std::u16string& text, const CSDoc& sheet, int col, int row, const CCCellValue& value);
     HRESULT Run(std::u16string_view path);
 };
 

@@ -587,6 +587,9 @@ int CSExcelFormulaDecoder::Step(Context& c, BYTE token)
             index = 1;
         if (index == 0 || index > m_tables.definedNames.size() || m_tables.definedNames[index - 1].empty())
             return 1;
+        // A later function's name is an operand of function 255 alone.
+        if (IsLaterFunctionName(m_tables.definedNames[index - 1]))
+            return Push(c, kOutsideName + m_tables.definedNames[index - 1]) ? 0 : 1;
         return Push(c, m_tables.definedNames[index - 1]) ? 0 : 1;
     }
     case 0x24:
@@ -963,8 +966,22 @@ bool CSExcelReparse8::Operation(const CCOpFormula& op, int level)
         Put16(*m_out, 0x00FF);
         return true;
     }
-    if (!row)
-        return false;
+    if (!row) {
+        // A later function: its hidden name, the arguments, the call of function 255.
+        const int name = m_tables.LaterFunctionName(func->GetText());
+        if (name < 1 || n > 254)
+            return false;
+        m_out->push_back(0x23);
+        Put16(*m_out, unsigned(name));
+        Put16(*m_out, 0);
+        for (int i = 0; i < n; ++i)
+            if (!Node(args.GetAt(i), 0, 1))
+                return false;
+        m_out->push_back(0x42);
+        m_out->push_back(BYTE(n + 1));
+        Put16(*m_out, 0x00FF);
+        return true;
+    }
     auto argAt = [&](int i, int cls) { return Node(args.GetAt(i), 0, cls); };
     auto negatedArg = [&](int i) {
         const CCFormula* a = args.GetAt(i);
@@ -1066,5 +1083,18 @@ bool CSExcelReparse8::Operation(const CCOpFormula& op, int level)
     if (n > 255 || !encodeArgs(0, n, row))
         return false;
     Call(number, n);
+    return true;
+}
+
+bool IsLaterFunctionName(std::u16string_view name)
+{
+    constexpr std::u16string_view prefix = u"_xlfn.";
+    if (name.size() <= prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char16_t c = name[i] >= u'A' && name[i] <= u'Z' ? char16_t(name[i] - u'A' + u'a') : name[i];
+        if (c != prefix[i])
+            return false;
+    }
     return true;
 }

@@ -65,6 +65,9 @@ private:
     bool m_arrayFormula = false;
 };
 
+// A hidden name under which .xls calls a later function ("_xlfn.IFERROR").
+bool IsLaterFunctionName(std::u16string_view name);
+
 // The workbook tables a BIFF8 formula writes into.
 class ExcelEncodeTables {
 public:
@@ -77,6 +80,9 @@ public:
     // the function's name in it.
     virtual int AddInReference() = 0;
     virtual int AddInName(std::u16string_view name) = 0;
+    // A function of a later Excel that .xls calls through a hidden name ("_xlfn.IFERROR"): the
+    // 1-based index of that NAME, -1 when the function is not one.
+    virtual int LaterFunctionName(std::u16string_view engineName) = 0;
 };
 
 class CSExcelReparse8 {

@@ -95,7 +95,7 @@ std::u16string RecordName(WORD id)
         {kSst, u"SST"},             {kSupBook, u"SUPBOOK"},       {kFormat, u"FORMAT"},
         {kDrawingGroup, u"MSODRAWINGGROUP"}, {kDrawing, u"MSODRAWING"}, {kNumber, u"NUMBER"},
         {kLabelSst, u"LABELSST"},   {kLabel, u"LABEL"},           {kRk, u"RK"},
-        {kRString, u"RSTRING"},
+        {kRString, u"RSTRING"},    {kHlink, u"HLINK"},
         {kMulRk, u"MULRK"},         {kMulBlank, u"MULBLANK"},     {kBlank, u"BLANK"},
         {kBoolErr, u"BOOLERR"},     {kString, u"STRING"},         {kRow, u"ROW"},
         {kWindow2, u"WINDOW2"},     {kColInfo, u"COLINFO"},       {kMergeCells, u"MERGECELLS"},
@@ -450,6 +450,10 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
     bool ended = false;
     while (w.Next(rec)) {
         biff::Cursor in(rec.data);
+        if (collectingBook && (rec.id == kExternName || rec.id == kXct || rec.id == kCrn || rec.id == biff::kContinue))
+            outsideBooks.back().push_back({rec.id, std::vector<BYTE>(rec.data.begin(), rec.data.end())});
+        else
+            collectingBook = false;
         switch (rec.id) {
         case biff::kEof:
             ended = true;
@@ -580,6 +584,13 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
                     s.sheetNames.push_back(in.String16(true));
             }
             supbooks.push_back(std::move(s));
+            // Another workbook's (the workbook's own and the add-ins' are 4 bytes long).
+            bookKept.push_back(-1);
+            if (biff8 && rec.data.size() > 4) {
+                bookKept.back() = int(outsideBooks.size());
+                outsideBooks.push_back({{rec.id, std::vector<BYTE>(rec.data.begin(), rec.data.end())}});
+                collectingBook = true;
+            }
             break;
         }
         case kExternSheet:
@@ -671,6 +682,11 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
         tables.bookNames.push_back(b.externNames);
     }
     for (const Xti& x : xtis) {
+        xtiKept.push_back(-1);
+        if (size_t(x.book) < bookKept.size() && bookKept[size_t(x.book)] >= 0) {
+            xtiKept.back() = int(outsideReferences.size());
+            outsideReferences.push_back({bookKept[size_t(x.book)], x.first, x.last});
+        }
         tables.xtiBook.push_back(size_t(x.book) < supbooks.size() ? x.book : -1);
         std::u16string name;
         if (size_t(x.book) < supbooks.size() && supbooks[size_t(x.book)].self && x.first == x.last && x.first >= 0 &&
@@ -686,7 +702,8 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
     for (bool changed = true; changed;) {
         changed = false;
         for (size_t i = 0; i < names.size(); ++i) {
-            if (tables.definedNames[i].empty())
+            // A later function's hidden name stays: the formulas call the function by it.
+            if (tables.definedNames[i].empty() || IsLaterFunctionName(names[i].name))
                 continue;
             CSExcelFormulaDecoder decoder(0, 0, tables);
             std::u16string text;
@@ -721,12 +738,19 @@ bool IsPrintName(const excelread::NameEntry& n)
 
 void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
 {
+    CSFileLinks& links = wb.FileLinks();
+    links.xlsBooks = std::move(outsideBooks);
+    links.xlsReferences = std::move(outsideReferences);
     for (size_t i = 0; i < names.size(); ++i) {
         const NameEntry& n = names[i];
         if (n.options != 0 || n.name.empty()) {
             // The print area and titles are taken by their sheets later; a later function's
             // hidden name (_xlfn.) only spells a function the formulas read as theirs.
-            if (!IsPrintName(n) && !(n.name.size() > 6 && lstrcmpiW(n.name.substr(0, 6).c_str(), u"_xlfn.") == 0))
+            const bool later = IsLaterFunctionName(n.name);
+            // The save calls those functions by the same names again.
+            if (later)
+                wb.FileLinks().LaterFunction(n.name);
+            else if (!IsPrintName(n))
                 namesLeftOut.Add((n.options & 0x20) ? BuiltInName(n) : n.name);
             continue;
         }
@@ -744,6 +768,8 @@ void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
             tables.definedNames[i].clear();
         if (!defined)
             namesLeftOut.Add(n.name);
+        else if (n.sheet > 0 && n.sheet <= sheets.size() && sheets[n.sheet - 1].program >= 0)
+            wb.FileLinks().ScopeName(n.name, wb.GetSheetName(sheets[n.sheet - 1].program).GetString());
     }
 }
 

@@ -15,6 +15,8 @@
 #include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelHeaderFooter.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExcelHyperlinks.h"
+#include "apps/qvcalc/exchange/excel/ExcelOutsideLinks.h"
 #include "apps/qvcalc/exchange/excel/ExcelObjects.h"
 #include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/exchange/excel/NumberFormatParser.h"
@@ -83,6 +85,10 @@ enum : WORD {
     kSst = 0x00FC,
     kLabelSst = 0x00FD,
     kSupBook = 0x01AE,
+    kHlink = 0x01B8,
+    kXct = 0x0059,
+    kCrn = 0x005A,
+    kHlinkTooltip = 0x0800,
     kBlank = 0x0201,
     kNumber = 0x0203,
     kLabel = 0x0204,
@@ -203,6 +209,19 @@ struct CSExcelExchange::ReadContext {
         int book, first, last;
     };
     std::vector<Xti> xtis;
+    // Links to outside workbooks, kept for a save: each outside SUPBOOK with the EXTERNNAME, XCT
+    // and CRN records after it; per SUPBOOK its place among them (-1 none), per EXTERNSHEET
+    // reference its place among the references into them (-1 none).
+    std::vector<std::vector<CSFileLinks::Record>> outsideBooks;
+    std::vector<CSFileLinks::XlsReference> outsideReferences;
+    std::vector<int> bookKept, xtiKept;
+    bool collectingBook = false;
+    // The FORMULA being read holds its own tokens (not a shared or array range's).
+    bool formulaOwnTokens = true;
+    // A formula the workbook cannot hold because it reads another workbook: its tokens are kept,
+    // for a save to write it again while the cell keeps the value it was given.
+    void KeepOutsideFormula(int row, int col, std::span<const BYTE> tokens, std::span<const BYTE> trailing,
+                            const CCCellValue& cached);
     std::vector<std::u16string> biff5ExternSheets;
     biff::SharedStrings sst;
     ExcelFormulaTables tables;
@@ -287,6 +306,9 @@ struct CSExcelExchange::ReadContext {
     void TurnLandscapeMargins();
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
     bool ReadValidation(biff::Cursor& in);
+    void ReadHyperlink(const biff::Record& rec);
+    // The last record was a hyperlink kept for the save: a tooltip after it is its own.
+    bool lastHyperlinkKept = false;
     void LineFormat(CSRCFormat& record, size_t xf)
     {
         CSFormat format = *Xf(xf);

@@ -270,7 +270,32 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     if (formula) {
         CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
         cell->SetFormula(ctx, formula);
+    } else if (formulaOwnTokens && !array) {
+        KeepOutsideFormula(row, col, tokens, trailing, cached);
     }
+}
+
+void CSExcelExchange::ReadContext::KeepOutsideFormula(int row, int col, std::span<const BYTE> tokens,
+                                                      std::span<const BYTE> trailing, const CCCellValue& cached)
+{
+    if (xtiKept.empty() || !(cached.IsNumber() || cached.IsText() || cached.IsError()))
+        return;
+    CSFileLinks::XlsFormula kept;
+    // Each index becomes its reference's place among those into outside workbooks; one of this
+    // workbook's sheets is refused (the decoder read those).
+    if (!RenumberExternSheets(tokens, [this](int xti) { return size_t(xti) < xtiKept.size() ? xtiKept[size_t(xti)] : -1; },
+                              kept.tokens, true))
+        return;
+    kept.sheet = std::u16string(sheet->GetSheetName());
+    kept.row = row;
+    kept.col = col;
+    kept.trailing.assign(trailing.begin(), trailing.end());
+    kept.kind = cached.IsText() ? 1 : cached.IsError() ? 2 : cached.IsLogical() ? 3 : 0;
+    if (cached.IsText())
+        kept.text = std::u16string(cached.GetText().view());
+    else
+        kept.number = cached.IsError() ? double(cached.GetError()) : cached.GetDouble();
+    sheet->GetWorkbookDocument()->FileLinks().xlsFormulas.push_back(std::move(kept));
 }
 
 // A cell record of a fixed size whose header states more covered the records after it: their
@@ -647,6 +672,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             PassCell(rec);
             return false;
         }
+        formulaOwnTokens = !(tokens.size() == 5 && (tokens[0] == 0x01 || tokens[0] == 0x02));
         (void)options;
         // A shared or array formula: its tokens are those of the range holding the cell. The
         // range's record (or a data table's TABLE) follows the FORMULA of its first cell, before
@@ -1163,8 +1189,69 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         paneCols = in.U16();
         paneRows = in.U16();
         break;
+    case kHlink:
+        ReadHyperlink(rec);
+        break;
+    case kHlinkTooltip: {
+        auto& links = sheet->GetWorkbookDocument()->FileLinks().xlsHyperlinks;
+        if (!links.empty() && links.back().tooltip.empty() && lastHyperlinkKept)
+            links.back().tooltip.assign(rec.data.begin(), rec.data.end());
+        break;
+    }
     default:
         break;
     }
+    if (rec.id != kHlink)
+        lastHyperlinkKept = false;
     return !in.Failed();
+}
+
+// A link to an address or a file: the program's link is a HYPERLINK formula, so a text or
+// empty cell becomes one showing its text (as a package's links do). The record itself goes
+// back into a saved file as it was while the cell keeps that link; a link within the workbook,
+// or on a cell of another value, is kept for the save alone.
+void CSExcelExchange::ReadContext::ReadHyperlink(const biff::Record& rec)
+{
+    const std::span<const BYTE> body = rec.data;
+    const std::optional<ExcelHyperlink> link = ReadExcelHyperlink(body);
+    if (!link || link->firstRow > 65535 || link->firstCol > 255) {
+        Pass(rec, u"does not read as a link; it was passed over");
+        return;
+    }
+    CSWorkbook* wb = sheet->GetWorkbookDocument();
+    CSFileLinks::XlsHyperlink kept;
+    kept.sheet = std::u16string(sheet->GetSheetName());
+    kept.row = link->firstRow;
+    kept.col = link->firstCol;
+    kept.body.assign(body.begin(), body.end());
+    CSCell* cell = sheet->FindCell(WORD(link->firstRow), BYTE(link->firstCol));
+    const bool plain = !cell || (!cell->GetFormula() && (cell->GetValue().IsText() || cell->GetValue().IsEmpty()));
+    if (!link->target.empty() && plain) {
+        const std::u16string target = link->target + (link->location.empty() ? u"" : u"#" + link->location);
+        auto quoted = [](std::u16string_view text) {
+            std::u16string out = u"\"";
+            for (char16_t c : text)
+                out += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+            return out + u"\"";
+        };
+        const std::u16string shown = cell && cell->GetValue().IsText() ? std::u16string(cell->GetValue().GetText().view()) : target;
+        cells::CTX& ctx = *sheet->ctx();
+        CCFormula* formula = nullptr;
+        if (target.size() <= 255 && shown.size() <= 255) {
+            cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+            formula = ParseFormula(ctx, (u"HYPERLINK(" + quoted(target) + u"," + quoted(shown) + u")").c_str());
+        }
+        if (formula) {
+            if (!cell)
+                cell = sheet->GetOrCreateCell(WORD(link->firstRow), BYTE(link->firstCol));
+            if (cell) {
+                cell->SetFormula(ctx, formula);
+                kept.target = cell->IsHyperLink() ? cell->GetHyperLink(ctx) : std::u16string();
+            } else {
+                delete formula;
+            }
+        }
+    }
+    wb->FileLinks().xlsHyperlinks.push_back(std::move(kept));
+    lastHyperlinkKept = true;
 }

@@ -15,7 +15,9 @@
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "platform/gdi/Gdi.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExcelOutsideLinks.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
+#include "apps/qvcalc/exchange/excel/LaterFunctions.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -33,6 +35,7 @@
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -137,6 +140,30 @@ public:
         return int(m_addins.size());
     }
     static constexpr int kAddInSheet = -2;
+    // A reference into an outside workbook the file linked to: its place among the file's
+    // references, below this base.
+    static constexpr int kOutsideBase = -1000;
+    // The hidden name is the file's own spelling ("_xlfn." and the stored name), as Excel writes
+    // it: a function the workbook's file called so, or one the formats store under the prefix.
+    int LaterFunctionName(std::u16string_view engineName) override
+    {
+        std::u16string stored = StoredNameOfFunction(engineName);
+        if (stored.rfind(u"_xlfn.", 0) != 0)
+            stored = u"_xlfn." + stored;
+        bool known = m_wb.FileLinks().IsLaterFunction(stored);
+        for (const StoredFunctionName& s : StoredFunctionNames())
+            known = known || (s.prefixed && s.written && lstrcmpiW(s.Text().c_str(), stored.c_str()) == 0);
+        if (!known || stored.size() > 255)
+            return -1;
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i].options == kLaterFunctionOptions && lstrcmpiW(m_names[i].name.c_str(), stored.c_str()) == 0)
+                return int(i + 1);
+        // Its formula is #NAME?, as the file's was.
+        m_names.push_back({stored, {0x1C, 0x1D}, false, 0, kLaterFunctionOptions});
+        return int(m_names.size());
+    }
+    // Hidden, a function, of the later functions' group.
+    static constexpr WORD kLaterFunctionOptions = 0x038B;
 
     // ---- CSExcelDrawingExport::Host ----
     WORD RunFontIndex(const CHARFORMAT2W& cf) override;
@@ -188,6 +215,7 @@ private:
         std::vector<BYTE> tokens;
         bool builtin = false;
         unsigned sheet = 0;
+        WORD options = 0;
     };
     std::vector<NameRecord> m_names;
     // The tokens of absolute areas of one sheet (a list of several is one union).
@@ -426,8 +454,17 @@ void WorkbookData::BuildNames()
             wrapped.U8(0x29).U16(unsigned(tokens.b.size())).Raw(tokens.b);
             tokens = wrapped;
         }
-        m_names.push_back({name, tokens.b});
+        // A name of one sheet goes back as that sheet's, while the sheet keeps its name.
+        unsigned scope = 0;
+        if (const std::u16string* of = m_wb.FileLinks().SheetOfName(name))
+            if (const int at = m_wb.FindSheetByName(*of); at >= 0)
+                scope = unsigned(at + 1);
+        m_names.push_back({name, tokens.b, false, scope});
     }
+    // The file's later functions' names, called by its formulas or not, as it had them.
+    for (const std::u16string& later : m_wb.FileLinks().laterFunctions)
+        if (later.size() <= 255)
+            m_names.push_back({later, {0x1C, 0x1D}, false, 0, kLaterFunctionOptions});
     // Each sheet's print ranges and print titles as its built-in names Print_Area (6) and
     // Print_Titles (7), as the reader takes them: they were read and not written back, and a
     // saved workbook printed its whole sheets without their titles.
@@ -565,6 +602,27 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                            .U16(sheet.GetCellCount() ? unsigned(lastCol + 1) : 0)
                            .U16(0)
                            .b);
+    // The file's hyperlinks on this sheet, by their first cell; those whose cells keep them are
+    // written back as read.
+    const std::u16string sheetName(m_wb.GetSheetName(n).GetString());
+    const auto& fileLinks = m_wb.FileLinks().xlsHyperlinks;
+    std::map<std::pair<int, int>, std::vector<size_t>> linksAt;
+    for (size_t i = 0; i < fileLinks.size(); ++i)
+        if (fileLinks[i].sheet == sheetName)
+            linksAt[{fileLinks[i].row, fileLinks[i].col}].push_back(i);
+    std::vector<size_t> linksKept;
+    for (const auto& [at, indexes] : linksAt) {
+        CSCell* cell = sheet.FindCell(WORD(at.first), BYTE(at.second));
+        const bool isLink = cell && cell->IsHyperLink();
+        for (size_t i : indexes)
+            if (fileLinks[i].target.empty() ? !isLink : isLink && cell->GetHyperLink(ctx) == fileLinks[i].target)
+                linksKept.push_back(i);
+    }
+    const auto& outsideFormulas = m_wb.FileLinks().xlsFormulas;
+    std::map<std::pair<int, int>, size_t> outsideAt;
+    for (size_t i = 0; i < outsideFormulas.size(); ++i)
+        if (outsideFormulas[i].sheet == sheetName)
+            outsideAt.emplace(std::pair(outsideFormulas[i].row, outsideFormulas[i].col), i);
     std::vector<CSRange> merges;
     biff::StreamWriter cells;
     for (int row = 0; row <= rows && row < 65536; ++row) {
@@ -611,10 +669,33 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             const WORD xf = XfIndex(format, ctx);
             Body head;
             head.U16(unsigned(row)).U16(unsigned(col)).U16(xf);
-            if (cell->GetFormula()) {
+            // A link the file held as its record goes back so, the cell showing its text.
+            const bool linkRecord =
+                cell->IsHyperLink() && linksAt.count({row, col}) &&
+                std::any_of(linksKept.begin(), linksKept.end(), [&](size_t i) {
+                    return fileLinks[i].row == row && fileLinks[i].col == col && !fileLinks[i].target.empty();
+                });
+            // A formula of the file that reads another workbook goes back while its cell holds the
+            // value the file gave it.
+            std::vector<BYTE> tokens, trailing;
+            bool outside = false;
+            if (!cell->GetFormula())
+                if (const auto at = outsideAt.find({row, col}); at != outsideAt.end()) {
+                    const CSFileLinks::XlsFormula& f = outsideFormulas[at->second];
+                    const bool same = f.kind == 1   ? value.IsText() && value.GetText().view() == f.text
+                                      : f.kind == 2 ? value.IsError() && double(value.GetError()) == f.number
+                                                    : value.IsNumber() && value.IsLogical() == (f.kind == 3) &&
+                                                          value.GetDouble() == f.number;
+                    const int references = int(m_wb.FileLinks().xlsReferences.size());
+                    outside = same && RenumberExternSheets(
+                                          f.tokens,
+                                          [&](int ref) { return ref < references ? Xti(kOutsideBase - ref) : -1; },
+                                          tokens);
+                    trailing = f.trailing;
+                }
+            if (outside || (cell->GetFormula() && !linkRecord)) {
                 CSExcelReparse8 encoder(*this, ctx);
-                std::vector<BYTE> tokens, trailing;
-                if (encoder.Encode(cell->GetFormula(), tokens, trailing) >= 0) {
+                if (outside || encoder.Encode(cell->GetFormula(), tokens, trailing) >= 0) {
                     Body f = head;
                     const std::u16string* text = nullptr;
                     std::u16string textValue;
@@ -784,6 +865,13 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                 .U16(unsigned(merges[i].left)).U16(unsigned(std::min(merges[i].right, 255)));
         out.Record(0x00E5, b.b);
     }
+    for (size_t i : linksKept) {
+        if (fileLinks[i].body.size() > 8224 || fileLinks[i].tooltip.size() > 8224)
+            continue;
+        out.Record(0x01B8, fileLinks[i].body);
+        if (!fileLinks[i].tooltip.empty())
+            out.Record(0x0800, fileLinks[i].tooltip);
+    }
     out.Record(kEof, std::span<const BYTE>());
     return std::move(out.Bytes());
 }
@@ -893,18 +981,28 @@ std::vector<BYTE> WorkbookData::Write()
         for (const auto& name : m_addins)
             out.Record(0x0023, Body().U16(0).U32(0).Str8(name).U16(2).U8(0x1C).U8(0x17).b);
     }
+    // The outside workbooks the file linked to, with their names and cached values, as read.
+    const CSFileLinks& links = m_wb.FileLinks();
+    const unsigned firstOutside = m_addins.empty() ? 1 : 2;
+    for (const auto& book : links.xlsBooks)
+        for (const CSFileLinks::Record& r : book)
+            out.Record(r.type, r.body);
     Body xti;
     xti.U16(unsigned(m_xti.size()));
     for (int s : m_xti) {
-        if (s == kAddInSheet)
+        if (s == kAddInSheet) {
             xti.U16(1).U16(0xFFFE).U16(0xFFFE);
-        else
+        } else if (s <= kOutsideBase) {
+            const CSFileLinks::XlsReference& ref = links.xlsReferences[size_t(kOutsideBase - s)];
+            xti.U16(firstOutside + unsigned(ref.book)).U16(unsigned(ref.first) & 0xFFFF).U16(unsigned(ref.last) & 0xFFFF);
+        } else {
             xti.U16(0).U16(unsigned(s)).U16(unsigned(s));
+        }
     }
     out.Record(kExternSheet, xti.b);
     for (const NameRecord& n : m_names) {
         Body b;
-        b.U16(n.builtin ? 0x20 : 0).U8(0).U8(unsigned(n.name.size())).U16(unsigned(n.tokens.size())).U16(0);
+        b.U16(n.builtin ? 0x20 : n.options).U8(0).U8(unsigned(n.name.size())).U16(unsigned(n.tokens.size())).U16(0);
         b.U16(n.sheet).U32(0);
         b.U8(1);
         for (char16_t c : n.name)

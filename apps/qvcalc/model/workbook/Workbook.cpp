@@ -677,6 +677,7 @@ void CSWorkbook::DeleteContents()
         if (CSDoc* s = m_sheets[size_t(i)].get())
             s->ResetSheet();
     m_nameManager.RemoveAllItems();
+    m_fileLinks.Clear();
     m_pivots.clear();
     // A workbook starts in the 1900 date system; a reader sets the file's.
     SetDate1904(false);

@@ -10,6 +10,7 @@
 #include "apps/qvcalc/model/formats/FormatTable.h"
 #include "apps/qvcalc/model/pivot/PivotTable.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/model/workbook/FileLinks.h"
 #include "apps/qvcalc/model/workbook/NameManager.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "support/qvcells/CellFormat.h"
@@ -191,6 +192,8 @@ public:
     int GetSheetIndexOf(const CSDoc* sheet) const;
     CSName2Man& GetRegistry() { return m_registry; }
     CSNameManager& GetNameManager() { return m_nameManager; }
+    // What the file opened said in its own terms of names and links (empty for a new workbook).
+    CSFileLinks& FileLinks() { return m_fileLinks; }
     // The colour objects its cells, charts and colour controls take colours from.
     const CSWorkbookColourTables& GetColourTables() const { return m_colourTables; }
     CSCellFormatTable& GetRecordTable() { return m_records; }
@@ -428,6 +431,7 @@ private:
     bool m_typeFromName = false;
     CSFormatTable m_styles;
     CSNameManager m_nameManager;
+    CSFileLinks m_fileLinks;
     CSWorkbookColourTables m_colourTables;
     std::vector<std::unique_ptr<CSDoc>> m_deleted;
     CSSheetTabs* m_tabs = nullptr;

@@ -906,10 +906,11 @@ TEST_F(Xlsx, OutsideHyperlinksBecomeHyperlinkFormulas)
     const std::string again = TempPath("links-again.xlsx");
     ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
     Close(wb);
+    // Saved, each goes back as the link it was read from, its cell with its text.
     const std::string check = Python("import openpyxl\n"
                                      "s = openpyxl.load_workbook('" + again + "').active\n"
-                                     "print(s['B2'].value)\n");
-    EXPECT_EQ(check, "=HYPERLINK(\"http://example.com/a?b=\"\"c\"\"\",\"site\")\n");
+                                     "print(s['B2'].value, s['B2'].hyperlink.target, s['D4'].hyperlink.target)\n");
+    EXPECT_EQ(check, "site http://example.com/a?b=\"c\" http://example.com/n\n");
 }
 
 TEST_F(Xlsx, TheAutoFilterRangeTravels)

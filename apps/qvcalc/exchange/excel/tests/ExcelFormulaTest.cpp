@@ -35,6 +35,7 @@ struct NoTables : ExcelEncodeTables {
     int SheetReference(std::u16string_view) override { return -1; }
     int AddInReference() override { return 2; }
     int AddInName(std::u16string_view name) override { return name == u"EDATE" ? 1 : 2; }
+    int LaterFunctionName(std::u16string_view name) override { return name == u"IFERROR" ? 3 : -1; }
 };
 
 std::string Encode(std::u16string_view text)

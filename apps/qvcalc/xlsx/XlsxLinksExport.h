@@ -1,0 +1,27 @@
+// The links a package held that the workbook keeps in the package's own terms (CSFileLinks),
+// written into the package being saved: the parts of links to other workbooks and the sheets'
+// hyperlink elements.
+#pragma once
+
+struct CSFileLinks;
+class CSDoc;
+namespace pkgzip {
+class Package;
+class Part;
+}
+namespace msox::ooxml::sml::_2006::main {
+class C_CT_Workbook;
+class C_CT_Worksheet;
+}
+
+// Each link to another workbook as read, named by the workbook in the file's order; false when a
+// part or relationship cannot be made. Nothing for none.
+bool WriteExternalLinks(pkgzip::Package& package, pkgzip::Part* workbookPart,
+                        msox::ooxml::sml::_2006::main::C_CT_Workbook* book, const CSFileLinks& links);
+// The sheet's hyperlinks as read while its cells keep them; false when a relationship cannot be
+// made.
+bool WriteKeptHyperlinks(msox::ooxml::sml::_2006::main::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* part,
+                         const CSFileLinks& links);
+// The cell holds the HYPERLINK formula a kept link element gave it: the element goes back, the
+// cell with its text.
+bool HoldsKeptHyperlink(CSDoc& sheet, const CSFileLinks& links, int row, int col);
