@@ -113,8 +113,9 @@ with zipfile.ZipFile(target) as z:
     parts = {i.filename: z.read(i) for i in z.infolist()}
 for name in list(parts):
     text = parts[name].decode("utf-8", "replace")
-    if name.endswith(".rels"):
-        # a picture's and a hyperlink's relationship dropped
+    if name.startswith("word/") and name.endswith(".rels"):
+        # the document's picture's and hyperlink's relationships dropped (the workbook's hyperlink
+        # keeps its own: a dangling one would make openpyxl refuse the file before its chart)
         text = re.sub(r'<Relationship [^>]*Type="[^"]*/(image|hyperlink)"[^>]*/>', "", text, count=2)
     elif name == "word/document.xml":
         text = text.replace("opening", "", 1)
