@@ -1085,7 +1085,8 @@ void CWView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
     // The device's resolution, and on paper the unzoomed scale, only while this DC is prepared.
     const int dpiX = m_nDpiX, dpiY = m_nDpiY;
     const float zoom = m_fZoom;
-    const HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
+    // The device's figures are the printer's in a preview too (its attribute DC).
+    const HDC dc = pDC ? pDC->m_hAttribDC : nullptr;
     if (dc) {
         m_nDpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1);
         m_nDpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
@@ -1308,6 +1309,17 @@ void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     const bool merge = m_pDoc->HasMergeRecords() != FALSE;
     CTextBody* main = m_pDoc->GetMainBody();
     const HDC dc = pDC->GetSafeHdc();
+    // The page's units are set through the DC object, not on the handle: a preview's DC draws
+    // on the screen with the printer's mapping scaled to it, which it keeps only when told
+    // through its own calls. The pages then keep the anisotropic mapping they find.
+    const int savedMapping = pDC->SaveDC();
+    if (pDC->GetMapMode() != MM_ANISOTROPIC)
+        pDC->SetMapMode(MM_LOMETRIC);
+    struct RestoreMapping {
+        CDC* dc;
+        int saved;
+        ~RestoreMapping() { dc->RestoreDC(saved); }
+    } restoreMapping{pDC, savedMapping};
     // A record that cannot be read ends the job: no copy shows another record's values.
     if (merge && main && !m_pDoc->ActiveDataSourceDoRecord(DWORD(record + 1))) {
         m_bPrintFailed = TRUE;
