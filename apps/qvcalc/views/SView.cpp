@@ -579,6 +579,8 @@ int CSView::OnSheetCommandState(UINT id)
     case 37167:
     case 37168:
     case 37213:
+    case 57856:
+    case 42043:
         return 1;
     case 37169:
     case 37170:
@@ -634,6 +636,11 @@ BOOL CSView::OnSheetCommand(UINT id)
         dialog.DoModal();
         break;
     }
+    case 57856:
+    case 42043:
+        // Objects are inserted on a worksheet's grid, which takes these first.
+        MessageBeep(MB_ICONWARNING);
+        return TRUE;
     default:
         if (id >= 37602 && id <= 37722) {
             if (CSDoc* sheet = wb->GetActiveSheet()) {

@@ -135,7 +135,7 @@ CPCntrItem* CPSlide::ChooseNewItem()
         return nullptr;
     BeginWaitCursor();
     auto* item = new CPCntrItem(doc);
-    const BOOL created = item->CreateNewItem(dialog.GetClassID());
+    const BOOL created = dialog.CreateItem(item);
     EndWaitCursor();
     if (!created) {
         item->Delete();
