@@ -565,6 +565,11 @@ int CSView::OnSheetCommandState(UINT id)
                                           42100, 42142, 42215, 42216, 42217, 42218, 42219, 42220};
     if (m_inner == &m_spread && std::binary_search(std::begin(kDropDowns), std::end(kDropDowns), id))
         return 1;
+    // The sheet's insert commands are offered on a worksheet's grid whether or not it holds
+    // drawing objects yet.
+    static constexpr UINT kInserts[] = {37183, 37198, 37199, 42020, 42047, 42118, 45164};
+    if (m_inner == &m_spread && std::binary_search(std::begin(kInserts), std::end(kInserts), id))
+        return 1;
     switch (id) {
     case kCmdPrint:
     case kCmdPrintDirect:
