@@ -17,9 +17,12 @@
 #include "platform/com/Moniker.h"
 #include "platform/com/StgApi.h"
 #include "platform/user/Clipboard.h"
+#include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #undef TranslateAccelerator // the method of the interfaces, not the window function
@@ -335,6 +338,64 @@ BOOL COleClientItem::CreateNewItem(REFCLSID clsid)
     if (unk)
         unk->Release();
     return FinishCreate(hr);
+}
+
+BOOL COleClientItem::CreateFromFile(LPCTSTR lpszFileName, REFCLSID clsid, OLERENDER, CLIPFORMAT, LPFORMATETC)
+{
+    if (m_lpObject || !lpszFileName || !*lpszFileName)
+        return FALSE;
+    if (m_dwItemNumber == 0 && m_pDocument)
+        m_dwItemNumber = m_pDocument->GetNewItemNumber();
+    const char* reason = "it is not there or cannot be read";
+    HRESULT hr = CreateItemStorage();
+    if (SUCCEEDED(hr) && StgIsStorageFile(lpszFileName) == S_OK) {
+        // The object loads from a copy of the file's storage: the file itself is only read.
+        IStorage* file = nullptr;
+        hr = StgOpenStorage(lpszFileName, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &file);
+        if (SUCCEEDED(hr))
+            hr = file->CopyTo(0, nullptr, nullptr, m_lpStorage);
+        if (file)
+            file->Release();
+        if (SUCCEEDED(hr))
+            hr = m_lpStorage->Commit(0);
+        if (SUCCEEDED(hr)) {
+            reason = "it records no class that makes objects here";
+            hr = LoadObject(m_lpStorage);
+        }
+    } else if (SUCCEEDED(hr)) {
+        CLSID made = clsid;
+        if (made == CLSID_NULL) {
+            hr = GetClassFile(lpszFileName, &made);
+            if (FAILED(hr) && GetFileAttributesW(lpszFileName) != INVALID_FILE_ATTRIBUTES)
+                reason = "its type is not one an object is made from";
+        }
+        IUnknown* unk = nullptr;
+        if (SUCCEEDED(hr)) {
+            reason = "no object of its type loads it";
+            hr = CoCreateInstance(made, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
+                                  reinterpret_cast<void**>(&unk));
+        }
+        if (SUCCEEDED(hr))
+            if (auto* ps = QueryOf<IPersistStorage>(unk)) {
+                hr = ps->InitNew(m_lpStorage);
+                ps->Release();
+            }
+        if (SUCCEEDED(hr)) {
+            auto* pf = QueryOf<IPersistFile>(unk);
+            hr = pf ? pf->Load(lpszFileName, STGM_READ) : E_NOINTERFACE;
+            if (pf)
+                pf->Release();
+        }
+        if (SUCCEEDED(hr))
+            hr = unk->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&m_lpObject));
+        if (unk)
+            unk->Release();
+        if (SUCCEEDED(hr))
+            hr = m_lpObject->SetClientSite(&m_xOleClientSite);
+    }
+    if (FAILED(hr) || !m_lpObject)
+        std::fprintf(stderr, "no object is made from \"%s\": %s\n", qvwin::ToUtf8Shown(lpszFileName).c_str(), reason);
+    return FinishCreate(FAILED(hr) ? hr : m_lpObject ? S_OK : E_FAIL);
 }
 
 BOOL COleClientItem::CreateLinkFromFile(LPCTSTR lpszFileName, OLERENDER render, CLIPFORMAT, LPFORMATETC lpFormatEtc)

@@ -50,6 +50,12 @@ public:
     // aspect of its "Object Descriptor" when that names one; FALSE when the data offers no object
     // or it does not load.
     BOOL CreateFromData(COleDataObject* pDataObject);
+    // An embedded object made from the file, which is only read: a compound file loads from a
+    // copy of its storage (the class it records); another file is loaded by the class that
+    // clsid names, else the class its extension is registered for. FALSE for an empty name, a
+    // file that is missing or of no registered class, or one the object cannot load.
+    BOOL CreateFromFile(LPCTSTR lpszFileName, REFCLSID clsid = CLSID_NULL, OLERENDER render = OLERENDER_DRAW,
+                        CLIPFORMAT cfFormat = 0, LPFORMATETC lpFormatEtc = nullptr);
     // A link to the file, which is recorded and never opened or bound here (the link shows a
     // frame with the file's name); FALSE for an empty name.
     BOOL CreateLinkFromFile(LPCTSTR lpszFileName, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,

@@ -4,6 +4,7 @@
 #include "platform/com/Moniker.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/OleClientItem.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/Wnd.h"
@@ -456,4 +457,13 @@ INT_PTR COleInsertDialog::DoModal()
     m_path.clear();
     OleInsertWindow window(*this);
     return window.Run();
+}
+
+BOOL COleInsertDialog::CreateItem(COleClientItem* pNewItem)
+{
+    if (!pNewItem)
+        return FALSE;
+    if (m_selection == insertFromFile)
+        return pNewItem->CreateFromFile(m_path.c_str());
+    return pNewItem->CreateNewItem(m_io.clsid);
 }

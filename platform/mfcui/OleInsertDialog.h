@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class COleClientItem;
 class CWnd;
 
 #define IOF_SELECTCREATENEW 0x00000002
@@ -58,6 +59,9 @@ public:
     UINT GetSelectionType() const { return m_selection; }
     // The chosen file, in Windows form; empty unless the choice is insertFromFile.
     const std::u16string& GetPathName() const { return m_path; }
+    // Makes the chosen object in the item: a new object of the chosen class (or control), or
+    // one made from the chosen file. FALSE when it cannot be made or the item holds one already.
+    BOOL CreateItem(COleClientItem* pNewItem);
 
     struct Offered {
         CLSID clsid;

@@ -20,7 +20,9 @@
 #include "libs/qvo/signals/Signals.h"
 #include "platform/com/OleIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/OleInsertDialog.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/Locale.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
@@ -176,7 +178,11 @@ bool InsertChartSheet(CSGridView& view, int left, int top, int right, int bottom
     return true;
 }
 
-bool InsertOleObject(CSGridView& view, REFCLSID clsid, int col, int row)
+namespace {
+
+// The client item that make fills, placed with its top-left corner at the cell as one step.
+template <typename Make>
+bool PlaceNewOleObject(CSGridView& view, int col, int row, Make make)
 {
     STUB_sheet* stub = nullptr;
     CSSheetDrawingLayer* layer = LayerOf(view, stub);
@@ -184,8 +190,8 @@ bool InsertOleObject(CSGridView& view, REFCLSID clsid, int col, int row)
         return false;
     const ctx::c_ctx& c = layer->Context();
     zoo::ole::I_client_item* item = CreateWorkbookClientItem(c);
-    // A class that cannot make its object leaves no item behind: the document keeps nothing of it.
-    if (!item->create_stored_item_embed(clsid, nullptr)) {
+    // An object that cannot be made leaves no item behind: the document keeps nothing of it.
+    if (!make(*item) || !item->com_object()) {
         DiscardWorkbookClientItem(c, item);
         return false;
     }
@@ -201,6 +207,22 @@ bool InsertOleObject(CSGridView& view, REFCLSID clsid, int col, int row)
     signals::fire_view_change(c);
     view.Invalidate(TRUE);
     return placed;
+}
+
+} // namespace
+
+bool InsertOleObject(CSGridView& view, REFCLSID clsid, int col, int row)
+{
+    return PlaceNewOleObject(view, col, row,
+                             [&](zoo::ole::I_client_item& item) { return item.create_stored_item_embed(clsid, nullptr); });
+}
+
+bool InsertOleObject(CSGridView& view, COleInsertDialog& dialog, int col, int row)
+{
+    return PlaceNewOleObject(view, col, row, [&](zoo::ole::I_client_item& item) {
+        auto* client = dynamic_cast<COleClientItem*>(&item);
+        return client && dialog.CreateItem(client);
+    });
 }
 
 bool InsertPainting(CSGridView& view, int left, int top, int right, int bottom)

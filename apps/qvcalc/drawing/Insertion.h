@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class COleInsertDialog;
 class CSGridView;
 
 namespace calcdraw {
@@ -28,6 +29,9 @@ inline constexpr CLSID kPaintingClass = {0xAD976822, 0x23DA, 0x11D3, {0x89, 0x29
 // A new embedded object of the class with its top-left corner at the cell, as one step named
 // 19105. False, leaving no object, no client item and no step, when the class cannot make one.
 bool InsertOleObject(CSGridView& view, REFCLSID clsid, int col, int row);
+// The same with the object the dialog was closed on: a new one of its class or one made from
+// its file.
+bool InsertOleObject(CSGridView& view, COleInsertDialog& dialog, int col, int row);
 // A new painting placed below the selection, at its first column.
 bool InsertPainting(CSGridView& view, int left, int top, int right, int bottom);
 inline constexpr UINT kUndoPicture = 19107;

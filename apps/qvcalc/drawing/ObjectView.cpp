@@ -499,7 +499,8 @@ bool CSQVObjectView::OnInsertCommand(UINT id)
     case 45163:
         ReportIfNotInserted(calcdraw::InsertPainting(*this, sel.left, sel.top, sel.right, sel.bottom));
         return true;
-    case 57856: {
+    case 57856:
+    case 42043: {
         // Any insertable class but the suite's own document class and the PDF printer's.
         std::vector<CLSID> excluded{{0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}}};
         CLSID pdf{};
@@ -510,7 +511,7 @@ bool CSQVObjectView::OnInsertCommand(UINT id)
         dialog.m_io.lpClsidExclude = excluded.data();
         dialog.m_io.cClsidExclude = UINT(excluded.size());
         if (dialog.DoModal() == IDOK)
-            ReportIfNotInserted(calcdraw::InsertOleObject(*this, dialog.GetClassID(), sel.left, sel.top));
+            ReportIfNotInserted(calcdraw::InsertOleObject(*this, dialog, sel.left, sel.top));
         return true;
     }
     case 42020:

@@ -565,6 +565,11 @@ int CSView::OnSheetCommandState(UINT id)
                                           42100, 42142, 42215, 42216, 42217, 42218, 42219, 42220};
     if (m_inner == &m_spread && std::binary_search(std::begin(kDropDowns), std::end(kDropDowns), id))
         return 1;
+    // The sheet's insert commands are offered on a worksheet's grid whether or not it holds
+    // drawing objects yet.
+    static constexpr UINT kInserts[] = {37183, 37198, 37199, 42020, 42047, 42118, 45164};
+    if (m_inner == &m_spread && std::binary_search(std::begin(kInserts), std::end(kInserts), id))
+        return 1;
     switch (id) {
     case kCmdPrint:
     case kCmdPrintDirect:
@@ -579,6 +584,8 @@ int CSView::OnSheetCommandState(UINT id)
     case 37167:
     case 37168:
     case 37213:
+    case 57856:
+    case 42043:
         return 1;
     case 37169:
     case 37170:
@@ -634,6 +641,11 @@ BOOL CSView::OnSheetCommand(UINT id)
         dialog.DoModal();
         break;
     }
+    case 57856:
+    case 42043:
+        // Objects are inserted on a worksheet's grid, which takes these first.
+        MessageBeep(MB_ICONWARNING);
+        return TRUE;
     default:
         if (id >= 37602 && id <= 37722) {
             if (CSDoc* sheet = wb->GetActiveSheet()) {

@@ -124,6 +124,7 @@ CPCntrItem* CPSlide::ChooseNewItem()
     if (!doc)
         return nullptr;
     COleInsertDialog dialog(IOF_SELECTCREATENEW, AfxGetMainWnd());
+    dialog.m_io.dwFlags |= IOF_SHOWINSERTCONTROL;
     // Neither a presentation nor the outside PDF document is embedded in a slide.
     CLSID excluded[2] = {kPresentationClass};
     UINT count = 1;
@@ -135,7 +136,7 @@ CPCntrItem* CPSlide::ChooseNewItem()
         return nullptr;
     BeginWaitCursor();
     auto* item = new CPCntrItem(doc);
-    const BOOL created = item->CreateNewItem(dialog.GetClassID());
+    const BOOL created = dialog.CreateItem(item);
     EndWaitCursor();
     if (!created) {
         item->Delete();

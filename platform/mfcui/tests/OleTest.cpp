@@ -12,6 +12,7 @@
 #include "platform/mfcui/OlePropertyFrame.h"
 #include "platform/mfcui/OleDispatchDriver.h"
 #include "platform/mfcui/OleDropTarget.h"
+#include "platform/mfcui/OleInsertDialog.h"
 #include "platform/mfcui/OleServer.h"
 #include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/SingleDocTemplate.h"
@@ -702,6 +703,132 @@ TEST_F(OleFixture, ClientItemsEmbedSaveReloadAndCloneTheirObjects)
         EXPECT_EQ(none->GetItemState(), COleClientItem::emptyState);
         none->Delete();
     }
+}
+
+namespace {
+
+std::string FileBytes(const std::u16string& path)
+{
+    std::ifstream in(qvwin::ToLinuxPath(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A compound file that records the class and holds nothing else.
+void WriteClassFile(const std::u16string& path, const CLSID& clsid)
+{
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+    WriteClassStg(stg, clsid);
+    stg->Commit(0);
+    stg->Release();
+}
+
+} // namespace
+
+// An object saved as a file of its own becomes an embedded object again: the file is only read,
+// and the object is the container's, saved with it.
+TEST_F(OleFixture, ClientItemsAreMadeFromTheirObjectsFiles)
+{
+    auto* multi = new CMultiDocTemplate(200, RUNTIME_CLASS(CServerDoc), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CNoteView));
+    app.AddDocTemplate(multi);
+    server.ConnectTemplate(kServerClsid, multi, FALSE);
+    ASSERT_TRUE(server.Register());
+    CCntrDoc cntr;
+    cntr.EnableCompoundFile(TRUE);
+    auto* made = new CCntrItem(&cntr);
+    ASSERT_TRUE(made->CreateNewItem(kServerClsid));
+    ServerDocOf(made)->text = u"from the file";
+    // The object's own file, as its program saves it: a compound file of its class.
+    const std::u16string objectFile = File("object.qzn");
+    {
+        IStorage* stg = nullptr;
+        ASSERT_EQ(StgCreateDocfile(objectFile.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+        IPersistStorage* ps = nullptr;
+        ASSERT_EQ(made->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)), S_OK);
+        EXPECT_EQ(OleSave(ps, stg, FALSE), S_OK);
+        ps->SaveCompleted(nullptr);
+        ps->Release();
+        stg->Commit(0);
+        stg->Release();
+    }
+    made->Delete();
+    const std::string before = FileBytes(objectFile);
+    ASSERT_FALSE(before.empty());
+
+    auto* item = new CCntrItem(&cntr);
+    ASSERT_TRUE(item->CreateFromFile(objectFile.c_str()));
+    EXPECT_EQ(item->GetItemState(), COleClientItem::loadedState);
+    EXPECT_EQ(item->GetType(), OT_EMBEDDED);
+    CLSID clsid{};
+    item->GetClassID(&clsid);
+    EXPECT_EQ(clsid, kServerClsid);
+    CServerDoc* loaded = ServerDocOf(item);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->text, u"from the file");
+    loaded->text = u"changed in the container";
+    const std::u16string saved = File("cntr-from-file.qzx");
+    ASSERT_TRUE(cntr.OnSaveDocument(saved.c_str()));
+    EXPECT_EQ(FileBytes(objectFile), before) << "the chosen file is only read";
+
+    CCntrDoc back;
+    back.EnableCompoundFile(TRUE);
+    ASSERT_TRUE(back.OnOpenDocument(saved.c_str()));
+    POSITION pos = back.GetStartPosition();
+    auto* reloaded = pos ? dynamic_cast<CCntrItem*>(back.GetNextItem(pos)) : nullptr;
+    ASSERT_TRUE(reloaded);
+    ASSERT_TRUE(ServerDocOf(reloaded));
+    EXPECT_EQ(ServerDocOf(reloaded)->text, u"changed in the container");
+
+    // Files that make no object leave the item empty and say why on standard error.
+    const std::u16string text = File("notes.qzunknown");
+    std::ofstream(qvwin::ToLinuxPath(text), std::ios::binary) << "plain text, of no registered type";
+    const std::u16string unknownClass = File("unknown-class.qzn");
+    WriteClassFile(unknownClass, qvcom::ParseGuidLiteral("00000000-1111-2222-3333-444444444444"));
+    const std::u16string noClass = File("no-class.qzn");
+    WriteClassFile(noClass, CLSID_NULL);
+    const std::u16string damaged = File("damaged.qzn");
+    {
+        std::string bytes = before;
+        bytes.resize(600); // the header of a compound file and little else
+        std::ofstream(qvwin::ToLinuxPath(damaged), std::ios::binary) << bytes;
+    }
+    const struct {
+        const char* what;
+        std::u16string path;
+    } refused[] = {
+        {"an empty name", u""},
+        {"a missing file", File("missing.qzn")},
+        {"a file of no registered type", text},
+        {"a compound file of a class nobody makes", unknownClass},
+        {"a compound file without a class", noClass},
+        {"a damaged compound file", damaged},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        auto* none = new CCntrItem(&cntr);
+        EXPECT_FALSE(none->CreateFromFile(r.path.c_str()));
+        EXPECT_EQ(none->GetItemState(), COleClientItem::emptyState);
+        EXPECT_EQ(none->m_lpObject, nullptr);
+        none->Delete();
+    }
+    // An item that holds an object makes no second one.
+    EXPECT_FALSE(item->CreateFromFile(objectFile.c_str()));
+
+    // The insert-object dialog makes the item from the file it was closed on, or a new object.
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{IDC_IO_FILEDISPLAY, objectFile}}}});
+    COleInsertDialog fromFile;
+    ASSERT_EQ(fromFile.DoModal(), IDOK);
+    auto* chosen = new CCntrItem(&cntr);
+    ASSERT_TRUE(fromFile.CreateItem(chosen));
+    ASSERT_TRUE(ServerDocOf(chosen));
+    EXPECT_EQ(ServerDocOf(chosen)->text, u"from the file");
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{IDC_IO_FILEDISPLAY, text}}}});
+    ASSERT_EQ(fromFile.DoModal(), IDOK);
+    auto* refusedItem = new CCntrItem(&cntr);
+    EXPECT_FALSE(fromFile.CreateItem(refusedItem));
+    refusedItem->Delete();
+    EXPECT_FALSE(fromFile.CreateItem(nullptr));
+    HeadlessScriptSetForTesting({});
 }
 
 // An icon presentation that is damaged, or of another aspect or format, is passed over: the

@@ -283,3 +283,90 @@ TEST_F(CalcOnDisplay, TheFunctionListsFitTheScreenAndTheirLastItemIsChosen)
     }
     Close();
 }
+
+namespace {
+
+// Insert › Object, and places in the Insert Object dialog from its top-left corner: the object
+// type list's second row, Create from File, the file field and OK.
+constexpr int kObject[] = {254, 110};
+constexpr int kSecondType[] = {200, 47}, kFromFile[] = {40, 66}, kFileField[] = {275, 58}, kInsertOk[] = {455, 25};
+// The cells an object put at A1 covers.
+constexpr int kObjectCells[] = {30, 240, 300, 200};
+
+std::string ObjectCells(const Shot& s)
+{
+    return s.Region(kObjectCells[0], kObjectCells[1], kObjectCells[2], kObjectCells[3]);
+}
+
+// The saved workbook's embedded objects and charts.
+const char* const kCountObjects = "import sys, zipfile\n"
+                                  "n = zipfile.ZipFile(sys.argv[1]).namelist()\n"
+                                  "print('embeddings', sum(x.startswith('xl/embeddings/') for x in n))\n"
+                                  "print('charts', sum(x.startswith('xl/charts/chart') for x in n))\n";
+
+} // namespace
+
+// The ribbon's Insert › Object was grey. Now it opens the Insert Object dialog; the type clicked
+// in its list (Orvanta Page FX, the second) and OK put that object on the sheet at the active
+// cell, and the saved workbook embeds it.
+TEST_F(CalcOnDisplay, InsertObjectPutsTheTypeClickedInTheDialogOnTheSheet)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 'objects'\n"
+                      "b.save(sys.argv[1])\n"));
+    const Shot before = Settled();
+    ASSERT_TRUE(Click(kInsertTab));
+    ASSERT_TRUE(Click(kObject));
+    qvtest::Shown dialog;
+    ASSERT_TRUE(WaitForSmallWindow("Insert Object", dialog)) << "Insert › Object opened no dialog";
+    ASSERT_TRUE(ClickAt(dialog.x + kSecondType[0], dialog.y + kSecondType[1]));
+    ASSERT_TRUE(ClickAt(dialog.x + kInsertOk[0], dialog.y + kInsertOk[1]));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        int red = 0;
+        for (int y = kObjectCells[1]; y < kObjectCells[1] + kObjectCells[3]; ++y)
+            for (int x = kObjectCells[0]; x < kObjectCells[0] + kObjectCells[2]; ++x)
+                red += s.Near(x, y, 255, 0, 0, 40) ? 1 : 0;
+        return red > 500 && ObjectCells(s) != ObjectCells(before);
+    })) << "no page effect object on the sheet";
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer(kCountObjects, facts));
+    EXPECT_EQ(facts["embeddings"], "1");
+}
+
+// Create from File with a path typed into the dialog's field: the chart the file holds (an empty
+// chart as the chart server saves itself) comes onto the sheet, and the saved workbook has it as
+// a chart. Before, the choice ended in "The object could not be inserted."
+TEST_F(CalcOnDisplay, InsertObjectFromATypedFilePutsItsObjectOnTheSheet)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 'from a file'\n"
+                      "b.save(sys.argv[1])\n"));
+    const std::filesystem::path chart = m_dir / "saved chart.qvchart";
+    std::filesystem::copy_file(std::filesystem::path(QV_TEST_DATA_DIR) / "drawing" / "empty-chart.qvchart", chart);
+    const Shot before = Settled();
+    ASSERT_TRUE(Click(kInsertTab));
+    ASSERT_TRUE(Click(kObject));
+    qvtest::Shown dialog;
+    ASSERT_TRUE(WaitForSmallWindow("Insert Object", dialog)) << "Insert › Object opened no dialog";
+    ASSERT_TRUE(ClickAt(dialog.x + kFromFile[0], dialog.y + kFromFile[1]));
+    ASSERT_TRUE(ClickAt(dialog.x + kFileField[0], dialog.y + kFileField[1]));
+    ASSERT_TRUE(Type(chart.string()));
+    ASSERT_TRUE(Keys({"Return"}));
+    // The chart's grey plot area and its frame over the cells.
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        int grey = 0;
+        for (int y = kObjectCells[1]; y < kObjectCells[1] + kObjectCells[3]; ++y)
+            for (int x = kObjectCells[0]; x < kObjectCells[0] + kObjectCells[2]; ++x)
+                grey += s.Near(x, y, 192, 192, 192, 8) ? 1 : 0;
+        return grey > 5000 && ObjectCells(s) != ObjectCells(before);
+    })) << "no chart on the sheet";
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer(kCountObjects, facts));
+    EXPECT_EQ(facts["charts"], "1");
+}

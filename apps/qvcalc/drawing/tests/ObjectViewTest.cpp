@@ -26,6 +26,9 @@
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "platform/com/Guid.h"
+#include "platform/com/OleIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/mfcui/OleInsertDialog.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/Exceptions.h"
@@ -644,6 +647,49 @@ TEST_F(ObjectView, TheInsertObjectDialogPutsTheChosenClassAtTheSelection)
 }
 
 } // namespace
+
+// The ribbon's Insert Object (42043) runs the same command; the dialog's Create from File makes
+// the object the chosen file holds, and a file of no object type makes nothing.
+TEST_F(ObjectView, TheRibbonsInsertObjectMakesTheObjectOfAChosenFile)
+{
+    const std::u16string chartFile = qvwin::FromLinuxPath(TempPath("saved.qzc"));
+    {
+        IStorage* stg = nullptr;
+        ASSERT_EQ(StgCreateDocfile(chartFile.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+        IPersistStorage* ps = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStorage,
+                                   reinterpret_cast<void**>(&ps)),
+                  S_OK);
+        ASSERT_EQ(ps->InitNew(stg), S_OK);
+        EXPECT_EQ(OleSave(ps, stg, TRUE), S_OK);
+        ps->SaveCompleted(nullptr);
+        ps->Release();
+        stg->Commit(0);
+        stg->Release();
+    }
+    const std::string other = TempPath("notes.txt");
+    std::ofstream(other) << "no object";
+    grid().SelectRange(RECT{2, 3, 4, 5});
+    const size_t steps = sheet().GetUndoStackSize();
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{IDC_IO_FILEDISPLAY, qvwin::FromLinuxPath(other)}}}});
+    EXPECT_TRUE(Command(42043));
+    EXPECT_EQ(stub->count(), 0) << "a text file makes no object";
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps);
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{IDC_IO_FILEDISPLAY, chartFile}}}});
+    EXPECT_TRUE(Command(42043));
+    HeadlessScriptSetForTesting({});
+    ASSERT_EQ(stub->count(), 1);
+    TPtr<zoo::ole::I_ole_object> ole =
+        query<zoo::ole::I_ole_object>(calcdraw::GetDrawingOleObject(stub->Objects().at(0), stub->Context()));
+    ASSERT_TRUE(ole && ole->client_item());
+    CLSID clsid{};
+    ole->client_item()->get_clsid(&clsid);
+    EXPECT_EQ(clsid, CLSID_QVChart);
+    const DRect r = RectOf(stub->Objects().at(0));
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(2, sheet()));
+    EXPECT_EQ(r.y0, calcdraw::RowStart(3, sheet()));
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+}
 
 namespace {
 

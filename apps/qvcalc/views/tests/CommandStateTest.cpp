@@ -144,6 +144,10 @@ TEST_F(CommandState, TheWindowsOwnCommandsGoThroughTheFrame)
     EXPECT_EQ(Ask(37602 + 9).enabled, 1);
     EXPECT_EQ(Ask(37432).enabled, 1);
     EXPECT_EQ(Ask(37433).enabled, 0) << "not a drop-down of the window's";
+    EXPECT_EQ(Ask(57856).enabled, 1) << "Insert Object, the menu's";
+    EXPECT_EQ(Ask(42043).enabled, 1) << "Insert Object, the ribbon's";
+    for (UINT id : {42118u, 42047u, 37183u, 42020u, 45164u, 37199u, 37198u})
+        EXPECT_EQ(Ask(id).enabled, 1) << id << ": an insert command of the sheet";
     frame.BeginEdit(u"x", CSEDIT_ENTER);
     EXPECT_EQ(Ask(37169).enabled, 0);
     EXPECT_EQ(Ask(37171).enabled, 0);

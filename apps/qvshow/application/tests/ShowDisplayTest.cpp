@@ -784,3 +784,80 @@ TEST_F(ShowOnDisplay, PrintPreviewShowsTheSlidesAsWhitePagesStepsThroughThemAndG
     EXPECT_NEAR(left.front().left, shapes.front().left, 3);
     Close();
 }
+
+// A new slide of the Object layout from New Slide's menu; a double click on its placeholder asks
+// what it holds; Object opens Insert Object, whose Create from File takes a typed path to a file
+// holding a chart (an empty one as the chart server saves itself). The chart comes into the
+// placeholder, and the saved deck embeds it. Before, the file choice ended in "could not insert".
+TEST_F(ShowOnDisplay, AnObjectMadeFromATypedFileFillsTheObjectPlaceholderAndIsSaved)
+{
+    const fs::path chart = m_dir / "saved chart.qvchart";
+    fs::copy_file(fs::path(QV_TEST_DATA_DIR) / "empty-chart.qvchart", chart);
+    Open(m_deck);
+    const auto click = [&](int x, int y) { return act({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}); };
+    const auto chartGrey = [](const Picture& p) {
+        int grey = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                grey += p.at(x, y) == 0xC0C0C0u ? 1 : 0;
+        return grey;
+    };
+    // A window's place on the screen, waited for.
+    const auto placeOf = [&](uint32_t window, Shown& out) {
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;) {
+            std::string said;
+            if (!xdotool(display(), {"getwindowgeometry", "--shell", std::to_string(window)}, &said))
+                continue;
+            std::istringstream lines(said);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("X=", 0) == 0)
+                    out.x = std::atoi(line.c_str() + 2);
+                if (line.rfind("Y=", 0) == 0)
+                    out.y = std::atoi(line.c_str() + 2);
+                if (line.rfind("WIDTH=", 0) == 0)
+                    out.width = std::atoi(line.c_str() + 6);
+            }
+            if (out.width > 0)
+                return true;
+        }
+        return false;
+    };
+    // Home › New Slide's arrow, and its sixth layout: Object.
+    ASSERT_TRUE(click(210, 110));
+    Shown menu;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && !(topmostPopup(display(), menu) && menu.height > 100);)
+        ;
+    ASSERT_GT(menu.height, 100) << "New Slide's menu did not open";
+    ASSERT_TRUE(click(menu.x + 37, menu.y + 11 + 5 * 18));
+    const Picture added = Settled(frame(), m_view);
+    ASSERT_FALSE(added.empty()) << "no new slide";
+    const int greyBefore = chartGrey(added);
+    ASSERT_TRUE(act({"mousemove", "--sync", "760", "520", "click", "--repeat", "2", "--delay", "80", "1"}));
+    const uint32_t content = OtherWindow("^Placeholder Content$", m_frame);
+    ASSERT_NE(content, 0u) << "the double click on the placeholder asked nothing";
+    Shown box;
+    ASSERT_TRUE(placeOf(content, box));
+    ASSERT_TRUE(click(box.x + 50, box.y + 82)); // Object
+    ASSERT_TRUE(click(box.x + 252, box.y + 21)); // OK
+    const uint32_t insert = OtherWindow("^Insert Object$", m_frame);
+    ASSERT_NE(insert, 0u) << "Object opened no Insert Object dialog";
+    Shown dialog;
+    ASSERT_TRUE(placeOf(insert, dialog));
+    ASSERT_TRUE(click(dialog.x + 40, dialog.y + 66));  // Create from File
+    ASSERT_TRUE(click(dialog.x + 275, dialog.y + 58)); // the file field
+    ASSERT_TRUE(act({"type", "--delay", "20", chart.string()}));
+    ASSERT_TRUE(act({"key", "Return"}));
+    bool shown = false;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until && !shown;)
+        shown = chartGrey(Shot(frame())) > greyBefore + 5000;
+    EXPECT_TRUE(shown) << "no chart in the placeholder";
+    ASSERT_TRUE(click(300, 900));
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Close();
+    const fs::path out = m_dir / "parts.txt";
+    ASSERT_TRUE(RunPython("import sys, zipfile\n"
+                          "n = zipfile.ZipFile(sys.argv[1]).namelist()\n"
+                          "open(sys.argv[2], 'w').write('%d\\n' % sum(x.startswith('ppt/embeddings/') for x in n))\n",
+                          {m_deck.string(), out.string()}));
+    EXPECT_EQ(ReadAll(out), "1\n") << "the saved deck embeds no object";
+}

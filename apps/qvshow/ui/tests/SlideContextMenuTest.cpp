@@ -24,6 +24,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/OleInsertDialog.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
@@ -35,6 +36,7 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -643,6 +645,45 @@ TEST_F(SlideContextMenu, InsertObjectFillsTheObjectPlaceholderOrGoesOnTopAsOneSt
     RegDeleteKeyW(HKEY_CLASSES_ROOT, bogusKey.c_str());
     EXPECT_EQ(m_slide->ObjectsInZOrder().size(), count);
     EXPECT_EQ(shown, std::vector<UINT>{61839});
+}
+
+// Insert > Object's Create from File: a file that holds a chart (as the chart server saves
+// itself) goes on top as that chart; a file of no object type is reported and places nothing.
+TEST_F(SlideContextMenu, InsertObjectMakesTheObjectOfAChosenFile)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    const std::u16string chartFile =
+        qvwin::FromUtf8((std::filesystem::path(QV_TEST_DATA_DIR) / "empty-chart.qvchart").string());
+    const std::string textPath =
+        std::filesystem::temp_directory_path() / ("qvshow-object-" + std::to_string(::getpid()) + ".txt");
+    std::FILE* text = std::fopen(textPath.c_str(), "w");
+    ASSERT_TRUE(text);
+    std::fputs("no object", text);
+    std::fclose(text);
+    const size_t count = m_slide->ObjectsInZOrder().size();
+    static std::vector<UINT> shown;
+    shown.clear();
+    qvmfc::SetMessageBoxHook([](LPCWSTR, UINT, UINT id) {
+        shown.push_back(id);
+        return IDOK;
+    });
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{IDC_IO_FILEDISPLAY, qvwin::FromUtf8(textPath)}}}});
+    m_frame->SendMessage(WM_COMMAND, 42043, 0);
+    EXPECT_EQ(m_slide->ObjectsInZOrder().size(), count);
+    EXPECT_EQ(shown, std::vector<UINT>{61839});
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{IDC_IO_FILEDISPLAY, chartFile}}}});
+    m_frame->SendMessage(WM_COMMAND, 42043, 0);
+    qvmfc::SetMessageBoxHook(nullptr);
+    HeadlessScriptSetForTesting({});
+    std::remove(textPath.c_str());
+    ASSERT_EQ(m_slide->ObjectsInZOrder().size(), count + 1);
+    CPSlideObject* top = m_slide->ObjectsInZOrder().back();
+    ASSERT_TRUE(top->GetOleObject());
+    CLSID clsid{};
+    top->GetOleObject()->Item()->GetClassID(&clsid);
+    EXPECT_EQ(clsid, CLSID_QVChart);
+    EXPECT_EQ(shown, std::vector<UINT>{61839}) << "nothing more reported";
 }
 
 TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
