@@ -5,6 +5,7 @@
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 
 #include "apps/qvwrite/docx/DocxImporter.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/formats/TabStops.h"
 #include "apps/qvwrite/text/Frame.h"
 
@@ -117,6 +118,61 @@ TEST_F(Import, SectionPageNumberingTheTextCannotShowIsNamed)
         ASSERT_EQ(importer.Import(), DocxImporter::Imported);
         EXPECT_EQ(importer.ObjectsLeftOut(), c.named);
     }
+}
+
+// A contents field whose lines point at numbered headings, the first section's pages in lower
+// roman and the second's counted anew from 1 (the file's results read iv and 2): with no page
+// field in a footer the contents' page numbers alone name the numbering as left out, and the
+// lines keep the tab between a heading's number and its text, as the heading does.
+TEST_F(Import, ContentsPageNumbersNameTheSectionsNumbering)
+{
+    auto field = [](const std::string& instr, const std::string& result) {
+        return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + instr +
+               " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + result +
+               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    };
+    auto line = [&](const std::string& mark, const std::string& number, const std::string& text, const std::string& page) {
+        return "<w:hyperlink w:anchor=\"" + mark + "\"><w:r><w:t>" + number + "</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>" +
+               text + "</w:t></w:r><w:r><w:tab/></w:r>" + field("PAGEREF " + mark + " \\h", "<w:r><w:t>" + page + "</w:t></w:r>") +
+               "</w:hyperlink>";
+    };
+    auto heading = [](const std::string& mark, int id, const std::string& text) {
+        const std::string n = std::to_string(id);
+        return "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:bookmarkStart w:id=\"" + n + "\" w:name=\"" + mark +
+               "\"/><w:r><w:t>" + text + "</w:t></w:r><w:bookmarkEnd w:id=\"" + n + "\"/></w:p>";
+    };
+    const std::string stops = "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"1320\"/><w:tab w:val=\"right\" "
+                              "w:leader=\"dot\" w:pos=\"9350\"/></w:tabs></w:pPr>";
+    const std::string footer = "<w:footerReference w:type=\"default\" r:id=\"{footer1}\"/>";
+    PackageParts parts;
+    parts.document =
+        "<w:p>" + stops + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC \\o "
+        "\"1-3\" \\h \\z \\u </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+        line("_Toc1", "SECTION 1", "Introduction", "iv") + "</w:p><w:p>" + stops +
+        line("_Toc2", "SECTION 2", "Method", "2") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
+        heading("_Toc1", 1, "Introduction") + "<w:p><w:pPr><w:sectPr>" + footer +
+        "<w:pgNumType w:fmt=\"lowerRoman\"/></w:sectPr></w:pPr></w:p>" + heading("_Toc2", 2, "Method") + "<w:sectPr>" +
+        footer + "<w:pgNumType w:start=\"1\"/></w:sectPr>";
+    parts.headers["footer1"] = Wrap("ftr", "<w:p><w:r><w:t>Footer</w:t></w:r></w:p>");
+    parts.related["styles"] = Styles("");
+    parts.related["numbering"] = Numbering("<w:pPr><w:ind w:left=\"432\" w:hanging=\"432\"/></w:pPr>");
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", parts).u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    EXPECT_EQ(importer.ObjectsLeftOut(),
+              std::vector<std::u16string>{u"The page-number format of section 1 and the page count that starts anew in "
+                                          u"section 2 were left out: the pages are numbered 1, 2, 3 and on through the document."});
+    CTextBody* body = doc->GetMainBody();
+    std::u16string lines;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (auto* e = dynamic_cast<GFieldTOCEntry*>(body->fields[i]))
+            lines += std::u16string(e->m_strText.View()) + u"|";
+    EXPECT_EQ(lines, u"Introduction||Method||"); // each line's page entry is empty until laid out
+    const std::u16string contents = u"\x1SECTION 1\t\x1\t\x1\rSECTION 2\t\x1\t\x1\r";
+    EXPECT_EQ(body->GetText().substr(0, contents.size()), contents);
+    const int headingPara = 2; // the list number ("SECTION 1") past its indent tabs on to a default stop
+    EXPECT_EQ(body->GetText().substr(size_t(body->ParagraphStart(headingPara)), 13), u"\x1Introduction");
+    EXPECT_FALSE(StopsAfter(body, headingPara, 76, 1).empty());
 }
 
 // A section's line grid (docGrid of type lines) gives the main text's lines of automatic
