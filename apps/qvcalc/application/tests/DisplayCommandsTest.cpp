@@ -198,6 +198,8 @@ TEST_F(CalcOnDisplay, SpellingGoesOnFromTheTopAndChangesTheMisspeltWord)
     ASSERT_TRUE(Click(kSpelling));
     Shown question;
     ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", question)) << "no question at the sheet's end";
+    // The box's text is drawn, not readable through X (only its title is); a box shown with a
+    // stand-in for a missing text is named on standard error, checked once the program ended.
     ASSERT_TRUE(Keys({"Return"})); // Yes
     // The suggestions list: its first row chosen.
     EXPECT_TRUE(WaitFor([&](const Shot& s) {
@@ -211,6 +213,7 @@ TEST_F(CalcOnDisplay, SpellingGoesOnFromTheTopAndChangesTheMisspeltWord)
                      "print('a1', openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
                      facts));
     EXPECT_EQ(facts["a1"], "world peace");
+    EXPECT_EQ(Errors().find("has no text in the language resources"), std::string::npos) << Errors();
 }
 
 // Tools › Spelling over two misspelt words in B2 and D4: at each stop the sheet follows the walk
