@@ -259,6 +259,8 @@ void CSFrameData::BeginEdit(std::u16string_view text, int mode)
     SetActiveEditor(m_inCellEdit.get());
     if (mode == CSEDIT_SPELL) {
         m_inCellEdit->BeginSpellMode(grid, text);
+        // The formula bar shows the walked cell's text as it does for a cell the user enters.
+        SyncEditors();
     } else {
         if (mode == CSEDIT_EDIT)
             m_inCellEdit->BeginEditMode(grid, text);

@@ -125,7 +125,9 @@ void CSEdit::Begin(CSSpreadView* view, std::u16string_view text, int mode)
 {
     m_view = view;
     AnnounceMode(mode);
-    if (!text.empty()) {
+    // The spelling walk reuses the editor from cell to cell: an empty cell's text replaces the
+    // last one's too.
+    if (!text.empty() || mode == 3) {
         SetEditText(text);
         if (mode == 3 && m_hWnd)
             SetSel(0, 0);
@@ -214,8 +216,12 @@ void CSEdit::ReplaceSelection(std::u16string_view text)
 
 void CSEdit::ReloadCellText()
 {
-    if (m_view)
-        SetEditText(m_view->GetActiveCellEditText());
+    if (!m_view)
+        return;
+    SetEditText(m_view->GetActiveCellEditText());
+    // The other editor (the formula bar or the cell's) shows the same text.
+    if (CSFrameData* data = GetFrameData(); data && data->GetActiveEditor() == this)
+        data->SyncEditors();
 }
 
 void CSEdit::ApplyAutoCorrect()

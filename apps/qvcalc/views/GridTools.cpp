@@ -610,8 +610,8 @@ void CSGridSelTool::Changing(const std::function<void()>& change)
                 for (WORD pane : v.Panes()) {
                     RECT a = v.RangeToClientRect(v.ExtendOverMergedCells(RECT{cell.x, cell.y, cell.x, cell.y}), pane);
                     RECT paneRect = v.GetPaneRect(pane), cut;
-                    ++a.right;
-                    ++a.bottom;
+                    // The current range's frame lies one pixel outside the cell on every side.
+                    InflateRect(&a, 1, 1);
                     if (IntersectRect(&cut, &a, &paneRect))
                         AddRect(after, cut, RGN_OR);
                 }

@@ -681,6 +681,19 @@ void CSGridView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
             const auto* record = static_cast<const CSSelectionRecord*>(object);
             ScrollCellIntoView(record->active);
             UpdateWindow();
+            // A move made by a command shows as the user's own: through the selection tool,
+            // which repaints the old and new cells and headings and tells the name box and the
+            // formula bar once the whole selection is in place.
+            if (m_pSelTool && GetHostWindow()) {
+                const POINT a = record->active;
+                const std::vector<RECT> ranges = record->ranges.empty() ? std::vector<RECT>{RECT{a.x, a.y, a.x, a.y}}
+                                                                        : record->ranges;
+                m_pSelTool->ShowSelection(ranges.front(), a, 3);
+                for (size_t i = 1; i < ranges.size(); ++i)
+                    m_pSelTool->ShowSelection(ranges[i], a, 2);
+                UpdateWindow();
+                return;
+            }
             // The record's ranges, or its cell alone.
             std::unique_ptr<CSRangeNode> list;
             CSRangeNode* last = nullptr;

@@ -22,6 +22,7 @@ constexpr int kFileTab[] = {27, 61}, kInsertTab[] = {133, 62}, kShapes[] = {127,
 constexpr int kPreviewNext[] = {82, 41}, kPreviewPrev[] = {143, 41}, kPreviewClose[] = {361, 41};
 // Tools › Spelling, and in the spelling pane the suggestions list's first row and Change.
 constexpr int kToolsTab[] = {381, 62}, kSpelling[] = {35, 87}, kSuggestions[] = {1415, 374}, kSpellChange[] = {1433, 698};
+constexpr int kSpellIgnore[] = {1428, 655};
 // Home › Number's Percent and Currency; the text rows of cells A1 and A2 (left, top, right,
 // bottom).
 constexpr int kPercent[] = {885, 131}, kCurrency[] = {887, 109};
@@ -197,6 +198,8 @@ TEST_F(CalcOnDisplay, SpellingGoesOnFromTheTopAndChangesTheMisspeltWord)
     ASSERT_TRUE(Click(kSpelling));
     Shown question;
     ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", question)) << "no question at the sheet's end";
+    // The box's text is drawn, not readable through X (only its title is); a box shown with a
+    // stand-in for a missing text is named on standard error, checked once the program ended.
     ASSERT_TRUE(Keys({"Return"})); // Yes
     // The suggestions list: its first row chosen.
     EXPECT_TRUE(WaitFor([&](const Shot& s) {
@@ -210,6 +213,91 @@ TEST_F(CalcOnDisplay, SpellingGoesOnFromTheTopAndChangesTheMisspeltWord)
                      "print('a1', openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
                      facts));
     EXPECT_EQ(facts["a1"], "world peace");
+    EXPECT_EQ(Errors().find("has no text in the language resources"), std::string::npos) << Errors();
+}
+
+// Tools › Spelling over two misspelt words in B2 and D4: at each stop the sheet follows the walk
+// as it follows a user's move (the name box, the formula bar and the frame kept showing the
+// cell the walk began in until the sheet was repainted): the name box reads as it does when the
+// user goes to that cell, the formula bar holds its text with the word selected, the cell's frame
+// is drawn and the last one's is gone; after Change the cell shows the new word at once.
+TEST_F(CalcOnDisplay, SpellingStopsShowTheirCellInTheNameBoxFormulaBarAndFrame)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['B2'] = 'wrold peace'\n"
+                      "b.active['D4'] = 'good speling'\n"
+                      "b.save(sys.argv[1])\n"));
+    // The cells (left, top, right, bottom of their gridlines), the name box and the formula bar.
+    const Box b2{116, 253, 180, 273}, d4{244, 293, 308, 313};
+    const Box nameBox{12, 181, 130, 194}, formulaBar{168, 181, 560, 194};
+    const auto region = [](const Shot& s, const Box& b) { return s.Region(b.left, b.top, b.right - b.left, b.bottom - b.top); };
+    // The current range's black frame: its top and left edges (the editor covers the others).
+    const auto framed = [](const Shot& s, const Box& c) {
+        int top = 0, left = 0;
+        for (int x = c.left + 2; x < c.right - 2; ++x)
+            top += s.Near(x, c.top - 1, 0, 0, 0, 60) && s.Near(x, c.top, 0, 0, 0, 60) ? 1 : 0;
+        for (int y = c.top + 2; y < c.bottom - 2; ++y)
+            left += s.Near(c.left - 1, y, 0, 0, 0, 60) && s.Near(c.left, y, 0, 0, 0, 60) ? 1 : 0;
+        return top >= c.right - c.left - 6 && left >= c.bottom - c.top - 6;
+    };
+    // Where the formula bar's marks (text, a selection) begin and end across.
+    const auto marks = [](const Shot& s, const Box& b) {
+        int first = -1, last = -1;
+        for (int x = b.left; x < b.right; ++x)
+            for (int y = b.top; y < b.bottom; ++y)
+                if (const unsigned char* p = s.At(x, y); p[0] + p[1] + p[2] < 450) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        return std::pair(first, last);
+    };
+    const auto selected = [](const Shot& s, const Box& b) { return Count(s, b, 10, 36, 106, 30) > 40; };
+    // What a user's own moves show for each cell.
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+Home", "Right", "Down"}));
+    const Shot atB2 = Settled();
+    ASSERT_TRUE(framed(atB2, b2)) << "the frame's place is not where the test looks";
+    ASSERT_TRUE(Keys({"Right", "Right", "Down", "Down"}));
+    const Shot atD4 = Settled();
+    ASSERT_TRUE(framed(atD4, d4));
+    ASSERT_NE(region(atB2, nameBox), region(atD4, nameBox));
+    ASSERT_TRUE(Keys({"ctrl+Home"}));
+    Settled();
+
+    ASSERT_TRUE(Click(kToolsTab));
+    ASSERT_TRUE(Click(kSpelling));
+    const auto stopsAt = [&](const Shot& user, const Box& cell, const Box& left) {
+        return [&, cell, left](const Shot& s) {
+            const auto [from, to] = marks(s, formulaBar);
+            const auto [userFrom, userTo] = marks(user, formulaBar);
+            return region(s, nameBox) == region(user, nameBox) && selected(s, formulaBar) && std::abs(from - userFrom) <= 3 &&
+                   std::abs(to - userTo) <= 3 && framed(s, cell) && !framed(s, left);
+        };
+    };
+    EXPECT_TRUE(WaitFor(stopsAt(atB2, b2, d4)))
+        << "the first stop does not show B2 in the name box, the formula bar and its frame";
+    ASSERT_TRUE(Click(kSpellIgnore));
+    EXPECT_TRUE(WaitFor(stopsAt(atD4, d4, b2)))
+        << "the second stop does not show D4 in the name box, the formula bar and its frame (or B2's frame stayed)";
+    // Change: the cell's text grows by the suggestion's letter at once, with no repaint asked for.
+    const Shot before = Take();
+    const Box d4Text{d4.left + 1, d4.top + 2, d4.left + 140, d4.bottom - 2};
+    const int wasRight = marks(before, d4Text).second;
+    ASSERT_TRUE(Click(kSpellChange));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return marks(s, d4Text).second > wasRight + 2; }))
+        << "the changed word is not shown in the cell";
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print('b2', s['B2'].value)\n"
+                     "print('d4', s['D4'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["b2"], "wrold peace") << "Ignore changed the word";
+    EXPECT_NE(facts["d4"], "good speling");
+    EXPECT_EQ(facts["d4"].rfind("good sp", 0), 0u) << facts["d4"];
 }
 
 // Home › Percent and Currency on typed numbers: 0.25 shows "25%" within its cell (it showed

@@ -137,8 +137,11 @@ protected:
     // Starts the program on a file; true once its frame shows.
     bool Open(const std::filesystem::path& file)
     {
-        m_app = std::make_unique<qvtest::Child>(std::vector<std::string>{m_program, file.string()}, display(), false,
-                                               &m_env);
+        // Its standard error goes to a file of the test's own (read by Errors once it ended).
+        m_app = std::make_unique<qvtest::Child>(
+            std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>>\"$2\"", m_program, file.string(),
+                                     (m_dir / "stderr.txt").string()},
+            display(), false, &m_env);
         if (!m_app->started())
             return false;
         m_frame = qvtest::waitForWindow(display(), "Orvanta Spreadsheet");
@@ -151,6 +154,13 @@ protected:
         ASSERT_TRUE(qvtest::asWindowManager(display(), [&](xcb_connection_t* c) { qvtest::sendDeleteWindow(c, m_frame); }));
         EXPECT_EQ(m_app->wait(), 0) << "the program did not end";
         m_app.reset();
+    }
+
+    // What the program wrote on its standard error so far (whole once it ended).
+    std::string Errors() const
+    {
+        std::ifstream in(m_dir / "stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     Shot Take()
