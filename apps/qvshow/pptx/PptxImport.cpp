@@ -1209,6 +1209,17 @@ CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, 
     return holder;
 }
 
+// Whether a diagram's drawing holds a shape, in groups too.
+bool HoldsShapes(const dig::C_CT_GroupShape* tree, int depth)
+{
+    if (!tree || depth > 32)
+        return false;
+    for (std::uint32_t i = 0; i < tree->count(); ++i)
+        if (tree->kind(i) == 1 ? HoldsShapes(tree->grpSp_at(i), depth + 1) : tree->sp_at(i) != nullptr)
+            return true;
+    return false;
+}
+
 // A diagram shows the shapes of its drawing part, placed from the frame's corner, over a
 // background of the frame's size, all in one group. The drawing parts of a slide are taken in
 // the order of its diagram frames.
@@ -1225,10 +1236,15 @@ CPSlideObject* Importer::ImportDiagram(CPSlide* slide, Box box, const GroupMap& 
     std::string why;
     const auto* drawing =
         static_cast<const dig::C_CT_Drawing*>(ParsePart(io, drawingPart, dig::C_CT_Drawing::k_type_id, why));
-    // Without a drawing part the diagram has nothing to show (its layout is not laid out here);
-    // one whose bytes or XML are damaged leaves the diagram's shapes out.
-    if (drawingPart && !drawing)
+    // Only the drawing part shows a diagram (its layout is not laid out here): one whose bytes
+    // or XML are damaged leaves the diagram's shapes out; without one, or with one of no shapes
+    // (as some writers leave it), the diagram is not shown at all, and the open says so.
+    if (drawingPart && !drawing) {
         NoteLeftOut("a diagram", drawingPart, why);
+    } else if (!drawing || !HoldsShapes(drawing->get_spTree(), 0)) {
+        NoteLeftOut("a diagram", nullptr, "its file holds no drawing of it");
+        return nullptr;
+    }
     Box frame = box;
     map.Apply(frame.x, frame.y, frame.w, frame.h);
     const CPRectF rect = ToPoints(frame);

@@ -647,8 +647,9 @@ KeptBase BaseOf(const CWDocument& document, const GField& field, const FileWrap*
     if (fromH == 2 && box) {
         left = inner.left;
         right = inner.right;
-    } else if (fromH >= 2 && body && body->kind == CTextBody::CellBody && kept->placedFromLeft) {
-        // A cell's column is its text area, where its drawing last placed it from.
+    } else if (body && body->kind == CTextBody::CellBody && kept->placedFromLeft) {
+        // A cell's column is its text area, where its drawing last placed it from (so is the
+        // page or the margin of an object laid out in its cell).
         right += *kept->placedFromLeft - left;
         left = *kept->placedFromLeft;
     } else if (fromH == 2 && body && body->firstFrame && body->columnBlocks.GetCount() > 0) {

@@ -158,8 +158,12 @@ void DocxImporter::KeepCellParagraphTops()
         const INT fromV = kept->fromV.value_or(1), fromH = kept->fromH.value_or(1);
         if (!kept->placedFromTop && (fromV == 2 || fromV == 3))
             kept->placedFromTop = wdraw::ParagraphTopOnPage(*body, pos).value_or(f.TopMargin());
-        if (!kept->placedFromLeft && (fromH == 2 || fromH == 3))
+        // One laid out in its cell is measured from the cell whatever its base says: from the
+        // page or its margin it stood at the table's left edge, not in its cell.
+        if (!kept->placedFromLeft && (fromH == 2 || fromH == 3 || (fromH == 0 && kept->layoutInCell.value_or(true))))
             kept->placedFromLeft = f.LeftMargin();
+        else if (!kept->placedFromLeft && fromH == 1 && kept->layoutInCell.value_or(true))
+            kept->placedFromLeft = 0;
     }
 }
 

@@ -49,8 +49,9 @@ struct FileWrap {
     // paragraph or line was placed from: at first the cell's place while it was read, then where
     // the cell's first drawing put it (the object moving with it). None outside cells.
     std::optional<INT> placedFromTop;
-    // The same across for one measured from its column or character: the left edge (0.1 mm from
-    // the page's) it was placed from, at first the margin, then the cell's text area.
+    // The same across for one measured from its column or character (or, laid out in its cell,
+    // from the page or the margin): the left edge (0.1 mm from the page's) it was placed from,
+    // at first its base's, then the cell's text area.
     std::optional<INT> placedFromLeft;
 };
 

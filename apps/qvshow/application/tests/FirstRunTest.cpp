@@ -335,3 +335,45 @@ TEST_F(FirstRun, APowerPointFileWithAPictureThatDoesNotInflateNamesItAndEndsWith
 }
 
 } // namespace
+
+// A presentation whose diagram the file holds no drawing of (its drawing part holds no shapes,
+// as some writers leave it, or the package has none) prints its other slides; standard error
+// names the diagram, and the print ends with 1 (it ended with 0, the diagram gone unsaid).
+TEST_F(FirstRun, ADiagramWithoutItsDrawingIsNamedAndThePrintEndsWithOne)
+{
+    if (!HaveProgram("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const Profile profile(dir / "profile");
+    // Copies the package; "empty" writes the drawing part without its shapes, "none" leaves it
+    // and the slide's relationship to it out.
+    static const char* const script = R"py(
+import re, sys, zipfile
+source, target, how = sys.argv[1], sys.argv[2], sys.argv[3]
+drawing = 'ppt/diagrams/drawing1.xml'
+with zipfile.ZipFile(source) as z, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as out:
+    for item in z.infolist():
+        data = z.read(item.filename)
+        if item.filename == drawing:
+            if how == 'none':
+                continue
+            data = re.sub(rb'<dsp:sp[ >].*</dsp:sp>', b'', data, flags=re.S)
+        elif how == 'none' and item.filename.endswith('.rels'):
+            data = re.sub(rb'<Relationship [^>]*diagramDrawing"[^>]*/>', b'', data)
+        elif how == 'none' and item.filename == '[Content_Types].xml':
+            data = re.sub(rb'<Override PartName="/ppt/diagrams/drawing1.xml"[^>]*/>', b'', data)
+        out.writestr(item, data)
+)py";
+    ASSERT_TRUE(WriteDamagedPackage(dir / "sound.pptx", "pptx", "none"));
+    for (const char* how : {"empty", "none"}) {
+        const std::string name = std::string(how) + "-drawing.pptx";
+        ASSERT_TRUE(RunPython(script, {(dir / "sound.pptx").string(), (dir / "work" / name).string(), how})) << how;
+        const ProgramRun run = Print(name, profile);
+        EXPECT_EQ(run.status, 1) << how << ": " << run.err;
+        EXPECT_NE(run.err.find("A diagram on slide 3 was left out: its file holds no drawing of it."), std::string::npos)
+            << how << ": " << run.err;
+        const std::string words = Joined(PdfWords(dir / "work" / (name + ".pdf")));
+        EXPECT_NE(words.find("Opening slide words Chart slide words"), std::string::npos) << how << ": " << words;
+        EXPECT_NE(words.find("Diagram slide words"), std::string::npos) << how << ": " << words;
+        EXPECT_EQ(words.find("Diagram box words"), std::string::npos) << how << ": " << words;
+    }
+}

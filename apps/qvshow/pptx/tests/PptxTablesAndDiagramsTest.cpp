@@ -615,3 +615,79 @@ TEST_F(Pptx, DiagramShapesShowThePicturesOfTheirDrawingPart)
 }
 
 } // namespace
+
+// A diagram whose file holds no drawing of it (its relationships name its data, layout, colours
+// and style, but no drawing part, or a drawing part of no shapes as some writers leave it) is
+// not shown, and the open names it: it was left out without a word. One with its drawing is
+// still drawn.
+TEST_F(Pptx, DiagramsWithoutTheirDrawingAreNamedAsLeftOut)
+{
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId2\" r:lo=\"rId3\" "
+        "r:qs=\"rId4\" r:cs=\"rId5\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    const std::string dgmNs = "xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+                              "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+    const std::u16string ct = u"application/vnd.openxmlformats-officedocument.drawingml.diagram";
+    const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagram";
+    const std::string tree = "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
+                             "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>";
+    const std::string shape =
+        "<dsp:grpSp><dsp:nvGrpSpPr><dsp:cNvPr id=\"1\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>"
+        "<dsp:sp modelId=\"{00000000-0000-0000-0000-000000000001}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/>"
+        "</dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></dsp:spPr><dsp:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r>"
+        "<a:t>Node</a:t></a:r></a:p></dsp:txBody></dsp:sp></dsp:grpSp>";
+    const struct {
+        const char* name;
+        const char* drawing; // the drawing part's shapes; null: the file holds no drawing part
+        bool drawn;
+    } cases[] = {
+        {"no drawing part", nullptr, false},
+        {"a drawing part of no shapes", "", false},
+        {"a drawing part with a shape in a group", "shape", true},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({frame});
+        deck.extras.push_back({u"/ppt/diagrams/data1.xml", ct + u"Data+xml", rel + u"Data",
+                               "<dgm:dataModel " + dgmNs + "><dgm:ptLst><dgm:pt modelId=\"0\" type=\"doc\"/>"
+                               "<dgm:pt modelId=\"1\"><dgm:prSet/><dgm:spPr/><dgm:t><a:bodyPr/><a:p><a:r><a:t>Node</a:t>"
+                               "</a:r></a:p></dgm:t></dgm:pt></dgm:ptLst></dgm:dataModel>"});
+        deck.extras.push_back({u"/ppt/diagrams/layout1.xml", ct + u"Layout+xml", rel + u"Layout",
+                               "<dgm:layoutDef " + dgmNs + "/>"});
+        deck.extras.push_back({u"/ppt/diagrams/quickStyle1.xml", ct + u"Style+xml", rel + u"QuickStyle",
+                               "<dgm:styleDef " + dgmNs + "/>"});
+        deck.extras.push_back({u"/ppt/diagrams/colors1.xml", ct + u"Colors+xml", rel + u"Colors",
+                               "<dgm:colorsDef " + dgmNs + "/>"});
+        if (c.drawing)
+            deck.extras.push_back({u"/ppt/diagrams/drawing1.xml", u"application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                                   u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                                   tree + (std::string(c.drawing).empty() ? "" : shape) + "</dsp:spTree></dsp:drawing>"});
+        msoxie::Result r;
+        Doc doc = Load(deck, &r);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.reason;
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        std::vector<std::u16string> shown;
+        Doc opened(new CPDoc);
+        ASSERT_TRUE(OpenShowing(opened.get(), Path("in.pptx"), shown)) << c.name;
+        if (c.drawn) {
+            EXPECT_TRUE(r.partsLeftOut.empty()) << c.name << ": " << r.partsLeftOut.front();
+            EXPECT_TRUE(shown.empty()) << c.name << ": " << qvwin::ToUtf8(shown.front());
+            ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u) << c.name;
+            std::vector<CPSlideObject*> members = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+            ASSERT_EQ(members.size(), 2u) << c.name;
+            ASSERT_TRUE(members[1]->GetText()) << c.name;
+            EXPECT_EQ(members[1]->GetText()->GetString(), u"Node") << c.name;
+            continue;
+        }
+        EXPECT_TRUE(slide->ObjectsInZOrder().empty()) << c.name;
+        ASSERT_EQ(r.partsLeftOut.size(), 1u) << c.name;
+        EXPECT_EQ(r.partsLeftOut[0], "a diagram on slide 1: its file holds no drawing of it") << c.name;
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_EQ(shown[0], u"A diagram on slide 1 was left out: its file holds no drawing of it.") << c.name;
+    }
+}

@@ -308,3 +308,78 @@ TEST_F(CellTextBoxes, ABoxNotLaidOutInItsCellLeavesTheRow)
     ASSERT_TRUE(boxed && anchor && after);
     EXPECT_LT(after->y - anchor->y, 18.0 + 48.0);
 }
+
+// A box floating in the second column of a header's table, laid out in its cell, prints from
+// the cell whatever base its position names, as LibreOffice prints it: a VML box without a base
+// (measured from the margin) or one from the page or the margin, and a DrawingML box from the
+// page, stood that far from the table's left edge, over the first column. The same box in the
+// body, and one measured from its column, stand where LibreOffice puts them too.
+TEST_F(CellTextBoxes, ABoxInAHeadersTableCellPrintsFromItsCell)
+{
+    auto vml = [](const std::string& base) {
+        return "<w:r><w:pict><v:shape xmlns:v=\"" + kVml + "\" style=\"position:absolute;margin-left:18pt;margin-top:18pt;"
+               "width:144pt;height:24pt;z-index:1" + base + "\"><v:textbox inset=\"0,0,0,0\"><w:txbxContent>" +
+               Para("Boxed") + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+    };
+    auto dml = [](const std::string& base) {
+        std::string box = AnchoredBox(Para("Boxed"));
+        const std::string from = "relativeFrom=\"column\"><wp:posOffset>";
+        box.replace(box.find(from), from.size(), "relativeFrom=\"" + base + "\"><wp:posOffset>");
+        return box;
+    };
+    const struct {
+        const char* name;
+        std::string box;
+        double inset; // the box's own inset left of its words (points)
+    } cases[] = {
+        {"VML without a base", vml(""), 0},
+        {"VML from the margin", vml(";mso-position-horizontal-relative:margin"), 0},
+        {"VML from the page", vml(";mso-position-horizontal-relative:page"), 0},
+        {"VML from the column", vml(";mso-position-horizontal-relative:text"), 0},
+        {"DrawingML from the page", dml("page"), 7.2},
+        {"DrawingML from the column", dml("column"), 7.2},
+    };
+    std::string lines;
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        lines += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>";
+    auto table = [&](const std::string& right) {
+        auto cell = [](const std::string& content) {
+            return "<w:tc><w:tcPr><w:tcW w:w=\"4320\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc>";
+        };
+        return "<w:tbl><w:tblPr><w:tblW w:w=\"8640\" w:type=\"dxa\"/><w:tblBorders>" + lines +
+               "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"4320\"/><w:gridCol w:w=\"4320\"/></w:tblGrid>"
+               "<w:tr>" + cell(Para("Left")) + cell("<w:p><w:r><w:t>Right</w:t></w:r>" + right + "</w:p>") +
+               "</w:tr></w:tbl>";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool header : {true, false}) {
+            SCOPED_TRACE(header ? "in the header" : "in the body");
+            const std::filesystem::path file = dir / "header.docx";
+            std::filesystem::remove(file);
+            auto pkg = pkgzip::zip_package(file.u16string());
+            pkgzip::Part* main = pkg->create_part(
+                u"/word/document.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+            pkg->relationships().add(main, kRel + u"officeDocument");
+            pkgzip::Part* top = pkg->create_part(
+                u"/word/header1.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
+            const std::u16string id16 = main->relationships().add(top, kRel + u"header")->id();
+            WritePart(top, Wrap("hdr", header ? table(c.box) : Para("Heading")));
+            WritePart(main, Wrap("document", "<w:body>" + Para("Before") + (header ? Para("Plain") : table(c.box)) +
+                                                 Para("After") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"" +
+                                                 std::string(id16.begin(), id16.end()) + "\"/><w:pgSz w:w=\"11906\" "
+                                                 "w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" w:right=\"1440\" "
+                                                 "w:bottom=\"1440\" w:header=\"720\"/></w:sectPr></w:body>"));
+            pkg->commit();
+            pkg.reset();
+            const std::vector<PdfWord> words = Print(file);
+            const std::optional<PdfWord> boxed = Find(words, "Boxed"), right = Find(words, "Right");
+            ASSERT_TRUE(boxed) << "the box's words are not printed";
+            ASSERT_TRUE(right);
+            // As LibreOffice prints it: the second cell's text 72 + 216 points from the page's
+            // left edge, the box's words 18 points (and the box's inset) right of it.
+            EXPECT_NEAR(right->x, 72 + 216, 2.0);
+            EXPECT_NEAR(boxed->x, 72 + 216 + 18 + c.inset, 4.0);
+        }
+    }
+}
