@@ -253,7 +253,8 @@ void CWDocument::SettleFootNotes()
         // insertion of a long file's notes a walk through all the notes before.
         GFootNote::PlaceAll(page > 0 ? GFootNote::NotesFromPage(*main, page, FALSE) : notes);
         m_settledNotes = NoteLayoutSnapshot();
-        LayoutHeadersFooters(0);
+        // The pages before keep their notes and so their room.
+        LayoutHeadersFooters(0, page);
         main->Paginate(main->frameStarts.GetCount() > 0 ? main->frameStarts[page] : 0);
         now = NoteLayoutSnapshot();
         if (now == m_settledNotes)

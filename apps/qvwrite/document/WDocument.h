@@ -216,8 +216,8 @@ public:
     void CreatePermanentFrames();
     // Sizes the header and footer frames of every section (kind 0: all; 1..6: the kind whose
     // frame changed, whose height and position the caret's section hands to the others) and
-    // fits the page frames of each section between them.
-    void LayoutHeadersFooters(int kind);
+    // fits the page frames of each section between them, those from page fromPage on.
+    void LayoutHeadersFooters(int kind, int fromPage = 0);
     // The height that footnotes on a page take from its text area.
     int GetFootnoteSpace(int page);
     // The height that notes `notes` high take from the text area of a page of section s.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -121,6 +122,32 @@ bool PlacedBelowFrame(INT vAnchor) { return vAnchor == 9 || vAnchor == 10 || vAn
 // once at its end, not after each frame of the batch.
 int g_deferPageUpdates = 0;
 CWDocument* g_deferredDocument = nullptr;
+// The frames whose rectangles changed in the batch: the end brings up to date only the frames
+// that can depend on them (every frame at every note's placement had made a long file's notes
+// quadratic in its pages).
+std::unordered_set<const CFrame*> g_deferredMoved;
+
+// A frame whose rectangle follows only the chain of frames it is placed below (its own text
+// aside) needs updating only when a frame of that chain moved: the one given, else one of the
+// batch's. At a batch's end the frames of a chain update before it (they stand fewer steps from
+// the page), so a move of theirs in the same pass is known here.
+bool FollowsOnlyItsChain(CFrame* f, int bound, const CFrame* moved = nullptr)
+{
+    auto hasMoved = [&](const CFrame* r) { return moved ? r == moved : g_deferredMoved.count(r) > 0; };
+    if (!PlacedBelowFrame(f->vAnchor) || f->hAnchor == 5 || f->maxHeight < 1 || f->heightMode < 0 || f->heightMode > 2)
+        return false;
+    for (CFrame* r = f; bound-- > 0;) {
+        if (hasMoved(r))
+            return false;
+        if (!PlacedBelowFrame(r->vAnchor))
+            return true;
+        CFrame* ref = RefFrame(r->vRef);
+        if (!ref || ref == r)
+            return true;
+        r = ref;
+    }
+    return false;
+}
 
 // While pagination adds pages one after another, the numbers the page-level frames' names
 // take are gathered once and each new page takes the next free one: gathering them for each
@@ -963,14 +990,19 @@ void CFrame::UpdateRect(BOOL force)
     }
     if (changed && laidOut)
         InvalidateFirstView(document);
+    if (g_deferPageUpdates > 0)
+        g_deferredMoved.insert(this);
     if (!anchorBody) {
         if (laidOut && document && g_deferPageUpdates) {
             g_deferredDocument = document;
         } else if (laidOut && document && g_updateDepth < 8) {
             ++g_updateDepth;
-            for (CFrame* other : document->PageFrames())
+            // A frame that moves on updates the frames that depend on it in turn.
+            const std::vector<CFrame*> frames = document->PageFrames();
+            const int bound = int(frames.size()) + 1;
+            for (CFrame* other : frames)
                 if (other != this && other->contentBody != contentBody && other->contentBody &&
-                    other->contentBody->firstFrame == other)
+                    other->contentBody->firstFrame == other && !FollowsOnlyItsChain(other, bound, this))
                     other->UpdateRect(FALSE);
             --g_updateDepth;
         }
@@ -1060,8 +1092,12 @@ void CFrame::DeferPageFrameUpdates(BOOL defer)
         ++g_deferPageUpdates;
         return;
     }
-    if (g_deferPageUpdates <= 0 || --g_deferPageUpdates > 0 || !g_deferredDocument)
+    if (g_deferPageUpdates <= 0 || --g_deferPageUpdates > 0)
         return;
+    if (!g_deferredDocument) {
+        g_deferredMoved.clear();
+        return;
+    }
     CWDocument* document = g_deferredDocument;
     g_deferredDocument = nullptr;
     // The first frame of every page-level chain, a frame after the one it is placed below, so
@@ -1088,6 +1124,8 @@ void CFrame::DeferPageFrameUpdates(BOOL defer)
         bool moved = false;
         for (const auto& entry : order) {
             CFrame* f = entry.second;
+            if (FollowsOnlyItsChain(f, n + 1))
+                continue;
             const RECT old = f->rect;
             f->UpdateRect(FALSE);
             moved = moved || f->rect.left != old.left || f->rect.top != old.top || f->rect.right != old.right ||
@@ -1100,6 +1138,7 @@ void CFrame::DeferPageFrameUpdates(BOOL defer)
         g_keptTops.Clear();
     --g_deferPageUpdates;
     g_deferredDocument = nullptr;
+    g_deferredMoved.clear();
 }
 
 void CFrame::KeepPlacedTops(BOOL keep)

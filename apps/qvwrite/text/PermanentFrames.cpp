@@ -151,7 +151,7 @@ int CWDocument::GetFootnoteSpaceFor(int s, int notes)
     return std::max(0, h + y + format.BottomEdge() + notes - format.Height());
 }
 
-void CWDocument::LayoutHeadersFooters(int kind)
+void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
 {
     CTextBody* main = GetMainBody();
     if (!main || sections.empty())
@@ -277,6 +277,8 @@ void CWDocument::LayoutHeadersFooters(int kind)
         // The other page-level frames follow the pages once, after the last of them.
         CFrame::DeferPageFrameUpdates(TRUE);
         for (int p = first; u && p < end; ++p, u = u->next) {
+            if (p < fromPage)
+                continue;
             // What the page's own header and footer take beyond the section's text area.
             INT down = 0, up = 0;
             if (ownHeaderHeights) {

@@ -395,3 +395,42 @@ TEST_F(Frames, AGrowingChainFrameKeepsItsTextDownToThePageBottomBeforeTheNextFra
         }
     }
 }
+
+TEST_F(Frames, FramesPlacedBelowAMovedFrameFollowItAndOthersStay)
+{
+    const INT L = Format().LeftMargin();
+    // A stack: b below a, c below b; d below a frame of its own that stays.
+    CFrame* a = TextFrame(L, 500, 400, 300);
+    CFrame* other = TextFrame(L + 500, 500, 400, 300);
+    auto below = [&](CFrame* ref, INT y) {
+        CFrame* f = TextFrame(L, y, 400, 100);
+        f->vAnchor = 9;
+        f->vRef = reinterpret_cast<LONG_PTR>(ref);
+        f->maxHeight = 1000;
+        return f;
+    };
+    CFrame* b = below(a, 10);
+    CFrame* c = below(b, 20);
+    CFrame* d = below(other, 30);
+    for (CFrame* f : {a, other, b, c, d})
+        f->UpdateRect(FALSE);
+    const INT top = a->rect.top;
+    ASSERT_EQ(b->rect.top, a->rect.bottom + 10);
+    ASSERT_EQ(c->rect.top, b->rect.bottom + 20);
+    const RECT kept = d->rect;
+    // Moved at once, and in a batch brought up to date at its end.
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch);
+        a->y += 200;
+        if (batch)
+            CFrame::DeferPageFrameUpdates(TRUE);
+        a->UpdateRect(FALSE);
+        if (batch)
+            CFrame::DeferPageFrameUpdates(FALSE);
+        EXPECT_EQ(a->rect.top, top + (batch ? 400 : 200));
+        EXPECT_EQ(b->rect.top, a->rect.bottom + 10);
+        EXPECT_EQ(c->rect.top, b->rect.bottom + 20);
+        EXPECT_EQ(d->rect.top, kept.top);
+        EXPECT_EQ(d->rect.bottom, kept.bottom);
+    }
+}
