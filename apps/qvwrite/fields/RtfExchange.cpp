@@ -692,6 +692,65 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
     return true;
 }
 
+static std::string RtfHeaderFooterGroups(CWDocument& document)
+{
+    if (document.GetSectionCount() < 1)
+        return {};
+    SectionRecord& record = document.GetSection(0);
+    static constexpr const char* kWords[6] = {"headerf", "header", "headerl", "footerf", "footer", "footerl"};
+    std::string groups;
+    for (size_t slot = 0; slot < 6; ++slot) {
+        const CTextBody* part = record.headerFooter[slot];
+        // A part whose switch is off does not show on any page.
+        if (!part || !(record.format.Switches() & (slot >= 3 ? 4 : 2)))
+            continue;
+        std::u16string text = part->GetTextRange(0, part->GetTextLength());
+        while (!text.empty() && text.back() < 32)
+            text.pop_back();
+        if (text.empty())
+            continue;
+        // The part's words in plain paragraphs: its character formats are not written.
+        std::string group = std::string("{\\") + kWords[slot] + "\\pard\\plain ";
+        for (const char16_t c : text) {
+            if (c == 13)
+                group += "\\par\n\\pard\\plain ";
+            else if (c == BodyLineBreak || c == RichLineBreak)
+                group += "\\line ";
+            else if (c == 9)
+                group += "\\tab ";
+            else if (c == '\\' || c == '{' || c == '}')
+                group += {'\\', char(c)};
+            else if (c >= 32 && c < 128)
+                group += char(c);
+            else if (c >= 128)
+                group += "\\u" + std::to_string(int(int16_t(c))) + "?";
+        }
+        groups += group + "\\par}\n";
+    }
+    if (groups.empty())
+        return {};
+    if (record.format.FirstPageDiffers())
+        groups = "\\titlepg\n" + groups;
+    if (record.format.OddEvenDiffers())
+        groups = "\\facingp\n" + groups;
+    return groups;
+}
+
+static std::string WithHeadersFooters(std::string rtf, const std::string& groups)
+{
+    if (groups.empty())
+        return rtf;
+    // The section's parts stand before its text: after the document's tables, at the first
+    // paragraph (or before the closing brace of a rich text with none).
+    size_t at = rtf.find("\\pard");
+    if (at == std::string::npos)
+        at = rtf.rfind('}');
+    if (at == std::string::npos)
+        return rtf;
+    rtf.insert(at, groups);
+    return rtf;
+}
+
 HRESULT ExportRtfFile(CTextBody* body, LPCTSTR path)
 {
     if (!body || !path)
@@ -699,6 +758,10 @@ HRESULT ExportRtfFile(CTextBody* body, LPCTSTR path)
     smart_pointer<arg::I_out_buff> out(arg::create_out_buff());
     if (!ExportRtf(*body, out.get()))
         return 1;
+    std::string bytes(out->size() && out->data() ? static_cast<const char*>(out->data()) : "", out->data() ? out->size() : 0);
+    // The main text of a document writes the first section's headers and footers with it.
+    if (body->document && body == body->document->GetMainBody())
+        bytes = WithHeadersFooters(std::move(bytes), RtfHeaderFooterGroups(*body->document));
     const std::u16string target(path);
     const size_t slash = target.find_last_of(u"\\/");
     const std::u16string folder = slash == std::u16string::npos ? std::u16string(u".") : target.substr(0, slash);
@@ -712,8 +775,8 @@ HRESULT ExportRtfFile(CTextBody* body, LPCTSTR path)
             DeleteFileW(temporary);
             return E_FAIL;
         }
-        if (out->size() && out->data())
-            file.Write(out->data(), out->size());
+        if (!bytes.empty())
+            file.Write(bytes.data(), UINT(bytes.size()));
         file.Close();
     } catch (CException* e) {
         e->Delete();

@@ -334,6 +334,52 @@ TEST_F(RtfExchange, HeadersAndFootersOfAFileFillTheFirstSection)
     EXPECT_TRUE(wrtf::RtfHeadersFooters("{\\rtf1{\\header unclosed").empty());
 }
 
+// A save keeps the headers and footers it opened: the first section's parts are written as
+// groups before the text (their words, tabs, line ends, braces and letters beyond ASCII), with the
+// first-page and even-page switches; a part switched off is not written. The save wrote the
+// main text alone, and every word of a header or footer was lost.
+TEST_F(RtfExchange, HeadersAndFootersAreSavedWithTheText)
+{
+    Spit(dir / "parts.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\titlepg\\facingp"
+                            "{\\header \\pard\\plain Running {\\b head}\\tab p. \\{1\\}\\par}"
+                            "{\\headerl \\pard\\plain Even \\u231?a\\\\b\\line two\\par}"
+                            "{\\footer \\pard\\plain Page foot\\par second line\\par}"
+                            "{\\footerf \\pard\\plain Title foot\\par}"
+                            "\\pard\\plain Body text\\par}");
+    Doc doc = New();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("parts.rtf").c_str()));
+    ASSERT_TRUE(doc->OnSaveDocument(Path("parts.rtf").c_str()));
+    Doc back = New();
+    ASSERT_TRUE(back->OnOpenDocument(Path("parts.rtf").c_str()));
+    EXPECT_EQ(Text(*back->GetMainBody()), u"Body text");
+    SectionRecord& section = back->GetSection(0);
+    struct Case {
+        int slot;
+        std::u16string text;
+    } cases[] = {{0, u""},
+                 {1, u"Running head\tp. {1}"},
+                 {2, u"Even \u00e7a\\b\ntwo"},
+                 {3, u"Title foot"},
+                 {4, u"Page foot\rsecond line"},
+                 {5, u""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        CTextBody* b = section.headerFooter[size_t(c.slot)];
+        ASSERT_TRUE(b);
+        EXPECT_EQ(Text(*b), c.text) << std::string(Text(*b).begin(), Text(*b).end());
+    }
+    EXPECT_EQ(section.format.FirstPageDiffers(), 1);
+    EXPECT_EQ(section.format.OddEvenDiffers(), 1);
+    EXPECT_EQ(section.format.Switches() & 6, 6);
+
+    // Headers switched off show on no page and are not written; the footers still are.
+    back->GetSection(0).format.Switches() &= ~2;
+    ASSERT_TRUE(back->OnSaveDocument(Path("parts.rtf").c_str()));
+    const std::string written = Slurp(dir / "parts.rtf");
+    EXPECT_EQ(written.find("{\\header"), std::string::npos) << written;
+    EXPECT_NE(written.find("{\\footer\\pard\\plain Page foot"), std::string::npos) << written;
+}
+
 // A paragraph that starts a new page (\pagebb, the form LibreOffice writes a page break in, or
 // after a \page or a section break to a new page) opens with the body's page break after the
 // paragraph end before it; the text's first paragraph adds no blank page. The break was read as
