@@ -675,6 +675,19 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
         }
         paras.push_back(rec);
     }
+    // The writer passes over a page break character: the paragraph after it starts a new page.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != 12)
+            continue;
+        const LONG next = LONG(i + 1);
+        while (run < paras.size() && paras[run].end <= next)
+            ++run;
+        if (run < paras.size() && paras[run].start <= next) {
+            paras[run].pf.dwMask |= PFM_PAGEBREAKBEFORE;
+            paras[run].pf.wEffects |= PFE_PAGEBREAKBEFORE;
+        }
+    }
     if (!chars.empty()) {
         helper->set_char_format_runs(chars.data(), LONG(chars.size()));
         if (FAILED(helper->last_result()))

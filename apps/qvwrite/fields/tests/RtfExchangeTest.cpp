@@ -407,6 +407,31 @@ TEST_F(RtfExchange, ParagraphsThatStartANewPageGetAPageBreak)
     }
 }
 
+// A page break is saved as the page break before the paragraph after it, and reads back as the
+// same break; the save dropped it (a control character the writer passes over), so the text
+// after it, and its pages' headers and footers, moved up a page.
+TEST_F(RtfExchange, PageBreaksAreSavedAndReadBack)
+{
+    const char* cases[] = {
+        "\\pard One\\par\\pard\\pagebb Two\\par\\pard Three\\par",
+        "\\pard One\\par\\pard\\pagebb Two\\par Three\\par\\pard\\pagebb0 Four\\par",
+        "\\pard One\\par\\page Two\\par\\page\\par Three\\par",
+        "\\pard One\\par\\pard Two\\par",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        Spit(dir / "breaks.rtf", std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + c + "}");
+        Doc doc = New();
+        ASSERT_TRUE(doc->OnOpenDocument(Path("breaks.rtf").c_str()));
+        const std::u16string opened = Text(*doc->GetMainBody());
+        ASSERT_TRUE(doc->OnSaveDocument(Path("breaks.rtf").c_str()));
+        Doc back = New();
+        ASSERT_TRUE(back->OnOpenDocument(Path("breaks.rtf").c_str()));
+        const std::u16string text = Text(*back->GetMainBody());
+        EXPECT_EQ(text, opened) << std::string(text.begin(), text.end()) << "\n" << Slurp(dir / "breaks.rtf");
+    }
+}
+
 namespace {
 
 // The first section's page: width x height, left, top, right and bottom margins (0.1 mm) and the
