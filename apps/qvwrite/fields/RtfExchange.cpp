@@ -3,6 +3,7 @@
 
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -585,10 +586,37 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
     if (!helper || !out)
         return false;
     const int length = std::max(0, body.GetTextLength() - 3);
-    std::u16string text = body.GetTextRange(0, length);
-    for (char16_t& c : text)
-        if (c == BodyLineBreak)
-            c = RichLineBreak;
+    const std::u16string bodyText = body.GetTextRange(0, length);
+    // A list label and a field that shows text (a date, a page number, a title, a caption's
+    // number) stand in the text as one placeholder the writer passes over: their shown text is
+    // written in its place, the label followed by the tab that sets it off. shift[i] is where
+    // the body's position i goes in the written text, for the runs.
+    std::u16string text;
+    text.reserve(bodyText.size());
+    std::vector<LONG> shift(bodyText.size() + 1);
+    for (size_t i = 0; i < bodyText.size(); ++i) {
+        shift[i] = LONG(text.size());
+        const char16_t c = bodyText[i];
+        if (c == BodyLineBreak) {
+            text += RichLineBreak;
+            continue;
+        }
+        GField* field = c == 1 ? body.GetFieldAt(int(i)) : nullptr;
+        const BYTE kind = field ? field->m_nKind : BYTE(GField::Ole);
+        if (kind == GField::List || kind == GField::DateTime || kind == GField::PageNum || kind == GField::DocTitle ||
+            kind == GField::Caption) {
+            const char16_t* shown = field->GetText(0);
+            for (const char16_t* s = shown; s && *s; ++s)
+                if (*s >= 32 || *s == 9)
+                    text += *s;
+            if (kind == GField::List && shown && *shown)
+                text += u'\t';
+            continue;
+        }
+        text += c;
+    }
+    shift[bodyText.size()] = LONG(text.size());
+    auto at = [&](LONG pos) { return shift[size_t(std::clamp<LONG>(pos, 0, LONG(bodyText.size())))]; };
     // The services read the text up to a closing zero.
     smart_pointer<arg::I_buff> textBuffer(arg::create_zeroed_buff(UINT32((text.size() + 1) * 2)));
     if (!text.empty())
@@ -609,7 +637,7 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
         if (start >= length || end <= start)
             continue;
         const GFontStyle& f = body.GetRunFontStyle(r);
-        CharRunRecord rec{start, std::min(end, length), {}};
+        CharRunRecord rec{at(start), at(std::min(end, length)), {}};
         CHARFORMAT2W& cf = rec.cf;
         cf.cbSize = sizeof(CHARFORMAT2W);
         cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_LINK | CFM_STRIKEOUT | CFM_SUBSCRIPT | CFM_SUPERSCRIPT |
@@ -655,7 +683,7 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
         if (start >= length && p > 0)
             break;
         const GParaStyle& f = body.GetParaStyle(p);
-        ParaRunRecord rec{start, std::max(start, std::min(end, length)), {}};
+        ParaRunRecord rec{at(start), at(std::max(start, std::min(end, length))), {}};
         PARAFORMAT2& pf = rec.pf;
         pf.cbSize = sizeof(PARAFORMAT2);
         pf.dwMask = PFM_ALIGNMENT | PFM_RIGHTINDENT | PFM_SPACEAFTER | PFM_SPACEBEFORE;

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/RtfGroups.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -430,6 +431,39 @@ TEST_F(RtfExchange, PageBreaksAreSavedAndReadBack)
         const std::u16string text = Text(*back->GetMainBody());
         EXPECT_EQ(text, opened) << std::string(text.begin(), text.end()) << "\n" << Slurp(dir / "breaks.rtf");
     }
+}
+
+// A list's labels are written as the text they show, each set off by a tab, and the formats
+// after a label stay on their own words; the writer passed over the label's placeholder, and
+// every number of a numbered list was lost.
+TEST_F(RtfExchange, ListLabelsAreSavedAsTheirText)
+{
+    Doc doc = New();
+    CTextBody& b = *doc->GetMainBody();
+    b.InsertText(0, u"first\rsecond\rplain", nullptr, FALSE);
+    ASSERT_GE(doc->listStyles.size(), size_t(7));
+    b.InsertField(new GList(0, &b, 6, FALSE, 1), FALSE);
+    b.InsertField(new GList(7, &b, 6, TRUE, 1), FALSE);
+    static_cast<GList*>(b.GetFieldAt(0))->Renumber();
+    ASSERT_EQ(b.GetCharAt(0), u'\x01');
+    const std::u16string first = b.GetFieldAt(0)->GetText(0), second = b.GetFieldAt(7)->GetText(0);
+    ASSERT_FALSE(first.empty());
+    ASSERT_NE(first, second);
+    // "second" (after its label at 7) in bold.
+    GFontStyle bold = b.GetFontStyleAt(8);
+    bold.SetEffect(GFontStyle::Bold, 1);
+    b.ApplyFontStyle(8, 14, bold);
+    doc->typeCode = 19;
+    ASSERT_TRUE(doc->OnSaveDocument(Path("list.rtf").c_str()));
+    Doc back = New();
+    ASSERT_TRUE(back->OnOpenDocument(Path("list.rtf").c_str()));
+    CTextBody& r = *back->GetMainBody();
+    const std::u16string expected = first + u"\tfirst\r" + second + u"\tsecond\rplain";
+    EXPECT_EQ(Text(r), expected) << std::string(Text(r).begin(), Text(r).end()) << "\n" << Slurp(dir / "list.rtf");
+    const int at = int(expected.find(u"second"));
+    EXPECT_EQ(r.GetFontStyleAt(at + 1).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(r.GetFontStyleAt(at - 1).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(r.GetFontStyleAt(int(expected.find(u"plain")) + 1).GetEffect(GFontStyle::Bold), 0);
 }
 
 namespace {
