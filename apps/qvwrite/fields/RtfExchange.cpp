@@ -580,6 +580,29 @@ HRESULT ImportRtfFile(CTextBody* body, LPCTSTR path, bool* parsed)
     }
 }
 
+namespace {
+
+// Appends the text a list label or a field that shows text (a date, a page number, a title, a
+// caption's number) at pos shows, a label followed by the tab that sets it off; false for a
+// placeholder of another kind (an object, a table, a note).
+bool ShownFieldText(const CTextBody& body, int pos, std::u16string& text)
+{
+    GField* field = body.GetFieldAt(pos);
+    const BYTE kind = field ? field->m_nKind : BYTE(GField::Ole);
+    if (kind != GField::List && kind != GField::DateTime && kind != GField::PageNum && kind != GField::DocTitle &&
+        kind != GField::Caption)
+        return false;
+    const char16_t* shown = field->GetText(0);
+    for (const char16_t* s = shown; s && *s; ++s)
+        if (*s >= 32 || *s == 9)
+            text += *s;
+    if (kind == GField::List && shown && *shown)
+        text += u'\t';
+    return true;
+}
+
+} // namespace
+
 bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
 {
     TPtr<rtf::I_helper> helper = rtf::create_helper(ContextOf(body));
@@ -601,18 +624,8 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
             text += RichLineBreak;
             continue;
         }
-        GField* field = c == 1 ? body.GetFieldAt(int(i)) : nullptr;
-        const BYTE kind = field ? field->m_nKind : BYTE(GField::Ole);
-        if (kind == GField::List || kind == GField::DateTime || kind == GField::PageNum || kind == GField::DocTitle ||
-            kind == GField::Caption) {
-            const char16_t* shown = field->GetText(0);
-            for (const char16_t* s = shown; s && *s; ++s)
-                if (*s >= 32 || *s == 9)
-                    text += *s;
-            if (kind == GField::List && shown && *shown)
-                text += u'\t';
+        if (c == 1 && ShownFieldText(body, int(i), text))
             continue;
-        }
         text += c;
     }
     shift[bodyText.size()] = LONG(text.size());
@@ -745,27 +758,45 @@ static std::string RtfHeaderFooterGroups(CWDocument& document)
         // A part whose switch is off does not show on any page.
         if (!part || !(record.format.Switches() & (slot >= 3 ? 4 : 2)))
             continue;
-        std::u16string text = part->GetTextRange(0, part->GetTextLength());
-        while (!text.empty() && text.back() < 32)
-            text.pop_back();
-        if (text.empty())
-            continue;
-        // The part's words in plain paragraphs: its character formats are not written.
-        std::string group = std::string("{\\") + kWords[slot] + "\\pard\\plain ";
-        for (const char16_t c : text) {
-            if (c == 13)
-                group += "\\par\n\\pard\\plain ";
-            else if (c == BodyLineBreak || c == RichLineBreak)
-                group += "\\line ";
-            else if (c == 9)
-                group += "\\tab ";
-            else if (c == '\\' || c == '{' || c == '}')
-                group += {'\\', char(c)};
-            else if (c >= 32 && c < 128)
-                group += char(c);
-            else if (c >= 128)
-                group += "\\u" + std::to_string(int(int16_t(c))) + "?";
+        std::u16string raw = part->GetTextRange(0, part->GetTextLength());
+        while (!raw.empty() && raw.back() != 1 && raw.back() < 32)
+            raw.pop_back();
+        // The part's words in plain paragraphs, a page number as the page field it is and another
+        // field as the text it shows: its character formats are not written.
+        std::string words;
+        auto escaped = [](std::u16string_view units) {
+            std::string out;
+            for (const char16_t c : units) {
+                if (c == 13)
+                    out += "\\par\n\\pard\\plain ";
+                else if (c == BodyLineBreak || c == RichLineBreak)
+                    out += "\\line ";
+                else if (c == 9)
+                    out += "\\tab ";
+                else if (c == '\\' || c == '{' || c == '}')
+                    out += {'\\', char(c)};
+                else if (c >= 32 && c < 128)
+                    out += char(c);
+                else if (c >= 128)
+                    out += "\\u" + std::to_string(int(int16_t(c))) + "?";
+            }
+            return out;
+        };
+        for (size_t i = 0; i < raw.size(); ++i) {
+            std::u16string shown;
+            if (raw[i] != 1 || !ShownFieldText(*part, int(i), shown)) {
+                words += escaped(std::u16string_view(&raw[i], 1));
+                continue;
+            }
+            const GField* field = part->GetFieldAt(int(i));
+            if (field && field->m_nKind == GField::PageNum)
+                words += "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + escaped(shown) + "}}";
+            else
+                words += escaped(shown);
         }
+        if (words.empty())
+            continue;
+        const std::string group = std::string("{\\") + kWords[slot] + "\\pard\\plain " + words;
         groups += group + "\\par}\n";
     }
     if (groups.empty())

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/RtfGroups.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -373,12 +374,20 @@ TEST_F(RtfExchange, HeadersAndFootersAreSavedWithTheText)
     EXPECT_EQ(section.format.OddEvenDiffers(), 1);
     EXPECT_EQ(section.format.Switches() & 6, 6);
 
-    // Headers switched off show on no page and are not written; the footers still are.
+    // Headers switched off show on no page and are not written; the footers still are, a page
+    // number in one as a page field (read back as the number it shows).
     back->GetSection(0).format.Switches() &= ~2;
+    CTextBody* foot = back->GetSection(0).headerFooter[4];
+    foot->InsertField(new GPageNum(foot, 4, 0), FALSE);
+    const std::u16string number = foot->GetFieldAt(4)->GetText(0);
+    ASSERT_FALSE(number.empty());
     ASSERT_TRUE(back->OnSaveDocument(Path("parts.rtf").c_str()));
     const std::string written = Slurp(dir / "parts.rtf");
     EXPECT_EQ(written.find("{\\header"), std::string::npos) << written;
-    EXPECT_NE(written.find("{\\footer\\pard\\plain Page foot"), std::string::npos) << written;
+    EXPECT_NE(written.find("{\\footer\\pard\\plain Page{\\field{\\*\\fldinst PAGE}{\\fldrslt "), std::string::npos) << written;
+    Doc again = New();
+    ASSERT_TRUE(again->OnOpenDocument(Path("parts.rtf").c_str()));
+    EXPECT_EQ(Text(*again->GetSection(0).headerFooter[4]), u"Page" + number + u" foot\rsecond line");
 }
 
 // A paragraph that starts a new page (\pagebb, the form LibreOffice writes a page break in, or
