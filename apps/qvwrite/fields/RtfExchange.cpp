@@ -3,6 +3,7 @@
 
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -579,16 +581,56 @@ HRESULT ImportRtfFile(CTextBody* body, LPCTSTR path, bool* parsed)
     }
 }
 
+namespace {
+
+// Appends the text a list label or a field that shows text (a date, a page number, a title, a
+// caption's number) at pos shows, a label followed by the tab that sets it off; false for a
+// placeholder of another kind (an object, a table, a note).
+bool ShownFieldText(const CTextBody& body, int pos, std::u16string& text)
+{
+    GField* field = body.GetFieldAt(pos);
+    const BYTE kind = field ? field->m_nKind : BYTE(GField::Ole);
+    if (kind != GField::List && kind != GField::DateTime && kind != GField::PageNum && kind != GField::DocTitle &&
+        kind != GField::Caption)
+        return false;
+    const char16_t* shown = field->GetText(0);
+    for (const char16_t* s = shown; s && *s; ++s)
+        if (*s >= 32 || *s == 9)
+            text += *s;
+    if (kind == GField::List && shown && *shown)
+        text += u'\t';
+    return true;
+}
+
+} // namespace
+
 bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
 {
     TPtr<rtf::I_helper> helper = rtf::create_helper(ContextOf(body));
     if (!helper || !out)
         return false;
     const int length = std::max(0, body.GetTextLength() - 3);
-    std::u16string text = body.GetTextRange(0, length);
-    for (char16_t& c : text)
-        if (c == BodyLineBreak)
-            c = RichLineBreak;
+    const std::u16string bodyText = body.GetTextRange(0, length);
+    // A list label and a field that shows text (a date, a page number, a title, a caption's
+    // number) stand in the text as one placeholder the writer passes over: their shown text is
+    // written in its place, the label followed by the tab that sets it off. shift[i] is where
+    // the body's position i goes in the written text, for the runs.
+    std::u16string text;
+    text.reserve(bodyText.size());
+    std::vector<LONG> shift(bodyText.size() + 1);
+    for (size_t i = 0; i < bodyText.size(); ++i) {
+        shift[i] = LONG(text.size());
+        const char16_t c = bodyText[i];
+        if (c == BodyLineBreak) {
+            text += RichLineBreak;
+            continue;
+        }
+        if (c == 1 && ShownFieldText(body, int(i), text))
+            continue;
+        text += c;
+    }
+    shift[bodyText.size()] = LONG(text.size());
+    auto at = [&](LONG pos) { return shift[size_t(std::clamp<LONG>(pos, 0, LONG(bodyText.size())))]; };
     // The services read the text up to a closing zero.
     smart_pointer<arg::I_buff> textBuffer(arg::create_zeroed_buff(UINT32((text.size() + 1) * 2)));
     if (!text.empty())
@@ -609,7 +651,7 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
         if (start >= length || end <= start)
             continue;
         const GFontStyle& f = body.GetRunFontStyle(r);
-        CharRunRecord rec{start, std::min(end, length), {}};
+        CharRunRecord rec{at(start), at(std::min(end, length)), {}};
         CHARFORMAT2W& cf = rec.cf;
         cf.cbSize = sizeof(CHARFORMAT2W);
         cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_LINK | CFM_STRIKEOUT | CFM_SUBSCRIPT | CFM_SUPERSCRIPT |
@@ -655,7 +697,7 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
         if (start >= length && p > 0)
             break;
         const GParaStyle& f = body.GetParaStyle(p);
-        ParaRunRecord rec{start, std::max(start, std::min(end, length)), {}};
+        ParaRunRecord rec{at(start), at(std::max(start, std::min(end, length))), {}};
         PARAFORMAT2& pf = rec.pf;
         pf.cbSize = sizeof(PARAFORMAT2);
         pf.dwMask = PFM_ALIGNMENT | PFM_RIGHTINDENT | PFM_SPACEAFTER | PFM_SPACEBEFORE;
@@ -675,6 +717,19 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
         }
         paras.push_back(rec);
     }
+    // The writer passes over a page break character: the paragraph after it starts a new page.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != 12)
+            continue;
+        const LONG next = LONG(i + 1);
+        while (run < paras.size() && paras[run].end <= next)
+            ++run;
+        if (run < paras.size() && paras[run].start <= next) {
+            paras[run].pf.dwMask |= PFM_PAGEBREAKBEFORE;
+            paras[run].pf.wEffects |= PFE_PAGEBREAKBEFORE;
+        }
+    }
     if (!chars.empty()) {
         helper->set_char_format_runs(chars.data(), LONG(chars.size()));
         if (FAILED(helper->last_result()))
@@ -692,6 +747,83 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
     return true;
 }
 
+static std::string RtfHeaderFooterGroups(CWDocument& document)
+{
+    if (document.GetSectionCount() < 1)
+        return {};
+    SectionRecord& record = document.GetSection(0);
+    static constexpr const char* kWords[6] = {"headerf", "header", "headerl", "footerf", "footer", "footerl"};
+    std::string groups;
+    for (size_t slot = 0; slot < 6; ++slot) {
+        const CTextBody* part = record.headerFooter[slot];
+        // A part whose switch is off does not show on any page.
+        if (!part || !(record.format.Switches() & (slot >= 3 ? 4 : 2)))
+            continue;
+        std::u16string raw = part->GetTextRange(0, part->GetTextLength());
+        while (!raw.empty() && raw.back() != 1 && raw.back() < 32)
+            raw.pop_back();
+        // The part's words in plain paragraphs, a page number as the page field it is and another
+        // field as the text it shows: its character formats are not written.
+        std::string words;
+        auto escaped = [](std::u16string_view units) {
+            std::string out;
+            for (const char16_t c : units) {
+                if (c == 13)
+                    out += "\\par\n\\pard\\plain ";
+                else if (c == BodyLineBreak || c == RichLineBreak)
+                    out += "\\line ";
+                else if (c == 9)
+                    out += "\\tab ";
+                else if (c == '\\' || c == '{' || c == '}')
+                    out += {'\\', char(c)};
+                else if (c >= 32 && c < 128)
+                    out += char(c);
+                else if (c >= 128)
+                    out += "\\u" + std::to_string(int(int16_t(c))) + "?";
+            }
+            return out;
+        };
+        for (size_t i = 0; i < raw.size(); ++i) {
+            std::u16string shown;
+            if (raw[i] != 1 || !ShownFieldText(*part, int(i), shown)) {
+                words += escaped(std::u16string_view(&raw[i], 1));
+                continue;
+            }
+            const GField* field = part->GetFieldAt(int(i));
+            if (field && field->m_nKind == GField::PageNum)
+                words += "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + escaped(shown) + "}}";
+            else
+                words += escaped(shown);
+        }
+        if (words.empty())
+            continue;
+        const std::string group = std::string("{\\") + kWords[slot] + "\\pard\\plain " + words;
+        groups += group + "\\par}\n";
+    }
+    if (groups.empty())
+        return {};
+    if (record.format.FirstPageDiffers())
+        groups = "\\titlepg\n" + groups;
+    if (record.format.OddEvenDiffers())
+        groups = "\\facingp\n" + groups;
+    return groups;
+}
+
+static std::string WithHeadersFooters(std::string rtf, const std::string& groups)
+{
+    if (groups.empty())
+        return rtf;
+    // The section's parts stand before its text: after the document's tables, at the first
+    // paragraph (or before the closing brace of a rich text with none).
+    size_t at = rtf.find("\\pard");
+    if (at == std::string::npos)
+        at = rtf.rfind('}');
+    if (at == std::string::npos)
+        return rtf;
+    rtf.insert(at, groups);
+    return rtf;
+}
+
 HRESULT ExportRtfFile(CTextBody* body, LPCTSTR path)
 {
     if (!body || !path)
@@ -699,6 +831,10 @@ HRESULT ExportRtfFile(CTextBody* body, LPCTSTR path)
     smart_pointer<arg::I_out_buff> out(arg::create_out_buff());
     if (!ExportRtf(*body, out.get()))
         return 1;
+    std::string bytes(out->size() && out->data() ? static_cast<const char*>(out->data()) : "", out->data() ? out->size() : 0);
+    // The main text of a document writes the first section's headers and footers with it.
+    if (body->document && body == body->document->GetMainBody())
+        bytes = WithHeadersFooters(std::move(bytes), RtfHeaderFooterGroups(*body->document));
     const std::u16string target(path);
     const size_t slash = target.find_last_of(u"\\/");
     const std::u16string folder = slash == std::u16string::npos ? std::u16string(u".") : target.substr(0, slash);
@@ -712,8 +848,8 @@ HRESULT ExportRtfFile(CTextBody* body, LPCTSTR path)
             DeleteFileW(temporary);
             return E_FAIL;
         }
-        if (out->size() && out->data())
-            file.Write(out->data(), out->size());
+        if (!bytes.empty())
+            file.Write(bytes.data(), UINT(bytes.size()));
         file.Close();
     } catch (CException* e) {
         e->Delete();

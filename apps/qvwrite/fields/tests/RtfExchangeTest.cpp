@@ -6,6 +6,8 @@
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/RtfGroups.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -334,6 +336,60 @@ TEST_F(RtfExchange, HeadersAndFootersOfAFileFillTheFirstSection)
     EXPECT_TRUE(wrtf::RtfHeadersFooters("{\\rtf1{\\header unclosed").empty());
 }
 
+// A save keeps the headers and footers it opened: the first section's parts are written as
+// groups before the text (their words, tabs, line ends, braces and letters beyond ASCII), with the
+// first-page and even-page switches; a part switched off is not written. The save wrote the
+// main text alone, and every word of a header or footer was lost.
+TEST_F(RtfExchange, HeadersAndFootersAreSavedWithTheText)
+{
+    Spit(dir / "parts.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\titlepg\\facingp"
+                            "{\\header \\pard\\plain Running {\\b head}\\tab p. \\{1\\}\\par}"
+                            "{\\headerl \\pard\\plain Even \\u231?a\\\\b\\line two\\par}"
+                            "{\\footer \\pard\\plain Page foot\\par second line\\par}"
+                            "{\\footerf \\pard\\plain Title foot\\par}"
+                            "\\pard\\plain Body text\\par}");
+    Doc doc = New();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("parts.rtf").c_str()));
+    ASSERT_TRUE(doc->OnSaveDocument(Path("parts.rtf").c_str()));
+    Doc back = New();
+    ASSERT_TRUE(back->OnOpenDocument(Path("parts.rtf").c_str()));
+    EXPECT_EQ(Text(*back->GetMainBody()), u"Body text");
+    SectionRecord& section = back->GetSection(0);
+    struct Case {
+        int slot;
+        std::u16string text;
+    } cases[] = {{0, u""},
+                 {1, u"Running head\tp. {1}"},
+                 {2, u"Even \u00e7a\\b\ntwo"},
+                 {3, u"Title foot"},
+                 {4, u"Page foot\rsecond line"},
+                 {5, u""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        CTextBody* b = section.headerFooter[size_t(c.slot)];
+        ASSERT_TRUE(b);
+        EXPECT_EQ(Text(*b), c.text) << std::string(Text(*b).begin(), Text(*b).end());
+    }
+    EXPECT_EQ(section.format.FirstPageDiffers(), 1);
+    EXPECT_EQ(section.format.OddEvenDiffers(), 1);
+    EXPECT_EQ(section.format.Switches() & 6, 6);
+
+    // Headers switched off show on no page and are not written; the footers still are, a page
+    // number in one as a page field (read back as the number it shows).
+    back->GetSection(0).format.Switches() &= ~2;
+    CTextBody* foot = back->GetSection(0).headerFooter[4];
+    foot->InsertField(new GPageNum(foot, 4, 0), FALSE);
+    const std::u16string number = foot->GetFieldAt(4)->GetText(0);
+    ASSERT_FALSE(number.empty());
+    ASSERT_TRUE(back->OnSaveDocument(Path("parts.rtf").c_str()));
+    const std::string written = Slurp(dir / "parts.rtf");
+    EXPECT_EQ(written.find("{\\header"), std::string::npos) << written;
+    EXPECT_NE(written.find("{\\footer\\pard\\plain Page{\\field{\\*\\fldinst PAGE}{\\fldrslt "), std::string::npos) << written;
+    Doc again = New();
+    ASSERT_TRUE(again->OnOpenDocument(Path("parts.rtf").c_str()));
+    EXPECT_EQ(Text(*again->GetSection(0).headerFooter[4]), u"Page" + number + u" foot\rsecond line");
+}
+
 // A paragraph that starts a new page (\pagebb, the form LibreOffice writes a page break in, or
 // after a \page or a section break to a new page) opens with the body's page break after the
 // paragraph end before it; the text's first paragraph adds no blank page. The break was read as
@@ -359,6 +415,64 @@ TEST_F(RtfExchange, ParagraphsThatStartANewPageGetAPageBreak)
         const std::u16string text = Text(*doc->GetMainBody());
         EXPECT_EQ(text, c.text) << std::string(text.begin(), text.end());
     }
+}
+
+// A page break is saved as the page break before the paragraph after it, and reads back as the
+// same break; the save dropped it (a control character the writer passes over), so the text
+// after it, and its pages' headers and footers, moved up a page.
+TEST_F(RtfExchange, PageBreaksAreSavedAndReadBack)
+{
+    const char* cases[] = {
+        "\\pard One\\par\\pard\\pagebb Two\\par\\pard Three\\par",
+        "\\pard One\\par\\pard\\pagebb Two\\par Three\\par\\pard\\pagebb0 Four\\par",
+        "\\pard One\\par\\page Two\\par\\page\\par Three\\par",
+        "\\pard One\\par\\pard Two\\par",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        Spit(dir / "breaks.rtf", std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + c + "}");
+        Doc doc = New();
+        ASSERT_TRUE(doc->OnOpenDocument(Path("breaks.rtf").c_str()));
+        const std::u16string opened = Text(*doc->GetMainBody());
+        ASSERT_TRUE(doc->OnSaveDocument(Path("breaks.rtf").c_str()));
+        Doc back = New();
+        ASSERT_TRUE(back->OnOpenDocument(Path("breaks.rtf").c_str()));
+        const std::u16string text = Text(*back->GetMainBody());
+        EXPECT_EQ(text, opened) << std::string(text.begin(), text.end()) << "\n" << Slurp(dir / "breaks.rtf");
+    }
+}
+
+// A list's labels are written as the text they show, each set off by a tab, and the formats
+// after a label stay on their own words; the writer passed over the label's placeholder, and
+// every number of a numbered list was lost.
+TEST_F(RtfExchange, ListLabelsAreSavedAsTheirText)
+{
+    Doc doc = New();
+    CTextBody& b = *doc->GetMainBody();
+    b.InsertText(0, u"first\rsecond\rplain", nullptr, FALSE);
+    ASSERT_GE(doc->listStyles.size(), size_t(7));
+    b.InsertField(new GList(0, &b, 6, FALSE, 1), FALSE);
+    b.InsertField(new GList(7, &b, 6, TRUE, 1), FALSE);
+    static_cast<GList*>(b.GetFieldAt(0))->Renumber();
+    ASSERT_EQ(b.GetCharAt(0), u'\x01');
+    const std::u16string first = b.GetFieldAt(0)->GetText(0), second = b.GetFieldAt(7)->GetText(0);
+    ASSERT_FALSE(first.empty());
+    ASSERT_NE(first, second);
+    // "second" (after its label at 7) in bold.
+    GFontStyle bold = b.GetFontStyleAt(8);
+    bold.SetEffect(GFontStyle::Bold, 1);
+    b.ApplyFontStyle(8, 14, bold);
+    doc->typeCode = 19;
+    ASSERT_TRUE(doc->OnSaveDocument(Path("list.rtf").c_str()));
+    Doc back = New();
+    ASSERT_TRUE(back->OnOpenDocument(Path("list.rtf").c_str()));
+    CTextBody& r = *back->GetMainBody();
+    const std::u16string expected = first + u"\tfirst\r" + second + u"\tsecond\rplain";
+    EXPECT_EQ(Text(r), expected) << std::string(Text(r).begin(), Text(r).end()) << "\n" << Slurp(dir / "list.rtf");
+    const int at = int(expected.find(u"second"));
+    EXPECT_EQ(r.GetFontStyleAt(at + 1).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(r.GetFontStyleAt(at - 1).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(r.GetFontStyleAt(int(expected.find(u"plain")) + 1).GetEffect(GFontStyle::Bold), 0);
 }
 
 namespace {
