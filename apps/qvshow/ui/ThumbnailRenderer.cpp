@@ -218,9 +218,10 @@ void CPThumbnailRenderer::StartRender(bool threaded)
         RenderAll();
         return;
     }
+    int run = 0;
     {
         std::lock_guard lk(m_workLock);
-        m_asked = ++m_runs;
+        run = m_asked = ++m_runs;
     }
     // The run in progress stops before its next slide (the signal tells a test's hook too); the
     // new layout waits for it to let go.
@@ -229,6 +230,7 @@ void CPThumbnailRenderer::StartRender(bool threaded)
     {
         std::lock_guard hold(g_renderLock);
         Layout();
+        m_laidOut = run;
     }
     if (!m_worker.joinable())
         m_worker = std::thread([this] { WorkerLoop(); });
@@ -247,7 +249,10 @@ void CPThumbnailRenderer::WorkerLoop()
                 break;
             run = m_asked.load();
         }
-        WorkerMain(run);
+        if (!WorkerMain(run)) {
+            std::this_thread::yield();
+            continue;
+        }
         {
             std::lock_guard lk(m_workLock);
             m_done = run;
@@ -257,11 +262,15 @@ void CPThumbnailRenderer::WorkerLoop()
     CoUninitialize();
 }
 
-void CPThumbnailRenderer::WorkerMain(int run)
+bool CPThumbnailRenderer::WorkerMain(int run)
 {
     std::lock_guard hold(g_renderLock);
+    // A run taken before its request made the layout would draw the layout before it, and the
+    // newest size would never be drawn.
+    if (m_laidOut < run && m_asked.load() == run)
+        return false;
     if (m_deferred.load() != 0)
-        return;
+        return true;
     // The signal has done its work: no later render stops on it.
     g_stop = false;
     m_running = true;
@@ -277,6 +286,7 @@ void CPThumbnailRenderer::WorkerMain(int run)
             m_hook(run, slide->GetId());
     }
     m_running = false;
+    return true;
 }
 
 void CPThumbnailRenderer::OnPaint()

@@ -92,7 +92,8 @@ public:
 
 private:
     void WorkerLoop();
-    void WorkerMain(int run);
+    // False when the run's layout is not made yet: the run is taken again.
+    bool WorkerMain(int run);
 
     HWND m_list = nullptr;
     CPDoc* m_doc = nullptr;
@@ -118,6 +119,8 @@ private:
     int m_runs = 0;
     std::atomic<int> m_asked{0};
     int m_done = 0;
+    // The newest run whose layout is made (under the render lock).
+    int m_laidOut = 0;
     bool m_quit = false;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancel{false};
