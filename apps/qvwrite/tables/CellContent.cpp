@@ -293,7 +293,8 @@ int CWTableCellContent::GetNeededHeight()
     // The last real line record stands before the closing one.
     const int last = std::max(0, m_pBody->lines.GetCount() - 2);
     const int top = m_pBody->lines[0].top;
-    int bottom = m_pBody->lines[last].top + m_pBody->lines[last].height;
+    // The last line's text may stand lower in it, below an object that keeps its sides clear.
+    int bottom = m_pBody->lines[last].top + m_pBody->lines[last].height + std::max(0, m_pBody->lines[last].extraBelow);
     // A floating object placed from one of the cell's paragraphs is laid out in the cell: the
     // cell grows to hold it, as Word and LibreOffice show it.
     for (int i = 0; i < m_pBody->drawingAnchors.GetCount(); ++i) {

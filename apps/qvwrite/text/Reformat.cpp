@@ -313,8 +313,17 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
                 continue;
             const RECT r = holder->GetBounds();
             const int para = FindParagraphAt(pos);
-            below.emplace_back(INT(r.top) + dy, INT(r.bottom) + dy,
-                               para >= 0 && para < paragraphs.GetCount() ? ParagraphStart(para) : pos);
+            const bool known = para >= 0 && para < paragraphs.GetCount();
+            // A cell's object stands where its paragraph put it; the cell's frame may have moved
+            // on the page since (the table laid out below the text before it) while the object
+            // follows only once the cell is placed, so the page's difference was stale.
+            if (const FileWrap* kept = holder->wrap.get(); kind == CellBody && kept && kept->placedFromTop && known) {
+                const int line = std::clamp(paragraphs[para].firstLine, 0, count - 1);
+                const INT T = lines[line].top + INT(r.top) - *kept->placedFromTop;
+                below.emplace_back(T, T + INT(r.bottom - r.top), ParagraphStart(para));
+                continue;
+            }
+            below.emplace_back(INT(r.top) + dy, INT(r.bottom) + dy, known ? ParagraphStart(para) : pos);
         }
     };
 

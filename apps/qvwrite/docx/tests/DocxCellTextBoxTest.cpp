@@ -383,3 +383,54 @@ TEST_F(CellTextBoxes, ABoxInAHeadersTableCellPrintsFromItsCell)
         }
     }
 }
+
+// A box wrapped top and bottom from the top of its cell's paragraph: the cell's own words go
+// below it, in the header's table as in the body's (they were laid past the cell and lost).
+TEST_F(CellTextBoxes, ABoxWrappedTopAndBottomPushesItsCellsWordsBelowIt)
+{
+    std::string box = AnchoredBox(Para("Boxed"));
+    const std::string square = "<wp:wrapSquare wrapText=\"bothSides\"/>";
+    box.replace(box.find(square), square.size(), "<wp:wrapTopAndBottom/>");
+    const std::string down = "relativeFrom=\"paragraph\"><wp:posOffset>" + Emu(18);
+    box.replace(box.find(down), down.size(), "relativeFrom=\"paragraph\"><wp:posOffset>0");
+    std::string lines;
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        lines += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>";
+    auto cell = [](const std::string& content) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"4320\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc>";
+    };
+    const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"8640\" w:type=\"dxa\"/><w:tblBorders>" + lines +
+                              "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"4320\"/><w:gridCol w:w=\"4320\"/>"
+                              "</w:tblGrid><w:tr>" + cell(Para("Left")) +
+                              cell("<w:p><w:r><w:t>RightCell</w:t></w:r>" + box + "</w:p>") + "</w:tr></w:tbl>";
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "in the header" : "in the body");
+        const std::filesystem::path file = dir / "wrapped.docx";
+        std::filesystem::remove(file);
+        auto pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* main = pkg->create_part(
+            u"/word/document.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        pkg->relationships().add(main, kRel + u"officeDocument");
+        pkgzip::Part* top = pkg->create_part(
+            u"/word/header1.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
+        const std::u16string id16 = main->relationships().add(top, kRel + u"header")->id();
+        WritePart(top, Wrap("hdr", header ? table : Para("Heading")));
+        WritePart(main, Wrap("document", "<w:body>" + Para("Before") + (header ? Para("Plain") : table) + Para("After") +
+                                             "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"" +
+                                             std::string(id16.begin(), id16.end()) + "\"/><w:pgSz w:w=\"11906\" "
+                                             "w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" w:right=\"1440\" "
+                                             "w:bottom=\"1440\" w:header=\"720\"/></w:sectPr></w:body>"));
+        pkg->commit();
+        pkg.reset();
+        const std::vector<PdfWord> words = Print(file);
+        const std::optional<PdfWord> boxed = Find(words, "Boxed"), right = Find(words, "RightCell"),
+                                     left = Find(words, "Left");
+        ASSERT_TRUE(boxed) << "the box's words are not printed";
+        ASSERT_TRUE(left);
+        ASSERT_TRUE(right) << "the cell's own words are not printed";
+        // As LibreOffice prints it: the cell's words at its left edge, below the box's 48 points.
+        EXPECT_NEAR(right->x, 72 + 216, 2.0);
+        EXPECT_GT(right->y, boxed->y);
+        EXPECT_GE(right->y - left->y, 44.0);
+    }
+}
