@@ -745,8 +745,17 @@ void displayWindowChangedLocked(Window& w)
         const LONG cx = w.cr.right - w.cr.left, cy = w.cr.bottom - w.cr.top;
         if (!iconic && cx > 0 && cy > 0 &&
             (cx != t_reported.right - t_reported.left || cy != t_reported.bottom - t_reported.top)) {
+            // Only while the server still has the size it reported: a later size (the window
+            // manager's or another client's, its notice still on the way) stands, and giving
+            // back the old one would undo it.
+            bool current = true;
+            if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w.xid), nullptr)) {
+                current = g->width == t_reported.right - t_reported.left && g->height == t_reported.bottom - t_reported.top;
+                std::free(g);
+            }
             const uint32_t extent[] = {uint32_t(std::min<LONG>(cx, 32767)), uint32_t(std::min<LONG>(cy, 32767))};
-            xcb_configure_window(c, w.xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+            if (current)
+                xcb_configure_window(c, w.xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
         }
     } else if (!iconic && !EqualRect(&x->sent, &w.cr)) {
         const uint32_t geo[] = {(uint32_t)w.cr.left, (uint32_t)w.cr.top,
