@@ -948,6 +948,16 @@ bool CSExcelReparse8::Operation(const CCOpFormula& op, int level)
     const DWORD id = func->GetId();
     int number = EngineToExcelFunction(id);
     const ExcelFunctionRow* row = number >= 0 ? ExcelFunction(number) : nullptr;
+    // The arguments after a name's token, then the call of function 255 the name stands for.
+    auto callThroughName = [&] {
+        for (int i = 0; i < n; ++i)
+            if (!Node(args.GetAt(i), 0, 1))
+                return false;
+        m_out->push_back(0x42);
+        m_out->push_back(BYTE(n + 1));
+        Put16(*m_out, 0x00FF);
+        return true;
+    };
     if (!row && IsAddInFunction(id)) {
         // An add-in call: the function's name, the arguments, the call of function 255.
         const int xti = m_tables.AddInReference();
@@ -958,13 +968,7 @@ bool CSExcelReparse8::Operation(const CCOpFormula& op, int level)
         Put16(*m_out, unsigned(xti));
         Put16(*m_out, unsigned(name));
         Put16(*m_out, 0);
-        for (int i = 0; i < n; ++i)
-            if (!Node(args.GetAt(i), 0, 1))
-                return false;
-        m_out->push_back(0x42);
-        m_out->push_back(BYTE(n + 1));
-        Put16(*m_out, 0x00FF);
-        return true;
+        return callThroughName();
     }
     if (!row) {
         // A later function: its hidden name, the arguments, the call of function 255.
@@ -974,13 +978,7 @@ bool CSExcelReparse8::Operation(const CCOpFormula& op, int level)
         m_out->push_back(0x23);
         Put16(*m_out, unsigned(name));
         Put16(*m_out, 0);
-        for (int i = 0; i < n; ++i)
-            if (!Node(args.GetAt(i), 0, 1))
-                return false;
-        m_out->push_back(0x42);
-        m_out->push_back(BYTE(n + 1));
-        Put16(*m_out, 0x00FF);
-        return true;
+        return callThroughName();
     }
     auto argAt = [&](int i, int cls) { return Node(args.GetAt(i), 0, cls); };
     auto negatedArg = [&](int i) {
