@@ -140,6 +140,24 @@ void collectDescendants(HWND h, std::vector<HWND>& out)
     }
 }
 
+// Invalidates, with erasing, the strips of `was` that `now` no longer covers (parent client
+// coordinates).
+void invalidateUncoveredLocked(Window& parent, const RECT& was, const RECT& now)
+{
+    RECT kept;
+    if (!IntersectRect(&kept, &was, &now)) {
+        invalidateLocked(parent, &was, true);
+        return;
+    }
+    const RECT strips[] = {{was.left, was.top, was.right, kept.top},
+                           {was.left, kept.bottom, was.right, was.bottom},
+                           {was.left, kept.top, kept.left, kept.bottom},
+                           {kept.right, kept.top, was.right, kept.bottom}};
+    for (const RECT& r : strips)
+        if (!IsRectEmpty(&r))
+            invalidateLocked(parent, &r, true);
+}
+
 // Applies a position change: WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED.
 BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
 {
@@ -235,7 +253,11 @@ BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         if (!w->parent) {
             displayWindowChangedLocked(*w);
         } else if (Window* p = win(w->parent); p && (shown || hidden || !EqualRect(&oldWindow, &w->wr))) {
-            // What the child uncovered and covers now is shown again.
+            // What the child uncovered and covers now is shown again. The parent may have drawn
+            // under the child what depends on where the child stood (a frame around it, text it
+            // covered): the place it leaves is painted afresh, as Windows invalidates it.
+            if ((w->style & WS_VISIBLE) && !shown && !(flags & SWP_NOREDRAW) && !EqualRect(&oldWindow, &w->wr))
+                invalidateUncoveredLocked(*p, oldWindow, w->wr);
             RECT both;
             UnionRect(&both, &oldWindow, &w->wr);
             displayDamageLocked(*p, &both);
