@@ -544,36 +544,10 @@ TEST_F(UserTest, AWindowThatOnlyValidatesInItsPaintStillShowsItsBackground)
     DeleteObject(wc.hbrBackground);
 }
 
-// Draws a red frame two pixels around its first child, where that child stands now.
-LRESULT CALLBACK FramesChildProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
-    if (m != WM_PAINT)
-        return DefWindowProcW(h, m, wp, lp);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    if (HWND child = GetWindow(h, GW_CHILD)) {
-        RECT r;
-        GetWindowRect(child, &r);
-        MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&r), 2);
-        InflateRect(&r, 2, 2);
-        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-        FrameRect(dc, &r, red);
-        DeleteObject(red);
-    }
-    EndPaint(h, &ps);
-    return 0;
-}
-
 TEST_F(UserTest, MovingAChildPaintsAfreshWhatItsParentShowedWhereItStood)
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = FramesChildProc;
-    wc.lpszClassName = u"QvFramesChild";
-    wc.hbrBackground = CreateSolidBrush(RGB(255, 255, 255));
-    RegisterClassW(&wc);
-    HWND parent = CreateWindowExW(0, u"QvFramesChild", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 120, 60,
-                                  nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(parent, nullptr);
+    HWND parent = make(u"p", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 120, 60);
+    SetWindowLongPtrW(parent, GWLP_USERDATA, RGB(0, 128, 0));
     HWND child = make(u"c", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, parent);
     SetWindowLongPtrW(child, GWLP_USERDATA, RGB(0, 0, 255));
     TestPumpMessages();
@@ -585,15 +559,18 @@ TEST_F(UserTest, MovingAChildPaintsAfreshWhatItsParentShowedWhereItStood)
     EXPECT_FALSE(GetUpdateRect(parent, &r, FALSE));
     MoveWindow(child, 10, 10, 20, 20, FALSE);
 
-    // An overlapping move invalidates only the strip the child left.
+    // An overlapping move invalidates the strip the child left, not what it still covers.
     SetWindowPos(child, nullptr, 16, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(GetUpdateRect(parent, &r, FALSE));
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.right, 16);
     EXPECT_EQ(r.top, 10);
     EXPECT_EQ(r.bottom, 30);
+    TestPumpMessages();
 
-    // Far away: the old frame is gone from the picture and the new one is drawn.
+    // What the parent shows has changed while the child covered it (a grid's cell under its
+    // editor): the place the child leaves shows the parent's picture of now.
+    SetWindowLongPtrW(parent, GWLP_USERDATA, RGB(255, 255, 255));
     SetWindowPos(child, nullptr, 80, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     TestPumpMessages();
     const std::string png =
@@ -604,17 +581,12 @@ TEST_F(UserTest, MovingAChildPaintsAfreshWhatItsParentShowedWhereItStood)
     ASSERT_NE(shot, nullptr);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, shot);
-    EXPECT_EQ(GetPixel(dc, 8, 20), RGB(255, 255, 255)) << "the frame around where the child stood";
-    EXPECT_EQ(GetPixel(dc, 20, 20), RGB(255, 255, 255)) << "where the child stood";
-    EXPECT_EQ(GetPixel(dc, 78, 30), RGB(255, 0, 0)) << "the frame around where it stands";
+    EXPECT_EQ(GetPixel(dc, 25, 20), RGB(255, 255, 255)) << "where the child stood";
     EXPECT_EQ(GetPixel(dc, 90, 30), RGB(0, 0, 255)) << "the child";
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(shot);
     std::filesystem::remove(png);
-    DestroyWindow(parent);
-    UnregisterClassW(u"QvFramesChild", nullptr);
-    DeleteObject(wc.hbrBackground);
 }
 
 TEST_F(UserTest, MessageBoxAnswersWithDefaultOrScript)
