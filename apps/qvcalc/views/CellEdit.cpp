@@ -268,16 +268,7 @@ void CSCellEdit::AutoSize(const std::u16string* given, UINT flags)
             r.right = r.left + minWidth;
     }
     r.bottom = std::max<LONG>(r.bottom, r.top + minHeight);
-    RECT was{0, 0, 0, 0};
-    ::GetWindowRect(m_hWnd, &was);
-    HWND parent = ::GetParent(m_hWnd);
-    if (parent)
-        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&was), 2);
     ::SetWindowPos(m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | flags);
-    // The grid painted on under the editor (its frames, a walked cell's text): what the editor
-    // leaves is painted afresh, not shown as it was when covered.
-    if (parent && !(flags & SWP_NOREDRAW) && !EqualRect(&was, &r))
-        ::InvalidateRect(parent, &was, TRUE);
     // The formatting rectangle: the text block placed by the vertical alignment, 1 px in.
     RECT client{0, 0, r.right - r.left, r.bottom - r.top};
     const int block = std::max(1, m_lineCount) * std::max(lineHeight, 1);
