@@ -224,6 +224,8 @@ void CSFrameData::SyncEditors()
         const BOOL modified = other->GetModify();
         other->SetWindowText(text.c_str());
         other->SetModify(modified || m_activeEditor->GetModify());
+        if (other == m_inCellEdit.get())
+            m_inCellEdit->AutoSize(&text, 0);
     }
     int a = 0, b = 0;
     m_activeEditor->GetSelection(a, b);

@@ -571,7 +571,26 @@ LRESULT CSEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return CEdit::WindowProc(message, wParam, lParam);
+    const LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+    // What is typed in one editor shows in the other as it is typed (the formula bar follows
+    // the cell's editor and the other way round), not on the bar's next repaint.
+    switch (message) {
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case EM_REPLACESEL:
+        if (CSFrameData* data = m_hWnd && m_editMode != 0 ? GetFrameData() : nullptr;
+            data && data->GetActiveEditor() == this)
+            data->SyncEditors();
+        break;
+    default:
+        break;
+    }
+    return r;
 }
 
 // ---- the formula bar's editor ----
