@@ -182,6 +182,28 @@ TEST_F(InCellEditor, AWrappedEntryFinishedInTheFormulaBarRaisesTheRow)
     EXPECT_EQ(Editor().m_hWnd, nullptr);
 }
 
+TEST_F(InCellEditor, EachEditorShowsWhatIsTypedInTheOtherAsItIsTyped)
+{
+    CSFormulaEdit& bar = *frame.GetFormulaEdit();
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 20}, &frame, 40100));
+    grid().SelectRangeWithActive(RECT{1, 3, 1, 3}, POINT{1, 3});
+    Type(u"Typed");
+    EXPECT_EQ(bar.GetText(), u"Typed");
+    Key(VK_BACK);
+    EXPECT_EQ(bar.GetText(), u"Type");
+
+    // The bar takes the keyboard: the cell's editor follows and grows with the text.
+    const int narrow = Placed().right - Placed().left;
+    bar.SetFocus();
+    bar.SetSel(4, 4);
+    TestPumpMessages();
+    Type(u" and a good many more words");
+    EXPECT_EQ(Editor().GetText(), u"Type and a good many more words");
+    EXPECT_GT(Placed().right - Placed().left, narrow);
+    ASSERT_TRUE(bar.CommitEdit());
+    EXPECT_EQ(Cell(1, 3), u"Type and a good many more words");
+}
+
 TEST_F(InCellEditor, FinishingInTheFormulaBarShowsTheSelectionsOutlineAgain)
 {
     CSFormulaEdit& bar = *frame.GetFormulaEdit();
