@@ -161,6 +161,8 @@ void CWView::SetPaneTexts()
         panes->SetPagePane(m_nCurPage + 1, std::max(m_nPageCount, 1));
         panes->SetSecondPane(number, count);
         panes->SetThirdPane(body->caretPos - lineStart + 1, lineLength);
+        // The typing mode shows from the first caret on, not from the first Insert key.
+        panes->SetModePane1(!m_bInsertMode);
         panes->SetModePane2(m_pDoc->IsModified());
         if (panes->m_pStatusBar && panes->m_pStatusBar->m_hWnd)
             panes->m_pStatusBar->UpdateWindow();

@@ -53,11 +53,19 @@ TEST_F(StatusPanes, PanesStandInOrderAndFollowTheCaret)
     CWView* view = GetActiveWView();
     ASSERT_NE(view, nullptr);
     view->SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ(Text(14741), CString(u"INS")) << "a new view types in insert mode";
     TestInputText(u"one\rtwo");
     TestPumpMessages();
     EXPECT_EQ(Text(14743), CString(u"Page 1/1"));
     EXPECT_EQ(Text(14742), CString(u"Line: 2/2"));
     EXPECT_EQ(Text(14744), CString(u"Column 4/4"));
+    TestInputKeyPress(VK_INSERT);
+    TestPumpMessages();
+    EXPECT_EQ(Text(14741), CString(u"OVR"));
+    TestInputKeyPress(VK_INSERT);
+    TestPumpMessages();
+    EXPECT_EQ(Text(14741), CString(u"INS"));
     // A text longer than the pane's room widens it; over 29 characters it is cut.
     data->SetThirdPane(-2147483647, -2147483647);
     EXPECT_EQ(Text(14744), CString(u"Column -2147483647/-214748364"));
