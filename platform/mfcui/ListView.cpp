@@ -40,6 +40,7 @@ public:
     BOOL SetValueForTesting(std::u16string_view value) override;
 
 private:
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
     int Count() const { return int(m_items.size()); }
     bool Valid(int i) const { return i >= 0 && i < Count(); }
     int HeaderHeight() const
@@ -74,6 +75,14 @@ private:
     BOOL GetColumn(int index, LVCOLUMNW& col) const;
     int TextWidth(int subItem) const;
     void EnsureVisible(int i);
+    // Scrolling goes by rows: lines, or in icon mode rows of cells; m_top is the first item of
+    // the first row shown.
+    int RowOf(int i) const { return IconMode() ? i / Columns() : i; }
+    int RowCount() const;
+    int RowsPerPage() const;
+    void ScrollToRow(int row);
+    void UpdateScrollBar();
+    void OnVScroll(int code);
     void NotifyActivate(UINT code, int item, int subItem, POINT pt, UINT keys);
     // Into `target` (WM_PRINTCLIENT) or, without one, the window's paint DC.
     void Paint(HDC target = nullptr);
@@ -95,6 +104,8 @@ private:
     bool m_pressWasSelected = false;
     POINT m_pressPoint{};
     SIZE m_spacing{}; // 0: from the icons
+    bool m_settingBar = false;
+    int m_wheelDelta = 0; // of a wheel turned by less than a notch
 };
 
 SIZE ListView::IconSize() const
@@ -550,12 +561,82 @@ void ListView::EnsureVisible(int i)
 {
     if (!Valid(i))
         return;
-    if (i < m_top)
-        m_top = i;
-    else if (i >= m_top + CountPerPage())
-        m_top = i - CountPerPage() + 1;
+    const int row = RowOf(i), top = RowOf(m_top);
+    if (row < top)
+        ScrollToRow(row);
+    else if (row >= top + RowsPerPage())
+        ScrollToRow(row - RowsPerPage() + 1);
+}
+
+int ListView::RowCount() const
+{
     if (IconMode())
-        m_top -= m_top % Columns(); // whole rows
+        return (Count() + Columns() - 1) / Columns();
+    return Count();
+}
+
+int ListView::RowsPerPage() const
+{
+    if (!IconMode())
+        return CountPerPage();
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    return std::max(1, int(client.bottom / std::max(1, int(CellSize().cy))));
+}
+
+// Shows the row at the top, as far as rows below fill the page; what is shown is painted again.
+void ListView::ScrollToRow(int row)
+{
+    row = std::clamp(row, 0, std::max(0, RowCount() - RowsPerPage()));
+    const int top = IconMode() ? row * Columns() : row;
+    if (top != m_top) {
+        m_top = top;
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+    }
+    UpdateScrollBar();
+}
+
+// The vertical bar shows while the rows do not fit; showing or hiding it narrows or widens the
+// client, which may change the cells a row holds, so the bar is set again once.
+void ListView::UpdateScrollBar()
+{
+    if ((Style() & LVS_NOSCROLL) || m_settingBar)
+        return;
+    m_settingBar = true;
+    for (int round = 0; round < 2; ++round) {
+        if (IconMode())
+            m_top -= m_top % Columns();
+        const int rows = RowCount(), page = RowsPerPage();
+        const int top = std::clamp(RowOf(m_top), 0, std::max(0, rows - page));
+        if (top != RowOf(m_top)) {
+            m_top = IconMode() ? top * Columns() : top;
+            InvalidateRect(m_hwnd, nullptr, TRUE);
+        }
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, rows - 1), UINT(page), top, 0};
+        const int columns = IconMode() ? Columns() : 1;
+        SetScrollInfo(m_hwnd, SB_VERT, &si, TRUE);
+        if ((IconMode() ? Columns() : 1) == columns && RowsPerPage() == page)
+            break;
+    }
+    m_settingBar = false;
+}
+
+void ListView::OnVScroll(int code)
+{
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(m_hwnd, SB_VERT, &si);
+    const int top = RowOf(m_top), page = RowsPerPage();
+    switch (code) {
+    case SB_LINEUP: ScrollToRow(top - 1); break;
+    case SB_LINEDOWN: ScrollToRow(top + 1); break;
+    case SB_PAGEUP: ScrollToRow(top - std::max(1, page - (IconMode() ? 0 : 1))); break;
+    case SB_PAGEDOWN: ScrollToRow(top + std::max(1, page - (IconMode() ? 0 : 1))); break;
+    case SB_THUMBTRACK: ScrollToRow(si.nTrackPos); break;
+    case SB_THUMBPOSITION: ScrollToRow(si.nPos); break;
+    case SB_TOP: ScrollToRow(0); break;
+    case SB_BOTTOM: ScrollToRow(RowCount()); break;
+    default: break;
+    }
 }
 
 void ListView::NotifyActivate(UINT code, int item, int subItem, POINT pt, UINT keys)
@@ -681,6 +762,24 @@ void ListView::MouseDown(POINT pt, WPARAM keys, bool right)
 }
 
 LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = Handle(msg, wParam, lParam);
+    switch (msg) {
+    case LVM_INSERTITEMW:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_SETIMAGELIST:
+    case LVM_SETICONSPACING:
+    case WM_SIZE:
+        UpdateScrollBar();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+LRESULT ListView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* item = reinterpret_cast<LVITEMW*>(lParam);
     auto point = [&] { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; };
@@ -913,6 +1012,18 @@ LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         if (Valid(target))
             SelectOnly(target);
+        return 0;
+    }
+    case WM_VSCROLL:
+        OnVScroll(LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // Three lines a notch, a row of cells in icon mode.
+        m_wheelDelta += GET_WHEEL_DELTA_WPARAM(wParam);
+        const int notches = m_wheelDelta / WHEEL_DELTA;
+        m_wheelDelta -= notches * WHEEL_DELTA;
+        if (notches)
+            ScrollToRow(RowOf(m_top) - notches * (IconMode() ? 1 : 3));
         return 0;
     }
     case WM_SETFOCUS:
