@@ -1,9 +1,10 @@
 // The list view control: items with subitem texts, image, item data and state, columns, the
-// selection mark and the extended style; state changes are announced to the parent with
+// selection mark, the extended style and the vertical scroll bar; state changes are announced to the parent with
 // LVN_ITEMCHANGING (which may refuse) and LVN_ITEMCHANGED.
 #include "platform/mfcui/internal/CommonControl.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
