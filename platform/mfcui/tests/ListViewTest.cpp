@@ -1,5 +1,6 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/AfxCmn.h"
+#include "platform/user/ScrollBar.h"
 
 #include "ControlHarness.h"
 
@@ -284,6 +285,56 @@ TEST_F(ListViewTest, KeysMoveTheSelection)
     Take();
     SendMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(Take(), (Lines{"NM_RETURN", "LVN_ITEMACTIVATE 0"}));
+}
+
+// Report mode: 16-pixel lines in a 160-pixel client, a header of 20: seven lines to the page.
+TEST_F(ListViewTest, AListLongerThanItsWindowScrollsByTheBarTheWheelAndTheKeys)
+{
+    std::vector<const char16_t*> texts(30, u"line");
+    HWND h = MakeList(LVS_NOSORTHEADER, texts);
+    auto top = [&] { return int(SendMessageW(h, LVM_GETTOPINDEX, 0, 0)); };
+    auto bar = [&] { return (GetWindowLongW(h, GWL_STYLE) & WS_VSCROLL) != 0; };
+    ASSERT_TRUE(bar()) << "thirty lines do not fit: the bar shows";
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(h, SB_VERT, &si);
+    EXPECT_EQ(si.nMax, 29);
+    EXPECT_EQ(int(si.nPage), int(SendMessageW(h, LVM_GETCOUNTPERPAGE, 0, 0)));
+    const int page = int(si.nPage);
+
+    const struct {
+        const char* what;
+        UINT msg;
+        WPARAM wParam;
+        int top;
+    } steps[] = {
+        {"line down", WM_VSCROLL, SB_LINEDOWN, 1},
+        {"page down", WM_VSCROLL, SB_PAGEDOWN, page},
+        {"wheel toward the user, a notch", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), page + 3},
+        {"wheel away, half a notch", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA / 2)), page + 3},
+        {"and the other half", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA / 2)), page},
+        {"bottom: the last page, not past it", WM_VSCROLL, SB_BOTTOM, 30 - page},
+        {"top", WM_VSCROLL, SB_TOP, 0},
+    };
+    for (const auto& step : steps) {
+        const int before = top();
+        ValidateRect(h, nullptr);
+        SendMessageW(h, step.msg, step.wParam, 0);
+        EXPECT_EQ(top(), step.top) << step.what;
+        EXPECT_EQ(GetScrollPos(h, SB_VERT), step.top) << step.what;
+        RECT dirty{};
+        EXPECT_EQ(GetUpdateRect(h, &dirty, FALSE) != FALSE, step.top != before)
+            << step.what << ": what it shows after a scroll is painted";
+    }
+
+    // The keys' selection is kept in view.
+    SetState(h, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SendMessageW(h, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(top(), 30 - page);
+    SendMessageW(h, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(top(), 0);
+
+    SendMessageW(h, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_FALSE(bar()) << "an empty list needs no bar";
 }
 
 TEST_F(ListViewTest, PaintingAsksTheParentStageByStage)
