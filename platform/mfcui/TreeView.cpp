@@ -9,6 +9,7 @@
 #include "platform/mfcui/internal/CommonControl.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -79,6 +80,11 @@ private:
     void ExpandAncestors(ULONG_PTR id);
     void SortChildren(ULONG_PTR parent, bool recurse, const std::function<int(const Node&, const Node&)>& cmp);
     void EnsureVisible(ULONG_PTR id);
+    int Page() const;
+    // Shows the row at the top, as far as the rows below fill the page.
+    void ScrollTo(int row);
+    // The vertical bar shows while the rows shown do not fit.
+    void UpdateScrollBar();
     // Paints into target (WM_PRINTCLIENT), else between BeginPaint and EndPaint.
     void Paint(HDC target = nullptr);
     void DrawRow(HDC dc, const Node& n, int top, bool focused) const;
@@ -93,6 +99,8 @@ private:
     ULONG_PTR m_pressItem = 0;
     bool m_pressPending = false;
     POINT m_pressPoint{};
+    bool m_settingBar = false;
+    int m_wheelDelta = 0; // of a wheel turned by less than a notch
 };
 
 Node* TreeView::Find(HTREEITEM h) const
@@ -477,13 +485,41 @@ void TreeView::EnsureVisible(ULONG_PTR id)
     if (it == rows.end())
         return;
     int row = int(it - rows.begin());
+    const int page = Page();
+    if (row < m_top)
+        ScrollTo(row);
+    else if (row >= m_top + page)
+        ScrollTo(row - page + 1);
+}
+
+int TreeView::Page() const
+{
     RECT client{};
     GetClientRect(m_hwnd, &client);
-    int page = std::max(1, int(client.bottom / kRowHeight));
-    if (row < m_top)
+    return std::max(1, int(client.bottom / kRowHeight));
+}
+
+void TreeView::ScrollTo(int row)
+{
+    row = std::clamp(row, 0, std::max(0, int(Visible().size()) - Page()));
+    if (row != m_top) {
         m_top = row;
-    else if (row >= m_top + page)
-        m_top = row - page + 1;
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+    }
+    UpdateScrollBar();
+}
+
+void TreeView::UpdateScrollBar()
+{
+    if (m_settingBar || !IsWindow(m_hwnd))
+        return;
+    m_settingBar = true;
+    const int rows = int(Visible().size());
+    // Showing the bar does not change the rows a page holds: once is enough.
+    m_top = std::clamp(m_top, 0, std::max(0, rows - Page()));
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, rows - 1), UINT(Page()), m_top, 0};
+    SetScrollInfo(m_hwnd, SB_VERT, &si, TRUE);
+    m_settingBar = false;
 }
 
 void TreeView::DrawRow(HDC dc, const Node& n, int top, bool focused) const
@@ -585,6 +621,14 @@ LRESULT TreeView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS: case WM_SETFONT: case WM_SIZE:
         if (IsWindow(m_hwnd))
             InvalidateRect(m_hwnd, nullptr, TRUE);
+        break;
+    default: break;
+    }
+    switch (msg) {
+    case TVM_INSERTITEMW: case TVM_DELETEITEM: case TVM_EXPAND: case TVM_SELECTITEM: case TVM_SORTCHILDREN:
+    case TVM_SORTCHILDRENCB: case TVM_ENSUREVISIBLE: case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_KEYDOWN:
+    case WM_SIZE:
+        UpdateScrollBar();
         break;
     default: break;
     }
@@ -832,6 +876,32 @@ LRESULT TreeView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         if (target != 0)
             Select(target, TVC_BYKEYBOARD);
+        return 0;
+    }
+    case WM_VSCROLL: {
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+        GetScrollInfo(m_hwnd, SB_VERT, &si);
+        const int page = Page();
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollTo(m_top - 1); break;
+        case SB_LINEDOWN: ScrollTo(m_top + 1); break;
+        case SB_PAGEUP: ScrollTo(m_top - std::max(1, page - 1)); break;
+        case SB_PAGEDOWN: ScrollTo(m_top + std::max(1, page - 1)); break;
+        case SB_THUMBTRACK: ScrollTo(si.nTrackPos); break;
+        case SB_THUMBPOSITION: ScrollTo(si.nPos); break;
+        case SB_TOP: ScrollTo(0); break;
+        case SB_BOTTOM: ScrollTo(int(Visible().size())); break;
+        default: break;
+        }
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        // Three rows a notch.
+        m_wheelDelta += GET_WHEEL_DELTA_WPARAM(wParam);
+        const int notches = m_wheelDelta / WHEEL_DELTA;
+        m_wheelDelta -= notches * WHEEL_DELTA;
+        if (notches)
+            ScrollTo(m_top - 3 * notches);
         return 0;
     }
     case WM_SETFOCUS:

@@ -3,6 +3,7 @@
 #include "ControlHarness.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/TestInput.h"
 
 #include <algorithm>
@@ -233,6 +234,53 @@ TEST_F(TreeViewTest, KeysWalkTheTree)
         EXPECT_EQ(Data(m_tree.GetSelectedItem()), s.selected) << s.vk;
     }
     EXPECT_EQ(m_tree.GetItemState(m_items[1], TVIS_EXPANDED), 0u);
+}
+
+// Sixteen-pixel rows in a 160-pixel client: ten to the page.
+TEST_F(TreeViewTest, ATreeLongerThanItsWindowScrollsByTheBarTheWheelAndTheKeys)
+{
+    HTREEITEM folder = Add(u"folder", 1);
+    for (int i = 0; i < 29; ++i)
+        Add(u"leaf", 100 + i, folder);
+    auto bar = [&] { return (m_tree.GetStyle() & WS_VSCROLL) != 0; };
+    auto top = [&] { return Data(m_tree.GetFirstVisibleItem()); };
+    EXPECT_FALSE(bar()) << "one row shown";
+    m_tree.Expand(folder, TVE_EXPAND);
+    ASSERT_TRUE(bar()) << "thirty rows shown";
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ::GetScrollInfo(m_tree, SB_VERT, &si);
+    EXPECT_EQ(si.nMax, 29);
+    EXPECT_EQ(si.nPage, 10u);
+
+    const struct {
+        const char* what;
+        UINT msg;
+        WPARAM wParam;
+        int top;
+    } steps[] = {
+        {"line down", WM_VSCROLL, SB_LINEDOWN, 100},
+        {"wheel toward the user", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 103},
+        {"page down", WM_VSCROLL, SB_PAGEDOWN, 112},
+        {"bottom: the last page, not past it", WM_VSCROLL, SB_BOTTOM, 119},
+        {"wheel away", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA)), 116},
+        {"top", WM_VSCROLL, SB_TOP, 1},
+    };
+    for (const auto& step : steps) {
+        ValidateRect(m_tree, nullptr);
+        SendMessageW(m_tree, step.msg, step.wParam, 0);
+        EXPECT_EQ(top(), step.top) << step.what;
+        RECT dirty{};
+        EXPECT_TRUE(GetUpdateRect(m_tree, &dirty, FALSE)) << step.what << ": what it shows now is painted";
+    }
+
+    // The keys' selection is kept in view; collapsing leaves nothing to scroll.
+    m_tree.SelectItem(folder);
+    SendMessageW(m_tree, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(Data(m_tree.GetSelectedItem()), 128);
+    EXPECT_EQ(top(), 119);
+    m_tree.Expand(folder, TVE_COLLAPSE);
+    EXPECT_EQ(top(), 1);
+    EXPECT_FALSE(bar());
 }
 
 TEST_F(TreeViewTest, ItemFieldsRoundTrip)
