@@ -413,6 +413,10 @@ bool CPDoc::Undo()
     CPUndoRedoContext context(0);
     bool done = m_undo.Undo(&context);
     ResumeUndo();
+    // The replayed records restore the model without telling its views: the slides' pictures
+    // (the thumbnails among them) are drawn again from what it holds now.
+    if (done)
+        Notify(65543, 0);
     return done;
 }
 
@@ -432,6 +436,10 @@ bool CPDoc::Redo()
     CPUndoRedoContext context(0);
     bool done = m_undo.Redo(&context);
     ResumeUndo();
+    // The replayed records restore the model without telling its views: the slides' pictures
+    // (the thumbnails among them) are drawn again from what it holds now.
+    if (done)
+        Notify(65543, 0);
     return done;
 }
 

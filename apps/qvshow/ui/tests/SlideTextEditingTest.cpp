@@ -168,10 +168,24 @@ TEST_F(SlideTextEditing, TypingOnTheSlideGoesIntoTheTitleAsOneUndoStep)
     EXPECT_EQ(::GetFocus(), m_view->m_hWnd);
     EXPECT_EQ(TitleText(), u"Plan");
     EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+    // Undo and Redo tell the views to draw the slides again (the thumbnails showed the undone
+    // text).
+    struct Listener final : IPDocObserver {
+        std::vector<UINT> heard;
+        int cookie = -1;
+        void OnNotify(IPDocObserver*, UINT hint, LPARAM) override { heard.push_back(hint); }
+        void SetSubject(IPSObserver*) override {}
+        int* GetCookie() override { return &cookie; }
+    } listener;
+    m_doc->AddObserver(&listener);
     ASSERT_TRUE(m_doc->Undo());
     EXPECT_EQ(TitleText(), before);
+    EXPECT_NE(std::find(listener.heard.begin(), listener.heard.end(), 65543u), listener.heard.end());
+    listener.heard.clear();
     ASSERT_TRUE(m_doc->Redo());
     EXPECT_EQ(TitleText(), u"Plan");
+    EXPECT_NE(std::find(listener.heard.begin(), listener.heard.end(), 65543u), listener.heard.end());
+    m_doc->RemoveObserver(&listener);
 }
 
 TEST_F(SlideTextEditing, DoubleClickOnASelectedShapeEditsItAndAClickBesideEndsIt)
