@@ -298,6 +298,10 @@ TEST(Galleries, FontItemsKnowTheirSymbolFacesAsTheFacesMetricsSay)
         symbols += face->IsSymbol();
     }
     ::ReleaseDC(nullptr, dc);
+    // The faces stand in the order of their names, each once (they stood in no order at all).
+    for (int i = 3; i < items->GetItemCount(); ++i)
+        EXPECT_LT(items->GetItem(i - 1)->GetCaption().Str(), items->GetItem(i)->GetCaption().Str())
+            << "at " << i << ": " << qvwin::ToUtf8(items->GetItem(i)->GetCaption().GetString());
     EXPECT_EQ(CFontDescHolder::GetInstance()->GetCharSet(u"No Such Face Here"), ANSI_CHARSET);
     // An explicit answer stands as given.
     EXPECT_TRUE(CGalleryItemFontFace(u"DejaVu Serif", TRUE).IsSymbol());

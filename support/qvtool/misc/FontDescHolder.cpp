@@ -8,9 +8,20 @@
 
 namespace {
 
+// By name, then type. A pair of a string and an int compared by std::pair would order the
+// strings by where their text lies (C++20 compares pairs three ways, and a string compares so only
+// through its conversion to a pointer), not by the text.
+struct ByNameThenType {
+    bool operator()(const std::pair<CString, int>& a, const std::pair<CString, int>& b) const
+    {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    }
+};
+using Families = std::set<std::pair<CString, int>, ByNameThenType>;
+
 int CALLBACK CollectFamily(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM lParam)
 {
-    auto* families = reinterpret_cast<std::set<std::pair<CString, int>>*>(lParam);
+    auto* families = reinterpret_cast<Families*>(lParam);
     if (lf->lfFaceName[0] != u'@') // vertical forms
         families->insert({CString(lf->lfFaceName), int(type)});
     return 1;
@@ -26,7 +37,7 @@ CFontDescHolder* PASCAL CFontDescHolder::GetInstance()
 
 CFontDescHolder::CFontDescHolder()
 {
-    std::set<std::pair<CString, int>> families;
+    Families families;
     HDC dc = ::GetDC(nullptr);
     LOGFONTW lf{};
     lf.lfCharSet = DEFAULT_CHARSET;
