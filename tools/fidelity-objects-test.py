@@ -23,6 +23,7 @@ except ImportError as e:
     print("SKIP (part): %s (python3-lxml, python3-openpyxl): the object readers cannot run" % e)
     sys.exit(0)
 import fidelity_objects as fo  # noqa: E402
+from lxml import etree  # noqa: E402
 
 failures = []
 
@@ -295,15 +296,34 @@ try:
         ]
         path = os.path.join(work, "print.pdf")
         pdf(path, pages)
-        got = fo.print_records(path)
+        records = fo.print_records(path)
+        got = [{k: p[k] for k in ("drawings", "images")} for p in records]
         want = [{"drawings": 2, "images": 1}, {"drawings": 2, "images": 1}, {"drawings": 0, "images": 0}]
         check(got == want, "print records %r, expected %r" % (got, want))
+        # the boxes stand from the page's top left: the touching boxes at the foot, the picture above
+        boxes = sorted(records[0]["boxes"])
+        want = [[10.0, 782.0, 80.5, 832.0], [200.0, 592.0, 250.0, 642.0], [300.0, 442.0, 400.0, 542.0]]
+        check(boxes == want and records[0]["size"] == [595.0, 842.0],
+              "print boxes %r of a page %r, expected %r" % (boxes, records[0]["size"], want))
     else:
         print("SKIP (part): %s or %s missing: the print's records are not read" % (fo.QPDF, fo.PDFIMAGES))
 
     # ---- the comparison: a table of file objects and print records -> missing kinds
-    def obj(kind, shows="drawing", scope=None, words=None, key=None, box=None):
-        return fo.Obj(kind, "w", shows, scope, key, box, words)
+    def obj(kind, shows="drawing", scope=None, words=None, key=None, box=None, where="w"):
+        return fo.Obj(kind, where, shows, scope, key, box, words)
+
+    def on_slide(kind, box, words=None, where="w"):
+        return obj(kind, scope=1, words=words, key="slide", box=box, where=where)
+
+    def page(boxes):
+        return [{"images": 0, "drawings": len(boxes), "boxes": boxes, "size": [720, 540]}]
+    # a flow of boxes told by their words with arrows between them: one cluster of paints
+    flow = [on_slide("shape", [0, 0, 100, 50], ["first"]), on_slide("shape", [100, 20, 130, 30]),
+            on_slide("shape", [130, 0, 230, 50], ["second"]), on_slide("shape", [230, 20, 260, 30]),
+            on_slide("shape", [260, 0, 360, 50], ["third"])]
+    # a title told by its words over a group, a diagram apart that the print lacks
+    title = [on_slide("shape", [0, 0, 720, 84], ["heading"]), on_slide("diagram", [0, 174, 720, 500], where="diagram"),
+             on_slide("group", [0, 84, 720, 163], where="group")]
     cases = [
         ("all drawn", [obj("picture", "image"), obj("chart")], [{"images": 1, "drawings": 1}], "", {}),
         ("a raster picture without an image", [obj("picture", "image"), obj("shape")],
@@ -323,10 +343,22 @@ try:
                                                  obj("shape", key="slide", box=[5, 5, 15, 15])],
          [{"images": 0, "drawings": 1}], "", {}),
         ("not printed", [obj("icon")], None, "", {"icon": 1}),
+        ("arrows joined by the boxes they run into", flow, page([[0, 0, 360, 50]]), "first second third", {}),
+        ("an arrow beside nothing it touches", flow[:2] + [on_slide("shape", [400, 400, 420, 420])],
+         page([[0, 0, 130, 50]]), "first", {"shape": 1}),
+        ("the object where the page draws nothing is the one missing", title, page([[0, 0, 720, 112]]),
+         "heading", {"diagram": 1}),
+        ("a word split over runs, broken at a line's hyphen in the print",
+         [obj("shape", words=fo._text_words(etree.fromstring(
+             '<a:p xmlns:a="%s"><a:r><a:t>Conf</a:t></a:r><a:r><a:t>i-rmation</a:t></a:r></a:p>' % fo.A)))],
+         [{"images": 0, "drawings": 1}], "Confirmation", {}, "Confi-\nrmation"),
     ]
-    for name, objs, records, text, want in cases:
-        got = fo.compare(objs, records, text).missing
+    for name, objs, records, text, want, *raw in cases:
+        outcome = fo.compare(objs, records, text, [720, 540], raw[0] if raw else "")
+        got = outcome.missing
         check(got == want, "%s: missing %r, expected %r" % (name, got, want))
+        if name.startswith("the object where"):
+            check([w[1] for w in outcome.where] == ["diagram"], "%s: blamed %r" % (name, outcome.where))
 finally:
     shutil.rmtree(work, ignore_errors=True)
 

@@ -151,8 +151,18 @@ def _chart_words(z, part):
 
 
 def _text_words(el):
-    """The words of the text inside a shape (a:t, w:t)."""
-    return fw.tokens(" ".join((t.text or "") for t in el.iter() if _ns(t)[1] == "t" and _ns(t)[0] in (A, W)))
+    """The words of the text inside a shape (a:t, w:t): the runs of a paragraph joined as they
+    print (a word may be split over runs), paragraphs, breaks and tabs apart."""
+    parts = []
+    for t in el.iter():
+        ns, local = _ns(t)
+        if ns not in (A, W):
+            continue
+        if local == "t":
+            parts.append(t.text or "")
+        elif local in ("p", "br", "tab", "cr"):
+            parts.append(" ")
+    return fw.tokens("".join(parts))
 
 
 def _dml_visible(sppr, style):
@@ -821,6 +831,20 @@ def pptx_objects(path):
         return out
 
 
+def slide_frame(path):
+    """A presentation's slide width and height in points (None when it says none)."""
+    if os.path.splitext(path)[1].lower() != ".pptx":
+        return None
+    z = fw._open_zip(path)
+    with z:
+        pres = fw._xml(z, fw._main_part(z, "ppt/presentation.xml"))
+        size = pres.find("{%s}sldSz" % P) if pres is not None else None
+        try:
+            return [int(size.get("cx")) / EMU_PT, int(size.get("cy")) / EMU_PT]
+        except (AttributeError, TypeError, ValueError):
+            return None
+
+
 EXTRACTORS = {".docx": docx_objects, ".xlsx": xlsx_objects, ".pptx": pptx_objects}
 
 
@@ -1040,8 +1064,8 @@ def _near(a, b, pad):
     return a[0] - pad <= b[2] and b[0] - pad <= a[2] and a[1] - pad <= b[3] and b[1] - pad <= a[3]
 
 
-def clusters(boxes, pad=TOUCH_PT):
-    """Groups of boxes that touch (within pad), as their joined boxes."""
+def cluster_ids(boxes, pad=TOUCH_PT):
+    """For each box, the index of a box of its group (boxes that touch within pad are one)."""
     order = sorted(range(len(boxes)), key=lambda i: boxes[i][0])
     parent = list(range(len(boxes)))
 
@@ -1058,9 +1082,15 @@ def clusters(boxes, pad=TOUCH_PT):
             if _near(b, boxes[j], pad):
                 parent[find(i)] = find(j)
         active.append(i)
+    return [find(i) for i in range(len(boxes))]
+
+
+def clusters(boxes, pad=TOUCH_PT):
+    """Groups of boxes that touch (within pad), as their joined boxes."""
+    ids = cluster_ids(boxes, pad)
     groups = {}
     for i in range(len(boxes)):
-        g = groups.setdefault(find(i), list(boxes[i]))
+        g = groups.setdefault(ids[i], list(boxes[i]))
         b = boxes[i]
         g[0], g[1], g[2], g[3] = min(g[0], b[0]), min(g[1], b[1]), max(g[2], b[2]), max(g[3], b[3])
     return list(groups.values())
@@ -1124,8 +1154,13 @@ def print_records(pdf_path, timeout=120):
             data += (chunk or b"") + b"\n"
         painter = _Painter(pdf)
         painter.run(data, res, [1, 0, 0, 1, 0, 0])
-        pages.append({"drawings": page_drawings(painter.records, box), "images_drawn": sum(
-            1 for r in painter.records if r[0] == "image")})
+        # the boxes measured from the page's top left, as the file places its objects
+        def down(b):
+            return [round(b[0] - box[0], 1), round(box[3] - b[3], 1), round(b[2] - box[0], 1), round(box[3] - b[1], 1)]
+        drawn = page_drawings(painter.records, box)
+        pages.append({"drawings": drawn, "images_drawn": sum(1 for r in painter.records if r[0] == "image"),
+                      "boxes": [down(b) for b in drawn] + [down(r[1]) for r in painter.records if r[0] == "image"],
+                      "size": [box[2] - box[0], box[3] - box[1]]})
     # the images each page draws, as pdfimages lists them (masks left out)
     try:
         listing = subprocess.run([PDFIMAGES, "-list", pdf_path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -1146,19 +1181,48 @@ def print_records(pdf_path, timeout=120):
 
 # ----------------------------------------------------------------------------- comparison
 
-def _expected_drawings(objs):
-    """How many drawings objects make: those that overlap where the file places them are one."""
-    alone = [o for o in objs if o.key is None or o.box is None]
+def _expected_clusters(objs, companions=()):
+    """The drawings objects make, each as (its objects, its box or None, its key): those that
+    overlap where the file places them are one. companions: objects told by their own words that
+    print, whose paints join those of the objects they touch (a box an arrow runs into) though
+    they are not counted themselves."""
+    out = [([o], None, None) for o in objs if o.key is None or o.box is None]
     placed = {}
     for o in objs:
         if o.key is not None and o.box is not None:
-            placed.setdefault(o.key, []).append(o)
-    n = len(alone)
-    for key, group in placed.items():
+            placed.setdefault(o.key, ([], []))[0].append(o)
+    for o in companions:
+        if o.key in placed and o.box is not None:
+            placed[o.key][1].append(o)
+    for key, (group, joined) in placed.items():
         # outlines reach past a shape's box: boxes nearer than that touch in the print ("sheet"
         # boxes are cells: only those that share one)
-        n += len(clusters([list(map(float, o.box)) for o in group], pad=3.0 if key != "sheet" else -0.01))
-    return n
+        boxes = [list(map(float, o.box)) for o in group + joined]
+        ids = cluster_ids(boxes, pad=3.0 if key != "sheet" else -0.01)
+        members = {}
+        for i, o in enumerate(group):
+            members.setdefault(ids[i], []).append(o)
+        for root, these in members.items():
+            lst = [boxes[i] for i in range(len(boxes)) if ids[i] == root]
+            out.append((these, [min(b[0] for b in lst), min(b[1] for b in lst), max(b[2] for b in lst),
+                                max(b[3] for b in lst)], key))
+    return out
+
+
+def _expected_drawings(objs, companions=()):
+    """How many drawings objects make (see _expected_clusters)."""
+    return len(_expected_clusters(objs, companions))
+
+
+def _covered(box, prints):
+    """The share of box that the print's boxes cover (their overlaps each counted, up to 1)."""
+    area = max((box[2] - box[0]) * (box[3] - box[1]), 1e-6)
+    inter = 0.0
+    for b in prints:
+        w, h = min(box[2], b[2]) - max(box[0], b[0]), min(box[3], b[3]) - max(box[1], b[1])
+        if w > 0 and h > 0:
+            inter += w * h
+    return min(1.0, inter / area)
 
 
 class Outcome:
@@ -1189,9 +1253,12 @@ class Outcome:
         return ", ".join("%s %d" % (k, counts[k]) for k in KINDS if counts.get(k))
 
 
-def compare(objs, pages, pdf_text):
+def compare(objs, pages, pdf_text, frame=None, pdf_raw=""):
     """objs: the file's objects; pages: print_records() of our print (None: not printed);
-    pdf_text: its text. Returns an Outcome."""
+    pdf_text: its text, pdf_raw its text in drawing order (where a word broken at a line's end
+    hyphen stays broken, as a file may keep it); frame: a slide's width and height in points (a presentation's), by which
+    the objects' boxes are laid on their pages' drawings to tell which are missing. Returns an
+    Outcome."""
     result = Outcome()
     for o in objs:
         result.hold(o.kind)
@@ -1200,9 +1267,12 @@ def compare(objs, pages, pdf_text):
             result.miss(o.kind, o.where, "not printed")
         return result
     have = fw.pdf_words(pdf_text or "")
+    for w, n in (fw.pdf_words(pdf_raw).items() if pdf_raw else ()):
+        have[w] = max(n, have.get(w, 0))
     # a form field's check box prints as a box character
     marks = sum((pdf_text or "").count(ch) for ch in MARKS)
     found = []
+    told = {}
     for o in objs:
         if o.words and o.kind in ("chart", "shape", "control"):
             # an object with words of its own is told by them: touching objects print as one
@@ -1210,6 +1280,8 @@ def compare(objs, pages, pdf_text):
             lacking = sum(1 for w in o.words if have.get(w, 0) <= 0)
             if lacking > WORDS_MISSING * len(o.words):
                 result.miss(o.kind, o.where, "%d of its %d words are not in the print" % (lacking, len(o.words)))
+            elif o.shows != "image":
+                told.setdefault(o.scope, []).append(o)
             continue
         if o.shows == "mark":
             if marks:
@@ -1235,11 +1307,24 @@ def compare(objs, pages, pdf_text):
         for o in rasters[len(rasters) - short:]:
             result.miss(o.kind, o.where, "%s draws %d images for %d raster pictures" % (label, images, len(rasters)))
         spare = max(0, images - len(rasters))
-        need = _expected_drawings(others)
+        expected = _expected_clusters(others, told.get(scope, ()))
+        need = len(expected)
         lacking = max(0, need - drawings - spare)
         if lacking:
-            # which ones cannot be told apart: the last of the scope's objects stand for them
-            for o in others[len(others) - lacking:]:
+            # which ones: on a slide those where the print draws least, else the scope's last
+            order = list(range(len(expected)))[::-1]
+            p = pages[scope - 1] if scope is not None and scope - 1 < len(pages) else {}
+            if frame and p.get("size") and p.get("boxes") is not None and frame[0] > 0 and frame[1] > 0:
+                sx, sy = p["size"][0] / frame[0], p["size"][1] / frame[1]
+
+                def share(i):
+                    b = expected[i][1]
+                    if b is None or expected[i][2] != "slide":
+                        return 0.0
+                    return _covered([b[0] * sx, b[1] * sy, b[2] * sx, b[3] * sy], p["boxes"])
+                order.sort(key=share)
+            for i in order[:lacking]:
+                o = expected[i][0][0]
                 result.miss(o.kind, o.where, "%s holds %d drawings%s for %d objects" % (
                     label, drawings, (" and %d spare images" % spare) if spare else "", need))
     return result
@@ -1319,7 +1404,8 @@ def main():
         except fw.ExtractError as e:
             print(json.dumps({"error": str(e)}))
             return 0
-        print(json.dumps({"objects": None if objs is None else [o.as_list() for o in objs]}))
+        frame = slide_frame(sys.argv[2]) if objs else None
+        print(json.dumps({"objects": None if objs is None else [o.as_list() for o in objs], "frame": frame}))
         return 0
     if len(sys.argv) >= 3 and sys.argv[1] == "--print":
         try:
