@@ -196,6 +196,55 @@ try:
     # the two shapes of touching anchors are apart; cells share none
     check(fo._expected_drawings([o for o in objs if o.kind == "shape"]) == 2, "xlsx shapes apart")
 
+    # ---- an .xls of LibreOffice's from a workbook made here: a chart and a picture on the
+    # active sheet; a chart of no height and a picture that does not print are left out
+    if os.access("/usr/bin/soffice", os.X_OK):
+        import io
+        import re
+        import subprocess
+        import olefile
+        from openpyxl.chart import BarChart, Reference
+        from openpyxl.drawing.image import Image as SheetImage
+        from PIL import Image as PilImage
+        book = openpyxl.Workbook()
+        book.create_sheet("First", 0)
+        book.active = 1
+        ws = book.worksheets[1]
+        ws.title = "Data"
+        for i in range(1, 5):
+            ws.append([i, i * i])
+        bars = BarChart()
+        bars.add_data(Reference(ws, min_col=2, min_row=1, max_row=4))
+        ws.add_chart(bars, "D2")
+        png = io.BytesIO()
+        PilImage.new("RGB", (20, 20), "red").save(png, "PNG")
+        png.seek(0)
+        ws.add_image(SheetImage(png), "A8")
+        book.save(os.path.join(work, "d.xlsx"))
+        subprocess.run(["/usr/bin/soffice", "-env:UserInstallation=file://%s/lo" % work, "--headless", "--convert-to",
+                        "xls", "--outdir", work, os.path.join(work, "d.xlsx")], capture_output=True, timeout=180)
+        xls = os.path.join(work, "d.xls")
+        got = sorted((o.kind, o.where, o.shows) for o in fo.xls_objects(xls)) if os.path.isfile(xls) else None
+        want = [("chart", "Data!D2", "drawing"), ("picture", "Data!A8", "image")]
+        check(got == want, "xls objects %r, expected %r" % (got, want))
+        if got == want:
+            ole = olefile.OleFileIO(xls, write_mode=True)
+            data = bytearray(ole.openstream("Workbook").read())
+            # the first anchor (the chart's) ends where it starts; the picture's object record
+            # loses its print flag
+            at = data.find(bytes.fromhex("000010f012000000")) + 8
+            data[at + 10:at + 18] = data[at + 2:at + 10]
+            for m in re.finditer(re.escape(bytes.fromhex("5d00")), bytes(data)):
+                body = m.start() + 4
+                if data[body:body + 2] == b"\x15\x00" and data[body + 4] == 8:
+                    data[body + 8] &= ~0x10 & 0xFF
+            ole.write_stream("Workbook", bytes(data))
+            ole.close()
+            got = fo.xls_objects(xls)
+            check(got == [], "xls objects of no size or not printed %r" % [(o.kind, o.where) for o in got])
+    else:
+        print("SKIP (part): /usr/bin/soffice is missing: no .xls is made to read")
+
     # ---- a presentation: slides shown, their layout's own objects, the background shown
     P = ('xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" '
          'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="%s"' % RT)

@@ -20,6 +20,11 @@ The file's objects, each with its kind, where it stands and what shows it in a p
   icon     icons of a sheet's icon-set conditional formats: one a number in their ranges
   diagram  a DrawingML diagram (SmartArt)
 
+An .xls sheet's objects are its drawing's shapes, each paired in order with the sheet's object
+record that gives its kind (picture, chart, control, shape, group) and whether it prints; a
+picture is raster or vector by its blip in the drawing group's store; an object anchored with no
+width or height shows nothing and is left out, as are filters' arrows and comments.
+
 Left out as unprinted: alternate content's fallback copy, deleted and moved-away text, hidden
 runs, hidden shapes (docPr/cNvPr hidden, VML visibility:hidden), objects a sheet does not print
 (fPrintsWithSheet="0", x:PrintObject False, anchored outside the print area or in hidden rows or
@@ -43,6 +48,7 @@ import base64
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import zipfile
@@ -690,6 +696,254 @@ def xlsx_objects(path):
         return out
 
 
+# ----------------------------------------------------------------------------- .xls and .ppt drawings
+
+# A blip's kind in a drawing group's store: those drawn as an image of the print
+RASTER_BLIPS = (5, 6, 7, 0x11, 0x12)     # JPEG, PNG, DIB, TIFF, CMYK JPEG
+
+
+def _art_records(data, start, end):
+    """(type, instance, version, body start, body end) of the drawing records in data[start:end];
+    a record claiming more than is left ends the walk."""
+    pos = start
+    while pos + 8 <= end:
+        ver_inst, rtype, length = struct.unpack_from("<HHI", data, pos)
+        body = pos + 8
+        if body + length > end:
+            return
+        yield rtype, ver_inst >> 4, ver_inst & 0xF, body, body + length
+        pos = body + length
+
+
+def _blip_kinds(data, start, end):
+    """The store's blip types in order (a shape's picture names its 1-based place)."""
+    out = []
+    for rtype, inst, ver, b, e in _art_records(data, start, end):
+        if rtype in (0xF000, 0xF001):        # the drawing group, its store
+            out += _blip_kinds(data, b, e)
+        elif rtype == 0xF007:
+            out.append(data[b] if e > b else 0)
+    return out
+
+
+class _ArtShape:
+    """One shape of a drawing: its type, flags, properties, anchor, text and children."""
+
+    def __init__(self):
+        self.kind, self.flags, self.props = 0, 0, {}
+        self.anchor, self.child_anchor, self.text, self.children, self.client = None, None, None, [], False
+        self.placeholder = False
+
+    @property
+    def filled(self):
+        v = self.props.get(0x01BF)
+        return True if v is None or not v & 0x100000 else bool(v & 0x10)
+
+    @property
+    def lined(self):
+        v = self.props.get(0x01FF)
+        return True if v is None or not v & 0x80000 else bool(v & 0x8)
+
+
+def _art_shapes(data, start, end, depth=0):
+    """The shapes of a drawing's shape tree (groups hold their children), in drawing order."""
+    out = []
+    if depth > 16:
+        return out
+    for rtype, inst, ver, b, e in _art_records(data, start, end):
+        if rtype in (0xF002, 0xF003):        # the drawing, a group's tree
+            shapes = _art_shapes(data, b, e, depth + 1)
+            if rtype == 0xF003 and shapes:
+                # a group: its first shape holds the group's own record
+                shapes[0].children = shapes[1:]
+                out.append(shapes[0])
+            else:
+                out += shapes
+        elif rtype == 0xF004:
+            sh = _ArtShape()
+            for t2, i2, v2, b2, e2 in _art_records(data, b, e):
+                if t2 == 0xF00A and e2 - b2 >= 8:
+                    sh.kind, sh.flags = i2, struct.unpack_from("<I", data, b2 + 4)[0]
+                elif t2 == 0xF00B:
+                    for k in range(min(i2, (e2 - b2) // 6)):
+                        pid, val = struct.unpack_from("<HI", data, b2 + 6 * k)
+                        sh.props[pid & 0x3FFF] = val
+                elif t2 == 0xF010:
+                    sh.anchor = (b2, e2)
+                elif t2 == 0xF00F:
+                    sh.child_anchor = (b2, e2)
+                elif t2 == 0xF011:
+                    sh.client = True
+                    for t3, i3, v3, b3, e3 in _art_records(data, b2, e2):
+                        if t3 == 0x0BC3:     # a slide placeholder's atom
+                            sh.placeholder = True
+                elif t2 == 0xF00D:
+                    texts = []
+                    for t3, i3, v3, b3, e3 in _art_records(data, b2, e2):
+                        if t3 == 0x0FA0:
+                            texts.append(data[b3:e3].decode("utf-16-le", "replace"))
+                        elif t3 == 0x0FA8:
+                            texts.append(data[b3:e3].decode("latin-1"))
+                    sh.text = " ".join(texts)
+            out.append(sh)
+    return out
+
+
+FSP_GROUP, FSP_PATRIARCH, FSP_DELETED, FSP_BACKGROUND = 0x1, 0x4, 0x8, 0x400
+XLS_CONTROLS = {0x07: "button", 0x0B: "check box", 0x0C: "option button", 0x0E: "label", 0x10: "spinner",
+                0x11: "scroll bar", 0x12: "list", 0x13: "group box", 0x14: "drop-down"}
+XLS_SHAPES = (0x02, 0x03, 0x04, 0x06, 0x09, 0x1E)   # rectangle, oval, arc, text box, polygon, drawing
+
+
+def _xls_stream(path):
+    import olefile
+    try:
+        ole = olefile.OleFileIO(path)
+    except Exception as e:
+        raise fw.ExtractError("not a compound file (%s)" % e)
+    try:
+        names = ["/".join(e) for e in ole.listdir()]
+        stream = next((n for n in names if n.lower() == "workbook"), None) or \
+            next((n for n in names if n.lower() == "book"), None)
+        if not stream:
+            raise fw.ExtractError("no workbook stream")
+        return ole.openstream(stream).read()
+    except (OSError, ValueError) as e:
+        raise fw.ExtractError("damaged compound file (%s)" % e)
+    finally:
+        ole.close()
+
+
+def _biff_records(data, pos):
+    """(type, body) of the BIFF records from pos, each drawing record joined with the
+    continuations that follow it; stops at a damaged length."""
+    while pos + 4 <= len(data):
+        rtype, rlen = struct.unpack_from("<HH", data, pos)
+        body = data[pos + 4:pos + 4 + rlen]
+        if len(body) < rlen:
+            return
+        pos += 4 + rlen
+        if rtype in (0x00EB, 0x00EC):
+            while pos + 4 <= len(data) and struct.unpack_from("<H", data, pos)[0] == 0x003C:
+                clen = struct.unpack_from("<H", data, pos + 2)[0]
+                body += data[pos + 4:pos + 4 + clen]
+                pos += 4 + clen
+        yield rtype, body
+
+
+class _XlsView:
+    """What of an .xls sheet prints: hidden rows and columns (xlrd's) and its print area."""
+
+    def __init__(self, path, index):
+        self.hidden_rows, self.hidden_cols, self.areas = set(), set(), []
+        try:
+            import xlrd
+            book = xlrd.open_workbook(path, formatting_info=True, logfile=open(os.devnull, "w"), on_demand=True)
+            every = getattr(book, "_all_sheets_map", None) or list(range(book.nsheets))
+            k = every[index] if index < len(every) else -1
+            if k >= 0:
+                sh = book.sheet_by_index(k)
+                self.hidden_rows = {r + 1 for r, i in getattr(sh, "rowinfo_map", {}).items() if i.hidden}
+                self.hidden_cols = {c + 1 for c, i in getattr(sh, "colinfo_map", {}).items() if i.hidden}
+                for n in getattr(book, "name_obj_list", []):
+                    if n.name.lower() == "print_area" and n.scope == k:
+                        for _, r1, r2, c1, c2 in fw._xls_areas(n):
+                            self.areas.append((r1 + 1, c1 + 1, r2, c2))
+        except Exception:
+            pass        # no view: every object counts
+
+    prints = _SheetView.prints
+    prints_span = _SheetView.prints_span
+
+
+def xls_objects(path):
+    """The active sheet's pictures, charts, shapes, groups and controls: its drawing's shapes
+    paired in order with the sheet's object records (their kind and whether they print)."""
+    data = _xls_stream(path)
+    active = fw._active_index(path)
+    sheets, blips, pos = [], [], 0
+    for rtype, body in _biff_records(data, 0):
+        if rtype == 0x0085 and len(body) >= 6:
+            sheets.append((struct.unpack_from("<I", body, 0)[0], body[4] & 3, body[5], body))
+        elif rtype == 0x00EB:
+            blips = _blip_kinds(body, 0, len(body))
+        elif rtype == 0x000A:
+            break
+    if not sheets:
+        raise fw.ExtractError("no sheet records")
+    offset, hidden, dt, rec = sheets[min(active, len(sheets) - 1)]
+    name = ""
+    if len(rec) >= 8:
+        n, wide = rec[6], rec[7] & 1
+        name = rec[8:8 + 2 * n].decode("utf-16-le", "replace") if wide else rec[8:8 + n].decode("latin-1")
+    if dt == 2:
+        return [Obj("chart", name, "drawing")]
+    if dt != 0:
+        return []
+    view = _XlsView(path, min(active, len(sheets) - 1))
+    drawing, objs, depth = b"", [], 0
+    for rtype, body in _biff_records(data, offset):
+        if rtype == 0x0809:
+            depth += 1
+        elif rtype == 0x000A:
+            depth -= 1
+            if depth <= 0:
+                break
+        elif depth != 1:
+            continue        # a chart's own records
+        elif rtype == 0x00EC:
+            drawing += body
+        elif rtype == 0x005D and len(body) >= 22 and struct.unpack_from("<H", body, 0)[0] == 0x15:
+            ot, oid, flags = struct.unpack_from("<HHH", body, 4)
+            objs.append((ot, flags))
+    # one object record a shape with client data, in the drawing's order
+    shapes = []
+
+    def flat(lst, group=None):
+        for sh in lst:
+            if sh.flags & FSP_PATRIARCH:
+                flat(sh.children, group)
+                continue
+            if sh.client:
+                shapes.append((sh, group))
+            if sh.children:
+                flat(sh.children, group or sh)
+    flat(_art_shapes(drawing, 0, len(drawing)))
+    out, groups = [], {}
+    for (sh, group), (ot, flags) in zip(shapes, objs):
+        owner = group or sh
+        if not flags & 0x10 or flags & 0x100 or sh.flags & FSP_DELETED:
+            continue        # not printed, or the program's own (a filter's arrow)
+        where, box = name, None
+        if owner.anchor and owner.anchor[1] - owner.anchor[0] >= 18:
+            f = struct.unpack_from("<9H", drawing, owner.anchor[0])
+            c1, r1, c2, r2 = f[1] + 1, f[3] + 1, f[5] + 1, f[7] + 1
+            if (c1, f[2]) >= (c2, f[6]) or (r1, f[4]) >= (r2, f[8]):
+                continue    # no width or no height: nothing shows
+            if not view.prints_span(r1, c1, max(r1, r2), max(c1, c2)):
+                continue
+            where, box = "%s!%s%d" % (name, fw.col_name(c1), r1), [c1, r1, max(c1, c2) + 1, max(r1, r2) + 1]
+        pib = sh.props.get(0x0104)
+        if ot == 0x08 or (pib and ot not in XLS_CONTROLS):
+            shows = "image" if pib and 0 < pib <= len(blips) and blips[pib - 1] in RASTER_BLIPS else "drawing"
+            if group is None or shows == "image":
+                out.append(Obj("picture", where, shows, None, "sheet" if box else None, box))
+            else:
+                groups.setdefault(id(group), [group, where, box])
+        elif ot == 0x05:
+            out.append(Obj("chart", where, "drawing", None, "sheet" if box else None, box))
+        elif ot in XLS_CONTROLS:
+            out.append(Obj("control", where, "drawing", None, "sheet" if box else None, box))
+        elif ot in XLS_SHAPES and (sh.filled or sh.lined):
+            if group is None:
+                out.append(Obj("shape", where, "drawing", None, "sheet" if box else None, box))
+            else:
+                groups.setdefault(id(group), [group, where, box])
+    for group, where, box in groups.values():
+        out.append(Obj("group", where, "drawing", None, "sheet" if box else None, box))
+    return out
+
+
 # ----------------------------------------------------------------------------- .pptx
 
 EMU_PT = 12700.0
@@ -845,7 +1099,7 @@ def slide_frame(path):
             return None
 
 
-EXTRACTORS = {".docx": docx_objects, ".xlsx": xlsx_objects, ".pptx": pptx_objects}
+EXTRACTORS = {".docx": docx_objects, ".xlsx": xlsx_objects, ".xls": xls_objects, ".pptx": pptx_objects}
 
 
 def file_objects(path, pages=None):
