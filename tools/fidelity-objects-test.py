@@ -199,6 +199,7 @@ try:
     # ---- an .xls of LibreOffice's from a workbook made here: a chart and a picture on the
     # active sheet; a chart of no height and a picture that does not print are left out
     if os.access("/usr/bin/soffice", os.X_OK):
+        import base64
         import io
         import re
         import subprocess
@@ -242,8 +243,52 @@ try:
             ole.close()
             got = fo.xls_objects(xls)
             check(got == [], "xls objects of no size or not printed %r" % [(o.kind, o.where) for o in got])
+
+        # a .ppt of LibreOffice's from a flat presentation made here: two shapes an arrow runs
+        # between and a picture on the first slide, a box with words on the second
+        png = io.BytesIO()
+        PilImage.new("RGB", (8, 8), "blue").save(png, "PNG")
+        odf = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+               'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+               'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+               'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+               'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"')
+        with open(os.path.join(work, "e.fodp"), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<office:document %s office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.'
+                    'presentation"><office:styles><draw:marker draw:name="Arrow" svg:viewBox="0 0 20 30" '
+                    'svg:d="M10 0l-10 30h20z"/></office:styles><office:automatic-styles><style:style style:name="ar" '
+                    'style:family="graphic"><style:graphic-properties draw:marker-end="Arrow" '
+                    'draw:marker-end-width="0.4cm"/></style:style></office:automatic-styles><office:body>'
+                    '<office:presentation><draw:page draw:name="one">'
+                    '<draw:rect svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="2cm"/>'
+                    '<draw:ellipse svg:x="10cm" svg:y="2cm" svg:width="3cm" svg:height="3cm"/>'
+                    '<draw:line draw:style-name="ar" svg:x1="6cm" svg:y1="3cm" svg:x2="10cm" svg:y2="3.5cm"/>'
+                    '<draw:frame svg:x="2cm" svg:y="8cm" svg:width="2cm" svg:height="2cm"><draw:image>'
+                    '<office:binary-data>%s</office:binary-data></draw:image></draw:frame></draw:page>'
+                    '<draw:page draw:name="two"><draw:rect svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="2cm">'
+                    '<text:p>boxed words</text:p></draw:rect></draw:page></office:presentation></office:body>'
+                    '</office:document>' % (odf, base64.b64encode(png.getvalue()).decode()))
+        subprocess.run(["/usr/bin/soffice", "-env:UserInstallation=file://%s/lo" % work, "--headless", "--convert-to",
+                        "ppt", "--outdir", work, os.path.join(work, "e.fodp")], capture_output=True, timeout=180)
+        ppt = os.path.join(work, "e.ppt")
+        objs, frame = fo.ppt_objects(ppt) if os.path.isfile(ppt) else ([], None)
+        got = [(o.kind, o.where, o.shows, o.words) for o in objs]
+        want = [("shape", "slide 1", "drawing", []), ("shape", "slide 1", "drawing", []),
+                ("line", "slide 1", "drawing", []), ("picture", "slide 1", "image", []),
+                ("shape", "slide 2", "drawing", ["boxed", "words"])]
+        check(got == want, "ppt objects %r, expected %r" % (got, want))
+        if got == want:
+            # our print draws the two shapes and the arrow as one cluster of paints
+            sx = 720 / frame[0]
+            joined = [round(v * sx, 1) for v in (objs[0].box[:2] + objs[1].box[2:])]
+            print_pages = [{"images": 1, "drawings": 1, "boxes": [joined], "size": [720, 720 * frame[1] / frame[0]]},
+                           {"images": 0, "drawings": 1, "boxes": [], "size": [720, 720 * frame[1] / frame[0]]}]
+            missing = fo.compare(objs, print_pages, "boxed words", frame).missing
+            check(missing == {}, "ppt objects joined by their arrow: missing %r" % missing)
+            missing = fo.compare([o for o in objs if o.kind != "line"], print_pages, "boxed words", frame).missing
+            check(missing == {"shape": 1}, "ppt objects without the arrow that joins them: missing %r" % missing)
     else:
-        print("SKIP (part): /usr/bin/soffice is missing: no .xls is made to read")
+        print("SKIP (part): /usr/bin/soffice is missing: no .xls or .ppt is made to read")
 
     # ---- a presentation: slides shown, their layout's own objects, the background shown
     P = ('xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" '
@@ -354,6 +399,8 @@ try:
         want = [[10.0, 782.0, 80.5, 832.0], [200.0, 592.0, 250.0, 642.0], [300.0, 442.0, 400.0, 542.0]]
         check(boxes == want and records[0]["size"] == [595.0, 842.0],
               "print boxes %r of a page %r, expected %r" % (boxes, records[0]["size"], want))
+        # words and rules are ink, though no drawing: where the text starts
+        check(records[2]["ink"] == [[0.0, 842.0, 0.0, 842.0]], "ink of a page of words %r" % records[2]["ink"])
     else:
         print("SKIP (part): %s or %s missing: the print's records are not read" % (fo.QPDF, fo.PDFIMAGES))
 
@@ -397,6 +444,11 @@ try:
          page([[0, 0, 130, 50]]), "first", {"shape": 1}),
         ("the object where the page draws nothing is the one missing", title, page([[0, 0, 720, 112]]),
          "heading", {"diagram": 1}),
+        ("a vector picture drawn as words and rules where it stands",
+         [on_slide("picture", [100, 100, 200, 200])], [dict(page([])[0], ink=[[150, 150, 160, 152]])], "", {}),
+        ("a vector picture with no ink where it stands",
+         [on_slide("picture", [100, 100, 200, 200])], [dict(page([])[0], ink=[[300, 300, 310, 302]])], "",
+         {"picture": 1}),
         ("a word split over runs, broken at a line's hyphen in the print",
          [obj("shape", words=fo._text_words(etree.fromstring(
              '<a:p xmlns:a="%s"><a:r><a:t>Conf</a:t></a:r><a:r><a:t>i-rmation</a:t></a:r></a:p>' % fo.A)))],

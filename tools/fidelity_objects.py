@@ -19,6 +19,9 @@ The file's objects, each with its kind, where it stands and what shows it in a p
            form controls of a sheet's VML drawing (x:ClientData of a control's type)
   icon     icons of a sheet's icon-set conditional formats: one a number in their ranges
   diagram  a DrawingML diagram (SmartArt)
+  line     a slide's line or connector with an arrowhead: not counted, but its paints join the
+           drawings of the shapes it runs into, as a shape told by its words does; "master" is
+           the same for a .ppt master's shapes on its slides
 
 An .xls sheet's objects are its drawing's shapes, each paired in order with the sheet's object
 record that gives its kind (picture, chart, control, shape, group) and whether it prints; a
@@ -727,10 +730,11 @@ def _blip_kinds(data, start, end):
 
 
 class _ArtShape:
-    """One shape of a drawing: its type, flags, properties, anchor, text and children."""
+    """One shape of a drawing: its type, flags, properties (over the drawing's defaults), anchor,
+    text and children."""
 
-    def __init__(self):
-        self.kind, self.flags, self.props = 0, 0, {}
+    def __init__(self, defaults=None):
+        self.kind, self.flags, self.props = 0, 0, dict(defaults or {})
         self.anchor, self.child_anchor, self.text, self.children, self.client = None, None, None, [], False
         self.placeholder = False
 
@@ -745,14 +749,22 @@ class _ArtShape:
         return True if v is None or not v & 0x80000 else bool(v & 0x8)
 
 
-def _art_shapes(data, start, end, depth=0):
+def _art_props(data, b, e, inst):
+    out = {}
+    for k in range(min(inst, (e - b) // 6)):
+        pid, val = struct.unpack_from("<HI", data, b + 6 * k)
+        out[pid & 0x3FFF] = val
+    return out
+
+
+def _art_shapes(data, start, end, depth=0, defaults=None):
     """The shapes of a drawing's shape tree (groups hold their children), in drawing order."""
     out = []
     if depth > 16:
         return out
     for rtype, inst, ver, b, e in _art_records(data, start, end):
         if rtype in (0xF002, 0xF003):        # the drawing, a group's tree
-            shapes = _art_shapes(data, b, e, depth + 1)
+            shapes = _art_shapes(data, b, e, depth + 1, defaults)
             if rtype == 0xF003 and shapes:
                 # a group: its first shape holds the group's own record
                 shapes[0].children = shapes[1:]
@@ -760,14 +772,12 @@ def _art_shapes(data, start, end, depth=0):
             else:
                 out += shapes
         elif rtype == 0xF004:
-            sh = _ArtShape()
+            sh = _ArtShape(defaults)
             for t2, i2, v2, b2, e2 in _art_records(data, b, e):
                 if t2 == 0xF00A and e2 - b2 >= 8:
                     sh.kind, sh.flags = i2, struct.unpack_from("<I", data, b2 + 4)[0]
                 elif t2 == 0xF00B:
-                    for k in range(min(i2, (e2 - b2) // 6)):
-                        pid, val = struct.unpack_from("<HI", data, b2 + 6 * k)
-                        sh.props[pid & 0x3FFF] = val
+                    sh.props.update(_art_props(data, b2, e2, i2))
                 elif t2 == 0xF010:
                     sh.anchor = (b2, e2)
                 elif t2 == 0xF00F:
@@ -944,6 +954,142 @@ def xls_objects(path):
     return out
 
 
+PPT_LINES = (20, 32, 33, 34, 35, 36, 37, 38, 39, 40)     # a line, connectors
+PPT_PICTURE_FRAME = 75
+FSP_CONNECTOR = 0x100
+
+
+def ppt_objects(path):
+    """Each shown slide's own pictures, shapes and groups (not its master's), in the order the
+    slide list gives them; placeholders (whose look is the master's) are left out."""
+    import olefile
+    try:
+        ole = olefile.OleFileIO(path)
+    except Exception as e:
+        raise fw.ExtractError("not a compound file (%s)" % e)
+    try:
+        if not ole.exists("PowerPoint Document") or not ole.exists("Current User"):
+            raise fw.ExtractError("no PowerPoint Document stream")
+        data = ole.openstream("PowerPoint Document").read()
+        cu = ole.openstream("Current User").read()
+    except (OSError, ValueError) as e:
+        raise fw.ExtractError("damaged compound file (%s)" % e)
+    finally:
+        ole.close()
+    if len(cu) < 20:
+        raise fw.ExtractError("no current user record")
+    persist, doc_ref = fw._persist_directory(data, struct.unpack_from("<I", cu, 16)[0])
+    doc_off = persist.get(doc_ref) if doc_ref is not None else None
+    if doc_off is None or doc_off + 8 > len(data) or struct.unpack_from("<H", data, doc_off + 2)[0] != fw.DOCUMENT:
+        raise fw.ExtractError("no document container")
+    length = struct.unpack_from("<I", data, doc_off + 4)[0]
+    blips, defaults, refs, frame, masters = [], {}, [], None, {}
+    for rtype, inst, ver, b, e in fw._records(data, doc_off + 8, min(len(data), doc_off + 8 + length)):
+        if rtype == 0x03E9 and e - b >= 8:
+            frame = [struct.unpack_from("<i", data, b)[0] / 8.0, struct.unpack_from("<i", data, b + 4)[0] / 8.0]
+        elif rtype == 0x040B:
+            blips = _blip_kinds(data, b, e)
+            for t2, i2, v2, b2, e2 in _art_records(data, b, e):
+                for t3, i3, v3, b3, e3 in (_art_records(data, b2, e2) if t2 == 0xF000 else ()):
+                    if t3 == 0xF00B:
+                        defaults = _art_props(data, b3, e3, i3)
+        elif rtype == fw.SLWT and inst == 0:
+            refs += [struct.unpack_from("<I", data, b2)[0] for t2, i2, v2, b2, e2 in fw._records(data, b, e)
+                     if t2 == fw.SLIDE_PERSIST and e2 - b2 >= 4]
+        elif rtype == fw.SLWT and inst == 1:
+            for t2, i2, v2, b2, e2 in fw._records(data, b, e):
+                if t2 == fw.SLIDE_PERSIST and e2 - b2 >= 16:
+                    masters[struct.unpack_from("<I", data, b2 + 12)[0]] = struct.unpack_from("<I", data, b2)[0]
+    out, page = [], 0
+    for n, ref in enumerate(refs, 1):
+        off = persist.get(ref)
+        if off is None or off + 8 > len(data) or struct.unpack_from("<H", data, off + 2)[0] != fw.SLIDE:
+            continue
+        end = min(len(data), off + 8 + struct.unpack_from("<I", data, off + 4)[0])
+        shapes, hidden, master = [], False, None
+        for rtype, inst, ver, b, e in fw._records(data, off + 8, end):
+            if rtype == fw.SS_INFO and e - b >= 12:
+                hidden = bool(struct.unpack_from("<H", data, b + 10)[0] & 0x4)
+            elif rtype == 0x03EF and e - b >= 22 and struct.unpack_from("<H", data, b + 20)[0] & 1:
+                master = persist.get(masters.get(struct.unpack_from("<I", data, b + 12)[0]))
+            elif rtype == 0x040C:
+                shapes = _art_shapes(data, b, e, defaults=defaults)
+        if hidden:
+            continue
+        page += 1
+        where = "slide %d" % n
+
+        def box_of(sh):
+            if not sh.anchor:
+                return None
+            b, e = sh.anchor
+            top, left, right, bottom = struct.unpack_from("<hhhh" if e - b < 16 else "<iiii", data, b)
+            return [left / 8.0, top / 8.0, right / 8.0, bottom / 8.0]
+
+        def arrowed(sh):
+            return (sh.kind in PPT_LINES or sh.flags & FSP_CONNECTOR) and sh.lined and \
+                bool(sh.props.get(0x01D0) or sh.props.get(0x01D1))
+
+        def visit(sh, top):
+            """Whether the shape draws; adds it (or, in a group, its raster pictures)."""
+            if sh.flags & (FSP_DELETED | FSP_BACKGROUND) or sh.placeholder:
+                return False
+            if sh.flags & FSP_PATRIARCH:
+                for c in sh.children:
+                    visit(c, True)
+                return False
+            box = box_of(sh)
+            if sh.kind in PPT_LINES or sh.flags & FSP_CONNECTOR:
+                if top and box and arrowed(sh):
+                    out.append(Obj("line", where, "drawing", page, "slide", box))
+                return False
+            if box and (box[2] <= box[0] or box[3] <= box[1]):
+                return False
+            if sh.children:
+                drawn = False
+                for c in sh.children:
+                    drawn = visit(c, False) or drawn
+                if drawn and top:
+                    out.append(Obj("group", where, "drawing", page, "slide", box))
+                elif top and box and any(arrowed(c) for c in _all_shapes(sh.children)):
+                    out.append(Obj("line", where, "drawing", page, "slide", box))
+                return drawn
+            pib = sh.props.get(0x0104)
+            if pib or sh.kind == PPT_PICTURE_FRAME:
+                if not pib or not 0 < pib <= len(blips):
+                    return False
+                shows = "image" if blips[pib - 1] in RASTER_BLIPS else "drawing"
+                if shows == "image" or top:
+                    out.append(Obj("picture", where, shows, page, "slide", box))
+                return shows != "image"
+            if not (sh.filled or sh.lined):
+                return False
+            if box and min(box[2] - box[0], box[3] - box[1]) < RULE_PT:
+                return False
+            if top:
+                out.append(Obj("shape", where, "drawing", page, "slide", box, fw.tokens(sh.text or "")))
+            return True
+        for sh in shapes:
+            visit(sh, True)
+        # the master's own shapes print on the slide too: not counted, but their paints join
+        # those of the slide's shapes they touch (an axis the slide's marks stand on)
+        if master is not None and master + 8 <= len(data):
+            mend = min(len(data), master + 8 + struct.unpack_from("<I", data, master + 4)[0])
+            for rtype, inst, ver, b, e in fw._records(data, master + 8, mend):
+                if rtype == 0x040C:
+                    for sh in _all_shapes(_art_shapes(data, b, e, defaults=defaults)):
+                        box = box_of(sh)
+                        if box and not sh.placeholder and not sh.flags & (FSP_DELETED | FSP_BACKGROUND | FSP_PATRIARCH):
+                            out.append(Obj("master", where + " (master)", "drawing", page, "slide", box))
+    return out, frame
+
+
+def _all_shapes(shapes):
+    for sh in shapes:
+        yield sh
+        yield from _all_shapes(sh.children)
+
+
 # ----------------------------------------------------------------------------- .pptx
 
 EMU_PT = 12700.0
@@ -1022,6 +1168,10 @@ def _pptx_tree(z, part, where, scope, out, backgrounds, placeholders=True, shape
                 if rid in rels:
                     out.append(Obj("picture", where, _picture_shows(rels[rid][1]), scope, "slide", box))
             return False
+        if local == "cxnSp" or (local == "sp" and _is_line_geometry(el.find("{%s}spPr" % P))):
+            if top and box and _has_arrowhead(el.find("{%s}spPr" % P)):
+                out.append(Obj("line", where, "drawing", scope, "slide", box))
+            return False
         if local == "sp":
             sppr = el.find("{%s}spPr" % P)
             blip = sppr.find("{%s}blipFill/{%s}blip" % (A, A)) if sppr is not None else None
@@ -1046,6 +1196,14 @@ def _pptx_tree(z, part, where, scope, out, backgrounds, placeholders=True, shape
     for child in (tree if tree is not None and shapes else []):
         visit(child, True)
     return root
+
+
+def _has_arrowhead(sppr):
+    """Whether a line's outline ends in an arrowhead (a filled paint that joins what it meets)."""
+    ln = sppr.find("{%s}ln" % A) if sppr is not None else None
+    return ln is not None and any((ln.find("{%s}%s" % (A, end)) is not None and
+                                   ln.find("{%s}%s" % (A, end)).get("type", "none") != "none")
+                                  for end in ("headEnd", "tailEnd"))
 
 
 def pptx_objects(path):
@@ -1087,6 +1245,11 @@ def pptx_objects(path):
 
 def slide_frame(path):
     """A presentation's slide width and height in points (None when it says none)."""
+    if os.path.splitext(path)[1].lower() == ".ppt":
+        try:
+            return ppt_objects(path)[1]
+        except (fw.ExtractError, struct.error):
+            return None
     if os.path.splitext(path)[1].lower() != ".pptx":
         return None
     z = fw._open_zip(path)
@@ -1099,7 +1262,8 @@ def slide_frame(path):
             return None
 
 
-EXTRACTORS = {".docx": docx_objects, ".xlsx": xlsx_objects, ".xls": xls_objects, ".pptx": pptx_objects}
+EXTRACTORS = {".docx": docx_objects, ".xlsx": xlsx_objects, ".xls": xls_objects, ".pptx": pptx_objects,
+              ".ppt": lambda path: ppt_objects(path)[0]}
 
 
 def file_objects(path, pages=None):
@@ -1108,7 +1272,10 @@ def file_objects(path, pages=None):
         return None
     if ext == ".docx":
         return docx_objects(path, pages)
-    return EXTRACTORS[ext](path)
+    try:
+        return EXTRACTORS[ext](path)
+    except struct.error as e:
+        raise fw.ExtractError("a drawing record runs past its stream (%s)" % e)
 
 
 # ----------------------------------------------------------------------------- our print
@@ -1229,6 +1396,7 @@ class _Painter:
         path, clip = [], None
         fill_white, stroke_width = False, 1.0
         fill_pattern = None
+        text_line = text_at = [1, 0, 0, 1, 0, 0]
         for kind, value in _tokens(data):
             if kind != "op":
                 operands.append(value if kind in ("n", "name") else None)
@@ -1284,6 +1452,16 @@ class _Painter:
                 stroke_width = nums[-1]
             elif op == "EI":
                 self.records.append(["image", _box_of([_apply(ctm, x, y) for x in (0, 1) for y in (0, 1)]), False])
+            elif op == "BT":
+                text_line = text_at = [1, 0, 0, 1, 0, 0]
+            elif op == "Tm" and len(nums) >= 6:
+                text_line = text_at = nums[-6:]
+            elif op in ("Td", "TD") and len(nums) >= 2:
+                text_line = text_at = _mul([1, 0, 0, 1, nums[-2], nums[-1]], text_line)
+            elif op in ("Tj", "TJ", "'", '"'):
+                # where a run of text starts: the ink of a picture drawn only as words
+                x, y = _apply(_mul(text_at, ctm), 0, 0)
+                self.records.append(["text", [x, y, x, y], False])
             elif op == "Do" and names:
                 self._xobject(xobjects.get(names[-1]), ctm)
         self.depth -= 1
@@ -1412,9 +1590,12 @@ def print_records(pdf_path, timeout=120):
         def down(b):
             return [round(b[0] - box[0], 1), round(box[3] - b[3], 1), round(b[2] - box[0], 1), round(box[3] - b[1], 1)]
         drawn = page_drawings(painter.records, box)
+        width, height = box[2] - box[0], box[3] - box[1]
+        ink = clusters([r[1] for r in painter.records if r[0] in ("text", "stroke") or (
+            r[0] == "fill" and not r[2] and not (r[1][2] - r[1][0] >= 0.9 * width and r[1][3] - r[1][1] >= 0.9 * height))])
         pages.append({"drawings": drawn, "images_drawn": sum(1 for r in painter.records if r[0] == "image"),
                       "boxes": [down(b) for b in drawn] + [down(r[1]) for r in painter.records if r[0] == "image"],
-                      "size": [box[2] - box[0], box[3] - box[1]]})
+                      "ink": [down(b) for b in ink], "size": [width, height]})
     # the images each page draws, as pdfimages lists them (masks left out)
     try:
         listing = subprocess.run([PDFIMAGES, "-list", pdf_path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -1514,6 +1695,9 @@ def compare(objs, pages, pdf_text, frame=None, pdf_raw=""):
     the objects' boxes are laid on their pages' drawings to tell which are missing. Returns an
     Outcome."""
     result = Outcome()
+    # lines are not counted: those with an arrowhead join the clusters of what they run into
+    lines = [o for o in objs if o.kind in ("line", "master")]
+    objs = [o for o in objs if o.kind not in ("line", "master")]
     for o in objs:
         result.hold(o.kind)
     if pages is None:
@@ -1527,7 +1711,22 @@ def compare(objs, pages, pdf_text, frame=None, pdf_raw=""):
     marks = sum((pdf_text or "").count(ch) for ch in MARKS)
     found = []
     told = {}
+    for o in lines:
+        told.setdefault(o.scope, []).append(o)
+
+    def inked(o):
+        """A vector picture on a slide whose place holds ink: one drawn as words and rules, which
+        make no drawing of their own."""
+        p = pages[o.scope - 1] if o.scope is not None and o.scope - 1 < len(pages) else {}
+        if not (frame and o.box and o.key == "slide" and p.get("ink") and p.get("size") and min(frame) > 0):
+            return False
+        sx, sy = p["size"][0] / frame[0], p["size"][1] / frame[1]
+        b = [o.box[0] * sx, o.box[1] * sy, o.box[2] * sx, o.box[3] * sy]
+        return any(i[0] <= b[2] and b[0] <= i[2] and i[1] <= b[3] and b[1] <= i[3] for i in p["ink"])
     for o in objs:
+        if o.kind == "picture" and o.shows == "drawing" and inked(o):
+            told.setdefault(o.scope, []).append(o)
+            continue
         if o.words and o.kind in ("chart", "shape", "control"):
             # an object with words of its own is told by them: touching objects print as one
             # drawing, so a count of drawings cannot tell them apart
