@@ -1300,14 +1300,15 @@ def words_one(path, label, args, out_dir, work):
             "error": "the reader %s" % ("timed out" if code is None else "ended with " + exit_text(code))}
     except ValueError:
         got = {"error": "the reader wrote no result"}
+    text = pdf_text(pdf) if pdf else ""
+    raw = pdf_text(pdf, raw=True) if pdf else ""
+    # the objects are read by a reader of their own: a file whose words cannot be read has them too
+    objects_one(path, pdf, pages, text, raw, row, args, stderr_text)
     if "error" in got:
         row["status"] = "unread"
         row["reason"] = "; ".join(x for x in (got["error"], row["reason"]) if x)
         return row
     items = [tuple(p) for p in got["items"]]
-    text = pdf_text(pdf) if pdf else ""
-    raw = pdf_text(pdf, raw=True) if pdf else ""
-    objects_one(path, pdf, pages, text, raw, row, args, stderr_text)
     loss = fidelity_words.conserve(items, text, raw)
     row["words_file"] = loss.total
     if not pdf:

@@ -882,10 +882,14 @@ def xls_objects(path):
     if not sheets:
         raise fw.ExtractError("no sheet records")
     offset, hidden, dt, rec = sheets[min(active, len(sheets) - 1)]
+    biff8 = len(data) >= 6 and struct.unpack_from("<H", data, 4)[0] == 0x0600
     name = ""
-    if len(rec) >= 8:
+    if len(rec) >= 8 and biff8:
         n, wide = rec[6], rec[7] & 1
         name = rec[8:8 + 2 * n].decode("utf-16-le", "replace") if wide else rec[8:8 + n].decode("latin-1")
+    elif len(rec) >= 7:
+        name = rec[7:7 + rec[6]].decode("latin-1")
+    name = name or "sheet %d" % (min(active, len(sheets) - 1) + 1)
     if dt == 2:
         return [Obj("chart", name, "drawing")]
     if dt != 0:
