@@ -308,6 +308,12 @@ try:
 
     def slide(tree, attrs="", bg=""):
         return '<p:sld %s%s><p:cSld>%s<p:spTree>%s</p:spTree></p:cSld></p:sld>' % (P, attrs, bg, tree)
+    def connector(arrow):
+        # a connector between two shapes, with an arrowhead or without
+        return ('<p:cxnSp><p:nvCxnSpPr><p:cNvPr id="4" name="c"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr>%s'
+                '<a:prstGeom prst="straightConnector1"/><a:ln w="12700"><a:solidFill><a:srgbClr val="000000"/>'
+                '</a:solidFill>%s</a:ln></p:spPr></p:cxnSp>'
+                % (xfrm(150, 125, 150, 0), '<a:tailEnd type="triangle"/>' if arrow else ""))
     picture = ('<p:pic><p:nvPicPr><p:cNvPr id="3" name="p"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>'
                '<a:blip r:embed="rImg"/></p:blipFill><p:spPr>%s</p:spPr></p:pic>' % xfrm(10, 10, 50, 50))
     pptx = os.path.join(work, "c.pptx")
@@ -315,7 +321,8 @@ try:
         "ppt/presentation.xml": '<p:presentation %s><p:sldIdLst><p:sldId id="256" r:id="r1"/><p:sldId id="257" '
                                 'r:id="r2"/><p:sldId id="258" r:id="r3"/></p:sldIdLst></p:presentation>' % P,
         "ppt/slides/slide1.xml": slide(picture + shape(100, 100, 50, 50) + shape(120, 120, 50, 50) +
-                                       shape(300, 300, 10, 10, ph='<p:ph type="body"/>')),
+                                       shape(300, 300, 10, 10, ph='<p:ph type="body"/>') + connector(True) +
+                                       connector(False)),
         "ppt/slides/slide2.xml": slide(shape(0, 0, 10, 10), ' show="0"'),
         "ppt/slides/slide3.xml": slide(shape(0, 0, 200, 0.5) + shape(400, 10, 50, 50, "hello"), ' showMasterSp="0"',
                                        '<p:bg><p:bgPr><a:blipFill><a:blip r:embed="rImg"/></a:blipFill></p:bgPr></p:bg>'),
@@ -332,12 +339,12 @@ try:
         "ppt/slideLayouts/slideLayout1.xml": [("rImg", "image", "../media/a.png")]})
     objs = fo.pptx_objects(pptx)
     got = sorted((o.kind, o.where, o.scope) for o in objs)
-    want = sorted([("picture", "slide 1", 1), ("shape", "slide 1", 1), ("shape", "slide 1", 1),
+    want = sorted([("picture", "slide 1", 1), ("shape", "slide 1", 1), ("shape", "slide 1", 1), ("line", "slide 1", 1),
                    ("shape", "slide 1 (layout)", 1), ("picture", "slide 1 (layout) background", 1),
                    ("picture", "slide 3 background", 2), ("shape", "slide 3", 2)])
     check(got == want, "pptx objects %r, expected %r" % (got, want))
     # the two overlapping shapes of slide 1 make one drawing, the layout's another
-    check(fo._expected_drawings([o for o in objs if o.scope == 1 and o.shows == "drawing"]) == 2,
+    check(fo._expected_drawings([o for o in objs if o.scope == 1 and o.shows == "drawing" and o.kind != "line"]) == 2,
           "overlapping shapes are one drawing")
 
     # ---- the print's drawing records
