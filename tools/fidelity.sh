@@ -24,7 +24,7 @@
 #                      prints from such a folder). A note starting "words:" gives the reason
 #                      a file's words are rightly not printed. Beside it the object check
 #                      (tools/fidelity_objects.py): the pictures, charts, shapes, groups, canvases,
-#                      controls and icons each .docx, .xlsx, .xls and .pptx holds against our print's
+#                      controls and icons each .docx, .xlsx, .xls, .pptx and .ppt holds against our print's
 #                      images and drawings; objects-report.txt lists the files whose print holds
 #                      fewer, with each object's kind and where it stands, those whose print ended
 #                      with status 1 (naming on standard error what it left out) last; objects.tsv

@@ -26,7 +26,10 @@ The file's objects, each with its kind, where it stands and what shows it in a p
 An .xls sheet's objects are its drawing's shapes, each paired in order with the sheet's object
 record that gives its kind (picture, chart, control, shape, group) and whether it prints; a
 picture is raster or vector by its blip in the drawing group's store; an object anchored with no
-width or height shows nothing and is left out, as are filters' arrows and comments.
+width or height shows nothing and is left out, as are filters' arrows and comments. A .ppt's
+slides are read through its edits' persist directory in the slide list's order: each shown
+slide's own shapes (placeholders, whose look is the master's, left out), pictures by their blip
+and groups, as a .pptx's.
 
 Left out as unprinted: alternate content's fallback copy, deleted and moved-away text, hidden
 runs, hidden shapes (docPr/cNvPr hidden, VML visibility:hidden), objects a sheet does not print
