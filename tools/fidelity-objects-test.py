@@ -245,7 +245,8 @@ try:
             check(got == [], "xls objects of no size or not printed %r" % [(o.kind, o.where) for o in got])
 
         # a .ppt of LibreOffice's from a flat presentation made here: two shapes an arrow runs
-        # between and a picture on the first slide, a box with words on the second
+        # between and a picture on the first slide, a box with words on the second, a shape of
+        # their master on both
         png = io.BytesIO()
         PilImage.new("RGB", (8, 8), "blue").save(png, "PNG")
         odf = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
@@ -258,14 +259,16 @@ try:
                     'presentation"><office:styles><draw:marker draw:name="Arrow" svg:viewBox="0 0 20 30" '
                     'svg:d="M10 0l-10 30h20z"/></office:styles><office:automatic-styles><style:style style:name="ar" '
                     'style:family="graphic"><style:graphic-properties draw:marker-end="Arrow" '
-                    'draw:marker-end-width="0.4cm"/></style:style></office:automatic-styles><office:body>'
-                    '<office:presentation><draw:page draw:name="one">'
+                    'draw:marker-end-width="0.4cm"/></style:style></office:automatic-styles><office:master-styles>'
+                    '<style:master-page style:name="M"><draw:rect svg:x="20cm" svg:y="15cm" svg:width="2cm" '
+                    'svg:height="1cm"/></style:master-page></office:master-styles><office:body>'
+                    '<office:presentation><draw:page draw:name="one" draw:master-page-name="M">'
                     '<draw:rect svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="2cm"/>'
                     '<draw:ellipse svg:x="10cm" svg:y="2cm" svg:width="3cm" svg:height="3cm"/>'
                     '<draw:line draw:style-name="ar" svg:x1="6cm" svg:y1="3cm" svg:x2="10cm" svg:y2="3.5cm"/>'
                     '<draw:frame svg:x="2cm" svg:y="8cm" svg:width="2cm" svg:height="2cm"><draw:image>'
                     '<office:binary-data>%s</office:binary-data></draw:image></draw:frame></draw:page>'
-                    '<draw:page draw:name="two"><draw:rect svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="2cm">'
+                    '<draw:page draw:name="two" draw:master-page-name="M"><draw:rect svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="2cm">'
                     '<text:p>boxed words</text:p></draw:rect></draw:page></office:presentation></office:body>'
                     '</office:document>' % (odf, base64.b64encode(png.getvalue()).decode()))
         subprocess.run(["/usr/bin/soffice", "-env:UserInstallation=file://%s/lo" % work, "--headless", "--convert-to",
@@ -275,14 +278,17 @@ try:
         got = [(o.kind, o.where, o.shows, o.words) for o in objs]
         want = [("shape", "slide 1", "drawing", []), ("shape", "slide 1", "drawing", []),
                 ("line", "slide 1", "drawing", []), ("picture", "slide 1", "image", []),
-                ("shape", "slide 2", "drawing", ["boxed", "words"])]
+                ("shape", "slide 1 (master)", "drawing", []), ("shape", "slide 2", "drawing", ["boxed", "words"]),
+                ("shape", "slide 2 (master)", "drawing", [])]
         check(got == want, "ppt objects %r, expected %r" % (got, want))
         if got == want:
             # our print draws the two shapes and the arrow as one cluster of paints
             sx = 720 / frame[0]
             joined = [round(v * sx, 1) for v in (objs[0].box[:2] + objs[1].box[2:])]
-            print_pages = [{"images": 1, "drawings": 1, "boxes": [joined], "size": [720, 720 * frame[1] / frame[0]]},
-                           {"images": 0, "drawings": 1, "boxes": [], "size": [720, 720 * frame[1] / frame[0]]}]
+            corner = [round(v * sx, 1) for v in objs[4].box]
+            size = [720, 720 * frame[1] / frame[0]]
+            print_pages = [{"images": 1, "drawings": 2, "boxes": [joined, corner], "size": size},
+                           {"images": 0, "drawings": 2, "boxes": [objs[5].box, corner], "size": size}]
             missing = fo.compare(objs, print_pages, "boxed words", frame).missing
             check(missing == {}, "ppt objects joined by their arrow: missing %r" % missing)
             missing = fo.compare([o for o in objs if o.kind != "line"], print_pages, "boxed words", frame).missing

@@ -20,16 +20,15 @@ The file's objects, each with its kind, where it stands and what shows it in a p
   icon     icons of a sheet's icon-set conditional formats: one a number in their ranges
   diagram  a DrawingML diagram (SmartArt)
   line     a slide's line or connector with an arrowhead: not counted, but its paints join the
-           drawings of the shapes it runs into, as a shape told by its words does; "master" is
-           the same for a .ppt master's shapes on its slides
+           drawings of the shapes it runs into, as a shape told by its words does
 
 An .xls sheet's objects are its drawing's shapes, each paired in order with the sheet's object
 record that gives its kind (picture, chart, control, shape, group) and whether it prints; a
 picture is raster or vector by its blip in the drawing group's store; an object anchored with no
 width or height shows nothing and is left out, as are filters' arrows and comments. A .ppt's
 slides are read through its edits' persist directory in the slide list's order: each shown
-slide's own shapes (placeholders, whose look is the master's, left out), pictures by their blip
-and groups, as a .pptx's.
+slide's shapes, pictures (by their blip) and groups, and its master's where the slide shows them,
+as a .pptx's; placeholders, whose look is the master's, are left out.
 
 Left out as unprinted: alternate content's fallback copy, deleted and moved-away text, hidden
 runs, hidden shapes (docPr/cNvPr hidden, VML visibility:hidden), objects a sheet does not print
@@ -967,8 +966,9 @@ FSP_CONNECTOR = 0x100
 
 
 def ppt_objects(path):
-    """Each shown slide's own pictures, shapes and groups (not its master's), in the order the
-    slide list gives them; placeholders (whose look is the master's) are left out."""
+    """Each shown slide's pictures, shapes and groups, and its master's where the slide shows
+    them, in the order the slide list gives them; placeholders (whose look is the master's) are
+    left out. Returns them and the slide's size in points."""
     import olefile
     try:
         ole = olefile.OleFileIO(path)
@@ -1078,16 +1078,14 @@ def ppt_objects(path):
             return True
         for sh in shapes:
             visit(sh, True)
-        # the master's own shapes print on the slide too: not counted, but their paints join
-        # those of the slide's shapes they touch (an axis the slide's marks stand on)
+        # the master's own shapes print on the slide too, where the slide shows them
         if master is not None and master + 8 <= len(data):
             mend = min(len(data), master + 8 + struct.unpack_from("<I", data, master + 4)[0])
             for rtype, inst, ver, b, e in fw._records(data, master + 8, mend):
                 if rtype == 0x040C:
-                    for sh in _all_shapes(_art_shapes(data, b, e, defaults=defaults)):
-                        box = box_of(sh)
-                        if box and not sh.placeholder and not sh.flags & (FSP_DELETED | FSP_BACKGROUND | FSP_PATRIARCH):
-                            out.append(Obj("master", where + " (master)", "drawing", page, "slide", box))
+                    where = "slide %d (master)" % n
+                    for sh in _art_shapes(data, b, e, defaults=defaults):
+                        visit(sh, True)
     return out, frame
 
 
@@ -1703,8 +1701,8 @@ def compare(objs, pages, pdf_text, frame=None, pdf_raw=""):
     Outcome."""
     result = Outcome()
     # lines are not counted: those with an arrowhead join the clusters of what they run into
-    lines = [o for o in objs if o.kind in ("line", "master")]
-    objs = [o for o in objs if o.kind not in ("line", "master")]
+    lines = [o for o in objs if o.kind == "line"]
+    objs = [o for o in objs if o.kind != "line"]
     for o in objs:
         result.hold(o.kind)
     if pages is None:
