@@ -23,6 +23,7 @@ except ImportError as e:
     print("SKIP (part): %s (python3-lxml, python3-openpyxl): the object readers cannot run" % e)
     sys.exit(0)
 import fidelity_objects as fo  # noqa: E402
+from lxml import etree  # noqa: E402
 
 failures = []
 
@@ -195,6 +196,106 @@ try:
     # the two shapes of touching anchors are apart; cells share none
     check(fo._expected_drawings([o for o in objs if o.kind == "shape"]) == 2, "xlsx shapes apart")
 
+    # ---- an .xls of LibreOffice's from a workbook made here: a chart and a picture on the
+    # active sheet; a chart of no height and a picture that does not print are left out
+    if os.access("/usr/bin/soffice", os.X_OK):
+        import base64
+        import io
+        import re
+        import subprocess
+        import olefile
+        from openpyxl.chart import BarChart, Reference
+        from openpyxl.drawing.image import Image as SheetImage
+        from PIL import Image as PilImage
+        book = openpyxl.Workbook()
+        book.create_sheet("First", 0)
+        book.active = 1
+        ws = book.worksheets[1]
+        ws.title = "Data"
+        for i in range(1, 5):
+            ws.append([i, i * i])
+        bars = BarChart()
+        bars.add_data(Reference(ws, min_col=2, min_row=1, max_row=4))
+        ws.add_chart(bars, "D2")
+        png = io.BytesIO()
+        PilImage.new("RGB", (20, 20), "red").save(png, "PNG")
+        png.seek(0)
+        ws.add_image(SheetImage(png), "A8")
+        book.save(os.path.join(work, "d.xlsx"))
+        subprocess.run(["/usr/bin/soffice", "-env:UserInstallation=file://%s/lo" % work, "--headless", "--convert-to",
+                        "xls", "--outdir", work, os.path.join(work, "d.xlsx")], capture_output=True, timeout=180)
+        xls = os.path.join(work, "d.xls")
+        got = sorted((o.kind, o.where, o.shows) for o in fo.xls_objects(xls)) if os.path.isfile(xls) else None
+        want = [("chart", "Data!D2", "drawing"), ("picture", "Data!A8", "image")]
+        check(got == want, "xls objects %r, expected %r" % (got, want))
+        if got == want:
+            ole = olefile.OleFileIO(xls, write_mode=True)
+            data = bytearray(ole.openstream("Workbook").read())
+            # the first anchor (the chart's) ends where it starts; the picture's object record
+            # loses its print flag
+            at = data.find(bytes.fromhex("000010f012000000")) + 8
+            data[at + 10:at + 18] = data[at + 2:at + 10]
+            for m in re.finditer(re.escape(bytes.fromhex("5d00")), bytes(data)):
+                body = m.start() + 4
+                if data[body:body + 2] == b"\x15\x00" and data[body + 4] == 8:
+                    data[body + 8] &= ~0x10 & 0xFF
+            ole.write_stream("Workbook", bytes(data))
+            ole.close()
+            got = fo.xls_objects(xls)
+            check(got == [], "xls objects of no size or not printed %r" % [(o.kind, o.where) for o in got])
+
+        # a .ppt of LibreOffice's from a flat presentation made here: two shapes an arrow runs
+        # between and a picture on the first slide, a box with words on the second, a shape of
+        # their master on both
+        png = io.BytesIO()
+        PilImage.new("RGB", (8, 8), "blue").save(png, "PNG")
+        odf = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+               'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+               'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+               'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+               'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"')
+        with open(os.path.join(work, "e.fodp"), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<office:document %s office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.'
+                    'presentation"><office:styles><draw:marker draw:name="Arrow" svg:viewBox="0 0 20 30" '
+                    'svg:d="M10 0l-10 30h20z"/></office:styles><office:automatic-styles><style:style style:name="ar" '
+                    'style:family="graphic"><style:graphic-properties draw:marker-end="Arrow" '
+                    'draw:marker-end-width="0.4cm"/></style:style></office:automatic-styles><office:master-styles>'
+                    '<style:master-page style:name="M"><draw:rect svg:x="20cm" svg:y="15cm" svg:width="2cm" '
+                    'svg:height="1cm"/></style:master-page></office:master-styles><office:body>'
+                    '<office:presentation><draw:page draw:name="one" draw:master-page-name="M">'
+                    '<draw:rect svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="2cm"/>'
+                    '<draw:ellipse svg:x="10cm" svg:y="2cm" svg:width="3cm" svg:height="3cm"/>'
+                    '<draw:line draw:style-name="ar" svg:x1="6cm" svg:y1="3cm" svg:x2="10cm" svg:y2="3.5cm"/>'
+                    '<draw:frame svg:x="2cm" svg:y="8cm" svg:width="2cm" svg:height="2cm"><draw:image>'
+                    '<office:binary-data>%s</office:binary-data></draw:image></draw:frame></draw:page>'
+                    '<draw:page draw:name="two" draw:master-page-name="M"><draw:rect svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="2cm">'
+                    '<text:p>boxed words</text:p></draw:rect></draw:page></office:presentation></office:body>'
+                    '</office:document>' % (odf, base64.b64encode(png.getvalue()).decode()))
+        subprocess.run(["/usr/bin/soffice", "-env:UserInstallation=file://%s/lo" % work, "--headless", "--convert-to",
+                        "ppt", "--outdir", work, os.path.join(work, "e.fodp")], capture_output=True, timeout=180)
+        ppt = os.path.join(work, "e.ppt")
+        objs, frame = fo.ppt_objects(ppt) if os.path.isfile(ppt) else ([], None)
+        got = [(o.kind, o.where, o.shows, o.words) for o in objs]
+        want = [("shape", "slide 1", "drawing", []), ("shape", "slide 1", "drawing", []),
+                ("line", "slide 1", "drawing", []), ("picture", "slide 1", "image", []),
+                ("shape", "slide 1 (master)", "drawing", []), ("shape", "slide 2", "drawing", ["boxed", "words"]),
+                ("shape", "slide 2 (master)", "drawing", [])]
+        check(got == want, "ppt objects %r, expected %r" % (got, want))
+        if got == want:
+            # our print draws the two shapes and the arrow as one cluster of paints
+            sx = 720 / frame[0]
+            joined = [round(v * sx, 1) for v in (objs[0].box[:2] + objs[1].box[2:])]
+            corner = [round(v * sx, 1) for v in objs[4].box]
+            size = [720, 720 * frame[1] / frame[0]]
+            print_pages = [{"images": 1, "drawings": 2, "boxes": [joined, corner], "size": size},
+                           {"images": 0, "drawings": 2, "boxes": [objs[5].box, corner], "size": size}]
+            missing = fo.compare(objs, print_pages, "boxed words", frame).missing
+            check(missing == {}, "ppt objects joined by their arrow: missing %r" % missing)
+            missing = fo.compare([o for o in objs if o.kind != "line"], print_pages, "boxed words", frame).missing
+            check(missing == {"shape": 1}, "ppt objects without the arrow that joins them: missing %r" % missing)
+    else:
+        print("SKIP (part): /usr/bin/soffice is missing: no .xls or .ppt is made to read")
+
     # ---- a presentation: slides shown, their layout's own objects, the background shown
     P = ('xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" '
          'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="%s"' % RT)
@@ -213,6 +314,12 @@ try:
 
     def slide(tree, attrs="", bg=""):
         return '<p:sld %s%s><p:cSld>%s<p:spTree>%s</p:spTree></p:cSld></p:sld>' % (P, attrs, bg, tree)
+    def connector(arrow):
+        # a connector between two shapes, with an arrowhead or without
+        return ('<p:cxnSp><p:nvCxnSpPr><p:cNvPr id="4" name="c"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr>%s'
+                '<a:prstGeom prst="straightConnector1"/><a:ln w="12700"><a:solidFill><a:srgbClr val="000000"/>'
+                '</a:solidFill>%s</a:ln></p:spPr></p:cxnSp>'
+                % (xfrm(150, 125, 150, 0), '<a:tailEnd type="triangle"/>' if arrow else ""))
     picture = ('<p:pic><p:nvPicPr><p:cNvPr id="3" name="p"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>'
                '<a:blip r:embed="rImg"/></p:blipFill><p:spPr>%s</p:spPr></p:pic>' % xfrm(10, 10, 50, 50))
     pptx = os.path.join(work, "c.pptx")
@@ -220,7 +327,8 @@ try:
         "ppt/presentation.xml": '<p:presentation %s><p:sldIdLst><p:sldId id="256" r:id="r1"/><p:sldId id="257" '
                                 'r:id="r2"/><p:sldId id="258" r:id="r3"/></p:sldIdLst></p:presentation>' % P,
         "ppt/slides/slide1.xml": slide(picture + shape(100, 100, 50, 50) + shape(120, 120, 50, 50) +
-                                       shape(300, 300, 10, 10, ph='<p:ph type="body"/>')),
+                                       shape(300, 300, 10, 10, ph='<p:ph type="body"/>') + connector(True) +
+                                       connector(False)),
         "ppt/slides/slide2.xml": slide(shape(0, 0, 10, 10), ' show="0"'),
         "ppt/slides/slide3.xml": slide(shape(0, 0, 200, 0.5) + shape(400, 10, 50, 50, "hello"), ' showMasterSp="0"',
                                        '<p:bg><p:bgPr><a:blipFill><a:blip r:embed="rImg"/></a:blipFill></p:bgPr></p:bg>'),
@@ -237,12 +345,12 @@ try:
         "ppt/slideLayouts/slideLayout1.xml": [("rImg", "image", "../media/a.png")]})
     objs = fo.pptx_objects(pptx)
     got = sorted((o.kind, o.where, o.scope) for o in objs)
-    want = sorted([("picture", "slide 1", 1), ("shape", "slide 1", 1), ("shape", "slide 1", 1),
+    want = sorted([("picture", "slide 1", 1), ("shape", "slide 1", 1), ("shape", "slide 1", 1), ("line", "slide 1", 1),
                    ("shape", "slide 1 (layout)", 1), ("picture", "slide 1 (layout) background", 1),
                    ("picture", "slide 3 background", 2), ("shape", "slide 3", 2)])
     check(got == want, "pptx objects %r, expected %r" % (got, want))
     # the two overlapping shapes of slide 1 make one drawing, the layout's another
-    check(fo._expected_drawings([o for o in objs if o.scope == 1 and o.shows == "drawing"]) == 2,
+    check(fo._expected_drawings([o for o in objs if o.scope == 1 and o.shows == "drawing" and o.kind != "line"]) == 2,
           "overlapping shapes are one drawing")
 
     # ---- the print's drawing records
@@ -295,15 +403,36 @@ try:
         ]
         path = os.path.join(work, "print.pdf")
         pdf(path, pages)
-        got = fo.print_records(path)
+        records = fo.print_records(path)
+        got = [{k: p[k] for k in ("drawings", "images")} for p in records]
         want = [{"drawings": 2, "images": 1}, {"drawings": 2, "images": 1}, {"drawings": 0, "images": 0}]
         check(got == want, "print records %r, expected %r" % (got, want))
+        # the boxes stand from the page's top left: the touching boxes at the foot, the picture above
+        boxes = sorted(records[0]["boxes"])
+        want = [[10.0, 782.0, 80.5, 832.0], [200.0, 592.0, 250.0, 642.0], [300.0, 442.0, 400.0, 542.0]]
+        check(boxes == want and records[0]["size"] == [595.0, 842.0],
+              "print boxes %r of a page %r, expected %r" % (boxes, records[0]["size"], want))
+        # words and rules are ink, though no drawing: where the text starts
+        check(records[2]["ink"] == [[0.0, 842.0, 0.0, 842.0]], "ink of a page of words %r" % records[2]["ink"])
     else:
         print("SKIP (part): %s or %s missing: the print's records are not read" % (fo.QPDF, fo.PDFIMAGES))
 
     # ---- the comparison: a table of file objects and print records -> missing kinds
-    def obj(kind, shows="drawing", scope=None, words=None, key=None, box=None):
-        return fo.Obj(kind, "w", shows, scope, key, box, words)
+    def obj(kind, shows="drawing", scope=None, words=None, key=None, box=None, where="w"):
+        return fo.Obj(kind, where, shows, scope, key, box, words)
+
+    def on_slide(kind, box, words=None, where="w"):
+        return obj(kind, scope=1, words=words, key="slide", box=box, where=where)
+
+    def page(boxes):
+        return [{"images": 0, "drawings": len(boxes), "boxes": boxes, "size": [720, 540]}]
+    # a flow of boxes told by their words with arrows between them: one cluster of paints
+    flow = [on_slide("shape", [0, 0, 100, 50], ["first"]), on_slide("shape", [100, 20, 130, 30]),
+            on_slide("shape", [130, 0, 230, 50], ["second"]), on_slide("shape", [230, 20, 260, 30]),
+            on_slide("shape", [260, 0, 360, 50], ["third"])]
+    # a title told by its words over a group, a diagram apart that the print lacks
+    title = [on_slide("shape", [0, 0, 720, 84], ["heading"]), on_slide("diagram", [0, 174, 720, 500], where="diagram"),
+             on_slide("group", [0, 84, 720, 163], where="group")]
     cases = [
         ("all drawn", [obj("picture", "image"), obj("chart")], [{"images": 1, "drawings": 1}], "", {}),
         ("a raster picture without an image", [obj("picture", "image"), obj("shape")],
@@ -323,10 +452,27 @@ try:
                                                  obj("shape", key="slide", box=[5, 5, 15, 15])],
          [{"images": 0, "drawings": 1}], "", {}),
         ("not printed", [obj("icon")], None, "", {"icon": 1}),
+        ("arrows joined by the boxes they run into", flow, page([[0, 0, 360, 50]]), "first second third", {}),
+        ("an arrow beside nothing it touches", flow[:2] + [on_slide("shape", [400, 400, 420, 420])],
+         page([[0, 0, 130, 50]]), "first", {"shape": 1}),
+        ("the object where the page draws nothing is the one missing", title, page([[0, 0, 720, 112]]),
+         "heading", {"diagram": 1}),
+        ("a vector picture drawn as words and rules where it stands",
+         [on_slide("picture", [100, 100, 200, 200])], [dict(page([])[0], ink=[[150, 150, 160, 152]])], "", {}),
+        ("a vector picture with no ink where it stands",
+         [on_slide("picture", [100, 100, 200, 200])], [dict(page([])[0], ink=[[300, 300, 310, 302]])], "",
+         {"picture": 1}),
+        ("a word split over runs, broken at a line's hyphen in the print",
+         [obj("shape", words=fo._text_words(etree.fromstring(
+             '<a:p xmlns:a="%s"><a:r><a:t>Conf</a:t></a:r><a:r><a:t>i-rmation</a:t></a:r></a:p>' % fo.A)))],
+         [{"images": 0, "drawings": 1}], "Confirmation", {}, "Confi-\nrmation"),
     ]
-    for name, objs, records, text, want in cases:
-        got = fo.compare(objs, records, text).missing
+    for name, objs, records, text, want, *raw in cases:
+        outcome = fo.compare(objs, records, text, [720, 540], raw[0] if raw else "")
+        got = outcome.missing
         check(got == want, "%s: missing %r, expected %r" % (name, got, want))
+        if name.startswith("the object where"):
+            check([w[1] for w in outcome.where] == ["diagram"], "%s: blamed %r" % (name, outcome.where))
 finally:
     shutil.rmtree(work, ignore_errors=True)
 

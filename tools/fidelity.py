@@ -951,10 +951,14 @@ def compare(path, ours, ref, args, out_dir, label):
         reasons.append("reference of all sheets: " + ref["note"])
     row["reason"] = "; ".join(r for r in reasons if r)
     safe = re.sub(r"[^\w.+-]+", "_", label)
-    if ours["status"] == "ok" and ours.get("keep", True):
-        keep = os.path.join(out_dir, "ours", safe + ".pdf")
+    if ours.get("keep", True):
+        # the print and how it ended, as --words --ours reads them (the object check needs the exit)
+        keep = os.path.join(out_dir, "ours", safe)
         os.makedirs(os.path.dirname(keep), exist_ok=True)
-        shutil.copyfile(ours["pdf"], keep)
+        if ours["status"] == "ok":
+            shutil.copyfile(ours["pdf"], keep + ".pdf")
+        with open(keep + ".json", "w", encoding="utf-8") as f:
+            json.dump({k: ours.get(k) for k in ("status", "reason", "seconds")}, f)
     if not lo_ok:
         if ours["status"] == "ok":
             row["pages_ours"] = pdf_pages(ours["pdf"]) or 0
@@ -1296,14 +1300,16 @@ def words_one(path, label, args, out_dir, work):
             "error": "the reader %s" % ("timed out" if code is None else "ended with " + exit_text(code))}
     except ValueError:
         got = {"error": "the reader wrote no result"}
+    text = pdf_text(pdf) if pdf else ""
+    raw = pdf_text(pdf, raw=True) if pdf else ""
+    # the objects are read by a reader of their own: a file whose words cannot be read has them too
+    objects_one(path, pdf, pages, text, raw, row, args, stderr_text)
     if "error" in got:
         row["status"] = "unread"
         row["reason"] = "; ".join(x for x in (got["error"], row["reason"]) if x)
         return row
     items = [tuple(p) for p in got["items"]]
-    text = pdf_text(pdf) if pdf else ""
-    objects_one(path, pdf, pages, text, row, args, stderr_text)
-    loss = fidelity_words.conserve(items, text, pdf_text(pdf, raw=True) if pdf else "")
+    loss = fidelity_words.conserve(items, text, raw)
     row["words_file"] = loss.total
     if not pdf:
         row["status"] = "not-printed"
@@ -1328,7 +1334,7 @@ def _read_text(path):
         return ""
 
 
-def objects_one(path, pdf, pages, text, row, args, stderr_text):
+def objects_one(path, pdf, pages, text, raw, row, args, stderr_text):
     """The object check's columns of a word check row (see tools/fidelity_objects.py): the file's
     objects against our print's images and drawings. A reader that fails leaves them empty."""
     import fidelity_objects
@@ -1353,7 +1359,7 @@ def objects_one(path, pdf, pages, text, row, args, stderr_text):
         if "error" in printed:
             return
         records = printed["pages"]
-    outcome = fidelity_objects.compare(objs, records, text)
+    outcome = fidelity_objects.compare(objs, records, text, got.get("frame"), raw)
     # a print that ended with status 1 said on standard error what it left out
     told = row.get("exit") == "1" and bool(stderr_text.strip())
     fidelity_objects.object_row(row, outcome, told)
@@ -1502,7 +1508,7 @@ def main():
                     help="with --damage: originals of each format (default 20)")
     ap.add_argument("--seed", default="150", help="with --damage: the seed of the sample and the damage")
     ap.add_argument("--ours", default=None, metavar="DIR",
-                    help="with --words: take our prints from DIR (a words report's ours/) instead of printing")
+                    help="with --words: take our prints from DIR (a words or fidelity report's ours/) instead of printing")
     ap.add_argument("--round-trip", action="store_true",
                     help="open each file with our program, save it back in its format, and check what it kept "
                          "(tools/fidelity_roundtrip.py)")

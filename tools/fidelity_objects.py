@@ -19,6 +19,16 @@ The file's objects, each with its kind, where it stands and what shows it in a p
            form controls of a sheet's VML drawing (x:ClientData of a control's type)
   icon     icons of a sheet's icon-set conditional formats: one a number in their ranges
   diagram  a DrawingML diagram (SmartArt)
+  line     a slide's line or connector with an arrowhead: not counted, but its paints join the
+           drawings of the shapes it runs into, as a shape told by its words does
+
+An .xls sheet's objects are its drawing's shapes, each paired in order with the sheet's object
+record that gives its kind (picture, chart, control, shape, group) and whether it prints; a
+picture is raster or vector by its blip in the drawing group's store; an object anchored with no
+width or height shows nothing and is left out, as are filters' arrows and comments. A .ppt's
+slides are read through its edits' persist directory in the slide list's order: each shown
+slide's shapes, pictures (by their blip) and groups, and its master's where the slide shows them,
+as a .pptx's; placeholders, whose look is the master's, are left out.
 
 Left out as unprinted: alternate content's fallback copy, deleted and moved-away text, hidden
 runs, hidden shapes (docPr/cNvPr hidden, VML visibility:hidden), objects a sheet does not print
@@ -43,6 +53,7 @@ import base64
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import zipfile
@@ -151,8 +162,18 @@ def _chart_words(z, part):
 
 
 def _text_words(el):
-    """The words of the text inside a shape (a:t, w:t)."""
-    return fw.tokens(" ".join((t.text or "") for t in el.iter() if _ns(t)[1] == "t" and _ns(t)[0] in (A, W)))
+    """The words of the text inside a shape (a:t, w:t): the runs of a paragraph joined as they
+    print (a word may be split over runs), paragraphs, breaks and tabs apart."""
+    parts = []
+    for t in el.iter():
+        ns, local = _ns(t)
+        if ns not in (A, W):
+            continue
+        if local == "t":
+            parts.append(t.text or "")
+        elif local in ("p", "br", "tab", "cr"):
+            parts.append(" ")
+    return fw.tokens("".join(parts))
 
 
 def _dml_visible(sppr, style):
@@ -680,6 +701,400 @@ def xlsx_objects(path):
         return out
 
 
+# ----------------------------------------------------------------------------- .xls and .ppt drawings
+
+# A blip's kind in a drawing group's store: those drawn as an image of the print
+RASTER_BLIPS = (5, 6, 7, 0x11, 0x12)     # JPEG, PNG, DIB, TIFF, CMYK JPEG
+
+
+def _art_records(data, start, end):
+    """(type, instance, version, body start, body end) of the drawing records in data[start:end];
+    a record claiming more than is left ends the walk."""
+    pos = start
+    while pos + 8 <= end:
+        ver_inst, rtype, length = struct.unpack_from("<HHI", data, pos)
+        body = pos + 8
+        if body + length > end:
+            return
+        yield rtype, ver_inst >> 4, ver_inst & 0xF, body, body + length
+        pos = body + length
+
+
+def _blip_kinds(data, start, end):
+    """The store's blip types in order (a shape's picture names its 1-based place)."""
+    out = []
+    for rtype, inst, ver, b, e in _art_records(data, start, end):
+        if rtype in (0xF000, 0xF001):        # the drawing group, its store
+            out += _blip_kinds(data, b, e)
+        elif rtype == 0xF007:
+            out.append(data[b] if e > b else 0)
+    return out
+
+
+class _ArtShape:
+    """One shape of a drawing: its type, flags, properties (over the drawing's defaults), anchor,
+    text and children."""
+
+    def __init__(self, defaults=None):
+        self.kind, self.flags, self.props = 0, 0, dict(defaults or {})
+        self.anchor, self.child_anchor, self.text, self.children, self.client = None, None, None, [], False
+        self.placeholder = False
+
+    @property
+    def filled(self):
+        v = self.props.get(0x01BF)
+        return True if v is None or not v & 0x100000 else bool(v & 0x10)
+
+    @property
+    def lined(self):
+        v = self.props.get(0x01FF)
+        return True if v is None or not v & 0x80000 else bool(v & 0x8)
+
+
+def _art_props(data, b, e, inst):
+    out = {}
+    for k in range(min(inst, (e - b) // 6)):
+        pid, val = struct.unpack_from("<HI", data, b + 6 * k)
+        out[pid & 0x3FFF] = val
+    return out
+
+
+def _art_shapes(data, start, end, depth=0, defaults=None):
+    """The shapes of a drawing's shape tree (groups hold their children), in drawing order."""
+    out = []
+    if depth > 16:
+        return out
+    for rtype, inst, ver, b, e in _art_records(data, start, end):
+        if rtype in (0xF002, 0xF003):        # the drawing, a group's tree
+            shapes = _art_shapes(data, b, e, depth + 1, defaults)
+            if rtype == 0xF003 and shapes:
+                # a group: its first shape holds the group's own record
+                shapes[0].children = shapes[1:]
+                out.append(shapes[0])
+            else:
+                out += shapes
+        elif rtype == 0xF004:
+            sh = _ArtShape(defaults)
+            for t2, i2, v2, b2, e2 in _art_records(data, b, e):
+                if t2 == 0xF00A and e2 - b2 >= 8:
+                    sh.kind, sh.flags = i2, struct.unpack_from("<I", data, b2 + 4)[0]
+                elif t2 == 0xF00B:
+                    sh.props.update(_art_props(data, b2, e2, i2))
+                elif t2 == 0xF010:
+                    sh.anchor = (b2, e2)
+                elif t2 == 0xF00F:
+                    sh.child_anchor = (b2, e2)
+                elif t2 == 0xF011:
+                    sh.client = True
+                    for t3, i3, v3, b3, e3 in _art_records(data, b2, e2):
+                        if t3 == 0x0BC3:     # a slide placeholder's atom
+                            sh.placeholder = True
+                elif t2 == 0xF00D:
+                    texts = []
+                    for t3, i3, v3, b3, e3 in _art_records(data, b2, e2):
+                        if t3 == 0x0FA0:
+                            texts.append(data[b3:e3].decode("utf-16-le", "replace"))
+                        elif t3 == 0x0FA8:
+                            texts.append(data[b3:e3].decode("latin-1"))
+                    sh.text = " ".join(texts)
+            out.append(sh)
+    return out
+
+
+FSP_GROUP, FSP_PATRIARCH, FSP_DELETED, FSP_BACKGROUND = 0x1, 0x4, 0x8, 0x400
+XLS_CONTROLS = {0x07: "button", 0x0B: "check box", 0x0C: "option button", 0x0E: "label", 0x10: "spinner",
+                0x11: "scroll bar", 0x12: "list", 0x13: "group box", 0x14: "drop-down"}
+XLS_SHAPES = (0x02, 0x03, 0x04, 0x06, 0x09, 0x1E)   # rectangle, oval, arc, text box, polygon, drawing
+
+
+def _xls_stream(path):
+    import olefile
+    try:
+        ole = olefile.OleFileIO(path)
+    except Exception as e:
+        raise fw.ExtractError("not a compound file (%s)" % e)
+    try:
+        names = ["/".join(e) for e in ole.listdir()]
+        stream = next((n for n in names if n.lower() == "workbook"), None) or \
+            next((n for n in names if n.lower() == "book"), None)
+        if not stream:
+            raise fw.ExtractError("no workbook stream")
+        return ole.openstream(stream).read()
+    except (OSError, ValueError) as e:
+        raise fw.ExtractError("damaged compound file (%s)" % e)
+    finally:
+        ole.close()
+
+
+def _biff_records(data, pos):
+    """(type, body) of the BIFF records from pos, each drawing record joined with the
+    continuations that follow it; stops at a damaged length."""
+    while pos + 4 <= len(data):
+        rtype, rlen = struct.unpack_from("<HH", data, pos)
+        body = data[pos + 4:pos + 4 + rlen]
+        if len(body) < rlen:
+            return
+        pos += 4 + rlen
+        if rtype in (0x00EB, 0x00EC):
+            while pos + 4 <= len(data) and struct.unpack_from("<H", data, pos)[0] == 0x003C:
+                clen = struct.unpack_from("<H", data, pos + 2)[0]
+                body += data[pos + 4:pos + 4 + clen]
+                pos += 4 + clen
+        yield rtype, body
+
+
+class _XlsView:
+    """What of an .xls sheet prints: hidden rows and columns (xlrd's) and its print area."""
+
+    def __init__(self, path, index):
+        self.hidden_rows, self.hidden_cols, self.areas = set(), set(), []
+        try:
+            import xlrd
+            book = xlrd.open_workbook(path, formatting_info=True, logfile=open(os.devnull, "w"), on_demand=True)
+            every = getattr(book, "_all_sheets_map", None) or list(range(book.nsheets))
+            k = every[index] if index < len(every) else -1
+            if k >= 0:
+                sh = book.sheet_by_index(k)
+                self.hidden_rows = {r + 1 for r, i in getattr(sh, "rowinfo_map", {}).items() if i.hidden}
+                self.hidden_cols = {c + 1 for c, i in getattr(sh, "colinfo_map", {}).items() if i.hidden}
+                for n in getattr(book, "name_obj_list", []):
+                    if n.name.lower() == "print_area" and n.scope == k:
+                        for _, r1, r2, c1, c2 in fw._xls_areas(n):
+                            self.areas.append((r1 + 1, c1 + 1, r2, c2))
+        except Exception:
+            pass        # no view: every object counts
+
+    prints = _SheetView.prints
+    prints_span = _SheetView.prints_span
+
+
+def xls_objects(path):
+    """The active sheet's pictures, charts, shapes, groups and controls: its drawing's shapes
+    paired in order with the sheet's object records (their kind and whether they print)."""
+    data = _xls_stream(path)
+    active = fw._active_index(path)
+    sheets, blips, pos = [], [], 0
+    for rtype, body in _biff_records(data, 0):
+        if rtype == 0x0085 and len(body) >= 6:
+            sheets.append((struct.unpack_from("<I", body, 0)[0], body[4] & 3, body[5], body))
+        elif rtype == 0x00EB:
+            blips = _blip_kinds(body, 0, len(body))
+        elif rtype == 0x000A:
+            break
+    if not sheets:
+        raise fw.ExtractError("no sheet records")
+    offset, hidden, dt, rec = sheets[min(active, len(sheets) - 1)]
+    biff8 = len(data) >= 6 and struct.unpack_from("<H", data, 4)[0] == 0x0600
+    name = ""
+    if len(rec) >= 8 and biff8:
+        n, wide = rec[6], rec[7] & 1
+        name = rec[8:8 + 2 * n].decode("utf-16-le", "replace") if wide else rec[8:8 + n].decode("latin-1")
+    elif len(rec) >= 7:
+        name = rec[7:7 + rec[6]].decode("latin-1")
+    name = name or "sheet %d" % (min(active, len(sheets) - 1) + 1)
+    if dt == 2:
+        return [Obj("chart", name, "drawing")]
+    if dt != 0:
+        return []
+    view = _XlsView(path, min(active, len(sheets) - 1))
+    drawing, objs, depth = b"", [], 0
+    for rtype, body in _biff_records(data, offset):
+        if rtype == 0x0809:
+            depth += 1
+        elif rtype == 0x000A:
+            depth -= 1
+            if depth <= 0:
+                break
+        elif depth != 1:
+            continue        # a chart's own records
+        elif rtype == 0x00EC:
+            drawing += body
+        elif rtype == 0x005D and len(body) >= 22 and struct.unpack_from("<H", body, 0)[0] == 0x15:
+            ot, oid, flags = struct.unpack_from("<HHH", body, 4)
+            objs.append((ot, flags))
+    # one object record a shape with client data, in the drawing's order
+    shapes = []
+
+    def flat(lst, group=None):
+        for sh in lst:
+            if sh.flags & FSP_PATRIARCH:
+                flat(sh.children, group)
+                continue
+            if sh.client:
+                shapes.append((sh, group))
+            if sh.children:
+                flat(sh.children, group or sh)
+    flat(_art_shapes(drawing, 0, len(drawing)))
+    out, groups = [], {}
+    for (sh, group), (ot, flags) in zip(shapes, objs):
+        owner = group or sh
+        if not flags & 0x10 or flags & 0x100 or sh.flags & FSP_DELETED:
+            continue        # not printed, or the program's own (a filter's arrow)
+        where, box = name, None
+        if owner.anchor and owner.anchor[1] - owner.anchor[0] >= 18:
+            f = struct.unpack_from("<9H", drawing, owner.anchor[0])
+            c1, r1, c2, r2 = f[1] + 1, f[3] + 1, f[5] + 1, f[7] + 1
+            if (c1, f[2]) >= (c2, f[6]) or (r1, f[4]) >= (r2, f[8]):
+                continue    # no width or no height: nothing shows
+            if not view.prints_span(r1, c1, max(r1, r2), max(c1, c2)):
+                continue
+            where, box = "%s!%s%d" % (name, fw.col_name(c1), r1), [c1, r1, max(c1, c2) + 1, max(r1, r2) + 1]
+        pib = sh.props.get(0x0104)
+        if ot == 0x08 or (pib and ot not in XLS_CONTROLS):
+            shows = "image" if pib and 0 < pib <= len(blips) and blips[pib - 1] in RASTER_BLIPS else "drawing"
+            if group is None or shows == "image":
+                out.append(Obj("picture", where, shows, None, "sheet" if box else None, box))
+            else:
+                groups.setdefault(id(group), [group, where, box])
+        elif ot == 0x05:
+            out.append(Obj("chart", where, "drawing", None, "sheet" if box else None, box))
+        elif ot in XLS_CONTROLS:
+            out.append(Obj("control", where, "drawing", None, "sheet" if box else None, box))
+        elif ot in XLS_SHAPES and (sh.filled or sh.lined):
+            if group is None:
+                out.append(Obj("shape", where, "drawing", None, "sheet" if box else None, box))
+            else:
+                groups.setdefault(id(group), [group, where, box])
+    for group, where, box in groups.values():
+        out.append(Obj("group", where, "drawing", None, "sheet" if box else None, box))
+    return out
+
+
+PPT_LINES = (20, 32, 33, 34, 35, 36, 37, 38, 39, 40)     # a line, connectors
+PPT_PICTURE_FRAME = 75
+FSP_CONNECTOR = 0x100
+
+
+def ppt_objects(path):
+    """Each shown slide's pictures, shapes and groups, and its master's where the slide shows
+    them, in the order the slide list gives them; placeholders (whose look is the master's) are
+    left out. Returns them and the slide's size in points."""
+    import olefile
+    try:
+        ole = olefile.OleFileIO(path)
+    except Exception as e:
+        raise fw.ExtractError("not a compound file (%s)" % e)
+    try:
+        if not ole.exists("PowerPoint Document") or not ole.exists("Current User"):
+            raise fw.ExtractError("no PowerPoint Document stream")
+        data = ole.openstream("PowerPoint Document").read()
+        cu = ole.openstream("Current User").read()
+    except (OSError, ValueError) as e:
+        raise fw.ExtractError("damaged compound file (%s)" % e)
+    finally:
+        ole.close()
+    if len(cu) < 20:
+        raise fw.ExtractError("no current user record")
+    persist, doc_ref = fw._persist_directory(data, struct.unpack_from("<I", cu, 16)[0])
+    doc_off = persist.get(doc_ref) if doc_ref is not None else None
+    if doc_off is None or doc_off + 8 > len(data) or struct.unpack_from("<H", data, doc_off + 2)[0] != fw.DOCUMENT:
+        raise fw.ExtractError("no document container")
+    length = struct.unpack_from("<I", data, doc_off + 4)[0]
+    blips, defaults, refs, frame, masters = [], {}, [], None, {}
+    for rtype, inst, ver, b, e in fw._records(data, doc_off + 8, min(len(data), doc_off + 8 + length)):
+        if rtype == 0x03E9 and e - b >= 8:
+            frame = [struct.unpack_from("<i", data, b)[0] / 8.0, struct.unpack_from("<i", data, b + 4)[0] / 8.0]
+        elif rtype == 0x040B:
+            blips = _blip_kinds(data, b, e)
+            for t2, i2, v2, b2, e2 in _art_records(data, b, e):
+                for t3, i3, v3, b3, e3 in (_art_records(data, b2, e2) if t2 == 0xF000 else ()):
+                    if t3 == 0xF00B:
+                        defaults = _art_props(data, b3, e3, i3)
+        elif rtype == fw.SLWT and inst == 0:
+            refs += [struct.unpack_from("<I", data, b2)[0] for t2, i2, v2, b2, e2 in fw._records(data, b, e)
+                     if t2 == fw.SLIDE_PERSIST and e2 - b2 >= 4]
+        elif rtype == fw.SLWT and inst == 1:
+            for t2, i2, v2, b2, e2 in fw._records(data, b, e):
+                if t2 == fw.SLIDE_PERSIST and e2 - b2 >= 16:
+                    masters[struct.unpack_from("<I", data, b2 + 12)[0]] = struct.unpack_from("<I", data, b2)[0]
+    out, page = [], 0
+    for n, ref in enumerate(refs, 1):
+        off = persist.get(ref)
+        if off is None or off + 8 > len(data) or struct.unpack_from("<H", data, off + 2)[0] != fw.SLIDE:
+            continue
+        end = min(len(data), off + 8 + struct.unpack_from("<I", data, off + 4)[0])
+        shapes, hidden, master = [], False, None
+        for rtype, inst, ver, b, e in fw._records(data, off + 8, end):
+            if rtype == fw.SS_INFO and e - b >= 12:
+                hidden = bool(struct.unpack_from("<H", data, b + 10)[0] & 0x4)
+            elif rtype == 0x03EF and e - b >= 22 and struct.unpack_from("<H", data, b + 20)[0] & 1:
+                master = persist.get(masters.get(struct.unpack_from("<I", data, b + 12)[0]))
+            elif rtype == 0x040C:
+                shapes = _art_shapes(data, b, e, defaults=defaults)
+        if hidden:
+            continue
+        page += 1
+        where = "slide %d" % n
+
+        def box_of(sh):
+            if not sh.anchor:
+                return None
+            b, e = sh.anchor
+            top, left, right, bottom = struct.unpack_from("<hhhh" if e - b < 16 else "<iiii", data, b)
+            return [left / 8.0, top / 8.0, right / 8.0, bottom / 8.0]
+
+        def arrowed(sh):
+            return (sh.kind in PPT_LINES or sh.flags & FSP_CONNECTOR) and sh.lined and \
+                bool(sh.props.get(0x01D0) or sh.props.get(0x01D1))
+
+        def visit(sh, top):
+            """Whether the shape draws; adds it (or, in a group, its raster pictures)."""
+            if sh.flags & (FSP_DELETED | FSP_BACKGROUND) or sh.placeholder:
+                return False
+            if sh.flags & FSP_PATRIARCH:
+                for c in sh.children:
+                    visit(c, True)
+                return False
+            box = box_of(sh)
+            if sh.kind in PPT_LINES or sh.flags & FSP_CONNECTOR:
+                if top and box and arrowed(sh):
+                    out.append(Obj("line", where, "drawing", page, "slide", box))
+                return False
+            if box and (box[2] <= box[0] or box[3] <= box[1]):
+                return False
+            if sh.children:
+                drawn = False
+                for c in sh.children:
+                    drawn = visit(c, False) or drawn
+                if drawn and top:
+                    out.append(Obj("group", where, "drawing", page, "slide", box))
+                elif top and box and any(arrowed(c) for c in _all_shapes(sh.children)):
+                    out.append(Obj("line", where, "drawing", page, "slide", box))
+                return drawn
+            pib = sh.props.get(0x0104)
+            if pib or sh.kind == PPT_PICTURE_FRAME:
+                if not pib or not 0 < pib <= len(blips):
+                    return False
+                shows = "image" if blips[pib - 1] in RASTER_BLIPS else "drawing"
+                if shows == "image" or top:
+                    out.append(Obj("picture", where, shows, page, "slide", box))
+                return shows != "image"
+            if not (sh.filled or sh.lined):
+                return False
+            if box and min(box[2] - box[0], box[3] - box[1]) < RULE_PT:
+                return False
+            if top:
+                out.append(Obj("shape", where, "drawing", page, "slide", box, fw.tokens(sh.text or "")))
+            return True
+        for sh in shapes:
+            visit(sh, True)
+        # the master's own shapes print on the slide too, where the slide shows them
+        if master is not None and master + 8 <= len(data):
+            mend = min(len(data), master + 8 + struct.unpack_from("<I", data, master + 4)[0])
+            for rtype, inst, ver, b, e in fw._records(data, master + 8, mend):
+                if rtype == 0x040C:
+                    where = "slide %d (master)" % n
+                    for sh in _art_shapes(data, b, e, defaults=defaults):
+                        visit(sh, True)
+    return out, frame
+
+
+def _all_shapes(shapes):
+    for sh in shapes:
+        yield sh
+        yield from _all_shapes(sh.children)
+
+
 # ----------------------------------------------------------------------------- .pptx
 
 EMU_PT = 12700.0
@@ -758,6 +1173,10 @@ def _pptx_tree(z, part, where, scope, out, backgrounds, placeholders=True, shape
                 if rid in rels:
                     out.append(Obj("picture", where, _picture_shows(rels[rid][1]), scope, "slide", box))
             return False
+        if local == "cxnSp" or (local == "sp" and _is_line_geometry(el.find("{%s}spPr" % P))):
+            if top and box and _has_arrowhead(el.find("{%s}spPr" % P)):
+                out.append(Obj("line", where, "drawing", scope, "slide", box))
+            return False
         if local == "sp":
             sppr = el.find("{%s}spPr" % P)
             blip = sppr.find("{%s}blipFill/{%s}blip" % (A, A)) if sppr is not None else None
@@ -782,6 +1201,14 @@ def _pptx_tree(z, part, where, scope, out, backgrounds, placeholders=True, shape
     for child in (tree if tree is not None and shapes else []):
         visit(child, True)
     return root
+
+
+def _has_arrowhead(sppr):
+    """Whether a line's outline ends in an arrowhead (a filled paint that joins what it meets)."""
+    ln = sppr.find("{%s}ln" % A) if sppr is not None else None
+    return ln is not None and any((ln.find("{%s}%s" % (A, end)) is not None and
+                                   ln.find("{%s}%s" % (A, end)).get("type", "none") != "none")
+                                  for end in ("headEnd", "tailEnd"))
 
 
 def pptx_objects(path):
@@ -821,7 +1248,27 @@ def pptx_objects(path):
         return out
 
 
-EXTRACTORS = {".docx": docx_objects, ".xlsx": xlsx_objects, ".pptx": pptx_objects}
+def slide_frame(path):
+    """A presentation's slide width and height in points (None when it says none)."""
+    if os.path.splitext(path)[1].lower() == ".ppt":
+        try:
+            return ppt_objects(path)[1]
+        except (fw.ExtractError, struct.error):
+            return None
+    if os.path.splitext(path)[1].lower() != ".pptx":
+        return None
+    z = fw._open_zip(path)
+    with z:
+        pres = fw._xml(z, fw._main_part(z, "ppt/presentation.xml"))
+        size = pres.find("{%s}sldSz" % P) if pres is not None else None
+        try:
+            return [int(size.get("cx")) / EMU_PT, int(size.get("cy")) / EMU_PT]
+        except (AttributeError, TypeError, ValueError):
+            return None
+
+
+EXTRACTORS = {".docx": docx_objects, ".xlsx": xlsx_objects, ".xls": xls_objects, ".pptx": pptx_objects,
+              ".ppt": lambda path: ppt_objects(path)[0]}
 
 
 def file_objects(path, pages=None):
@@ -830,7 +1277,10 @@ def file_objects(path, pages=None):
         return None
     if ext == ".docx":
         return docx_objects(path, pages)
-    return EXTRACTORS[ext](path)
+    try:
+        return EXTRACTORS[ext](path)
+    except struct.error as e:
+        raise fw.ExtractError("a drawing record runs past its stream (%s)" % e)
 
 
 # ----------------------------------------------------------------------------- our print
@@ -951,6 +1401,7 @@ class _Painter:
         path, clip = [], None
         fill_white, stroke_width = False, 1.0
         fill_pattern = None
+        text_line = text_at = [1, 0, 0, 1, 0, 0]
         for kind, value in _tokens(data):
             if kind != "op":
                 operands.append(value if kind in ("n", "name") else None)
@@ -1006,6 +1457,16 @@ class _Painter:
                 stroke_width = nums[-1]
             elif op == "EI":
                 self.records.append(["image", _box_of([_apply(ctm, x, y) for x in (0, 1) for y in (0, 1)]), False])
+            elif op == "BT":
+                text_line = text_at = [1, 0, 0, 1, 0, 0]
+            elif op == "Tm" and len(nums) >= 6:
+                text_line = text_at = nums[-6:]
+            elif op in ("Td", "TD") and len(nums) >= 2:
+                text_line = text_at = _mul([1, 0, 0, 1, nums[-2], nums[-1]], text_line)
+            elif op in ("Tj", "TJ", "'", '"'):
+                # where a run of text starts: the ink of a picture drawn only as words
+                x, y = _apply(_mul(text_at, ctm), 0, 0)
+                self.records.append(["text", [x, y, x, y], False])
             elif op == "Do" and names:
                 self._xobject(xobjects.get(names[-1]), ctm)
         self.depth -= 1
@@ -1040,8 +1501,8 @@ def _near(a, b, pad):
     return a[0] - pad <= b[2] and b[0] - pad <= a[2] and a[1] - pad <= b[3] and b[1] - pad <= a[3]
 
 
-def clusters(boxes, pad=TOUCH_PT):
-    """Groups of boxes that touch (within pad), as their joined boxes."""
+def cluster_ids(boxes, pad=TOUCH_PT):
+    """For each box, the index of a box of its group (boxes that touch within pad are one)."""
     order = sorted(range(len(boxes)), key=lambda i: boxes[i][0])
     parent = list(range(len(boxes)))
 
@@ -1058,9 +1519,15 @@ def clusters(boxes, pad=TOUCH_PT):
             if _near(b, boxes[j], pad):
                 parent[find(i)] = find(j)
         active.append(i)
+    return [find(i) for i in range(len(boxes))]
+
+
+def clusters(boxes, pad=TOUCH_PT):
+    """Groups of boxes that touch (within pad), as their joined boxes."""
+    ids = cluster_ids(boxes, pad)
     groups = {}
     for i in range(len(boxes)):
-        g = groups.setdefault(find(i), list(boxes[i]))
+        g = groups.setdefault(ids[i], list(boxes[i]))
         b = boxes[i]
         g[0], g[1], g[2], g[3] = min(g[0], b[0]), min(g[1], b[1]), max(g[2], b[2]), max(g[3], b[3])
     return list(groups.values())
@@ -1124,8 +1591,16 @@ def print_records(pdf_path, timeout=120):
             data += (chunk or b"") + b"\n"
         painter = _Painter(pdf)
         painter.run(data, res, [1, 0, 0, 1, 0, 0])
-        pages.append({"drawings": page_drawings(painter.records, box), "images_drawn": sum(
-            1 for r in painter.records if r[0] == "image")})
+        # the boxes measured from the page's top left, as the file places its objects
+        def down(b):
+            return [round(b[0] - box[0], 1), round(box[3] - b[3], 1), round(b[2] - box[0], 1), round(box[3] - b[1], 1)]
+        drawn = page_drawings(painter.records, box)
+        width, height = box[2] - box[0], box[3] - box[1]
+        ink = clusters([r[1] for r in painter.records if r[0] in ("text", "stroke") or (
+            r[0] == "fill" and not r[2] and not (r[1][2] - r[1][0] >= 0.9 * width and r[1][3] - r[1][1] >= 0.9 * height))])
+        pages.append({"drawings": drawn, "images_drawn": sum(1 for r in painter.records if r[0] == "image"),
+                      "boxes": [down(b) for b in drawn] + [down(r[1]) for r in painter.records if r[0] == "image"],
+                      "ink": [down(b) for b in ink], "size": [width, height]})
     # the images each page draws, as pdfimages lists them (masks left out)
     try:
         listing = subprocess.run([PDFIMAGES, "-list", pdf_path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -1146,19 +1621,48 @@ def print_records(pdf_path, timeout=120):
 
 # ----------------------------------------------------------------------------- comparison
 
-def _expected_drawings(objs):
-    """How many drawings objects make: those that overlap where the file places them are one."""
-    alone = [o for o in objs if o.key is None or o.box is None]
+def _expected_clusters(objs, companions=()):
+    """The drawings objects make, each as (its objects, its box or None, its key): those that
+    overlap where the file places them are one. companions: objects told by their own words that
+    print, whose paints join those of the objects they touch (a box an arrow runs into) though
+    they are not counted themselves."""
+    out = [([o], None, None) for o in objs if o.key is None or o.box is None]
     placed = {}
     for o in objs:
         if o.key is not None and o.box is not None:
-            placed.setdefault(o.key, []).append(o)
-    n = len(alone)
-    for key, group in placed.items():
+            placed.setdefault(o.key, ([], []))[0].append(o)
+    for o in companions:
+        if o.key in placed and o.box is not None:
+            placed[o.key][1].append(o)
+    for key, (group, joined) in placed.items():
         # outlines reach past a shape's box: boxes nearer than that touch in the print ("sheet"
         # boxes are cells: only those that share one)
-        n += len(clusters([list(map(float, o.box)) for o in group], pad=3.0 if key != "sheet" else -0.01))
-    return n
+        boxes = [list(map(float, o.box)) for o in group + joined]
+        ids = cluster_ids(boxes, pad=3.0 if key != "sheet" else -0.01)
+        members = {}
+        for i, o in enumerate(group):
+            members.setdefault(ids[i], []).append(o)
+        for root, these in members.items():
+            lst = [boxes[i] for i in range(len(boxes)) if ids[i] == root]
+            out.append((these, [min(b[0] for b in lst), min(b[1] for b in lst), max(b[2] for b in lst),
+                                max(b[3] for b in lst)], key))
+    return out
+
+
+def _expected_drawings(objs, companions=()):
+    """How many drawings objects make (see _expected_clusters)."""
+    return len(_expected_clusters(objs, companions))
+
+
+def _covered(box, prints):
+    """The share of box that the print's boxes cover (their overlaps each counted, up to 1)."""
+    area = max((box[2] - box[0]) * (box[3] - box[1]), 1e-6)
+    inter = 0.0
+    for b in prints:
+        w, h = min(box[2], b[2]) - max(box[0], b[0]), min(box[3], b[3]) - max(box[1], b[1])
+        if w > 0 and h > 0:
+            inter += w * h
+    return min(1.0, inter / area)
 
 
 class Outcome:
@@ -1189,10 +1693,16 @@ class Outcome:
         return ", ".join("%s %d" % (k, counts[k]) for k in KINDS if counts.get(k))
 
 
-def compare(objs, pages, pdf_text):
+def compare(objs, pages, pdf_text, frame=None, pdf_raw=""):
     """objs: the file's objects; pages: print_records() of our print (None: not printed);
-    pdf_text: its text. Returns an Outcome."""
+    pdf_text: its text, pdf_raw its text in drawing order (where a word broken at a line's end
+    hyphen stays broken, as a file may keep it); frame: a slide's width and height in points (a presentation's), by which
+    the objects' boxes are laid on their pages' drawings to tell which are missing. Returns an
+    Outcome."""
     result = Outcome()
+    # lines are not counted: those with an arrowhead join the clusters of what they run into
+    lines = [o for o in objs if o.kind == "line"]
+    objs = [o for o in objs if o.kind != "line"]
     for o in objs:
         result.hold(o.kind)
     if pages is None:
@@ -1200,16 +1710,36 @@ def compare(objs, pages, pdf_text):
             result.miss(o.kind, o.where, "not printed")
         return result
     have = fw.pdf_words(pdf_text or "")
+    for w, n in (fw.pdf_words(pdf_raw).items() if pdf_raw else ()):
+        have[w] = max(n, have.get(w, 0))
     # a form field's check box prints as a box character
     marks = sum((pdf_text or "").count(ch) for ch in MARKS)
     found = []
+    told = {}
+    for o in lines:
+        told.setdefault(o.scope, []).append(o)
+
+    def inked(o):
+        """A vector picture on a slide whose place holds ink: one drawn as words and rules, which
+        make no drawing of their own."""
+        p = pages[o.scope - 1] if o.scope is not None and o.scope - 1 < len(pages) else {}
+        if not (frame and o.box and o.key == "slide" and p.get("ink") and p.get("size") and min(frame) > 0):
+            return False
+        sx, sy = p["size"][0] / frame[0], p["size"][1] / frame[1]
+        b = [o.box[0] * sx, o.box[1] * sy, o.box[2] * sx, o.box[3] * sy]
+        return any(i[0] <= b[2] and b[0] <= i[2] and i[1] <= b[3] and b[1] <= i[3] for i in p["ink"])
     for o in objs:
+        if o.kind == "picture" and o.shows == "drawing" and inked(o):
+            told.setdefault(o.scope, []).append(o)
+            continue
         if o.words and o.kind in ("chart", "shape", "control"):
             # an object with words of its own is told by them: touching objects print as one
             # drawing, so a count of drawings cannot tell them apart
             lacking = sum(1 for w in o.words if have.get(w, 0) <= 0)
             if lacking > WORDS_MISSING * len(o.words):
                 result.miss(o.kind, o.where, "%d of its %d words are not in the print" % (lacking, len(o.words)))
+            elif o.shows != "image":
+                told.setdefault(o.scope, []).append(o)
             continue
         if o.shows == "mark":
             if marks:
@@ -1235,11 +1765,24 @@ def compare(objs, pages, pdf_text):
         for o in rasters[len(rasters) - short:]:
             result.miss(o.kind, o.where, "%s draws %d images for %d raster pictures" % (label, images, len(rasters)))
         spare = max(0, images - len(rasters))
-        need = _expected_drawings(others)
+        expected = _expected_clusters(others, told.get(scope, ()))
+        need = len(expected)
         lacking = max(0, need - drawings - spare)
         if lacking:
-            # which ones cannot be told apart: the last of the scope's objects stand for them
-            for o in others[len(others) - lacking:]:
+            # which ones: on a slide those where the print draws least, else the scope's last
+            order = list(range(len(expected)))[::-1]
+            p = pages[scope - 1] if scope is not None and scope - 1 < len(pages) else {}
+            if frame and p.get("size") and p.get("boxes") is not None and frame[0] > 0 and frame[1] > 0:
+                sx, sy = p["size"][0] / frame[0], p["size"][1] / frame[1]
+
+                def share(i):
+                    b = expected[i][1]
+                    if b is None or expected[i][2] != "slide":
+                        return 0.0
+                    return _covered([b[0] * sx, b[1] * sy, b[2] * sx, b[3] * sy], p["boxes"])
+                order.sort(key=share)
+            for i in order[:lacking]:
+                o = expected[i][0][0]
                 result.miss(o.kind, o.where, "%s holds %d drawings%s for %d objects" % (
                     label, drawings, (" and %d spare images" % spare) if spare else "", need))
     return result
@@ -1319,7 +1862,8 @@ def main():
         except fw.ExtractError as e:
             print(json.dumps({"error": str(e)}))
             return 0
-        print(json.dumps({"objects": None if objs is None else [o.as_list() for o in objs]}))
+        frame = slide_frame(sys.argv[2]) if objs else None
+        print(json.dumps({"objects": None if objs is None else [o.as_list() for o in objs], "frame": frame}))
         return 0
     if len(sys.argv) >= 3 and sys.argv[1] == "--print":
         try:

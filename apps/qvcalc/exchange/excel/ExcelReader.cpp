@@ -411,10 +411,13 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     for (const SheetEntry* e : worksheets)
         if (CSDoc* sheet = e->program >= 0 ? m_workbook.PeekSheet(e->program) : nullptr)
             c.leftOut.AddRenamedSheet(*sheet, e->fileName);
-    // What the cells could not take prints without it: the user is told once.
-    if (!c.leftOut.Empty()) {
+    // What the cells could not take, and objects nothing here draws, print without it: the user
+    // is told once.
+    if (!c.leftOut.Empty() || !c.objectsLeftOut.empty()) {
         std::u16string text;
         for (const std::u16string& line : c.leftOut.Lines())
+            text += (text.empty() ? u"" : u"\n") + line + u".";
+        for (const std::u16string& line : c.objectsLeftOut)
             text += (text.empty() ? u"" : u"\n") + line + u".";
         qvmfc::ReportContentLeftOut(text);
     }

@@ -301,7 +301,9 @@ struct CSExcelExchange::ReadContext {
     // False when the sheet's substream is cut short (the stream is damaged).
     bool ReadSheet(excelread::SheetEntry& entry);
     void ChartSheetPage(biff::RecordWalker walker);
-    bool ReadDatasheet(biff::RecordWalker& walker);
+    // The cells of a chart kept with its own datasheet; its chart, which no model here reads, is
+    // named in objectsLeftOut.
+    bool ReadDatasheet(biff::RecordWalker& walker, const std::u16string& sheetName);
     void FormatDefaultMargins();
     void TurnLandscapeMargins();
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
@@ -345,6 +347,8 @@ struct CSExcelExchange::ReadContext {
     // What the cell's XF and runs give that the cell model has no place for, noted as left out.
     void NoteLeftOut(int row, int col, size_t xf, const CCCellValue& value, std::span<const biff::FormatRun> runs);
     CSCellsLeftOut leftOut;
+    // Objects of the file that nothing here draws, one sentence each (no full stop).
+    std::vector<std::u16string> objectsLeftOut;
     // The bounds of the last CONDFMT12, whose CF12 rules follow it (columns, rows: left, top,
     // right, bottom); none before the first.
     std::optional<std::array<int, 4>> laterRuleBounds;

@@ -371,7 +371,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         return false;
     }
     if (kind == 0x8000) {
-        if (ReadDatasheet(w))
+        if (ReadDatasheet(w, entry.name))
             return true;
         fault = WalkStopped(image, w.Position(), u"the sheet");
         return false;
@@ -481,9 +481,11 @@ void CSExcelExchange::ReadContext::TurnLandscapeMargins()
 
 // A chart that holds its own datasheet (a substream of kind 0x8000, as Microsoft Graph saves it):
 // the chart reader reads no chart of this version, so the datasheet's cells are the sheet, as
-// other programs print it; a stream without XF records gives them the default format.
-bool CSExcelExchange::ReadContext::ReadDatasheet(biff::RecordWalker& walker)
+// other programs print it, and the chart is named as left out; a stream without XF records gives
+// them the default format.
+bool CSExcelExchange::ReadContext::ReadDatasheet(biff::RecordWalker& walker, const std::u16string& sheetName)
 {
+    constexpr WORD kChartRecord = 0x1002;
     if (xfRecords.empty()) {
         static constexpr BYTE kDefaultXf[20] = {};
         xfRecords.push_back(std::span<const BYTE>(kDefaultXf, biff8 ? 20u : 16u));
@@ -498,7 +500,7 @@ bool CSExcelExchange::ReadContext::ReadDatasheet(biff::RecordWalker& walker)
     sheet->BeginSession();
     biff::Record rec;
     int depth = 1;
-    bool ended = false;
+    bool ended = false, chart = false;
     while (walker.Next(rec)) {
         if (rec.id == biff::kBof) {
             ++depth;
@@ -507,8 +509,14 @@ bool CSExcelExchange::ReadContext::ReadDatasheet(biff::RecordWalker& walker)
             break;
         } else if (depth == 1 && (rec.id == kNumber || rec.id == kNumber2 || rec.id == kLabel || rec.id == kLabel2)) {
             SheetRecord(rec, walker);
+        } else if (depth == 1 && rec.id == kChartRecord) {
+            chart = true;
         }
     }
+    if (chart)
+        objectsLeftOut.push_back(u"The chart of sheet " + sheetName +
+                                 u" was left out: it is kept with its own datasheet (a chart of Microsoft Graph), "
+                                 u"whose cells print in its place");
     sheet->SetShowGrid(false);
     sheet->EndSession();
     return ended;

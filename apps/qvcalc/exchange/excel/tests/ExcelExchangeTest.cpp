@@ -449,7 +449,8 @@ TEST_F(Excel, RichStringCellsReadTheirVersionsLayout)
 
 // A chart holding its own datasheet (BOF kind 0x8000, as Microsoft Graph saves it, its cells in
 // the oldest LABEL and NUMBER layouts inside the chart's records, the stream without XF records)
-// opens with the datasheet's cells: it opened empty ("There is nothing to print").
+// opens with the datasheet's cells: it opened empty ("There is nothing to print"). Its chart,
+// which nothing here reads, is named as left out (its print had ended with status 0).
 TEST_F(Excel, AChartsOwnDatasheetGivesTheSheetItsCells)
 {
     auto label2 = [](int row, int col, const char* text) {
@@ -479,6 +480,20 @@ TEST_F(Excel, AChartsOwnDatasheetGivesTheSheetItsCells)
     EXPECT_EQ(Text8(s, 1, 0), "Dawn");
     EXPECT_EQ(Text8(s, 0, 1), "Percent");
     EXPECT_EQ(Text8(s, 1, 1), "80.5");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"The chart of sheet Chart was left out: it is kept with its own datasheet"),
+              std::u16string::npos)
+        << booktest::U8(Shown()[0]);
+    Close(wb);
+    Shown().clear();
+
+    // A datasheet without a chart's records is only cells: nothing is named.
+    book.sheets[0].records.pop_back();
+    booktest::WriteStreams(path, {{u"Book", book.Build()}});
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Text8(*wb->GetSheet(0), 1, 1), "80.5");
+    EXPECT_TRUE(Shown().empty()) << booktest::U8(Shown()[0]);
     Close(wb);
 }
 
