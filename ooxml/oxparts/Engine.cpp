@@ -60,6 +60,17 @@ const st_value& parse_with(STSCOPE* scope, std::uint32_t st_id, value_form form,
     return v;
 }
 
+// A string value read as its text stands is kept as a view of that text where the tree outlives the
+// objects (a part's own load): copies of every value and text were a large part of a tree's memory.
+void store_value(IOCONTEXT* ctx, A_CT_base* object, std::uint16_t offset, value_form form, const st_value& v,
+                 std::u16string_view source)
+{
+    if (ctx && ctx->shares_text && form == value_form::string && !v.failed && std::u16string_view(v.s) == source)
+        object->value_share(offset, v, source);
+    else
+        object->value_set(offset, form, v);
+}
+
 // The printed text of a value, or false when there is nothing to write.
 bool print_with(STSCOPE* scope, std::uint32_t st_id, value_form form, const st_value& v, std::u16string& text)
 {
@@ -202,7 +213,7 @@ bool IMP_io_table::read_attribute(IOCONTEXT* ctx, const A_attribute& attribute)
             ctx->note(std::move(line));
         }
         // An absent value removes the attribute: it is never written back empty.
-        read_object()->value_set(a.offset, a.form, v);
+        store_value(ctx, read_object(), a.offset, a.form, v, attribute.value());
         return true;
     }
     return false;
@@ -253,7 +264,7 @@ void IMP_io_table::take(IOCONTEXT* ctx, const particle_desc& p, std::uint32_t k,
             ++ctx->dropped_values;
             ctx->note(u"dropped the value of " + qualified(alt.uri, alt.local));
         }
-        child->value_set(0, alt.form, v);
+        store_value(ctx, child, 0, alt.form, v, element->text_view());
         return;
     }
     read_child_element(child, this, ctx, element);
@@ -293,12 +304,13 @@ bool IMP_io_table::start_child_element(IOCONTEXT* ctx, A_node* element)
     return false;
 }
 
-bool IMP_io_table::read_text(IOCONTEXT*)
+bool IMP_io_table::read_text(IOCONTEXT* ctx)
 {
     if (!desc_->text_st)
         return false;
-    const st_value& v = parse_with(st_scope(), desc_->text_st, desc_->text_form, element()->text_view());
-    read_object()->value_set(desc_->text_offset, desc_->text_form, v);
+    const std::u16string_view text = element()->text_view();
+    const st_value& v = parse_with(st_scope(), desc_->text_st, desc_->text_form, text);
+    store_value(ctx, read_object(), desc_->text_offset, desc_->text_form, v, text);
     return true;
 }
 

@@ -64,6 +64,18 @@ void A_CT_base::value_get(std::uint16_t offset, value_form form, st_value& out) 
     }
 }
 
+void A_CT_base::value_share(std::uint16_t offset, const st_value& value, std::u16string_view text)
+{
+    attr_cell& c = cell(offset);
+    c = attr_cell{};
+    if (value.failed)
+        return;
+    c.present = 1;
+    c.flag = value.flag;
+    c.v.p = text.data();
+    c.len = static_cast<std::uint32_t>(text.size());
+}
+
 void A_CT_base::value_set(std::uint16_t offset, value_form form, const st_value& value)
 {
     attr_cell& c = cell(offset);

@@ -95,6 +95,9 @@ public:
     void value_get(std::uint16_t offset, value_form form, st_value& out) const;
     void value_set(std::uint16_t offset, value_form form, const st_value& value);
     void value_clear(std::uint16_t offset) { cell(offset) = attr_cell{}; }
+    // A string value that is text itself, not a copy: text must stay in memory for the object's
+    // life (a parsed tree's text does, for the objects of its own load). A failed value removes it.
+    void value_share(std::uint16_t offset, const st_value& value, std::u16string_view text);
 
     // Typed value access for the generated accessors.
     opt_string get_string(std::uint16_t offset) const;

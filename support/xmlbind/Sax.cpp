@@ -84,7 +84,11 @@ bool read_into(IOSCOPE* io, IOCONTEXT* ctx, TreeNode* tree, A_CT_base* root)
         return false;
     }
     link_element_node(tree, root);
+    // The tree was parsed into the scope of the objects read from it, and goes with them.
+    const bool shared = c->shares_text;
+    c->shares_text = root->scope() == io->ct_scope();
     int result = h->read(c, tree, root);
+    c->shares_text = shared;
     h->release();
     if (result != 0 || c->failures != before) {
         t_error = "an element could not be read";

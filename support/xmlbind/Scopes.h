@@ -51,6 +51,9 @@ struct IOCONTEXT {
     std::uint32_t failures = 0;      // elements whose read or write ended in an exception
     std::uint32_t dropped_values = 0; // attribute texts their simple type rejected
     std::vector<std::u16string> trace; // one line per skipped element or dropped value (capped)
+    // The tree being read lives as long as the objects read from it (a part's own load): string
+    // values are kept as views of its text instead of copies.
+    bool shares_text = false;
 
     void note(std::u16string line);
 };

@@ -24,8 +24,10 @@ class Part;
 
 class CSOOXMLContext {
 public:
-    // A sheet's rows are read this many at a time, their parsed XML freed after each batch.
-    static constexpr unsigned kRowsABatch = 512;
+    // A sheet's rows are read this many at a time, their parsed XML freed after each batch. A few
+    // batches are in memory at once (parsed ahead, being read, being made into cells): at 512 rows
+    // those were a fifth of a large sheet's memory; smaller ones cost no time.
+    static constexpr unsigned kRowsABatch = 128;
 
     // Throws std::bad_alloc when the parsing scope cannot be made.
     explicit CSOOXMLContext(CSWorkbook& workbook);

@@ -225,7 +225,10 @@ std::u16string SavePicture(pkgzip::Part* part, const std::u16string& id, CQVWord
     if (ext.size() > 6 || std::any_of(ext.begin(), ext.end(), [](char16_t c) { return c == u'/' || c == u'\\'; }))
         ext.clear();
     const std::u16string file = site.TemporaryFolder() + u"docx" + Number(std::uint32_t(n)) + ext;
-    if (!target->save_to_file(file)) {
+    const bool saved = target->save_to_file(file);
+    // The picture is read from its file from now on; its bytes are read again if asked for.
+    target->drop_read_bytes();
+    if (!saved) {
         site.PictureLeftOut(u"its part " + name + u" could not be read");
         return {};
     }

@@ -101,7 +101,12 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::u
     }
     xmlbind::impl::IOCONTEXT ctx;
     xmlbind::impl::A_CT_base* root = scope->ct_scope()->create_object(typeId);
-    if (!root || !xmlbind::sax::load_element_here(scope, &ctx, *stream, root)) {
+    const bool loaded = root && xmlbind::sax::load_element_here(scope, &ctx, *stream, root);
+    // The tree holds its own copy of everything read: the part's bytes (a large document's main
+    // part is megabytes) need not stay in memory beside it and the document made from it.
+    stream.reset();
+    part->drop_read_bytes();
+    if (!loaded) {
         std::string reason = root ? xmlbind::sax::last_error() : "no element type to read it into";
         // A part whose checksum is wrong too says so: the bytes that do not parse are damaged.
         if (const std::string damage = DamageOf(part->name().str()); !damage.empty())

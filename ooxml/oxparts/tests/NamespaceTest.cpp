@@ -2,6 +2,7 @@
 // content controls and math in paragraphs is kept, schema defaults are at hand but never written,
 // open content comes back verbatim, and values that do not parse leave no empty attribute.
 #include "ooxml/oxparts/tests/Canon.h"
+#include "ooxml/oxscopes/ScopeClasses.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/win/Utf.h"
 #include "support/xmlbind/DataObject.h"
@@ -26,6 +27,8 @@
 #include "oxcomplex/wml/CT_Document.h"
 #include "oxcomplex/wml/CT_Empty.h"
 #include "oxcomplex/wml/CT_P.h"
+#include "oxcomplex/wml/CT_PPr.h"
+#include "oxcomplex/wml/CT_PPrBase.h"
 #include "oxcomplex/wml/CT_R.h"
 #include "oxcomplex/wml/CT_SdtBlock.h"
 #include "oxcomplex/wml/CT_SdtContentBlock.h"
@@ -534,3 +537,45 @@ TEST(Namespaces, EdgeCasesOfMathPropertiesAndSlides)
 }
 
 } // namespace
+
+// A part's texts and string values are kept once, as its parsed tree holds them, for as long as the
+// objects read from it: they stay right after the part's bytes are gone, save back the same, and
+// take new values of their own. A value its type rewrites (collapsed spaces) is a value of its own.
+TEST(Namespaces, StringValuesOfALoadAreItsParsedTextKeptOnce)
+{
+    const std::string words(100, 'x');
+    auto document = [&](const std::string& text) {
+        std::string body;
+        for (int i = 0; i < 2000; ++i)
+            body += "<w:p><w:pPr><w:pStyle w:val='Style" + std::to_string(i) + "'/></w:pPr><w:r><w:t xml:space='preserve'> " +
+                    text + std::to_string(i) + " </w:t></w:r></w:p>";
+        return "<w:document " + W + "><w:body>" + body + "</w:body></w:document>";
+    };
+    auto used = [](Session& s) {
+        std::size_t bytes = 0;
+        for (const auto& b : static_cast<msox::C_ctscope*>(s.io->ct_scope())->blocks())
+            bytes += b.used;
+        return bytes;
+    };
+    Session shortText;
+    ASSERT_TRUE(shortText.load(ids::wml::CT_Document, document("")));
+    Session s;
+    A_CT_base* root = s.load(ids::wml::CT_Document, document(words));
+    ASSERT_TRUE(root) << xmlbind::sax::last_error();
+    // 100 more units in each of 2000 texts, two bytes each: 400 KB once, twice that with a copy.
+    EXPECT_LT(used(s) - used(shortText), std::size_t(600) << 10);
+    auto* b = root->as<w::C_CT_Document>()->get_body();
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->count(), 2000u);
+    for (std::uint32_t i : {0u, 1234u, 1999u}) {
+        const w::C_CT_P* p = b->p_at(i);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(text_of(p->r_at(0)), " " + words + std::to_string(i) + " ");
+        EXPECT_EQ(qvwin::ToUtf8(p->get_pPr()->get_pStyle()->get_val().value), "Style" + std::to_string(i));
+    }
+    const std::string saved = s.save(root);
+    EXPECT_NE(saved.find("<w:t xml:space=\"preserve\"> " + words + "1999 </w:t>"), std::string::npos);
+    b->p_at(7)->get_pPr()->get_pStyle()->set_val(xmlbind::opt_string(u"Other"));
+    EXPECT_EQ(qvwin::ToUtf8(b->p_at(7)->get_pPr()->get_pStyle()->get_val().value), "Other");
+    EXPECT_EQ(qvwin::ToUtf8(b->p_at(8)->get_pPr()->get_pStyle()->get_val().value), "Style8");
+}

@@ -435,7 +435,9 @@ bool FileResolution(int type, std::span<const uint8_t> b, double& x, double& y)
     return true;
 }
 
-// Decoded pixels of every picture share one budget; the least recently used go first.
+// Decoded pixels of every picture share one budget; the least recently used go first. The budget
+// holds a screen's worth of pictures: a print or a long document decodes hundreds, each drawn once
+// a page, and keeping them all made the decoded pixels the largest part of a print's memory.
 class RasterCache {
 public:
     void keep(std::shared_ptr<const Raster> r)
@@ -456,8 +458,14 @@ public:
         }
     }
 
+    size_t pixels()
+    {
+        std::lock_guard g(m_mutex);
+        return m_pixels;
+    }
+
 private:
-    static constexpr size_t kCachePixels = size_t(1) << 26; // 256 MB
+    static constexpr size_t kCachePixels = size_t(1) << 23; // 32 MB
     std::mutex m_mutex;
     std::list<std::shared_ptr<const Raster>> m_lru;
     size_t m_pixels = 0;
@@ -716,6 +724,11 @@ std::shared_ptr<const Raster> Picture::raster(int width, int height) const
     }
     Cache().keep(sized);
     return sized;
+}
+
+size_t Picture::CachedPixelsForTesting()
+{
+    return Cache().pixels();
 }
 
 std::atomic<int>& Picture::MetafileRendersForTesting()

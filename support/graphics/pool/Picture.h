@@ -59,6 +59,8 @@ public:
     std::shared_ptr<const Raster> raster(int width = 0, int height = 0) const;
     // Metafiles drawn into pixels since the process began.
     static std::atomic<int>& MetafileRendersForTesting();
+    // Decoded pixels the pictures hold between draws, all pictures together.
+    static size_t CachedPixelsForTesting();
 
     // The picture's bytes in a pool type; QVIMAGE_ASSTORED gives the stored bytes. Conversions
     // write PNG, JPEG, BMP and EMF; GIF, TIFF, PCX, TGA and WMF come only as stored. With

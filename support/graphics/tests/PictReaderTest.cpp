@@ -175,3 +175,25 @@ TEST(PictReader, KeepsWhatCameBeforeDamageAndRefusesABadHeader)
     empty.b[30] = empty.b[31] = empty.b[32] = empty.b[33] = 0;
     EXPECT_FALSE(qvgfx::Picture::decode(empty.Lead(), u"empty.wmf"));
 }
+
+TEST(PictureCache, DecodedPixelsStayWithinTheBudgetAndComeBackWhenDrawnAgain)
+{
+    // A long print decodes one picture after another, each drawn once: the pixels kept between
+    // draws stay bounded, and a picture whose pixels were let go decodes them again unchanged.
+    constexpr int kSide = 1024; // 4 MB of pixels each
+    std::vector<std::shared_ptr<const qvgfx::Picture>> pictures;
+    for (int i = 0; i < 24; ++i) {
+        const uint32_t rgb = 0x102030u * uint32_t(i + 1) & 0xFFFFFFu;
+        auto picture = qvgfx::Picture::decode(gfx_test::SolidPng(kSide, kSide, rgb), u"");
+        ASSERT_TRUE(picture);
+        ASSERT_TRUE(picture->raster());
+        pictures.push_back(picture);
+    }
+    EXPECT_LE(qvgfx::Picture::CachedPixelsForTesting(), size_t(1) << 23);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        auto pixels = pictures[i]->raster();
+        ASSERT_TRUE(pixels);
+        ASSERT_EQ(pixels->width, kSide);
+        EXPECT_EQ(pixels->px[size_t(kSide) * kSide / 2] & 0xFFFFFFu, 0x102030u * uint32_t(i + 1) & 0xFFFFFFu) << i;
+    }
+}

@@ -98,7 +98,8 @@ TEST_F(Xlsx, RowsReadInBatchesKeepTheirCellsAcrossTheEdges)
     EXPECT_GT(s->GetColumnWidth(1), s->GetColumnWidth(0));
     EXPECT_TRUE(s->IsMergedRegion({4, 0, 5, 1}));
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_NE(Shown()[0].find(u"600 rows were not opened"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+    EXPECT_NE(Shown()[0].find(qvwin::FromUtf8(std::to_string(past)) + u" rows were not opened"), std::u16string::npos)
+        << qvwin::ToUtf8(Shown()[0]);
     Close(wb);
 }
 
