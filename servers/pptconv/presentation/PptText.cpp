@@ -597,6 +597,19 @@ void CPPTText::TakeFromHost(IQVPPTText* text)
     LONG t = 0;
     if (SUCCEEDED(text->GetType(&t)))
         type = static_cast<DWORD>(t);
+    // The field (a slide number, a date): without its atom the placeholder character is all
+    // that is left, and it prints as itself.
+    IQVPPTTextField* field = nullptr;
+    if (SUCCEEDED(text->QueryInterface(qvcom::uuid_of<IQVPPTTextField>(), reinterpret_cast<void**>(&field))) && field) {
+        LONG at = -1, record = 0, format = 0;
+        if (field->GetField(&at, &record, &format) == S_OK && at >= 0 && size_t(at) < chars->size() &&
+            IsFieldAtom(static_cast<WORD>(record))) {
+            fieldPosition = at;
+            fieldType = static_cast<WORD>(record);
+            fieldFormat = std::clamp<LONG>(format, 0, 255);
+        }
+        field->Release();
+    }
 }
 
 std::unique_ptr<CPPTText> CPPTText::FromShape(IQVImpExDrawingGroup* group, IDrawing* shape)
@@ -700,6 +713,22 @@ void CPPTText::WriteRuler(RecordOutStream& out) const
     out.EndRecord();
 }
 
+void CPPTText::WriteField(RecordOutStream& out) const
+{
+    if (fieldPosition < 0 || !IsFieldAtom(fieldType))
+        return;
+    // A date and time field carries its format index; the others the position alone.
+    const bool dated = fieldType == 4087;
+    out.BeginRecord(fieldType, 0, 0, dated ? 8 : 4);
+    out.WriteU32(static_cast<DWORD>(fieldPosition));
+    if (dated) {
+        out.WriteU8(static_cast<BYTE>(fieldFormat));
+        out.WriteU8(0);
+        out.WriteU16(0);
+    }
+    out.EndRecord();
+}
+
 void CPPTText::WriteIntoSlideList(RecordOutStream& out) const
 {
     out.BeginRecord(kRecTextHeader, 0, 0, 4);
@@ -723,16 +752,19 @@ std::vector<BYTE> CPPTText::ClientTextBoxBytes() const
         WriteStyleRuns(out);
         WriteSpecInfo(out);
         WriteRuler(out);
+        WriteField(out);
     } else if (empty) {
     } else if (placeholder) {
         WriteChars(out);
         WriteMasterRuns(out);
         WriteSpecInfo(out);
+        WriteField(out);
     } else {
         WriteChars(out);
         WriteStyleRuns(out);
         WriteSpecInfo(out);
         WriteRuler(out);
+        WriteField(out);
     }
     return out.TakeBuffer();
 }

@@ -123,6 +123,7 @@ private:
     void WriteMasterRuns(RecordOutStream& out) const;
     void WriteSpecInfo(RecordOutStream& out) const;
     void WriteRuler(RecordOutStream& out) const;
+    void WriteField(RecordOutStream& out) const;
     void WriteChars(RecordOutStream& out) const;
 };
 

@@ -595,6 +595,56 @@ TEST(SlideText, FieldsGiveTheirPositionAndKind)
     }
 }
 
+// A text's field goes back into its client text box after the runs, as the record it came in:
+// read again it stands where it stood with its kind and format. (It was left out, and the
+// placeholder character printed in place of the slide's number or the date.) One the host
+// places past the text is not written.
+TEST(SlideText, FieldsGoBackWithTheirText)
+{
+    auto types = [](const std::vector<BYTE>& bytes) {
+        std::vector<WORD> out;
+        for (size_t at = 0; at + 8 <= bytes.size();) {
+            out.push_back(static_cast<WORD>(bytes[at + 2] | bytes[at + 3] << 8));
+            at += 8 + (bytes[at + 4] | bytes[at + 5] << 8);
+        }
+        return out;
+    };
+    const struct {
+        std::u16string text;
+        LONG position, type, format;
+        bool written;
+    } cases[] = {
+        {u"Page *", 5, 4056, 0, true},
+        {u"*", 0, 4087, 12, true},
+        {u"* of *", 5, 4088, 0, true},
+        {u"Footer *", 7, 4090, 0, true},
+        {u"Head", 4, 4089, 0, false}, // past the text
+    };
+    for (const auto& c : cases) {
+        auto* host = new TestText;
+        host->text = c.text;
+        host->type = 4;
+        host->fieldPosition = c.position;
+        host->fieldType = c.type;
+        host->fieldFormat = c.format;
+        CPPTText out;
+        out.TakeFromHost(host);
+        host->Release();
+        const std::vector<BYTE> bytes = out.ClientTextBoxBytes();
+        const std::vector<WORD> kinds = types(bytes);
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), WORD(c.type)), c.written ? 1 : 0) << c.type;
+        CPPTText back;
+        back.LoadClientTextBox(bytes, nullptr);
+        auto* again = new TestText;
+        back.HandOver(again);
+        EXPECT_EQ(again->text, c.text);
+        EXPECT_EQ(again->fieldPosition, c.written ? c.position : -1) << c.type;
+        EXPECT_EQ(again->fieldType, c.written ? c.type : 0) << c.type;
+        EXPECT_EQ(again->fieldFormat, c.written ? c.format : 0) << c.type;
+        again->Release();
+    }
+}
+
 TEST(SlideText, RulerFieldsFollowTheirMask)
 {
     struct Case {
