@@ -897,6 +897,35 @@ TEST_F(Export, HeaderAndFooterDistancesComeBack)
     }
 }
 
+// A footer whose only paragraph anchors a text box (the page number in a box) goes out with the
+// box: it was taken for an empty footer and left out, and the saved pages had no numbers. An
+// empty footer still goes out as none.
+TEST_F(Export, AFooterHoldingOnlyATextBoxGoesOutWithIt)
+{
+    const std::string box = P("<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"position:absolute;"
+                              "margin-left:10pt;margin-top:0;width:100pt;height:30pt\"><v:textbox><w:txbxContent>" +
+                              P(R("Boxed page words")) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
+    Doc doc = OpenParts({P(R("body")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+                                        "<w:footerReference w:type=\"default\" r:id=\"{fd}\"/></w:sectPr>",
+                         {},
+                         {{"hd", Wrap("hdr", P(""))}, {"fd", Wrap("ftr", box)}}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path file = Save(doc.get(), "boxed-footer.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:footerReference"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<w:headerReference"), std::string::npos) << xml;
+    std::string footer;
+    for (int n = 1; n <= 3 && footer.find("Boxed page words") == std::string::npos; ++n)
+        footer = ReadPart(file, u"/word/footer" + U16(std::to_string(n)) + u".xml");
+    EXPECT_NE(footer.find("Boxed page words"), std::string::npos) << footer;
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    back->LayoutAllBodies();
+    CTextBody* foot = back->GetPageFooterBody(0);
+    ASSERT_NE(foot, nullptr);
+    EXPECT_GT(foot->anchoredFrames.GetCount(), 0);
+}
+
 // A footer reaching over the bottom margin ends the text above it on its pages, and the margin
 // is still the file's when saved: the layout wrote the footer's top into the section's margin,
 // so the saved file had another (Bug51170's 2795 twips saved as 2787).
