@@ -160,8 +160,24 @@ def check_left_out_kinds():
     check(fidelity_roundtrip.left_out_kinds("", rows) is None, "the save tool's other reports")
 
 
+def check_item_notes():
+    """A note of KIND=ITEM sets aside that kind's matching items alone; the kind's others count."""
+    import fidelity_roundtrip
+    row = {"file": "a.docx", "words_file_lost": 0, "words_print_lost": 0,
+           "_lost": {"notes": ["endnote", "footnote", "endnote"], "links": ["mailMergeSource -> file:///x (External)"]}}
+    fidelity_roundtrip.apply_notes([row], [("*.docx", {"notes=endnote", "links=mailMergeSource *"}, "why")])
+    check(row["_lost"] == {"notes": ["footnote"]}, "item notes left %r" % row["_lost"])
+    check(row["parts_lost"] == "notes: footnote", "item notes: parts lost %r" % row["parts_lost"])
+    check("notes: endnote x2" in row["parts_noted"] and "mailMergeSource" in row["parts_noted"],
+          "item notes: set aside %r" % row["parts_noted"])
+    other = {"file": "b.docx", "words_file_lost": 0, "words_print_lost": 0, "_lost": {"notes": ["footnote"]}}
+    fidelity_roundtrip.apply_notes([other], [("*.docx", {"notes=endnote"}, "why")])
+    check(other["parts_lost"] == "notes: footnote" and not other["note"], "a note naming no lost item set aside %r" % other)
+
+
 def main():
     check_left_out_kinds()
+    check_item_notes()
     if failures:
         return 1
     bin_dir = os.path.abspath(sys.argv[1])

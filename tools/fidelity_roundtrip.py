@@ -614,7 +614,8 @@ def derive(files, args, work):
 def read_notes(path):
     """The round trip's notes: (file name or pattern, kinds, reason) of the lines
     "NAME<TAB>round trip: KIND[, KIND...]: reason". A kind is one the parts check names
-    ("styles", "table rows") or "words"; the pattern is fnmatch's ("*.rtf")."""
+    ("styles", "table rows") or "words", or KIND=ITEM for those of its items alone ("notes=endnote",
+    "links=mailMergeSource *"); the patterns are fnmatch's ("*.rtf")."""
     notes = []
     try:
         with open(path, encoding="utf-8") as f:
@@ -660,7 +661,19 @@ def apply_notes(rows, notes):
         for kinds, reason in matching:
             hit = False
             for kind in kinds:
-                if kind in lost:
+                base, _, item = kind.partition("=")
+                if item and base in lost:
+                    # Only the items the pattern names; the kind's others still count.
+                    taken = [i for i in lost[base] if fnmatch.fnmatchcase(i, item)]
+                    if taken:
+                        noted[base] = noted.get(base, []) + taken
+                        kept = [i for i in lost[base] if not fnmatch.fnmatchcase(i, item)]
+                        if kept:
+                            lost[base] = kept
+                        else:
+                            del lost[base]
+                        hit = True
+                elif kind in lost:
                     noted[kind] = lost.pop(kind)
                     hit = True
                 elif kind == "words" and not words_ok(r):

@@ -64,6 +64,38 @@ constexpr std::uint32_t kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle 
                         kPhFooter = 7;
 constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 
+// A pool's Windows metafile as a placeable file, as packages hold them: placeable already, or
+// behind the size lead a presentation's metafile came with (0.01 mm); empty for a bare one or a
+// Macintosh picture behind the lead (no size for the file to give).
+std::vector<BYTE> PlaceableMetafile(std::span<const BYTE> b)
+{
+    auto le16 = [&](size_t at) { return WORD(b[at] | b[at + 1] << 8); };
+    auto le32 = [&](size_t at) { return DWORD(le16(at)) | DWORD(le16(at + 2)) << 16; };
+    if (b.size() >= 22 + 18 && le32(0) == 0x9AC6CDD7u)
+        return {b.begin(), b.end()};
+    if (b.size() < 12 + 18 || le32(0) != 0x6E706133u || !((le16(12) == 1 || le16(12) == 2) && le16(14) == 9))
+        return {};
+    const DWORD cx = le32(4), cy = le32(8);
+    // The box at 1440 units an inch; 0.01 mm past 16 bits of those units has no such box.
+    const std::int64_t right = (std::int64_t(cx) * 1440 + 1270) / 2540, bottom = (std::int64_t(cy) * 1440 + 1270) / 2540;
+    if (cx == 0 || cy == 0 || right > 0x7FFF || bottom > 0x7FFF)
+        return {};
+    std::vector<BYTE> out;
+    auto put16 = [&](WORD v) {
+        out.push_back(BYTE(v));
+        out.push_back(BYTE(v >> 8));
+    };
+    const WORD words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, WORD(right), WORD(bottom), 1440, 0, 0};
+    WORD sum = 0;
+    for (WORD w : words) {
+        put16(w);
+        sum ^= w;
+    }
+    put16(sum);
+    out.insert(out.end(), b.begin() + 12, b.end());
+    return out;
+}
+
 std::u16string Number(std::uint32_t n)
 {
     const std::string s = std::to_string(n);
@@ -405,8 +437,14 @@ std::u16string Exporter::WritePoolImage(LONG id, pkgzip::Part* slidePart)
         return {};
     LONG actual = 0, size = 0;
     BYTE* bits = nullptr;
-    if (FAILED(pool->SaveImageBits(LONG(id), QVIMAGE_ASSTORED, &actual, &size, &bits)) || !bits || size <= 0 ||
-        (actual != QVIMAGE_PNG && actual != QVIMAGE_JPEG)) {
+    // Metafiles go as the metafiles they are (as bitmaps their lines blurred and their words
+    // were no longer text): an enhanced one as stored, a Windows one as a placeable file.
+    std::vector<BYTE> metafile;
+    const bool stored = SUCCEEDED(pool->SaveImageBits(LONG(id), QVIMAGE_ASSTORED, &actual, &size, &bits)) && bits &&
+                        size > 0;
+    if (stored && actual == QVIMAGE_WMF)
+        metafile = PlaceableMetafile({bits, size_t(size)});
+    if (!stored || (actual != QVIMAGE_PNG && actual != QVIMAGE_JPEG && actual != QVIMAGE_EMF && metafile.empty())) {
         CoTaskMemFree(bits);
         bits = nullptr;
         if (FAILED(pool->SaveImageBits(LONG(id), QVIMAGE_PNG, &actual, &size, &bits)) || !bits || size <= 0) {
@@ -414,13 +452,16 @@ std::u16string Exporter::WritePoolImage(LONG id, pkgzip::Part* slidePart)
             return {};
         }
     }
-    const bool jpeg = actual == QVIMAGE_JPEG;
-    if (jpeg)
-        package->content_types().add_default(u"jpeg", u"image/jpeg");
-    pkgzip::Part* part = NewPart(u"/ppt/media/image" + Number(++media) + (jpeg ? u".jpeg" : u".png"),
-                                 jpeg ? u"image/jpeg" : u"image/png");
+    const bool wmf = !metafile.empty(), jpeg = !wmf && actual == QVIMAGE_JPEG, emf = !wmf && actual == QVIMAGE_EMF;
+    const std::u16string extension = wmf ? u"wmf" : jpeg ? u"jpeg" : emf ? u"emf" : u"png";
+    const std::u16string type = wmf ? u"image/x-wmf" : jpeg ? u"image/jpeg" : emf ? u"image/x-emf" : u"image/png";
+    if (extension != u"png")
+        package->content_types().add_default(extension, type);
+    pkgzip::Part* part = NewPart(u"/ppt/media/image" + Number(++media) + u"." + extension, type);
     xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
-    if (stream)
+    if (stream && wmf)
+        stream->write(metafile.data(), metafile.size());
+    else if (stream)
         stream->write(bits, size_t(size));
     CoTaskMemFree(bits);
     pkgzip::Relationship* r = stream ? slidePart->relationships().add(part, RelType(u"image")) : nullptr;

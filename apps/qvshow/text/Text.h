@@ -81,6 +81,9 @@ public:
     // field's format index, -1 for the header and footer settings' format; 0 when none is known.
     void SetFieldFormat(int format) { m_fieldFormat = format; }
     int FieldFormat() const { return m_fieldFormat; }
+    // The field record a .ppt gave an unknown field (a header's 4089, a footer's 4090); 0 for none.
+    void SetFieldRecord(int record) { m_fieldRecord = record; }
+    int FieldRecord() const { return m_fieldRecord; }
     // The stretches [start, end) that are hyperlinks: shown underlined in the scheme's hyperlink
     // colour over their runs. Changing the text drops them (their places no longer hold).
     void SetLinkRanges(std::vector<std::pair<int, int>> ranges) { m_links = std::move(ranges); }
@@ -194,6 +197,7 @@ private:
     int m_fieldPosition = -1;
     FieldKind m_fieldKind = FieldKind::Unknown;
     int m_fieldFormat = 0;
+    int m_fieldRecord = 0;
     std::vector<std::pair<int, int>> m_links;
     std::vector<CPTextClickLink> m_clickLinks;
     std::u16string m_copy;

@@ -39,7 +39,16 @@ HRESULT GetText(CPText& text, ULONG flags, BSTR* out)
     }
     if (!(text.Flags() & CPText::kPlainCurrent))
         return S_FALSE;
-    const std::u16string& s = text.GetString();
+    std::u16string s = text.GetString();
+    // A symbol font's characters go back in the private-use form they came in (SetCharformats
+    // narrowed them for showing): as plain letters the read takes them for text of another font.
+    for (const CharRun& run : text.CharRuns()) {
+        if (!(run.format.mask & kCharSymbolFont) || run.format.symbolFont < 0)
+            continue;
+        for (int i = std::max(run.start, 0); i < std::min<int>(run.end, int(s.size())); ++i)
+            if (s[size_t(i)] >= 0x20 && s[size_t(i)] <= 0xFF)
+                s[size_t(i)] = char16_t(0xF000 | s[size_t(i)]);
+    }
     *out = SysAllocStringLen(s.data(), UINT(s.size()));
     return S_OK;
 }

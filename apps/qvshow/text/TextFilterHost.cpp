@@ -148,7 +148,47 @@ public:
             m_owner->SetFieldKind(CPText::FieldKind::Date);
             // A generic date takes the header and footer settings' format (-1).
             m_owner->SetFieldFormat(recordType == 4087 ? 100 + int(std::clamp<LONG>(format, 0, 255)) : -1);
+        } else if (recordType == 4089 || recordType == 4090) {
+            m_owner->SetFieldRecord(int(recordType));
         }
+        return S_OK;
+    }
+    // The field as SetFieldKind takes it: a date of a known format as a date and time field (a
+    // package's datetime number n as index n - 1), any other date as a generic one; an unknown
+    // field as the record it came in, else as its text shows it (a date placeholder's a date).
+    STDMETHODIMP GetField(LONG* position, LONG* recordType, LONG* format) override
+    {
+        if (!position || !recordType || !format)
+            return E_POINTER;
+        *position = -1;
+        *recordType = 0;
+        *format = 0;
+        const int at = m_owner->FieldPosition();
+        if (at < 0 || at >= int(m_owner->GetStoredText().size()))
+            return S_FALSE;
+        const int stored = m_owner->FieldFormat();
+        switch (m_owner->GetFieldKind()) {
+        case CPText::FieldKind::SlideNumber:
+            *recordType = 4056;
+            break;
+        case CPText::FieldKind::Date:
+            if (stored >= 100 && stored <= 355) {
+                *recordType = 4087;
+                *format = stored - 100;
+            } else if (stored >= 1 && stored <= 13) {
+                *recordType = 4087;
+                *format = stored - 1;
+            } else {
+                *recordType = 4088;
+            }
+            break;
+        case CPText::FieldKind::Unknown:
+            if (m_owner->FieldRecord() == 0)
+                return S_FALSE;
+            *recordType = m_owner->FieldRecord();
+            break;
+        }
+        *position = at;
         return S_OK;
     }
     // Pairs past the text or turned about are left out.

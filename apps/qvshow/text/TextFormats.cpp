@@ -545,6 +545,11 @@ std::vector<BYTE> WriteParaFormats(const std::vector<ParaRun>& runs)
         p[47] = f.wordWrap;
         p[48] = f.overflow;
         Put16(p + 50, WORD(f.direction));
+        // The number in the padding, as the read takes it (a .ppt's additional formats).
+        if (f.autoNumber != 0) {
+            p[49] = f.autoNumber;
+            Put16(p + 22, WORD(f.autoNumberStart));
+        }
         for (int t = 0; t < tabs; ++t)
             Put32(p + 52 + 4 * size_t(t), uint32_t(f.tabs[size_t(t)]));
     }

@@ -38,7 +38,9 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index, int co
         static constexpr std::uint32_t kTypes[] = {kHdrFirst, kHdrDefault, kHdrEven};
         for (size_t k = 0; k < 6; ++k) {
             CTextBody* body = section.headerFooter[k];
-            if (!body || body->GetTextLength() <= 3)
+            // An empty one is left out; one whose only paragraph anchors a text box or a frame
+            // is not empty (a footer's page number in a box was dropped with it).
+            if (!body || (body->GetTextLength() <= 3 && body->anchoredFrames.GetCount() == 0))
                 continue;
             const bool footer = k >= 3;
             const std::u16string id = WriteHeaderFooter(body, footer);

@@ -21,6 +21,9 @@ using docx::exporter::kObject;
 
 namespace {
 
+// The table alignments of jc ("center", "end", "left", "right", "start" from 1).
+constexpr std::uint32_t kJcTableCenter = 1, kJcTableRight = 4;
+
 // The paragraph [start, end) holds a table and nothing else: its first part, then only the
 // parts that continue it on later pages (pagination puts them beside it).
 bool HoldsTableAlone(const CTextBody& body, int start, int end)
@@ -735,6 +738,10 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
         if (format.m_nLeftIndent.defined && format.m_nLeftIndent.value != 0 && inset >= 0 && text != 0) {
             docx::WriteTblWidth(docx::TwipsWidth(twips(text)), tblPr->new_tblInd());
         }
+        // A centred or right-aligned table stands so by its paragraph's alignment, as the import
+        // placed it: without jc it came back at the left margin.
+        if (format.m_nAlign == 2 || format.m_nAlign == 3)
+            tblPr->new_jc()->set_val(xmlbind::opt_u32(format.m_nAlign == 2 ? kJcTableCenter : kJcTableRight));
     }
     // The grid holds every row's cell edges (rows need not line up), edges closer than this
     // merged; each cell spans the grid columns between its own edges.

@@ -412,6 +412,19 @@ LONG BlipStore::AddMetafilePicture(HGLOBAL metafilePict)
         break;
     default: cx = cy = 1000; break;
     }
+    return AddWmfBlip(bits, cx, cy);
+}
+
+LONG BlipStore::AddWmfBlip(std::span<const BYTE> bits, double cx, double cy)
+{
+    int dpiX = 96, dpiY = 96;
+    if (HDC screen = GetDC(nullptr)) {
+        dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+        dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    if (dpiX <= 0 || dpiY <= 0)
+        dpiX = dpiY = 96;
     uLongf cap = compressBound(static_cast<uLong>(bits.size()));
     std::vector<BYTE> packed(cap);
     if (compress(packed.data(), &cap, bits.data(), static_cast<uLong>(bits.size())) != Z_OK)
@@ -441,5 +454,37 @@ LONG BlipStore::AddMetafilePicture(HGLOBAL metafilePict)
     m_blips.push_back(std::move(blip));
     return static_cast<LONG>(m_blips.size());
 }
+
+DWORD BlipStore::AddStoredMetafile(std::span<const BYTE> bytes)
+{
+    auto le16 = [&](size_t at) { return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8); };
+    auto le32 = [&](size_t at) { return static_cast<DWORD>(le16(at)) | static_cast<DWORD>(le16(at + 2)) << 16; };
+    auto wmfHeader = [&](size_t at) {
+        return bytes.size() - at >= 18 && (le16(at) == 1 || le16(at) == 2) && le16(at + 2) == 9;
+    };
+    double cx = 0, cy = 0; // 0.01 mm
+    size_t start = 0;
+    if (bytes.size() >= 22 && le32(0) == 0x9AC6CDD7u) {
+        // Placeable: the bounding box in units of `inch` an inch.
+        const int width = std::abs(SHORT(le16(10)) - SHORT(le16(6))), height = std::abs(SHORT(le16(12)) - SHORT(le16(8)));
+        const int inch = le16(14);
+        if (inch > 0) {
+            cx = width * 2540.0 / inch;
+            cy = height * 2540.0 / inch;
+        }
+        start = 22;
+    } else if (bytes.size() >= 12 && le32(0) == 0x6E706133u) {
+        // The lead a file's metafile came with: its size in 0.01 mm.
+        cx = le32(4);
+        cy = le32(8);
+        start = 12;
+    }
+    // A Macintosh picture behind the lead, a bare metafile (no size) or no size at all: not here.
+    if (start == 0 || !wmfHeader(start) || cx < 1 || cy < 1 || cx > 1e7 || cy > 1e7)
+        return 0;
+    const LONG index = AddWmfBlip(bytes.subspan(start), cx, cy);
+    return index > 0 ? static_cast<DWORD>(index) : 0;
+}
+
 
 } // namespace pptconv::escher

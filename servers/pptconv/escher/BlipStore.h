@@ -56,6 +56,9 @@ public:
     DWORD AddPicture(LONG type, std::span<const BYTE> bits);
     // A Windows metafile picture (global memory holding a METAFILEPICT): its new index, or -1.
     LONG AddMetafilePicture(HGLOBAL metafilePict);
+    // A picture pool's stored Windows metafile (placeable, or with a file's size lead) as a WMF
+    // picture; 0 when the bytes are none such or give no size (the caller asks for a bitmap).
+    DWORD AddStoredMetafile(std::span<const BYTE> bytes);
 
     // Inflates a metafile picture's data; empty on damage or when it inflates past its stated size.
     static std::vector<BYTE> Inflate(std::span<const BYTE> compressed, size_t statedSize, bool& ok);
@@ -64,6 +67,8 @@ public:
     static LONG ImportPicture(const Blip& blip, std::span<const BYTE> record, IOContext& ctx, size_t index);
 
 private:
+    // The records of a Windows metafile of cx by cy (0.01 mm) as a new picture: its index, or -1.
+    LONG AddWmfBlip(std::span<const BYTE> records, double cx, double cy);
     std::vector<Blip> m_blips;
 };
 

@@ -14,6 +14,9 @@ namespace pptconv::escher {
 
 namespace {
 
+// The picture pool's kind of a Windows metafile, as it hands pictures over.
+constexpr LONG kStoredWmf = 4;
+
 struct BooleanGroup {
     WORD id;
     WORD flags[16]; // by bit position; 0 = unused
@@ -267,8 +270,16 @@ bool FromAttributes(PropertyTable& table, IAttributeSet* set, IOContext& ctx)
             LONG gotType = 0, size = 0;
             unsigned char* bits = nullptr;
             DWORD index = 0;
-            if (host && SUCCEEDED(host->GetImageData(static_cast<LONG>(value), wanted, &gotType, &size, &bits)) && bits &&
-                size > 0) {
+            // A Windows metafile goes out as the metafile it is: as a bitmap its lines blurred and
+            // its words were no longer text. Any other kind as asked.
+            if (host && SUCCEEDED(host->GetImageData(static_cast<LONG>(value), 0, &gotType, &size, &bits)) && bits &&
+                size > 0 && gotType == kStoredWmf)
+                index = ctx.container->blips.AddStoredMetafile(std::span<const BYTE>(bits, static_cast<size_t>(size)));
+            if (bits)
+                CoTaskMemFree(bits);
+            bits = nullptr;
+            if (!index && host && SUCCEEDED(host->GetImageData(static_cast<LONG>(value), wanted, &gotType, &size, &bits)) &&
+                bits && size > 0) {
                 index = ctx.container->blips.AddPicture(gotType, std::span<const BYTE>(bits, static_cast<size_t>(size)));
             }
             if (bits)

@@ -774,6 +774,12 @@ bool CPPTDocument::WriteClientTextBox(escher::ShapeContainer& shape, IDrawing* d
     if (!text)
         return false;
     shape.clientTextBox = text->ClientTextBoxBytes();
+    // Numbered paragraphs are numbered by the shape's tags: without them bullets showed instead.
+    if (const std::vector<BYTE> tags = text->NumberingTags(); !tags.empty()) {
+        if (!shape.clientData)
+            shape.clientData.emplace();
+        shape.clientData->insert(shape.clientData->end(), tags.begin(), tags.end());
+    }
     // Each stretch's action follows the text's own records, paired with its range.
     const std::vector<ClickLinkOut> links = ClickLinksOf(drawing, true);
     if (!links.empty()) {

@@ -15,6 +15,7 @@ namespace pptconv {
 namespace {
 
 constexpr WORD kRecString = 4026;
+constexpr WORD kRecTags = 5000, kRecProgBinaryTag = 5002, kRecBinaryTagData = 5003, kRecStyleTextProp9 = 4012;
 
 bool IsFieldAtom(WORD type) { return type == 4056 || (type >= 4087 && type <= 4090); }
 
@@ -254,11 +255,17 @@ std::string CPPTText::LoadClientTextBox(std::span<const BYTE> body,
     return damage;
 }
 
+namespace {
+
+// The PowerPoint schemes in their order, as DrawingML positions; the East Asian and other
+// scripts' schemes (16 on) show as Arabic numbers with a period.
+constexpr BYTE kSchemes[16] = {5, 6, 8, 9, 11, 13, 15, 16, 1, 3, 2, 4, 7, 10, 12, 14};
+constexpr WORD kArabicPeriod = 3;
+
+} // namespace
+
 std::vector<CPPTText::Numbering> CPPTText::ReadNumbering(std::span<const BYTE> body)
 {
-    // The PowerPoint schemes in their order, as DrawingML positions; the East Asian and other
-    // scripts' schemes (16 on) show as Arabic numbers with a period.
-    static constexpr BYTE kSchemes[16] = {5, 6, 8, 9, 11, 13, 15, 16, 1, 3, 2, 4, 7, 10, 12, 14};
     std::vector<Numbering> list;
     ByteCursor c(body);
     while (c.Remaining() >= 12) {
@@ -309,6 +316,53 @@ std::vector<CPPTText::Numbering> CPPTText::ReadNumbering(std::span<const BYTE> b
         list.push_back(n);
     }
     return list;
+}
+
+std::vector<BYTE> CPPTText::NumberingTags() const
+{
+    // Only texts whose own runs go out can be numbered when read again (master runs are not).
+    if (!chars || chars->empty() || paraRuns.empty() || charRuns.empty() || (placeholder && type != 4) ||
+        std::none_of(paraRuns.begin(), paraRuns.end(), [](const ParaRun& r) { return r.pf.autoNumber != 0; }))
+        return {};
+    RecordOutStream out(128);
+    out.BeginRecord(kRecTags, 0, 0xF, 0);
+    out.BeginRecord(kRecProgBinaryTag, 0, 0xF, 0);
+    out.BeginRecord(kRecString, 0, 0, 14);
+    for (char16_t ch : std::u16string_view(u"___PPT9"))
+        out.WriteU16(static_cast<WORD>(ch));
+    out.EndRecord();
+    out.BeginRecord(kRecBinaryTagData, 0, 0, 0);
+    out.BeginRecord(kRecStyleTextProp9, 0, 0, 0);
+    // One entry a paragraph, each saying whether it is numbered: the scheme and first number of
+    // the run its first character stands in; no character or language part.
+    for (LONG at = 0; at <= LONG(chars->size());) {
+        const ParaRun* run = nullptr;
+        for (const ParaRun& r : paraRuns)
+            if (r.start <= at && at < r.end)
+                run = &r;
+        const BYTE scheme = run ? run->pf.autoNumber : 0;
+        if (scheme != 0) {
+            out.WriteU32(0x03000000);
+            out.WriteU16(1);
+            const BYTE* found = std::find(std::begin(kSchemes), std::end(kSchemes), scheme);
+            out.WriteU16(found != std::end(kSchemes) ? WORD(found - std::begin(kSchemes)) : kArabicPeriod);
+            out.WriteU16(static_cast<WORD>(std::max<SHORT>(1, run->pf.autoNumberStart)));
+        } else {
+            out.WriteU32(0x02000000);
+            out.WriteU16(0);
+        }
+        out.WriteU32(0);
+        out.WriteU32(0);
+        const size_t next = chars->find(u'\r', size_t(at));
+        if (next == std::u16string::npos)
+            break;
+        at = LONG(next + 1);
+    }
+    out.EndRecord();
+    out.EndRecord();
+    out.EndRecord();
+    out.EndRecord();
+    return out.TakeBuffer();
 }
 
 void CPPTText::ApplyNumbering(const std::vector<Numbering>& list)
@@ -597,6 +651,19 @@ void CPPTText::TakeFromHost(IQVPPTText* text)
     LONG t = 0;
     if (SUCCEEDED(text->GetType(&t)))
         type = static_cast<DWORD>(t);
+    // The field (a slide number, a date): without its atom the placeholder character is all
+    // that is left, and it prints as itself.
+    IQVPPTTextField* field = nullptr;
+    if (SUCCEEDED(text->QueryInterface(qvcom::uuid_of<IQVPPTTextField>(), reinterpret_cast<void**>(&field))) && field) {
+        LONG at = -1, record = 0, format = 0;
+        if (field->GetField(&at, &record, &format) == S_OK && at >= 0 && size_t(at) < chars->size() &&
+            IsFieldAtom(static_cast<WORD>(record))) {
+            fieldPosition = at;
+            fieldType = static_cast<WORD>(record);
+            fieldFormat = std::clamp<LONG>(format, 0, 255);
+        }
+        field->Release();
+    }
 }
 
 std::unique_ptr<CPPTText> CPPTText::FromShape(IQVImpExDrawingGroup* group, IDrawing* shape)
@@ -700,6 +767,22 @@ void CPPTText::WriteRuler(RecordOutStream& out) const
     out.EndRecord();
 }
 
+void CPPTText::WriteField(RecordOutStream& out) const
+{
+    if (fieldPosition < 0 || !IsFieldAtom(fieldType))
+        return;
+    // A date and time field carries its format index; the others the position alone.
+    const bool dated = fieldType == 4087;
+    out.BeginRecord(fieldType, 0, 0, dated ? 8 : 4);
+    out.WriteU32(static_cast<DWORD>(fieldPosition));
+    if (dated) {
+        out.WriteU8(static_cast<BYTE>(fieldFormat));
+        out.WriteU8(0);
+        out.WriteU16(0);
+    }
+    out.EndRecord();
+}
+
 void CPPTText::WriteIntoSlideList(RecordOutStream& out) const
 {
     out.BeginRecord(kRecTextHeader, 0, 0, 4);
@@ -723,16 +806,19 @@ std::vector<BYTE> CPPTText::ClientTextBoxBytes() const
         WriteStyleRuns(out);
         WriteSpecInfo(out);
         WriteRuler(out);
+        WriteField(out);
     } else if (empty) {
     } else if (placeholder) {
         WriteChars(out);
         WriteMasterRuns(out);
         WriteSpecInfo(out);
+        WriteField(out);
     } else {
         WriteChars(out);
         WriteStyleRuns(out);
         WriteSpecInfo(out);
         WriteRuler(out);
+        WriteField(out);
     }
     return out.TakeBuffer();
 }

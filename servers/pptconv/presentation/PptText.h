@@ -88,6 +88,9 @@ public:
 
     void WriteIntoSlideList(RecordOutStream& out) const;
     std::vector<BYTE> ClientTextBoxBytes() const;
+    // The shape's tags that number the text's paragraphs ("___PPT9"), for its client data; empty
+    // when no paragraph is numbered or the text goes out without runs of its own.
+    std::vector<BYTE> NumberingTags() const;
 
     DWORD type = 0;
     std::optional<std::u16string> chars;
@@ -123,6 +126,7 @@ private:
     void WriteMasterRuns(RecordOutStream& out) const;
     void WriteSpecInfo(RecordOutStream& out) const;
     void WriteRuler(RecordOutStream& out) const;
+    void WriteField(RecordOutStream& out) const;
     void WriteChars(RecordOutStream& out) const;
 };
 

@@ -284,6 +284,11 @@ ParaFormat ParaFormatFromInterface(const BYTE* b)
     pf.pfWordWrap = b[39];
     pf.pfOverflow = b[40];
     pf.pfTextDirection = static_cast<SHORT>(Get16(b, 42));
+    // A numbered paragraph's scheme and first number, in the padding as handed over.
+    if (b[41] >= 1 && b[41] <= 41) {
+        pf.autoNumber = b[41];
+        pf.autoNumberStart = std::max<SHORT>(1, static_cast<SHORT>(Get16(b, 14)));
+    }
     if (pf.dwMask & 0x2000) {
         // Never more than the record holds.
         pf.pfTabCount = count < kMaxTabStops ? count : static_cast<WORD>(kMaxTabStops);

@@ -200,6 +200,9 @@ QV_DECLARE_INTERFACE_IID(IQVPPTText, "CB45BF45-A935-446B-8B4B-4023D83D38F8");
 // generic date, 4089 header, 4090 footer). The filter asks for it after SetFieldPosition.
 struct IQVPPTTextField : IUnknown {
     STDMETHOD(SetFieldKind)(LONG recordType, LONG format) PURE;
+    // The text's field for a save, in the same terms: its character position, the field atom's
+    // record type and a date and time field's format index; S_FALSE when the text has none.
+    STDMETHOD(GetField)(LONG* position, LONG* recordType, LONG* format) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVPPTTextField, "6C1B4B12-7D2E-4F51-9A0C-3B8E5D7F6A16");
 

@@ -551,3 +551,56 @@ TEST(PictureStore, MetafilePresentationInTwipsAndBackToTheHost)
     EXPECT_EQ(image.extension, u"wmfk");
     EXPECT_EQ(image.bytes, Cat({U32({0x6E706133, 2540, 1270}), wmf}));
 }
+
+// A picture the pool stored as a Windows metafile goes out as a WMF picture of its own size:
+// placeable (its box in units of an inch) or behind the lead a file's metafile came with (its
+// size in 0.01 mm); read back, the host has the same records behind the lead. A bare metafile,
+// a Macintosh picture behind the lead or bytes of no metafile are not taken (the save asks for a
+// bitmap then). Metafiles went out as bitmaps: their words were no longer text.
+TEST(PictureStore, StoredMetafilesGoOutAsMetafiles)
+{
+    const std::vector<BYTE> wmf = Cat({U16({1, 9, 0x300}), U32({12}), U16({0}), U32({3}), U16({0}), U32({3}), U16({0})});
+    // 2 by 1 inches at 1440 units an inch.
+    const std::vector<BYTE> placeable = Cat({U32({0x9AC6CDD7}), U16({0, 0, 0, 2880, 1440, 1440}), U32({0}), U16({0}), wmf});
+    const std::vector<BYTE> lead = Cat({U32({0x6E706133, 5080, 2540}), wmf});
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+        DWORD cx, cy; // EMU; 0: not taken
+    } cases[] = {
+        {"placeable", placeable, 1828800, 914400},
+        {"lead", lead, 1828800, 914400},
+        {"bare", wmf, 0, 0},
+        {"picture behind the lead", Cat({U32({0x6E706133, 5080, 2540}), std::vector<BYTE>(40, 0x11)}), 0, 0},
+        {"sizeless lead", Cat({U32({0x6E706133, 0, 0}), wmf}), 0, 0},
+        {"jpeg", {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlipStore store;
+        const DWORD index = store.AddStoredMetafile(c.bytes);
+        if (!c.cx) {
+            EXPECT_EQ(index, 0u);
+            EXPECT_EQ(store.Count(), 0u);
+            continue;
+        }
+        ASSERT_EQ(index, 1u);
+        const Blip& b = store.Blips()[0];
+        EXPECT_EQ(b.recType, 0xF01B);
+        ByteCursor cur(std::span<const BYTE>(b.recBody).subspan(16));
+        EXPECT_EQ(cur.U32(), wmf.size());
+        cur.Skip(16);
+        EXPECT_EQ(cur.U32(), c.cx);
+        EXPECT_EQ(cur.U32(), c.cy);
+        ClipboardContext w;
+        RecordOutStream out;
+        store.Write(out, w);
+        auto bytes = out.TakeBuffer();
+        PictureHost host;
+        ReadState state;
+        EscherReader r(bytes, 0, state);
+        ASSERT_TRUE(host.dgg.blips.Read(r, host.ctx));
+        ASSERT_EQ(host.container->images.size(), 1u);
+        EXPECT_EQ(host.container->images.begin()->second.bytes, Cat({U32({0x6E706133, 5080, 2540}), wmf}));
+    }
+}

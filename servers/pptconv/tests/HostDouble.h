@@ -92,6 +92,13 @@ public:
         fieldFormat = format;
         return S_OK;
     }
+    STDMETHODIMP GetField(LONG* position, LONG* type, LONG* format) override
+    {
+        *position = fieldPosition;
+        *type = fieldType;
+        *format = fieldFormat;
+        return fieldPosition >= 0 ? S_OK : S_FALSE;
+    }
     STDMETHODIMP SetSpecInfo(LONG n, SpecInfoChunk* sic) override;
     STDMETHODIMP GetSpecInfo(LONG* n, SpecInfoChunk** sic) override;
     STDMETHODIMP SetRulerInfo(RulerInfo* ri) override;

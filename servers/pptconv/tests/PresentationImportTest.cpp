@@ -595,6 +595,117 @@ TEST(SlideText, FieldsGiveTheirPositionAndKind)
     }
 }
 
+// A text's field goes back into its client text box after the runs, as the record it came in:
+// read again it stands where it stood with its kind and format. (It was left out, and the
+// placeholder character printed in place of the slide's number or the date.) One the host
+// places past the text is not written.
+TEST(SlideText, FieldsGoBackWithTheirText)
+{
+    auto types = [](const std::vector<BYTE>& bytes) {
+        std::vector<WORD> out;
+        for (size_t at = 0; at + 8 <= bytes.size();) {
+            out.push_back(static_cast<WORD>(bytes[at + 2] | bytes[at + 3] << 8));
+            at += 8 + (bytes[at + 4] | bytes[at + 5] << 8);
+        }
+        return out;
+    };
+    const struct {
+        std::u16string text;
+        LONG position, type, format;
+        bool written;
+    } cases[] = {
+        {u"Page *", 5, 4056, 0, true},
+        {u"*", 0, 4087, 12, true},
+        {u"* of *", 5, 4088, 0, true},
+        {u"Footer *", 7, 4090, 0, true},
+        {u"Head", 4, 4089, 0, false}, // past the text
+    };
+    for (const auto& c : cases) {
+        auto* host = new TestText;
+        host->text = c.text;
+        host->type = 4;
+        host->fieldPosition = c.position;
+        host->fieldType = c.type;
+        host->fieldFormat = c.format;
+        CPPTText out;
+        out.TakeFromHost(host);
+        host->Release();
+        const std::vector<BYTE> bytes = out.ClientTextBoxBytes();
+        const std::vector<WORD> kinds = types(bytes);
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), WORD(c.type)), c.written ? 1 : 0) << c.type;
+        CPPTText back;
+        back.LoadClientTextBox(bytes, nullptr);
+        auto* again = new TestText;
+        back.HandOver(again);
+        EXPECT_EQ(again->text, c.text);
+        EXPECT_EQ(again->fieldPosition, c.written ? c.position : -1) << c.type;
+        EXPECT_EQ(again->fieldType, c.written ? c.type : 0) << c.type;
+        EXPECT_EQ(again->fieldFormat, c.written ? c.format : 0) << c.type;
+        again->Release();
+    }
+}
+
+// A text's numbered paragraphs go out as its shape's "___PPT9" tag, one entry a paragraph with
+// the scheme and first number of the run it starts in (an unnumbered one says so), which the
+// read numbers alike; the host hands the number in the chunk's padding. A placeholder's text,
+// written with master runs, and a text without numbers get no tag.
+TEST(SlideText, NumberedParagraphsGoOutAsTheShapesTag)
+{
+    auto* host = new TestText;
+    host->text = u"a\rb\rc\rd";
+    host->type = 4;
+    ParaFormat numbered;
+    numbered.autoNumber = 6;
+    numbered.autoNumberStart = 3;
+    std::vector<BYTE> chunks;
+    for (const auto& [start, end, pf] : {std::tuple{0, 4, numbered}, std::tuple{4, 6, ParaFormat{}},
+                                         std::tuple{6, 8, numbered}}) {
+        const std::vector<BYTE> bytes = ParaFormatToInterface(pf);
+        const size_t at = chunks.size();
+        chunks.resize(at + 8 + bytes.size());
+        const LONG ends[2] = {start, end};
+        std::memcpy(&chunks[at], ends, 8);
+        std::memcpy(&chunks[at + 8], bytes.data(), bytes.size());
+    }
+    auto* block = static_cast<ParaFormatChunk*>(CoTaskMemAlloc(chunks.size()));
+    std::memcpy(block, chunks.data(), chunks.size());
+    ASSERT_EQ(host->SetParaformats(3, block), S_OK);
+    CharFormatChunk one{};
+    one.nEndPosition = 8;
+    auto* chars = static_cast<CharFormatChunk*>(CoTaskMemAlloc(sizeof one));
+    *chars = one;
+    ASSERT_EQ(host->SetCharformats(1, chars), S_OK);
+    CPPTText out;
+    out.TakeFromHost(host);
+    host->Release();
+    ASSERT_EQ(out.paraRuns.size(), 3u);
+    EXPECT_EQ(out.paraRuns[0].pf.autoNumber, 6);
+    EXPECT_EQ(out.paraRuns[0].pf.autoNumberStart, 3);
+    const std::vector<BYTE> tags = out.NumberingTags();
+    // The entries inside ProgTags > ProgBinaryTag > blob > StyleTextProp9.
+    const std::vector<BYTE> atom(tags.begin() + 8 + 8 + 22 + 8, tags.end());
+    ASSERT_GE(atom.size(), 8u);
+    EXPECT_EQ(atom[2] | atom[3] << 8, 4012);
+    const std::vector<CPPTText::Numbering> list = CPPTText::ReadNumbering(std::span(atom).subspan(8));
+    ASSERT_EQ(list.size(), 4u);
+    const std::vector<std::pair<int, int>> expected = {{6, 3}, {6, 3}, {0, 1}, {6, 3}};
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_TRUE(list[i].given) << i;
+        EXPECT_EQ(list[i].scheme, expected[i].first) << i;
+        if (list[i].scheme) {
+            EXPECT_EQ(list[i].start, expected[i].second) << i;
+        }
+    }
+    CPPTText placeholder = out;
+    placeholder.type = 1;
+    placeholder.placeholder = true;
+    EXPECT_TRUE(placeholder.NumberingTags().empty());
+    CPPTText plain = out;
+    for (auto& r : plain.paraRuns)
+        r.pf.autoNumber = 0;
+    EXPECT_TRUE(plain.NumberingTags().empty());
+}
+
 TEST(SlideText, RulerFieldsFollowTheirMask)
 {
     struct Case {

@@ -761,6 +761,101 @@ TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
     EXPECT_EQ(Dump(again.get()), before);
 }
 
+// A text's field (a slide number, a date of a format, a generic date, a footer's) goes out with
+// the text of a .ppt save and comes back where it stood, of its kind: it was left out, and the
+// reopened slide printed the placeholder "*" for its number. A text without one writes none.
+TEST_F(FilterHost, TextFieldsGoBackThroughASave)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    Doc deck = MakeDeck();
+    CPSlide* first = deck->Slides()->GetFirst().get();
+    const struct {
+        std::u16string text;
+        int position;
+        CPText::FieldKind kind;
+        int format, record;
+    } cases[] = {
+        {u"Page *", 5, CPText::FieldKind::SlideNumber, 0, 0},
+        {u"Dated *", 6, CPText::FieldKind::Date, 112, 0},
+        {u"Today *", 6, CPText::FieldKind::Date, -1, 0},
+        {u"Footer *", 7, CPText::FieldKind::Unknown, 0, 4090},
+        {u"No field here", -1, CPText::FieldKind::Unknown, 0, 0},
+    };
+    float top = 300;
+    for (const auto& c : cases) {
+        CPRectF box{40, top, 400, top + 30};
+        top += 35;
+        CPText* text = first->NewObject(202, &box)->GetText();
+        text->StoreText(c.text);
+        text->SetFieldPosition(c.position);
+        text->SetFieldKind(c.kind);
+        text->SetFieldFormat(c.format);
+        text->SetFieldRecord(c.record);
+    }
+    const std::u16string path = Path("fields.ppt");
+    ASSERT_TRUE(deck->OnSaveDocument(path.c_str()));
+    Doc opened(new CPDoc);
+    ASSERT_TRUE(opened->OnOpenDocument(path.c_str()));
+    for (const auto& c : cases) {
+        const CPText* found = nullptr;
+        for (CPSlideObject* o : opened->Slides()->GetFirst()->ObjectsInZOrder())
+            if (CPText* t = o->GetText(); t && t->GetStoredText() == c.text)
+                found = t;
+        ASSERT_TRUE(found) << qvwin::ToUtf8(c.text);
+        EXPECT_EQ(found->FieldPosition(), c.position) << qvwin::ToUtf8(c.text);
+        EXPECT_EQ(found->GetFieldKind(), c.kind) << qvwin::ToUtf8(c.text);
+        EXPECT_EQ(found->FieldFormat(), c.format) << qvwin::ToUtf8(c.text);
+        EXPECT_EQ(found->FieldRecord(), c.record) << qvwin::ToUtf8(c.text);
+    }
+}
+
+// Numbered paragraphs of a text box stay numbered through a .ppt save, each with its scheme and
+// first number, and an unnumbered one between them stays so: the numbers were left out and the
+// reopened slide showed bullets.
+TEST_F(FilterHost, NumberedParagraphsStayNumberedThroughASave)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    Doc deck = MakeDeck();
+    CPRectF box{40, 320, 400, 460};
+    CPText* text = deck->Slides()->GetFirst()->NewObject(202, &box)->GetText();
+    text->StoreText(u"first\rsecond\rplain\rthird");
+    auto para = [](int start, int end, BYTE scheme, SHORT from) {
+        ParaRun run;
+        run.start = start;
+        run.end = end;
+        run.format.autoNumber = scheme;
+        run.format.autoNumberStart = from;
+        return run;
+    };
+    CharRun chars;
+    chars.start = 0;
+    chars.end = 25;
+    // 9 "1." from 4, 6 "a)" from 1 (DrawingML's positions).
+    text->ReplaceRunsForImport({chars}, {para(0, 13, 9, 4), para(13, 19, 0, 1), para(19, 25, 6, 1)});
+    auto numbers = [](const CPText& t) {
+        std::vector<std::pair<int, int>> out;
+        for (int start : {0, 6, 13, 19})
+            for (const ParaRun& r : t.ParaRuns())
+                if (r.start <= start && start < r.end)
+                    out.emplace_back(r.format.autoNumber, r.format.autoNumber ? r.format.autoNumberStart : 0);
+        return out;
+    };
+    const auto before = numbers(*text);
+    ASSERT_EQ(before, (std::vector<std::pair<int, int>>{{9, 4}, {9, 4}, {0, 0}, {6, 1}}));
+    const std::u16string path = Path("numbered.ppt");
+    ASSERT_TRUE(deck->OnSaveDocument(path.c_str()));
+    Doc opened(new CPDoc);
+    ASSERT_TRUE(opened->OnOpenDocument(path.c_str()));
+    const CPText* found = nullptr;
+    for (CPSlideObject* o : opened->Slides()->GetFirst()->ObjectsInZOrder())
+        if (CPText* t = o->GetText(); t && t->GetStoredText() == text->GetStoredText())
+            found = t;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(numbers(*found), before);
+}
+
 // A file's default shape properties become the document's defaults, the parent of every shape's
 // attributes, and a save writes them back: a shape that sets no line colour shows the file's
 // colour after a save and an open as before. They were dropped, and the scheme's colour showed.

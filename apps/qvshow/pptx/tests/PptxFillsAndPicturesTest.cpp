@@ -740,3 +740,56 @@ TEST_F(Pptx, APictureThatCannotBeHadIsNamed)
         }
     }
 }
+
+// A Windows metafile picture goes back as the placeable metafile it was read as, byte for byte,
+// and an enhanced one as itself: a save wrote them as bitmaps, whose lines blurred and whose
+// words were no longer text.
+TEST_F(Pptx, MetafilePicturesGoBackAsMetafiles)
+{
+    const PicturePool pool;
+    if (!pool.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    auto le = [](std::initializer_list<unsigned> words) {
+        std::string out;
+        for (unsigned w : words) {
+            out.push_back(char(w & 0xFF));
+            out.push_back(char(w >> 8));
+        }
+        return out;
+    };
+    // A line across a 2 by 1 inch box: the header, the window, a move, a line and the end.
+    const std::string records = le({1, 9, 0x300, 19, 0, 0, 5, 0, 0}) + le({5, 0, 0x20C, 1440, 2880}) +
+                                le({5, 0, 0x214, 0, 0}) + le({5, 0, 0x213, 1440, 2880}) + le({3, 0, 0});
+    std::string placeable = le({0xCDD7, 0x9AC6, 0, 0, 0, 2880, 1440, 1440, 0, 0});
+    unsigned sum = 0;
+    for (size_t i = 0; i < 20; i += 2)
+        sum ^= unsigned(BYTE(placeable[i])) | unsigned(BYTE(placeable[i + 1])) << 8;
+    placeable += le({sum}) + records;
+    const std::string pic = "<p:pic><p:nvPicPr><p:cNvPr id=\"4\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+                            "<p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>"
+                            "<p:spPr><a:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1828800\" cy=\"914400\"/>"
+                            "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pic});
+    deck.extras.push_back({u"/ppt/media/image1.wmf", u"image/x-wmf",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", placeable, 0});
+    Doc doc = Load(deck);
+    ASSERT_EQ(doc->Slides()->GetFirst()->ObjectsInZOrder().size(), 1u);
+    const std::u16string out = Path("metafile.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::vector<std::u16string> media;
+    std::string bytes;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().starts_with(u"/ppt/media/")) {
+            media.push_back(part->name().str() + u" " + part->content_type().str());
+            const auto content = part->stream()->content();
+            bytes.assign(content.begin(), content.end());
+        }
+    ASSERT_EQ(media.size(), 1u);
+    EXPECT_EQ(media[0], u"/ppt/media/image1.wmf image/x-wmf");
+    EXPECT_EQ(bytes, placeable);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    EXPECT_EQ(back->Slides()->GetFirst()->ObjectsInZOrder().size(), 1u);
+}

@@ -68,6 +68,36 @@ TEST(TextExchange, SymbolRunsAreSplitAndConverted)
     EXPECT_EQ(h.t->CharRuns()[0].end, 3);
 }
 
+// A symbol font's characters, narrowed for showing, go back to the filter in the private-use
+// form they came in, and only they: read again they are that font's characters once more. (They
+// went out as plain letters and came back as text of the run's other font: "\uF065" printed as
+// "e", not as the symbol font's epsilon.)
+TEST(TextExchange, SymbolCharactersGoBackAsTheyCame)
+{
+    TextHolder h;
+    const std::u16string given = u"x\uF065 and \uF06D=\uF0D6";
+    h.t->StoreText(given);
+    std::vector<CharRun> runs(3);
+    runs[0].start = 0;
+    runs[0].end = 1;
+    runs[1].start = 1;
+    runs[1].end = 7;
+    runs[1].format.mask = kCharSymbolFont;
+    runs[1].format.symbolFont = 2;
+    runs[2].start = 7;
+    runs[2].end = 11;
+    runs[2].format.mask = kCharSymbolFont;
+    runs[2].format.symbolFont = 2;
+    const std::vector<BYTE> chunks = qvshow::packed::WriteCharFormats(runs);
+    ASSERT_EQ(qvshow::exchange::SetCharformats(*h.t, 3, chunks), S_OK);
+    EXPECT_EQ(h.t->GetString(), u"xe and m=\u00D6");
+    BSTR out = nullptr;
+    ASSERT_EQ(qvshow::exchange::GetText(*h.t, 0, &out), S_OK);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(std::u16string(out, SysStringLen(out)), given);
+    SysFreeString(out);
+}
+
 TEST(TextExchange, AnswerTable)
 {
     TextHolder h;

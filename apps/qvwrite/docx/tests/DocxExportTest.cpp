@@ -897,6 +897,35 @@ TEST_F(Export, HeaderAndFooterDistancesComeBack)
     }
 }
 
+// A footer whose only paragraph anchors a text box (the page number in a box) goes out with the
+// box: it was taken for an empty footer and left out, and the saved pages had no numbers. An
+// empty footer still goes out as none.
+TEST_F(Export, AFooterHoldingOnlyATextBoxGoesOutWithIt)
+{
+    const std::string box = P("<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"position:absolute;"
+                              "margin-left:10pt;margin-top:0;width:100pt;height:30pt\"><v:textbox><w:txbxContent>" +
+                              P(R("Boxed page words")) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
+    Doc doc = OpenParts({P(R("body")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+                                        "<w:footerReference w:type=\"default\" r:id=\"{fd}\"/></w:sectPr>",
+                         {},
+                         {{"hd", Wrap("hdr", P(""))}, {"fd", Wrap("ftr", box)}}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path file = Save(doc.get(), "boxed-footer.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:footerReference"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<w:headerReference"), std::string::npos) << xml;
+    std::string footer;
+    for (int n = 1; n <= 3 && footer.find("Boxed page words") == std::string::npos; ++n)
+        footer = ReadPart(file, u"/word/footer" + U16(std::to_string(n)) + u".xml");
+    EXPECT_NE(footer.find("Boxed page words"), std::string::npos) << footer;
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    back->LayoutAllBodies();
+    CTextBody* foot = back->GetPageFooterBody(0);
+    ASSERT_NE(foot, nullptr);
+    EXPECT_GT(foot->anchoredFrames.GetCount(), 0);
+}
+
 // A footer reaching over the bottom margin ends the text above it on its pages, and the margin
 // is still the file's when saved: the layout wrote the footer's top into the section's margin,
 // so the saved file had another (Bug51170's 2795 twips saved as 2787).
@@ -1513,6 +1542,49 @@ TEST_F(Export, TableIndentsComeBack)
     Doc back = Open(file);
     ASSERT_TRUE(back);
     EXPECT_EQ(indents(back.get()), first);
+}
+
+// A centred or right-aligned table stands there again after a save: its jc goes out with it
+// (a left one writes none) and the reopened tables have their paragraphs' alignments back.
+TEST_F(Export, TableAlignmentsComeBack)
+{
+    auto table = [](const std::string& tblPr, const std::string& text) {
+        return "<w:tbl><w:tblPr><w:tblW w:w=\"2000\" w:type=\"dxa\"/>" + tblPr +
+               "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + P(R(text)) +
+               "</w:tc></w:tr></w:tbl>";
+    };
+    const std::string body = P(R("one")) + table("<w:jc w:val=\"center\"/>", "centred") + P(R("two")) +
+                             table("<w:jc w:val=\"right\"/>", "right") + P(R("three")) + table("", "left") +
+                             P(R("four"));
+    auto aligns = [](CWDocument* d) {
+        std::vector<int> out;
+        CTextBody* main = d->GetMainBody();
+        for (int i = 0; i < main->fields.GetCount(); ++i)
+            if (GField* f = main->fields[i]; dynamic_cast<GFieldTable*>(f))
+                out.push_back(main->GetParaFormatAt(f->GetPos()).m_nAlign);
+        return out;
+    };
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<int> first = aligns(doc.get());
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0], 2);
+    EXPECT_EQ(first[1], 3);
+    EXPECT_NE(first[2], 2);
+    EXPECT_NE(first[2], 3);
+    const std::filesystem::path file = Save(doc.get(), "aligned.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    const size_t centred = xml.find("<w:jc w:val=\"center\"/><w:tblInd");
+    const size_t centredAt = centred != std::string::npos ? centred : xml.find("<w:jc w:val=\"center\"/></w:tblPr>");
+    EXPECT_NE(centredAt, std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:jc w:val=\"right\"/></w:tblPr>"), std::string::npos) << xml;
+    // The third table's properties hold no jc.
+    const size_t third = xml.rfind("<w:tbl>");
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_EQ(xml.substr(third, xml.find("</w:tblPr>", third) - third).find("<w:jc"), std::string::npos) << xml;
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(aligns(back.get()), first);
 }
 
 // Width records go out as w / 100000 in the type their code names: 14400000 of type 2 is 144 dxa.
