@@ -209,7 +209,7 @@ struct WriterContext {
                 Word("\\pnstart", p.numberingStart);
                 if (p.numberingTab)
                     Word("\\pnindent", p.numberingTab);
-                switch (p.numberingStyle & 0xFF00) {
+                switch (p.numberingStyle & 0x7F00) {
                 case PFNS_PARENS: out += "{\\pntxtb (}{\\pntxta )}}"; break;
                 case PFNS_PAREN: out += "{\\pntxta )}}"; break;
                 case PFNS_PLAIN: out += "}"; break;
@@ -244,7 +244,7 @@ std::string WriteRtf(const TextStore& store, LONG from, LONG to)
         LONG paraStart = store.ParaStart(pos);
         LONG paraEnd = store.ParaEnd(pos);
         const ParaProps& pp = store.Paras().At(pos);
-        ordinal = pp.numbering && pp.numbering == listKind ? ordinal + 1 : 0;
+        ordinal = pp.numbering && pp.numbering == listKind && !(pp.numberingStyle & PFNS_NEWNUMBER) ? ordinal + 1 : 0;
         listKind = pp.numbering;
         w.ParaFormat(pp, ListMarker(pp, ordinal), store.Chars().At(paraStart));
         LONG end = std::min(paraEnd, to);
