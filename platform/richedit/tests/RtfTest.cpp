@@ -325,12 +325,12 @@ TEST(Rtf, ListTableBulletsAndNumbers)
     EXPECT_EQ(plain.dyLineSpacing, 23);
 }
 
-// The labels of the old form of bullets and numbers the writer puts before each paragraph.
+// The labels the writer puts as text before each list paragraph, for readers that do not number it.
 std::vector<std::string> WrittenLabels(Services& s)
 {
     std::vector<std::string> labels;
     const std::string rtf = StreamOut(s);
-    for (size_t at = rtf.find("{\\pntext"); at != std::string::npos; at = rtf.find("{\\pntext", at + 1)) {
+    for (size_t at = rtf.find("{\\listtext"); at != std::string::npos; at = rtf.find("{\\listtext", at + 1)) {
         size_t from = rtf.find(' ', at), to = rtf.find("\\tab}", at);
         if (from == std::string::npos || to == std::string::npos || from > to)
             labels.push_back("?");
