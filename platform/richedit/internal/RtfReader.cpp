@@ -84,6 +84,7 @@ struct State {
     LONG ls = 0;
     int ilvl = 0;
     bool listed = false; // the numbering is the one of \ls and \ilvl
+    bool inTable = false; // \intbl: the cells of a row are one paragraph here
 };
 
 // Bounds on tables an outside file controls.
@@ -243,7 +244,14 @@ struct ReaderContext {
             const bool blank = std::all_of(shown.begin(), shown.end(), [](const LabelChar& l) {
                 return l.c == u' ' || l.c == u'\t' || l.c == u'\u00A0';
             });
-            if (LONG(out.text.size()) == paraStart && !st.pp.numbering && !blank)
+            // Inside a paragraph, and in a table's cells (a row is one paragraph), no numbering
+            // shows the label: it is text there, and the row is not numbered by a cell's list.
+            const bool inside = LONG(out.text.size()) != paraStart || st.inTable;
+            if (inside) {
+                st.pp.numbering = 0;
+                st.listed = false;
+            }
+            if ((inside || !st.pp.numbering) && !blank)
                 for (const LabelChar& l : shown)
                     Put(l.c, l.props);
         }
@@ -457,7 +465,7 @@ struct ReaderContext {
             st.pp.numbering = 0;
             st.listed = false;
         }
-        if (st.ls <= 0)
+        if (st.ls <= 0 || st.inTable)
             return;
         auto o = overrides.find(st.ls);
         LONG id = o == overrides.end() ? -1 : o->second;
@@ -755,6 +763,7 @@ void ReaderContext::Word(std::string_view w, bool hasParam, LONG param)
         st.ls = 0;
         st.ilvl = 0;
         st.listed = false;
+        st.inTable = false;
     } else {
         Flush();
         if (w == "b")
@@ -896,6 +905,12 @@ void ReaderContext::Word(std::string_view w, bool hasParam, LONG param)
         } else if (w == "ilvl") {
             st.ilvl = int(std::clamp<LONG>(param, 0, 8));
             ApplyList();
+        } else if (w == "intbl") {
+            st.inTable = true;
+            if (st.listed) {
+                st.pp.numbering = 0;
+                st.listed = false;
+            }
         } else if (w == "keep")
             st.pp.effects = WORD(on ? (st.pp.effects | PFE_KEEP) : (st.pp.effects & ~PFE_KEEP));
         else if (w == "keepn")

@@ -397,6 +397,20 @@ TEST(Rtf, ListTextOfAnUnknownListIsKeptOnce)
     EXPECT_EQ(s.ParaFormatOf(0, 0).wNumbering, 0);
 }
 
+// A table's row is one paragraph here: a cell's list cannot number it, so each cell keeps its
+// label as text (the first one was dropped, the row numbered by it).
+TEST(Rtf, ListLabelsInTableCellsStayText)
+{
+    TestHost host;
+    Services s(host);
+    StreamIn(s, "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+                "\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                "\\trowd\\cellx2000\\cellx4000\\pard\\intbl{\\listtext 1.\\tab}\\ls1 one\\cell"
+                "\\pard\\intbl{\\listtext 2.\\tab}\\ls1 two\\cell\\row\\pard after\\par}");
+    EXPECT_EQ(s.Text(), u"1.\tone\t2.\ttwo\t\rafter\r");
+    EXPECT_EQ(s.ParaFormatOf(0, 0).wNumbering, 0);
+}
+
 TEST(Rtf, OldFormNumberingTakesOnlyTheFormsItHolds)
 {
     TestHost host;
