@@ -1,6 +1,7 @@
 #include "platform/richedit/internal/Rtf.h"
 
 #include "platform/win/CodePage.h"
+#include "platform/win/WString.h"
 
 #include <algorithm>
 #include <array>
@@ -38,13 +39,23 @@ struct ListLevel {
     std::optional<std::u16string> text;
 };
 
+// A bullet that is a letter or a digit ("o" in a typewriter face) is a word of the text: a
+// paragraph's bullet, which has no character of its own, would lose it.
+bool IsWordBullet(std::u16string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](WCHAR c) { return c >= 32 && IsCharAlphaNumericW(c); });
+}
+
 // The numbering a paragraph format holds of a list level (its kind and the form around the number);
 // nullopt for a level it cannot hold: another kind, other text around the number, the numbers of
-// the levels above, or no template at all.
+// the levels above, a bullet that is a word, or no template at all.
 std::optional<std::pair<WORD, WORD>> NumberingOfLevel(const ListLevel& l, size_t level)
 {
-    if (l.nfc == 23)
+    if (l.nfc == 23) {
+        if (l.text && l.text->size() > 1 && IsWordBullet(std::u16string_view(*l.text).substr(1, size_t((*l.text)[0]))))
+            return std::nullopt;
         return std::pair<WORD, WORD>{PFN_BULLET, 0};
+    }
     static constexpr std::pair<int, WORD> kKinds[] = {
         {0, PFN_ARABIC}, {1, PFN_UCROMAN}, {2, PFN_LCROMAN}, {3, PFN_UCLETTER}, {4, PFN_LCLETTER}};
     const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.first == l.nfc; });
@@ -433,7 +444,7 @@ struct ReaderContext {
                 else
                     st.pp.numbering = 0;
             }
-            if (pnOther)
+            if (pnOther || (st.pp.numbering == PFN_BULLET && IsWordBullet(pnBefore + pnAfter)))
                 st.pp.numbering = 0;
             pnBefore.clear();
             pnAfter.clear();

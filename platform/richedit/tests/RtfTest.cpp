@@ -360,11 +360,14 @@ TEST(Rtf, ListLevelsThatAParagraphFormatHoldsDropTheirLabelText)
         {"3", "\\'01\\'00", "A\\tab", 0, u"item\r", PFN_UCLETTER, PFNS_PLAIN},
         {"1", "\\'02\\'00.", "I.\\tab", 0, u"item\r", PFN_UCROMAN, PFNS_PERIOD},
         {"23", "\\'01\\u8226 ?", "\\u8226 ?\\tab", 0, u"item\r", PFN_BULLET, 0},
-        // Kept as text: other words around the number, an ordinal, both levels' numbers.
+        {"23", "\\'01\\u61623 ?", "\\'b7\\tab", 0, u"item\r", PFN_BULLET, 0},
+        // Kept as text: other words around the number, an ordinal, both levels' numbers, a
+        // bullet that is a letter.
         {"0", "\\'0a\\'00. Chapter", "1. Chapter\\tab", 0, u"1. Chapter\titem\r", 0, 0},
         {"5", "\\'01\\'00", "1st\\tab", 0, u"1st\titem\r", 0, 0},
         {"0", "\\'02\\'00.", "1.1.\\tab", 1, u"1.1.\titem\r", 0, 0},
         {"255", "\\'00", "\\tab", 0, u"item\r", 0, 0},
+        {"23", "\\'01o", "o\\tab", 0, u"o\titem\r", 0, 0},
     };
     for (const Case& c : cases) {
         TestHost host;
