@@ -771,6 +771,41 @@ d.save(sys.argv[1])
     EXPECT_EQ(PageOf(*theirs), "2794x2159 254 254 191 318 o0"); // Letter across, the margins given
 }
 
+// LibreOffice read our old form of numbering as one count of one kind (letters after numbers
+// came out as numbers): our save of a file's lists shows in LibreOffice with their own labels.
+TEST_F(RtfExchange, LibreOfficeShowsTheListsWeSave)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const std::string numbers = "\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
+    const std::string letters = "\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}";
+    const std::string romans = "\\levelnfc1\\levelstartat1{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}";
+    Spit(dir / "in.rtf", "{\\rtf1\\ansi" + ListTable({{numbers, letters}, {romans}}) + Item(1, 0, "1.", "one") +
+                             Item(1, 1, "a)", "one a") + Item(1, 1, "b)", "one b") + Item(1, 0, "2.", "two") +
+                             "\\pard\\plain between\\par\n" + Item(1, 0, "3.", "three") + Item(2, 0, "(I)", "first") +
+                             Item(2, 0, "(II)", "second") + "}");
+    Doc doc = New();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("in.rtf").c_str()));
+    ASSERT_TRUE(doc->OnSaveDocument(Path("ours.rtf").c_str()));
+    ASSERT_TRUE(Convert(dir, "ours.rtf", "\"txt:Text (encoded):UTF8\""));
+    std::istringstream lines(Slurp(dir / "ours.txt"));
+    std::vector<std::string> shown;
+    for (std::string line; std::getline(lines, line);) {
+        // LibreOffice sets a label off by blanks or a tab; the byte order mark leads the first line.
+        if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        for (char& c : line)
+            if (c == '\t')
+                c = ' ';
+        const size_t from = line.find_first_not_of(' ');
+        if (from != std::string::npos)
+            shown.push_back(line.substr(from));
+    }
+    const std::vector<std::string> expected = {"1. one", "a) one a", "b) one b", "2. two", "between",
+                                               "3. three", "(I) first", "(II) second"};
+    EXPECT_EQ(shown, expected) << Slurp(dir / "ours.rtf");
+}
+
 // Braces that do not balance lost text in silence: an unclosed font table took the whole text
 // as font names, an extra closing brace ended the document at it. They are mended where the
 // mending is plain, and each is named.
