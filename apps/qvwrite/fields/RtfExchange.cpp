@@ -1,5 +1,6 @@
 #include "apps/qvwrite/fields/RtfExchange.h"
 #include "apps/qvwrite/fields/RtfGroups.h"
+#include "apps/qvwrite/fields/RtfLists.h"
 
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -233,11 +234,25 @@ bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
     }
     // Paragraphs that start a new page (\pagebb, the form other programs write a page break in).
     std::vector<int> breaks;
+    // Every paragraph's numbering, in order: the numbers shown count over consecutive paragraphs.
+    std::vector<int> starts;
+    std::vector<std::optional<wrtf::RtfNumbering>> numbering;
     for (const auto& run : RunsOf<PARAFORMAT2>(paraList.get())) {
         int from = 0, to = 0;
         if (!run.format.dwMask || !clip(run.start, run.end, from, to))
             continue;
         ApplyParaRun(body, run.format, from, to);
+        const bool numbered = (run.format.dwMask & PFM_NUMBERING) && run.format.wNumbering;
+        for (int p = from; p < to; ++p) {
+            if (p != at && body.GetCharAt(p - 1) != 13)
+                continue;
+            starts.push_back(p);
+            if (numbered)
+                numbering.push_back(wrtf::RtfNumbering{run.format.wNumbering, run.format.wNumberingStyle,
+                                                       run.format.wNumberingStart});
+            else
+                numbering.emplace_back();
+        }
         if ((run.format.dwMask & PFM_PAGEBREAKBEFORE) && (run.format.wEffects & PFE_PAGEBREAKBEFORE))
             for (int p = from; p < to; ++p)
                 if (p > 0 && body.GetCharAt(p - 1) == 13)
@@ -246,6 +261,7 @@ bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
     // The body's page break follows the paragraph end before such a paragraph; at the text's
     // start, or after a break that already starts a page, it would only add a blank page.
     int added = 0;
+    std::vector<int> breaksAdded;
     if (body.document && &body == body.document->GetMainBody()) {
         std::sort(breaks.begin(), breaks.end());
         breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
@@ -254,9 +270,17 @@ bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
             if (p < 2 || body.GetCharAt(p - 2) == 12 || body.GetCharAt(p - 2) == 8 || body.GetCharAt(p) == 12)
                 continue;
             body.InsertChar(p, 12, TRUE);
+            breaksAdded.insert(breaksAdded.begin(), p);
             ++added;
         }
     }
+    // Bullets and numbers become the paragraphs' list labels.
+    wrtf::ShownRtfNumbers(numbering);
+    std::vector<wrtf::RtfNumberedParagraph> numbered;
+    for (size_t i = 0; i < starts.size(); ++i)
+        if (numbering[i])
+            numbered.push_back({starts[i], *numbering[i]});
+    added += wrtf::ImportRtfNumbering(body, numbered, breaksAdded);
     body.SetCaret(at + inserted + added);
     return true;
 }
@@ -615,6 +639,19 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
     // number) stand in the text as one placeholder the writer passes over: their shown text is
     // written in its place, the label followed by the tab that sets it off. shift[i] is where
     // the body's position i goes in the written text, for the runs.
+    // A list label whose level a paragraph format's numbering holds is written as that
+    // numbering, which gives it back as a label; any other as its text.
+    const int paraCount = body.paragraphs.GetCount() - 1;
+    std::vector<std::optional<wrtf::RtfNumbering>> numbering(size_t(std::max(paraCount, 0)));
+    std::vector<bool> asNumbering(bodyText.size());
+    for (int p = 0; p < paraCount; ++p) {
+        const int start = body.ParagraphStart(p);
+        if (start < 0 || size_t(start) >= bodyText.size() || bodyText[size_t(start)] != 1)
+            continue;
+        numbering[size_t(p)] = wrtf::LabelNumbering(body, start);
+        asNumbering[size_t(start)] = numbering[size_t(p)].has_value();
+    }
+    wrtf::CountRtfNumbering(numbering);
     std::u16string text;
     text.reserve(bodyText.size());
     std::vector<LONG> shift(bodyText.size() + 1);
@@ -625,6 +662,8 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
             text += RichLineBreak;
             continue;
         }
+        if (asNumbering[i])
+            continue;
         if (c == 1 && ShownFieldText(body, int(i), text))
             continue;
         text += c;
@@ -690,7 +729,6 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
     };
     static_assert(sizeof(ParaRunRecord) == rtf::para_run_size);
     std::vector<ParaRunRecord> paras;
-    const int paraCount = body.paragraphs.GetCount() - 1;
     for (int p = 0; p < paraCount; ++p) {
         const int start = body.ParagraphStart(p);
         const int end = p + 1 < paraCount ? body.ParagraphStart(p + 1) : length;
@@ -714,6 +752,12 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
             pf.dwMask |= PFM_LINESPACING;
             pf.dyLineSpacing = ToTwips(f.m_nLineHeight.value);
             pf.bLineSpacingRule = 3;
+        }
+        if (const auto& n = numbering[size_t(p)]) {
+            pf.dwMask |= PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
+            pf.wNumbering = n->numbering;
+            pf.wNumberingStyle = n->style;
+            pf.wNumberingStart = n->start;
         }
         paras.push_back(rec);
     }

@@ -24,14 +24,15 @@ namespace wrtf {
 // not, E_INVALIDARG without a body, E_FAIL when the file cannot be read. parsed (optional)
 // tells whether the bytes were RTF at all, so that an empty rich text can be told from damage.
 HRESULT ImportRtfFile(CTextBody* body, LPCTSTR path, bool* parsed = nullptr);
-// Inserts the rich text's text at the caret with its character and paragraph formats; false
-// when nothing was inserted.
+// Inserts the rich text's text at the caret with its character and paragraph formats, its
+// paragraphs' bullets and numbers as list labels; false when nothing was inserted.
 bool ImportRtf(CTextBody& body, const qvo::arg::I_buff* rtf, bool* parsed = nullptr);
 // Writes the body's rich text to path: 0 on completion, 1 without a body or when the export
 // failed, E_FAIL when the file cannot be written. The file is written beside the target and
 // renamed over it, so a failure leaves any previous file as it was.
 HRESULT ExportRtfFile(CTextBody* body, LPCTSTR path);
-// The body's text, character runs and paragraph runs as RTF into out.
+// The body's text, character runs and paragraph runs as RTF into out; a list label as its
+// paragraph's numbering where that holds it, else as its text.
 bool ExportRtf(CTextBody& body, qvo::arg::I_out_buff* out);
 // A header or footer group of a rich text ({\header ...}, {\footerf ...}) as a rich text of its
 // own (the file's opening words and font and colour tables around the group's content), with

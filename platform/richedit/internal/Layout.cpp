@@ -196,7 +196,7 @@ struct Builder {
         // indent wider than the margin) starts at its edge.
         LONG first = std::max<LONG>(0, X(pp.startIndent)), rest = std::max<LONG>(0, X(pp.startIndent + pp.offset));
         LONG right = X(pp.rightIndent);
-        ordinal = pp.numbering && pp.numbering == listKind ? ordinal + 1 : 0;
+        ordinal = pp.numbering && pp.numbering == listKind && !(pp.numberingStyle & PFNS_NEWNUMBER) ? ordinal + 1 : 0;
         listKind = pp.numbering;
         std::u16string marker = params.password ? std::u16string() : ListMarker(pp, ordinal);
         const CharProps& markerProps = store.Chars().At(a);

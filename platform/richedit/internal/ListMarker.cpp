@@ -51,7 +51,7 @@ std::u16string ListMarker(const ParaProps& p, int ordinal)
             number.push_back(WCHAR(c));
         break;
     }
-    switch (p.numberingStyle & 0xFF00) {
+    switch (p.numberingStyle & 0x7F00) {
     case PFNS_PARENS: return u"(" + number + u")";
     case PFNS_PERIOD: return number + u".";
     case PFNS_PLAIN: return number;

@@ -1,6 +1,7 @@
 #include "platform/richedit/internal/Rtf.h"
 
 #include "platform/win/CodePage.h"
+#include "platform/win/WString.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,8 @@ enum class Dest {
     ListTable,
     ListOverrides,
     Pn,         // old-style bullets and numbering of a paragraph
+    LevelText,  // a list level's label template
+    Label,      // a paragraph's label as text ({\listtext}, {\pntext}), kept until its paragraph
 };
 
 struct FontEntry {
@@ -32,7 +35,51 @@ struct FontEntry {
 struct ListLevel {
     int nfc = 0;
     int start = 1;
+    // \leveltext: its length, then the label with the level numbers as characters 0 to 8.
+    std::optional<std::u16string> text;
 };
+
+// A bullet that is a letter or a digit ("o" in a typewriter face) is a word of the text: a
+// paragraph's bullet, which has no character of its own, would lose it.
+bool IsWordBullet(std::u16string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](WCHAR c) { return c >= 32 && IsCharAlphaNumericW(c); });
+}
+
+// The numbering a paragraph format holds of a list level (its kind and the form around the number);
+// nullopt for a level it cannot hold: another kind, other text around the number, the numbers of
+// the levels above, a bullet that is a word, or no template at all.
+std::optional<std::pair<WORD, WORD>> NumberingOfLevel(const ListLevel& l, size_t level)
+{
+    if (l.nfc == 23) {
+        if (l.text && l.text->size() > 1 && IsWordBullet(std::u16string_view(*l.text).substr(1, size_t((*l.text)[0]))))
+            return std::nullopt;
+        return std::pair<WORD, WORD>{PFN_BULLET, 0};
+    }
+    static constexpr std::pair<int, WORD> kKinds[] = {
+        {0, PFN_ARABIC}, {1, PFN_UCROMAN}, {2, PFN_LCROMAN}, {3, PFN_UCLETTER}, {4, PFN_LCLETTER}};
+    const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.first == l.nfc; });
+    if (kind == std::end(kKinds) || !l.text || l.text->empty())
+        return std::nullopt;
+    const std::u16string_view body = std::u16string_view(*l.text).substr(1, size_t((*l.text)[0]));
+    const size_t at = body.find_first_of(std::u16string_view(u"\0\1\2\3\4\5\6\7\10", 9));
+    if (at == std::u16string_view::npos || size_t(body[at]) != level ||
+        body.find_first_of(std::u16string_view(u"\0\1\2\3\4\5\6\7\10", 9), at + 1) != std::u16string_view::npos)
+        return std::nullopt;
+    const std::u16string_view before = body.substr(0, at), after = body.substr(at + 1);
+    WORD style = 0;
+    if (before.empty() && after == u".")
+        style = PFNS_PERIOD;
+    else if (before.empty() && after == u")")
+        style = PFNS_PAREN;
+    else if (before == u"(" && after == u")")
+        style = PFNS_PARENS;
+    else if (before.empty() && after.empty())
+        style = PFNS_PLAIN;
+    else
+        return std::nullopt;
+    return std::pair<WORD, WORD>{kind->second, style};
+}
 
 struct ListDef {
     LONG id = 0;
@@ -47,6 +94,8 @@ struct State {
     int uc = 1;
     LONG ls = 0;
     int ilvl = 0;
+    bool listed = false; // the numbering is the one of \ls and \ilvl
+    bool inTable = false; // \intbl: the cells of a row are one paragraph here
 };
 
 // Bounds on tables an outside file controls.
@@ -56,6 +105,12 @@ constexpr size_t kMaxLists = 4096;
 constexpr size_t kMaxLevels = 9;
 constexpr int kMaxUc = 16;
 
+// A label's character with its format.
+struct LabelChar {
+    WCHAR c;
+    CharProps props;
+};
+
 const std::string_view kSkipped[] = {
     "annotation", "atnauthor", "atndate", "atnicn", "atnid", "atnparent", "atnref", "atntime", "atrfend",
     "atrfstart", "author", "background", "bkmkend", "bkmkstart", "buptim", "category", "colorschememapping",
@@ -64,10 +119,10 @@ const std::string_view kSkipped[] = {
     "ffname", "ffstattext", "file", "filetbl", "fldinst", "fontemb", "fontfile", "footer", "footerf",
     "footerl", "footerr", "footnote", "formfield", "ftncn", "ftnsep", "ftnsepc", "generator", "header",
     "headerf", "headerl", "headerr", "hlinkbase", "info", "keycode", "keywords", "latentstyles", "lchars",
-    "levelnumbers", "leveltext", "linkval", "listname", "listpicture", "listtext", "manager", "mmathPr",
+    "levelnumbers", "leveltext", "linkval", "listname", "listpicture", "manager", "mmathPr",
     "nextfile", "nonshppict", "object", "objalias", "objclass", "objdata", "objname", "objsect", "oldcprops",
     "oldpprops", "oldsprops", "oldtprops", "operator", "panose", "password", "passwordhash", "pgdsctbl",
-    "pict", "pntext", "printim", "private", "propname", "protusertbl", "pxe", "result", "revtbl", "revtim",
+    "pict", "printim", "private", "propname", "protusertbl", "pxe", "result", "revtbl", "revtim",
     "rsidtbl", "rxe", "shp", "shpinst", "shppict", "sp", "staticval", "stylesheet", "subject", "sv",
     "template", "themedata", "title", "tc", "txe", "userprops", "wgrffmtfilter", "writereservation",
     "writereservhash", "xe", "xform", "xmlattrname", "xmlattrvalue", "xmlclose", "xmlname", "xmlnstbl",
@@ -93,19 +148,6 @@ UINT CodePageOfCharset(BYTE charSet, UINT documentPage)
     if (TranslateCharsetInfo(src, &info, TCI_SRCCHARSET) && IsValidCodePage(info.ciACP))
         return info.ciACP;
     return 1252;
-}
-
-WORD NumberingOfNfc(int nfc)
-{
-    switch (nfc) {
-    case 23: return PFN_BULLET;
-    case 1: return PFN_UCROMAN;
-    case 2: return PFN_LCROMAN;
-    case 3: return PFN_UCLETTER;
-    case 4: return PFN_LCLETTER;
-    case 255: return 0;
-    default: return PFN_ARABIC;
-    }
 }
 
 struct ReaderContext {
@@ -138,9 +180,21 @@ struct ReaderContext {
     // A \page before any text of its paragraph (\par\page, as writers put it): the paragraph starts
     // the page once its text comes; one that ends empty stays on the page before and passes it on.
     bool pagePending = false;
-    std::optional<WCHAR> pnBefore, pnAfter;
+    std::u16string pnBefore, pnAfter;
     bool inPnText = false;
     bool pnAfterText = false;
+    bool pnOther = false; // a \pn form a paragraph format cannot hold (ordinals, words...)
+    std::u16string levelText;
+    // The label a paragraph shows as its other programs wrote it: dropped where the paragraph's
+    // numbering shows it, its text otherwise.
+    std::vector<LabelChar> label;
+    // The count of each list's levels, as other programs number them: a level goes on from its
+    // last paragraph, and a paragraph of a level resets the levels below it.
+    std::map<LONG, std::array<std::optional<int>, kMaxLevels>> counts;
+    // The numbered paragraph before, for the count a paragraph format carries (consecutive
+    // paragraphs of one kind count on from the first one's start).
+    WORD runKind = 0, runStyle = 0;
+    int runStart = 0, runOrdinal = 0;
     RtfResult result;
     std::optional<State> final;
 
@@ -176,6 +230,16 @@ struct ReaderContext {
 
     void Append(WCHAR c)
     {
+        if (st.dest == Dest::LevelText) {
+            if (levelText.size() < 256)
+                levelText.push_back(c);
+            return;
+        }
+        if (st.dest == Dest::Label) {
+            if (c != kParaMark && label.size() < 256)
+                label.push_back({c, st.cp});
+            return;
+        }
         if (st.dest != Dest::Text) {
             if (st.dest == Dest::FontTable && c != u';') {
                 auto it = fonts.find(fontTableCurrent);
@@ -184,20 +248,28 @@ struct ReaderContext {
             }
             return;
         }
-        if (pagePending && c != kParaMark) {
-            startsPage = true;
-            pagePending = false;
+        if (!label.empty()) {
+            std::vector<LabelChar> shown;
+            shown.swap(label);
+            // A label of blanks alone adds nothing a reader sees.
+            const bool blank = std::all_of(shown.begin(), shown.end(), [](const LabelChar& l) {
+                return l.c == u' ' || l.c == u'\t' || l.c == u'\u00A0';
+            });
+            // Inside a paragraph, and in a table's cells (a row is one paragraph), no numbering
+            // shows the label: it is text there, and the row is not numbered by a cell's list.
+            const bool inside = LONG(out.text.size()) != paraStart || st.inTable;
+            if (inside) {
+                st.pp.numbering = 0;
+                st.listed = false;
+            }
+            if ((inside || !st.pp.numbering) && !blank)
+                for (const LabelChar& l : shown)
+                    Put(l.c, l.props);
         }
-        LONG at = LONG(out.text.size());
-        if (out.chars.empty() || !(out.chars.back().props == st.cp)) {
-            if (!out.chars.empty() && out.chars.back().start == at)
-                out.chars.back().props = st.cp;
-            else
-                out.chars.push_back(Run<CharProps>{at, st.cp});
-        }
-        out.text.push_back(c);
+        Put(c, st.cp);
         if (c == kParaMark) {
             ParaProps props = st.pp;
+            CountList(props, st);
             if (startsPage || (startsSection && sectionToNewPage))
                 props.effects |= PFE_PAGEBREAKBEFORE;
             if (!out.paras.empty() && out.paras.back().start == paraStart)
@@ -209,6 +281,56 @@ struct ReaderContext {
             startsSection = sectionBefore;
             pageBefore = sectionBefore = pagePending = false;
         }
+    }
+
+    void Put(WCHAR c, const CharProps& cp)
+    {
+        if (pagePending && c != kParaMark) {
+            startsPage = true;
+            pagePending = false;
+        }
+        LONG at = LONG(out.text.size());
+        if (out.chars.empty() || !(out.chars.back().props == cp)) {
+            if (!out.chars.empty() && out.chars.back().start == at)
+                out.chars.back().props = cp;
+            else
+                out.chars.push_back(Run<CharProps>{at, cp});
+        }
+        out.text.push_back(c);
+    }
+
+    // The number a list paragraph shows, in the form a paragraph format holds it: a paragraph
+    // of the kind of the one before counts on from that one's start, so one whose number does
+    // not follow starts a new count (PFNS_NEWNUMBER) at its own.
+    void CountList(ParaProps& props, const State& s)
+    {
+        if (!props.numbering || props.numbering == PFN_BULLET) {
+            runKind = props.numbering;
+            return;
+        }
+        int number = props.numberingStart;
+        if (s.listed) {
+            auto& levels = counts[s.ls];
+            const size_t level = size_t(std::clamp(s.ilvl, 0, int(kMaxLevels) - 1));
+            number = levels[level] ? std::min(*levels[level] + 1, 0xFFFF) : int(props.numberingStart);
+            levels[level] = number;
+            for (size_t d = level + 1; d < kMaxLevels; ++d)
+                levels[d].reset();
+        }
+        const WORD style = WORD(props.numberingStyle & 0x7F00);
+        const bool follows = props.numbering == runKind && style == runStyle &&
+                             (s.listed ? number == runStart + runOrdinal + 1 : number == runStart);
+        if (follows) {
+            ++runOrdinal;
+        } else {
+            if (props.numbering == runKind)
+                props.numberingStyle |= PFNS_NEWNUMBER;
+            runKind = props.numbering;
+            runStyle = style;
+            runStart = number;
+            runOrdinal = 0;
+        }
+        props.numberingStart = WORD(runStart);
     }
 
     // Text bytes are kept until something changes the state, then decoded in one piece (a
@@ -249,7 +371,19 @@ struct ReaderContext {
             --skipAfterUnicode;
             return;
         }
-        if (st.dest == Dest::Text || st.dest == Dest::FontTable) {
+        if (st.dest == Dest::LevelText) {
+            // The length and the level numbers are bytes below 32; the rest is text.
+            if (b < 0x80) {
+                Append(WCHAR(b));
+            } else {
+                WCHAR w = WCHAR(b);
+                char one = char(b);
+                MultiByteToWideChar(documentPage, 0, &one, 1, &w, 1);
+                Append(w);
+            }
+            return;
+        }
+        if (st.dest == Dest::Text || st.dest == Dest::FontTable || st.dest == Dest::Label) {
             if (st.dest == Dest::FontTable && b == ';') {
                 Flush();
                 return;
@@ -261,11 +395,9 @@ struct ReaderContext {
             red = green = blue = 0;
             colorSet = false;
         } else if (st.dest == Dest::Pn && inPnText) {
-            WCHAR c = WCHAR(b);
-            if (pnAfterText)
-                pnAfter = c;
-            else
-                pnBefore = c;
+            std::u16string& text = pnAfterText ? pnAfter : pnBefore;
+            if (text.size() < 32)
+                text.push_back(WCHAR(b));
         }
     }
 
@@ -298,17 +430,29 @@ struct ReaderContext {
             st.pp.numberingStart = inner.pp.numberingStart;
             st.pp.numberingTab = inner.pp.numberingTab;
             st.pp.numberingStyle = inner.pp.numberingStyle;
-            if (pnBefore && pnAfter && *pnBefore == u'(' && *pnAfter == u')')
-                st.pp.numberingStyle = PFNS_PARENS;
-            else if (pnAfter && *pnAfter == u')')
-                st.pp.numberingStyle = PFNS_PAREN;
-            else if (pnAfter && *pnAfter == u'.')
-                st.pp.numberingStyle = PFNS_PERIOD;
-            else if (st.pp.numbering > PFN_BULLET && !pnAfter)
-                st.pp.numberingStyle = PFNS_PLAIN;
-            pnBefore.reset();
-            pnAfter.reset();
+            st.listed = false;
+            if (st.pp.numbering > PFN_BULLET) {
+                // Only the forms a paragraph format holds; any other keeps the label as text.
+                if (pnBefore == u"(" && pnAfter == u")")
+                    st.pp.numberingStyle = PFNS_PARENS;
+                else if (pnBefore.empty() && pnAfter == u")")
+                    st.pp.numberingStyle = PFNS_PAREN;
+                else if (pnBefore.empty() && pnAfter == u".")
+                    st.pp.numberingStyle = PFNS_PERIOD;
+                else if (pnBefore.empty() && pnAfter.empty())
+                    st.pp.numberingStyle = PFNS_PLAIN;
+                else
+                    st.pp.numbering = 0;
+            }
+            if (pnOther || (st.pp.numbering == PFN_BULLET && IsWordBullet(pnBefore + pnAfter)))
+                st.pp.numbering = 0;
+            pnBefore.clear();
+            pnAfter.clear();
+            pnOther = false;
         }
+        if (inner.dest == Dest::LevelText && st.dest == Dest::ListTable && !lists.empty() &&
+            !lists.back().levels.empty())
+            lists.back().levels.back().text = levelText;
         if (inner.dest == Dest::Pn)
             inPnText = false;
         if (inner.dest == Dest::FontTable && st.dest != Dest::FontTable)
@@ -324,9 +468,15 @@ struct ReaderContext {
         }
     }
 
+    // The numbering of the paragraph's list level where a paragraph format holds it; none
+    // otherwise (its label then comes as text).
     void ApplyList()
     {
-        if (st.ls <= 0)
+        if (st.listed) {
+            st.pp.numbering = 0;
+            st.listed = false;
+        }
+        if (st.ls <= 0 || st.inTable)
             return;
         auto o = overrides.find(st.ls);
         LONG id = o == overrides.end() ? -1 : o->second;
@@ -334,12 +484,15 @@ struct ReaderContext {
             if (l.id != id)
                 continue;
             size_t level = size_t(std::clamp(st.ilvl, 0, int(kMaxLevels) - 1));
-            if (level < l.levels.size()) {
-                st.pp.numbering = NumberingOfNfc(l.levels[level].nfc);
-                st.pp.numberingStart = WORD(std::clamp(l.levels[level].start, 0, 0xFFFF));
-                if (st.pp.numbering > PFN_BULLET)
-                    st.pp.numberingStyle = PFNS_PERIOD;
-            }
+            if (level >= l.levels.size())
+                return;
+            const auto numbering = NumberingOfLevel(l.levels[level], level);
+            if (!numbering)
+                return;
+            st.pp.numbering = numbering->first;
+            st.pp.numberingStyle = numbering->second;
+            st.pp.numberingStart = WORD(std::clamp(l.levels[level].start, 0, 0xFFFF));
+            st.listed = true;
             return;
         }
     }
@@ -359,7 +512,9 @@ void ReaderContext::Unicode(LONG n)
         n += 65536;
     if (n >= 0 && n <= 0xFFFF && n != 0) {
         if (st.dest == Dest::Pn && inPnText) {
-            (pnAfterText ? pnAfter : pnBefore) = WCHAR(n);
+            std::u16string& text = pnAfterText ? pnAfter : pnBefore;
+            if (text.size() < 32)
+                text.push_back(WCHAR(n));
         } else {
             Append(WCHAR(n));
         }
@@ -429,8 +584,21 @@ void ReaderContext::Word(std::string_view w, bool hasParam, LONG param)
         st.dest = Dest::Pn;
         st.pp.numbering = PFN_BULLET;
         st.pp.numberingStyle = 0;
-        pnBefore.reset();
-        pnAfter.reset();
+        pnBefore.clear();
+        pnAfter.clear();
+        pnOther = false;
+        return;
+    }
+    if (w == "listtext" || w == "pntext") {
+        Flush();
+        st.dest = Dest::Label;
+        label.clear();
+        return;
+    }
+    if (w == "leveltext" && st.dest == Dest::ListTable) {
+        Flush();
+        st.dest = Dest::LevelText;
+        levelText.clear();
         return;
     }
     if (w == "fldrslt") {
@@ -519,6 +687,10 @@ void ReaderContext::Word(std::string_view w, bool hasParam, LONG param)
             st.pp.numbering = PFN_UCROMAN;
         else if (w == "pnlvlcont")
             st.pp.numbering = 0;
+        else if (w == "pnord" || w == "pnordt" || w == "pncard" || w == "pndecd" || w == "pnaiu" ||
+                 w == "pniroha" || w == "pnchosung" || w == "pnganada" || w == "pncnum" || w == "pnzodiac" ||
+                 w == "pnbidia" || w == "pnbidib" || w == "pnaiueo" || w == "pnaiud" || w == "pndbnum")
+            pnOther = true;
         else if (w == "pnstart")
             st.pp.numberingStart = WORD(std::clamp<LONG>(param, 0, 0xFFFF));
         else if (w == "pnindent")
@@ -601,6 +773,8 @@ void ReaderContext::Word(std::string_view w, bool hasParam, LONG param)
         st.pp = basePara;
         st.ls = 0;
         st.ilvl = 0;
+        st.listed = false;
+        st.inTable = false;
     } else {
         Flush();
         if (w == "b")
@@ -742,6 +916,12 @@ void ReaderContext::Word(std::string_view w, bool hasParam, LONG param)
         } else if (w == "ilvl") {
             st.ilvl = int(std::clamp<LONG>(param, 0, 8));
             ApplyList();
+        } else if (w == "intbl") {
+            st.inTable = true;
+            if (st.listed) {
+                st.pp.numbering = 0;
+                st.listed = false;
+            }
         } else if (w == "keep")
             st.pp.effects = WORD(on ? (st.pp.effects | PFE_KEEP) : (st.pp.effects & ~PFE_KEEP));
         else if (w == "keepn")
@@ -873,6 +1053,7 @@ void ReaderContext::Parse()
     const State& last = final ? *final : st;
     if (paraStart < LONG(out.text.size()) || out.paras.empty()) {
         ParaProps props = last.pp;
+        CountList(props, last);
         if (startsPage || (startsSection && sectionToNewPage))
             props.effects |= PFE_PAGEBREAKBEFORE;
         if (!out.paras.empty() && out.paras.back().start == paraStart)

@@ -20,7 +20,13 @@ struct WriterContext {
     std::string out;
     std::vector<FontKey> fonts;
     std::vector<COLORREF> colors; // index + 1 is the \cf number; 0 is the automatic colour
-    int symbolFont = -1;
+    // The lists of the list table, \ls and \listid 1 on: one for the bullets, and one for each
+    // count of numbered paragraphs (each starts where its first paragraph does).
+    struct ListEntry {
+        WORD numbering, style, start;
+    };
+    std::vector<ListEntry> lists;
+    int bulletList = 0, numberList = 0;
 
     explicit WriterContext(const TextStore& s) : store(s) {}
 
@@ -131,7 +137,70 @@ struct WriterContext {
         out += ' ';
     }
 
-    void ParaFormat(const ParaProps& p, const std::u16string& marker, const CharProps& first)
+    // The list of a paragraph that counts `ordinal` paragraphs after its count's first.
+    int ListOf(const ParaProps& p, int ordinal)
+    {
+        if (p.numbering == PFN_BULLET) {
+            if (!bulletList) {
+                lists.push_back({PFN_BULLET, 0, 1});
+                bulletList = int(lists.size());
+            }
+            return bulletList;
+        }
+        if (ordinal == 0 || !numberList) {
+            lists.push_back({p.numbering, WORD(p.numberingStyle & 0x7F00), p.numberingStart});
+            numberList = int(lists.size());
+        }
+        return numberList;
+    }
+
+    // The list table and its overrides: each list of one level, its label the number in its
+    // form (or the bullet), as other programs read lists.
+    std::string ListTable() const
+    {
+        if (lists.empty())
+            return {};
+        std::string t = "{\\*\\listtable";
+        char buf[160];
+        for (size_t i = 0; i < lists.size(); ++i) {
+            const ListEntry& l = lists[i];
+            int nfc = 0;
+            switch (l.numbering) {
+            case PFN_BULLET: nfc = 23; break;
+            case PFN_UCROMAN: nfc = 1; break;
+            case PFN_LCROMAN: nfc = 2; break;
+            case PFN_UCLETTER: nfc = 3; break;
+            case PFN_LCLETTER: nfc = 4; break;
+            default: nfc = 0; break;
+            }
+            std::snprintf(buf, sizeof buf,
+                          "{\\list\\listtemplateid%d\\listsimple1{\\listlevel\\levelnfc%d\\levelnfcn%d\\leveljc0"
+                          "\\levelfollow0\\levelstartat%d",
+                          int(i + 1), nfc, nfc, int(l.start));
+            t += buf;
+            if (l.numbering == PFN_BULLET) {
+                t += "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
+            } else {
+                switch (l.style) {
+                case PFNS_PARENS: t += "{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}"; break;
+                case PFNS_PERIOD: t += "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"; break;
+                case PFNS_PLAIN: t += "{\\leveltext\\'01\\'00;}{\\levelnumbers\\'01;}"; break;
+                default: t += "{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}"; break;
+                }
+            }
+            std::snprintf(buf, sizeof buf, "}{\\listname ;}\\listid%d}", int(i + 1));
+            t += buf;
+        }
+        t += "}\n{\\*\\listoverridetable";
+        for (size_t i = 0; i < lists.size(); ++i) {
+            std::snprintf(buf, sizeof buf, "{\\listoverride\\listid%d\\listoverridecount0\\ls%d}", int(i + 1),
+                          int(i + 1));
+            t += buf;
+        }
+        return t + "}\n";
+    }
+
+    void ParaFormat(const ParaProps& p, const std::u16string& marker, const CharProps& first, int list)
     {
         Word("\\pard");
         switch (p.alignment) {
@@ -181,41 +250,16 @@ struct WriterContext {
             Word("\\keepn");
         if (p.effects & PFE_PAGEBREAKBEFORE)
             Word("\\pagebb");
-        if (p.numbering) {
-            out += "{\\pntext";
-            if (p.numbering == PFN_BULLET) {
-                Word("\\f", symbolFont);
-                out += "\\'b7";
-            } else {
-                Word("\\f", FontIndex(first));
-                out += ' ';
-                Text(marker, false);
-            }
-            out += "\\tab}{\\*\\pn";
-            switch (p.numbering) {
-            case PFN_BULLET: Word("\\pnlvlblt"); break;
-            case PFN_LCLETTER: Word("\\pnlvlbody\\pnlcltr"); break;
-            case PFN_UCLETTER: Word("\\pnlvlbody\\pnucltr"); break;
-            case PFN_LCROMAN: Word("\\pnlvlbody\\pnlcrm"); break;
-            case PFN_UCROMAN: Word("\\pnlvlbody\\pnucrm"); break;
-            default: Word("\\pnlvlbody\\pndec"); break;
-            }
-            if (p.numbering == PFN_BULLET) {
-                Word("\\pnf", symbolFont);
-                if (p.numberingTab)
-                    Word("\\pnindent", p.numberingTab);
-                out += "{\\pntxtb\\'b7}}";
-            } else {
-                Word("\\pnstart", p.numberingStart);
-                if (p.numberingTab)
-                    Word("\\pnindent", p.numberingTab);
-                switch (p.numberingStyle & 0xFF00) {
-                case PFNS_PARENS: out += "{\\pntxtb (}{\\pntxta )}}"; break;
-                case PFNS_PAREN: out += "{\\pntxta )}}"; break;
-                case PFNS_PLAIN: out += "}"; break;
-                default: out += "{\\pntxta .}}"; break;
-                }
-            }
+        // The list, and its label as text first, as other programs write lists: a reader that
+        // does not number the paragraph shows the label.
+        if (p.numbering && list > 0 && !marker.empty()) {
+            Word("\\ls", list);
+            Word("\\ilvl0");
+            out += "{\\listtext";
+            Word("\\f", FontIndex(first));
+            out += ' ';
+            Text(marker, false);
+            out += "\\tab}";
         }
     }
 };
@@ -230,13 +274,6 @@ std::string WriteRtf(const TextStore& store, LONG from, LONG to)
     const std::u16string& text = store.Text();
 
     // The body first, so that the tables hold what it uses.
-    bool anyBullet = false;
-    for (const auto& r : store.Paras().Runs())
-        anyBullet |= r.props.numbering == PFN_BULLET;
-    if (anyBullet) {
-        w.fonts.push_back(FontKey{u"Symbol", SYMBOL_CHARSET, FF_DECORATIVE | 2});
-        w.symbolFont = 0;
-    }
     LONG pos = from;
     WORD listKind = 0;
     int ordinal = 0;
@@ -244,9 +281,10 @@ std::string WriteRtf(const TextStore& store, LONG from, LONG to)
         LONG paraStart = store.ParaStart(pos);
         LONG paraEnd = store.ParaEnd(pos);
         const ParaProps& pp = store.Paras().At(pos);
-        ordinal = pp.numbering && pp.numbering == listKind ? ordinal + 1 : 0;
+        ordinal = pp.numbering && pp.numbering == listKind && !(pp.numberingStyle & PFNS_NEWNUMBER) ? ordinal + 1 : 0;
         listKind = pp.numbering;
-        w.ParaFormat(pp, ListMarker(pp, ordinal), store.Chars().At(paraStart));
+        const std::u16string marker = ListMarker(pp, ordinal);
+        w.ParaFormat(pp, marker, store.Chars().At(paraStart), pp.numbering && !marker.empty() ? w.ListOf(pp, ordinal) : 0);
         LONG end = std::min(paraEnd, to);
         while (pos < end) {
             size_t ri = store.Chars().IndexAt(pos);
@@ -303,7 +341,9 @@ std::string WriteRtf(const TextStore& store, LONG from, LONG to)
         w.Word("\\blue", GetBValue(c));
         w.out += ';';
     }
-    w.out += "}\n\\viewkind4\n";
+    w.out += "}\n";
+    w.out += w.ListTable();
+    w.out += "\\viewkind4\n";
     w.out += body;
     w.out += "}\n";
     return std::move(w.out);

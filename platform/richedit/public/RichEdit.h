@@ -356,6 +356,8 @@ typedef CHARFORMAT2W CHARFORMAT2;
 #define PFNS_PERIOD 0x0200
 #define PFNS_PLAIN 0x0300
 #define PFNS_NONUMBER 0x0400
+// The paragraph starts its count again at wNumberingStart.
+#define PFNS_NEWNUMBER 0x8000
 
 // sizeof is 156. Indents and tabs are twips; dxStartIndent is the first line's indent,
 // dxOffset that of the following lines relative to it.

@@ -325,6 +325,143 @@ TEST(Rtf, ListTableBulletsAndNumbers)
     EXPECT_EQ(plain.dyLineSpacing, 23);
 }
 
+// The labels the writer puts as text before each list paragraph, for readers that do not number it.
+std::vector<std::string> WrittenLabels(Services& s)
+{
+    std::vector<std::string> labels;
+    const std::string rtf = StreamOut(s);
+    for (size_t at = rtf.find("{\\listtext"); at != std::string::npos; at = rtf.find("{\\listtext", at + 1)) {
+        size_t from = rtf.find(' ', at), to = rtf.find("\\tab}", at);
+        if (from == std::string::npos || to == std::string::npos || from > to)
+            labels.push_back("?");
+        else
+            labels.push_back(rtf.substr(from + 1, to - from - 1));
+    }
+    return labels;
+}
+
+TEST(Rtf, ListLevelsThatAParagraphFormatHoldsDropTheirLabelText)
+{
+    // One list whose first level takes the template of each row; its second level shows both
+    // numbers ("1.1."), which no paragraph format holds.
+    struct Case {
+        const char* nfc;
+        const char* levelText;
+        const char* listText;
+        int ilvl;
+        std::u16string text;
+        WORD numbering;
+        WORD style;
+    };
+    const Case cases[] = {
+        {"0", "\\'02\\'00.", "1.\\tab", 0, u"item\r", PFN_ARABIC, PFNS_PERIOD},
+        {"4", "\\'02\\'00)", "a)\\tab", 0, u"item\r", PFN_LCLETTER, PFNS_PAREN},
+        {"2", "\\'03(\\'00)", "(i)\\tab", 0, u"item\r", PFN_LCROMAN, PFNS_PARENS},
+        {"3", "\\'01\\'00", "A\\tab", 0, u"item\r", PFN_UCLETTER, PFNS_PLAIN},
+        {"1", "\\'02\\'00.", "I.\\tab", 0, u"item\r", PFN_UCROMAN, PFNS_PERIOD},
+        {"23", "\\'01\\u8226 ?", "\\u8226 ?\\tab", 0, u"item\r", PFN_BULLET, 0},
+        {"23", "\\'01\\u61623 ?", "\\'b7\\tab", 0, u"item\r", PFN_BULLET, 0},
+        // Kept as text: other words around the number, an ordinal, both levels' numbers, a
+        // bullet that is a letter.
+        {"0", "\\'0a\\'00. Chapter", "1. Chapter\\tab", 0, u"1. Chapter\titem\r", 0, 0},
+        {"5", "\\'01\\'00", "1st\\tab", 0, u"1st\titem\r", 0, 0},
+        {"0", "\\'02\\'00.", "1.1.\\tab", 1, u"1.1.\titem\r", 0, 0},
+        {"255", "\\'00", "\\tab", 0, u"item\r", 0, 0},
+        {"23", "\\'01o", "o\\tab", 0, u"o\titem\r", 0, 0},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        Services s(host);
+        const std::string rtf = std::string("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc") + c.nfc +
+                                "\\levelstartat1{\\leveltext " + c.levelText +
+                                ";}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext "
+                                "\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}}\\listid7}}"
+                                "{\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+                                "\\pard\\plain{\\listtext\\pard\\plain " + c.listText + "}\\ilvl" +
+                                std::to_string(c.ilvl) + "\\ls1\\li720\\fi-360 item\\par}";
+        StreamIn(s, rtf);
+        EXPECT_EQ(s.Text(), c.text) << c.levelText;
+        PARAFORMAT2 pf = s.ParaFormatOf(0, 0);
+        EXPECT_EQ(pf.wNumbering, c.numbering) << c.levelText;
+        if (c.numbering > PFN_BULLET) {
+            EXPECT_EQ(pf.wNumberingStyle & 0x7F00, c.style) << c.levelText;
+        }
+    }
+}
+
+TEST(Rtf, ListTextOfAnUnknownListIsKeptOnce)
+{
+    TestHost host;
+    Services s(host);
+    // No list table: the label is all the file says of the list.
+    StreamIn(s, "{\\rtf1\\pard{\\listtext\\f0 7.\\tab}\\ls3 seventh\\par\\pard{\\listtext\\tab}plain\\par"
+                "\\pard{\\pntext 3)\\tab}no pn\\par}");
+    EXPECT_EQ(s.Text(), u"7.\tseventh\rplain\r3)\tno pn\r");
+    EXPECT_EQ(s.ParaFormatOf(0, 0).wNumbering, 0);
+}
+
+// A table's row is one paragraph here: a cell's list cannot number it, so each cell keeps its
+// label as text (the first one was dropped, the row numbered by it).
+TEST(Rtf, ListLabelsInTableCellsStayText)
+{
+    TestHost host;
+    Services s(host);
+    StreamIn(s, "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+                "\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                "\\trowd\\cellx2000\\cellx4000\\pard\\intbl{\\listtext 1.\\tab}\\ls1 one\\cell"
+                "\\pard\\intbl{\\listtext 2.\\tab}\\ls1 two\\cell\\row\\pard after\\par}");
+    EXPECT_EQ(s.Text(), u"1.\tone\t2.\ttwo\t\rafter\r");
+    EXPECT_EQ(s.ParaFormatOf(0, 0).wNumbering, 0);
+}
+
+TEST(Rtf, OldFormNumberingTakesOnlyTheFormsItHolds)
+{
+    TestHost host;
+    Services s(host);
+    StreamIn(s, "{\\rtf1"
+                "\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}one\\par"
+                "\\pard{\\pntext (b)\\tab}{\\*\\pn\\pnlvlbody\\pnlcltr\\pnstart2{\\pntxtb (}{\\pntxta )}}two\\par"
+                "\\pard{\\pntext 1st\\tab}{\\*\\pn\\pnlvlbody\\pnord\\pnstart1}three\\par"
+                "\\pard{\\pntext Step 4:\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart4{\\pntxtb Step }{\\pntxta :}}four\\par}");
+    EXPECT_EQ(s.Text(), u"one\rtwo\r1st\tthree\rStep 4:\tfour\r");
+    EXPECT_EQ(s.ParaFormatOf(0, 0).wNumbering, PFN_ARABIC);
+    PARAFORMAT2 two = s.ParaFormatOf(4, 4);
+    EXPECT_EQ(two.wNumbering, PFN_LCLETTER);
+    EXPECT_EQ(two.wNumberingStyle & 0x7F00, PFNS_PARENS);
+    EXPECT_EQ(two.wNumberingStart, 2);
+    EXPECT_EQ(s.ParaFormatOf(8, 8).wNumbering, 0);
+    EXPECT_EQ(s.ParaFormatOf(18, 18).wNumbering, 0);
+}
+
+TEST(Rtf, NestedAndInterruptedListsCountAsTheirLevels)
+{
+    // Numbers at the first level, letters at the second; a plain paragraph between items.
+    TestHost host;
+    Services s(host);
+    const std::string list =
+        "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}}\\listid1}"
+        "{\\list{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid2}}"
+        "{\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}";
+    auto item = [](int ls, int level, const char* label, const char* text) {
+        return std::string("\\pard{\\listtext ") + label + "\\tab}\\ls" + std::to_string(ls) + "\\ilvl" +
+               std::to_string(level) + " " + text + "\\par";
+    };
+    StreamIn(s, "{\\rtf1" + list + item(1, 0, "1.", "one") + item(1, 1, "a)", "one a") + item(1, 1, "b)", "one b") +
+                    item(1, 0, "2.", "two") + item(1, 1, "a)", "two a") + "\\pard between\\par" +
+                    item(1, 0, "3.", "three") + item(2, 0, "5.", "five") + item(2, 0, "6.", "six") + "}");
+    EXPECT_EQ(s.Text(), u"one\rone a\rone b\rtwo\rtwo a\rbetween\rthree\rfive\rsix\r");
+    const std::vector<std::string> shown = {"1.", "a)", "b)", "2.", "a)", "3.", "5.", "6."};
+    EXPECT_EQ(WrittenLabels(s), shown);
+    // Our own writing reads back to the same numbers, each label once.
+    const std::string written = StreamOut(s);
+    TestHost again;
+    Services back(again);
+    StreamIn(back, written);
+    EXPECT_EQ(back.Text(), s.Text());
+    EXPECT_EQ(WrittenLabels(back), shown);
+}
+
 TEST(Rtf, StreamsAndTheirCallbacks)
 {
     TestHost host;

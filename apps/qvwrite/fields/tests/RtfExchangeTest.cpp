@@ -9,6 +9,7 @@
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/RtfGroups.h"
+#include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "platform/gdi/Gdi.h"
@@ -17,6 +18,7 @@
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -442,22 +444,152 @@ TEST_F(RtfExchange, PageBreaksAreSavedAndReadBack)
     }
 }
 
-// A list's labels are written as the text they show, each set off by a tab, and the formats
-// after a label stay on their own words; the writer passed over the label's placeholder, and
-// every number of a numbered list was lost.
-TEST_F(RtfExchange, ListLabelsAreSavedAsTheirText)
+namespace {
+
+// Each paragraph of a body as "label|text": the text its list label shows (none without one)
+// and the paragraph's own text.
+std::vector<std::string> LabelledParagraphs(CTextBody& b)
+{
+    std::vector<std::string> out;
+    const std::u16string text = b.GetTextRange(0, b.GetTextLength() - 3);
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t end = std::min(text.find(u'\r', from), text.size());
+        std::u16string label, words;
+        for (size_t i = from; i < end; ++i) {
+            if (text[i] == 1 && i == from && b.GetListFieldAt(int(i)))
+                label = b.GetFieldAt(int(i))->GetText(0);
+            else
+                words += text[i];
+        }
+        if (end > from || end < text.size())
+            out.push_back(qvwin::ToUtf8(label) + "|" + qvwin::ToUtf8(words));
+        from = end + 1;
+    }
+    return out;
+}
+
+// A list table of one list per row: its levels' kinds, starts and label templates as rich text
+// writes them (\leveltext: the length, then the label with \'0N for level N's number).
+std::string ListTable(const std::vector<std::vector<std::string>>& lists)
+{
+    std::string table = "{\\*\\listtable";
+    for (size_t l = 0; l < lists.size(); ++l) {
+        table += "{\\list\\listtemplateid" + std::to_string(l + 1);
+        for (const std::string& level : lists[l])
+            table += "{\\listlevel" + level + "}";
+        table += "\\listid" + std::to_string(l + 1) + "}";
+    }
+    table += "}{\\listoverridetable";
+    for (size_t l = 0; l < lists.size(); ++l)
+        table += "{\\listoverride\\listid" + std::to_string(l + 1) + "\\listoverridecount0\\ls" + std::to_string(l + 1) + "}";
+    return table + "}";
+}
+
+// A list paragraph as LibreOffice and Word write it: the label as text first, then the list.
+std::string Item(int ls, int level, const std::string& label, const std::string& text)
+{
+    return "{\\listtext\\pard\\plain " + label + "\\tab}\\pard\\plain\\ls" + std::to_string(ls) + "\\ilvl" +
+           std::to_string(level) + "\\li" + std::to_string(720 * (level + 1)) + "\\fi-360 " + text + "\\par\n";
+}
+
+} // namespace
+
+// The numbers and bullets of a file's lists were lost on reading: the labels' text was passed
+// over and the paragraphs' numbering not taken. They become list labels of the paragraphs, each
+// shown once, counted as the file counts them (nested levels, a paragraph between items).
+TEST_F(RtfExchange, ListsOfAFileBecomeListLabels)
+{
+    const std::string numbers = "\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
+    const std::string letters = "\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}";
+    const std::string bullet = "\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
+    const std::string romans = "\\levelnfc2\\levelstartat3{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}";
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}" +
+                            ListTable({{numbers, letters}, {bullet}, {romans}}) + Item(1, 0, "1.", "one") +
+                            Item(1, 1, "a)", "one a") + Item(1, 1, "b)", "one b") + Item(1, 0, "2.", "two") +
+                            Item(1, 1, "a)", "two a") + "\\pard\\plain between\\par\n" + Item(1, 0, "3.", "three") +
+                            Item(2, 0, "\\u8226 ?", "dot") + Item(2, 0, "\\u8226 ?", "dot") +
+                            Item(3, 0, "(iii)", "third") + Item(3, 0, "(iv)", "fourth") + "\\pard\\plain end\\par}";
+    Spit(dir / "lists.rtf", rtf);
+    Doc doc = New();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("lists.rtf").c_str()));
+    const std::vector<std::string> expected = {
+        "1.|one",   "a)|one a",     "b)|one b", "2.|two",        "a)|two a",       "|between",
+        "3.|three", "\xC2\xB7|dot", "\xC2\xB7|dot", "(iii)|third", "(iv)|fourth", "|end"};
+    EXPECT_EQ(LabelledParagraphs(*doc->GetMainBody()), expected) << rtf;
+}
+
+// Where a list's labels are more than a paragraph's numbering holds (the numbers of the levels
+// above, other words around the number, a list the file does not define), the label's text is
+// the paragraph's first words, once.
+TEST_F(RtfExchange, ListLabelsNoNumberingHoldsStayTheirText)
+{
+    const std::string outline = "\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
+    const std::string both = "\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}";
+    const std::string chapter = "\\levelnfc0\\levelstartat1{\\leveltext\\'09Chapter \\'00;}{\\levelnumbers\\'09;}";
+    const std::string rtf = "{\\rtf1\\ansi" + ListTable({{outline, both}, {chapter}}) + Item(1, 0, "1.", "top") +
+                            Item(1, 1, "1.1.", "inner") + Item(2, 0, "Chapter 1", "begin") +
+                            Item(9, 0, "7.", "unknown") + "{\\pntext 4)\\tab}old form\\par}";
+    Spit(dir / "text.rtf", rtf);
+    Doc doc = New();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("text.rtf").c_str()));
+    const std::vector<std::string> expected = {"1.|top", "|1.1.\tinner", "|Chapter 1\tbegin", "|7.\tunknown",
+                                               "|4)\told form"};
+    EXPECT_EQ(LabelledParagraphs(*doc->GetMainBody()), expected) << rtf;
+}
+
+// Our own save of a file's lists reads back as the same lists: numbered, lettered, nested and
+// bulleted labels come back as labels with their numbers, none of them doubled as text.
+TEST_F(RtfExchange, ListsReadBackFromOurOwnSave)
+{
+    const std::string numbers = "\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
+    const std::string letters = "\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}";
+    const std::string bullet = "\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
+    const std::string fives = "\\levelnfc3\\levelstartat5{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
+    const std::string rtf = "{\\rtf1\\ansi" + ListTable({{numbers, letters}, {bullet}, {fives}}) +
+                            Item(1, 0, "1.", "one") + Item(1, 1, "a)", "one a") + Item(1, 0, "2.", "two") +
+                            Item(1, 1, "a)", "two a") + Item(1, 1, "b)", "two b") + Item(2, 0, "\\u8226 ?", "dot") +
+                            Item(3, 0, "E.", "five") + Item(3, 0, "F.", "six") + "\\pard\\plain end\\par}";
+    Spit(dir / "in.rtf", rtf);
+    Doc doc = New();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("in.rtf").c_str()));
+    const std::vector<std::string> opened = LabelledParagraphs(*doc->GetMainBody());
+    const std::vector<std::string> expected = {"1.|one", "a)|one a", "2.|two", "a)|two a", "b)|two b",
+                                               "\xC2\xB7|dot", "E.|five", "F.|six", "|end"};
+    ASSERT_EQ(opened, expected);
+    ASSERT_TRUE(doc->OnSaveDocument(Path("saved.rtf").c_str()));
+    const std::string saved = Slurp(dir / "saved.rtf");
+    Doc back = New();
+    ASSERT_TRUE(back->OnOpenDocument(Path("saved.rtf").c_str()));
+    EXPECT_EQ(LabelledParagraphs(*back->GetMainBody()), expected) << saved;
+}
+
+// A list's labels were lost on saving (the writer passed over the label's placeholder), and then
+// written as the text they show: read back, the numbers were words of the text and no longer a
+// list. A label whose level a paragraph's numbering holds is saved as that numbering and comes
+// back as a label; one it does not hold (other words around the number) as its text, set off by
+// a tab. The formats after a label stay on their own words.
+TEST_F(RtfExchange, ListLabelsAreSavedWithTheirNumbers)
 {
     Doc doc = New();
     CTextBody& b = *doc->GetMainBody();
-    b.InsertText(0, u"first\rsecond\rplain", nullptr, FALSE);
+    b.InsertText(0, u"first\rsecond\rplain\rstep", nullptr, FALSE);
     ASSERT_GE(doc->listStyles.size(), size_t(7));
     b.InsertField(new GList(0, &b, 6, FALSE, 1), FALSE);
     b.InsertField(new GList(7, &b, 6, TRUE, 1), FALSE);
     static_cast<GList*>(b.GetFieldAt(0))->Renumber();
+    ListStyleEntry steps;
+    std::array<int, GListFormat::Levels> kinds;
+    kinds.fill(1);
+    steps.value = GListFormat(kinds);
+    steps.value.Level(1).SetPrefix(u"Step ");
+    const int stepStyle = doc->AddListStyle(steps, FALSE);
+    b.InsertField(new GList(21, &b, stepStyle, FALSE, 1), FALSE);
     ASSERT_EQ(b.GetCharAt(0), u'\x01');
     const std::u16string first = b.GetFieldAt(0)->GetText(0), second = b.GetFieldAt(7)->GetText(0);
     ASSERT_FALSE(first.empty());
     ASSERT_NE(first, second);
+    ASSERT_EQ(std::u16string(b.GetFieldAt(21)->GetText(0)), u"Step 1.");
     // "second" (after its label at 7) in bold.
     GFontStyle bold = b.GetFontStyleAt(8);
     bold.SetEffect(GFontStyle::Bold, 1);
@@ -467,12 +599,15 @@ TEST_F(RtfExchange, ListLabelsAreSavedAsTheirText)
     Doc back = New();
     ASSERT_TRUE(back->OnOpenDocument(Path("list.rtf").c_str()));
     CTextBody& r = *back->GetMainBody();
-    const std::u16string expected = first + u"\tfirst\r" + second + u"\tsecond\rplain";
-    EXPECT_EQ(Text(r), expected) << std::string(Text(r).begin(), Text(r).end()) << "\n" << Slurp(dir / "list.rtf");
-    const int at = int(expected.find(u"second"));
+    const std::vector<std::string> expected = {qvwin::ToUtf8(first) + "|first", qvwin::ToUtf8(second) + "|second",
+                                               "|plain", "|Step 1.\tstep"};
+    EXPECT_EQ(LabelledParagraphs(r), expected) << Slurp(dir / "list.rtf");
+    const std::u16string text = Text(r);
+    const int at = int(text.find(u"second"));
+    ASSERT_GT(at, 0);
     EXPECT_EQ(r.GetFontStyleAt(at + 1).GetEffect(GFontStyle::Bold), 1);
-    EXPECT_EQ(r.GetFontStyleAt(at - 1).GetEffect(GFontStyle::Bold), 0);
-    EXPECT_EQ(r.GetFontStyleAt(int(expected.find(u"plain")) + 1).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(r.GetFontStyleAt(int(text.find(u"first")) + 1).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(r.GetFontStyleAt(int(text.find(u"plain")) + 1).GetEffect(GFontStyle::Bold), 0);
 }
 
 namespace {
@@ -634,6 +769,41 @@ d.save(sys.argv[1])
     EXPECT_EQ(b.GetFontStyleAt(17).GetEffect(GFontStyle::Superscript), 1);
     EXPECT_NE(b.GetFontStyleAt(12).GetEffect(GFontStyle::Superscript), 1);
     EXPECT_EQ(PageOf(*theirs), "2794x2159 254 254 191 318 o0"); // Letter across, the margins given
+}
+
+// LibreOffice read our old form of numbering as one count of one kind (letters after numbers
+// came out as numbers): our save of a file's lists shows in LibreOffice with their own labels.
+TEST_F(RtfExchange, LibreOfficeShowsTheListsWeSave)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const std::string numbers = "\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
+    const std::string letters = "\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}";
+    const std::string romans = "\\levelnfc1\\levelstartat1{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}";
+    Spit(dir / "in.rtf", "{\\rtf1\\ansi" + ListTable({{numbers, letters}, {romans}}) + Item(1, 0, "1.", "one") +
+                             Item(1, 1, "a)", "one a") + Item(1, 1, "b)", "one b") + Item(1, 0, "2.", "two") +
+                             "\\pard\\plain between\\par\n" + Item(1, 0, "3.", "three") + Item(2, 0, "(I)", "first") +
+                             Item(2, 0, "(II)", "second") + "}");
+    Doc doc = New();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("in.rtf").c_str()));
+    ASSERT_TRUE(doc->OnSaveDocument(Path("ours.rtf").c_str()));
+    ASSERT_TRUE(Convert(dir, "ours.rtf", "\"txt:Text (encoded):UTF8\""));
+    std::istringstream lines(Slurp(dir / "ours.txt"));
+    std::vector<std::string> shown;
+    for (std::string line; std::getline(lines, line);) {
+        // LibreOffice sets a label off by blanks or a tab; the byte order mark leads the first line.
+        if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        for (char& c : line)
+            if (c == '\t')
+                c = ' ';
+        const size_t from = line.find_first_not_of(' ');
+        if (from != std::string::npos)
+            shown.push_back(line.substr(from));
+    }
+    const std::vector<std::string> expected = {"1. one", "a) one a", "b) one b", "2. two", "between",
+                                               "3. three", "(I) first", "(II) second"};
+    EXPECT_EQ(shown, expected) << Slurp(dir / "ours.rtf");
 }
 
 // Braces that do not balance lost text in silence: an unclosed font table took the whole text
