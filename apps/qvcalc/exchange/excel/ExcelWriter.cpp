@@ -127,6 +127,21 @@ public:
         m_xti.push_back(sheet);
         return int(m_xti.size() - 1);
     }
+    // The reference a kept formula's index names: into an outside workbook, or to this
+    // workbook's sheets by their names (-1 when one is gone).
+    int KeptXti(int ref)
+    {
+        const auto& references = m_wb.FileLinks().xlsReferences;
+        if (ref < 0 || size_t(ref) >= references.size())
+            return -1;
+        const CSFileLinks::XlsReference& r = references[size_t(ref)];
+        if (r.book >= 0)
+            return Xti(kOutsideBase - ref);
+        const int first = m_wb.FindSheetByName(r.firstSheet), last = m_wb.FindSheetByName(r.lastSheet);
+        if (first < 0 || last < first)
+            return -1;
+        return first == last ? Xti(first) : Xti(kOutsideBase - ref);
+    }
     // The add-in book is the second SUPBOOK; its reference covers no sheet (0xFFFE).
     int AddInReference() override { return Xti(kAddInSheet); }
     int AddInName(std::u16string_view name) override
@@ -686,11 +701,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                                       : f.kind == 2 ? value.IsError() && double(value.GetError()) == f.number
                                                     : value.IsNumber() && value.IsLogical() == (f.kind == 3) &&
                                                           value.GetDouble() == f.number;
-                    const int references = int(m_wb.FileLinks().xlsReferences.size());
-                    outside = same && RenumberExternSheets(
-                                          f.tokens,
-                                          [&](int ref) { return ref < references ? Xti(kOutsideBase - ref) : -1; },
-                                          tokens);
+                    outside = same && RenumberExternSheets(f.tokens, [&](int ref) { return KeptXti(ref); }, tokens);
                     trailing = f.trailing;
                 }
             if (outside || (cell->GetFormula() && !linkRecord)) {
@@ -994,7 +1005,10 @@ std::vector<BYTE> WorkbookData::Write()
             xti.U16(1).U16(0xFFFE).U16(0xFFFE);
         } else if (s <= kOutsideBase) {
             const CSFileLinks::XlsReference& ref = links.xlsReferences[size_t(kOutsideBase - s)];
-            xti.U16(firstOutside + unsigned(ref.book)).U16(unsigned(ref.first) & 0xFFFF).U16(unsigned(ref.last) & 0xFFFF);
+            if (ref.book < 0) // this workbook's sheets, from one to another
+                xti.U16(0).U16(unsigned(m_wb.FindSheetByName(ref.firstSheet))).U16(unsigned(m_wb.FindSheetByName(ref.lastSheet)));
+            else
+                xti.U16(firstOutside + unsigned(ref.book)).U16(unsigned(ref.first) & 0xFFFF).U16(unsigned(ref.last) & 0xFFFF);
         } else {
             xti.U16(0).U16(unsigned(s)).U16(unsigned(s));
         }
