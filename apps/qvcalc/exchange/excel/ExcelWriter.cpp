@@ -550,6 +550,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     out.Record(0x0081, U16Body(sheet.GetScaling()[1] == 2 ? 0x05C1 : 0x04C1)); // WSBOOL
     out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
     out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
+    // DEFAULTROWHEIGHT: the rows of the sheet's default height have no ROW record.
+    out.Record(0x0225, Body().U16(0).U16(unsigned(std::clamp(int(sheet.GetDefaultRowHeight()), 1, 2000) * 1440 / 96)).b);
     // The printed page's margins: a landscape page turns the sheet's (kept as for a portrait page).
     out.Record(0x0083, Body().U16(sheet.GetPageCentredAcross() ? 1 : 0).b); // HCENTER
     out.Record(0x0084, Body().U16(sheet.GetPageCentredDown() ? 1 : 0).b);   // VCENTER

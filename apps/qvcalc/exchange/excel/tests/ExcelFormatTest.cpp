@@ -162,6 +162,36 @@ TEST_F(Excel, ASheetWithoutADefaultRowHeightHasTheFormatsRows)
     Close(wb);
 }
 
+// A sheet's default row height went back with no DEFAULTROWHEIGHT record: its rows of that
+// height make no ROW record, so the saved file's rows took the format's 255 twips and its pages
+// held more rows. Each sheet's height goes back, and xlrd reads it.
+TEST_F(Excel, ASheetsDefaultRowHeightGoesBack)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"Given", 0, {{0x0225, Body().U16(0).U16(300).b}, {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    book.sheets.push_back({u"Bare", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("default-rows-in.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    const std::string saved = TempPath("default-rows-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(saved)));
+    EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(0), 20);
+    EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(5), 20);
+    EXPECT_EQ(wb->GetSheet(1)->GetRowHeight(5), 17);
+    Close(wb);
+    if (HavePython("xlrd")) {
+        EXPECT_EQ(Python("import sys, xlrd\n"
+                         "b = xlrd.open_workbook(sys.argv[1])\n"
+                         "print([b.sheet_by_index(i).default_row_height for i in range(b.nsheets)])\n",
+                         saved),
+                  "[300, 255]\n");
+    }
+}
+
 // A cell that points at a style XF (some writers give every cell XF 0, a style) shows in that
 // style's font, as it does through a cell XF; it printed in the program's default font.
 TEST_F(Excel, CellsOfAStyleXfShowInItsFont)
