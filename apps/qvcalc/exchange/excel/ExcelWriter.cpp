@@ -586,12 +586,20 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     out.Record(0x0055, U16Body(unsigned(std::clamp(int((defWidth - 5) / DigitWidth() + 0.5), 1, 255))));
     out.Record(0x0099, U16Body(unsigned(std::min(65535.0, std::ceil(defWidth * 256 / DigitWidth() - 1e-6)))));
     // The XF of a row or column record that carries a format of its own; 15 for none.
+    // A hidden line's record says so in the flag of a cell's hidden formula: that is no format
+    // of the line's (its ROW or COLINFO record says it is hidden).
     auto lineXf = [&](const CSRCFormat& rec) -> WORD {
-        if ((rec.Engine().GetSetMask() & CF_ALL) == 0 && !(rec.Record().flags & CSCF_VALUES))
+        const bool hiddenLine = rec.IsHidden();
+        if ((rec.Engine().GetSetMask() & CF_ALL & ~(hiddenLine ? CF_HIDE : 0)) == 0 && !(rec.Record().flags & CSCF_VALUES))
             return 15;
         CSFormat f;
         sheet.GetBaseFormat(f);
+        const bool baseSets = f.Engine().IsHide(), baseHides = f.Engine().IsHidden();
         f.Merge(rec);
+        if (hiddenLine && baseSets)
+            f.Engine().SetHide(baseHides);
+        else if (hiddenLine)
+            f.Engine().ClearHide();
         return XfIndex(f, ctx);
     };
     for (int col = 0; col <= sheet.GetLastColumnRecord() && col < 256; ++col) {
