@@ -37,6 +37,9 @@ inline constexpr LONG prop_ole_placeholder = 0x43003;
 inline constexpr LONG prop_comment_key = 0x43005;
 inline constexpr LONG prop_comment = 0x43006;
 inline constexpr LONG prop_cell_comment = 0x4D001;
+// The object's hyperlink the file gave it: its place in the workbook's CSFileLinks::shapeLinks
+// plus 1.
+inline constexpr LONG prop_file_link = 0x43010;
 
 inline constexpr int kind_ole = 7;
 inline constexpr int kind_chart = 8;

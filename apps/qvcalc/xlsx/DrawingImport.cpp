@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 #include "apps/qvcalc/xlsx/OOXMLDrawingContext.h"
 #include "apps/qvcalc/xlsx/OOXMLShape.h"
@@ -67,6 +68,21 @@ std::int32_t Clamp32(std::int64_t v)
 bool IsHidden(const dml::C_CT_NonVisualDrawingProps* cNvPr)
 {
     return cNvPr && cNvPr->get_hidden().has() && cNvPr->get_hidden().value;
+}
+
+// A shape's hyperlink to an outside target (its relationship in the drawing part), kept for a
+// save: its place among the workbook's kept shape links plus 1; 0 for none.
+LONG KeepLink(COOXMLDrawingContext& drawing, const dml::C_CT_NonVisualDrawingProps* cNvPr)
+{
+    const dml::C_CT_Hyperlink* link = cNvPr ? cNvPr->get_hlinkClick() : nullptr;
+    if (!link || !link->get_id().has() || !drawing.DrawingPart() || !drawing.Run().workbook)
+        return 0;
+    const pkgzip::Relationship* rel = drawing.DrawingPart()->relationships().by_id(link->get_id().value);
+    if (!rel || rel->mode() != pkgzip::target_mode::external)
+        return 0;
+    auto& links = drawing.Run().workbook->FileLinks().shapeLinks;
+    links.push_back({rel->target_uri().str(), link->get_tooltip().has() ? link->get_tooltip().value : std::u16string()});
+    return LONG(links.size());
 }
 
 // The far corner: the near one moved by the extent (absent: none).
@@ -178,6 +194,7 @@ bool ReadShapeElement(COOXMLDrawingContext& drawing, const xdr::C_CT_Shape* elem
     if (const auto* nv = element->get_nvSpPr()) {
         shape->read_id(nv->get_cNvPr());
         member->SetHidden(IsHidden(nv->get_cNvPr()));
+        member->SetLink(KeepLink(drawing, nv->get_cNvPr()));
         member->SetTextBox(nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().value);
     }
     shape->read_shape_properties(spPr);
@@ -206,6 +223,7 @@ bool ReadPictureElement(COOXMLDrawingContext& drawing, const xdr::C_CT_Picture* 
     if (const auto* nv = element->get_nvPicPr()) {
         shape->read_id(nv->get_cNvPr());
         member->SetHidden(IsHidden(nv->get_cNvPr()));
+        member->SetLink(KeepLink(drawing, nv->get_cNvPr()));
     }
     shape->read_shape_properties(spPr);
     shape->read_style(element->get_style());
@@ -228,8 +246,10 @@ bool ReadGroupElement(COOXMLDrawingContext& drawing, const xdr::C_CT_GroupShape*
     const long slot = NextSlot(drawing, parent);
     auto& group = static_cast<COOXMLShapeGroup&>(
         parent.Append(std::make_unique<COOXMLShapeGroup>(from, to, rw, element), slot));
-    if (const auto* nv = element->get_nvGrpSpPr())
+    if (const auto* nv = element->get_nvGrpSpPr()) {
         group.SetHidden(IsHidden(nv->get_cNvPr()));
+        group.SetLink(KeepLink(drawing, nv->get_cNvPr()));
+    }
     for (std::uint32_t i = 0; i < element->count(); ++i) {
         switch (element->kind(i)) {
         case 0: ReadShapeElement(drawing, element->sp_at(i), nullptr, nullptr, group); break;

@@ -1185,3 +1185,82 @@ std::u16string TranslateFormula(std::u16string_view text, bool withEquals)
         return {};
     return withEquals ? u"=" + t.out : t.out;
 }
+
+bool MoveFormulaText(std::u16string_view text, int cols, int rows, std::u16string& out)
+{
+    out.clear();
+    const auto word = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+               c == u'.' || c == u'$' || c == u'\\' || c >= 0x80;
+    };
+    const auto fail = [&] {
+        out.clear();
+        return false;
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (c == u'"' || c == u'\'' || c == u'[') {
+            // A text, a quoted sheet name or a bracketed book or column as it stands (a doubled
+            // quote closes and opens again).
+            const size_t close = text.find(c == u'[' ? u']' : c, i + 1);
+            if (close == std::u16string_view::npos)
+                return fail();
+            out.append(text.substr(i, close + 1 - i));
+            i = close + 1;
+            continue;
+        }
+        if (!word(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && word(text[end]))
+            ++end;
+        const std::u16string_view run = text.substr(i, end - i);
+        // A cell reference: $? capitals $? digits, not a function's or a sheet's name.
+        size_t k = 0;
+        const bool colAbs = run[k] == u'$';
+        k += colAbs;
+        int refCol = 0, letters = 0;
+        while (k < run.size() && letters < 4 && run[k] >= u'A' && run[k] <= u'Z') {
+            refCol = refCol * 26 + (run[k] - u'A' + 1);
+            ++k;
+            ++letters;
+        }
+        const bool rowAbs = k < run.size() && run[k] == u'$';
+        k += rowAbs;
+        int refRow = 0, digits = 0;
+        while (k < run.size() && digits < 8 && run[k] >= u'0' && run[k] <= u'9') {
+            refRow = refRow * 10 + (run[k] - u'0');
+            ++k;
+            ++digits;
+        }
+        const bool named = end < text.size() && (text[end] == u'(' || text[end] == u'!');
+        const bool before = i > 0 && text[i - 1] == u':', after = end < text.size() && text[end] == u':';
+        if (letters == 0 || digits == 0 || k != run.size() || named || letters > 3 || digits > 7) {
+            // A whole row or column beside a colon moves too: not said here.
+            if ((before || after) && (digits == 0 || letters == 0) && !named)
+                return fail();
+            out.append(run);
+            i = end;
+            continue;
+        }
+        const int newCol = colAbs ? refCol - 1 : refCol - 1 + cols, newRow = rowAbs ? refRow - 1 : refRow - 1 + rows;
+        if (newCol < 0 || newCol > 16383 || newRow < 0 || newRow > 1048575)
+            return fail();
+        if (colAbs)
+            out += u'$';
+        std::u16string name;
+        for (int n = newCol + 1; n > 0; n = (n - 1) / 26)
+            name.insert(name.begin(), char16_t(u'A' + (n - 1) % 26));
+        out += name;
+        if (rowAbs)
+            out += u'$';
+        for (char ch : std::to_string(newRow + 1))
+            out += char16_t(ch);
+        i = end;
+    }
+    return true;
+}

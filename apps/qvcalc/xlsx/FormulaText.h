@@ -30,6 +30,12 @@ std::u16string TranslateFormula(std::u16string_view text, bool withEquals);
 // names, brackets, or a reference outside the engine's sheet.
 bool RelativeFormulaKey(std::u16string_view text, int col, int row, std::u16string& key);
 
+// A SpreadsheetML formula text moved by (cols, rows), as a shared formula's text is in each cell
+// it covers: the relative parts of its cell references move, absolute ones, texts, quoted and
+// bracketed names stay. False, and `out` empty, for a text it cannot move: a reference moved off
+// the sheet, whole rows or columns, an unclosed quote.
+bool MoveFormulaText(std::u16string_view text, int cols, int rows, std::u16string& out);
+
 // A sheet name as the workbook keeps it: a leading digit gets "_" in front, blanks become "_".
 std::u16string NormalizeSheetName(std::u16string_view name);
 

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 #include "apps/qvcalc/xlsx/OOXMLShapeContext.h"
 #include "apps/qvcalc/xlsx/TextBrutalXporter.h"
+#include "apps/qvcalc/xlsx/XlsxLinksExport.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvo/layout/Iterators.h"
@@ -49,6 +50,15 @@ void WriteHidden(dml::C_CT_NonVisualDrawingProps* cNvPr, const TPtr<qvo::I_base_
 {
     if (TPtr<qvo::I_properties> p = query<qvo::I_properties>(object); cNvPr && p && p->has_property(c, qvo::prop_hidden))
         cNvPr->set_hidden(xmlbind::opt_bool(true));
+}
+
+// The hyperlink the file gave the object goes back with it.
+void WriteLink(dml::C_CT_NonVisualDrawingProps* cNvPr, const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c,
+               CSWorkbook* workbook, pkgzip::Part* drawingPart)
+{
+    TPtr<qvo::I_properties> p = query<qvo::I_properties>(object);
+    if (p && p->has_property(c, calcdraw::prop_file_link))
+        WriteShapeLink(cNvPr, p->get_property(c, calcdraw::prop_file_link).get<LONG>(0), workbook, drawingPart);
 }
 
 std::u16string Decimal(std::int64_t n)
@@ -201,6 +211,7 @@ sd::C_CT_Shape* COOXMLDrawingContext::WriteShape(const TPtr<qvo::I_base_object>&
     nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
     nv->new_cNvPr()->set_name(xmlbind::opt_string((kind == 5 ? u"TextBox " : u"Shape ") + Decimal(id)));
     WriteHidden(nv->new_cNvPr(), object, m_ctx);
+    WriteLink(nv->new_cNvPr(), object, m_ctx, m_run.workbook, m_drawingPart);
     auto* cnv = nv->new_cNvSpPr();
     if (kind == 5)
         cnv->set_txBox(xmlbind::opt_bool(true));
@@ -304,6 +315,7 @@ sd::C_CT_Picture* COOXMLDrawingContext::WritePicture(const TPtr<qvo::I_base_obje
     nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
     nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Decimal(id)));
     WriteHidden(nv->new_cNvPr(), object, m_ctx);
+    WriteLink(nv->new_cNvPr(), object, m_ctx, m_run.workbook, m_drawingPart);
     nv->new_cNvPicPr();
     auto* fill = pic->new_blipFill();
     fill->new_blip()->set_embed(xmlbind::opt_string(rel->id()));
@@ -328,6 +340,7 @@ sd::C_CT_GroupShape* COOXMLDrawingContext::WriteGroup(const TPtr<qvo::I_base_obj
     nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
     nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Group " + Decimal(id)));
     WriteHidden(nv->new_cNvPr(), object, m_ctx);
+    WriteLink(nv->new_cNvPr(), object, m_ctx, m_run.workbook, m_drawingPart);
     nv->new_cNvGrpSpPr();
     auto* xfrm = group->new_grpSpPr()->new_xfrm();
     if (const std::int32_t rot = Rotation(object, m_ctx))

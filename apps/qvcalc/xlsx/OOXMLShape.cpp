@@ -104,10 +104,13 @@ qvo::DRect COOXMLBaseShape::Rectangle(const CSDoc& sheet, std::int64_t x, std::i
 
 void COOXMLBaseShape::ApplyHidden(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c) const
 {
-    if (!m_hidden || !object)
+    if ((!m_hidden && !m_link) || !object)
         return;
-    if (TPtr<qvo::I_properties> p = query<qvo::I_properties>(object))
+    TPtr<qvo::I_properties> p = query<qvo::I_properties>(object);
+    if (p && m_hidden)
         p->set_property(c, qvo::prop_hidden, qvo::c_variant::make<LONG>(1));
+    if (p && m_link)
+        p->set_property(c, calcdraw::prop_file_link, qvo::c_variant::make<LONG>(m_link));
 }
 
 void COOXMLBaseShape::Deliver(const TPtr<qvo::I_base_object>& object, COOXMLDrawingContext& drawing,

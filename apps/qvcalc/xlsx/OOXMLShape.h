@@ -58,6 +58,8 @@ public:
     long SheetSlot() const { return m_slot; }
     // A shape the part marks hidden (cNvPr hidden) is kept but neither drawn nor printed.
     void SetHidden(bool on) { m_hidden = on; }
+    // The hyperlink the part gives it: its place in the workbook's kept shape links plus 1 (0 none).
+    void SetLink(LONG link) { m_link = link; }
 
 protected:
     // The rectangle in sheet units: the corners by the sheet's edges, else the transform through
@@ -67,7 +69,7 @@ protected:
     // On the sheet at its slot with its own rectangle, or into the collector.
     static void Deliver(const qvo::TPtr<qvo::I_base_object>& object, COOXMLDrawingContext& drawing,
                         OOXMLObjects* collector, long slot);
-    // Marks the object hidden when the part said so.
+    // Marks the object hidden when the part said so, and with its hyperlink.
     void ApplyHidden(const qvo::TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c) const;
 
 private:
@@ -76,6 +78,7 @@ private:
     COOXMLShapeGroup* m_parent = nullptr;
     long m_slot = -1;
     bool m_hidden = false;
+    LONG m_link = 0;
 };
 
 class COOXMLShape final : public COOXMLBaseShape {

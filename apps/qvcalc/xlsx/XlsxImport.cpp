@@ -778,6 +778,8 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
             }
             if (formula && isShared && f->get_si().has() && !r.shared.count(f->get_si().value))
                 r.shared[f->get_si().value] = {std::shared_ptr<CCFormula>(formula->Copy()), row, col};
+            if (!formula && isShared && f->get_si().has() && !r.sharedUntaken.count(f->get_si().value))
+                r.sharedUntaken[f->get_si().value] = {formulaText, row, col};
         }
         if (formula) {
             KeepGeneralOverResult(format);
@@ -800,7 +802,13 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
     // No formula, or one the engine cannot take: the cached value stays; without one, a
     // formula the engine cannot take shows #NAME?, as a program that lacks a function does.
     CCCellValue value;
-    const bool untaken = c->get_f() && c->get_f()->get_text().has() && !Trim(c->get_f()->get_text().value).empty();
+    // A cell of a shared formula the engine could not take holds that formula moved to it.
+    std::u16string moved;
+    if (const auto* f = c->get_f(); f && f->get_t().has() && f->get_t().value == kFormulaShared && f->get_si().has() &&
+                                    !f->get_ref().has() && !r.shared.count(f->get_si().value))
+        if (const auto master = r.sharedUntaken.find(f->get_si().value); master != r.sharedUntaken.end())
+            (void)MoveFormulaText(master->second.text, col - master->second.col, row - master->second.row, moved);
+    const bool untaken = !moved.empty() || (c->get_f() && c->get_f()->get_text().has() && !Trim(c->get_f()->get_text().value).empty());
     std::optional<CSRunFont> runFont;
     if (!ReadValue(c, value, &runFont) && untaken)
         value.SetError(BYTE(ErrorKindOfLiteral(u"#NAME?")));
@@ -812,7 +820,7 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
         cell->SetValueAndApplyFormat(ctx, value, format);
         if (untaken && !r.workbook->FileLinks().xlsxBooks.empty() &&
             (value.IsText() || value.IsNumber() || value.IsError()))
-            KeepOutsideFormula(c->get_f()->get_text().value, sheet, col, row, value);
+            KeepOutsideFormula(moved.empty() ? c->get_f()->get_text().value : moved, sheet, col, row, value);
     } else {
         cell->ApplyFormat(ctx, format);
     }

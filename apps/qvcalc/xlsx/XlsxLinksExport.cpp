@@ -3,14 +3,17 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/FileLinks.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/win/Utf.h"
 #include "support/pkgzip/Package.h"
 
+#include "oxcomplex/dml_ct.h"
 #include "oxcomplex/sml_ct.h"
 
 #include <string>
 
 namespace sml = msox::ooxml::sml::_2006::main;
+namespace dml = msox::ooxml::dml::_2006::main;
 
 namespace {
 
@@ -97,4 +100,29 @@ bool WriteExternalLinks(pkgzip::Package& package, pkgzip::Part* workbookPart, sm
         refs->append_externalReference()->set_id(xmlbind::opt_string(rel->id()));
     }
     return true;
+}
+
+void WriteShapeLink(dml::C_CT_NonVisualDrawingProps* cNvPr, LONG link, CSWorkbook* workbook, pkgzip::Part* drawingPart)
+{
+    if (!cNvPr || !workbook || !drawingPart)
+        return;
+    const auto& links = workbook->FileLinks().shapeLinks;
+    if (link <= 0 || size_t(link) > links.size())
+        return;
+    const CSFileLinks::ShapeLink& kept = links[size_t(link) - 1];
+    const std::u16string type = kRel + u"hyperlink";
+    pkgzip::Relationships& rels = drawingPart->relationships();
+    const pkgzip::Relationship* rel = nullptr;
+    for (size_t i = 0; i < rels.count() && !rel; ++i)
+        if (const pkgzip::Relationship* r = rels.at(i); r->mode() == pkgzip::target_mode::external &&
+                                                        r->type().str() == type && r->target_uri().str() == kept.target)
+            rel = r;
+    if (!rel)
+        rel = rels.add_external(pkgzip::URI(kept.target), pkgzip::URI(type));
+    if (!rel)
+        return;
+    auto* click = cNvPr->new_hlinkClick();
+    click->set_id(xmlbind::opt_string(rel->id()));
+    if (!kept.tooltip.empty())
+        click->set_tooltip(xmlbind::opt_string(kept.tooltip));
 }

@@ -97,6 +97,13 @@ struct CSOOXMLRun {
         int row = 0, col = 0;
     };
     std::map<std::uint32_t, SharedFormula> shared;
+    // Shared formulas of the sheet the engine cannot take (they read another workbook): group
+    // index → the master's text and place, for each cell of the group to keep its own.
+    struct SharedText {
+        std::u16string text;
+        int row = 0, col = 0;
+    };
+    std::map<std::uint32_t, SharedText> sharedUntaken;
     // Formulas of the sheet being read by their relative text (RelativeFormulaKey): a formula
     // written again a row or column further is copied and moved, not translated and parsed.
     // Bounded: a sheet of formulas that each differ keeps only the first ones.
@@ -107,6 +114,7 @@ struct CSOOXMLRun {
     void ResetSheetState()
     {
         shared.clear();
+        sharedUntaken.clear();
         relative.clear();
     }
 };

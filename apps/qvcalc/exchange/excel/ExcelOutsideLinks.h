@@ -14,3 +14,9 @@
 // relative token, or a token not known; and, with `needOutside`, for tokens with no index.
 bool RenumberExternSheets(std::span<const BYTE> tokens, const std::function<int(int)>& renumber, std::vector<BYTE>& out,
                           bool needOutside = false);
+
+// A shared formula's BIFF8 tokens as the cell at (row, col) holds them on its own: each
+// reference relative to the cell (its N forms, and the relative parts of 3-D references, which
+// a shared formula gives as offsets too) becomes the reference it means there. False, and
+// nothing in `out`, for tokens not known or cut short.
+bool SharedTokensAt(std::span<const BYTE> tokens, int row, int col, std::vector<BYTE>& out);

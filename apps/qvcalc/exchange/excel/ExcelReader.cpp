@@ -688,7 +688,13 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
         xtiKept.push_back(-1);
         if (size_t(x.book) < bookKept.size() && bookKept[size_t(x.book)] >= 0) {
             xtiKept.back() = int(outsideReferences.size());
-            outsideReferences.push_back({bookKept[size_t(x.book)], x.first, x.last});
+            outsideReferences.push_back({bookKept[size_t(x.book)], x.first, x.last, {}, {}});
+        } else if (!outsideBooks.empty() && size_t(x.book) < supbooks.size() && supbooks[size_t(x.book)].self && x.first >= 0 &&
+                   x.last >= x.first && size_t(x.last) < byIndex.size() && !byIndex[size_t(x.first)].empty() &&
+                   !byIndex[size_t(x.last)].empty()) {
+            // This workbook's sheets, named: a formula reading another workbook as well keeps them.
+            xtiKept.back() = int(outsideReferences.size());
+            outsideReferences.push_back({-1, x.first, x.last, byIndex[size_t(x.first)], byIndex[size_t(x.last)]});
         }
         tables.xtiBook.push_back(size_t(x.book) < supbooks.size() ? x.book : -1);
         std::u16string name;

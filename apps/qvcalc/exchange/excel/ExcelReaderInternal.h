@@ -316,6 +316,9 @@ struct CSExcelExchange::ReadContext {
         CSFormat format = *Xf(xf);
         if (!protect)
             format.Engine().ClearLock();
+        // A line's record keeps whether it is hidden in the same flag as a cell's hidden
+        // formula: the XF's protection would hide a row shown, or keep a hidden one's height.
+        format.Engine().ClearHide();
         record.Merge(format);
     }
     const CSFormat* Xf(size_t index) const { return index < xfs.size() ? &xfs[index] : nullptr; }

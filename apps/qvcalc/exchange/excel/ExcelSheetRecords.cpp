@@ -270,7 +270,7 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     if (formula) {
         CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
         cell->SetFormula(ctx, formula);
-    } else if (formulaOwnTokens && !array) {
+    } else if (!array) {
         KeepOutsideFormula(row, col, tokens, trailing, cached);
     }
 }
@@ -281,10 +281,25 @@ void CSExcelExchange::ReadContext::KeepOutsideFormula(int row, int col, std::spa
     if (xtiKept.empty() || !(cached.IsNumber() || cached.IsText() || cached.IsError()))
         return;
     CSFileLinks::XlsFormula kept;
-    // Each index becomes its reference's place among those into outside workbooks; one of this
-    // workbook's sheets is refused (the decoder read those).
-    if (!RenumberExternSheets(tokens, [this](int xti) { return size_t(xti) < xtiKept.size() ? xtiKept[size_t(xti)] : -1; },
-                              kept.tokens, true))
+    // A shared formula's cell holds the range's tokens, relative to the cell: its own are those
+    // made absolute there.
+    std::vector<BYTE> own;
+    if (!formulaOwnTokens && !SharedTokensAt(tokens, row, col, own))
+        return;
+    // Each index becomes its reference's place among the kept ones (those into outside
+    // workbooks and this workbook's sheets); the formula must read another workbook (the
+    // decoder read those of this one alone).
+    const auto& references = sheet->GetWorkbookDocument()->FileLinks().xlsReferences;
+    bool outside = false;
+    if (!RenumberExternSheets(
+            formulaOwnTokens ? tokens : std::span<const BYTE>(own),
+            [&](int xti) {
+                const int index = size_t(xti) < xtiKept.size() ? xtiKept[size_t(xti)] : -1;
+                outside = outside || (index >= 0 && size_t(index) < references.size() && references[size_t(index)].book >= 0);
+                return index;
+            },
+            kept.tokens, true) ||
+        !outside)
         return;
     kept.sheet = std::u16string(sheet->GetSheetName());
     kept.row = row;

@@ -127,6 +127,21 @@ public:
         m_xti.push_back(sheet);
         return int(m_xti.size() - 1);
     }
+    // The reference a kept formula's index names: into an outside workbook, or to this
+    // workbook's sheets by their names (-1 when one is gone).
+    int KeptXti(int ref)
+    {
+        const auto& references = m_wb.FileLinks().xlsReferences;
+        if (ref < 0 || size_t(ref) >= references.size())
+            return -1;
+        const CSFileLinks::XlsReference& r = references[size_t(ref)];
+        if (r.book >= 0)
+            return Xti(kOutsideBase - ref);
+        const int first = m_wb.FindSheetByName(r.firstSheet), last = m_wb.FindSheetByName(r.lastSheet);
+        if (first < 0 || last < first)
+            return -1;
+        return first == last ? Xti(first) : Xti(kOutsideBase - ref);
+    }
     // The add-in book is the second SUPBOOK; its reference covers no sheet (0xFFFE).
     int AddInReference() override { return Xti(kAddInSheet); }
     int AddInName(std::u16string_view name) override
@@ -535,6 +550,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     out.Record(0x0081, U16Body(sheet.GetScaling()[1] == 2 ? 0x05C1 : 0x04C1)); // WSBOOL
     out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
     out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
+    // DEFAULTROWHEIGHT: the rows of the sheet's default height have no ROW record.
+    out.Record(0x0225, Body().U16(0).U16(unsigned(std::clamp(int(sheet.GetDefaultRowHeight()), 1, 2000) * 1440 / 96)).b);
     // The printed page's margins: a landscape page turns the sheet's (kept as for a portrait page).
     out.Record(0x0083, Body().U16(sheet.GetPageCentredAcross() ? 1 : 0).b); // HCENTER
     out.Record(0x0084, Body().U16(sheet.GetPageCentredDown() ? 1 : 0).b);   // VCENTER
@@ -569,12 +586,20 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     out.Record(0x0055, U16Body(unsigned(std::clamp(int((defWidth - 5) / DigitWidth() + 0.5), 1, 255))));
     out.Record(0x0099, U16Body(unsigned(std::min(65535.0, std::ceil(defWidth * 256 / DigitWidth() - 1e-6)))));
     // The XF of a row or column record that carries a format of its own; 15 for none.
+    // A hidden line's record says so in the flag of a cell's hidden formula: that is no format
+    // of the line's (its ROW or COLINFO record says it is hidden).
     auto lineXf = [&](const CSRCFormat& rec) -> WORD {
-        if ((rec.Engine().GetSetMask() & CF_ALL) == 0 && !(rec.Record().flags & CSCF_VALUES))
+        const bool hiddenLine = rec.IsHidden();
+        if ((rec.Engine().GetSetMask() & CF_ALL & ~(hiddenLine ? CF_HIDE : 0)) == 0 && !(rec.Record().flags & CSCF_VALUES))
             return 15;
         CSFormat f;
         sheet.GetBaseFormat(f);
+        const bool baseSets = f.Engine().IsHide(), baseHides = f.Engine().IsHidden();
         f.Merge(rec);
+        if (hiddenLine && baseSets)
+            f.Engine().SetHide(baseHides);
+        else if (hiddenLine)
+            f.Engine().ClearHide();
         return XfIndex(f, ctx);
     };
     for (int col = 0; col <= sheet.GetLastColumnRecord() && col < 256; ++col) {
@@ -686,11 +711,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                                       : f.kind == 2 ? value.IsError() && double(value.GetError()) == f.number
                                                     : value.IsNumber() && value.IsLogical() == (f.kind == 3) &&
                                                           value.GetDouble() == f.number;
-                    const int references = int(m_wb.FileLinks().xlsReferences.size());
-                    outside = same && RenumberExternSheets(
-                                          f.tokens,
-                                          [&](int ref) { return ref < references ? Xti(kOutsideBase - ref) : -1; },
-                                          tokens);
+                    outside = same && RenumberExternSheets(f.tokens, [&](int ref) { return KeptXti(ref); }, tokens);
                     trailing = f.trailing;
                 }
             if (outside || (cell->GetFormula() && !linkRecord)) {
@@ -994,7 +1015,10 @@ std::vector<BYTE> WorkbookData::Write()
             xti.U16(1).U16(0xFFFE).U16(0xFFFE);
         } else if (s <= kOutsideBase) {
             const CSFileLinks::XlsReference& ref = links.xlsReferences[size_t(kOutsideBase - s)];
-            xti.U16(firstOutside + unsigned(ref.book)).U16(unsigned(ref.first) & 0xFFFF).U16(unsigned(ref.last) & 0xFFFF);
+            if (ref.book < 0) // this workbook's sheets, from one to another
+                xti.U16(0).U16(unsigned(m_wb.FindSheetByName(ref.firstSheet))).U16(unsigned(m_wb.FindSheetByName(ref.lastSheet)));
+            else
+                xti.U16(firstOutside + unsigned(ref.book)).U16(unsigned(ref.first) & 0xFFFF).U16(unsigned(ref.last) & 0xFFFF);
         } else {
             xti.U16(0).U16(unsigned(s)).U16(unsigned(s));
         }

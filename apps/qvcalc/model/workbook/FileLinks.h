@@ -52,6 +52,15 @@ struct CSFileLinks {
     };
     std::vector<XlsxHyperlink> xlsxHyperlinks;
 
+    // ---- hyperlinks of drawing objects (.xlsx) ----
+    // A shape's, picture's or group's hyperlink as read: its outside target byte for byte and its
+    // tooltip. The object holds its place here plus 1 in its calcdraw::prop_file_link; a copy of
+    // the object keeps the link.
+    struct ShapeLink {
+        std::u16string target, tooltip;
+    };
+    std::vector<ShapeLink> shapeLinks;
+
     // ---- links to other workbooks (.xls) ----
     // One record as read: its type and body.
     struct Record {
@@ -60,9 +69,12 @@ struct CSFileLinks {
     };
     // An outside workbook: its SUPBOOK record and the EXTERNNAME, XCT and CRN records after it.
     std::vector<std::vector<Record>> xlsBooks;
-    // An EXTERNSHEET reference into one of them: the book's place in xlsBooks, the sheets.
+    // An EXTERNSHEET reference into one of them: the book's place in xlsBooks, the sheets. A
+    // book of -1 is this workbook, its sheets named (a kept formula reading both workbooks finds
+    // them by name when saved: refused when one is gone).
     struct XlsReference {
         int book = 0, first = 0, last = 0;
+        std::u16string firstSheet, lastSheet;
     };
     std::vector<XlsReference> xlsReferences;
     // A formula that reads another workbook: the sheet's name and its cell, its tokens with

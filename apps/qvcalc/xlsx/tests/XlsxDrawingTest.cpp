@@ -29,8 +29,10 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <sstream>
+#include <vector>
 
 using namespace qvo;
 
@@ -155,8 +157,11 @@ protected:
     }
 
     // A package of one sheet whose drawing part holds the anchors given.
+    // "@CHART@" in the anchors names the chart part (or any bytes put there), "@LINKn@" the
+    // drawing's n-th hyperlink to an outside target of `links`.
     static void DrawingPackage(const std::string& path, const std::string& anchors,
-                               const std::string& chartPart = {}, const std::string& theme = {})
+                               const std::string& chartPart = {}, const std::string& theme = {},
+                               const std::vector<std::u16string>& links = {})
     {
         pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
         const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -179,6 +184,13 @@ protected:
             chart->stream()->write(chartPart);
             for (size_t at = content.find("@CHART@"); at != std::string::npos; at = content.find("@CHART@"))
                 content.replace(at, 7, chartId);
+        }
+        for (size_t i = 0; i < links.size(); ++i) {
+            const std::string id = booktest::U8(
+                drawing->relationships().add_external(pkgzip::URI(links[i]), pkgzip::URI(rel + u"hyperlink"))->id());
+            const std::string mark = "@LINK" + std::to_string(i + 1) + "@";
+            for (size_t at = content.find(mark); at != std::string::npos; at = content.find(mark))
+                content.replace(at, mark.size(), id);
         }
         book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                               "xmlns:r=\"" + booktest::U8(rel.substr(0, rel.size() - 1)) +
@@ -1579,18 +1591,20 @@ std::string PictureAnchor(const std::string& id)
            "</xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
 }
 
+// 2 by 2 pixels.
+constexpr unsigned char kPng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+    0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xFD, 0xD4, 0x9A, 0x73, 0x00,
+    0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x44, 0x0C, 0x10,
+    0x0A, 0x00, 0x1F, 0xEE, 0x03, 0xFD, 0x8B, 0x5F, 0x14, 0xD4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
+    0x44, 0xAE, 0x42, 0x60, 0x82};
+
 } // namespace
 
 // A picture whose relationship is missing or whose bytes do not decode was left out with no
 // word. The cells open, and the open names the picture and why.
 TEST_F(XlsxDrawings, APictureThatCannotBeHadIsNamed)
 {
-    static constexpr unsigned char kPng[] = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
-        0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xFD, 0xD4, 0x9A, 0x73, 0x00,
-        0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x44, 0x0C, 0x10,
-        0x0A, 0x00, 0x1F, 0xEE, 0x03, 0xFD, 0x8B, 0x5F, 0x14, 0xD4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
-        0x44, 0xAE, 0x42, 0x60, 0x82};
     const struct {
         const char* what;
         std::string anchor;
@@ -1621,5 +1635,75 @@ TEST_F(XlsxDrawings, APictureThatCannotBeHadIsNamed)
         else
             EXPECT_NE(shown.find(c.said), std::u16string::npos) << c.what << ": " << booktest::U8(shown);
         Close(book);
+    }
+}
+
+// A picture's and a shape's hyperlinks (the cells' were kept already) were dropped by the save:
+// the workbook's objects have no place for one. Each goes back with its object, its outside
+// target byte for byte (one relationship a target) and its tooltip; an object of no link gets
+// none.
+TEST_F(XlsxDrawings, ShapeAndPictureHyperlinksGoBackWithTheirObjects)
+{
+    auto link = [](const char* id, const char* tooltip) {
+        return std::string("><a:hlinkClick r:id=\"") + id + "\"" + (tooltip ? std::string(" tooltip=\"") + tooltip + "\"" : "") +
+               "/></xdr:cNvPr>";
+    };
+    std::string picture = PictureAnchor("@CHART@");
+    picture.replace(picture.find("/>", picture.find("name=\"p\"")), 2, link("@LINK1@", "Go there"));
+    auto shape = [&](int id, int row, const char* linkId) {
+        return "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"" + std::to_string(row * 952500) +
+               "\"/><xdr:ext cx=\"952500\" cy=\"952500\"/><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) +
+               "\" name=\"s\"" + (linkId ? link(linkId, nullptr) : std::string("/>")) +
+               "<xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:sp>"
+               "<xdr:clientData/></xdr:absoluteAnchor>";
+    };
+    const std::vector<std::u16string> targets = {u"http://host/a?b=1&c=2", u"file:///C:/data/book%201.xlsx"};
+    const std::string path = TempPath("shape-links.xlsx");
+    std::filesystem::remove(path);
+    DrawingPackage(path, picture + shape(3, 2, "@LINK2@") + shape(4, 3, "@LINK1@") + shape(5, 4, nullptr),
+                   std::string(reinterpret_cast<const char*>(kPng), sizeof kPng), {}, targets);
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(calcdraw::GetSheetStub(*book->GetSheet(0))->count(), 4);
+    const std::string saved = TempPath("shape-links-saved.xlsx");
+    ASSERT_TRUE(book->OnSaveDocument(booktest::Path16(saved)));
+    Close(book);
+
+    // The drawing's relationships: each target once, as read.
+    std::map<std::string, std::string> byId;
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(saved));
+        pkgzip::Part* drawing = nullptr;
+        for (pkgzip::Part* part : p->parts())
+            if (part->name().str() == u"/xl/drawings/drawing1.xml")
+                drawing = part;
+        ASSERT_TRUE(drawing);
+        for (size_t i = 0; i < drawing->relationships().count(); ++i)
+            if (const pkgzip::Relationship* r = drawing->relationships().at(i); r->mode() == pkgzip::target_mode::external)
+                byId[booktest::U8(r->id())] = booktest::U8(r->type().str().substr(r->type().str().rfind(u'/') + 1)) + " -> " +
+                                              booktest::U8(r->target_uri().str());
+    }
+    ASSERT_EQ(byId.size(), 2u);
+    // Each object's link in the order written (the picture, then the shapes), by its target.
+    const std::string xml = PartText(saved, u"/xl/drawings/drawing1.xml");
+    std::vector<std::string> links;
+    for (size_t at = xml.find("hlinkClick"); at != std::string::npos; at = xml.find("hlinkClick", at + 1)) {
+        const size_t id = xml.find("id=\"", at) + 4;
+        const std::string rid = xml.substr(id, xml.find('"', id) - id);
+        const size_t tip = xml.find("tooltip=\"", at), end = xml.find('>', at);
+        links.push_back(byId[rid] + (tip < end ? " (" + xml.substr(tip + 9, xml.find('"', tip + 9) - tip - 9) + ")" : ""));
+    }
+    EXPECT_EQ(links, (std::vector<std::string>{"hyperlink -> http://host/a?b=1&c=2 (Go there)",
+                                               "hyperlink -> file:///C:/data/book%201.xlsx",
+                                               "hyperlink -> http://host/a?b=1&c=2"}))
+        << xml;
+    const std::string data = std::string(qv_source_root) + "/data/ooxml/";
+    if (Has("/usr/bin/xmllint") && access((data + "dml-spreadsheetDrawing.xsd").c_str(), R_OK) == 0) {
+        const std::string file = TempPath("links-part.xml");
+        std::ofstream(file) << xml;
+        EXPECT_EQ(std::system(("/usr/bin/xmllint --noout --schema '" + data + "dml-spreadsheetDrawing.xsd' '" + file +
+                               "' > /dev/null 2>&1").c_str()),
+                  0)
+            << xml;
     }
 }

@@ -609,6 +609,34 @@ TEST(XlsxFormula, RelativeKeysMatchFormulasMovedWithTheirCells)
     }
 }
 
+// A shared formula's text as each cell of its group holds it: relative parts move, absolute
+// ones, texts and quoted or bracketed names stay; a text that cannot be moved so is refused.
+TEST(XlsxFormula, SharedFormulaTextsMoveToEachCell)
+{
+    const struct {
+        std::u16string_view text;
+        int cols, rows;
+        std::u16string_view moved; // empty: refused
+    } cases[] = {
+        {u"[1]Prices!B2*2", 0, 1, u"[1]Prices!B3*2"},
+        {u"'[1]It''s B1'!B2+$C$1+C$1+$C1", 1, 2, u"'[1]It''s B1'!C4+$C$1+D$1+$C3"},
+        {u"SUM([2]Data!A1:B3)", 2, 0, u"SUM([2]Data!C1:D3)"},
+        {u"IF(A1=\"A1\",LOG10(B1),1.5E-3)", 0, 1, u"IF(A2=\"A1\",LOG10(B2),1.5E-3)"},
+        {u"[1]!Rate*Z1", 1, 0, u"[1]!Rate*AA1"},
+        {u"Table1[Col]+A1", 0, 1, u"Table1[Col]+A2"},
+        {u"A1", -1, 0, u""},
+        {u"XFD1+1", 1, 0, u""},
+        {u"SUM([1]S!A:A)", 0, 1, u""},
+        {u"SUM(1:3)", 0, 1, u""},
+        {u"\"open", 0, 1, u""},
+    };
+    for (const auto& c : cases) {
+        std::u16string out;
+        EXPECT_EQ(MoveFormulaText(c.text, c.cols, c.rows, out), !c.moved.empty()) << booktest::U8(c.text);
+        EXPECT_EQ(out, c.moved) << booktest::U8(c.text);
+    }
+}
+
 // Formulas written out in full on every row (as openpyxl writes them) read as their own texts
 // read alone, whether a row took a formula written before and moved it or read its text: nested
 // and growing ranges, ranges whose corners cross, references inside strings, errors, texts,

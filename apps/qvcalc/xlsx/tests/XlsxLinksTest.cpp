@@ -89,7 +89,13 @@ std::string ExternalLinkXml()
            "<row r=\"2\"><cell r=\"B2\"><v>42</v></cell></row></sheetData></sheetDataSet></externalBook></externalLink>";
 }
 
-void MakeLinkedBook(const std::string& path, const std::u16string& target)
+const char* const kLinkedCells =
+    "<row r=\"1\"><c r=\"A1\"><f>[1]Prices!B2*2</f><v>84</v></c></row><row r=\"2\">"
+    "<c r=\"A2\" t=\"str\"><f>'[1]Prices'!C1</f><v>pear</v></c></row><row r=\"3\">"
+    "<c r=\"A3\"><f>A1+1</f><v>85</v></c></row><row r=\"4\">"
+    "<c r=\"A4\" t=\"e\"><f>[1]Gone!A1</f><v>#REF!</v></c></row>";
+
+void MakeLinkedBook(const std::string& path, const std::u16string& target, const char* cells = kLinkedCells)
 {
     pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
     auto* book = p->create_part(u"/xl/workbook.xml", kSml16 + u"sheet.main+xml");
@@ -97,11 +103,7 @@ void MakeLinkedBook(const std::string& path, const std::u16string& target)
     p->relationships().add(book, kRel16 + u"officeDocument");
     auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", kSml16 + u"worksheet+xml");
     const std::string sheetId = booktest::U8(book->relationships().add(sheet, kRel16 + u"worksheet")->id());
-    sheet->stream()->write(std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData><row r=\"1\">"
-                           "<c r=\"A1\"><f>[1]Prices!B2*2</f><v>84</v></c></row><row r=\"2\">"
-                           "<c r=\"A2\" t=\"str\"><f>'[1]Prices'!C1</f><v>pear</v></c></row><row r=\"3\">"
-                           "<c r=\"A3\"><f>A1+1</f><v>85</v></c></row><row r=\"4\">"
-                           "<c r=\"A4\" t=\"e\"><f>[1]Gone!A1</f><v>#REF!</v></c></row></sheetData></worksheet>");
+    sheet->stream()->write(std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" + cells + "</sheetData></worksheet>");
     auto* link = p->create_part(u"/xl/externalLinks/externalLink1.xml", kSml16 + u"externalLink+xml");
     link->relationships().add_external(pkgzip::URI(target), pkgzip::URI(kRel16 + u"externalLinkPath"));
     link->stream()->write(ExternalLinkXml());
@@ -218,5 +220,41 @@ TEST_F(Xlsx, HyperlinksTheCellsDoNotTakeGoBackAsRead)
                                        "s = openpyxl.load_workbook('" + saved + "').active\n"
                                        "print([(c, s[c].value, s[c].hyperlink.target, s[c].hyperlink.location) for c in ('A1', 'B1', 'C1')])\n");
         EXPECT_EQ(out, "[('A1', 19551, 'http://host/a?b=1&c=2', None), ('B1', 'go', None, 'Sheet1!A2'), ('C1', 'ID', None, None)]\n");
+    }
+}
+
+// A shared formula reading another workbook: the engine cannot take it, so its cells after the
+// first, which hold only the group's mark, came back constants. Each goes back with the formula
+// moved to it: relative parts moved, absolute ones, the book's index and quoted names as read.
+TEST_F(Xlsx, ASharedFormulaReadingAnotherWorkbookGoesBackInEachCell)
+{
+    const std::string path = TempPath("shared-linked.xlsx");
+    std::filesystem::remove(path);
+    MakeLinkedBook(path, u"book.xlsx",
+                   "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">[1]Prices!B2+'[1]Prices'!$B$2*A$9</f>"
+                   "<v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:D1\" si=\"1\">SUM([1]Prices!A1:A3)</f><v>4</v></c>"
+                   "<c r=\"C1\"><f t=\"shared\" si=\"1\"/><v>5</v></c><c r=\"D1\"><f t=\"shared\" si=\"1\"/><v>6</v></c></row>"
+                   "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>2</v></c></row>"
+                   "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 2), u"3");
+    const std::string saved = TempPath("shared-linked-saved.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    const std::string sheet = PartText(saved, u"/xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
+    for (const char* cell : {"<f>[1]Prices!B2+'[1]Prices'!$B$2*A$9</f><v>1</v>",
+                             "<f>[1]Prices!B3+'[1]Prices'!$B$2*A$9</f><v>2</v>",
+                             "<f>[1]Prices!B4+'[1]Prices'!$B$2*A$9</f><v>3</v>",
+                             "<f>SUM([1]Prices!B1:B3)</f><v>5</v>",
+                             "<f>SUM([1]Prices!C1:C3)</f><v>6</v>"})
+        EXPECT_NE(sheet.find(cell), std::string::npos) << cell << "\n" << sheet;
+    if (HasOpenpyxl()) {
+        const std::string out = Python("import openpyxl\n"
+                                       "s = openpyxl.load_workbook('" + saved + "').active\n"
+                                       "print(' '.join(s[c].value for c in ('A2', 'A3', 'C1', 'D1')))\n");
+        EXPECT_EQ(out, "=[1]Prices!B3+'[1]Prices'!$B$2*A$9 =[1]Prices!B4+'[1]Prices'!$B$2*A$9 "
+                       "=SUM([1]Prices!B1:B3) =SUM([1]Prices!C1:C3)\n");
     }
 }

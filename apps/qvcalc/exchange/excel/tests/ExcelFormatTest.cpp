@@ -162,6 +162,81 @@ TEST_F(Excel, ASheetWithoutADefaultRowHeightHasTheFormatsRows)
     Close(wb);
 }
 
+// A sheet's default row height went back with no DEFAULTROWHEIGHT record: its rows of that
+// height make no ROW record, so the saved file's rows took the format's 255 twips and its pages
+// held more rows. Each sheet's height goes back, and xlrd reads it.
+TEST_F(Excel, ASheetsDefaultRowHeightGoesBack)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"Given", 0, {{0x0225, Body().U16(0).U16(300).b}, {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    book.sheets.push_back({u"Bare", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("default-rows-in.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    const std::string saved = TempPath("default-rows-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(saved)));
+    EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(0), 20);
+    EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(5), 20);
+    EXPECT_EQ(wb->GetSheet(1)->GetRowHeight(5), 17);
+    Close(wb);
+    if (HavePython("xlrd")) {
+        EXPECT_EQ(Python("import sys, xlrd\n"
+                         "b = xlrd.open_workbook(sys.argv[1])\n"
+                         "print([b.sheet_by_index(i).default_row_height for i in range(b.nsheets)])\n",
+                         saved),
+                  "[300, 255]\n");
+    }
+}
+
+// A row's XF that hides formulas (cell protection) hid the row, and a hidden row at the sheet's
+// default height with such an XF (as the save wrote hidden rows) showed again: the row's record
+// keeps both in one flag. Whether a row shows is its ROW record's; a save of a hidden row gives
+// it no XF of its own.
+TEST_F(Excel, WhetherARowShowsIsItsRowRecords)
+{
+    auto row = [](int index, int options, int xf) {
+        return Body().U16(unsigned(index)).U16(0).U16(1).U16(270).U16(0).U16(0).U16(unsigned(options)).U16(unsigned(xf)).b;
+    };
+    // XF 2 hides formulas (protection bit 1).
+    const std::vector<BYTE> hiding = Body().U16(0).U16(0).U16(0x0003).U8(0x20).U8(0).U8(0).U8(0xFC).U16(0).U16(0).U32(0).U16(0x20C0).b;
+    const struct {
+        const char* what;
+        int options, xf;
+        int height; // row 1's height read
+    } cases[] = {
+        {"hidden, no XF", 0x0120, 0, 0},
+        {"hidden, custom, an XF hiding formulas", 0x01E0, 2, 0},
+        {"hidden, an XF", 0x01A0, 1, 0},
+        {"shown, an XF hiding formulas", 0x0180, 2, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamBuilder book;
+        book.xfs = {hiding};
+        book.sheets.push_back({u"Rows", 0, {{0x0225, Body().U16(0).U16(270).b},
+                                            {0x0208, row(1, c.options, c.xf)},
+                                            {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b},
+                                            {0x0203, Body().Raw(Cell(1, 0, 0)).F64(2).b}}});
+        const std::string path = TempPath("hidden-rows.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(1), c.height);
+        const std::string saved = TempPath("hidden-rows-saved.xls");
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+        Close(wb);
+        wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(saved)));
+        EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(1), c.height) << "saved";
+        EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(0), 18) << "saved";
+        Close(wb);
+    }
+}
+
 // A cell that points at a style XF (some writers give every cell XF 0, a style) shows in that
 // style's font, as it does through a cell XF; it printed in the program's default font.
 TEST_F(Excel, CellsOfAStyleXfShowInItsFont)
