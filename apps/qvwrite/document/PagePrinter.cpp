@@ -77,6 +77,36 @@ void CWDocument::LayoutAllBodies()
 {
     // The whole layout settles the notes itself, once, after every body is laid out.
     ++m_settleSuspended;
+    // The views follow once, at the end: each note's layout had set their scroll sizes over
+    // every page again.
+    {
+        struct Hold {
+            CWDocument& d;
+            explicit Hold(CWDocument& doc) : d(doc) { ++d.viewRefreshHeld; }
+            ~Hold() { --d.viewRefreshHeld; }
+        } hold(*this);
+        // The notes' frames, made as their references are first measured, take their names in
+        // one batch (each name had looked at every frame of the document).
+        CFrame::BatchPageNames(TRUE);
+        // The page-level frames that follow one that moved (the notes below a page's text and
+        // below each other) follow at the end, in one pass: each move had walked every
+        // page-level frame, and each note moves as the text is laid out.
+        CFrame::DeferPageFrameUpdates(TRUE);
+        LayoutBodiesAndNotes();
+        CFrame::DeferPageFrameUpdates(FALSE);
+        CFrame::BatchPageNames(FALSE);
+    }
+    --m_settleSuspended;
+    m_settledNotes = NoteLayoutSnapshot();
+    m_layoutCurrent = !IsModified();
+    if (viewRefreshHeld == 0 && viewRefreshWanted) {
+        viewRefreshWanted = 0;
+        RedrawAllViews();
+    }
+}
+
+void CWDocument::LayoutBodiesAndNotes()
+{
     // A cell's text is laid out by its table, as part of the body the table stands in: laying
     // it out on its own as well doubled the work of every table.
     for (CTextBody* b : bodies)
@@ -114,9 +144,6 @@ void CWDocument::LayoutAllBodies()
         pages = std::move(now);
     }
     GFootNote::PlaceAll(notes);
-    --m_settleSuspended;
-    m_settledNotes = NoteLayoutSnapshot();
-    m_layoutCurrent = !IsModified();
 }
 
 void CWDocument::LayoutAllBodiesUnlessCurrent()
@@ -226,10 +253,26 @@ std::vector<std::u16string> CWDocument::PartsLeftOutOfPages()
     return out;
 }
 
+void CWDocument::ReleaseNotePlacement(BOOL place)
+{
+    if (m_notesHeld <= 0 || --m_notesHeld > 0 || !place)
+        return;
+    CTextBody* main = GetMainBody();
+    const std::vector<GFootNote*> notes = main ? FootNotesOf(*main) : std::vector<GFootNote*>();
+    if (notes.empty())
+        return;
+    // The references' pages first, so that each note looks only at the notes of its page.
+    main->Paginate(0);
+    CFrame::BatchPageNames(TRUE);
+    GFootNote::PlaceAll(notes);
+    CFrame::BatchPageNames(FALSE);
+    SettleFootNotes();
+}
+
 void CWDocument::SettleFootNotes()
 {
     CTextBody* main = GetMainBody();
-    if (m_settleSuspended || !main || loadDepth > 0)
+    if (m_settleSuspended || !main || loadDepth > 0 || m_notesHeld > 0)
         return;
     const std::vector<GFootNote*> notes = FootNotesOf(*main);
     std::vector<std::array<INT, 3>> now = NoteLayoutSnapshot();
@@ -262,6 +305,30 @@ void CWDocument::SettleFootNotes()
     }
     m_settledNotes = now;
     --m_settleSuspended;
+}
+
+const std::vector<GFootNote*>& CWDocument::PrintedNotes::OnPage(const CWDocument& doc, int page)
+{
+    static const std::vector<GFootNote*> none;
+    if (!m_indexed || m_frames != doc.frames.size()) {
+        m_byPage.clear();
+        for (GFootNote* note : notes) {
+            int index = 0;
+            for (CFrame* frame = note->GetNoteFrame(); frame; frame = frame->next, ++index) {
+                const KnownChainIndex place(frame, index);
+                const int on = CFrame::FirstPage(frame->GetPageRange(TRUE));
+                if (on < 0)
+                    continue;
+                if (size_t(on) >= m_byPage.size())
+                    m_byPage.resize(size_t(on) + 1);
+                if (m_byPage[size_t(on)].empty() || m_byPage[size_t(on)].back() != note)
+                    m_byPage[size_t(on)].push_back(note);
+            }
+        }
+        m_frames = doc.frames.size();
+        m_indexed = true;
+    }
+    return page >= 0 && size_t(page) < m_byPage.size() ? m_byPage[size_t(page)] : none;
 }
 
 int CWDocument::GetPageCount() const
@@ -318,7 +385,7 @@ void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks, CWView* view
     std::vector<GFootNote*> listed;
     if (!printedNotes)
         listed = FootNotesOf(*main);
-    for (GFootNote* note : printedNotes ? *printedNotes : listed) {
+    for (GFootNote* note : printedNotes ? printedNotes->OnPage(*this, page) : listed) {
         CTextBody* text = note->GetNoteBody();
         CFrame* first = note->GetNoteFrame();
         if (!text)
@@ -409,7 +476,9 @@ bool PrintPages(CWDocument& doc, HDC dc, const DOCINFOW& info)
     const int pages = doc.GetPageCount();
     // Drawing changes no reference: the notes are listed once for every page.
     CTextBody* main = doc.GetMainBody();
-    const std::vector<GFootNote*> notes = main ? FootNotesOf(*main) : std::vector<GFootNote*>();
+    CWDocument::PrintedNotes notes;
+    if (main)
+        notes.notes = FootNotesOf(*main);
     struct Listed {
         CWDocument& doc;
         ~Listed() { doc.printedNotes = nullptr; }

@@ -261,6 +261,12 @@ public:
     // since the last time, the notes are placed on their references' pages again and the pages
     // from the first one concerned are paginated over the room the notes leave (a few rounds).
     void SettleFootNotes();
+    // While held (the holds nest), as while a file is read: footnotes get no frames and are
+    // neither placed nor settled. The last release with place paginates the main text, places
+    // every note on its reference's page and settles them, once for all.
+    void HoldNotePlacement() { ++m_notesHeld; }
+    void ReleaseNotePlacement(BOOL place);
+    BOOL NotePlacementHeld() const { return m_notesHeld > 0; }
     int GetPageCount() const;
     // Draws page `page` on a DC whose origin is the page's top-left, bottom to top: its header
     // and footer, the main text, the page-level frames and notes, then the frames anchored in
@@ -271,8 +277,20 @@ public:
     void DrawPage(HDC dc, int page, CPagePaintHooks* hooks = nullptr, CWView* view = nullptr,
                   const RECT* clip = nullptr);
     // While a print run draws its pages (null otherwise): the main text's footnotes, listed once
-    // for all its pages rather than again for each.
-    const std::vector<GFootNote*>* printedNotes = nullptr;
+    // for all its pages rather than again for each, and by the pages their frames stand on.
+    struct PrintedNotes {
+        std::vector<GFootNote*> notes;
+        // The notes with a frame on page p, in the order of notes (empty past the last page). The
+        // pages are gathered once for the run (each page had looked at every note), again when
+        // the document's frames grow or shrink in number.
+        const std::vector<GFootNote*>& OnPage(const CWDocument& doc, int page);
+
+    private:
+        std::vector<std::vector<GFootNote*>> m_byPage;
+        size_t m_frames = 0;
+        bool m_indexed = false;
+    };
+    PrintedNotes* printedNotes = nullptr;
     // Prints every page through the framework's PDF driver into target (a relative target goes
     // to the open/save options' folder), through the active view when it shows this document;
     // options: the export's (null: the defaults). FALSE with a message when the driver is
@@ -560,10 +578,13 @@ private:
     // Per footnote of the main text as last settled: reference page, note page, note height.
     std::vector<std::array<INT, 3>> m_settledNotes;
     INT m_settleSuspended = 0;
+    INT m_notesHeld = 0;
     // Set by a whole layout of the document while it is unmodified; cleared when it is marked
     // modified.
     bool m_layoutCurrent = false;
     std::vector<std::array<INT, 3>> NoteLayoutSnapshot();
+    // LayoutAllBodies's work: every body laid out, then the notes placed until their pages hold.
+    void LayoutBodiesAndNotes();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -193,9 +193,8 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
     }
     state.body->InsertField(field, FALSE);
     FormatRange(at, u"\x01", state.formats.run);
-    for (int i = 0; i < state.body->fields.GetCount(); ++i)
-        if (state.body->fields[i]->m_nKind == GField::FootNote)
-            state.body->fields[i]->Update();
+    // The note comes last in its body: the numbers of the notes before it stay.
+    field->Update();
     CTextBody* noteBody = field->GetNoteBody();
     if (!noteBody)
         return -1;

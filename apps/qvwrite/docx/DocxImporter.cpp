@@ -228,8 +228,11 @@ int DocxImporter::Import()
         CWDocument* document;
         INT record;
         INT smartQuotes;
+        bool holdsNotes = true;
         ~Restore()
         {
+            if (holdsNotes)
+                document->ReleaseNotePlacement(FALSE);
             --document->layoutLock;
             document->recordUndo = record;
             CWOptions::Get().m_bUseSmartQuotes = smartQuotes;
@@ -237,10 +240,15 @@ int DocxImporter::Import()
     } restore{document, document->recordUndo, CWOptions::Get().m_bUseSmartQuotes};
     document->recordUndo = 0;
     ++document->layoutLock;
+    // The notes are placed once, after the read: placed and settled as each was read, every
+    // note read looked at all the notes before it and paginated the text read so far.
+    document->HoldNotePlacement();
     CWOptions::Get().m_bUseSmartQuotes = 0;
     // Word's first-page, odd and even headers and footers each take the height they need.
     document->ownHeaderHeights = 1;
     const int result = ImportDocument(root);
+    restore.holdsNotes = false;
+    document->ReleaseNotePlacement(result == Imported);
     SetProgress(100);
     if (result == Imported)
         ApplyZoom();

@@ -223,7 +223,8 @@ std::vector<GFootNote*> GFootNote::NotesFromPage(const CTextBody& main, int page
 
 BOOL GFootNote::InMainText() const
 {
-    if (m_nNumStyle < 0 || !m_pBody || !m_pBody->document || m_pBody->document->loadDepth)
+    if (m_nNumStyle < 0 || !m_pBody || !m_pBody->document || m_pBody->document->loadDepth ||
+        m_pBody->document->NotePlacementHeld())
         return FALSE;
     const CTextBody* main = GetMainText();
     return main && main->firstFrame;
@@ -443,10 +444,14 @@ void GFootNote::PlaceAll(const std::vector<GFootNote*>& notes)
     ++g_placing;
     CFrame::DeferPageFrameUpdates(TRUE);
     CFrame::KeepPlacedTops(TRUE);
+    // The frames of notes placed the first time take their names in one batch (each name
+    // looked at every frame of the document).
+    CFrame::BatchPageNames(TRUE);
     for (GFootNote* note : notes) {
         note->Update();
         note->PlaceOnPage(-1, TRUE, FALSE);
     }
+    CFrame::BatchPageNames(FALSE);
     CFrame::KeepPlacedTops(FALSE);
     CFrame::DeferPageFrameUpdates(FALSE);
     --g_placing;

@@ -358,7 +358,9 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
         if (j < count - 1) {
             if (gathered != f)
                 gather();
-            const INT h = GetLineOrTableHeight(j);
+            // Only what the line may run into asks its height: a table's is the sum of its rows
+            // to its end, and a long table's parts, one a page, had each summed them all.
+            const INT h = framesBelow.empty() && below.empty() ? 0 : GetLineOrTableHeight(j);
             INT shift = 0;
             // A line of the anchor's paragraph or after it that the object reaches down into
             // from above moves below it too (one placed above its paragraph, by a negative

@@ -1565,7 +1565,7 @@ BOOL CWView::PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UIN
     // them again; so does a job that already has its list.
     struct Listed {
         CWDocument* doc = nullptr;
-        std::vector<GFootNote*> notes;
+        CWDocument::PrintedNotes notes;
         ~Listed()
         {
             if (doc)
@@ -1574,7 +1574,7 @@ BOOL CWView::PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UIN
     } listed;
     if (m_pDoc && !m_pDoc->printedNotes && !m_pDoc->HasMergeRecords())
         if (CTextBody* main = m_pDoc->GetMainBody()) {
-            listed.notes = GFootNote::NotesOf(*main);
+            listed.notes.notes = GFootNote::NotesOf(*main);
             listed.doc = m_pDoc;
             m_pDoc->printedNotes = &listed.notes;
         }

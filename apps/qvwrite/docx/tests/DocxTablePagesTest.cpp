@@ -13,6 +13,7 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 
+#include "platform/win/Utf.h"
 #include "support/pkgzip/Package.h"
 
 #include <algorithm>
@@ -637,3 +638,90 @@ TEST_F(TablePages, RowsFillThePageToItsFoot)
     }
 }
 
+
+// A table of many pages goes on where the page before left off: every row once, in order, each
+// page's rows within its text area.
+TEST_F(TablePages, ALongTablesRowsGoOnPageByPage)
+{
+    std::string rows;
+    for (int r = 0; r < 80; ++r)
+        rows += Row("", {{"r" + std::to_string(r)}, {"s" + std::to_string(r)}});
+    Doc doc = OpenLaidOut(Table(rows, 2), "long.docx");
+    const std::string pages = TablePagesDump(doc.get());
+    std::vector<int> shown;
+    int pageCount = 0, height = 0;
+    for (size_t at = 0; at < pages.size();) {
+        const size_t end = std::min(pages.find('\n', at), pages.size());
+        const std::string line = pages.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("page ", 0) == 0) {
+            ++pageCount;
+            height = 0;
+        } else if (line.rfind("  row ", 0) == 0) {
+            const size_t space = line.find(' ', 6);
+            shown.push_back(std::stoi(line.substr(6, space - 6)));
+            height += std::stoi(line.substr(space + 1));
+            EXPECT_LE(height, 451) << "page " << pageCount << "\n" << pages;
+        }
+    }
+    ASSERT_EQ(shown.size(), 80u) << pages;
+    for (int r = 0; r < 80; ++r)
+        EXPECT_EQ(shown[size_t(r)], r) << pages;
+    EXPECT_GE(pageCount, 7) << pages;
+}
+
+// Notes read from a file, in the text and in a table's cell, stand on the pages of their
+// references, numbered in reading order, each frame under a name of its own.
+TEST_F(TablePages, NotesReadFromAFileStandOnTheirReferencesPages)
+{
+    std::string notes = "<w:footnote w:type=\"separator\" w:id=\"0\"><w:p/></w:footnote>";
+    for (int i = 1; i <= 31; ++i)
+        notes += "<w:footnote w:id=\"" + std::to_string(i) + "\">" + Para(TextRunOf("note " + std::to_string(i))) +
+                 "</w:footnote>";
+    auto ref = [](int id) { return "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r>"; };
+    std::string body;
+    for (int i = 1; i <= 20; ++i)
+        body += Para(TextRunOf("text " + std::to_string(i)) + ref(i));
+    std::string rows;
+    for (int r = 0; r < 6; ++r)
+        rows += Row("", {{"row " + std::to_string(r)}});
+    rows += "<w:tr>" + std::string("<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>") +
+            Para(TextRunOf("cell") + ref(21)) + "</w:tc></w:tr>";
+    body += Table(rows, 1);
+    for (int i = 22; i <= 31; ++i)
+        body += Para(TextRunOf("more " + std::to_string(i)) + ref(i));
+    Doc doc(new CWDocument);
+    ASSERT_TRUE(doc->OnOpenDocument(
+        WritePackage(dir / "many-notes.docx",
+                     PackageParts{body + kSection, {{"styles", Styles()}, {"footnotes", Wrap("footnotes", notes)}}, {}})
+            .u16string()
+            .c_str()));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    const std::vector<GFootNote*> all = GFootNote::NotesOf(*main);
+    ASSERT_EQ(all.size(), 31u);
+    EXPECT_GE(main->GetChainFrameCount(), 6);
+    for (size_t i = 0; i < all.size(); ++i) {
+        int pos = 0;
+        ASSERT_EQ(all[i]->GetMainText(&pos), main) << "note " << i + 1;
+        CFrame* frame = all[i]->GetNoteFrame();
+        ASSERT_NE(frame, nullptr) << "note " << i + 1;
+        EXPECT_EQ(CFrame::FirstPage(frame->GetPageRange(TRUE)), main->FindFrameIndexAt(pos)) << "note " << i + 1;
+        EXPECT_EQ(all[i]->m_nNumber, INT(i + 1));
+        const std::string text = ShownLines(all[i]->GetNoteBody(), 0, INT_MAX);
+        EXPECT_NE(text.find("note " + std::to_string(i + 1)), std::string::npos) << text;
+    }
+    // The notes' frames each under a name no other page-level frame has.
+    std::vector<std::u16string> names, others;
+    for (CFrame* f : doc->frames) {
+        if (f->anchorBody)
+            continue;
+        const bool note = f->contentBody && f->contentBody->kind == CTextBody::FootnoteBody;
+        (note ? names : others).emplace_back(f->name.GetString());
+    }
+    EXPECT_EQ(names.size(), all.size());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "two notes' frames share a name";
+    for (const std::u16string& name : others)
+        EXPECT_FALSE(std::binary_search(names.begin(), names.end(), name)) << qvwin::ToUtf8(name);
+}
