@@ -77,6 +77,10 @@ void CWDocument::LayoutAllBodies()
 {
     // The whole layout settles the notes itself, once, after every body is laid out.
     ++m_settleSuspended;
+    struct SteadySections {
+        SteadySections() { CFrame::HoldSections(TRUE); }
+        ~SteadySections() { CFrame::HoldSections(FALSE); }
+    } steady;
     // A cell's text is laid out by its table, as part of the body the table stands in: laying
     // it out on its own as well doubled the work of every table.
     for (CTextBody* b : bodies)
