@@ -39,7 +39,7 @@ import bench_series_files as files  # noqa: E402
 
 SOFFICE = '/usr/bin/soffice'
 PDFINFO = '/usr/bin/pdfinfo'
-GENERATION = 1      # raise when the files' content changes: the data folder keeps old ones otherwise
+GENERATION = 2      # raise when the files' content changes: the data folder keeps old ones otherwise
 
 SIZES = {'docx': (10, 100, 1000), 'xlsx': (10000, 100000, 1000000), 'pptx': (10, 100, 1000)}
 UNITS = {'docx': 'page', 'xlsx': 'cell', 'pptx': 'slide'}

@@ -356,7 +356,8 @@ def write_xlsx(path, family, cells):
         out.write('<mergeCells count="%d">%s</mergeCells>' % (len(merges), ''.join(
             '<mergeCell ref="%s"/>' % m for m in merges)))
     if family == 'condformats':
-        # One rule a block of 100 rows (a thousand cells), and a colour scale down each block's C.
+        # Two rules a block of 100 rows (a thousand cells): a comparison over B:C and an expression
+        # down E.
         prio = 0
         block = 1000 // columns
         for first in range(1, rows + 1, block):
@@ -366,9 +367,8 @@ def write_xlsx(path, family, cells):
                       'operator="greaterThan"><formula>500</formula></cfRule></conditionalFormatting>' %
                       (first, last, prio))
             prio += 1
-            out.write('<conditionalFormatting sqref="E%d:E%d"><cfRule type="colorScale" priority="%d"><colorScale>'
-                      '<cfvo type="min"/><cfvo type="max"/><color rgb="FFF8696B"/><color rgb="FF63BE7B"/>'
-                      '</colorScale></cfRule></conditionalFormatting>' % (first, last, prio))
+            out.write('<conditionalFormatting sqref="E%d:E%d"><cfRule type="expression" dxfId="0" priority="%d">'
+                      '<formula>E%d&lt;100</formula></cfRule></conditionalFormatting>' % (first, last, prio, first))
     charts = []
     if family == 'charts':
         # A chart of twenty rows a 10,000 cells, beside the data.

@@ -271,6 +271,9 @@ void CSSheetDrawingLayer::SyncLayout(const RECT& client, double zoom, double ori
 {
     if (!m_layout)
         return;
+    m_zoom = zoom;
+    m_originX = originX;
+    m_originY = originY;
     m_layout->set_view(m_ctx, {originX, originY}, zoom,
                        {double(client.left), double(client.top), double(client.right), double(client.bottom)});
     // The layout's area exists once it has a view: only then can it take the sheet. Objects
@@ -284,11 +287,15 @@ void CSSheetDrawingLayer::SyncLayout(const RECT& client, double zoom, double ori
     }
 }
 
-void CSSheetDrawingLayer::DrawOnto(HDC dc, const calcdraw::ObjectOptions& options, bool hideNotes)
+void CSSheetDrawingLayer::DrawOnto(HDC dc, const RECT& clip, const calcdraw::ObjectOptions& options, bool hideNotes)
 {
+    const double zoom = m_zoom > 0 ? m_zoom : 1.0;
+    DRect painted{(clip.left - m_originX) / zoom, (clip.top - m_originY) / zoom, (clip.right - m_originX) / zoom,
+                  (clip.bottom - m_originY) / zoom};
     // The drawing pass reads these from the view's own level.
     m_ctx.put_value_at<void*>(ctx::level_view, ctx::keys::device_context, static_cast<void*>(dc));
     m_ctx.put_value_at<void*>(ctx::level_view, calcdraw::key_options, const_cast<calcdraw::ObjectOptions*>(&options));
+    m_ctx.put_value_at<void*>(ctx::level_view, calcdraw::key_paint_rect, static_cast<void*>(&painted));
     m_ctx.put_value_at(ctx::level_view, calcdraw::key_hide_notes, LONG{hideNotes ? 1 : 0});
     if (TPtr<I_render> r = query<I_render>(m_layers))
         r->render(m_ctx);
@@ -296,6 +303,7 @@ void CSSheetDrawingLayer::DrawOnto(HDC dc, const calcdraw::ObjectOptions& option
         d->draw(m_ctx);
     m_ctx.container()->remove(ctx::keys::device_context);
     m_ctx.container()->remove(calcdraw::key_options);
+    m_ctx.container()->remove(calcdraw::key_paint_rect);
 }
 
 void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::ObjectOptions& options, bool hideNotes)
@@ -310,7 +318,7 @@ void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::Object
                                               GetMapMode(dc) != MM_TEXT) {
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
-        DrawOnto(dc, options, hideNotes);
+        DrawOnto(dc, clip, options, hideNotes);
         RestoreDC(dc, saved);
         return;
     }
@@ -331,7 +339,7 @@ void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::Object
         return;
     const LONG cw = clip.right - clip.left, ch = clip.bottom - clip.top;
     BitBlt(surfaceDc, clip.left, clip.top, cw, ch, dc, clip.left, clip.top, SRCCOPY);
-    DrawOnto(surfaceDc, options, hideNotes);
+    DrawOnto(surfaceDc, clip, options, hideNotes);
     m_surface->ReleaseDC(surfaceDc);
     m_surface->StretchDIBits(dc, clip.left, clip.top, cw, ch, clip.left, clip.top, cw, ch);
 }

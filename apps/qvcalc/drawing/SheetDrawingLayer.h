@@ -82,7 +82,8 @@ public:
 
 private:
     // One drawing pass of the objects onto the DC.
-    void DrawOnto(HDC dc, const calcdraw::ObjectOptions& options, bool hideNotes);
+    // clip in window pixels: the part of the sheet it shows is what the objects are drawn for.
+    void DrawOnto(HDC dc, const RECT& clip, const calcdraw::ObjectOptions& options, bool hideNotes);
     qvo::ctx::c_ctx m_ctx = qvo::ctx::c_ctx::local();
     qvo::TPtr<STUB_sheet> m_sheet;
     qvo::TPtr<qvo::I_root_group> m_root;
@@ -95,6 +96,8 @@ private:
     qvo::TPtr<qvo::I_document_layout> m_documentLayout;
     qvo::TPtr<qvo::signals::I_listener> m_listener;
     bool m_installed = false;
+    // The mapping of the last SyncLayout: px = origin + units × zoom.
+    double m_zoom = 1.0, m_originX = 0.0, m_originY = 0.0;
     ULONG m_seenMembership = 0; // the sheet's membership count when the layout was last made
     ISurface* m_surface = nullptr; // counted
     CSGridView* m_view = nullptr;

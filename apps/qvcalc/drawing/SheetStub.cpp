@@ -80,6 +80,23 @@ bool IsCollapsedChart(int kind, const DRect& rect)
     return kind == kind_chart && (std::fabs(rect.x1 - rect.x0) < kNone || std::fabs(rect.y1 - rect.y0) < kNone);
 }
 
+bool IsChartAwayFrom(const ctx::c_ctx& ctx, const TPtr<I_base_object>& object, const DRect& painted)
+{
+    if (GetObjectKind(object, ctx) != kind_chart)
+        return false;
+    TPtr<I_anchor> a = query<I_anchor>(object);
+    if (!a)
+        return false;
+    const DRect b = a->get_bounds(ctx);
+    const double x0 = std::min(b.x0, b.x1), x1 = std::max(b.x0, b.x1);
+    const double y0 = std::min(b.y0, b.y1), y1 = std::max(b.y0, b.y1);
+    // A frame's shadow and border stand a little outside it: a chart's own size around it is
+    // kept in.
+    const double mx = x1 - x0, my = y1 - y0;
+    return x1 + mx < std::min(painted.x0, painted.x1) || x0 - mx > std::max(painted.x0, painted.x1) ||
+           y1 + my < std::min(painted.y0, painted.y1) || y0 - my > std::max(painted.y0, painted.y1);
+}
+
 } // namespace calcdraw
 
 using namespace calcdraw;
@@ -596,11 +613,12 @@ result32 STUB_sheet::render(ctx::c_ctx ctx)
         options.word1 = words[1];
     }
     const bool hideNotes = ctx.get<LONG>(key_hide_notes, 0) != 0;
+    const auto* painted = static_cast<const DRect*>(ctx.get<void*>(key_paint_rect, nullptr));
     ctx::c_ctx method = ctx::c_ctx::method(ctx);
     method.put_value(key_render_mark, LONG{123});
     const std::vector<TPtr<I_base_object>> objects = m_objects.items();
     for (const TPtr<I_base_object>& o : objects)
-        if (IsObjectShown(ctx, o, hideNotes, options))
+        if (IsObjectShown(ctx, o, hideNotes, options) && !(painted && IsChartAwayFrom(ctx, o, *painted)))
             if (TPtr<I_render> r = query<I_render>(o))
                 r->render(method);
     return ok;

@@ -33,6 +33,9 @@ inline constexpr LONG key_replaying = 0x702;
 inline constexpr LONG key_options = 0xA001;
 inline constexpr LONG key_hide_notes = 0x105;
 inline constexpr LONG key_render_mark = 0x250;
+// void*: the DRect of the sheet (in its units) a drawing pass paints; charts wholly away from it
+// are not drawn (a printout drew every chart on every page).
+inline constexpr LONG key_paint_rect = 0xA002;
 inline constexpr LONG prop_ole_placeholder = 0x43003;
 inline constexpr LONG prop_comment_key = 0x43005;
 inline constexpr LONG prop_comment = 0x43006;
@@ -78,6 +81,9 @@ bool ObjectKindPasses(int kind, const ObjectOptions& options, bool flag, DWORD o
 // A chart of no width or no height (its rows or columns collapsed) shows nothing, as in Excel:
 // only its frame's outline would draw, as a stray line.
 bool IsCollapsedChart(int kind, const qvo::DRect& rect);
+// A chart whose frame, with its own size around it, lies wholly outside painted (the sheet's
+// units); false for every other object and for an object without an anchor.
+bool IsChartAwayFrom(const qvo::ctx::c_ctx& ctx, const qvo::TPtr<qvo::I_base_object>& object, const qvo::DRect& painted);
 
 } // namespace calcdraw
 

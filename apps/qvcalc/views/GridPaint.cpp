@@ -1005,6 +1005,12 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
     pass.painted = RangeToClientRect(range, pane);
     std::vector<int> values, stops; // of the row, kept for their room
     std::vector<const CSCell*> cells; // the values' cells
+    // The merged regions over the painted rows, gathered once: each row walked the sheet's every
+    // region, and a page of a long sheet of many walked them all again.
+    std::vector<CSRange> merged;
+    for (const CSRange& m : sheet->GetMergedRegions())
+        if (m.top <= range.bottom && range.top <= m.bottom && (m.left < m.right || m.top < m.bottom))
+            merged.push_back(m);
     for (int row = range.top; row <= std::min<int>(range.bottom, usedRow); ++row) {
         if (sheet->GetRowHeight(row) == 0 || !sheet->HasCellsInRow(row))
             continue;
@@ -1019,8 +1025,8 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
         // are not empty ones to run on into): at its first column from the left, at its last
         // from the right, also where the region's own cell in this row holds the value.
         stops = values;
-        for (const CSRange& m : sheet->GetMergedRegions())
-            if (m.top <= row && row <= m.bottom && (m.left < m.right || m.top < m.bottom)) {
+        for (const CSRange& m : merged)
+            if (m.top <= row && row <= m.bottom) {
                 stops.push_back(m.left);
                 stops.push_back(m.right);
             }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -271,6 +272,38 @@ bool CWDocument::TakePageBackground(CPageBackground& target)
     GetBackgroundImage(target);
     m_pOwnBackground.reset();
     return true;
+}
+
+CWDocument::ViewRefreshHold::ViewRefreshHold(CWDocument* doc) : m_doc(doc), m_unwinding(std::uncaught_exceptions())
+{
+    if (m_doc)
+        ++m_doc->viewRefreshHeld;
+}
+
+// Released when a refresh throws too, so later refreshes are not held back; what was asked
+// for then waits for the next release.
+CWDocument::ViewRefreshHold::~ViewRefreshHold()
+{
+    if (!m_doc || --m_doc->viewRefreshHeld > 0 || std::uncaught_exceptions() > m_unwinding)
+        return;
+    if (m_doc->viewUpdateWanted) {
+        m_doc->viewUpdateWanted = 0;
+        m_doc->UpdateAllViews(nullptr);
+    }
+    if (m_doc->viewRefreshWanted) {
+        m_doc->viewRefreshWanted = 0;
+        m_doc->RedrawAllViews();
+    }
+    if (m_doc->itemsUpdateWanted) {
+        m_doc->itemsUpdateWanted = 0;
+        m_doc->UpdateAllItems(nullptr, 0, nullptr, DVASPECT_CONTENT);
+    }
+}
+
+void CWDocument::OnRecalcDocumentItems(int refType)
+{
+    ViewRefreshHold hold(this);
+    CQVDoc::OnRecalcDocumentItems(refType);
 }
 
 void CWDocument::RedrawAllViews()

@@ -317,6 +317,8 @@ BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
         ~Restore() { CWOptions::Get().m_bUseSmartQuotes = smartQuotes; }
     } restore{CWOptions::Get().m_bUseSmartQuotes};
     CWOptions::Get().m_bUseSmartQuotes = 0;
+    // Each field, object and cell a reader puts in would otherwise refresh every view and item.
+    ViewRefreshHold held(this);
     if (htmlReader && IsHtmlPath(lpszPathName))
         return htmlReader(*this, CString(lpszPathName));
     typeKnown = 0;

@@ -80,11 +80,7 @@ void CWDocument::LayoutAllBodies()
     // The views follow once, at the end: each note's layout had set their scroll sizes over
     // every page again.
     {
-        struct Hold {
-            CWDocument& d;
-            explicit Hold(CWDocument& doc) : d(doc) { ++d.viewRefreshHeld; }
-            ~Hold() { --d.viewRefreshHeld; }
-        } hold(*this);
+        ViewRefreshHold hold(this);
         // The notes' frames, made as their references are first measured, take their names in
         // one batch (each name had looked at every frame of the document).
         CFrame::BatchPageNames(TRUE);
@@ -99,14 +95,14 @@ void CWDocument::LayoutAllBodies()
     --m_settleSuspended;
     m_settledNotes = NoteLayoutSnapshot();
     m_layoutCurrent = !IsModified();
-    if (viewRefreshHeld == 0 && viewRefreshWanted) {
-        viewRefreshWanted = 0;
-        RedrawAllViews();
-    }
 }
 
 void CWDocument::LayoutBodiesAndNotes()
 {
+    struct SteadySections {
+        SteadySections() { CFrame::HoldSections(TRUE); }
+        ~SteadySections() { CFrame::HoldSections(FALSE); }
+    } steady;
     // A cell's text is laid out by its table, as part of the body the table stands in: laying
     // it out on its own as well doubled the work of every table.
     for (CTextBody* b : bodies)

@@ -290,20 +290,9 @@ void CWDocument::LockLayout(int unlock)
     if (--layoutLock > 0)
         return;
     if (selectionOnly != 1) {
-        {
-            // Released even when a body's refresh throws: later refreshes are not held back.
-            struct Hold {
-                CWDocument& d;
-                explicit Hold(CWDocument& doc) : d(doc) { ++d.viewRefreshHeld; }
-                ~Hold() { --d.viewRefreshHeld; }
-            } hold(*this);
-            for (CTextBody* b : bodies)
-                b->UpdateLayout(TRUE);
-        }
-        if (viewRefreshHeld == 0 && viewRefreshWanted) {
-            viewRefreshWanted = 0;
-            RedrawAllViews();
-        }
+        ViewRefreshHold hold(this);
+        for (CTextBody* b : bodies)
+            b->UpdateLayout(TRUE);
         return;
     }
     selectionOnly = 0;

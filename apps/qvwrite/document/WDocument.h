@@ -325,6 +325,9 @@ public:
     CQVOleItem* CreateOleItem() override;
     // Counts refreshed into the summary first; FALSE (n untouched) without summary.
     BOOL GetQVDocumentNumPages(DWORD& n) override;
+    // The items of refType recalculate with the views' refreshes held: each refreshed every
+    // view (scroll sizes, every page's place) per item, which grew with the document squared.
+    void OnRecalcDocumentItems(int refType) override;
     BOOL GetNumCharsForSummary(DWORD& n);
     BOOL GetNumWordsForSummary(DWORD& n);
     // Letters (33 and above) and spaces of the main text and of what its objects show.
@@ -349,6 +352,19 @@ public:
     // so that none keeps a pointer to the freed table.
     void ForgetTableSelection(const GField* part);
     void RedrawAllViews();
+    // While one lives, RedrawAllViews and the views' updates only note that they were asked
+    // for; the outermost one's end does each once.
+    class ViewRefreshHold {
+    public:
+        explicit ViewRefreshHold(CWDocument* doc);
+        ~ViewRefreshHold();
+        ViewRefreshHold(const ViewRefreshHold&) = delete;
+        ViewRefreshHold& operator=(const ViewRefreshHold&) = delete;
+
+    private:
+        CWDocument* m_doc;
+        int m_unwinding;
+    };
     // The page background the "PageFX" stream ends with: the first view's; while the document
     // has no view, one of its own, which the first view takes over.
     CPageBackground& GetPageBackground();
@@ -430,6 +446,10 @@ public:
     // release after printing a long document of many cells take seconds.
     INT viewRefreshHeld = 0;
     BYTE viewRefreshWanted = 0;
+    // A view's update (its page count, scroll sizes and page places) asked for while held, and
+    // the embedding's items' (each walk visits every item of the document).
+    BYTE viewUpdateWanted = 0;
+    BYTE itemsUpdateWanted = 0;
     // Set for files whose first-page, odd and even headers (and footers) keep heights of their
     // own, each page's text standing below its own header and above its own footer (Word's
     // files); the program's own share one height per section. The native file keeps it.

@@ -218,9 +218,11 @@ BOOL GFontStyle::IsComplete() const
 
 BOOL GFontStyle::IsEqual(const GFontStyle& o) const
 {
-    return lstrcmpiW(m_szFaceName, o.m_szFaceName) == 0 && m_nSize == o.m_nSize && m_crColor == o.m_crColor &&
-           m_wEffects == o.m_wEffects && m_wEffectMask == o.m_wEffectMask && m_nCharSet == o.m_nCharSet &&
-           m_nUnderlineKind == o.m_nUnderlineKind && m_crHighlight == o.m_crHighlight;
+    // The face names last: the table of a document's formats is searched through entry by entry,
+    // and the case-blind comparison of the names cost more than all the rest.
+    return m_nSize == o.m_nSize && m_crColor == o.m_crColor && m_wEffects == o.m_wEffects &&
+           m_wEffectMask == o.m_wEffectMask && m_nCharSet == o.m_nCharSet && m_nUnderlineKind == o.m_nUnderlineKind &&
+           m_crHighlight == o.m_crHighlight && lstrcmpiW(m_szFaceName, o.m_szFaceName) == 0;
 }
 
 void GFontStyle::SetEffect(WORD bit, int state)

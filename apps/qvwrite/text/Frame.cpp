@@ -94,6 +94,39 @@ struct RangeQueryPause {
     }
 };
 
+// While a batch places the pages' frames no section changes: a header's or footer's frame finds
+// the first section that holds its body in a table made once a batch, not by a walk through
+// every section for each of its page's frames (a section a page made that the pages squared).
+struct SectionMemo {
+    int depth = 0;
+    const CWDocument* document = nullptr;
+    bool made = false;
+    std::unordered_map<const CTextBody*, int> firstSection;
+
+    int Find(CWDocument& doc, const CTextBody* body)
+    {
+        if (!made || document != &doc) {
+            firstSection.clear();
+            for (int s = 0; s < doc.GetSectionCount(); ++s)
+                for (CTextBody* b : doc.GetSection(s).headerFooter)
+                    if (b)
+                        firstSection.emplace(b, s);
+            document = &doc;
+            made = true;
+        }
+        const auto at = firstSection.find(body);
+        return at != firstSection.end() ? at->second : 0;
+    }
+};
+SectionMemo g_sectionMemo;
+
+struct SectionQuery {
+    SectionQuery() { CFrame::HoldSections(TRUE); }
+    ~SectionQuery() { CFrame::HoldSections(FALSE); }
+    SectionQuery(const SectionQuery&) = delete;
+    SectionQuery& operator=(const SectionQuery&) = delete;
+};
+
 // While a batch updates frames in placing order, a frame updated in it keeps the top its update
 // worked out until one it rests on moves: a frame below it reads that top instead of walking
 // the whole stack above again. A frame whose kept top was read and then moves drops them all.
@@ -376,6 +409,8 @@ int CFrame::GetSectionIndex()
     if (!document || !document->GetSectionCount())
         return 0;
     if (IsHeaderFooter(contentBody)) {
+        if (g_sectionMemo.depth > 0)
+            return g_sectionMemo.Find(*document, contentBody);
         for (int s = 0; s < document->GetSectionCount(); ++s)
             for (CTextBody* b : document->GetSection(s).headerFooter)
                 if (b == contentBody)
@@ -1119,6 +1154,7 @@ void CFrame::DeferPageFrameUpdates(BOOL defer)
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     ++g_deferPageUpdates;
     ++g_keptTops.depth;
+    SectionQuery sections;
     for (int pass = 0; pass < 8; ++pass) {
         g_keptTops.Clear();
         bool moved = false;
@@ -1148,6 +1184,17 @@ void CFrame::KeepPlacedTops(BOOL keep)
             g_keptTops.Clear();
     } else if (g_keptTops.depth > 0 && --g_keptTops.depth == 0) {
         g_keptTops.Clear();
+    }
+}
+
+void CFrame::HoldSections(BOOL hold)
+{
+    if (hold) {
+        ++g_sectionMemo.depth;
+    } else if (g_sectionMemo.depth > 0 && --g_sectionMemo.depth == 0) {
+        g_sectionMemo.made = false;
+        g_sectionMemo.document = nullptr;
+        g_sectionMemo.firstSection.clear();
     }
 }
 

@@ -114,6 +114,9 @@ public:
     // is placed below): a frame's top from its last update stands for it while nothing above
     // it moves.
     static void KeepPlacedTops(BOOL keep);
+    // Between a TRUE and its FALSE no section gains or loses a header or footer (a whole
+    // layout): the frames of headers and footers find their sections in a table made once.
+    static void HoldSections(BOOL hold);
     // Adds the part of this floating frame that lies level with line a of body (its band of
     // height h) to the line's obstacles, merged with those it meets.
     void AddWrapObstacle(int a, CTextBody* body, int h);

@@ -220,6 +220,7 @@ void CTextBody::RecalculateFieldCells()
     if (!document)
         return;
     NoRedraw quiet(document);
+    CWDocument::ViewRefreshHold held(document);
     CQVDoc::CCalcEngine current(document);
     cells::CTX* ctx = EngineContext();
     if (!ctx)

@@ -118,7 +118,10 @@ void CTextBody::UpdateLayout(BOOL force)
     }
     if (document) {
         document->RedrawAllViews();
-        document->UpdateAllItems(nullptr, 0, nullptr, DVASPECT_CONTENT);
+        if (document->viewRefreshHeld > 0)
+            document->itemsUpdateWanted = 1;
+        else
+            document->UpdateAllItems(nullptr, 0, nullptr, DVASPECT_CONTENT);
     }
     MarkRedrawDone(selStart, selEnd);
 }

@@ -690,6 +690,10 @@ void CWView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
             SetZoomByName(zoom->m_text);
         return;
     }
+    if (m_pDoc && m_pDoc->viewRefreshHeld > 0) {
+        m_pDoc->viewUpdateWanted = 1;
+        return;
+    }
     RefreshPages();
     CQVScrollView::OnUpdate(pSender, lHint, pHint);
 }

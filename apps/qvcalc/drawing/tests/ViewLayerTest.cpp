@@ -412,6 +412,44 @@ TEST_F(ViewInsertion, ChartOfNoHeightOrWidthShowsNothing)
     }
 }
 
+// A drawing pass paints a part of the sheet (a printed page): a chart wholly away from it,
+// with its own size around it for its shadow and border, is not drawn; every page drew every
+// chart. Other objects are always drawn (a shape's text may run out of it).
+TEST_F(ViewInsertion, AChartAwayFromThePaintedPartIsLeftOut)
+{
+    sheet().SetCellText(0, 0, u"a");
+    sheet().SetCellText(0, 1, u"1");
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 1, 1, 2, 0));
+    ASSERT_EQ(stub->count(), 1);
+    const TPtr<I_base_object> chart = stub->Objects().at(0);
+    ASSERT_EQ(stub->move_in(c, chart, {1000, 2000, 1200, 2100}), 0);
+    TPtr<I_the_object> box = zoo::create_autoshape(c, {1000, 2000, 1200, 2100}, 1, {});
+    stub->insert(c, query<I_base_object>(box), -1);
+    const struct {
+        DRect painted;
+        bool away;
+    } cases[] = {
+        {{0, 0, 5000, 5000}, false},          // holds it
+        {{1100, 2050, 1110, 2060}, false},    // inside it
+        {{0, 0, 500, 500}, true},             // above and to the left
+        {{0, 2300, 5000, 9000}, true},        // below
+        {{0, 0, 5000, 1800}, true},           // above
+        {{1500, 0, 9000, 9000}, true},        // to the right
+        {{0, 0, 700, 9000}, true},            // to the left
+        {{0, 2150, 5000, 9000}, false},       // below, within its height
+        {{1350, 0, 9000, 9000}, false},       // to the right, within its width
+        {{5000, 9000, 0, 2300}, true},        // given bottom up, below
+    };
+    for (const auto& k : cases) {
+        const std::string where = std::to_string(k.painted.x0) + "," + std::to_string(k.painted.y0) + "," +
+                                  std::to_string(k.painted.x1) + "," + std::to_string(k.painted.y1);
+        EXPECT_EQ(calcdraw::IsChartAwayFrom(c, chart, k.painted), k.away) << where;
+        EXPECT_FALSE(calcdraw::IsChartAwayFrom(c, query<I_base_object>(box), k.painted)) << where;
+    }
+}
+
 TEST_F(ViewInsertion, ShapesTravelThroughTheClipboard)
 {
     STUB_sheet* stub = calcdraw::GetSheetStub(sheet());

@@ -112,4 +112,41 @@ TEST_F(ViewLayout, TypingThatMovesNoPagePlacesNoPageAreaAndScrollingPlacesThem)
     onTheirPages();
 }
 
+// While the views' refreshes are held (a file opening, the fields recalculated before a print)
+// a view keeps the pages it shows; the outermost release brings it to the document's pages once,
+// every area on its page.
+TEST_F(ViewLayout, AHeldViewTakesTheNewPagesOnceAtTheRelease)
+{
+    CWDocument* doc = view->GetWDocument();
+    CWQVOLayout* layout = view->GetDrawingStub() ? view->GetDrawingStub()->layout() : nullptr;
+    ASSERT_NE(layout, nullptr);
+    const int pages = view->GetPageCount();
+    {
+        CWDocument::ViewRefreshHold outer(doc);
+        {
+            CWDocument::ViewRefreshHold inner(doc);
+            std::u16string text;
+            for (int i = 0; i < 200; ++i)
+                text += u"Enough lines of text to fill more than one page of the document.\r";
+            doc->GetMainBody()->InsertText(0, text, nullptr, TRUE);
+            doc->LayoutAllBodies();
+            doc->UpdateAllViews(nullptr);
+            doc->RedrawAllViews();
+        }
+        ASSERT_GE(doc->GetPageCount(), 3);
+        EXPECT_EQ(view->GetPageCount(), pages) << "held";
+        EXPECT_EQ(doc->viewUpdateWanted, 1);
+    }
+    EXPECT_EQ(doc->viewUpdateWanted, 0);
+    EXPECT_EQ(doc->viewRefreshWanted, 0);
+    EXPECT_EQ(view->GetPageCount(), doc->GetPageCount());
+    for (auto& [key, group] : doc->pageGroups) {
+        TPtr<I_layout_area> area = layout->FindArea(key);
+        ASSERT_TRUE(area) << group->pageIndex;
+        int x = 0, y = view->GetPageOffset(group->pageIndex);
+        view->DocToDevice(x, y);
+        EXPECT_EQ(area->view_rect().y0, double(y)) << group->pageIndex;
+    }
+}
+
 } // namespace

@@ -305,3 +305,31 @@ TEST(GFontStyle, ShortReadAndWrongDirectionThrow)
     EXPECT_TRUE(qvwtest::ThrowsArchive([&] { qvwtest::LoadBytes(bytes, [&](CArchive& ar) { f.Load(ar); }); }));
     EXPECT_TRUE(qvwtest::ThrowsArchive([&] { qvwtest::LoadBytes(bytes, [&](CArchive& ar) { f.Store(ar); }); }));
 }
+
+// Two formats are equal when every field is, the face name compared without regard to case;
+// one field apart makes them two.
+TEST(GFontStyle, EqualityWeighsEveryFieldAndTheFaceNameWithoutCase)
+{
+    const struct {
+        const char* what;
+        void (*change)(GFontStyle&);
+        bool equal;
+    } cases[] = {
+        {"the same", [](GFontStyle&) {}, true},
+        {"face in other case", [](GFontStyle& f) { f.SetFaceName(u"ARIAL"); }, true},
+        {"other face", [](GFontStyle& f) { f.SetFaceName(u"Arimo"); }, false},
+        {"size", [](GFontStyle& f) { f.m_nSize += 1; }, false},
+        {"colour", [](GFontStyle& f) { f.m_crColor = RGB(1, 2, 3); }, false},
+        {"effects", [](GFontStyle& f) { f.m_wEffects ^= 1; }, false},
+        {"effect mask", [](GFontStyle& f) { f.m_wEffectMask ^= 1; }, false},
+        {"character set", [](GFontStyle& f) { f.m_nCharSet = BYTE(f.m_nCharSet + 1); }, false},
+        {"underline kind", [](GFontStyle& f) { f.m_nUnderlineKind = static_cast<signed char>(f.m_nUnderlineKind + 1); }, false},
+        {"highlight", [](GFontStyle& f) { f.m_crHighlight = RGB(255, 255, 0); }, false},
+    };
+    for (const auto& k : cases) {
+        GFontStyle changed = Arial(42);
+        k.change(changed);
+        EXPECT_EQ(bool(Arial(42).IsEqual(changed)), k.equal) << k.what;
+        EXPECT_EQ(bool(changed.IsEqual(Arial(42))), k.equal) << k.what;
+    }
+}

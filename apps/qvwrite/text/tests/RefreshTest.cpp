@@ -237,3 +237,53 @@ TEST_F(Refresh, ReleasingTheLockRefreshesTheViewsOnceAtTheEnd)
     doc->RedrawAllViews();
     EXPECT_EQ(doc->viewRefreshWanted, 0) << "outside a release the views are refreshed at once";
 }
+
+namespace {
+
+// While the views' refreshes are held (a file opening, the fields recalculated before a print),
+// the bodies refreshed meanwhile tell the embedded items once, at the outermost release: every
+// field told them, and each notice walked every item of the document. A held refresh thrown
+// through is not made then, nor lost: the next release makes it.
+TEST_F(Refresh, HeldRefreshesTellTheItemsOnceAtTheOutermostRelease)
+{
+    CTextBody* cell = AppendTable();
+    body->UpdateLayout(TRUE);
+    const int before = item->updates;
+    {
+        CWDocument::ViewRefreshHold outer(doc);
+        for (int i = 0; i < 3; ++i) {
+            CWDocument::ViewRefreshHold inner(doc);
+            MakePending(i % 2 ? cell : body);
+            (i % 2 ? cell : body)->UpdateLayout(TRUE);
+            doc->RedrawAllViews();
+        }
+        EXPECT_TRUE(Refreshed(body)) << "the body itself is refreshed at once";
+        EXPECT_EQ(item->updates, before) << "the items wait for the outermost release";
+        EXPECT_EQ(doc->itemsUpdateWanted, 1);
+        EXPECT_EQ(doc->viewRefreshWanted, 1);
+    }
+    EXPECT_EQ(item->updates, before + 1);
+    EXPECT_EQ(item->lastAspect, DVASPECT_CONTENT);
+    EXPECT_EQ(doc->viewRefreshHeld, 0);
+    EXPECT_EQ(doc->itemsUpdateWanted, 0);
+    EXPECT_EQ(doc->viewRefreshWanted, 0);
+
+    try {
+        CWDocument::ViewRefreshHold held(doc);
+        MakePending(body);
+        body->UpdateLayout(TRUE);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(doc->viewRefreshHeld, 0) << "released on the way out";
+    EXPECT_EQ(item->updates, before + 1) << "nothing refreshed while unwinding";
+    EXPECT_EQ(doc->itemsUpdateWanted, 1) << "but kept for the next release";
+    { CWDocument::ViewRefreshHold again(doc); }
+    EXPECT_EQ(item->updates, before + 2);
+    EXPECT_EQ(doc->itemsUpdateWanted, 0);
+    MakePending(body);
+    body->UpdateLayout(TRUE);
+    EXPECT_EQ(item->updates, before + 3) << "outside a hold the items are told at once";
+}
+
+} // namespace
