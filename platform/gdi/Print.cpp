@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <dlfcn.h>
+#include <link.h>
+#include <cstdint>
 #include <fcntl.h>
 #include <random>
 #include <cstdlib>
@@ -35,14 +37,42 @@
 
 namespace {
 
+// The addresses cairo's loaded segments span; empty when cairo's image is not found.
+struct CodeRange {
+    uintptr_t begin = 0, end = 0;
+};
+
+int spanOfImage(dl_phdr_info* info, size_t, void* data)
+{
+    auto* found = static_cast<std::pair<uintptr_t, CodeRange>*>(data);
+    bool holds = false;
+    CodeRange span{UINTPTR_MAX, 0};
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD)
+            continue;
+        const uintptr_t lo = info->dlpi_addr + ph.p_vaddr, hi = lo + ph.p_memsz;
+        span.begin = std::min(span.begin, lo);
+        span.end = std::max(span.end, hi);
+        holds = holds || (found->first >= lo && found->first < hi);
+    }
+    if (!holds)
+        return 0;
+    found->second = span;
+    return 1;
+}
+
+// A page's streams are many: the range is found once, not looked up by address each time (the
+// loader's lookup walks every loaded image).
 bool calledFromCairo(void* returnAddress)
 {
-    static void* const cairoBase = [] {
-        Dl_info info{};
-        return dladdr(reinterpret_cast<void*>(&cairo_version), &info) ? info.dli_fbase : nullptr;
+    static const CodeRange cairo = [] {
+        std::pair<uintptr_t, CodeRange> found{reinterpret_cast<uintptr_t>(&cairo_version), CodeRange{}};
+        dl_iterate_phdr(&spanOfImage, &found);
+        return found.second;
     }();
-    Dl_info info{};
-    return cairoBase != nullptr && dladdr(returnAddress, &info) != 0 && info.dli_fbase == cairoBase;
+    const auto at = reinterpret_cast<uintptr_t>(returnAddress);
+    return at >= cairo.begin && at < cairo.end;
 }
 
 } // namespace
