@@ -443,7 +443,9 @@ std::string CWHtmlExportSimple::EncodeText(int start, int end, CTextBody* body)
         if (c == 0 || c == 8 || c == 9 || c == 12 || c == 13)
             continue;
         if (c == 10) {
-            out += "<br>\n";
+            // One that ends the paragraph shows a line of its own, which takes a second BR.
+            const bool last = pos + 1 >= body->GetTextLength() - 3 || body->GetCharAt(pos + 1) == 13;
+            out += last ? "<br><br>\n" : "<br>\n";
             continue;
         }
         if (c >= 0xD800 && c <= 0xDBFF && pos + 1 < limit) {

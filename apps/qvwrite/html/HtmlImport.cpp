@@ -281,6 +281,10 @@ void CWHtmlImport::EnsureParagraphEnd()
         if (field && field->m_nKind == GField::List)
             return;
     }
+    // A line break that ends its block adds no line, as browsers show it: it becomes the
+    // paragraph's end (LibreOffice writes an empty paragraph as a P holding a BR).
+    if (m_body->GetCharAt(end - 1) == 10)
+        m_body->DeleteRange(end - 1, end, FALSE);
     InsertText(u"\r");
 }
 
@@ -995,7 +999,12 @@ bool CWHtmlImport::BeginCell(CQVHTMLNode* node)
 
 void CWHtmlImport::EndCell()
 {
-    const int length = m_body->GetTextLength() - 3;
+    int length = m_body->GetTextLength() - 3;
+    // A line break that ends the cell adds no line either.
+    if (length > 0 && m_body->GetCharAt(length - 1) == 10) {
+        m_body->DeleteRange(length - 1, length, FALSE);
+        --length;
+    }
     if (length > 0 && m_body->GetCharAt(length - 1) == 13)
         m_body->RemoveTrailingParagraphMark();
     m_body = m_outerBody;

@@ -170,11 +170,13 @@ TEST_F(HtmlRoundTrip, RowsUnderRowSpansStay)
 }
 
 // A cell's paragraphs and line breaks come back as they were: its HTML is one line, where a
-// bare line feed had joined the lines.
+// bare line feed had joined the lines. A BR that ends its block adds no line, as browsers show
+// it (LibreOffice writes an empty paragraph as "<p><br></p>").
 TEST_F(HtmlRoundTrip, LinesInACellStayApart)
 {
-    Doc doc = Open("<table><tr><td><p>17,542<br>32,000</p><p>3,508</p></td><td>x<br>y</td></tr></table>"
-                   "<p>a<br>b</p>");
+    Doc doc = Open("<table><tr><td><p>17,542<br>32,000</p><p>3,508</p></td><td>x<br>y<br></td></tr></table>"
+                   "<p>a<br>b</p><p><br></p><p>c<br><br></p>");
+    EXPECT_NE(Text(doc->GetMainBody()).find(u"a\nb\r\rc\n\r"), std::u16string::npos);
     auto tables = Tables(doc->GetMainBody());
     ASSERT_EQ(tables.size(), 1u);
     ASSERT_EQ(Text(CellBody(tables[0], 0, 0)), u"17,542\n32,000\r3,508");
@@ -187,7 +189,9 @@ TEST_F(HtmlRoundTrip, LinesInACellStayApart)
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_EQ(Text(CellBody(tables[0], 0, 0)), u"17,542\n32,000\r3,508");
         EXPECT_EQ(Text(CellBody(tables[0], 0, 1)), u"x\ny");
-        EXPECT_NE(Text(back->GetMainBody()).find(u"a\nb\r"), std::u16string::npos);
+        const std::u16string text = Text(back->GetMainBody());
+        EXPECT_NE(text.find(u"a\nb\r"), std::u16string::npos);
+        EXPECT_NE(text.find(u"c\n\r"), std::u16string::npos);
     }
 }
 
