@@ -437,12 +437,13 @@ std::string CWHtmlExportSimple::EncodeText(int start, int end, CTextBody* body)
             out += FieldHtml(body, pos);
             continue;
         }
-        // Column and page breaks, tabs and paragraph marks leave no trace. A line break stays a
-        // line feed after a BR: readers take a bare line feed for a blank, and a cell's HTML is
-        // joined into one line, which ran the cell's lines together.
+        // Column and page breaks, tabs and paragraph marks leave no trace; a line break stays a
+        // line feed. In a cell, whose HTML is joined into one line, that ran the cell's lines
+        // together: there it is a BR (LibreOffice's layout of pages with BRs in their
+        // paragraphs did not always end, so the page's own text keeps the line feed).
         if (c == 0 || c == 8 || c == 9 || c == 12 || c == 13)
             continue;
-        if (c == 10) {
+        if (c == 10 && m_cellDepth > 0) {
             // One that ends the paragraph shows a line of its own, which takes a second BR.
             const bool last = pos + 1 >= body->GetTextLength() - 3 || body->GetCharAt(pos + 1) == 13;
             out += last ? "<br><br>\n" : "<br>\n";
@@ -663,7 +664,9 @@ std::string CWHtmlExportSimple::TableHtmlOf(CTable* table, int firstRow)
                 if (CTextBody* body = content->GetBody()) {
                     std::string saved;
                     std::swap(saved, m_out);
+                    ++m_cellDepth;
                     WriteBodyParagraphs(body);
+                    --m_cellDepth;
                     std::swap(saved, m_out);
                     saved.erase(std::remove(saved.begin(), saved.end(), '\n'), saved.end());
                     result += saved;
