@@ -438,9 +438,14 @@ bool CWHtmlImport::OnLineBreak(CQVHTMLNode*)
 
 bool CWHtmlImport::OnParagraph(CQVHTMLNode* node)
 {
+    const int before = End();
     ApplyProperties(node);
     WalkChildren(node, true);
-    EnsureParagraphEnd();
+    // An empty paragraph stays one (the export writes it as an empty P; LibreOffice keeps it).
+    if (End() == before && (before == 0 || m_body->GetCharAt(before - 1) == 13))
+        InsertText(u"\r");
+    else
+        EnsureParagraphEnd();
     return true;
 }
 

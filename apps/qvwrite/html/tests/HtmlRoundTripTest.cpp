@@ -189,8 +189,10 @@ TEST_F(HtmlRoundTrip, LinesInACellStayApart)
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_EQ(Text(CellBody(tables[0], 0, 0)), u"17,542\n32,000\r3,508");
         EXPECT_EQ(Text(CellBody(tables[0], 0, 1)), u"x\ny");
-        // The page's own text keeps its line breaks as line feeds, which its words survive.
-        EXPECT_NE(Text(back->GetMainBody()).find(u"a b\r"), std::u16string::npos);
+        // The page's own text keeps its line breaks as line feeds, which its words survive;
+        // an empty paragraph stays (the plain flavour writes "&nbsp;" in it).
+        const std::u16string empty = type == HtmlPlainType ? u"\u00a0" : u"";
+        EXPECT_NE(Text(back->GetMainBody()).find(u"a b\r" + empty + u"\rc"), std::u16string::npos);
     }
 }
 
