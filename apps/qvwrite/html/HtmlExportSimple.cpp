@@ -204,13 +204,20 @@ void CWHtmlExportSimple::WriteNumberedList(int start, int& end, int& para, CText
         type = l.m_nKind == 2 ? "a" : l.m_nKind == 3 ? "A" : l.m_nKind == 4 ? "i" : l.m_nKind == 5 ? "I" : "1";
         first = l.m_nStart;
     }
-    Write(Format("\n<ol type=%s startat=%d>\n", type, int(first)));
+    // Browsers, peers and our reader number an OL by "start": the number its first item shows,
+    // which for a list that goes on after other paragraphs is not the level's start.
+    const int shown = label->m_anCounter[size_t(std::clamp(level, 1, 9) - 1)];
+    Write(Format("\n<ol type=%s startat=%d start=%d>\n", type, int(first), shown));
     const int last = body->paragraphs.GetCount() - 1;
     GField* current = list;
     while (current) {
         const GList* item = static_cast<const GList*>(current);
         const INT s = item->m_nListStyle;
         if (s >= 0 && size_t(s) < m_document->listStyles.size() && m_document->listStyles[size_t(s)].value.IsPlainBullets())
+            break;
+        // An item of another list at this level (another style, or one that counts from its
+        // start again) opens an OL of its own, whose type and start are its own.
+        if (current != list && item->m_nLevel == level && (s != style || !item->m_bContinue))
             break;
         end = NextParagraphStart(body, start);
         if (item->m_nLevel > level) {
@@ -431,9 +438,17 @@ std::string CWHtmlExportSimple::EncodeText(int start, int end, CTextBody* body)
             continue;
         }
         // Column and page breaks, tabs and paragraph marks leave no trace; a line break stays a
-        // line feed.
+        // line feed. In a cell, whose HTML is joined into one line, that ran the cell's lines
+        // together: there it is a BR (LibreOffice's layout of pages with BRs in their
+        // paragraphs did not always end, so the page's own text keeps the line feed).
         if (c == 0 || c == 8 || c == 9 || c == 12 || c == 13)
             continue;
+        if (c == 10 && m_cellDepth > 0) {
+            // One that ends the paragraph shows a line of its own, which takes a second BR.
+            const bool last = pos + 1 >= body->GetTextLength() - 3 || body->GetCharAt(pos + 1) == 13;
+            out += last ? "<br><br>\n" : "<br>\n";
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && pos + 1 < limit) {
             const char16_t low = body->GetCharAt(pos + 1);
             if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -649,7 +664,9 @@ std::string CWHtmlExportSimple::TableHtmlOf(CTable* table, int firstRow)
                 if (CTextBody* body = content->GetBody()) {
                     std::string saved;
                     std::swap(saved, m_out);
+                    ++m_cellDepth;
                     WriteBodyParagraphs(body);
+                    --m_cellDepth;
                     std::swap(saved, m_out);
                     saved.erase(std::remove(saved.begin(), saved.end(), '\n'), saved.end());
                     result += saved;

@@ -109,6 +109,8 @@ protected:
     // One sequence for every image of an export, so that no two share a name.
     int m_imageCounter = 0;
     int m_imageFailures = 0;
+    // Above 0 while a table cell's paragraphs are written.
+    int m_cellDepth = 0;
     // Hands out the pictures of the drawing objects; made with the first one.
     std::unique_ptr<CQVWordImpExSite> m_drawingSite;
 };

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/html/HtmlTableLayout.h"
@@ -137,9 +138,11 @@ CWHtmlImport::CWHtmlImport(const CString& path, CWDocument* document, HDC measur
 
 CWHtmlImport::~CWHtmlImport()
 {
-    // A table left open by a failure is dropped with its cells.
+    // Tables left open by a failure are dropped with their cells.
     if (m_table)
         m_table->Release();
+    for (OpenTable& t : m_outerTables)
+        t.table->Release();
 }
 
 void CWHtmlImport::InitTagCodes()
@@ -278,6 +281,10 @@ void CWHtmlImport::EnsureParagraphEnd()
         if (field && field->m_nKind == GField::List)
             return;
     }
+    // A line break that ends its block adds no line, as browsers show it: it becomes the
+    // paragraph's end (LibreOffice writes an empty paragraph as a P holding a BR).
+    if (m_body->GetCharAt(end - 1) == 10)
+        m_body->DeleteRange(end - 1, end, FALSE);
     InsertText(u"\r");
 }
 
@@ -431,9 +438,14 @@ bool CWHtmlImport::OnLineBreak(CQVHTMLNode*)
 
 bool CWHtmlImport::OnParagraph(CQVHTMLNode* node)
 {
+    const int before = End();
     ApplyProperties(node);
     WalkChildren(node, true);
-    EnsureParagraphEnd();
+    // An empty paragraph stays one (the export writes it as an empty P; LibreOffice keeps it).
+    if (End() == before && (before == 0 || m_body->GetCharAt(before - 1) == 13))
+        InsertText(u"\r");
+    else
+        EnsureParagraphEnd();
     return true;
 }
 
@@ -612,10 +624,13 @@ bool CWHtmlImport::OnOrderedList(CQVHTMLNode* node)
     ++m_list.item;
     ++m_list.depth;
     m_list.orderedType = Prop(node, u"type", found).GetString();
-    // Without a number the list keeps its style's own start.
+    // Without a number the list keeps its style's own start. "start" is the standard spelling,
+    // "startat" the one of pages saved by earlier versions.
     m_list.start = NumberAttribute(node, u"value");
-    if (m_list.start < 0)
-        m_list.start = NumberAttribute(node, u"start");
+    for (const char16_t* name : {u"start", u"startat"})
+        if (m_list.start < 0)
+            m_list.start = NumberAttribute(node, name);
+    m_list.firstItem = true;
     WalkChildren(node, true);
     m_list = saved;
     return true;
@@ -655,6 +670,61 @@ int CWHtmlImport::ListStyleFor() const
     return size_t(style) < m_document->listStyles.size() ? style : -1;
 }
 
+namespace {
+
+// The numbering kind an OL's type names: 1 decimal, 2 "a", 3 "A", 4 "i", 5 "I" (as the export
+// writes them); any other type is decimal.
+BYTE OrderedKind(const std::u16string& type)
+{
+    return type == u"a" ? 2 : type == u"A" ? 3 : type == u"i" ? 4 : type == u"I" ? 5 : 1;
+}
+
+// Equal as list formats and in what the comparison leaves out but the numbers show.
+bool SameNumbering(const GListFormat& a, const GListFormat& b)
+{
+    if (!a.IsEqual(b))
+        return false;
+    for (int n = 1; n <= GListFormat::Levels; ++n)
+        if (a.Level(n).m_nStart != b.Level(n).m_nStart || a.Level(n).m_nStep != b.Level(n).m_nStep ||
+            a.Level(n).m_bShowPrevious != b.Level(n).m_bShowPrevious)
+            return false;
+    return true;
+}
+
+} // namespace
+
+int CWHtmlImport::OrderedStyleAt(int style, int level)
+{
+    if (style < 0 || size_t(style) >= m_document->listStyles.size())
+        return style;
+    GListFormat format = m_document->listStyles[size_t(style)].value;
+    GListLevel& own = format.Level(level);
+    // The level shows the list's own kind and, as a browser shows a nested list, its own
+    // number only: the named style's deeper levels carry other kinds (none at all, or the
+    // outline "1.1.").
+    const BYTE kind = OrderedKind(m_list.orderedType);
+    if (own.m_nKind != kind) {
+        own.m_nKind = kind;
+        own.SetPrefix(u"");
+        own.SetSuffix(u".");
+    }
+    if (level > 1)
+        own.m_bShowPrevious = 0;
+    if (m_list.start != -1)
+        own.m_nStart = SHORT(std::clamp(int(m_list.start), 0, 32767));
+    if (SameNumbering(format, m_document->listStyles[size_t(style)].value))
+        return style;
+    // An unnamed style of that numbering, found or added (the document's own find does not
+    // tell lists apart by their starts).
+    for (size_t i = 0; i < m_document->listStyles.size(); ++i)
+        if (!m_document->listStyles[i].name[0] && SameNumbering(m_document->listStyles[i].value, format))
+            return int(i);
+    ListStyleEntry entry;
+    entry.value = format;
+    m_document->listStyles.push_back(entry);
+    return int(m_document->listStyles.size() - 1);
+}
+
 bool CWHtmlImport::OnListItem(CQVHTMLNode* node)
 {
     EnsureParagraphEnd();
@@ -663,16 +733,15 @@ bool CWHtmlImport::OnListItem(CQVHTMLNode* node)
         if (const INT value = NumberAttribute(node, u"value"); value >= 0)
             m_list.start = value;
         const int level = m_list.depth >= 1 && m_list.depth <= 9 ? m_list.depth : 1;
-        if (style >= 0 && m_list.ordered && m_list.start != -1) {
-            // An unnamed copy of the style that starts at the given number, found or added.
-            ListStyleEntry entry;
-            entry.value = m_document->listStyles[size_t(style)].value;
-            entry.value.Level(level).m_nStart = SHORT(std::clamp(int(m_list.start), 0, 32767));
-            style = m_document->AddListStyle(entry, FALSE);
-        }
+        if (style >= 0 && m_list.ordered)
+            style = OrderedStyleAt(style, level);
+        // Each OL counts from its own start, as browsers number it: its first item does not
+        // go on from an earlier list (a list in an item has a style of its own).
+        const BOOL continuing = m_list.item > 0 && !(m_list.ordered && m_list.firstItem);
+        m_list.firstItem = false;
         if (style >= 0 && size_t(style) < m_document->listStyles.size()) {
             const int pos = End();
-            m_body->InsertField(new GList(pos, m_body, style, m_list.item > 0, level), FALSE);
+            m_body->InsertField(new GList(pos, m_body, style, continuing, level), FALSE);
         }
     }
     ++m_list.item;
@@ -807,10 +876,6 @@ bool CWHtmlImport::OnImage(CQVHTMLNode* node)
 
 bool CWHtmlImport::OnTable(CQVHTMLNode* node)
 {
-    if (node->IsContainTable()) {
-        m_list.flattenTables = true;
-        return false;
-    }
     BeginTable(node);
     WalkChildren(node, true);
     EndTable();
@@ -819,7 +884,8 @@ bool CWHtmlImport::OnTable(CQVHTMLNode* node)
 
 bool CWHtmlImport::OnTableRow(CQVHTMLNode* node)
 {
-    if (m_list.flattenTables)
+    // The rows of a table that stands in a table but in none of its cells are read as text.
+    if (m_nestedTables > 0)
         return false;
     // A row that cannot begin loses its content.
     if (BeginRow(node)) {
@@ -831,7 +897,7 @@ bool CWHtmlImport::OnTableRow(CQVHTMLNode* node)
 
 bool CWHtmlImport::OnTableCell(CQVHTMLNode* node)
 {
-    if (m_list.flattenTables)
+    if (m_nestedTables > 0)
         return OnParagraph(node);
     if (BeginCell(node)) {
         WalkChildren(node, true);
@@ -853,17 +919,28 @@ std::u16string Attribute(const CQVHTMLNode* node, const char16_t* name)
 
 void CWHtmlImport::BeginTable(CQVHTMLNode* node)
 {
-    if (m_table) {
+    if (m_table && !m_cell) {
         ++m_nestedTables;
         return;
+    }
+    INT available = 0;
+    if (m_table) {
+        // A table in a cell stands in the cell's text, as the table model holds it, and takes
+        // the cell's width; the cell's table goes on when it ends.
+        available = m_cellWidth > 0 ? m_cellWidth : m_tableLayout->AvailableWidth();
+        m_outerTables.push_back({m_outerBody, std::move(m_tableLayout), m_table, m_row, m_cell, m_cellWidth});
+        m_table = nullptr;
+        m_row = nullptr;
+        m_cell = nullptr;
     }
     // The table stands in a paragraph of its own.
     EnsureParagraphEnd();
     m_inTable = true;
     m_table = new CTable;
     m_outerBody = m_body;
-    INT available = 0;
-    if (m_body->firstFrame && m_body->firstFrame->width > 0) {
+    if (available > 0) {
+        // The cell's width, taken above.
+    } else if (m_body->firstFrame && m_body->firstFrame->width > 0) {
         available = m_body->firstFrame->width;
     } else if (m_document->GetSectionCount() > 0) {
         PageFormat& page = const_cast<PageFormat&>(m_document->GetSection(std::max(0, m_document->FindSectionAt(End()))).Effective());
@@ -876,11 +953,11 @@ bool CWHtmlImport::BeginRow(CQVHTMLNode* node)
 {
     if (!m_table || m_nestedTables > 0)
         return false;
+    // Without a height, or with none above 0 (a row whose cells all reach down, as the export
+    // writes it), the row takes the default height; its cells are read all the same.
     INT pixels = NumberAttribute(node, u"height");
-    if (Attribute(node, u"height").empty())
+    if (Attribute(node, u"height").empty() || pixels < 1)
         pixels = 18;
-    if (pixels < 1)
-        return false;
     m_row = new TableRow(m_table, m_helper->dc_to_lc(pixels));
     m_table->m_rows.push_back(m_row);
     return true;
@@ -906,7 +983,9 @@ bool CWHtmlImport::BeginCell(CQVHTMLNode* node)
     auto* content = new CWTableCellContent(m_body, cell, 1500, m_row->m_nHeight);
     cell->SetContent(content);
     m_row->AddItem(cell);
-    m_tableLayout->AddCell(cell, columnSpan, rowSpan, Attribute(node, u"width"));
+    const std::u16string width = Attribute(node, u"width");
+    m_cellWidth = m_tableLayout->ParseWidth(width);
+    m_tableLayout->AddCell(cell, columnSpan, rowSpan, width);
     m_cell = cell;
     m_body = content->GetBody();
     InitFormats();
@@ -925,7 +1004,12 @@ bool CWHtmlImport::BeginCell(CQVHTMLNode* node)
 
 void CWHtmlImport::EndCell()
 {
-    const int length = m_body->GetTextLength() - 3;
+    int length = m_body->GetTextLength() - 3;
+    // A line break that ends the cell adds no line either.
+    if (length > 0 && m_body->GetCharAt(length - 1) == 10) {
+        m_body->DeleteRange(length - 1, length, FALSE);
+        --length;
+    }
     if (length > 0 && m_body->GetCharAt(length - 1) == 13)
         m_body->RemoveTrailingParagraphMark();
     m_body = m_outerBody;
@@ -948,8 +1032,17 @@ void CWHtmlImport::EndTable()
     m_table = nullptr;
     m_tableLayout->PlaceRowSpans();
     m_tableLayout->ComputeWidths();
-    // Rows without cells of their own have nothing to show; a table without rows is not placed.
-    table->RemoveEmptyRows();
+    // A row without any cell has nothing to show; one whose columns are all taken by cells
+    // from above (a page's "<tr></tr>" under row spans) is a row of those cells and stays. A
+    // table without rows is not placed.
+    for (size_t r = 0; r < table->m_rows.size();) {
+        if (!table->m_rows[r]->m_items.empty()) {
+            ++r;
+            continue;
+        }
+        delete table->m_rows[r];
+        table->m_rows.erase(table->m_rows.begin() + long(r));
+    }
     if (table->GetRowCount() > 0) {
         if (GFieldTable* field = GFieldTable::AppendTo(m_body, table)) {
             table->FitRowHeights();
@@ -959,6 +1052,18 @@ void CWHtmlImport::EndTable()
     }
     table->Release();
     m_tableLayout.reset();
+    if (!m_outerTables.empty()) {
+        // Back in the cell the table stood in.
+        OpenTable& outer = m_outerTables.back();
+        m_outerBody = outer.outerBody;
+        m_tableLayout = std::move(outer.layout);
+        m_table = outer.table;
+        m_row = outer.row;
+        m_cell = outer.cell;
+        m_cellWidth = outer.cellWidth;
+        m_outerTables.pop_back();
+        m_inTable = true;
+    }
 }
 
 BOOL OpenHtmlDocument(CWDocument& document, const CString& path)

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CWDocument;
 class CTextBody;
@@ -90,8 +91,8 @@ public:
     bool OnNothing(CQVHTMLNode* node);
 
     // Tables: a TABLE opens a table whose cells get bodies of their own; the table is placed in
-    // the outer text, in a paragraph of its own, when it ends. Tables inside tables are not
-    // built: from the first such table on, every cell of the page becomes paragraphs.
+    // the outer text, in a paragraph of its own, when it ends. A table in a cell is placed in
+    // the cell's text; one in a table but in none of its cells is read as paragraphs.
     void BeginTable(CQVHTMLNode* node);
     bool BeginRow(CQVHTMLNode* node);
     void EndRow();
@@ -116,6 +117,9 @@ private:
     // The list style of the current list by its name, else the plain style of its kind; -1
     // when the document has no list styles.
     int ListStyleFor() const;
+    // The style an item of the current ordered list at level takes: style itself, or an
+    // unnamed copy whose level has the list's kind, start and own number alone.
+    int OrderedStyleAt(int style, int level);
 
     struct ListState {
         bool ordered = false;
@@ -125,9 +129,8 @@ private:
         INT start = -1;
         std::u16string unorderedType;
         std::u16string orderedType;
-        // Set by a table that holds a table: cells become paragraphs for the rest of the page
-        // (a list that ends restores it with the rest of its state).
-        bool flattenTables = false;
+        // No item of the current OL placed yet.
+        bool firstItem = false;
     };
 
     CWDocument* m_document;
@@ -143,6 +146,18 @@ private:
     CTable* m_table = nullptr;
     TableRow* m_row = nullptr;
     CTableItemCell* m_cell = nullptr;
+    // The width the current cell's "width" gives (-1: none), for a table in it.
+    INT m_cellWidth = -1;
+    // The tables whose cells hold the current table, innermost last.
+    struct OpenTable {
+        CTextBody* outerBody;
+        std::unique_ptr<HtmlTableLayout> layout;
+        CTable* table;
+        TableRow* row;
+        CTableItemCell* cell;
+        INT cellWidth;
+    };
+    std::vector<OpenTable> m_outerTables;
     bool m_inTable = false;
     INT m_nestedTables = 0;
     // Places pictures in the text; made with the first picture.

@@ -163,7 +163,7 @@ TEST_F(HtmlExportTest, PlainFlavourContent)
     EXPECT_NE(html.find("<b>bold</b>"), std::string::npos) << html;
     EXPECT_NE(html.find("<i>italic</i>"), std::string::npos) << html;
     EXPECT_NE(html.find("<ul><li>first</li><li>second</li></ul>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<ol type=1 startat=1>\n<li>one</li></ol>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<ol type=1 startat=1 start=1>\n<li>one</li></ol>"), std::string::npos) << html;
     // Markup escaped; what Windows-1252 lacks is one numeric reference per code point.
     EXPECT_NE(html.find("5 &lt; 6 &amp; &quot;q&quot; &gt; 4 &#20013; &#128512;"), std::string::npos) << html;
     // The document keeps its own path and counts as saved.

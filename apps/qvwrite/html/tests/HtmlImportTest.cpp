@@ -182,18 +182,20 @@ TEST_F(HtmlImportTest, TableTextAndNesting)
     // The table stands in a paragraph of its own between the texts.
     EXPECT_EQ(Text(doc.get()), u"before\r\x01\rafter\r");
 
-    // A table holding a table: every cell of both, and of later tables, becomes a paragraph.
-    Doc flat = Open("<table><tr><td>a<table><tr><td>b</td></tr></table></td><td>c</td></tr></table>"
-                    "<table><tr><td>d</td></tr></table>");
-    EXPECT_TRUE(Tables(flat.get()).empty());
-    EXPECT_EQ(Text(flat.get()), u"a\rb\rc\rd\r");
-    // Rows and cells outside a table, and a row lower than one pixel, lose nothing else.
-    Doc loose = Open("<p>x</p><tr><td>y</td></tr><table><tr height=0><td>gone</td></tr><tr><td>z</td></tr></table>");
+    // A table holding a table: the inner one stands in its cell's text, and the tables after
+    // it are tables too (HtmlRoundTrip.TablesInCellsStayTables looks inside).
+    Doc nested = Open("<table><tr><td>a<table><tr><td>b</td></tr></table></td><td>c</td></tr></table>"
+                      "<table><tr><td>d</td></tr></table>");
+    EXPECT_EQ(Tables(nested.get()).size(), 2u);
+    EXPECT_EQ(Text(nested.get()), u"\x01\r\x01\r");
+    // Rows and cells outside a table lose nothing else; a row lower than one pixel keeps its
+    // cells at the default height (the export writes 0 for a row whose cells all reach down).
+    Doc loose = Open("<p>x</p><tr><td>y</td></tr><table><tr height=0><td>kept</td></tr><tr><td>z</td></tr></table>");
     const auto kept = Tables(loose.get());
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0]->GetRowCount(), 1);
-    EXPECT_EQ(CellText(kept[0], 0, 0), u"z");
-    EXPECT_EQ(Text(loose.get()).find(u"gone"), std::u16string::npos);
+    ASSERT_EQ(kept[0]->GetRowCount(), 2);
+    EXPECT_EQ(CellText(kept[0], 0, 0), u"kept");
+    EXPECT_EQ(CellText(kept[0], 1, 0), u"z");
 }
 
 // A 24-bit BMP of the given size, all one colour.
