@@ -189,6 +189,10 @@ std::u16string CCCell::GetFormulaString(cells::CTX& ctx) const
             f.SetDefault(sub == NSK_TIME ? NFT_TIME : NFT_DATE, &lc);
             if (sub == NSK_DATE && time)
                 f.setTime(TRUE);
+            // A span of a day or more is edited in whole hours, as it was typed: a clock's
+            // hour would lose the days when the text is entered again.
+            if (sub == NSK_TIME && v >= 1)
+                f.setCustomFormat(u"[h]:mm:ss");
             return f.PrintNumber(v, &lc, 0, nullptr, nullptr, ctx.IsDate1904());
         }
         if (sub == NSK_PERCENT)

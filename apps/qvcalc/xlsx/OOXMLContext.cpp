@@ -967,6 +967,12 @@ struct Writer {
                 format.Engine().SetHide(own.Engine().IsHide()     ? own.Engine().IsHidden()
                                         : sheetDefault.IsHide() ? sheetDefault.IsHidden()
                                                                 : defaults.Engine().IsHidden());
+                // A typed date, time or percent shows in the format it was read with: the file
+                // has no place for it but the cell's own.
+                if (const CCCellValue& typed = cell->GetValue(); typed.IsNumber() && !typed.IsLogical() &&
+                    (!format.Engine().IsNumberFormat() || format.Engine().GetNFType() == 0) &&
+                    typed.GetNumberFormat().getType() != 0)
+                    format.Engine().SetNumberFormat(typed.GetNumberFormat());
                 out += "<c r=\"";
                 AppendCellName(out, c, i);
                 out += "\" s=\"";

@@ -570,9 +570,15 @@ bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out, bool
         bool seconds = false, twelve = false;
         if (ScanTime(lc, s, t, seconds, twelve)) {
             CCNumberFormat f;
-            f.SetDefault(NFT_TIME, &lc);
-            f.setTimeSeconds(seconds);
-            f.setTimeRange(!twelve);
+            if (t >= 1) {
+                // 24 hours or more are a span, not a time of day: a clock's hour would drop the
+                // whole days from what the cell shows and from every file it is saved to.
+                f.setCustomFormat(seconds ? u"[h]:mm:ss" : u"[h]:mm");
+            } else {
+                f.SetDefault(NFT_TIME, &lc);
+                f.setTimeSeconds(seconds);
+                f.setTimeRange(!twelve);
+            }
             out.Set(t, f);
             return true;
         }

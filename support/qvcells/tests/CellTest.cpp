@@ -45,6 +45,8 @@ TEST(Cells, EntriesReadBackAsTyped)
         {"12.50", "12.5", "12.5"},          {"50%", "50%", "50%"},          {"1/15/2020", "1/15/2020", "1/15/2020"},
         {"'007", "'007", "007"},            {"=1/8", "=1/8", "0.125"},       {"TRUE", "TRUE", "TRUE"},
         {"$1,234.50", "1234.5", "$1,234.50"}, {"hello", "hello", "hello"}, {"#DIV/0!", "#DIV/0!", "#DIV/0!"},
+        // A span of a day or more is edited in whole hours: the text entered again keeps the days.
+        {"255:10:10", "255:10:10", "255:10:10"}, {"25:00", "25:00:00", "25:00"},
     };
     for (const Case& c : cases) {
         b.Set(u"A1", U16(c.entry));

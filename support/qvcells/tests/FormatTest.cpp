@@ -607,6 +607,68 @@ TEST(NumberFormatText, TextSectionsAndColours)
     EXPECT_EQ(U8(sub.PrintNumber(0.25 / 86400, &inv)), "0:00:00.250000000000");
 }
 
+// A bracketed unit counts the whole span in that unit, with as many digits as it takes (at least
+// as many as written); the smaller units after it are the remainders. A clock's "h" keeps the
+// hour of the day and shows no negative time.
+TEST(NumberFormatText, ElapsedUnitsCountTheWholeSpan)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    const double span = 255 / 24.0 + 10 / 1440.0 + 10 / 86400.0; // 255 hours 10 minutes 10 seconds
+    const double values[] = {span, 1.25, (30 * 60 + 5) / 86400.0, 0, -1.5, -span, 0.99999999, 2.5 / 86400};
+    struct Case {
+        const char16_t* code;
+        const char* shown[std::size(values)];
+    } cases[] = {
+        {u"[h]:mm:ss", {"255:10:10", "30:00:00", "0:30:05", "0:00:00", "-36:00:00", "-255:10:10", "24:00:00", "0:00:03"}},
+        {u"[hh]:mm:ss", {"255:10:10", "30:00:00", "00:30:05", "00:00:00", "-36:00:00", "-255:10:10", "24:00:00", "00:00:03"}},
+        {u"[hhh]:mm", {"255:10", "030:00", "000:30", "000:00", "-036:00", "-255:10", "024:00", "000:00"}},
+        {u"[h]:mm", {"255:10", "30:00", "0:30", "0:00", "-36:00", "-255:10", "24:00", "0:00"}},
+        {u"[mm]:ss", {"15310:10", "1800:00", "30:05", "00:00", "-2160:00", "-15310:10", "1440:00", "00:03"}},
+        {u"[m]:ss", {"15310:10", "1800:00", "30:05", "0:00", "-2160:00", "-15310:10", "1440:00", "0:03"}},
+        {u"[ss]", {"918610", "108000", "1805", "00", "-129600", "-918610", "86400", "03"}},
+        {u"[s]", {"918610", "108000", "1805", "0", "-129600", "-918610", "86400", "3"}},
+        {u"[h]:mm:ss.00", {"255:10:10.00", "30:00:00.00", "0:30:05.00", "0:00:00.00", "-36:00:00.00", "-255:10:10.00",
+                           "24:00:00.00", "0:00:02.50"}},
+        {u"h:mm:ss", {"15:10:10", "6:00:00", "0:30:05", "0:00:00", "###", "###", "0:00:00", "0:00:03"}},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        EXPECT_EQ(f.getType(), NFT_TIME) << U8(c.code);
+        // The code is kept as written: it is what goes back to a saved file.
+        EXPECT_EQ(U8(f.convertToFormatString(&inv)), U8(c.code));
+        for (size_t i = 0; i < std::size(values); ++i)
+            EXPECT_EQ(U8(f.PrintNumber(values[i], &inv)), c.shown[i]) << U8(c.code) << " of " << values[i];
+    }
+}
+
+// A typed span of 24 hours or more is read with the elapsed-hours code, so its days are not
+// dropped from what it shows; a time of day keeps the clock's code.
+TEST(Entries, SpansOfADayOrMoreKeepTheirWholeHours)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char16_t* entry;
+        double value;
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {u"255:10:10", 255 / 24.0 + 10 / 1440.0 + 10 / 86400.0, "[h]:mm:ss", "255:10:10"},
+        {u"25:00", 25 / 24.0, "[h]:mm", "25:00"},
+        {u"24:00:00", 1, "[h]:mm:ss", "24:00:00"},
+        {u"23:59:59", (86400 - 1) / 86400.0, "h:mm:ss", "23:59:59"},
+        {u"15:10", (15 * 60 + 10) / 1440.0, "h:mm", "15:10"},
+    };
+    for (const Case& c : cases) {
+        CCCellValue v;
+        ASSERT_TRUE(cells::ScanEntry(inv, c.entry, v)) << U8(c.entry);
+        EXPECT_NEAR(v.GetDouble(), c.value, 1e-9) << U8(c.entry);
+        EXPECT_EQ(v.GetSubKind(), NSK_TIME) << U8(c.entry);
+        EXPECT_EQ(U8(v.GetNumberFormat().convertToFormatString(&inv)), c.code) << U8(c.entry);
+        EXPECT_EQ(U8(v.GetNumberFormat().PrintNumber(v.GetDouble(), &inv)), c.shown) << U8(c.entry);
+    }
+}
+
 // "m" next to an hour or a second is minutes whatever stands between them; a point between an
 // hour and "mm" made them the month ("15.01" for a quarter to four in January).
 TEST(NumberFormatText, MinutesNextToAnHourOrASecondWhateverSeparatesThem)

@@ -493,7 +493,8 @@ TEST_F(Xlsx, RowsAndCellsAreWrittenInTheirShape)
 {
     // Every kind of value, escaped texts, formulas with and without a text result, row heights,
     // a hidden row, a row format without cells, a merge, the last column and the last row: the
-    // sheet's rows exactly as the package has always held them.
+    // sheet's rows exactly as the package has always held them. The typed "-1E-300" keeps the
+    // scientific format it was read with (I1's own entry).
     CSWorkbook* wb = NewBook();
     CSDoc* s = wb->GetSheet(0);
     Enter(*s, 0, 0, u"1.5");
@@ -530,13 +531,14 @@ TEST_F(Xlsx, RowsAndCellsAreWrittenInTheirShape)
     ASSERT_NE(to, std::string::npos) << ws;
     EXPECT_EQ(ws.substr(from, to + 12 - from),
               "<sheetData>"
-              "<row r=\"1\" ht=\"15\" customHeight=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c><c r=\"B1\" s=\"2\" t=\"s\"><v>0</v></c><c r=\"C1\" s=\"2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"D1\" s=\"2\" t=\"b\"><v>1</v></c><c r=\"E1\" s=\"2\" t=\"str\"><f>\"x\"&amp;\"&lt;y&gt;\"</f><v>x&lt;y&gt;</v></c><c r=\"F1\" s=\"2\"><f>A1+2</f><v>3.5</v></c><c r=\"G1\" s=\"2\" t=\"str\"><f>\"\"</f><v/></c><c r=\"H1\" s=\"2\" t=\"s\"><v>1</v></c><c r=\"I1\" s=\"2\"><v>-1e-300</v></c><c r=\"J1\" s=\"2\"><v>123456789012345</v></c><c r=\"IV1\" s=\"2\" t=\"s\"><v>2</v></c></row>"
+              "<row r=\"1\" ht=\"15\" customHeight=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c><c r=\"B1\" s=\"2\" t=\"s\"><v>0</v></c><c r=\"C1\" s=\"2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"D1\" s=\"2\" t=\"b\"><v>1</v></c><c r=\"E1\" s=\"2\" t=\"str\"><f>\"x\"&amp;\"&lt;y&gt;\"</f><v>x&lt;y&gt;</v></c><c r=\"F1\" s=\"2\"><f>A1+2</f><v>3.5</v></c><c r=\"G1\" s=\"2\" t=\"str\"><f>\"\"</f><v/></c><c r=\"H1\" s=\"2\" t=\"s\"><v>1</v></c><c r=\"I1\" s=\"3\"><v>-1e-300</v></c><c r=\"J1\" s=\"2\"><v>123456789012345</v></c><c r=\"IV1\" s=\"2\" t=\"s\"><v>2</v></c></row>"
               "<row r=\"3\" ht=\"19\" hidden=\"1\" customHeight=\"1\"><c r=\"A3\" s=\"2\" t=\"s\"><v>3</v></c></row>"
               "<row r=\"4\" ht=\"23\" customHeight=\"1\"><c r=\"A4\" s=\"2\" t=\"s\"><v>4</v></c></row>"
-              "<row r=\"6\" s=\"3\" customFormat=\"1\" ht=\"15\" customHeight=\"1\"/>"
+              "<row r=\"6\" s=\"4\" customFormat=\"1\" ht=\"15\" customHeight=\"1\"/>"
               "<row r=\"7\" ht=\"15\" customHeight=\"1\"><c r=\"C7\" s=\"2\"/></row>"
               "<row r=\"65536\" ht=\"15\" customHeight=\"1\"><c r=\"A65536\" s=\"2\" t=\"s\"><v>5</v></c><c r=\"B65536\" s=\"2\"><f>SUM(A1:A3)</f><v>1.5</v></c></row>"
-              "</sheetData>");
+              "</sheetData>");    const std::string st = PartText(path, u"/xl/styles.xml");
+    EXPECT_NE(st.find("<xf numFmtId=\"11\""), std::string::npos) << st;
 }
 
 // A sheet's rows go into the part a block at a time (the blocks moved on as they fill): a sheet
