@@ -209,3 +209,25 @@ TEST_F(ParagraphPage, ThePreviewControlShowsTheSampleAndFollowsTheAlignment)
     ::SendMessage(::GetDlgItem(page->m_hWnd, 55144), BM_CLICK, 0, 0);
     EXPECT_NE(PreviewPixel(preview, png, 26, y), sample) << "the centred last line does not start at the edge";
 }
+
+// The Spacing group holds all its rows, the exact height's too (its frame ran through that
+// row), and stays clear of the preview below it.
+TEST_F(ParagraphPage, TheSpacingGroupHoldsTheExactHeightAndClearsThePreview)
+{
+    GParaStyle f;
+    Open(f);
+    HWND group = nullptr;
+    for (HWND child = ::GetWindow(page->m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR text[32] = {};
+        ::GetWindowTextW(child, text, 32);
+        if (std::u16string_view(text) == u"Spacing")
+            group = child;
+    }
+    ASSERT_NE(group, nullptr);
+    RECT box{}, exact{}, preview{}, overlap{};
+    ::GetWindowRect(group, &box);
+    ::GetWindowRect(::GetDlgItem(page->m_hWnd, 55305), &exact);
+    ::GetWindowRect(::GetDlgItem(page->m_hWnd, 55319), &preview);
+    EXPECT_LT(exact.bottom, box.bottom) << "the exact height's edit crosses the group's frame";
+    EXPECT_FALSE(::IntersectRect(&overlap, &box, &preview)) << "the group overlaps the preview";
+}
