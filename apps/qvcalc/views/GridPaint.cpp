@@ -409,12 +409,25 @@ void CSGridView::PaintPanes(HDC dc, int path)
             IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
             RECT r = RangeToClientRect(ExtendOverMergedCells(MarkedRanges().back().range), pane);
             HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
+            // A lone range carries the fill handle on its bottom-right corner: a gap of 7 by 7
+            // pixels in the frame with a square of 5 by 5 in its middle.
+            const bool handle = MarkedRanges().size() == 1;
+            if (handle)
+                ExcludeClipRect(dc, r.right - 3, r.bottom - 3, r.right + 4, r.bottom + 4);
             const RECT edges[4] = {{r.left - 1, r.top - 1, r.right + 1, r.top + 1},
                                    {r.left - 1, r.bottom - 1, r.right + 1, r.bottom + 1},
                                    {r.left - 1, r.top - 1, r.left + 1, r.bottom + 1},
                                    {r.right - 1, r.top - 1, r.right + 1, r.bottom + 1}};
             for (const RECT& e : edges)
                 FillRect(dc, &e, b);
+            if (handle) {
+                // The square is drawn with the gap no longer clipped away.
+                RestoreDC(dc, saved);
+                SaveDC(dc);
+                IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
+                const RECT square{r.right - 2, r.bottom - 2, r.right + 3, r.bottom + 3};
+                FillRect(dc, &square, b);
+            }
             DeleteObject(b);
             RestoreDC(dc, saved);
         }

@@ -60,6 +60,10 @@ BOOL CWFormatParagraph::OnInitDialog()
     m_nRightMax = m_nLeftMax = m_nWidth;
     m_nBeforeMax = m_nAfterMax = m_nExactMax = m_nHeight;
     CXHelpPropertyPage::OnInitDialog();
+    if (::GetDlgItem(m_hWnd, 55319) != nullptr) {
+        m_preview.m_pPage = this;
+        m_preview.SubclassDlgItem(55319, this);
+    }
     m_spacingCombo.ResetContent();
     for (UINT id = 14947; id <= 14951; ++id) {
         CString text;
@@ -142,7 +146,7 @@ BOOL CWFormatParagraph::OnCommand(WPARAM wParam, LPARAM lParam)
         m_bReading = true;
         UpdateData(TRUE);
         m_bReading = false;
-        Invalidate();
+        RefreshPreview();
         return TRUE;
     }
     if (id == 55296 && code == CBN_SELCHANGE) {
@@ -150,7 +154,7 @@ BOOL CWFormatParagraph::OnCommand(WPARAM wParam, LPARAM lParam)
         if (m_nSpacing != 4)
             m_exact.SetValue(0);
         if (m_hWnd != nullptr)
-            Invalidate();
+            RefreshPreview();
         return TRUE;
     }
     return CXHelpPropertyPage::OnCommand(wParam, lParam);
@@ -236,16 +240,12 @@ std::vector<CWFormatParagraph::Bar> CWFormatParagraph::PreviewBars(double scale)
     return bars;
 }
 
-void CWFormatParagraph::PaintPreview()
+void CWFormatParagraph::RefreshPreview()
 {
-    HWND preview = ::GetDlgItem(m_hWnd, 55319);
-    if (preview == nullptr)
-        return;
-    RECT r{};
-    ::GetClientRect(preview, &r);
-    HDC dc = ::GetDC(preview);
-    PaintPreview(dc, r);
-    ::ReleaseDC(preview, dc);
+    Invalidate();
+    // The page's own repaint leaves its child controls alone.
+    if (m_preview.m_hWnd != nullptr)
+        m_preview.Invalidate(FALSE);
 }
 
 void CWFormatParagraph::PaintPreview(HDC dc, const RECT& r) const
@@ -269,10 +269,25 @@ void CWFormatParagraph::PaintPreview(HDC dc, const RECT& r) const
     DeleteObject(white);
 }
 
-LRESULT CWFormatParagraph::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+CWParaPreview::~CWParaPreview() = default;
+
+LRESULT CWParaPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const LRESULT r = CXHelpPropertyPage::WindowProc(message, wParam, lParam);
-    if (message == WM_PAINT)
-        PaintPreview();
-    return r;
+    if (message != WM_PAINT || m_pPage == nullptr)
+        return CStatic::WindowProc(message, wParam, lParam);
+    PAINTSTRUCT ps{};
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    // Drawn off screen and copied whole, so that typing in the edits does not flicker it.
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    m_pPage->PaintPreview(memory, client);
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::EndPaint(m_hWnd, &ps);
+    return 0;
 }

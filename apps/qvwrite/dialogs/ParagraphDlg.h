@@ -10,6 +10,15 @@
 
 class GParaStyle;
 class CTextBody;
+class CWFormatParagraph;
+
+// The preview control over 55319: paints its page's preview on each of its paint messages.
+class CWParaPreview : public CStatic {
+public:
+    ~CWParaPreview() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CWFormatParagraph* m_pPage = nullptr;
+};
 
 class CWFormatParagraph : public CXHelpPropertyPage {
 public:
@@ -24,7 +33,6 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // One bar of the preview in the text area's coordinates.
     struct Bar {
@@ -48,11 +56,13 @@ public:
     CBlankMsrEdit m_left, m_right, m_first, m_before, m_after;
     CMsrEdit m_exact;
     CComboBox m_spacingCombo;
+    CWParaPreview m_preview;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void MoveBounds(UINT editId);
-    void PaintPreview();
+    // The page and its preview repainted after a change of the controls.
+    void RefreshPreview();
 
 private:
     bool m_bReading = false;

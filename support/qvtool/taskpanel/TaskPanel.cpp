@@ -250,7 +250,13 @@ void CXTPTaskPanel::Reposition(BOOL bRecalcOnly)
         y += kCaptionHeight + 4;
         for (int i = 0; i < group->GetItems()->GetCount(); ++i) {
             auto* item = group->GetAt(i);
-            if (!item->IsVisible() || !group->IsExpanded()) {
+            const HWND control = item->GetType() == xtpTaskItemTypeControl ? item->GetControlHandle() : nullptr;
+            const bool shown = item->IsVisible() && group->IsExpanded();
+            // A collapsed group's controls go with it; they would lie over the groups below.
+            if (!bRecalcOnly && control != nullptr && ::IsWindow(control) &&
+                ((::GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0) != shown)
+                ::ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+            if (!shown) {
                 item->m_rcItem = CRect();
                 continue;
             }

@@ -428,3 +428,45 @@ TEST_F(CalcOnDisplay, AScatterOfATablesColumnsStandsAtItsXValues)
         EXPECT_NEAR(centres[size_t(i)] - centres[0], unit * (qvcalctest::kTableX[i] - qvcalctest::kTableX[0]), 4.0) << i;
     Close();
 }
+
+namespace {
+
+// The fill handles on the sheet's cells: solid black squares of 5 by 5 pixels whose right and
+// lower neighbours are not black (a frame's lines are two pixels wide); their top left corners.
+std::vector<std::pair<int, int>> FillHandles(const Shot& s)
+{
+    auto black = [&](int x, int y) { return s.Is(x, y, 0, 0, 0); };
+    std::vector<std::pair<int, int>> found;
+    for (int y = 220; y < s.height - 120; ++y)
+        for (int x = 40; x < 1190; ++x) {
+            bool solid = true;
+            for (int dy = 0; dy < 5 && solid; ++dy)
+                for (int dx = 0; dx < 5 && solid; ++dx)
+                    solid = black(x + dx, y + dy);
+            if (solid && !black(x + 5, y + 2) && !black(x + 2, y + 5) && !black(x - 1, y + 4) && !black(x + 4, y - 1))
+                found.push_back({x, y});
+        }
+    return found;
+}
+
+} // namespace
+
+// The selected range carries the fill handle on its bottom-right corner (the frame was drawn
+// without it, though a drag from that corner filled): one handle for the active cell, moving
+// to the new corner as Shift+Right and Shift+Down widen the range.
+TEST_F(CalcOnDisplay, TheSelectionShowsItsFillHandleAtItsCorner)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    ASSERT_TRUE(Keys({"ctrl+Home"}));
+    std::vector<std::pair<int, int>> first;
+    ASSERT_TRUE(WaitFor([&](const Shot& s) { return (first = FillHandles(s)).size() == 1; }))
+        << "no fill handle on the active cell (" << first.size() << " found)";
+    ASSERT_TRUE(Keys({"shift+Right", "shift+Down"}));
+    std::vector<std::pair<int, int>> wider;
+    ASSERT_TRUE(WaitFor([&](const Shot& s) {
+        wider = FillHandles(s);
+        return wider.size() == 1 && wider[0].first > first[0].first && wider[0].second > first[0].second;
+    })) << "the handle did not follow the range's corner (" << wider.size() << " found)";
+    EXPECT_EQ(FillHandles(Settled()).size(), 1u) << "the old corner kept its handle";
+    Close();
+}

@@ -591,6 +591,8 @@ TEST_F(Paint, ControlCharactersInTextThatDoesNotWrapShowNoBox)
     s.SetCellText(3, 1, u"ab\ncd");
     s.SetCellText(3, 2, u"ab cd");
     CSGridView& g = grid();
+    // The active cell and its fill handle away from the cells looked at.
+    g.SelectRangeWithActive(RECT{6, 8, 6, 8}, POINT{6, 8});
     g.Invalidate(TRUE);
     const std::string path = TempPath("controls.png");
     ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
@@ -1091,6 +1093,8 @@ TEST_F(Paint, NeighbouringCellsOfOtherFontsShowInTheirOwn)
     for (int i = 0; i < count; ++i)
         Format(CSRange{1, 2 * i + 1, 1, 2 * i + 1}, styles[i]);
     CSGridView& g = grid();
+    // The active cell's fill handle reaches into column B: the active cell goes out of the way.
+    g.SelectRangeWithActive(RECT{6, 2 * count + 2, 6, 2 * count + 2}, POINT{6, 2 * count + 2});
     const std::string path = TempPath("fonts.png");
     // The rows settle on the first paint (the larger font's grows); the second shows them as they stay.
     for (int paint = 0; paint < 2; ++paint) {

@@ -163,3 +163,71 @@ TEST_F(ParagraphPage, ThePreviewSavedAsPngShowsTheIndentedSample)
     ::DeleteObject(saved);
     ::DeleteDC(read);
 }
+
+namespace {
+// The preview control's pixel at a point of its window, as the page shows it.
+COLORREF PreviewPixel(HWND preview, const std::filesystem::path& png, int x, int y)
+{
+    if (!UserSaveWindowPng(preview, png.c_str()))
+        return CLR_INVALID;
+    HBITMAP saved = GdiLoadBitmapPng(png.c_str());
+    if (saved == nullptr)
+        return CLR_INVALID;
+    HDC read = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ was = ::SelectObject(read, saved);
+    const COLORREF c = ::GetPixel(read, x, y);
+    ::SelectObject(read, was);
+    ::DeleteObject(saved);
+    ::DeleteDC(read);
+    return c;
+}
+} // namespace
+
+// The page's preview control shows the framed page and its sample (it showed a blank face:
+// the preview was drawn on the page's paint and covered by the control's own), and follows a
+// click on another alignment.
+TEST_F(ParagraphPage, ThePreviewControlShowsTheSampleAndFollowsTheAlignment)
+{
+    GParaStyle f;
+    f.m_nLeftIndent = {0, 1};
+    f.m_nRightIndent = {0, 1};
+    f.m_nFirstIndent = {0, 1};
+    f.m_nAlign = 1; // left
+    Open(f);
+    HWND preview = ::GetDlgItem(page->m_hWnd, 55319);
+    ASSERT_NE(preview, nullptr);
+    const std::filesystem::path png = root / "paragraph-control.png";
+    EXPECT_EQ(PreviewPixel(preview, png, 0, 60), RGB(0, 0, 0)) << "the frame";
+    EXPECT_EQ(PreviewPixel(preview, png, 20, 12), RGB(255, 255, 255)) << "the page";
+    // The sample's short last line: at the left edge when left aligned, away from it centred.
+    const COLORREF sample = RGB(0x50, 0x50, 0x50);
+    int y = -1;
+    for (int row = 20; row < 120 && y < 0; ++row)
+        if (PreviewPixel(preview, png, 26, row) == sample && PreviewPixel(preview, png, 26, row + 6) != sample)
+            y = row;
+    ASSERT_GT(y, 0) << "no sample in the control";
+    ::SendMessage(::GetDlgItem(page->m_hWnd, 55144), BM_CLICK, 0, 0);
+    EXPECT_NE(PreviewPixel(preview, png, 26, y), sample) << "the centred last line does not start at the edge";
+}
+
+// The Spacing group holds all its rows, the exact height's too (its frame ran through that
+// row), and stays clear of the preview below it.
+TEST_F(ParagraphPage, TheSpacingGroupHoldsTheExactHeightAndClearsThePreview)
+{
+    GParaStyle f;
+    Open(f);
+    HWND group = nullptr;
+    for (HWND child = ::GetWindow(page->m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR text[32] = {};
+        ::GetWindowTextW(child, text, 32);
+        if (std::u16string_view(text) == u"Spacing")
+            group = child;
+    }
+    ASSERT_NE(group, nullptr);
+    RECT box{}, exact{}, preview{}, overlap{};
+    ::GetWindowRect(group, &box);
+    ::GetWindowRect(::GetDlgItem(page->m_hWnd, 55305), &exact);
+    ::GetWindowRect(::GetDlgItem(page->m_hWnd, 55319), &preview);
+    EXPECT_LT(exact.bottom, box.bottom) << "the exact height's edit crosses the group's frame";
+    EXPECT_FALSE(::IntersectRect(&overlap, &box, &preview)) << "the group overlaps the preview";
+}

@@ -97,6 +97,32 @@ TEST_F(ViewFindReplacePanes, TheCommandsShowTheFramesPanes)
     EXPECT_NE(find->getName(), replace->getName());
 }
 
+// The replace pane opens with its Options and Direction groups collapsed: their check boxes and
+// radio buttons are hidden (they lay over the Direction caption and the Replace with field),
+// and expanding Options shows its boxes with the groups below moved clear of them.
+TEST_F(ViewFindReplacePanes, ACollapsedGroupsControlsAreHiddenUntilItOpens)
+{
+    auto* replace = FramePane<CWReplacePane>();
+    ASSERT_NE(replace, nullptr);
+    view->SendMessage(WM_COMMAND, 38524, 0);
+    ASSERT_TRUE(replace->IsWindowVisible());
+    CWnd& matchCase = replace->Button(CWFindReplaceBasePane::IdMatchCase);
+    CWnd& down = replace->Button(CWFindReplaceBasePane::IdDirectionDown);
+    for (CWnd* box : {&matchCase, &down})
+        EXPECT_FALSE(box->IsWindowVisible()) << "a collapsed group's control shows";
+    CXTPTaskPanelGroup* options = replace->GetPanel().FindGroup(1);
+    ASSERT_NE(options, nullptr);
+    options->SetExpanded(TRUE);
+    EXPECT_TRUE(matchCase.IsWindowVisible());
+    EXPECT_FALSE(down.IsWindowVisible()) << "Direction stays collapsed";
+    CRect box, field;
+    matchCase.GetWindowRect(&box);
+    replace->m_replaceField.GetWindowRect(&field);
+    EXPECT_GT(field.top, box.bottom) << "the Replace with field lies under the open options";
+    options->SetExpanded(FALSE);
+    EXPECT_FALSE(matchCase.IsWindowVisible());
+}
+
 TEST_F(ViewFindReplacePanes, EscapeGivesTheFocusBackToTheDocumentAndDisarmsTheTools)
 {
     view->SendMessage(WM_COMMAND, 38516, 0);
