@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/doc/SrvrItem.h"
 
+#include "apps/qvshow/doc/KeptObjects.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -58,6 +59,13 @@ CPDoc::CPDoc()
         }
         m_settings.defaultAttributes = defaults;
     }
+}
+
+CPKeptObjects& CPDoc::KeptObjects()
+{
+    if (!m_keptObjects)
+        m_keptObjects = std::make_unique<CPKeptObjects>();
+    return *m_keptObjects;
 }
 
 CPDoc::~CPDoc()

@@ -28,6 +28,7 @@ struct CPCharFormat;
 struct CPParaFormat;
 class IMP_commands_document;
 class IMP_commands_document_slides;
+class CPKeptObjects;
 
 using CPSlideCollection = TOrderIdCollection<CPSlide>;
 
@@ -156,6 +157,8 @@ public:
     void SetTextKerning(WORD twips) { m_textKerning = twips; }
     // The picture pool pictures of slides live in; null without the graphics component.
     IImageSource* ImagePool() const { return m_imagePool; }
+    // Objects a file brought whose class does not run here, kept for the save (made on first use).
+    CPKeptObjects& KeptObjects();
 
     // ---- commands ----
     // The new-slide command without the dialog (the dialog option is for the program).
@@ -308,4 +311,5 @@ private:
     // The document's command topics, consulted after the selection.
     std::unique_ptr<IMP_commands_document> m_commands;
     std::unique_ptr<IMP_commands_document_slides> m_slideCommands;
+    std::unique_ptr<CPKeptObjects> m_keptObjects;
 };

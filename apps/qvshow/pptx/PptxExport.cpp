@@ -3,6 +3,7 @@
 // presentation properties.
 #include "apps/qvshow/pptx/PptxPackage.h"
 
+#include "apps/qvshow/doc/KeptObjects.h"
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -64,14 +65,17 @@ constexpr std::uint32_t kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle 
                         kPhFooter = 7;
 constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 
-// A pool's Windows metafile as a placeable file, as packages hold them: placeable already, or
-// behind the size lead a presentation's metafile came with (0.01 mm); empty for a bare one or a
-// Macintosh picture behind the lead (no size for the file to give).
+// A pool's Windows metafile as packages hold them: placeable or bare as it came, or made
+// placeable from the size lead a presentation's metafile came with (0.01 mm); empty for a
+// Macintosh picture behind the lead.
 std::vector<BYTE> PlaceableMetafile(std::span<const BYTE> b)
 {
     auto le16 = [&](size_t at) { return WORD(b[at] | b[at + 1] << 8); };
     auto le32 = [&](size_t at) { return DWORD(le16(at)) | DWORD(le16(at + 2)) << 16; };
     if (b.size() >= 22 + 18 && le32(0) == 0x9AC6CDD7u)
+        return {b.begin(), b.end()};
+    // A bare metafile (no box of its own) goes as it came: its window gives its size to readers.
+    if (b.size() >= 18 && (le16(0) == 1 || le16(0) == 2) && le16(2) == 9 && (le16(4) == 0x0300 || le16(4) == 0x0100))
         return {b.begin(), b.end()};
     if (b.size() < 12 + 18 || le32(0) != 0x6E706133u || !((le16(12) == 1 || le16(12) == 2) && le16(14) == 9))
         return {};
@@ -239,6 +243,10 @@ private:
     // Any other embedded object as an object element over an embedding part of its compound
     // file; null when the object cannot be saved.
     pml::C_CT_OleObject* WriteOleObject(CPSlideObject* object, const CPRectF& box, pkgzip::Part* slidePart);
+    // An object kept as read (its class does not run here) over a new embedding part of its
+    // bytes; null when the part cannot be made.
+    pml::C_CT_OleObject* WriteKeptObject(const CPKeptObject& kept, std::uint32_t drawingId, const CPRectF& box,
+                                         pkgzip::Part* slidePart);
     void WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id);
     // The ends of the tree's connectors that are glued to shapes written in it.
     void ResolveConnections();
@@ -538,9 +546,11 @@ pml::C_CT_OleObject* Exporter::WriteOleObject(CPSlideObject* object, const CPRec
 {
     CPOleObject* impl = object->GetOleObject();
     CPCntrItem* item = impl && impl->Kind() != CPImplKind::Chart ? impl->Item() : nullptr;
-    if (!item || !item->GetOleObject())
-        return nullptr;
     const std::uint32_t drawingId = std::uint32_t(object->GetId());
+    if (!item || !item->GetOleObject()) {
+        const CPKeptObject* kept = impl ? nullptr : doc->KeptObjects().Find(object->GetId());
+        return kept ? WriteKeptObject(*kept, drawingId, box, slidePart) : nullptr;
+    }
     pkgzip::Relationship* r = nullptr;
     // A linked object names its source in an external relationship; an embedded one keeps its
     // storage in a part of its own.
@@ -593,6 +603,29 @@ pml::C_CT_OleObject* Exporter::WriteOleObject(CPSlideObject* object, const CPRec
     else if (!item->GetLinkProgId().empty())
         ole->set_progId(xmlbind::opt_string(item->GetLinkProgId()));
     CoTaskMemFree(progId);
+    ole->set_id(xmlbind::opt_string(r->id()));
+    return ole;
+}
+
+pml::C_CT_OleObject* Exporter::WriteKeptObject(const CPKeptObject& kept, std::uint32_t drawingId, const CPRectF& box,
+                                               pkgzip::Part* slidePart)
+{
+    pkgzip::Part* part = NewPart(u"/ppt/embeddings/oleObject" + Number(drawingId) + u".bin",
+                                 u"application/vnd.openxmlformats-officedocument.oleObject");
+    xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+    pkgzip::Relationship* r = stream ? slidePart->relationships().add(part, RelType(u"oleObject")) : nullptr;
+    if (!r)
+        return nullptr;
+    stream->write(kept.bytes.data(), kept.bytes.size());
+    auto* ole = pml::C_CT_OleObject::create(Ct());
+    ole->append_embed();
+    ole->set_spid(xmlbind::opt_string(ShapeIdOf(drawingId)));
+    ole->set_name(xmlbind::opt_string(kept.name.empty() ? u"object" + Number(nextShapeId) : kept.name));
+    if (kept.showAsIcon)
+        ole->set_showAsIcon(xmlbind::opt_bool(true));
+    ole->set_imgW(xmlbind::opt_i32(std::int32_t(std::max(0.0, double(box.right - box.left) * 12700.0))));
+    ole->set_imgH(xmlbind::opt_i32(std::int32_t(std::max(0.0, double(box.bottom - box.top) * 12700.0))));
+    ole->set_progId(xmlbind::opt_string(kept.progId));
     ole->set_id(xmlbind::opt_string(r->id()));
     return ole;
 }
@@ -764,8 +797,9 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 auto* data = frame->new_graphic()->new_graphicData();
                 data->set_uri(xmlbind::opt_string(u"http://schemas.openxmlformats.org/presentationml/2006/ole"));
                 ole->set_element_name(kPmlNs, u"p", u"oleObj");
-                // A link keeps the picture it shows beside it: its source is not opened to draw it.
-                if (ole->count() && ole->link_at(0))
+                // A link, or an object that does not run here, keeps the picture it shows beside
+                // it: neither is opened to draw it.
+                if (ole->count() && (ole->link_at(0) || !o->GetOleObject()))
                     if (const std::u16string rel = WritePicture(o, part); !rel.empty()) {
                         auto* pic = ole->append_pic();
                         auto* picNv = pic->new_nvPicPr();

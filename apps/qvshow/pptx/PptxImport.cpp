@@ -4,6 +4,7 @@
 
 #include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/KeptObjects.h"
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -1127,12 +1128,30 @@ CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject*
     }
     pkgzip::Part* data = ole->get_id().has() ? TargetById(currentPart, ole->get_id().value) : nullptr;
     xmlbind::stream_ptr stream = data ? data->stream() : nullptr;
-    if (!stream || !ole->get_progId().has() || CLSIDFromProgID(ole->get_progId().value.c_str(), &clsid) != S_OK)
+    if (!stream)
         return object;
     const auto bytes = stream->content();
-    IStorage* storage = StorageFromBytes(std::span<const BYTE>(bytes.data(), bytes.size()));
-    if (!storage)
+    // An object that does not run here stays the picture it shows, and its storage goes back
+    // into the package with it on a save.
+    auto keep = [&] {
+        if (!object)
+            return;
+        CPKeptObject kept;
+        kept.bytes.assign(bytes.begin(), bytes.end());
+        kept.progId = ole->get_progId().has() ? ole->get_progId().value : u"";
+        kept.name = ole->get_name().has() ? ole->get_name().value : u"";
+        kept.showAsIcon = ole->get_showAsIcon().has() && ole->get_showAsIcon().value;
+        doc->KeptObjects().Keep(object->GetId(), std::move(kept));
+    };
+    if (!ole->get_progId().has() || CLSIDFromProgID(ole->get_progId().value.c_str(), &clsid) != S_OK) {
+        keep();
         return object;
+    }
+    IStorage* storage = StorageFromBytes(std::span<const BYTE>(bytes.data(), bytes.size()));
+    if (!storage) {
+        keep();
+        return object;
+    }
     const bool made = !object;
     if (made) {
         map.Apply(box.x, box.y, box.w, box.h);
@@ -1146,6 +1165,8 @@ CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject*
     } else if (made && object) {
         object->RemoveWithUndo();
         object = nullptr;
+    } else {
+        keep();
     }
     return object;
 }

@@ -1,0 +1,16 @@
+#include "apps/qvshow/doc/KeptObjects.h"
+
+#include <utility>
+
+void CPKeptObjects::Keep(int drawingId, CPKeptObject object)
+{
+    if (object.bytes.empty())
+        return;
+    m_objects[drawingId] = std::move(object);
+}
+
+const CPKeptObject* CPKeptObjects::Find(int drawingId) const
+{
+    const auto found = m_objects.find(drawingId);
+    return found == m_objects.end() ? nullptr : &found->second;
+}
