@@ -19,6 +19,9 @@
 # QV_SANITIZE_ALL=1       pass 3 runs every test, also those of the user interface
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tests run headless; those of the display start displays of their own. On a desktop the
+# tests' windows and message boxes went to the user's display, where they waited for a click.
+unset DISPLAY
 source tools/deps.sh
 source tools/common.sh
 qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}"
