@@ -615,9 +615,11 @@ TEST(NumberFormatText, ElapsedUnitsCountTheWholeSpan)
     const cells::LCTX& inv = cells::invariant_LCTX;
     const double span = 255 / 24.0 + 10 / 1440.0 + 10 / 86400.0; // 255 hours 10 minutes 10 seconds
     const double values[] = {span, 1.25, (30 * 60 + 5) / 86400.0, 0, -1.5, -span, 0.99999999, 2.5 / 86400};
+    constexpr size_t kValues = 8;
+    static_assert(std::size(values) == kValues);
     struct Case {
         const char16_t* code;
-        const char* shown[std::size(values)];
+        const char* shown[kValues];
     } cases[] = {
         {u"[h]:mm:ss", {"255:10:10", "30:00:00", "0:30:05", "0:00:00", "-36:00:00", "-255:10:10", "24:00:00", "0:00:03"}},
         {u"[hh]:mm:ss", {"255:10:10", "30:00:00", "00:30:05", "00:00:00", "-36:00:00", "-255:10:10", "24:00:00", "00:00:03"}},
