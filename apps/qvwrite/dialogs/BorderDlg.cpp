@@ -37,19 +37,7 @@ int StoredPen(int style)
 
 void Paint(HWND window, CWBorderDlg* page)
 {
-    PAINTSTRUCT ps{};
-    HDC dc = ::BeginPaint(window, &ps);
-    RECT client{};
-    ::GetClientRect(window, &client);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    page->PaintPreview(memory, client);
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::EndPaint(window, &ps);
+    PaintBuffered(window, [page](HDC dc, const RECT& client) { page->PaintPreview(dc, client); });
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "apps/qvwrite/dialogs/CalloutDlg.h"
+#include "apps/qvwrite/dialogs/PagePreview.h"
 
 #include "apps/qvwrite/dialogs/FrameDlg.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -36,19 +37,7 @@ LRESULT CWCallPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_PAINT || m_pPage == nullptr)
         return CStatic::WindowProc(message, wParam, lParam);
-    PAINTSTRUCT ps{};
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    m_pPage->PaintPreview(memory, client);
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::EndPaint(m_hWnd, &ps);
+    PaintBuffered(m_hWnd, [this](HDC dc, const RECT& client) { m_pPage->PaintPreview(dc, client); });
     return 0;
 }
 

@@ -44,20 +44,7 @@ CWColumnsPreview::~CWColumnsPreview() = default;
 LRESULT CWColumnsPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT && m_pPage != nullptr) {
-        PAINTSTRUCT ps{};
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        // Drawn off screen and copied at once, so the preview does not flicker.
-        HDC memory = ::CreateCompatibleDC(dc);
-        HBITMAP bitmap = ::CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        m_pPage->PaintPreview(memory, client);
-        ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        ::SelectObject(memory, old);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(memory);
-        ::EndPaint(m_hWnd, &ps);
+        PaintBuffered(m_hWnd, [this](HDC dc, const RECT& client) { m_pPage->PaintPreview(dc, client); });
         return 0;
     }
     return CStatic::WindowProc(message, wParam, lParam);

@@ -1,4 +1,5 @@
 #include "apps/qvwrite/dialogs/ShadingDlg.h"
+#include "apps/qvwrite/dialogs/PagePreview.h"
 
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/tables/CellBackground.h"
@@ -20,24 +21,6 @@
 namespace {
 
 // Paints through an off-screen bitmap of the window's size, so the window never flickers.
-template <class F>
-void PaintBuffered(HWND window, F paint)
-{
-    PAINTSTRUCT ps{};
-    HDC dc = ::BeginPaint(window, &ps);
-    RECT client{};
-    ::GetClientRect(window, &client);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    paint(memory, client);
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::EndPaint(window, &ps);
-}
-
 void DrawShadingOn(HDC dc, const RECT& rect, const WShading& shading)
 {
     CDC cdc;
