@@ -1,7 +1,7 @@
 #include "apps/qvwrite/dialogs/CalloutDlg.h"
-#include "apps/qvwrite/dialogs/PagePreview.h"
 
 #include "apps/qvwrite/dialogs/FrameDlg.h"
+#include "apps/qvwrite/dialogs/PagePreview.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/ArrowLine.h"

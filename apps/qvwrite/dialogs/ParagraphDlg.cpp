@@ -1,7 +1,7 @@
 #include "apps/qvwrite/dialogs/ParagraphDlg.h"
-#include "apps/qvwrite/dialogs/PagePreview.h"
 
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
+#include "apps/qvwrite/dialogs/PagePreview.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/TextBody.h"

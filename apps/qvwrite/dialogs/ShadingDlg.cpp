@@ -1,6 +1,6 @@
 #include "apps/qvwrite/dialogs/ShadingDlg.h"
-#include "apps/qvwrite/dialogs/PagePreview.h"
 
+#include "apps/qvwrite/dialogs/PagePreview.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/Table.h"
