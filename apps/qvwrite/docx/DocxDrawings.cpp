@@ -31,6 +31,7 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
@@ -82,6 +83,8 @@ namespace {
 constexpr std::int64_t EmuPerTwip = 635;
 const std::u16string PictureUri = u"http://schemas.openxmlformats.org/drawingml/2006/picture";
 const std::u16string ImageRelationship = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+const std::u16string HyperlinkRelationship =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 
 // Enumerations are held as the 1-based position of their literal.
 constexpr std::uint32_t FromMargin = 1, FromPage = 2, FromColumn = 3, FromCharacter = 4;
@@ -193,6 +196,38 @@ std::u16string EmbeddedPicture(dml::C_CT_GraphicalObject* graphic, PictureCrop& 
         }
     }
     return {};
+}
+
+// The click link of a drawing's properties or of its picture's own (Word writes both), its
+// relationship resolved in part; none when neither names an outside target the part has.
+std::optional<FileWrap::ClickLink> ClickLinkOf(const dml::C_CT_NonVisualDrawingProps* docPr,
+                                               dml::C_CT_GraphicalObject* graphic, pkgzip::Part* part)
+{
+    const dml::C_CT_NonVisualDrawingProps* own = nullptr;
+    dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+    for (std::uint32_t i = 0; data && i < data->any_count() && !own; ++i)
+        if (A_CT_base* any = data->any_at(i); any && any->type_id() == pic::C_CT_Picture::k_type_id)
+            if (const auto* nv = static_cast<pic::C_CT_Picture*>(any)->get_nvPicPr())
+                own = nv->get_cNvPr();
+    for (const dml::C_CT_NonVisualDrawingProps* props : {docPr, own}) {
+        const dml::C_CT_Hyperlink* link = props ? props->get_hlinkClick() : nullptr;
+        const xmlbind::opt_string id = link ? link->get_id() : xmlbind::opt_string();
+        const pkgzip::Relationship* r = part && id.has() && !id.value.empty() ? part->relationships().by_id(id.value)
+                                                                             : nullptr;
+        if (!r || r->mode() != pkgzip::target_mode::external || r->target_uri().str().empty())
+            continue;
+        FileWrap::ClickLink out;
+        out.target = r->target_uri().str();
+        if (link->get_tooltip().has())
+            out.tooltip = link->get_tooltip().value;
+        if (link->get_tgtFrame().has())
+            out.frame = link->get_tgtFrame().value;
+        if (link->get_history().has())
+            out.history = link->get_history().value;
+        out.inPicture = own && own->get_hlinkClick();
+        return out;
+    }
+    return std::nullopt;
 }
 
 std::u16string Number(std::uint32_t n)
@@ -577,12 +612,13 @@ void NonVisualInto(const Element* e, FileWrap& kept)
     }
 }
 
-std::unique_ptr<FileWrap> KeptPlacementOf(const A_CT_base* anchorOrInline)
+std::unique_ptr<FileWrap> KeptPlacementOf(const A_CT_base* anchorOrInline, pkgzip::Part* part)
 {
     if (const auto* in = anchorOrInline ? anchorOrInline->as<wd::C_CT_Inline>() : nullptr) {
         auto kept = std::make_unique<FileWrap>();
         kept->distance = DistancesOf(in);
         NonVisualInto(in, *kept);
+        kept->click = ClickLinkOf(in->get_docPr(), in->get_graphic(), part);
         return kept;
     }
     const auto* anchor = anchorOrInline ? anchorOrInline->as<wd::C_CT_Anchor>() : nullptr;
@@ -590,6 +626,7 @@ std::unique_ptr<FileWrap> KeptPlacementOf(const A_CT_base* anchorOrInline)
         return nullptr;
     std::unique_ptr<FileWrap> kept = WrapOfAnchor(anchor);
     NonVisualInto(anchor, *kept);
+    kept->click = ClickLinkOf(anchor->get_docPr(), anchor->get_graphic(), part);
     auto flag = [](const xmlbind::opt_bool& v) { return v.has() ? std::optional<bool>(v.value) : std::nullopt; };
     if (anchor->get_relativeHeight().has())
         kept->relativeHeight = anchor->get_relativeHeight().value;
@@ -837,14 +874,14 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             graphic = in->get_graphic();
             extent = in->get_extent();
             item.SetWriteWrapMode(5);
-            wrap = KeptPlacementOf(in);
+            wrap = KeptPlacementOf(in, part);
         } else {
             auto* anchor = drawing->anchor_at(i);
             if (!anchor)
                 continue;
             graphic = anchor->get_graphic();
             extent = anchor->get_extent();
-            wrap = KeptPlacementOf(anchor);
+            wrap = KeptPlacementOf(anchor, part);
             WIE_AnchorInfo a;
             // None: the text runs under it; top and bottom: no text beside it.
             if (anchor->get_wrapNone()) {
@@ -886,6 +923,9 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
         if (!PlaceRelatedPicture(item, part, id, crop, site, ++files))
             continue;
         ++placed;
+        // The link goes back with the picture: it is no link the document left out.
+        if (wrap->click && body && body->document)
+            body->document->LinkTargets().Remember(u"hyperlink", wrap->click->target, wrap->click->target);
         if (CWPlaceHolder* holder = HolderAt(site, pos))
             holder->wrap = std::move(wrap);
         if (const std::optional<VmlShadowLook> shadow = PictureShadow(graphic))
@@ -1239,6 +1279,25 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     INT wrap = 5;
     item->GetWrapMode(&wrap);
     const std::uint32_t id = state.nextId++;
+    const FileWrap* detail = KeptPlacementOf(field);
+
+    // The click link the file gave the picture, related from the part its run is in.
+    const FileWrap::ClickLink* click = detail && detail->click ? &*detail->click : nullptr;
+    pkgzip::Relationship* clickRel = nullptr;
+    if (click)
+        clickRel = from->relationships().add_external(pkgzip::URI(click->target), HyperlinkRelationship);
+    auto writeClick = [&](dml::C_CT_NonVisualDrawingProps* props) {
+        if (!clickRel || !props)
+            return;
+        dml::C_CT_Hyperlink* link = props->new_hlinkClick();
+        link->set_id(xmlbind::opt_string(clickRel->id()));
+        if (click->tooltip)
+            link->set_tooltip(xmlbind::opt_string(*click->tooltip));
+        if (click->frame)
+            link->set_tgtFrame(xmlbind::opt_string(*click->frame));
+        if (click->history)
+            link->set_history(xmlbind::opt_bool(*click->history));
+    };
 
     auto fillGraphic = [&](dml::C_CT_GraphicalObject* graphic) {
         auto* data = graphic->new_graphicData();
@@ -1249,6 +1308,8 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         auto* nv = picture->new_nvPicPr();
         nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
         nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));
+        if (click && click->inPicture)
+            writeClick(nv->get_cNvPr());
         nv->new_cNvPicPr();
         auto* fill = picture->new_blipFill();
         fill->new_blip()->set_embed(xmlbind::opt_string(r->id()));
@@ -1295,7 +1356,6 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         auto emu = [](double points) { return Mm10ToEmu(std::clamp(points, 0.0, 1e6) * 254.0 / 72.0); };
         effect = {emu(-shadow->dx), emu(-shadow->dy), emu(shadow->dx), emu(shadow->dy)};
     }
-    const FileWrap* detail = KeptPlacementOf(field);
     auto* drawing = run->append_drawing();
     if (wrap == 5) {
         auto* in = drawing->append_inline_();
@@ -1304,6 +1364,7 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         in->get_extent()->set_cy(xmlbind::opt_i64(cy));
         in->new_docPr()->set_id(xmlbind::opt_u32(id));
         in->get_docPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));
+        writeClick(in->get_docPr());
         fillGraphic(in->new_graphic());
         return true;
     }
@@ -1319,6 +1380,7 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     anchor->get_extent()->set_cy(xmlbind::opt_i64(cy));
     anchor->new_docPr()->set_id(xmlbind::opt_u32(id));
     anchor->get_docPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));
+    writeClick(anchor->get_docPr());
     fillGraphic(anchor->new_graphic());
     return true;
 }

@@ -233,9 +233,10 @@ std::int32_t ShadowSkewOf(double cosine);
 std::string DmlShadowScale(const ShadowScale& scale);
 
 // What a wp:anchor or wp:inline says beyond the object (distances, wrap, effect extent, stacking
-// height, flags, non-visual properties, frame locks), for the object's placeholder; null for
-// anything else.
-std::unique_ptr<FileWrap> KeptPlacementOf(const xmlbind::impl::A_CT_base* anchorOrInline);
+// height, flags, non-visual properties, frame locks, and with the part its relationships are
+// resolved in, the click link), for the object's placeholder; null for anything else.
+std::unique_ptr<FileWrap> KeptPlacementOf(const xmlbind::impl::A_CT_base* anchorOrInline,
+                                          pkgzip::Part* part = nullptr);
 
 // The kept placement of an anchor field's object; null without one.
 const FileWrap* KeptPlacementOf(const GField* anchor);

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 
 #include "apps/qvwrite/docx/DocxExporterInternal.h"
+#include "libs/qvcore/doc/LinkTargets.h"
 
 using docx::exporter::kWordNs;
 using docx::exporter::kAppNs;
@@ -348,6 +349,9 @@ void DocxExportContext::WriteLinkCell(wml::C_CT_P* p, GCell& cell, const GFontSt
     } else if (r) {
         link = p->append_hyperlink();
         link->set_id(xmlbind::opt_string(r->id()));
+        // A place inside the target read beside it goes back beside it.
+        if (const std::u16string* anchor = document->LinkTargets().AsRead(docx::kLinkAnchorKind, address))
+            link->set_anchor(xmlbind::opt_string(*anchor));
         link->set_history(xmlbind::opt_bool(true));
     }
     if (!text.empty()) {

@@ -226,7 +226,7 @@ void DocxImporter::KeepPlacements(const std::set<qvo::I_entity*>& before, A_CT_b
     // The drawing's first anchor or inline speaks for the objects it made that kept nothing yet.
     auto* drawing = e->as<wml::C_CT_Drawing>();
     A_CT_base* placement = drawing && drawing->count() > 0 ? drawing->clist_at(0, 0) : nullptr;
-    std::unique_ptr<FileWrap> kept = docx::KeptPlacementOf(placement);
+    std::unique_ptr<FileWrap> kept = docx::KeptPlacementOf(placement, state.part);
     if (!kept)
         return;
     for (const auto& [page, group] : document->pageGroups)
@@ -317,7 +317,7 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
                                                               fonts.theme.minor[0], &objectsLeftOut)) {
                 chartAnchors.push_back(anchor);
                 if (anchor->impl && anchor->impl->holder && !anchor->impl->holder->wrap)
-                    anchor->impl->holder->wrap = docx::KeptPlacementOf(item);
+                    anchor->impl->holder->wrap = docx::KeptPlacementOf(item, state.part);
             }
         }
     }

@@ -38,6 +38,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "libs/qvcore/doc/LinkTargets.h"
+#include "apps/qvwrite/docx/DocxLinks.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvo/layout/Iterators.h"
 #include "libs/qvo/objects/Group.h"
@@ -251,7 +252,7 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
     if (wordsOnly)
         return WalkThrough(e, local);
     if (id.has() && !id.value.empty())
-        return ImportExternalHyperlink(e, local, id.value);
+        return ImportExternalHyperlink(e, local, id.value, anchor.has() ? anchor.value : std::u16string());
     if (!anchor.has() || anchor.value.empty())
         return WalkThrough(e, local);
     // Links do not nest: one inside a contents line keeps its words.
@@ -310,20 +311,26 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
     return 0;
 }
 
-int DocxImporter::ImportExternalHyperlink(A_CT_base* e, std::u16string_view local, const std::u16string& id)
+int DocxImporter::ImportExternalHyperlink(A_CT_base* e, std::u16string_view local, const std::u16string& id,
+                                           const std::u16string& anchor)
 {
     // A link whose address cannot be had, or that the document cannot hold as a link cell,
     // keeps its text.
     const std::u16string target = package->ExternalTarget(state.part, id);
     if (target.empty())
         return WalkThrough(e, local);
-    const std::u16string_view address =
-        target.size() > 1 && target.front() == u'/' ? std::u16string_view(target).substr(1) : std::u16string_view(target);
+    // A place inside the target is part of the address the link goes to.
+    std::u16string address(target.size() > 1 && target.front() == u'/' ? std::u16string_view(target).substr(1)
+                                                                      : std::u16string_view(target));
+    if (!anchor.empty())
+        address += u"#" + anchor;
     linkCellMade = false;
     const int walked = ImportLinkCell(e, local, address);
-    // The link goes back with the target it came from while the document holds it as read.
-    if (linkCellMade && document)
+    // The link goes back with the target (and place) it came from while the document holds it as read.
+    if (linkCellMade && document) {
         document->LinkTargets().Remember(u"hyperlink", address, target);
+        document->LinkTargets().Remember(docx::kLinkAnchorKind, address, anchor);
+    }
     return walked;
 }
 

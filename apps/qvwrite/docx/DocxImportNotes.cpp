@@ -130,6 +130,7 @@ void DocxImporter::ImportEndnotes()
         endnotes.separator = false;
         break;
     }
+    pkgzip::Part* const outer = std::exchange(state.part, package->EndnotesPart() ? package->EndnotesPart() : state.part);
     for (const auto& [number, note] : endnotes.due) {
         state.body = main;
         state.table = nullptr;
@@ -139,6 +140,7 @@ void DocxImporter::ImportEndnotes()
         ImportChildren(note);
         endnotes.reading = 0;
     }
+    state.part = outer;
     endnotes.due.clear();
 }
 
@@ -219,7 +221,10 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
             wlayout::SelectRunFont(CTextBody::GetMeasureDC(FALSE), formats[0], &ascent, &descent);
         document->noteSeparatorRoom = std::max(0, ascent + descent);
     }
+    // The note's links and pictures name relationships of the notes' own part.
+    pkgzip::Part* const outer = std::exchange(state.part, package->FootnotesPart() ? package->FootnotesPart() : state.part);
     ImportChildren(note);
+    state.part = outer;
     noteBody->RemoveTrailingParagraphMark();
     return 0;
 }

@@ -228,7 +228,8 @@ private:
     // A link to an address (relationship id) or, outside contents, to a bookmark ("#name"): a
     // link cell at the end of the body showing the link's words in the format of the first; its
     // text when no cell can be made.
-    int ImportExternalHyperlink(xmlbind::impl::A_CT_base* e, std::u16string_view local, const std::u16string& id);
+    int ImportExternalHyperlink(xmlbind::impl::A_CT_base* e, std::u16string_view local, const std::u16string& id,
+                                const std::u16string& anchor);
     int ImportLinkCell(xmlbind::impl::A_CT_base* e, std::u16string_view local, std::u16string_view address);
     bool linkCellMade = false; // the last ImportLinkCell made a cell
     // Every contents entry takes the position of the bookmark it names (0 when none).

@@ -25,6 +25,10 @@ void NoteExternalLinks(CWDocument& document, pkgzip::Package& package);
 std::u16string LinkTargetOut(CWDocument& document, std::u16string_view kind, std::u16string_view held,
                              const std::u16string& made);
 
+// The link table's kind for the place inside its target (w:anchor) a hyperlink was read with,
+// held as the hyperlink's address.
+inline constexpr std::u16string_view kLinkAnchorKind = u"hyperlinkAnchor";
+
 // The link table's kind and key of the attached template.
 inline constexpr std::u16string_view kTemplateKind = u"attachedTemplate";
 inline constexpr std::u16string_view kTemplateKey = u"settings";

@@ -184,13 +184,16 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadDocument()
     return LoadPart(mainPart, msox::ids::wml::CT_Document);
 }
 
-xmlbind::impl::A_CT_base* DocxPackageReader::LoadByType(std::u16string_view typeSuffix, std::uint32_t typeId)
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadByType(std::u16string_view typeSuffix, std::uint32_t typeId,
+                                                        pkgzip::Part** loaded)
 {
     if (!mainPart)
         return nullptr;
     auto* rel = FirstOfSuffix(mainPart->relationships(), typeSuffix);
     if (rel && !rel->target_part())
         FailMissing(mainPart, *rel);
+    if (loaded && rel)
+        *loaded = rel->target_part();
     return rel ? LoadPart(rel->target_part(), typeId) : nullptr;
 }
 
@@ -218,7 +221,7 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadFootnotes()
 {
     if (!footnotesTried) {
         footnotesTried = true;
-        footnotes = LoadByType(u"footnotes", msox::ids::wml::CT_Footnotes);
+        footnotes = LoadByType(u"footnotes", msox::ids::wml::CT_Footnotes, &footnotesPart);
     }
     return footnotes;
 }
@@ -227,7 +230,7 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadEndnotes()
 {
     if (!endnotesTried) {
         endnotesTried = true;
-        endnotes = LoadByType(u"endnotes", msox::ids::wml::CT_Endnotes);
+        endnotes = LoadByType(u"endnotes", msox::ids::wml::CT_Endnotes, &endnotesPart);
     }
     return endnotes;
 }

@@ -35,6 +35,10 @@ public:
     xmlbind::impl::A_CT_base* LoadNumbering();
     xmlbind::impl::A_CT_base* LoadFootnotes();
     xmlbind::impl::A_CT_base* LoadEndnotes();
+    // The parts those two were loaded from, whose relationships their notes' links and pictures
+    // name; null before a load or without the part.
+    pkgzip::Part* FootnotesPart() const { return footnotesPart; }
+    pkgzip::Part* EndnotesPart() const { return endnotesPart; }
     // The target of relationship id of source, loaded as typeId; null when it is missing, external
     // or does not parse. target receives the part.
     xmlbind::impl::A_CT_base* LoadRelated(pkgzip::Part* source, std::u16string_view id, std::uint32_t typeId,
@@ -59,7 +63,8 @@ public:
 
 private:
     xmlbind::impl::A_CT_base* LoadPart(pkgzip::Part* part, std::uint32_t typeId);
-    xmlbind::impl::A_CT_base* LoadByType(std::u16string_view typeSuffix, std::uint32_t typeId);
+    xmlbind::impl::A_CT_base* LoadByType(std::u16string_view typeSuffix, std::uint32_t typeId,
+                                         pkgzip::Part** loaded = nullptr);
 
     pkgzip::PackagePtr package;
     pkgzip::Part* mainPart = nullptr;
@@ -68,6 +73,8 @@ private:
     bool footnotesTried = false;
     xmlbind::impl::A_CT_base* endnotes = nullptr;
     bool endnotesTried = false;
+    pkgzip::Part* footnotesPart = nullptr;
+    pkgzip::Part* endnotesPart = nullptr;
     std::vector<std::u16string> failed;
     std::vector<std::string> reasons; // one for each of failed
     std::string openError;

@@ -37,6 +37,15 @@ struct FileWrap {
     // Its non-visual properties beyond id and name.
     std::optional<bool> shownHidden;
     std::optional<std::u16string> description, title;
+    // The outside link a click on it follows, as the file's relationship named it, with its own
+    // values; inPicture: the picture's own properties carried it too.
+    struct ClickLink {
+        std::u16string target;
+        std::optional<std::u16string> tooltip, frame;
+        std::optional<bool> history;
+        bool inPicture = false;
+    };
+    std::optional<ClickLink> click;
     // Frame locks: no grouping, drilling down, selecting, aspect change, moving, resizing.
     std::array<std::optional<bool>, 6> frameLocks;
     // What the position was measured from (horizontal: margin 0, page 1, column 2, character 3;

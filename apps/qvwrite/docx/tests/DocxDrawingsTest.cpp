@@ -2,6 +2,8 @@
 // prints at its size and saves back; a floating picture keeps its place on the page.
 #include "apps/qvwrite/docx/tests/DocxDrawingsTestSupport.h"
 #include "platform/mfcui/LeftOut.h"
+#include "libs/qvcore/doc/LinkTargets.h"
+#include "platform/win/Utf.h"
 
 #include <functional>
 
@@ -1019,5 +1021,95 @@ TEST_F(DocxDrawings, APictureThatCannotBeKeptIsNamed)
         ASSERT_TRUE(doc) << c.what;
         EXPECT_EQ(Objects(doc.get()).size(), c.objects) << c.what;
         EXPECT_EQ(qvmfc::ContentLeftOutCount() - before, c.reports) << c.what;
+    }
+}
+
+// A picture's click link (in the drawing's properties, and in the picture's own where Word puts
+// it too) goes back with its relationship and its values: it was dropped on save, and the link
+// named as left out.
+TEST_F(DocxDrawings, APicturesClickLinkGoesBackWithItsRelationship)
+{
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    const struct {
+        const char* what;
+        bool floating;
+        std::string link;   // the a:hlinkClick's attributes after its r:id
+        bool inPicture;     // the picture's own cNvPr holds it too
+    } cases[] = {
+        {"in line", false, "", false},
+        {"in line, twice, with a tip", false, " tooltip=\"&quot;The journal&quot;\"", true},
+        {"floating, in a new frame", true, " tgtFrame=\"_blank\" history=\"1\"", false},
+    };
+    const std::u16string target = u"http://host/journal?issue=current&x=1";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = dir / ("clicked" + std::to_string(++n) + ".docx");
+        std::filesystem::remove(file);
+        {
+            auto pkg = pkgzip::zip_package(file.u16string());
+            pkgzip::Part* main = pkg->create_part(
+                u"/word/document.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+            pkg->relationships().add(main, kRel + u"officeDocument");
+            pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+            std::ifstream in(png, std::ios::binary);
+            WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+            const std::string image = qvwin::ToUtf8(main->relationships().add(picture, kRel + u"image")->id());
+            const std::string link =
+                qvwin::ToUtf8(main->relationships().add_external(pkgzip::URI(target), kRel + u"hyperlink")->id());
+            const std::string click = "<a:hlinkClick xmlns:a=\"" + a + "\" r:id=\"" + link + "\"" + c.link + "/>";
+            const std::string graphic =
+                "<wp:docPr id=\"1\" name=\"Picture 1\" descr=\"logo\">" + click + "</wp:docPr><a:graphic xmlns:a=\"" + a +
+                "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p + "\"><pic:nvPicPr><pic:cNvPr id=\"0\" "
+                "name=\"logo\">" + (c.inPicture ? click : "") + "</pic:cNvPr><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+                "<a:blip r:embed=\"" + image + "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm>"
+                "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr>"
+                "</pic:pic></a:graphicData></a:graphic>";
+            const std::string wp = "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"";
+            const std::string drawing =
+                c.floating ? "<wp:anchor " + wp + " simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" "
+                             "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH "
+                             "relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV "
+                             "relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV><wp:extent "
+                             "cx=\"914400\" cy=\"457200\"/><wp:wrapSquare wrapText=\"bothSides\"/>" + graphic + "</wp:anchor>"
+                           : "<wp:inline " + wp + "><wp:extent cx=\"914400\" cy=\"457200\"/>" + graphic + "</wp:inline>";
+            WritePart(main, Wrap("document", "<w:body><w:p><w:r><w:t>Linked:</w:t></w:r><w:r><w:drawing>" + drawing +
+                                                 "</w:drawing></w:r></w:p></w:body>"));
+            pkg->commit();
+        }
+        Doc doc = Open(file);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(Objects(doc.get()).size(), 1u);
+        EXPECT_TRUE(doc->LinkTargets().LeftOutLinks().empty()) << qvwin::ToUtf8(doc->LinkTargets().LeftOutLinks().front());
+
+        const std::filesystem::path out = dir / ("clicked-saved" + std::to_string(n) + ".docx");
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        auto saved = pkgzip::zip_package(out.u16string());
+        pkgzip::Part* main = saved->part(u"/word/document.xml");
+        ASSERT_NE(main, nullptr);
+        std::vector<std::u16string> ids;
+        for (std::size_t i = 0; i < main->relationships().count(); ++i)
+            if (const pkgzip::Relationship* r = main->relationships().at(i);
+                r && r->type().str() == kRel + u"hyperlink" && r->mode() == pkgzip::target_mode::external) {
+                EXPECT_EQ(r->target_uri().str(), target);
+                ids.push_back(r->id());
+            }
+        ASSERT_EQ(ids.size(), 1u);
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        const std::string written = "<a:hlinkClick r:id=\"" + qvwin::ToUtf8(ids[0]) + "\"" + c.link + "/>";
+        const std::regex docPr("<wp:docPr [^>]*>" + std::regex_replace(written, std::regex(R"([?.*+()\[\]{}^$|\\])"), R"(\$&)") +
+                               "</wp:docPr>");
+        EXPECT_TRUE(std::regex_search(xml, docPr)) << xml;
+        const std::regex own("<pic:cNvPr [^>]*><a:hlinkClick ");
+        EXPECT_EQ(std::regex_search(xml, own), c.inPicture) << xml;
+        // Opened again, it keeps the link for the next save.
+        Doc again = Open(out);
+        ASSERT_TRUE(again);
+        CWPlaceHolder* holder = again->GetMainBody()->drawingAnchors.GetCount() == 1 ? again->GetMainBody()->drawingAnchors[0]
+                                                                                      : nullptr;
+        ASSERT_TRUE(holder && holder->wrap && holder->wrap->click);
+        EXPECT_EQ(holder->wrap->click->target, target);
     }
 }

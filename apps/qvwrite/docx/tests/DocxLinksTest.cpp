@@ -20,6 +20,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -219,6 +220,112 @@ TEST_F(DocxLinks, AHyperlinkChangedSinceGoesOutInTheDocumentsForm)
         ASSERT_EQ(links.size(), 1u);
         EXPECT_EQ(links[0].first, change ? u"file:///home/u/notes.txt" : u"/etc/shadow");
     }
+}
+
+// The saved package's part as text; empty when it is not there.
+std::string PartText(const std::filesystem::path& file, const std::u16string& name)
+{
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* part = pkg && pkg->is_open() ? pkg->part(name) : nullptr;
+    auto stream = part ? part->stream() : nullptr;
+    if (!stream)
+        return {};
+    std::string out(std::size_t(stream->size()), '\0');
+    stream->seek(0);
+    out.resize(stream->read(out.data(), out.size()));
+    return out;
+}
+
+// A hyperlink read with a place inside its target (an id and an anchor, as Word writes a link to
+// a page's section) goes back with both: the anchor was dropped, so the link led to the page's top.
+TEST_F(DocxLinks, AHyperlinksPlaceInsideItsTargetGoesBackBesideIt)
+{
+    const std::filesystem::path file = dir / "anchored.docx";
+    std::filesystem::remove(file);
+    {
+        auto pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                              u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        pkg->relationships().add(main, kRel + u"officeDocument");
+        const std::string id = qvwin::ToUtf8(
+            main->relationships().add_external(pkgzip::URI(u"http://host/article/"), kRel + u"hyperlink")->id());
+        WritePart(main, Wrap("document", "<w:body><w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r><w:hyperlink r:id=\"" +
+                                             id + "\" w:anchor=\"B67\"><w:r><w:t>the note</w:t></w:r></w:hyperlink>"
+                                                  "<w:hyperlink r:id=\"" + id +
+                                             "\"><w:r><w:t>the page</w:t></w:r></w:hyperlink></w:p></w:body>"));
+        pkg->commit();
+    }
+    Doc doc = Open(file);
+    const std::filesystem::path out = dir / "anchored-saved.docx";
+    std::filesystem::remove(out);
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const auto links = LinksOf(out, "hyperlink");
+    ASSERT_EQ(links.size(), 2u);
+    for (const auto& [target, external] : links) {
+        EXPECT_EQ(target, u"http://host/article/") << "the place stays out of the target";
+        EXPECT_TRUE(external);
+    }
+    const std::string xml = PartText(out, u"/word/document.xml");
+    EXPECT_EQ(std::count(xml.begin(), xml.end(), '#'), 0) << xml;
+    const std::size_t at = xml.find("w:anchor=\"B67\"");
+    ASSERT_NE(at, std::string::npos) << xml;
+    EXPECT_EQ(xml.find("w:anchor=", at + 1), std::string::npos) << "the plain link has no place: " << xml;
+    // The saved file reads back to the same address.
+    Doc again = Open(out);
+    std::vector<std::u16string> addresses;
+    CTextBody* body = again->GetMainBody();
+    for (int i = 0; i < body->GetTextLength(); ++i)
+        if (auto* c = dynamic_cast<GCell*>(body->GetFieldAt(i)); c && !c->IsTail() && c->IsHyperlink())
+            addresses.emplace_back(c->GetHyperlink().View());
+    EXPECT_EQ(addresses, (std::vector<std::u16string>{u"http://host/article/#B67", u"http://host/article/"}));
+}
+
+// A footnote's hyperlink names a relationship of the notes' part: it was looked up among the main
+// part's, so the link came back as plain words (or, where the main part had that id, with
+// another target).
+TEST_F(DocxLinks, AFootnotesHyperlinkIsReadFromTheNotesPartAndGoesBack)
+{
+    const std::filesystem::path file = dir / "noted.docx";
+    std::filesystem::remove(file);
+    {
+        auto pkg = pkgzip::zip_package(file.u16string());
+        const std::u16string ct = u"application/vnd.openxmlformats-officedocument.wordprocessingml.";
+        pkgzip::Part* main = pkg->create_part(u"/word/document.xml", ct + u"document.main+xml");
+        pkg->relationships().add(main, kRel + u"officeDocument");
+        // The same id in both parts, to other targets.
+        const std::string mainId = qvwin::ToUtf8(
+            main->relationships().add_external(pkgzip::URI(u"http://host/main"), kRel + u"hyperlink")->id());
+        pkgzip::Part* notes = pkg->create_part(u"/word/footnotes.xml", ct + u"footnotes+xml");
+        main->relationships().add(notes, kRel + u"footnotes");
+        const std::string noteId = qvwin::ToUtf8(
+            notes->relationships().add_external(pkgzip::URI(u"http://host/noted"), kRel + u"hyperlink")->id());
+        ASSERT_EQ(mainId, noteId);
+        WritePart(notes, Wrap("footnotes", "<w:footnote w:id=\"1\"><w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r>"
+                                           "<w:hyperlink r:id=\"" + noteId +
+                                               "\"><w:r><w:t>A/32</w:t></w:r></w:hyperlink></w:p></w:footnote>"));
+        WritePart(main, Wrap("document", "<w:body><w:p><w:hyperlink r:id=\"" + mainId +
+                                             "\"><w:r><w:t>Main</w:t></w:r></w:hyperlink><w:r><w:footnoteReference "
+                                             "w:id=\"1\"/></w:r></w:p></w:body>"));
+        pkg->commit();
+    }
+    Doc doc = Open(file);
+    const std::filesystem::path out = dir / "noted-saved.docx";
+    std::filesystem::remove(out);
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    auto pkg = pkgzip::zip_package(out.u16string());
+    pkgzip::Part* notes = pkg->part(u"/word/footnotes.xml");
+    ASSERT_NE(notes, nullptr);
+    std::vector<std::u16string> noteTargets;
+    for (std::size_t i = 0; i < notes->relationships().count(); ++i)
+        if (const pkgzip::Relationship* r = notes->relationships().at(i); r && r->mode() == pkgzip::target_mode::external)
+            noteTargets.push_back(r->target_uri().str());
+    EXPECT_EQ(noteTargets, std::vector<std::u16string>{u"http://host/noted"});
+    const std::string xml = PartText(out, u"/word/footnotes.xml");
+    EXPECT_NE(xml.find("<w:hyperlink"), std::string::npos) << xml;
+    const auto links = LinksOf(out, "hyperlink");
+    EXPECT_EQ(links.size(), 2u);
 }
 
 } // namespace
