@@ -226,4 +226,19 @@ TEST_F(HtmlRoundTrip, TablesInCellsStayTables)
     }
 }
 
+// A format that changes inside a word leaves the word whole: no blank between its runs.
+TEST_F(HtmlRoundTrip, AWordAcrossFormatsStaysWhole)
+{
+    Doc doc = Open("<p>Aug<b>ust</b> prostoy<sup>1</sup> end</p>");
+    ASSERT_EQ(Text(doc->GetMainBody()), u"August prostoy1 end\r");
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::string page = Save(doc.get(), type, "word.html");
+        EXPECT_EQ(page.find("Aug\n"), std::string::npos) << page;
+        EXPECT_EQ(page.find("\n<sup>"), std::string::npos) << page;
+        Doc back = OpenFile(dir / "word.html");
+        EXPECT_EQ(Text(back->GetMainBody()).substr(0, 19), u"August prostoy1 end");
+    }
+}
+
 } // namespace
