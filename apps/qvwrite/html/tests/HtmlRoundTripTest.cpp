@@ -241,4 +241,24 @@ TEST_F(HtmlRoundTrip, AWordAcrossFormatsStaysWhole)
     }
 }
 
+// A row taller than a page that holds a table (so that it stays one row) breaks at the page's
+// foot into two parts of the table, both from its first row: the page holds the table once.
+TEST_F(HtmlRoundTrip, ATableWithARowOverPagesIsWrittenOnce)
+{
+    std::string page = "<table><tr><td><table><tr><td>inner</td></tr></table>";
+    for (int i = 0; i < 150; ++i)
+        page += "<p>line" + std::to_string(i) + "</p>";
+    Doc doc = Open(page + "</td></tr></table><p>after</p>");
+    doc->GetMainBody()->ReformatAll();
+    ASSERT_GE(Tables(doc->GetMainBody()).size(), 2u) << "the row no longer breaks over pages";
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::string saved = Save(doc.get(), type, "tall.html");
+        EXPECT_EQ(Count(saved, "<table"), 2u);
+        EXPECT_EQ(Count(saved, ">line149<"), 1u);
+        Doc back = OpenFile(dir / "tall.html");
+        EXPECT_EQ(Tables(back->GetMainBody()).front()->GetRowCount(), 1) << saved;
+    }
+}
+
 } // namespace
