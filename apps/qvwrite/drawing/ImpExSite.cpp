@@ -269,7 +269,7 @@ CQVWordImpExSite::~CQVWordImpExSite()
     if (m_folder.empty())
         return;
     for (INT i = 0; i < m_counter; ++i)
-        for (const char16_t* ext : {u".png", u".emf"}) {
+        for (const char16_t* ext : {u".png", u".jpg", u".gif", u".bmp", u".tif", u".pcx", u".tga", u".emf"}) {
             const std::string number = std::to_string(i);
             DeleteFileW((m_folder + u"qvwep" + std::u16string(number.begin(), number.end()) + ext).c_str());
         }
@@ -328,10 +328,18 @@ void CQVWordImpExSite::PictureLeftOut(const std::u16string& why)
     qvmfc::ReportContentLeftOut(u"A picture of the document was left out: " + why + u".");
 }
 
-std::u16string CQVWordImpExSite::NextPictureFile()
+std::u16string CQVWordImpExSite::NextPictureFile(LONG type)
 {
+    // Named for the bytes it holds: readers of the file choose their decoder by its extension.
+    const char16_t* ext = type == QVIMAGE_JPEG ? u".jpg"
+                        : type == QVIMAGE_GIF  ? u".gif"
+                        : type == QVIMAGE_BMP  ? u".bmp"
+                        : type == QVIMAGE_TIFF ? u".tif"
+                        : type == QVIMAGE_PCX  ? u".pcx"
+                        : type == QVIMAGE_TGA  ? u".tga"
+                                               : u".png";
     const std::string number = std::to_string(m_counter++);
-    return m_folder + u"qvwep" + std::u16string(number.begin(), number.end()) + u".png";
+    return m_folder + u"qvwep" + std::u16string(number.begin(), number.end()) + ext;
 }
 
 HRESULT CQVWordImpExSite::AddDrItem(const CQVDrItem* item)
@@ -589,7 +597,8 @@ void CQVWordImpExSite::WritePictureFile(LONG picture, CQVDrItem& item)
         BYTE* bits = nullptr;
         if (pool && PictureFolderReady() && SUCCEEDED(pool->SaveImageBits(picture, QVIMAGE_PNG, &actual, &size, &bits)) &&
             bits && size > 0) {
-            const std::u16string name = NextPictureFile();
+            // The pool hands a picture kept compressed (a JPEG) over as it is.
+            const std::u16string name = NextPictureFile(actual);
             HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
             DWORD written = 0;
             const bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, bits, DWORD(size), &written, nullptr) &&

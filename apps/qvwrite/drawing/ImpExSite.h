@@ -216,9 +216,10 @@ public:
     void PictureLeftOut(const std::u16string& why);
 
 private:
-    std::u16string NextPictureFile();
+    std::u16string NextPictureFile(LONG type);
     std::unique_ptr<CQVDrItem> Describe(qvo::TPtr<qvo::I_entity> entity);
-    // The picture saved as PNG into the site's folder, its name and size given to the item;
+    // The picture saved into the site's folder, as PNG or in the form the pool keeps it (a JPEG
+    // stays one, in a file named for it), its name and size given to the item;
     // nothing when it cannot be saved.
     void WritePictureFile(LONG picture, CQVDrItem& item);
     // [start, end] of the current body's last paragraph; FALSE without a body.

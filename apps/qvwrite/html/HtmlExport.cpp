@@ -300,11 +300,13 @@ std::string CWHtmlExport::StyledRunHtml(int start, int end, const GFontStyle& pa
     const std::string text = ConvertText(start, end, body);
     const std::string style = FontFormatText(format, paragraphFont);
     const char* tag = On(format, GFontStyle::Subscript) ? "sub" : On(format, GFontStyle::Superscript) ? "sup" : nullptr;
+    // No line feed around or inside a run's tags: it is a blank to every reader, and parted the
+    // word a format change falls in ("Aug<b>ust</b>", a note's number after its word).
     if (tag) {
-        const std::string inner = std::string("\n<") + tag + ">" + text + "</" + tag + ">";
-        return style.empty() ? inner + "\n" : "\n<span style=\"" + style + "\">" + inner + "</span>\n";
+        const std::string inner = std::string("<") + tag + ">" + text + "</" + tag + ">";
+        return style.empty() ? inner : "<span style=\"" + style + "\">" + inner + "</span>";
     }
-    return style.empty() ? text : "\n<span style=\"" + style + "\">\n" + text + "</span>\n";
+    return style.empty() ? text : "<span style=\"" + style + "\">" + text + "</span>";
 }
 
 std::string CWHtmlExport::ConvertText(int start, int end, CTextBody* body)

@@ -608,11 +608,13 @@ std::string CWHtmlExportSimple::RenderedHtml(int width, int height, const std::f
     return WriteJpegImage(dib, int(w), int(h), false);
 }
 
-// A table split over pages is written once, whole, with its first part; continuations add nothing.
+// A table split over pages is written once, whole, with its first part; continuations add
+// nothing: the rows after a page break, and the rest of a row that broke at a page's foot (a
+// part that starts at row 0 too).
 std::string CWHtmlExportSimple::TableHtml(GField* field)
 {
     auto* part = dynamic_cast<GFieldTable*>(field);
-    return part ? TableHtmlOf(part->m_pTable, part->m_nFirstRow) : std::string();
+    return part && !part->FirstRowBegun() ? TableHtmlOf(part->m_pTable, part->m_nFirstRow) : std::string();
 }
 
 std::string CWHtmlExportSimple::TableHtmlOf(CTable* table, int firstRow)

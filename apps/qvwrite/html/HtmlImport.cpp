@@ -412,6 +412,8 @@ bool CWHtmlImport::OnText(CQVHTMLNode* node)
         InsertText(text);
         return false;
     }
+    if (m_inLink && InsertLink(m_linkHref, node))
+        return false;
     // White space collapses to one blank, and none opens a paragraph.
     std::u16string text;
     for (char16_t c : raw) {
@@ -757,14 +759,17 @@ bool CWHtmlImport::OnAnchor(CQVHTMLNode* node)
     FlushFormats();
     bool found = false;
     const CString href = Prop(node, u"href", found);
-    for (int i = 0; i < node->GetChildrenCount(); ++i) {
-        CQVHTMLNode* child = node->GetChildNode(i);
-        if (i > 0)
-            SeparateBlock(child);
-        if (found && child->IsTextNode() && InsertLink(href, child))
-            continue;
-        WalkElement(child);
+    // The address holds for the text anywhere inside the anchor: LibreOffice writes a link's
+    // formats inside it ("<a><font><u>text</u></font></a>", "<a><sup>1</sup></a>").
+    const CString outer = m_linkHref;
+    const bool outerLink = m_inLink;
+    if (found) {
+        m_linkHref = href;
+        m_inLink = true;
     }
+    WalkChildren(node, false);
+    m_linkHref = outer;
+    m_inLink = outerLink;
     return true;
 }
 
@@ -772,20 +777,28 @@ bool CWHtmlImport::InsertLink(const CString& href, CQVHTMLNode* textNode)
 {
     // The text as the page shows it: blanks collapsed, none at either end.
     std::u16string text;
+    bool blankBefore = false;
     for (char16_t c : std::u16string_view(textNode->GetText().GetString())) {
         const bool space = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
         if (space) {
+            blankBefore = blankBefore || text.empty();
             if (!text.empty() && text.back() != u' ')
                 text += u' ';
         } else if (c >= 0x20) {
             text += c;
         }
     }
+    const bool blankAfter = !text.empty() && text.back() == u' ';
     while (!text.empty() && text.back() == u' ')
         text.pop_back();
     if (text.empty())
         return false;
-    const CString address = m_helper->get_abs_url(m_path, href);
+    // A reference within the page ("#name") stays one; others are resolved against the page.
+    const CString address = href.GetLength() > 0 && href[0] == u'#' ? href : m_helper->get_abs_url(m_path, href);
+    // The blanks around the text still part it from the words beside the link.
+    if (const int end = End(); blankBefore && end > 0 && m_body->GetCharAt(end - 1) != 13 &&
+                               m_body->GetCharAt(end - 1) != 10 && m_body->GetCharAt(end - 1) != u' ')
+        InsertText(u" ");
     const int pos = End();
     // No field item (no field control): the caller keeps the text as plain text.
     GCell* cell = hyperlinkcell::Insert(*m_body, pos, std::u16string_view(address.GetString(), size_t(address.GetLength())), text);
@@ -806,6 +819,8 @@ bool CWHtmlImport::InsertLink(const CString& href, CQVHTMLNode* textNode)
         item->SetForeColor(LONG(ink));
         item->SetBackColor(LONG(CWOptions::Get().m_colours[4]));
     }
+    if (blankAfter)
+        InsertText(u" ");
     return true;
 }
 

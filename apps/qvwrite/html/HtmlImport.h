@@ -158,6 +158,9 @@ private:
         INT cellWidth;
     };
     std::vector<OpenTable> m_outerTables;
+    // The address of the anchor the text being read stands in.
+    CString m_linkHref;
+    bool m_inLink = false;
     bool m_inTable = false;
     INT m_nestedTables = 0;
     // Places pictures in the text; made with the first picture.

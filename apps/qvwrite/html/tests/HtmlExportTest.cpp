@@ -179,7 +179,7 @@ TEST_F(HtmlExportTest, CssFlavourContent)
     // One rule per named style, the heading's bold among them; paragraphs name their class.
     EXPECT_NE(html.find(" font-weight : bold; font-size : 18pt;"), std::string::npos) << html;
     EXPECT_NE(html.find("<p class=\"QvWrite"), std::string::npos) << html;
-    EXPECT_NE(html.find("<span style=\" font-weight : bold;\">\nbold</span>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<span style=\" font-weight : bold;\">bold</span>"), std::string::npos) << html;
     EXPECT_NE(html.find("<li class="), std::string::npos) << html;
     EXPECT_NE(html.find("&#20013;"), std::string::npos) << html;
 }

@@ -288,6 +288,25 @@ TEST_F(HtmlPictureImport, PicturesComeOnlyFromThePagesFolder)
     }
 }
 
+// A page's JPEG picture (as every saved page holds its pictures) is written back when the page
+// is saved again: it was kept as a JPEG in a file named as a PNG, which no reader took.
+TEST_F(HtmlPictureImport, AJpegPictureIsWrittenBack)
+{
+    std::ofstream(dir / "wide.bmp", std::ios::binary) << Bitmap(40, 20);
+    Doc doc = Open("<p>a<img src='wide.bmp' width='80mm'>b</p>");
+    const std::filesystem::path first = dir / "first.htm", again = dir / "again.htm";
+    ASSERT_TRUE(SaveHtmlDocument(*doc, CString(first.u16string().c_str()), HtmlCssType));
+    ASSERT_TRUE(std::filesystem::is_regular_file(dir / "first_files" / "image00.jpg"));
+    Doc back(new CWDocument);
+    ASSERT_TRUE(OpenHtmlDocument(*back, CString(first.u16string().c_str())));
+    ASSERT_EQ(Pictures(back.get()).size(), 1u);
+    ASSERT_TRUE(SaveHtmlDocument(*back, CString(again.u16string().c_str()), HtmlCssType));
+    std::ifstream in(again, std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<img src=\"again_files/image00.jpg\" width="), std::string::npos) << html;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "again_files" / "image00.jpg"));
+}
+
 TEST_F(HtmlPictureImport, ImagesTakeTheirSizeAndAspect)
 {
     std::ofstream(dir / "wide.bmp", std::ios::binary) << Bitmap(40, 20);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +129,36 @@ TEST_F(HtmlLinks, AnchorsBecomeLinkCellsAndGoBackOut)
         const auto again = Links(back.get());
         ASSERT_EQ(again.size(), 1u);
         EXPECT_EQ(std::u16string(again[0]->GetHyperlink().GetString()), u"http://example.org/x?a=1&b=2");
+    }
+}
+
+// A link keeps its address and its text when the text stands in formats inside the anchor
+// (as LibreOffice writes links and note numbers), a reference within the page stays one, and
+// the blanks around a link's text still part it from the words beside it.
+TEST_F(HtmlLinks, LinksInFormatsAndWithinThePageStay)
+{
+    if (!s_fields)
+        GTEST_SKIP() << "the field control is not built beside the tests";
+    Doc doc = Open("<p>portal, <a href=\"http://example.org/\"><font color=\"#1155cc\"><u>ITN\nTrialShare</u></font></a>."
+                   " note<a href=\"#sdfootnote1sym\"><sup>1</sup></a> and <a href=\"mailto:a@b.org\"> mail </a>end</p>");
+    const std::vector<std::u16string> addresses = {u"http://example.org/", u"#sdfootnote1sym", u"mailto:a@b.org"};
+    auto addressesOf = [](const std::vector<GCell*>& links) {
+        std::vector<std::u16string> out;
+        for (GCell* cell : links)
+            out.emplace_back(cell->GetHyperlink().GetString());
+        return out;
+    };
+    EXPECT_EQ(addressesOf(Links(doc.get())), addresses);
+    EXPECT_EQ(Text(doc.get()), u"portal, \1. note\1 and \1 end\r");
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::string page = Save(*doc, type);
+        EXPECT_NE(page.find("<a href=\"http://example.org/\">ITN TrialShare</a>"), std::string::npos) << page;
+        EXPECT_NE(page.find("<a href=\"#sdfootnote1sym\">1</a>"), std::string::npos) << page;
+        EXPECT_EQ(page.find("note "), std::string::npos) << page;
+        EXPECT_NE(page.find("<a href=\"mailto:a@b.org\">mail</a> end"), std::string::npos) << page;
+        Doc back = Open(page);
+        EXPECT_EQ(addressesOf(Links(back.get())), addresses);
     }
 }
 

@@ -226,4 +226,39 @@ TEST_F(HtmlRoundTrip, TablesInCellsStayTables)
     }
 }
 
+// A format that changes inside a word leaves the word whole: no blank between its runs.
+TEST_F(HtmlRoundTrip, AWordAcrossFormatsStaysWhole)
+{
+    Doc doc = Open("<p>Aug<b>ust</b> prostoy<sup>1</sup> end</p>");
+    ASSERT_EQ(Text(doc->GetMainBody()), u"August prostoy1 end\r");
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::string page = Save(doc.get(), type, "word.html");
+        EXPECT_EQ(page.find("Aug\n"), std::string::npos) << page;
+        EXPECT_EQ(page.find("\n<sup>"), std::string::npos) << page;
+        Doc back = OpenFile(dir / "word.html");
+        EXPECT_EQ(Text(back->GetMainBody()).substr(0, 19), u"August prostoy1 end");
+    }
+}
+
+// A row taller than a page that holds a table (so that it stays one row) breaks at the page's
+// foot into two parts of the table, both from its first row: the page holds the table once.
+TEST_F(HtmlRoundTrip, ATableWithARowOverPagesIsWrittenOnce)
+{
+    std::string page = "<table><tr><td><table><tr><td>inner</td></tr></table>";
+    for (int i = 0; i < 150; ++i)
+        page += "<p>line" + std::to_string(i) + "</p>";
+    Doc doc = Open(page + "</td></tr></table><p>after</p>");
+    doc->GetMainBody()->ReformatAll();
+    ASSERT_GE(Tables(doc->GetMainBody()).size(), 2u) << "the row no longer breaks over pages";
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::string saved = Save(doc.get(), type, "tall.html");
+        EXPECT_EQ(Count(saved, "<table"), 2u);
+        EXPECT_EQ(Count(saved, ">line149<"), 1u);
+        Doc back = OpenFile(dir / "tall.html");
+        EXPECT_EQ(Tables(back->GetMainBody()).front()->GetRowCount(), 1) << saved;
+    }
+}
+
 } // namespace
