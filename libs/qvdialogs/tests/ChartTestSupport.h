@@ -128,6 +128,9 @@ public:
     DLGTEST_NOTIMPL(put_PointColor, LONG, LONG)
     DLGTEST_NOTIMPL(get_PointColor, LONG, LONG*)
     DLGTEST_NOTIMPL(put_MarkerStyle, LONG, float)
+    DLGTEST_NOTIMPL(get_ValueLabels, LONG*, LONG*, BSTR*)
+    DLGTEST_NOTIMPL(get_LabelContents, LONG*, BSTR*)
+    DLGTEST_NOTIMPL(GetPointLabel, LONG, LONG*, LONG*, BSTR*, LONG*, float*, float*, LONG*, LONG*)
     DLGTEST_NOTIMPL(get_AxisGroup, LONG*)
     DLGTEST_NOTIMPL(put_AxisGroup, LONG)
 };

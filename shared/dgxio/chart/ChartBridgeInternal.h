@@ -277,6 +277,12 @@ struct COOXMLChart::Context {
 
     template <class Series>
     void WritePointFills(Series* ser, IQVChartSeries* series);
+    // The series' data labels as the chart holds them (what they show, where, in which format,
+    // each point's own), in the order the label elements take.
+    template <class Series>
+    void WriteValueLabels(Series* ser, IQVChartSeries* series);
+    // The file's label position of one of the chart's (0 when the chart's usual place).
+    static std::uint32_t FileLabelPosition(LONG position);
 
     template <class Chart>
     void WriteBarSpacing(Chart* c);
