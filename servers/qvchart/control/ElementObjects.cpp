@@ -922,6 +922,35 @@ protected:
         return S_OK;
     }
 
+    STDMETHODIMP put_DateAxis(LONG on, LONG base, double major, LONG majorUnit, double minor, LONG minorUnit) override
+    {
+        auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());
+        if (!a)
+            return S_OK;
+        auto unit = [](LONG u) { return u >= 0 && u <= 2 ? int(u) : -1; };
+        auto step = [](double d) { return std::isfinite(d) && d > 0 ? d : 0.0; };
+        CChartCategoryAxis::DateScale scale;
+        if (on) {
+            scale = {true, unit(base), step(major), unit(majorUnit), step(minor), unit(minorUnit)};
+        }
+        a->SetDateScale(scale);
+        return S_OK;
+    }
+    STDMETHODIMP get_DateAxis(LONG* on, LONG* base, double* major, LONG* majorUnit, double* minor, LONG* minorUnit) override
+    {
+        if (!on || !base || !major || !majorUnit || !minor || !minorUnit)
+            return E_INVALIDARG;
+        auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());
+        const CChartCategoryAxis::DateScale scale = a ? a->GetDateScale() : CChartCategoryAxis::DateScale{};
+        *on = scale.on ? 1 : 0;
+        *base = scale.base;
+        *major = scale.major;
+        *majorUnit = scale.majorUnit;
+        *minor = scale.minor;
+        *minorUnit = scale.minorUnit;
+        return S_OK;
+    }
+
 private:
     CChartAxis* Axis() const { return m_axis && !m_life.expired() && Chart() ? m_axis : nullptr; }
     CChartAxis* ValueAxis() const

@@ -182,6 +182,12 @@ struct IQVChartAxis : IDispatch {
     // 0), minimum (4), maximum (2), or custom (-4114) at value. It holds from the next layout;
     // other axes and charts made here ignore it.
     STDMETHOD(put_CrossesAt)(LONG kind, double value) PURE;
+    // Outside the type library: the category axis of a chart read from a file's date axis (on 1),
+    // with that axis's base time unit and its major and minor steps and their time units (units
+    // 0 days, 1 months, 2 years, -1 not given; steps 0 not given), which a save writes back; on 0
+    // makes it an axis of categories again. Other axes ignore it and answer on 0.
+    STDMETHOD(put_DateAxis)(LONG on, LONG base, double major, LONG majorUnit, double minor, LONG minorUnit) PURE;
+    STDMETHOD(get_DateAxis)(LONG* on, LONG* base, double* major, LONG* majorUnit, double* minor, LONG* minorUnit) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
 

@@ -271,6 +271,9 @@ struct COOXMLChart::Context {
     static bool PlotsXValues(LONG type);
 
     void WriteAxes(ch::C_CT_PlotArea* plot, bool xValues);
+    // Whether the category axis was read from a date axis, and that axis's format and time units.
+    static bool WritesDateAxis(IQVChartAxis* axis);
+    static void WriteDateScale(ch::C_CT_DateAx* x, IQVChartAxis* axis);
 
     template <class Chart>
     void WriteSeries(Chart* c, LONG type);

@@ -108,6 +108,42 @@ LONG COOXMLChart::Context::AxisGroupOf(IQVChartSeries* series)
     return series && SUCCEEDED(series->get_AxisGroup(&group)) && group == 2 ? 2 : 1;
 }
 
+bool COOXMLChart::Context::WritesDateAxis(IQVChartAxis* axis)
+{
+    LONG on = 0, base = -1, majorUnit = -1, minorUnit = -1;
+    double major = 0, minor = 0;
+    return SUCCEEDED(axis->get_DateAxis(&on, &base, &major, &majorUnit, &minor, &minorUnit)) && on;
+}
+
+// A date axis's own number format and its time units, as the axis was read.
+void COOXMLChart::Context::WriteDateScale(ch::C_CT_DateAx* x, IQVChartAxis* axis)
+{
+    BSTR code = nullptr;
+    if (SUCCEEDED(axis->get_NumberFormat(&code)) && code && SysStringLen(code)) {
+        ch::C_CT_NumFmt* f = x->new_numFmt();
+        f->set_formatCode(xmlbind::opt_string(std::u16string(code, SysStringLen(code))));
+        f->set_sourceLinked(xmlbind::opt_bool(false));
+    }
+    SysFreeString(code);
+    LONG on = 0, base = -1, majorUnit = -1, minorUnit = -1;
+    double major = 0, minor = 0;
+    if (FAILED(axis->get_DateAxis(&on, &base, &major, &majorUnit, &minor, &minorUnit)))
+        return;
+    SetBool(x->new_auto_(), true);
+    // The time units' literals count from 1: days, months, years.
+    auto unit = [](auto* e, LONG u) { e->set_val(xmlbind::opt_u32(std::uint32_t(u + 1))); };
+    if (base >= 0)
+        unit(x->new_baseTimeUnit(), base);
+    if (major > 0)
+        x->new_majorUnit()->set_val(xmlbind::opt_double(major));
+    if (majorUnit >= 0)
+        unit(x->new_majorTimeUnit(), majorUnit);
+    if (minor > 0)
+        x->new_minorUnit()->set_val(xmlbind::opt_double(minor));
+    if (minorUnit >= 0)
+        unit(x->new_minorTimeUnit(), minorUnit);
+}
+
 // The horizontal axis is the chart's category axis; for a chart that plots each point at its X
 // value (scatter, bubble) it is a value axis, the only kind their element takes: readers refuse a
 // category axis there or take the chart for a line chart.
@@ -139,6 +175,11 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
         }
         SysFreeString(code);
         x->new_crossBetween()->set_val(xmlbind::opt_u32(lit::crossBetweenMidCat));
+    } else if (have && WritesDateAxis(axis.p)) {
+        // A date axis read goes back as one, with its time units as read.
+        ch::C_CT_DateAx* x = plot->append_dateAx();
+        horizontal(x);
+        WriteDateScale(x, axis.p);
     } else {
         horizontal(plot->append_catAx());
     }

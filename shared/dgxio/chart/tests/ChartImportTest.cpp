@@ -1539,3 +1539,47 @@ TEST_F(ChartImport, DataLabelsAreWrittenBack)
         plot = xml.substr(from + 12, to - from - 12);
     }
 }
+
+// A date axis is laid out as categories and goes back as a date axis, with its base time unit
+// and its steps as read; an axis of categories stays one. A saved chart had its date axis turned
+// into an axis of categories.
+TEST_F(ChartImport, DateAxesAreWrittenBackAsDateAxes)
+{
+    const std::string line = "<c:lineChart><c:grouping val=\"standard\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                             "<c:cat><c:numLit><c:formatCode>m/d/yy</c:formatCode><c:ptCount val=\"2\"/><c:pt idx=\"0\">"
+                             "<c:v>25204</c:v></c:pt><c:pt idx=\"1\"><c:v>25235</c:v></c:pt></c:numLit></c:cat><c:val>" +
+                             Lit("numLit", {"1", "2"}) + "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>";
+    const std::string value = "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    const struct {
+        const char* name;
+        std::string axis;
+        std::vector<std::string> written; // in this order
+        bool date;
+    } cases[] = {
+        {"date axis in months",
+         "<c:dateAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/><c:auto val=\"1\"/>"
+         "<c:lblOffset val=\"100\"/><c:baseTimeUnit val=\"days\"/><c:majorUnit val=\"1\"/>"
+         "<c:majorTimeUnit val=\"months\"/></c:dateAx>",
+         {"<c:dateAx>", "<c:axId val=\"1\"/>", "<c:baseTimeUnit val=\"days\"/>", "<c:majorUnit val=\"1\"/>",
+          "<c:majorTimeUnit val=\"months\"/>", "</c:dateAx>"},
+         true},
+        {"date axis without units", "<c:dateAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:dateAx>",
+         {"<c:dateAx>", "<c:auto val=\"1\"/>", "</c:dateAx>"}, true},
+        {"axis of categories", "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>",
+         {"<c:catAx>", "</c:catAx>"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read(line + c.axis + value, {kAccent1});
+        const std::string xml = Written();
+        size_t at = 0;
+        for (const std::string& piece : c.written) {
+            at = xml.find(piece, at);
+            ASSERT_NE(at, std::string::npos) << piece << " in " << xml;
+        }
+        EXPECT_EQ(xml.find(c.date ? "<c:catAx>" : "<c:dateAx>"), std::string::npos) << xml;
+        if (const std::string valid = Validation(xml, s_dir); !valid.empty()) {
+            EXPECT_NE(valid.find("validates"), std::string::npos) << valid << xml;
+        }
+    }
+}
