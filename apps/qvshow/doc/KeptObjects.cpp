@@ -14,3 +14,16 @@ const CPKeptObject* CPKeptObjects::Find(int drawingId) const
     const auto found = m_objects.find(drawingId);
     return found == m_objects.end() ? nullptr : &found->second;
 }
+
+void CPKeptObjects::KeepMedia(int drawingId, CPKeptMedia media)
+{
+    if (media.bytes.empty() && media.linked.empty())
+        return;
+    m_media[drawingId] = std::move(media);
+}
+
+const CPKeptMedia* CPKeptObjects::FindMedia(int drawingId) const
+{
+    const auto found = m_media.find(drawingId);
+    return found == m_media.end() ? nullptr : &found->second;
+}

@@ -1,6 +1,7 @@
-// CPKeptObjects: embedded objects a file brought whose class does not run here. The slide shows
-// the object's picture; the object itself (its storage's bytes, as read, and the names the file
-// gave it) is kept by the picture's drawing id, so that a save writes the object back.
+// CPKeptObjects: embedded objects a file brought whose class does not run here, and the sounds
+// and movies of its pictures. The slide shows the object's (or the movie's) picture; the object
+// itself (its storage's bytes, as read, and the names the file gave it) or the media (its bytes
+// or the file it links to) is kept by the picture's drawing id, so that a save writes it back.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,33 @@ struct CPKeptObject {
     bool showAsIcon = false;
 };
 
+struct CPKeptMedia {
+    enum Kind { Video, Audio, QuickTime, Wave };
+    Kind kind = Video;
+    std::vector<std::uint8_t> bytes; // the media part's, as read (empty for a linked file)
+    std::u16string contentType;      // of the media part
+    std::u16string extension;        // of the media part's name, without the dot
+    std::u16string linked;           // the linked file's target, as written (empty when embedded)
+    std::u16string name;             // a wave sound's, as the file wrote it
+};
+
 class CPKeptObjects {
 public:
     // An empty byte run is not kept.
     void Keep(int drawingId, CPKeptObject object);
     // Null when the drawing keeps no object.
     const CPKeptObject* Find(int drawingId) const;
-    void Clear() { m_objects.clear(); }
+    // Media with neither bytes nor a linked file is not kept.
+    void KeepMedia(int drawingId, CPKeptMedia media);
+    // Null when the drawing keeps no media.
+    const CPKeptMedia* FindMedia(int drawingId) const;
+    void Clear()
+    {
+        m_objects.clear();
+        m_media.clear();
+    }
 
 private:
     std::map<int, CPKeptObject> m_objects;
+    std::map<int, CPKeptMedia> m_media;
 };

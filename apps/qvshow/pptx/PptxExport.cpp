@@ -14,6 +14,7 @@
 #include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideChart.h"
 #include "libs/qvcore/doc/LinkTargets.h"
+#include "apps/qvshow/pptx/SlideMedia.h"
 #include "apps/qvshow/pptx/SlideOle.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
@@ -270,6 +271,7 @@ private:
     IImageSource* pool = nullptr; // made on the first picture
     bool poolTried = false;
     std::uint32_t media = 0;
+    std::uint32_t mediaFiles = 0; // sounds and movies
     std::uint32_t nextShapeId = 2;
     bool writingMaster = false; // placeholders are written whatever they hold
     std::map<int, std::uint32_t> elementOf; // element ids of the tree's objects, by drawing id
@@ -826,6 +828,9 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 WriteShapeLinks(o, nv->get_cNvPr(), part);
                 nv->new_cNvPicPr();
                 nv->new_nvPr();
+                if (const CPKeptMedia* media = doc->KeptObjects().FindMedia(o->GetId());
+                    media && !WriteSlideMedia(*media, nv->get_nvPr(), part, *package, mediaFiles))
+                    Fail("the media part could not be made", u"/ppt/media");
                 auto* fill = pic->new_blipFill();
                 fill->new_blip()->set_embed(xmlbind::opt_string(rel));
                 // The drawing's crops (cropFromTop to cropFromRight, 16.16) as the source rectangle,

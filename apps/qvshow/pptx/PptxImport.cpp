@@ -15,6 +15,7 @@
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideChart.h"
+#include "apps/qvshow/pptx/SlideMedia.h"
 #include "apps/qvshow/pptx/SlideOle.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
@@ -1684,6 +1685,8 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
         object->SetAttribute(DRAWATTR_PICTURE_OPACITY, *opacity);
     object->SetAttribute(DRAWATTR_LINE_ON, 0);
     ReadShapeProperties(pic->get_spPr(), *object, currentColours, pic->get_style());
+    // A movie's or sound's picture keeps its media for the save.
+    KeepSlideMedia(doc->KeptObjects(), object->GetId(), nv ? nv->get_nvPr() : nullptr, currentPart);
     return object;
 }
 

@@ -98,6 +98,8 @@ public:
     DLGTEST_NOTIMPL(put_NumberFormat, BSTR)
     DLGTEST_NOTIMPL(put_CategoryGroup, LONG, LONG, BSTR)
     DLGTEST_NOTIMPL(put_CrossesAt, LONG, double)
+    DLGTEST_NOTIMPL(put_DateAxis, LONG, LONG, double, LONG, double, LONG)
+    DLGTEST_NOTIMPL(get_DateAxis, LONG*, LONG*, double*, LONG*, double*, LONG*)
 };
 
 class SeriesBase : public Dispatched<IQVChartSeries> {
@@ -128,6 +130,9 @@ public:
     DLGTEST_NOTIMPL(put_PointColor, LONG, LONG)
     DLGTEST_NOTIMPL(get_PointColor, LONG, LONG*)
     DLGTEST_NOTIMPL(put_MarkerStyle, LONG, float)
+    DLGTEST_NOTIMPL(get_ValueLabels, LONG*, LONG*, BSTR*)
+    DLGTEST_NOTIMPL(get_LabelContents, LONG*, BSTR*)
+    DLGTEST_NOTIMPL(GetPointLabel, LONG, LONG*, LONG*, BSTR*, LONG*, float*, float*, LONG*, LONG*)
     DLGTEST_NOTIMPL(get_AxisGroup, LONG*)
     DLGTEST_NOTIMPL(put_AxisGroup, LONG)
 };

@@ -922,6 +922,35 @@ protected:
         return S_OK;
     }
 
+    STDMETHODIMP put_DateAxis(LONG on, LONG base, double major, LONG majorUnit, double minor, LONG minorUnit) override
+    {
+        auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());
+        if (!a)
+            return S_OK;
+        auto unit = [](LONG u) { return u >= 0 && u <= 2 ? int(u) : -1; };
+        auto step = [](double d) { return std::isfinite(d) && d > 0 ? d : 0.0; };
+        CChartCategoryAxis::DateScale scale;
+        if (on) {
+            scale = {true, unit(base), step(major), unit(majorUnit), step(minor), unit(minorUnit)};
+        }
+        a->SetDateScale(scale);
+        return S_OK;
+    }
+    STDMETHODIMP get_DateAxis(LONG* on, LONG* base, double* major, LONG* majorUnit, double* minor, LONG* minorUnit) override
+    {
+        if (!on || !base || !major || !majorUnit || !minor || !minorUnit)
+            return E_INVALIDARG;
+        auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());
+        const CChartCategoryAxis::DateScale scale = a ? a->GetDateScale() : CChartCategoryAxis::DateScale{};
+        *on = scale.on ? 1 : 0;
+        *base = scale.base;
+        *major = scale.major;
+        *majorUnit = scale.majorUnit;
+        *minor = scale.minor;
+        *minorUnit = scale.minorUnit;
+        return S_OK;
+    }
+
 private:
     CChartAxis* Axis() const { return m_axis && !m_life.expired() && Chart() ? m_axis : nullptr; }
     CChartAxis* ValueAxis() const
@@ -1109,6 +1138,55 @@ public:
             return E_POINTER;
         s->SetValueLabels(on != 0, int(position),
                           numberFormat ? std::u16string(numberFormat, SysStringLen(numberFormat)) : std::u16string());
+        return S_OK;
+    }
+    STDMETHODIMP get_ValueLabels(LONG* on, LONG* position, BSTR* numberFormat) override
+    {
+        CChartGroup* s = Series();
+        if (!on || !position || !numberFormat)
+            return E_INVALIDARG;
+        if (!s)
+            return E_POINTER;
+        *on = s->ValueLabels() ? 1 : 0;
+        *position = s->ValueLabelPosition();
+        const std::u16string& code = s->ValueLabelFormat();
+        *numberFormat = code.empty() ? nullptr : SysAllocStringLen(code.data(), UINT(code.size()));
+        return S_OK;
+    }
+    STDMETHODIMP get_LabelContents(LONG* parts, BSTR* separator) override
+    {
+        CChartGroup* s = Series();
+        if (!parts || !separator)
+            return E_INVALIDARG;
+        if (!s)
+            return E_POINTER;
+        *parts = s->LabelParts();
+        const std::u16string& between = s->LabelSeparator();
+        *separator = between.empty() ? nullptr : SysAllocStringLen(between.data(), UINT(between.size()));
+        return S_OK;
+    }
+    STDMETHODIMP GetPointLabel(LONG after, LONG* index, LONG* parts, BSTR* text, LONG* position, float* dx, float* dy,
+                               LONG* size, LONG* bold) override
+    {
+        CChartGroup* s = Series();
+        if (!index || !parts || !text || !position || !dx || !dy || !size || !bold)
+            return E_INVALIDARG;
+        *index = -1;
+        *text = nullptr;
+        if (!s)
+            return E_POINTER;
+        const auto& points = s->PointLabels();
+        const auto it = after < 0 ? points.begin() : points.upper_bound(size_t(after));
+        if (it == points.end())
+            return S_FALSE;
+        *index = LONG(it->first);
+        *parts = it->second.parts;
+        *text = it->second.text.empty() ? nullptr : SysAllocStringLen(it->second.text.data(), UINT(it->second.text.size()));
+        *position = it->second.position;
+        *dx = it->second.dx;
+        *dy = it->second.dy;
+        *size = it->second.size;
+        *bold = it->second.bold;
         return S_OK;
     }
     STDMETHODIMP put_LabelContents(LONG parts, BSTR separator) override

@@ -54,6 +54,19 @@ public:
     }
     int Crossing() const { return m_crossing; }
     double CrossingValue() const { return m_crossingValue; }
+    // A file's date axis, laid out here as this axis of categories: its time units as read,
+    // which its save writes back (units 0 days, 1 months, 2 years, -1 not given; steps 0 not
+    // given). Kept over layouts.
+    struct DateScale {
+        bool on = false;
+        int base = -1;
+        double major = 0;
+        int majorUnit = -1;
+        double minor = 0;
+        int minorUnit = -1;
+    };
+    void SetDateScale(const DateScale& scale) { m_dateScale = scale; }
+    const DateScale& GetDateScale() const { return m_dateScale; }
     // The labels of an axis at the top of the plot stand above it.
     bool LabelsAbove() const;
 
@@ -104,6 +117,7 @@ private:
     bool m_textScale = false;
     int m_crossing = QVAxisCrossesAutomatic;
     double m_crossingValue = 0;
+    DateScale m_dateScale;
 };
 
 } // namespace qvchart

@@ -193,6 +193,20 @@ public:
     // at a ValueLabelPosition, in a workbook number format code (empty: "%g"); off by default.
     void SetValueLabels(bool on, int position, std::u16string numberFormat);
     bool ValueLabels() const { return m_valueLabels.on; }
+    int ValueLabelPosition() const { return m_valueLabels.position; }
+    const std::u16string& ValueLabelFormat() const { return m_valueLabels.numberFormat; }
+    int LabelParts() const { return m_valueLabels.parts; }
+    const std::u16string& LabelSeparator() const { return m_valueLabels.separator; }
+    // A point's own label, as the setters below leave it.
+    struct PointLabel {
+        int parts = -1;
+        std::u16string text;
+        int position = -1; // the series' where below 0
+        float dx = 0, dy = 0; // shares of the chart's width and height
+        int size = 0, bold = -1; // points and weight; the series' where 0 and below 0
+    };
+    // By point index.
+    const std::map<size_t, PointLabel>& PointLabels() const { return m_valueLabels.points; }
     // A point's own colour: pies and doughnuts colour their slices by point, in the palette's
     // colours where a point has none of its own.
     // Where a pie's or doughnut's first slice starts, in degrees clockwise from the top (0 to
@@ -259,13 +273,6 @@ private:
     // Turns the points' heights over on a reversed value axis.
     void MirrorValues(std::vector<_tagPoint_i>& points) const;
 
-    struct PointLabel {
-        int parts = -1;
-        std::u16string text;
-        int position = -1; // the series' where below 0
-        float dx = 0, dy = 0; // shares of the chart's width and height
-        int size = 0, bold = -1; // points and weight; the series' where 0 and below 0
-    };
     struct {
         bool on = false;
         int position = 0;

@@ -182,6 +182,12 @@ struct IQVChartAxis : IDispatch {
     // 0), minimum (4), maximum (2), or custom (-4114) at value. It holds from the next layout;
     // other axes and charts made here ignore it.
     STDMETHOD(put_CrossesAt)(LONG kind, double value) PURE;
+    // Outside the type library: the category axis of a chart read from a file's date axis (on 1),
+    // with that axis's base time unit and its major and minor steps and their time units (units
+    // 0 days, 1 months, 2 years, -1 not given; steps 0 not given), which a save writes back; on 0
+    // makes it an axis of categories again. Other axes ignore it and answer on 0.
+    STDMETHOD(put_DateAxis)(LONG on, LONG base, double major, LONG majorUnit, double minor, LONG minorUnit) PURE;
+    STDMETHOD(get_DateAxis)(LONG* on, LONG* base, double* major, LONG* majorUnit, double* minor, LONG* minorUnit) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
 
@@ -246,6 +252,16 @@ struct IQVChartSeries : IDispatch {
     // -1 the chart's style by series) and its size in points (0: the chart's; at most 72); it
     // holds from the next layout. E_INVALIDARG for another style or a negative size.
     STDMETHOD(put_MarkerStyle)(LONG style, float size) PURE;
+    // Outside the type library: what put_ValueLabels and put_LabelContents last gave (off, the
+    // usual place, no format, the value alone and no separator until then); the strings become
+    // the caller's (null for empty).
+    STDMETHOD(get_ValueLabels)(LONG* on, LONG* position, BSTR* numberFormat) PURE;
+    STDMETHOD(get_LabelContents)(LONG* parts, BSTR* separator) PURE;
+    // Outside the type library: the first point after `after` (-1: from the first) that has a
+    // label of its own, as put_PointLabel, put_PointLabelPlace and put_PointLabelFont gave it;
+    // S_FALSE, index -1, when there is none. The text becomes the caller's (null for none).
+    STDMETHOD(GetPointLabel)(LONG after, LONG* index, LONG* parts, BSTR* text, LONG* position, float* dx, float* dy,
+                             LONG* size, LONG* bold) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartSeries, "C11A9E68-C5B7-4E47-9BDE-F2CB198C2497");
 

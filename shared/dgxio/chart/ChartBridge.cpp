@@ -1220,6 +1220,18 @@ bool COOXMLChart::Context::ReadPlotArea(const ch::C_CT_PlotArea* plot)
             ReadCrossing(axis.p, d);
             HideDeleted(axis.p, d->get_delete_());
             NoteReversed(d);
+            // Laid out as categories; what makes it a date axis is kept for the save.
+            if (axis) {
+                auto unit = [](const ch::C_CT_TimeUnit* u) {
+                    return u && u->get_val().has() && u->get_val().value >= 1 && u->get_val().value <= 3
+                               ? LONG(u->get_val().value - 1) : -1L;
+                };
+                auto step = [](const ch::C_CT_AxisUnit* u) {
+                    return u && u->get_val().has() && std::isfinite(u->get_val().value) ? u->get_val().value : 0.0;
+                };
+                axis->put_DateAxis(1, unit(d->get_baseTimeUnit()), step(d->get_majorUnit()), unit(d->get_majorTimeUnit()),
+                                   step(d->get_minorUnit()), unit(d->get_minorTimeUnit()));
+            }
         }
     }
     Ref<IQVPlotArea> area;

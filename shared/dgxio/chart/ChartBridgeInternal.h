@@ -271,12 +271,21 @@ struct COOXMLChart::Context {
     static bool PlotsXValues(LONG type);
 
     void WriteAxes(ch::C_CT_PlotArea* plot, bool xValues);
+    // Whether the category axis was read from a date axis, and that axis's format and time units.
+    static bool WritesDateAxis(IQVChartAxis* axis);
+    static void WriteDateScale(ch::C_CT_DateAx* x, IQVChartAxis* axis);
 
     template <class Chart>
     void WriteSeries(Chart* c, LONG type);
 
     template <class Series>
     void WritePointFills(Series* ser, IQVChartSeries* series);
+    // The series' data labels as the chart holds them (what they show, where, in which format,
+    // each point's own), in the order the label elements take.
+    template <class Series>
+    void WriteValueLabels(Series* ser, IQVChartSeries* series);
+    // The file's label position of one of the chart's (0 when the chart's usual place).
+    static std::uint32_t FileLabelPosition(LONG position);
 
     template <class Chart>
     void WriteBarSpacing(Chart* c);

@@ -108,6 +108,42 @@ LONG COOXMLChart::Context::AxisGroupOf(IQVChartSeries* series)
     return series && SUCCEEDED(series->get_AxisGroup(&group)) && group == 2 ? 2 : 1;
 }
 
+bool COOXMLChart::Context::WritesDateAxis(IQVChartAxis* axis)
+{
+    LONG on = 0, base = -1, majorUnit = -1, minorUnit = -1;
+    double major = 0, minor = 0;
+    return SUCCEEDED(axis->get_DateAxis(&on, &base, &major, &majorUnit, &minor, &minorUnit)) && on;
+}
+
+// A date axis's own number format and its time units, as the axis was read.
+void COOXMLChart::Context::WriteDateScale(ch::C_CT_DateAx* x, IQVChartAxis* axis)
+{
+    BSTR code = nullptr;
+    if (SUCCEEDED(axis->get_NumberFormat(&code)) && code && SysStringLen(code)) {
+        ch::C_CT_NumFmt* f = x->new_numFmt();
+        f->set_formatCode(xmlbind::opt_string(std::u16string(code, SysStringLen(code))));
+        f->set_sourceLinked(xmlbind::opt_bool(false));
+    }
+    SysFreeString(code);
+    LONG on = 0, base = -1, majorUnit = -1, minorUnit = -1;
+    double major = 0, minor = 0;
+    if (FAILED(axis->get_DateAxis(&on, &base, &major, &majorUnit, &minor, &minorUnit)))
+        return;
+    SetBool(x->new_auto_(), true);
+    // The time units' literals count from 1: days, months, years.
+    auto unit = [](auto* e, LONG u) { e->set_val(xmlbind::opt_u32(std::uint32_t(u + 1))); };
+    if (base >= 0)
+        unit(x->new_baseTimeUnit(), base);
+    if (major > 0)
+        x->new_majorUnit()->set_val(xmlbind::opt_double(major));
+    if (majorUnit >= 0)
+        unit(x->new_majorTimeUnit(), majorUnit);
+    if (minor > 0)
+        x->new_minorUnit()->set_val(xmlbind::opt_double(minor));
+    if (minorUnit >= 0)
+        unit(x->new_minorTimeUnit(), minorUnit);
+}
+
 // The horizontal axis is the chart's category axis; for a chart that plots each point at its X
 // value (scatter, bubble) it is a value axis, the only kind their element takes: readers refuse a
 // category axis there or take the chart for a line chart.
@@ -139,6 +175,11 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
         }
         SysFreeString(code);
         x->new_crossBetween()->set_val(xmlbind::opt_u32(lit::crossBetweenMidCat));
+    } else if (have && WritesDateAxis(axis.p)) {
+        // A date axis read goes back as one, with its time units as read.
+        ch::C_CT_DateAx* x = plot->append_dateAx();
+        horizontal(x);
+        WriteDateScale(x, axis.p);
     } else {
         horizontal(plot->append_catAx());
     }
@@ -214,6 +255,8 @@ void COOXMLChart::Context::WriteSeries(Chart* c, LONG type)
         if constexpr (requires { ser->append_dPt(); })
             if (type == qvColumn || type == qvBar || type == qvPie || type == qvDoughnut)
                 WritePointFills(ser, series.p);
+        if constexpr (requires { ser->new_dLbls(); })
+            WriteValueLabels(ser, series.p);
     }
 }
 
@@ -269,6 +312,84 @@ void COOXMLChart::Context::WritePointFills(Series* ser, IQVChartSeries* series)
         SetU32(pt->new_idx(), std::uint32_t(i));
         pt->put_spPr(shape->write_shape_properties());
     }
+}
+
+// The inverse of the reading's table: the chart's ValueLabelPosition to the file's literal.
+std::uint32_t COOXMLChart::Context::FileLabelPosition(LONG position)
+{
+    // centre, inside end, inside base, outside end, above, below, left, right
+    static constexpr std::uint32_t kLiterals[] = {0, 3, 5, 4, 7, 9, 2, 6, 8};
+    return position > 0 && position < LONG(std::size(kLiterals)) ? kLiterals[position] : 0;
+}
+
+template <class Series>
+void COOXMLChart::Context::WriteValueLabels(Series* ser, IQVChartSeries* series)
+{
+    LONG on = 0, position = 0, parts = 1;
+    BSTR code = nullptr, separator = nullptr;
+    if (series->get_ValueLabels(&on, &position, &code) != S_OK || !on) {
+        SysFreeString(code);
+        return;
+    }
+    if (series->get_LabelContents(&parts, &separator) != S_OK)
+        parts = 1;
+    ch::C_CT_DLbls* labels = ser->new_dLbls();
+    auto flags = [](auto* e, LONG bits) {
+        SetBool(e->append_showLegendKey(), false);
+        SetBool(e->append_showVal(), (bits & 1) != 0);
+        SetBool(e->append_showCatName(), (bits & 2) != 0);
+        SetBool(e->append_showSerName(), (bits & 4) != 0);
+        SetBool(e->append_showPercent(), (bits & 8) != 0);
+        SetBool(e->append_showBubbleSize(), false);
+    };
+    // Each point's own label first, as the element lists them.
+    LONG index = -1;
+    for (int guard = 0; guard < 100000; ++guard) {
+        LONG own = 0, ownPosition = -1, size = 0, bold = -1;
+        float dx = 0, dy = 0;
+        BSTR text = nullptr;
+        if (series->GetPointLabel(index, &index, &own, &text, &ownPosition, &dx, &dy, &size, &bold) != S_OK || index < 0) {
+            SysFreeString(text);
+            break;
+        }
+        ch::C_CT_DLbl* one = labels->append_dLbl();
+        SetU32(one->new_idx(), std::uint32_t(index));
+        const LONG shows = own < 0 ? parts : own;
+        if (shows == 0 && !text) {
+            SetBool(one->append_delete_(), true);
+            continue;
+        }
+        if (dx != 0 || dy != 0) {
+            ch::C_CT_ManualLayout* manual = one->append_layout()->new_manualLayout();
+            manual->new_x()->set_val(xmlbind::opt_double(dx));
+            manual->new_y()->set_val(xmlbind::opt_double(dy));
+        }
+        if (text) {
+            ch::C_CT_Tx* tx = one->append_tx();
+            dml::C_CT_TextBody* rich = tx->new_rich();
+            rich->new_bodyPr();
+            rich->append_p()->append_r()->new_t()->set_value(
+                xmlbind::opt_string(std::u16string(text, SysStringLen(text))));
+            SysFreeString(text);
+        }
+        if (const std::uint32_t at = FileLabelPosition(ownPosition >= 0 ? ownPosition : position))
+            one->append_dLblPos()->set_val(xmlbind::opt_u32(at));
+        flags(one, shows);
+        if (separator && SysStringLen(separator))
+            one->append_separator()->set_value(xmlbind::opt_string(std::u16string(separator, SysStringLen(separator))));
+    }
+    if (code && SysStringLen(code)) {
+        ch::C_CT_NumFmt* f = labels->append_numFmt();
+        f->set_formatCode(xmlbind::opt_string(std::u16string(code, SysStringLen(code))));
+        f->set_sourceLinked(xmlbind::opt_bool(false));
+    }
+    if (const std::uint32_t at = FileLabelPosition(position))
+        labels->append_dLblPos()->set_val(xmlbind::opt_u32(at));
+    flags(labels, parts);
+    if (separator && SysStringLen(separator))
+        labels->append_separator()->set_value(xmlbind::opt_string(std::u16string(separator, SysStringLen(separator))));
+    SysFreeString(code);
+    SysFreeString(separator);
 }
 
 // The spacing the chart holds from a file; a chart spaced by its own rule writes none.

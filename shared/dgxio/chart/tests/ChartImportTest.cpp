@@ -1467,3 +1467,119 @@ TEST_F(ChartImport, CategoryLabelsTheFileTurnsAreTurnedUpright)
         EXPECT_EQ(got.count(kTextAngle) ? std::optional<LONG_PTR>(got.at(kTextAngle)) : std::nullopt, c.angle);
     }
 }
+
+namespace {
+
+// A schema file of the repository's OOXML folder validates a chart part; the answer of xmllint,
+// or empty where xmllint or the schema is missing.
+std::string Validation(const std::string& xml, const std::filesystem::path& dir)
+{
+    const std::string schema = std::string(qv_source_root) + "/data/ooxml/dml-chart.xsd";
+    if (!std::filesystem::exists("/usr/bin/xmllint") || !std::filesystem::exists(schema))
+        return {};
+    const std::filesystem::path file = dir / "written-chart.xml";
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(xml.data(), 1, xml.size(), f);
+        std::fclose(f);
+    }
+    std::string out;
+    if (FILE* p = popen(("/usr/bin/xmllint --noout --schema '" + schema + "' '" + file.string() + "' 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+// Data labels go back as the chart holds them: what the series' labels show, where, in their
+// own format and with their separator, and each point's own label (a text of its own, one
+// deleted), in the order the label elements take. A saved chart lost its labels.
+TEST_F(ChartImport, DataLabelsAreWrittenBack)
+{
+    const std::string data = "<c:cat>" + Lit("strLit", {"a", "b", "c"}) + "</c:cat><c:val>" +
+                             Lit("numLit", {"1", "2", "3"}) + "</c:val>";
+    std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:dLbls>"
+                       "<c:dLbl><c:idx val=\"1\"/><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Peak</a:t></a:r></a:p></c:rich>"
+                       "</c:tx><c:showVal val=\"1\"/></c:dLbl><c:dLbl><c:idx val=\"2\"/><c:delete val=\"1\"/></c:dLbl>"
+                       "<c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/><c:dLblPos val=\"outEnd\"/>"
+                       "<c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"1\"/>"
+                       "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/>"
+                       "<c:separator>; </c:separator></c:dLbls>" + data + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+                       "</c:barChart>" + kAxes;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "read" : "read again from what was written");
+        Read(plot, {kAccent1});
+        const std::vector<std::u16string> texts = DrawnTexts();
+        for (const std::u16string label : {u"a; 1.0", u"Peak"})
+            EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << std::string(label.begin(), label.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), u"c; 3.0"), texts.end());
+        std::string xml = Written();
+        const size_t labels = xml.find("<c:dLbls>");
+        ASSERT_NE(labels, std::string::npos) << xml;
+        const std::string written = xml.substr(labels, xml.find("</c:dLbls>") - labels);
+        const std::regex order(
+            "<c:dLbls><c:dLbl><c:idx val=\"1\"/><c:tx>.*Peak.*</c:tx>.*<c:showVal val=\"1\"/>.*</c:dLbl>"
+            "<c:dLbl><c:idx val=\"2\"/><c:delete val=\"1\"/></c:dLbl>"
+            "<c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/><c:dLblPos val=\"outEnd\"/><c:showLegendKey val=\"0\"/>"
+            "<c:showVal val=\"1\"/><c:showCatName val=\"1\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/>"
+            "<c:showBubbleSize val=\"0\"/><c:separator>; </c:separator>");
+        EXPECT_TRUE(std::regex_search(written, order)) << written;
+        // The test's host writes no series data: the literal data go back in.
+        const size_t end = xml.find("</c:ser>");
+        ASSERT_NE(end, std::string::npos) << xml;
+        xml.insert(end, data);
+        if (const std::string valid = Validation(xml, s_dir); !valid.empty()) {
+            EXPECT_NE(valid.find("validates"), std::string::npos) << valid << xml;
+        }
+        const size_t from = xml.find("<c:plotArea>"), to = xml.find("</c:plotArea>");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+        plot = xml.substr(from + 12, to - from - 12);
+    }
+}
+
+// A date axis is laid out as categories and goes back as a date axis, with its base time unit
+// and its steps as read; an axis of categories stays one. A saved chart had its date axis turned
+// into an axis of categories.
+TEST_F(ChartImport, DateAxesAreWrittenBackAsDateAxes)
+{
+    const std::string line = "<c:lineChart><c:grouping val=\"standard\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                             "<c:cat><c:numLit><c:formatCode>m/d/yy</c:formatCode><c:ptCount val=\"2\"/><c:pt idx=\"0\">"
+                             "<c:v>25204</c:v></c:pt><c:pt idx=\"1\"><c:v>25235</c:v></c:pt></c:numLit></c:cat><c:val>" +
+                             Lit("numLit", {"1", "2"}) + "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>";
+    const std::string value = "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    const struct {
+        const char* name;
+        std::string axis;
+        std::vector<std::string> written; // in this order
+        bool date;
+    } cases[] = {
+        {"date axis in months",
+         "<c:dateAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/><c:auto val=\"1\"/>"
+         "<c:lblOffset val=\"100\"/><c:baseTimeUnit val=\"days\"/><c:majorUnit val=\"1\"/>"
+         "<c:majorTimeUnit val=\"months\"/></c:dateAx>",
+         {"<c:dateAx>", "<c:axId val=\"1\"/>", "<c:baseTimeUnit val=\"days\"/>", "<c:majorUnit val=\"1\"/>",
+          "<c:majorTimeUnit val=\"months\"/>", "</c:dateAx>"},
+         true},
+        {"date axis without units", "<c:dateAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:dateAx>",
+         {"<c:dateAx>", "<c:auto val=\"1\"/>", "</c:dateAx>"}, true},
+        {"axis of categories", "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>",
+         {"<c:catAx>", "</c:catAx>"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read(line + c.axis + value, {kAccent1});
+        const std::string xml = Written();
+        size_t at = 0;
+        for (const std::string& piece : c.written) {
+            at = xml.find(piece, at);
+            ASSERT_NE(at, std::string::npos) << piece << " in " << xml;
+        }
+        EXPECT_EQ(xml.find(c.date ? "<c:catAx>" : "<c:dateAx>"), std::string::npos) << xml;
+        if (const std::string valid = Validation(xml, s_dir); !valid.empty()) {
+            EXPECT_NE(valid.find("validates"), std::string::npos) << valid << xml;
+        }
+    }
+}
