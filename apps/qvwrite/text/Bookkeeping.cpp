@@ -9,6 +9,7 @@
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/formats/ScriptFont.h"
+#include "apps/qvwrite/text/AnchoredFramePages.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
@@ -234,6 +235,7 @@ void CTextBody::InsertParagraphRecord(int i, const ParaRecord& para)
     SettleParagraphLines();
     insertingParagraph = 1;
     paragraphs.InsertAt(i, para);
+    wlayout::AnchoredFramesChanged();
     GList* item = i > 0 && i < paragraphs.GetCount() - 1 ? static_cast<GList*>(GetListFieldAt(ParagraphStart(i - 1)))
                                                          : nullptr;
     // The new paragraph has no label yet: it gives back the indent the label's level added.
@@ -378,6 +380,7 @@ void CTextBody::RemoveParagraphRecord(int i)
             break;
         }
     paragraphs.RemoveAt(i);
+    wlayout::AnchoredFramesChanged();
     for (int k = 0; k < anchoredFrames.GetCount(); ++k) {
         CFrame* f = anchoredFrames[k];
         if (f->vAnchor == 2 && f->vRef > i)

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/LineBreak.h"
+#include "apps/qvwrite/text/AnchoredFramePages.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/fields/Field.h"
@@ -112,11 +113,21 @@ void CTextBody::PrepareLineSegments(int a, int left, int right)
     // while its text is broken is not where it prints, so a header's or footer's frame cut gaps
     // in notes beside nothing, gaps that depended on the order the pages were laid out in.
     const int owners = kind == FootnoteBody ? 0 : std::min(document->GetBodyCount(), 7);
+    CTextBody* main = document->GetMainBody();
+    std::vector<int> near;
     for (int i = 0; i < owners; ++i) {
         CTextBody* owner = document->GetBody(i);
         if (!owner || (i == 0 && owner != this))
             continue;
-        for (int k = 0; k < owner->anchoredFrames.GetCount(); ++k) {
+        // The main text's own frames stand on the pages of their anchors; others' follow theirs.
+        if (owner == main) {
+            wlayout::AnchoredFramesNear(*owner, page, near);
+        } else {
+            near.resize(size_t(owner->anchoredFrames.GetCount()));
+            for (size_t k = 0; k < near.size(); ++k)
+                near[k] = int(k);
+        }
+        for (const int k : near) {
             CFrame* f = owner->anchoredFrames[k];
             if (!f || f->wrapExcluded || !f->wrapAround || f->contentBody == this || f->rect.left == CFrame::NeverLaidOut ||
                 !f->IsOnPage(page))

@@ -4,6 +4,7 @@
 #include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/text/AnchoredFramePages.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/mfcui/View.h"
 
@@ -236,6 +237,7 @@ void CFrame::Destroy()
     // A frame made later at the same address must not find this one's kept place.
     if (g_keptTops.depth)
         g_keptTops.Clear();
+    wlayout::AnchoredFramesChanged();
     if (anchorBody && !anchorBody->anchoredFrames.GetCount())
         anchorBody = nullptr;
     if (anchorBody) {
@@ -400,6 +402,11 @@ PageFormat* CFrame::GetPageFormat()
 {
     if (!document || !document->GetSectionCount())
         return nullptr;
+    // One section holds every page: no need to find the frame's page (asked for each frame at
+    // each update, a long document's pages made that a cost of its own). While kept tops are
+    // recorded the page is still asked for: the question itself is recorded.
+    if (document->GetSectionCount() == 1 && !g_keptTops.depth)
+        return &document->GetSection(0).Effective();
     const int s = std::clamp(GetSectionIndex(), 0, document->GetSectionCount() - 1);
     return &document->GetSection(s).Effective();
 }
@@ -581,9 +588,8 @@ INT CFrame::GetTop()
     // The top of the first line of the anchor body's chain frame, less that frame's top: from
     // the text area (kind 0), or from the page's top edge (the page kinds, whose y is below it).
     auto chainTop = [&](int page, bool fromPageEdge) -> INT {
-        CFrame* c = anchorBody->firstFrame;
-        for (int i = 0; c && i < page; ++i)
-            c = c->next;
+        const std::vector<CFrame*>& chain = anchorBody->ChainFrames();
+        CFrame* c = chain.empty() ? nullptr : page <= 0 ? chain.front() : page < int(chain.size()) ? chain[size_t(page)] : nullptr;
         RECT r{};
         if (c && c != this) {
             if (fromPageEdge)
@@ -876,10 +882,11 @@ void CFrame::CalcRect(int page, RECT& out, BOOL inner)
     case 2: {
         b = GetTop();
         if (anchorBody) {
-            CFrame* c = anchorBody->firstFrame;
-            int index = 0;
-            for (; c && c->next && index < page; ++index)
-                c = c->next;
+            // The page's frame of the chain, its last for a page past it (the chain's table is
+            // kept with its links: walking it made each place a long document's pages).
+            const std::vector<CFrame*>& chain = anchorBody->ChainFrames();
+            const int index = chain.empty() ? 0 : std::clamp(page, 0, int(chain.size()) - 1);
+            CFrame* c = chain.empty() ? nullptr : chain[size_t(index)];
             // From the text area, as every case here: the chain frame's page rectangle would add
             // the top margin twice.
             RECT r{};

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/text/AnchoredFramePages.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -35,6 +36,7 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
 {
     if (document && document->loadDepth > 0)
         return;
+    const wlayout::AnchoredFramePass pass;
     const int last = GetTextLength() - 1;
     start = std::clamp(start, 0, last);
     end = std::clamp(end, start, last);
@@ -276,12 +278,14 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
     // (top, bottom, the position its anchor's paragraph starts at)
     std::vector<std::tuple<INT, INT, int>> below;
     std::vector<CFrame*> framesBelow;
+    std::vector<int> near;
     int gathered = -1;
     auto gather = [&] {
         gathered = f;
         below.clear();
         framesBelow.clear();
-        for (int i = 0; i < anchoredFrames.GetCount(); ++i) {
+        wlayout::AnchoredFramesNear(*this, f, near);
+        for (const int i : near) {
             CFrame* frame = anchoredFrames[i];
             // A text frame's own first frame only: the later frames of its chain are pages.
             if (!frame || frame->wrapExcluded || !frame->contentBody || frame->contentBody == this ||

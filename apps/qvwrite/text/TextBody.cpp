@@ -4,6 +4,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/ScriptFontSwitcher.h"
+#include "apps/qvwrite/text/AnchoredFramePages.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/undo/OperationItem.h"
 
@@ -97,6 +98,7 @@ void CTextBody::InitTables(INT width)
 
 CTextBody::~CTextBody()
 {
+    wlayout::AnchoredFramesChanged();
     for (int i = 0; i < anchoredFrames.GetCount(); ++i)
         anchoredFrames[i]->owned = 1;
     scriptRules.reset();
