@@ -44,10 +44,8 @@ CQVCell* CQVCellManager::GetQVCell(LPCWSTR name)
     CQVDoc* doc = GetCurrentDocument();
     if (!doc || !name)
         return nullptr;
-    POSITION pos = doc->GetStartPosition();
-    while (pos)
-        if (auto* cell = dynamic_cast<CQVCell*>(doc->GetNextItem(pos)); cell && cell->IsIt(name))
-            return cell;
+    if (CQVCell* cell = doc->FindCellNamed(name))
+        return cell;
     return doc->GetQVCell(name);
 }
 
@@ -65,11 +63,7 @@ BOOL CQVCellManager::IsUniqueCellName(const CQVCell* cell, LPCWSTR name)
     CQVDoc* doc = GetCurrentDocument();
     if (!doc || !name)
         return TRUE;
-    POSITION pos = doc->GetStartPosition();
-    while (pos)
-        if (auto* other = dynamic_cast<CQVCell*>(doc->GetNextItem(pos)); other && other != cell && other->IsIt(name))
-            return FALSE;
-    return TRUE;
+    return !doc->IsCellNameUsedByOther(cell, name);
 }
 
 CCItem* CQVCellManager::GetItem(const CCRef* ref)

@@ -3,6 +3,7 @@
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/doc/CellNameIndex.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/items/QVOleItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -425,25 +426,68 @@ BOOL CQVDoc::OnQueryFormat(UINT nID)
     return 1;
 }
 
-namespace {
-
-bool LessNoCase(const CString& a, const CString& b) { return lstrcmpiW(a, b) < 0; }
-
-// The names of the document's cells, in order without regard to case.
-std::vector<CString> CellNames(CQVDoc* doc)
+void CQVDoc::AddItem(CDocItem* pItem)
 {
-    std::vector<CString> names;
-    POSITION pos = doc->GetStartPosition();
-    while (pos)
-        if (auto* cell = dynamic_cast<CQVCell*>(doc->GetNextItem(pos)))
-            names.push_back(cell->GetName());
-    std::sort(names.begin(), names.end(), LessNoCase);
-    return names;
+    const bool joins = pItem && pItem->GetDocument() != this;
+    CQVOleAmbientDoc::AddItem(pItem);
+    if (!joins || pItem->GetDocument() != this)
+        return;
+    if (!m_pCellNames)
+        m_pCellNames = std::make_unique<CQVCellNameIndex>();
+    m_pCellNames->Added(pItem);
 }
 
-bool NameInUse(CQVDoc* doc, const std::vector<CString>& cellNames, const CString& name)
+void CQVDoc::RemoveItem(CDocItem* pItem)
 {
-    if (std::binary_search(cellNames.begin(), cellNames.end(), name, LessNoCase))
+    if (m_pCellNames && pItem && pItem->GetDocument() == this)
+        m_pCellNames->Removed(pItem);
+    CQVOleAmbientDoc::RemoveItem(pItem);
+}
+
+void CQVDoc::OnCellRenamed(CQVCell* cell)
+{
+    if (m_pCellNames)
+        m_pCellNames->Renamed(cell);
+}
+
+void CQVDoc::OnCellGone(CQVCell* cell)
+{
+    if (m_pCellNames)
+        m_pCellNames->Forget(cell);
+}
+
+std::vector<CQVCell*> CQVDoc::CellsNamed(LPCWSTR name)
+{
+    if (!name || !m_pCellNames)
+        return {};
+    std::vector<CQVCell*> found = m_pCellNames->Find(name);
+    const bool stale = std::any_of(found.begin(), found.end(), [name](const CQVCell* c) { return !c->IsIt(name); });
+    if (!stale)
+        return found;
+    m_pCellNames->Clear();
+    POSITION pos = GetStartPosition();
+    while (pos)
+        m_pCellNames->Added(GetNextItem(pos));
+    return m_pCellNames->Find(name);
+}
+
+CQVCell* CQVDoc::FindCellNamed(LPCWSTR name)
+{
+    std::vector<CQVCell*> found = CellsNamed(name);
+    return found.empty() ? nullptr : found.front();
+}
+
+BOOL CQVDoc::IsCellNameUsedByOther(const CQVCell* except, LPCWSTR name)
+{
+    const std::vector<CQVCell*> found = CellsNamed(name);
+    return std::any_of(found.begin(), found.end(), [except](const CQVCell* c) { return c != except; });
+}
+
+namespace {
+
+bool NameInUse(CQVDoc* doc, const CString& name)
+{
+    if (doc->FindCellNamed(name))
         return true;
     if (doc->GetQVCell(name))
         return true;
@@ -473,16 +517,21 @@ CString CQVDoc::GetNewCellName(CString base)
     if (start < end && start >= 2)
         prefix = base.Left(start);
     CString name = base;
-    // The cells' names are gathered once: asking every item again for each name tried made the
-    // n-th field of a document cost n * n comparisons.
-    const std::vector<CString> cellNames = CellNames(this);
-    for (int guardCount = 0; NameInUse(this, cellNames, name) && guardCount < 1000000; ++guardCount) {
+    if (!NameInUse(this, name))
+        return name;
+    // Numbers go on from the last one given for the prefix: probing every name in use from the
+    // base again made the n-th field of a document cost n lookups.
+    if (m_pCellNames)
+        n = std::max(n, m_pCellNames->NextNumber(prefix));
+    for (int guardCount = 0; NameInUse(this, name) && guardCount < 1000000; ++guardCount) {
         if (n < 1)
             name = prefix;
         else
             name.Format(u"%s%lld", prefix.GetString(), n);
         ++n;
     }
+    if (m_pCellNames && n > 1)
+        m_pCellNames->NumberUsed(prefix, n - 1);
     return name;
 }
 

@@ -4,6 +4,7 @@
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/doc/CellNameIndex.h"
 #include "libs/qvcore/doc/LinkTargets.h"
 #include "libs/qvcore/doc/QVRWExchange.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"

@@ -11,11 +11,13 @@
 #include "platform/mfc/OleDateTime.h"
 
 #include <memory>
+#include <vector>
 
 class CQVLinkTargets;
 class CQVOleRectItem;
 class CQVOleItem;
 class CQVCell;
+class CQVCellNameIndex;
 class CQVDocFmtArr;
 class CQVRWExchange;
 class CQVDocForMacros;
@@ -88,6 +90,17 @@ public:
     virtual void QVFileSave(int flag);
     virtual CString GetNewCellName(CString base);
     virtual CQVCell* GetQVCell(LPCWSTR) { return nullptr; }
+    // The first cell among the document's items of that name, without regard to case; null
+    // for none or a null name. A cell's name changes through CQVCell::SetName, or is told here
+    // by OnCellRenamed.
+    CQVCell* FindCellNamed(LPCWSTR name);
+    // TRUE when a cell other than `except` has that name (FALSE for a null name).
+    BOOL IsCellNameUsedByOther(const CQVCell* except, LPCWSTR name);
+    void OnCellRenamed(CQVCell* cell);
+    // From the cell's destructor: the parts of it destroyed after are not looked at by name.
+    void OnCellGone(CQVCell* cell);
+    void AddItem(CDocItem* pItem) override;
+    void RemoveItem(CDocItem* pItem) override;
     virtual CQVOleItem* CreateOleItem() { return nullptr; }
     virtual int OnCreateItem(CQVOleRectItem*) { return 0; }
     virtual CQVOleRectItem* CreateItem(CQVOleItem* pItem);
@@ -255,6 +268,10 @@ protected:
 private:
     BOOL SetActiveDataSourceImpl(CCRemoteRef& ref, BOOL silent);
     std::unique_ptr<CQVDocForMacros> m_pMacroPart;
+    std::unique_ptr<CQVCellNameIndex> m_pCellNames;
+    // The index's cells of that name, checked against their names: rebuilt from the items
+    // when a name was changed without telling it.
+    std::vector<CQVCell*> CellsNamed(LPCWSTR name);
     BOOL MoveRecord(int how, DWORD record);
     CQVCell* NewMergeCell(CQVOleItem* pItem, const CString& nameBase, const CString& source, const CString& type,
                           const CString& field);

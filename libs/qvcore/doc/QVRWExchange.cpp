@@ -210,8 +210,11 @@ void CQVRWExchange::OnCommand(WORD code, void* data, WORD length)
         return;
     case QVCMD_CELL_NAME_A:
     case QVCMD_CELL_NAME:
-        if (cell)
+        if (cell) {
             cell->m_strName = code == QVCMD_CELL_NAME ? WideText(data, length) : AnsiText(data, length);
+            if (CQVDoc* doc = cell->GetQVDocument())
+                doc->OnCellRenamed(cell);
+        }
         return;
     case QVCMD_CELL_END:
         Stop();

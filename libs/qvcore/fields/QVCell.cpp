@@ -158,11 +158,16 @@ CQVCell::CQVCell(CQVDoc* pDoc, CQVOleItem* pOleItem, const CCNameRef& name)
     : CQVFieldItem(pDoc, pOleItem), m_pCell(new CQVCellPart(this))
 {
     m_strName = CString(std::u16string(name.GetName().view()).c_str());
+    // The item joined the document before it was a cell: the document's index learns its name.
+    if (CQVDoc* doc = GetQVDocument())
+        doc->OnCellRenamed(this);
 }
 
 CQVCell::CQVCell(CQVDoc* pDoc, CQVOleItem* pOleItem, LPCWSTR name)
     : CQVFieldItem(pDoc, pOleItem), m_strName(name ? name : u""), m_pCell(new CQVCellPart(this))
 {
+    if (CQVDoc* doc = GetQVDocument())
+        doc->OnCellRenamed(this);
 }
 
 CQVCell::~CQVCell()
@@ -172,6 +177,8 @@ CQVCell::~CQVCell()
             m_pCell->Delete(*ctx);
     }
     delete m_pCell;
+    if (CQVDoc* doc = GetQVDocument())
+        doc->OnCellGone(this);
 }
 
 BOOL CQVCell::IsIt(LPCTSTR name) const { return name && lstrcmpiW(m_strName, name) == 0; }
@@ -188,6 +195,8 @@ void CQVCell::SetName(LPCTSTR name)
             m_pCell->Move(*ctx, GetRef(), CCNameRef(View(next)), FALSE);
     }
     m_strName = next;
+    if (CQVDoc* doc = GetQVDocument())
+        doc->OnCellRenamed(this);
 }
 
 void CQVCell::SetCCCell(CCCell* cell)
@@ -668,6 +677,8 @@ int CQVCell::CopyItemFrom(CQVOleRectItem* pSrc)
         ar.Close();
     }
     m_strName.Empty();
+    if (CQVDoc* own = GetQVDocument())
+        own->OnCellRenamed(this);
     SetName(doc ? doc->GetNewCellName(src->m_strName) : src->m_strName);
     RefreshFromEngine();
     return TRUE;

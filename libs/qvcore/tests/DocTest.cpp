@@ -244,6 +244,77 @@ TEST(NewCellName, TheDocumentsCellsCountWhateverTheirCase)
     doc->OnCloseDocument();
 }
 
+namespace {
+
+// A cell joining doc under a name the document gives it from base.
+CQVCell* NewNamedCell(CQVDoc* doc, const char16_t* base)
+{
+    auto* cell = new CQVCell;
+    cell->m_strName = doc->GetNewCellName(base);
+    doc->AddItem(cell);
+    return cell;
+}
+
+} // namespace
+
+TEST(NewCellName, NamesStayUniqueAfterDeletesAndRenames)
+{
+    CQVDoc* doc = new CQVDoc;
+    std::vector<CQVCell*> cells;
+    for (int i = 0; i < 40; ++i)
+        cells.push_back(NewNamedCell(doc, u"field_1_1"));
+    // Cells go, one is renamed to a name further on and one to a name of another case.
+    for (int i : {3, 17, 39})
+        delete cells[size_t(i)];
+    cells[5]->SetName(u"field_1_45");
+    cells[6]->SetName(u"FIELD_1_46");
+    for (int i = 0; i < 20; ++i)
+        NewNamedCell(doc, u"field_1_1");
+    // A name freed by a delete is given again when asked for by itself.
+    EXPECT_EQ(doc->GetNewCellName(u"field_1_4"), CString(u"field_1_4"));
+
+    std::set<std::u16string> seen;
+    int count = 0;
+    POSITION pos = doc->GetStartPosition();
+    while (pos)
+        if (auto* cell = dynamic_cast<CQVCell*>(doc->GetNextItem(pos))) {
+            ++count;
+            std::u16string folded(cell->GetName().GetString());
+            for (char16_t& c : folded)
+                c = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            EXPECT_TRUE(seen.insert(folded).second) << "twice: " << std::string(folded.begin(), folded.end());
+        }
+    EXPECT_EQ(count, 57);
+    doc->OnCloseDocument();
+}
+
+TEST(NewCellName, CellsAreFoundByTheirCurrentName)
+{
+    CQVDoc* doc = new CQVDoc;
+    CQVCell* a = NewNamedCell(doc, u"Amount");
+    CQVCell* b = NewNamedCell(doc, u"Amount");
+    EXPECT_EQ(b->GetName(), CString(u"Amount1"));
+    EXPECT_EQ(doc->FindCellNamed(u"AMOUNT"), a);
+    a->SetName(u"Total");
+    EXPECT_EQ(doc->FindCellNamed(u"amount"), nullptr);
+    EXPECT_EQ(doc->FindCellNamed(u"total"), a);
+    EXPECT_TRUE(doc->IsCellNameUsedByOther(b, u"TOTAL"));
+    EXPECT_FALSE(doc->IsCellNameUsedByOther(a, u"TOTAL"));
+    // A name written without telling the document is still found, and the old one not.
+    b->m_strName = u"Price";
+    EXPECT_EQ(doc->FindCellNamed(u"Amount1"), nullptr);
+    EXPECT_EQ(doc->FindCellNamed(u"price"), b);
+    // Of two cells of one name the first of the document's items is found; a deleted one is not.
+    b->SetName(u"Total");
+    EXPECT_EQ(doc->FindCellNamed(u"Total"), a);
+    delete a;
+    EXPECT_EQ(doc->FindCellNamed(u"Total"), b);
+    delete b;
+    EXPECT_EQ(doc->FindCellNamed(u"Total"), nullptr);
+    EXPECT_EQ(doc->GetNewCellName(u"Total"), CString(u"Total"));
+    doc->OnCloseDocument();
+}
+
 TEST(Items, AnItemExactlyOnTopOfAnotherMovesByTenRightAndTenUpAsOftenAsNeeded)
 {
     CQVDoc* doc = new CQVDoc;
