@@ -304,6 +304,25 @@ bool showsInk(std::u16string_view text)
 // one before it: a twelfth of a point at 600 dpi, under what print shows.
 constexpr double kGlyphSnap = 0.5;
 
+// The glyph's unhinted advance in font units; -1 when the font has none for it.
+int32_t advanceUnits(FaceEntry& face, FT_UInt index)
+{
+    std::vector<int32_t>& known = face.advanceUnits;
+    if (index >= known.size()) {
+        if (index >= FT_UInt(std::max<FT_Long>(face.ft->num_glyphs, 0)))
+            return -1;
+        known.assign(size_t(face.ft->num_glyphs), -2);
+    }
+    if (known[index] == -2) {
+        FT_Fixed units = 0;
+        known[index] = FT_Get_Advance(face.ft, index, FT_LOAD_NO_SCALE, &units) == 0 && units >= 0 &&
+                               units <= INT32_MAX
+                           ? int32_t(units)
+                           : -1;
+    }
+    return known[index];
+}
+
 // Holds the text back when it is plain glyphs on a PDF page; false when it must be drawn now.
 bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
               bool opaqueCell, bool glyphIndex)
@@ -351,8 +370,8 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             const double y = oy + l.glyphs[i].y;
             if (follows && y == lastY && std::abs(endX - x) <= kGlyphSnap)
                 x = endX;
-            FT_Fixed advance = 0;
-            follows = perUnit > 0 && FT_Get_Advance(ft, index, FT_LOAD_NO_SCALE, &advance) == 0;
+            const int32_t advance = advanceUnits(*face, index);
+            follows = perUnit > 0 && advance >= 0;
             endX = x + double(advance) * perUnit;
             lastY = y;
             run.push_back(cairo_glyph_t{index, x, y});
