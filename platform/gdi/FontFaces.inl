@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qv::gdi {
 
@@ -35,6 +36,8 @@ struct FaceEntry {
     bool fixed = false;
     bool symbol = false;
     PANOSE panose{};
+    // Unhinted advances in font units by glyph index (-2: not read yet, -1: none), for printed text.
+    std::vector<int32_t> advanceUnits;
     // Faces that stood in for characters of a script this face lacks, by script code.
     std::unordered_map<int, FaceEntry*> fallbackByScript;
 };

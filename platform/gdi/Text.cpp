@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -299,6 +300,29 @@ bool showsInk(std::u16string_view text)
     return false;
 }
 
+// How far (device pixels) a held glyph may stand from its laid-out place to follow on from the
+// one before it: a twelfth of a point at 600 dpi, under what print shows.
+constexpr double kGlyphSnap = 0.5;
+
+// The glyph's unhinted advance in font units; -1 when the font has none for it.
+int32_t advanceUnits(FaceEntry& face, FT_UInt index)
+{
+    std::vector<int32_t>& known = face.advanceUnits;
+    if (index >= known.size()) {
+        if (index >= FT_UInt(std::max<FT_Long>(face.ft->num_glyphs, 0)))
+            return -1;
+        known.assign(size_t(face.ft->num_glyphs), -2);
+    }
+    if (known[index] == -2) {
+        FT_Fixed units = 0;
+        known[index] = FT_Get_Advance(face.ft, index, FT_LOAD_NO_SCALE, &units) == 0 && units >= 0 &&
+                               units <= INT32_MAX
+                           ? int32_t(units)
+                           : -1;
+    }
+    return known[index];
+}
+
 // Holds the text back when it is plain glyphs on a PDF page; false when it must be drawn now.
 bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
               bool opaqueCell, bool glyphIndex)
@@ -331,10 +355,26 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             dc.pendingText.reset(held.release());
         }
         std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
-        // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
+        const FT_Face ft = face->ft;
+        const double perUnit = ft->units_per_EM ? xx / ft->units_per_EM : 0;
+        // Where the glyph before ends by the font's own advance: cairo writes a glyph that stands
+        // there with no move of its own, and one a whole-pixel advance placed apart with a
+        // number (formatted, written and read again) each. A glyph within half a device pixel
+        // of that end goes there instead.
+        bool follows = false;
+        double endX = 0, lastY = 0;
         for (size_t i = r.glyph0; i < r.glyph1; ++i) {
-            FT_UInt index = l.glyphs[i].index < FT_UInt(face->ft->num_glyphs) ? l.glyphs[i].index : 0;
-            run.push_back(cairo_glyph_t{index, ox + l.glyphs[i].x, oy + l.glyphs[i].y});
+            // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
+            FT_UInt index = l.glyphs[i].index < FT_UInt(ft->num_glyphs) ? l.glyphs[i].index : 0;
+            double x = ox + l.glyphs[i].x;
+            const double y = oy + l.glyphs[i].y;
+            if (follows && y == lastY && std::abs(endX - x) <= kGlyphSnap)
+                x = endX;
+            const int32_t advance = advanceUnits(*face, index);
+            follows = perUnit > 0 && advance >= 0;
+            endX = x + double(advance) * perUnit;
+            lastY = y;
+            run.push_back(cairo_glyph_t{index, x, y});
         }
     }
     return true;

@@ -1029,10 +1029,31 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
             continue;
         values.clear();
         cells.clear();
-        for (int c = 0; c <= usedCol; ++c)
-            if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(c)); cell && !cell->GetValue().IsEmpty()) {
+        // The values of the range's columns and the nearest on either side: a text from
+        // further out stops at that one before it reaches the range, and that one's own text
+        // is stopped beyond the range by the next, where nothing of it is painted anyway (a
+        // page of a wide sheet looked up the row's every column).
+        const auto valueAt = [&](int c) {
+            const CSCell* cell = sheet->FindCell(WORD(row), BYTE(c));
+            return cell && !cell->GetValue().IsEmpty() ? cell : nullptr;
+        };
+        const int first = std::max<int>(range.left, 0), last = std::min<int>(range.right, usedCol);
+        for (int c = std::min(first, usedCol + 1) - 1; c >= 0; --c)
+            if (const CSCell* cell = valueAt(c)) {
                 values.push_back(c);
                 cells.push_back(cell);
+                break;
+            }
+        for (int c = first; c <= last; ++c)
+            if (const CSCell* cell = valueAt(c)) {
+                values.push_back(c);
+                cells.push_back(cell);
+            }
+        for (int c = std::max(last, first - 1) + 1; c <= usedCol; ++c)
+            if (const CSCell* cell = valueAt(c)) {
+                values.push_back(c);
+                cells.push_back(cell);
+                break;
             }
         // A text stops at the next value and at a merged region over the row (its covered cells
         // are not empty ones to run on into): at its first column from the left, at its last

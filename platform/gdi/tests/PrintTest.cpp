@@ -838,3 +838,63 @@ TEST(Print, TextKeepsItsPlaceAndStateAmongOtherDrawing)
     EXPECT_EQ(first.find("Second page"), std::string::npos) << first;
     EXPECT_NE(second.find("Second page"), std::string::npos) << second;
 }
+
+namespace {
+
+// The left ends (points) of the words of a PDF's first page, as pdftotext reads them.
+std::vector<double> wordStarts(const std::string& pdf)
+{
+    std::vector<double> starts;
+    const std::string xml = run("/usr/bin/pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
+    for (size_t at = xml.find("<word xMin=\""); at != std::string::npos; at = xml.find("<word xMin=\"", at + 1))
+        starts.push_back(std::strtod(xml.c_str() + at + 12, nullptr));
+    return starts;
+}
+
+} // namespace
+
+// Glyphs on a printed page stand where the text was laid out: whole-pixel advances that drift
+// from the font's own by a fraction of a pixel a glyph still add up to the laid-out width, and
+// spacing given character by character is kept exactly.
+TEST(Print, GlyphsKeepTheirLaidOutPlaces)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string out = (dir.path / "places.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"places", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT f = CreateFont(-92, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    ASSERT_GT(StartPage(dc), 0);
+    // Digits, whose advance rounds to a whole pixel with the most left over, words apart.
+    const std::u16string digits = u"11 11 11 11 11 11 11 11 11 11 11 11 44";
+    TextOut(dc, 600, 600, digits.c_str(), int(digits.size()));
+    const std::u16string spaced = u"a b c";
+    const INT dx[] = {150, 370, 150, 370, 150};
+    ExtTextOut(dc, 600, 1200, 0, nullptr, spaced.c_str(), UINT(spaced.size()), dx);
+    std::vector<double> expected;
+    for (size_t i = 0; i < digits.size(); i += 3) {
+        SIZE prefix{};
+        ASSERT_TRUE(GetTextExtentPoint32(dc, digits.c_str(), int(i), &prefix));
+        expected.push_back((600 + prefix.cx) * 72.0 / 600);
+    }
+    for (int x : {600, 600 + 150 + 370, 600 + 2 * (150 + 370)})
+        expected.push_back(x * 72.0 / 600);
+    ASSERT_GT(EndPage(dc), 0);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::vector<double> starts = wordStarts(out);
+    ASSERT_EQ(starts.size(), expected.size()) << run("/usr/bin/pdftotext -bbox '" + out + "' -");
+    // A device pixel is 0.12 points. pdftotext reads places to about a pixel, and a glyph may
+    // stand within a pixel of its own: glyphs that took the font's advances instead of the
+    // laid-out ones would stand 6 pixels short by the last word, and spaced ones far off.
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_NEAR(starts[i], expected[i], 0.25) << "word " << i;
+}

@@ -853,3 +853,53 @@ TEST_F(Printing, ADirectPrintTakesTheSheetsRequest)
     EXPECT_FALSE(sheet().GetDirectPrintRequest().rangeGiven);
     EXPECT_EQ(sheet().GetDirectPrintRequest().fromPage, -1);
 }
+
+// Texts run on across the break between pages side by side as far as their next neighbour:
+// a left-aligned text from the sheet's first column shows on the pages to its right until a
+// value stops it, and a right-aligned one shows on the page to its left; a text stopped by its
+// neighbour before the break shows on no later page.
+TEST_F(Printing, TextsRunOnAcrossPagesSideBySideUntilANeighbourStopsThem)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    const auto run = [](const char* word) {
+        std::u16string text;
+        for (int i = 1; i <= 60; ++i)
+            text += qvwin::FromUtf8(word + std::to_string(i)) + u" ";
+        return text;
+    };
+    s.SetCellText(0, 0, run("east") + u"end");
+    s.SetCellText(0, 1, u"Stopped " + run("stopped"));
+    s.SetCellText(1, 1, u"x");
+    // A value far to the right: the sheet prints on pages side by side.
+    s.SetCellText(40, 3, u"far");
+    s.SetCellText(40, 2, run("west") + u"start");
+    CSFormat right;
+    right.Record().SetHAlign(2);
+    s.ApplyFormatToRange(CSRange{40, 2, 40, 2}, right, nullptr);
+    const std::string pdf = Print("run-on.pdf");
+    const size_t pages = PageSizes(pdf).size();
+    ASSERT_GE(pages, 3u);
+    std::vector<std::string> text(pages + 1);
+    std::string all;
+    int farPage = 0;
+    for (size_t p = 1; p <= pages; ++p) {
+        text[p] = PageText(pdf, int(p));
+        all += "[page " + std::to_string(p) + "]\n" + text[p];
+        if (text[p].find("far") != std::string::npos)
+            farPage = int(p);
+    }
+    std::remove(pdf.c_str());
+    ASSERT_GT(farPage, 2) << all;
+    const auto has = [&](int page, const char* word) { return text[size_t(page)].find(word) != std::string::npos; };
+    EXPECT_TRUE(has(1, "east1 ")) << all;
+    EXPECT_TRUE(has(2, "east")) << all;
+    EXPECT_FALSE(has(1, "end")) << all;
+    EXPECT_NE(all.find("end"), std::string::npos) << all;
+    EXPECT_TRUE(has(1, "Stopped")) << all;
+    for (int p = 2; p <= int(pages); ++p)
+        EXPECT_FALSE(has(p, "stopped")) << all;
+    EXPECT_TRUE(has(farPage, "start")) << all;
+    EXPECT_TRUE(has(farPage - 1, "west")) << all;
+}
