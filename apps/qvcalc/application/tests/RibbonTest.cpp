@@ -656,6 +656,39 @@ TEST_F(RibbonStarted, AGalleryPickReachesTheSheetThroughTheHandlers)
     EXPECT_EQ(sheet->GetOrientation(), 2);
 }
 
+// The number formats' box names the active cell's format as the cell or its format changes.
+TEST_F(RibbonStarted, TheNumberFormatsBoxNamesTheActiveCellsFormat)
+{
+    CSView* view = m_frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    auto* box = dynamic_cast<CXTPControlComboBox*>(m_ribbon->FindControl(37280));
+    ASSERT_NE(box, nullptr);
+    auto shown = [&] {
+        m_ribbon->OnUpdateCmdUI(m_frame, FALSE);
+        return std::u16string(box->GetEditText().GetString());
+    };
+    auto run = [&](UINT id) { EXPECT_TRUE(m_frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr)) << id; };
+    ASSERT_NE(view->GetSpreadView(), nullptr);
+    EXPECT_EQ(shown(), u"General");
+    const struct {
+        UINT command;
+        const char16_t* name;
+    } table[] = {
+        {37079, u"Currency"},   {37080, u"Percentage"}, {37438, u"Number"},     {37440, u"Short Date"},
+        {37441, u"Long Date"},  {37442, u"Time"},       {37444, u"Fraction"},   {37445, u"Scientific"},
+        {37437, u"General"},
+    };
+    for (const auto& row : table) {
+        run(row.command);
+        EXPECT_EQ(shown(), row.name) << row.command;
+    }
+    run(37079);
+    view->GetSpreadView()->SetActiveCell(POINT{1, 0});
+    EXPECT_EQ(shown(), u"General") << "another cell";
+    view->GetSpreadView()->SetActiveCell(POINT{0, 0});
+    EXPECT_EQ(shown(), u"Currency") << "back on the first";
+}
+
 TEST_F(RibbonTest, APopupLosesItsTrimmedCommandsAndThePaintingOnlyOnce)
 {
     auto app = Start();
