@@ -386,7 +386,31 @@ TEST_F(RibbonTest, TheMiniBarHoldsTheFormatControlsOfTheStyle)
     auto* names = dynamic_cast<CXTPControlGallery*>(font->GetCommandBar()->GetControls()->FindControl(42159));
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->GetControlSize(), CSize(290, 508));
+    // Each button is named, as the cell menu lists them by name; the borders drop their presets.
+    for (int i = 2; i < mini->GetControls()->GetCount(); ++i) {
+        CXTPControl* c = mini->GetControls()->GetAt(i);
+        EXPECT_FALSE(c->GetCaption().IsEmpty()) << c->GetID();
+    }
+    CXTPControl* borders = mini->GetControls()->FindControl(40160);
+    ASSERT_NE(borders, nullptr);
+    EXPECT_EQ(std::u16string(borders->GetCaption().GetString()), u"Borders");
+    ASSERT_NE(borders->GetCommandBar(), nullptr);
+    EXPECT_GT(borders->GetCommandBar()->GetControls()->GetCount(), 0);
     Finish(*app);
+}
+
+// The cells menu's Insert and Delete are named, followed by "..." on a block of cells.
+TEST_F(RibbonStarted, TheCellsMenusInsertAndDeleteAreNamed)
+{
+    CSView* view = m_frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetSpreadView(), nullptr);
+    const auto text = [&](UINT id) {
+        const auto state = view->GetSpreadView()->GetCommandState(id);
+        return state ? state->text : std::u16string(u"(none)");
+    };
+    EXPECT_EQ(text(37017), u"&Insert...");
+    EXPECT_EQ(text(37005), u"&Delete...");
 }
 
 TEST_F(RibbonTest, TheFontBoxesShowTheFramesFontAndSize)
