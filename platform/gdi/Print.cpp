@@ -398,17 +398,20 @@ public:
         done_.wait(l, [this] { return pending_ == nullptr; });
     }
 
-    // Ends the thread, the page being shown shown.
+    // Ends the thread, the page being shown shown; the next job on this printer starts afresh.
     void stop()
     {
-        if (!thread_.joinable())
-            return;
-        {
-            std::lock_guard g(mutex_);
-            stopping_ = true;
-            wake_.notify_one();
+        if (thread_.joinable()) {
+            {
+                std::lock_guard g(mutex_);
+                stopping_ = true;
+                wake_.notify_one();
+            }
+            thread_.join();
         }
-        thread_.join();
+        // A flag left set would end the next job's thread before it shows its pages.
+        stopping_ = false;
+        shown_ = 0;
     }
 
 private:

@@ -256,6 +256,21 @@ void CSMainFrame::CreateMiniBar()
         controls->Add(xtpControlSplitButtonPopup, id);
     if (CXTPImageManager* images = bars->GetImageManager())
         images->SetIcon(42121, 40160, CSize(16, 16));
+    // The borders button has no string of its own: it is named, as it is pictured, by the
+    // ribbon's Borders, and drops the border presets (a blank entry stood in the cell menu).
+    if (CXTPControl* borders = controls->FindControl(40160)) {
+        CString text;
+        text.LoadString(42121);
+        const int newline = text.Find(u'\n');
+        borders->SetCaption(newline >= 0 ? text.Mid(newline + 1) : text);
+        XTP_COMMANDBARS_CREATEBAR request;
+        request.nID = 40160;
+        request.bPopup = TRUE;
+        if (CXTPCommandBar* presets = CreateFrameCommandBar(&request)) {
+            borders->SetCommandBar(presets);
+            presets->InternalRelease(); // the control holds it
+        }
+    }
     controls->CreateOriginalControls();
     bars->GetContextMenus()->Add(mini);
     mini->SetWidth(206);

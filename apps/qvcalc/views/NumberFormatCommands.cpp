@@ -19,7 +19,7 @@ struct Active {
     int precision = 0;
 };
 
-Active ActiveNumber(const CSSpreadView& view)
+CSFormat ActiveFormat(const CSSpreadView& view)
 {
     CSFormat f;
     view.GetDisplayFormat(view.GetActiveCell().x, view.GetActiveCell().y, f);
@@ -31,6 +31,12 @@ Active ActiveNumber(const CSSpreadView& view)
             if (own.Engine().IsNFType() || own.Engine().IsNumberFormat())
                 f = own;
         }
+    return f;
+}
+
+Active ActiveNumber(const CSSpreadView& view)
+{
+    const CSFormat f = ActiveFormat(view);
     return Active{f.Engine().GetNFType(), f.Engine().GetNFPrecision()};
 }
 
@@ -69,6 +75,33 @@ BOOL CSNumberFormatCommands::IsEnabled(const CSSpreadView& view, UINT id)
     if (id == ID_S_NF_DECR_PRECISION)
         return a.precision != kPercentPrecision && a.precision != 0;
     return TRUE;
+}
+
+UINT CSNumberFormatCommands::BoxTextId(const CSSpreadView& view)
+{
+    const CCNumberFormat& number = ActiveFormat(view).Engine().GetNumberFormat();
+    switch (number.GetType()) {
+    case NFT_FIXED: return ID_S_NF_GALLERY_FIRST + 1;
+    case NFT_CURRENCY: return ID_S_NF_GALLERY_FIRST + 2;
+    case NFT_TIME: return ID_S_NF_GALLERY_FIRST + 5;
+    case NFT_PERCENT: return ID_S_NF_GALLERY_FIRST + 6;
+    case NFT_FRACTION: return ID_S_NF_GALLERY_FIRST + 7;
+    case NFT_SCIENTIFIC: return ID_S_NF_GALLERY_FIRST + 8;
+    case NFT_DATE: {
+        // A date that names its month is the long one.
+        bool named = false;
+        if (number.isCustomFormat()) {
+            std::u16string text = number.getFormatString().str();
+            for (char16_t& c : text)
+                c = c == u'M' ? u'm' : c;
+            named = text.find(u"mmm") != std::u16string::npos;
+        } else {
+            named = number.GetMonthType() < 2;
+        }
+        return ID_S_NF_GALLERY_FIRST + (named ? 4 : 3);
+    }
+    default: return ID_S_NF_GALLERY_FIRST;
+    }
 }
 
 void CSNumberFormatCommands::ApplyGalleryItem(CSSpreadView& view, int index)

@@ -31,6 +31,9 @@ public:
     static bool Handles(UINT id);
     static BOOL Run(CSSpreadView& view, UINT id);
     static BOOL IsEnabled(const CSSpreadView& view, UINT id);
+    // The string id of the gallery item that names the active cell's number format (General for
+    // a format no item names), which the box shows.
+    static UINT BoxTextId(const CSSpreadView& view);
     // The gallery's item (0 to 8) applied to the selection; other indexes do nothing.
     static void ApplyGalleryItem(CSSpreadView& view, int index);
 };

@@ -12,6 +12,7 @@
 #include "apps/qvcalc/views/BaseView.h"
 #include "apps/qvcalc/views/CommentTool.h"
 #include "apps/qvcalc/views/FormatCommands.h"
+#include "apps/qvcalc/views/NumberFormatCommands.h"
 #include "apps/qvcalc/views/RichEdit.h"
 #include "apps/qvcalc/views/ZoomCommands.h"
 #include "apps/qvcalc/printing/PrintPreviewView.h"
@@ -33,6 +34,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/statusbar/StatusBarSliderPane.h"
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
@@ -270,8 +272,15 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
                 ui->Enable(state->enabled);
                 if (state->check >= 0)
                     ui->SetCheck(state->check);
-                if (!state->text.empty())
+                // The number formats' box shows the active cell's format in its edit field.
+                auto* box = nID == ID_NUMBER_FORMAT_COMBO ? dynamic_cast<CXTPControlComboBox*>(CXTPControl::FromUI(ui)) : nullptr;
+                if (box) {
+                    const CString text(state->text.c_str());
+                    if (!box->HasFocus() && box->GetEditText() != text)
+                        box->SetEditText(text);
+                } else if (!state->text.empty()) {
                     ui->SetText(state->text.c_str());
+                }
                 return TRUE;
             }
         }

@@ -1462,6 +1462,11 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
             state.check = 0;
     } else if (CSNumberFormatCommands::Handles(id)) {
         state.enabled = CSNumberFormatCommands::IsEnabled(*this, id);
+        if (id == ID_NUMBER_FORMAT_COMBO) {
+            CString s;
+            s.LoadString(CSNumberFormatCommands::BoxTextId(*this));
+            state.text.assign(s.GetString(), size_t(s.GetLength()));
+        }
     } else if (CSViewCommands::Handles(id)) {
         state.enabled = CSViewCommands::IsEnabled(*this, id);
         state.check = CSViewCommands::CheckState(*this, id);

@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <array>
 #include <vector>
 #include <cstdio>
@@ -248,6 +251,73 @@ TEST(Print, PagesShownWhileTheNextIsDrawnComeOutAsShownOneByOne)
         ++compared;
     }
     EXPECT_EQ(compared, pages);
+}
+
+// Draws `pages` pages on `dc` into `out`, each with drawing that waits for the page before it.
+int printNumberedPages(HDC dc, const std::string& out, const std::u16string& name, int pages, bool abort = false)
+{
+    const std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), name.c_str(), output.c_str(), nullptr, 0};
+    if (StartDoc(dc, &di) <= 0)
+        return SP_ERROR;
+    for (int page = 1; page <= pages; ++page) {
+        StartPage(dc);
+        Rectangle(dc, 600, 600 + page * 40, 2400, 3000);
+        const std::u16string text = name + u" page " + u16(std::to_string(page));
+        TextOut(dc, 600, 400, text.c_str(), int(text.size()));
+        EndPage(dc);
+    }
+    return abort ? AbortDoc(dc) : EndDoc(dc);
+}
+
+TEST(Print, APrinterReusedAfterAJobEndsPrintsEveryPageOfTheNext)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string first = (dir.path / "first.pdf").string(), second = (dir.path / "second.pdf").string(),
+                      third = (dir.path / "third.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    // The jobs run on a thread of their own so that a printer stuck on a page fails the test
+    // instead of hanging it.
+    std::promise<std::array<int, 4>> results;
+    std::future<std::array<int, 4>> done = results.get_future();
+    std::thread jobs([&] {
+        std::array<int, 4> r{};
+        r[0] = printNumberedPages(dc, first, u"First", 3);
+        r[1] = printNumberedPages(dc, second, u"Second", 4);
+        r[2] = printNumberedPages(dc, (dir.path / "dropped.pdf").string(), u"Dropped", 3, true);
+        r[3] = printNumberedPages(dc, third, u"Third", 3);
+        results.set_value(r);
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        jobs.detach();
+        std::fprintf(stderr, "a job on a reused printer never finished its pages\n");
+        std::_Exit(1);
+    }
+    jobs.join();
+    DeleteDC(dc);
+    const std::array<int, 4> r = done.get();
+    EXPECT_GT(r[0], 0);
+    EXPECT_GT(r[1], 0);
+    EXPECT_GT(r[2], 0);
+    EXPECT_GT(r[3], 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "dropped.pdf"));
+    const struct {
+        std::string pdf;
+        std::string name;
+        int pages;
+    } expected[] = {{first, "First", 3}, {second, "Second", 4}, {third, "Third", 3}};
+    for (const auto& e : expected) {
+        const std::string info = run("/usr/bin/pdfinfo '" + e.pdf + "'");
+        EXPECT_NE(info.find("Pages:           " + std::to_string(e.pages) + "\n"), std::string::npos) << e.name << info;
+        for (int page = 1; page <= e.pages; ++page) {
+            const std::string p = std::to_string(page);
+            const std::string text = run("/usr/bin/pdftotext -f " + p + " -l " + p + " '" + e.pdf + "' -");
+            EXPECT_NE(text.find(e.name + " page " + p), std::string::npos) << e.name << " " << p << ": " << text;
+        }
+    }
 }
 
 TEST(Print, LandscapeAndAbortLeaveNoFile)

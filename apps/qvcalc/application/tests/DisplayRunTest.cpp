@@ -25,6 +25,8 @@ constexpr int kScatter[] = {447, 109}, kMargins[] = {35, 88};
 constexpr int kFormatMain[] = {1280, 132}, kFormatArrow[] = {1342, 132};
 constexpr int kConditionalFormatting[] = {1170, 88}, kMergeCells[] = {775, 132};
 constexpr int kNumberFormats[] = {920, 89}, kDataTab[] = {334, 62}, kFill[] = {329, 88};
+// The number formats box's text, left of its arrow; Home's Currency button below it.
+constexpr int kNumberFormatsText[] = {864, 82, 70, 14}, kCurrencyButton[] = {887, 109};
 // Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {39, 131}, kSample[] = {310, 96};
 // Within it on the Number page: the Custom category, the format-code field, the sample's box.
@@ -335,6 +337,49 @@ TEST_F(CalcOnDisplay, TheNumberFormatsBoxDropsItsList)
                      "print('general', c.number_format == 'General')\n",
                      facts));
     EXPECT_EQ(facts["general"], "False");
+}
+
+// The number formats box names the active cell's format: text in the box on a general cell,
+// another text on a percent cell below, the first again back up, a third once Currency applies.
+TEST_F(CalcOnDisplay, TheNumberFormatsBoxNamesTheActiveCellsFormat)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 11.5\n"
+                      "b.active['A2'] = 0.25\n"
+                      "b.active['A2'].number_format = '0%'\n"
+                      "b.save(sys.argv[1])\n"));
+    const auto box = [](const Shot& s) {
+        const int(&r)[4] = kNumberFormatsText;
+        return s.Region(r[0], r[1], r[2], r[3]);
+    };
+    const auto dark = [](const Shot& s) {
+        int n = 0;
+        const int(&r)[4] = kNumberFormatsText;
+        for (int y = r[1]; y < r[1] + r[3]; ++y)
+            for (int x = r[0]; x < r[0] + r[2]; ++x)
+                if (const unsigned char* p = s.At(x, y); p[0] + p[1] + p[2] < 300)
+                    ++n;
+        return n;
+    };
+    const Shot first = Settled();
+    const std::string general = box(first);
+    EXPECT_GT(dark(first), 20) << "no text in the box on a general cell";
+    ASSERT_TRUE(Keys({"Down"}));
+    std::string percent;
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        percent = box(s);
+        return percent != general && dark(s) > 20;
+    })) << "the box does not follow the cell below";
+    ASSERT_TRUE(Keys({"Up"}));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return box(s) == general; })) << "the box does not come back";
+    ASSERT_TRUE(Click(kCurrencyButton));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        const std::string now = box(s);
+        return now != general && now != percent && dark(s) > 20;
+    })) << "the box does not show the applied format";
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
 }
 
 // Data › Fill is a command of a selection of several cells (greyed for one): on A1:A3 it opens

@@ -386,7 +386,31 @@ TEST_F(RibbonTest, TheMiniBarHoldsTheFormatControlsOfTheStyle)
     auto* names = dynamic_cast<CXTPControlGallery*>(font->GetCommandBar()->GetControls()->FindControl(42159));
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->GetControlSize(), CSize(290, 508));
+    // Each button is named, as the cell menu lists them by name; the borders drop their presets.
+    for (int i = 2; i < mini->GetControls()->GetCount(); ++i) {
+        CXTPControl* c = mini->GetControls()->GetAt(i);
+        EXPECT_FALSE(c->GetCaption().IsEmpty()) << c->GetID();
+    }
+    CXTPControl* borders = mini->GetControls()->FindControl(40160);
+    ASSERT_NE(borders, nullptr);
+    EXPECT_EQ(std::u16string(borders->GetCaption().GetString()), u"Borders");
+    ASSERT_NE(borders->GetCommandBar(), nullptr);
+    EXPECT_GT(borders->GetCommandBar()->GetControls()->GetCount(), 0);
     Finish(*app);
+}
+
+// The cells menu's Insert and Delete are named, followed by "..." on a block of cells.
+TEST_F(RibbonStarted, TheCellsMenusInsertAndDeleteAreNamed)
+{
+    CSView* view = m_frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetSpreadView(), nullptr);
+    const auto text = [&](UINT id) {
+        const auto state = view->GetSpreadView()->GetCommandState(id);
+        return state ? state->text : std::u16string(u"(none)");
+    };
+    EXPECT_EQ(text(37017), u"&Insert...");
+    EXPECT_EQ(text(37005), u"&Delete...");
 }
 
 TEST_F(RibbonTest, TheFontBoxesShowTheFramesFontAndSize)
@@ -654,6 +678,39 @@ TEST_F(RibbonStarted, AGalleryPickReachesTheSheetThroughTheHandlers)
     EXPECT_EQ((std::vector<int>{margins[0], margins[1], margins[2], margins[3]}), (std::vector<int>{24, 72, 24, 72}));
     pick(37312, 37307, 0); // landscape
     EXPECT_EQ(sheet->GetOrientation(), 2);
+}
+
+// The number formats' box names the active cell's format as the cell or its format changes.
+TEST_F(RibbonStarted, TheNumberFormatsBoxNamesTheActiveCellsFormat)
+{
+    CSView* view = m_frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    auto* box = dynamic_cast<CXTPControlComboBox*>(m_ribbon->FindControl(37280));
+    ASSERT_NE(box, nullptr);
+    auto shown = [&] {
+        m_ribbon->OnUpdateCmdUI(m_frame, FALSE);
+        return std::u16string(box->GetEditText().GetString());
+    };
+    auto run = [&](UINT id) { EXPECT_TRUE(m_frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr)) << id; };
+    ASSERT_NE(view->GetSpreadView(), nullptr);
+    EXPECT_EQ(shown(), u"General");
+    const struct {
+        UINT command;
+        const char16_t* name;
+    } table[] = {
+        {37079, u"Currency"},   {37080, u"Percentage"}, {37438, u"Number"},     {37440, u"Short Date"},
+        {37441, u"Long Date"},  {37442, u"Time"},       {37444, u"Fraction"},   {37445, u"Scientific"},
+        {37437, u"General"},
+    };
+    for (const auto& row : table) {
+        run(row.command);
+        EXPECT_EQ(shown(), row.name) << row.command;
+    }
+    run(37079);
+    view->GetSpreadView()->SetActiveCell(POINT{1, 0});
+    EXPECT_EQ(shown(), u"General") << "another cell";
+    view->GetSpreadView()->SetActiveCell(POINT{0, 0});
+    EXPECT_EQ(shown(), u"Currency") << "back on the first";
 }
 
 TEST_F(RibbonTest, APopupLosesItsTrimmedCommandsAndThePaintingOnlyOnce)
