@@ -421,6 +421,13 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
             any = true;
             ++start;
         }
+    // An empty paragraph stands as tall as its mark's format: the mark goes out with it (it took
+    // the saved default style's instead, which grew a form's empty lines).
+    if (start >= end && end < body->GetTextLength() && !pPr->get_rPr())
+        if (auto* rPr = wml::C_CT_ParaRPr::create(Ct()); rPr && docx::WriteRunProps(rPr, body->GetFontStyleAt(end), fontBase)) {
+            pPr->put_rPr(rPr);
+            any = true;
+        }
     if (any)
         p->put_pPr(pPr);
     // The first contents target inside the paragraph gets its bookmark (one a paragraph).

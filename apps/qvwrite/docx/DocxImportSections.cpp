@@ -77,14 +77,16 @@ int DocxImporter::HeaderFooterKind(A_CT_base* e, std::u16string_view local) cons
     if (!ref || !ref->get_id().has())
         return 0;
     // even 1, default 2, first 3. A first-page part is read whether or not its section shows it
-    // (titlePg): a later section that does and names none of its own shows it, as Word does.
+    // (titlePg): a later section that does and names none of its own shows it, as Word does. An
+    // even-page part is read whether or not the settings show it (evenAndOddHeaders), so that a
+    // save keeps it; the section's switch shows it or not.
     const std::uint32_t type = ref->get_type().has() ? ref->get_type().value : 2;
     int kind = 0;
     if (type == 2)
         kind = 2;
     else if (type == 3)
         kind = 1;
-    else if (type == 1 && evenAndOddHeaders)
+    else if (type == 1)
         kind = 3;
     if (kind != 0 && local == u"footerReference")
         kind += 3;
@@ -95,7 +97,7 @@ int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
 {
     const int kind = HeaderFooterKind(e, local);
     if (kind == 0)
-        return -1; // its switch is off: the part is not shown, so not imported
+        return -1; // no part named
     const int section = document->GetSectionCount() - 1;
     if (section < 0)
         return -1;
@@ -169,8 +171,8 @@ void DocxImporter::ImportSectionHeaders(A_CT_base* sectPr)
     };
     std::array<bool, 6> own{};
     for (std::uint32_t i = 0; i < sp->count(); ++i)
-        if (const auto [ref, local] = refAt(sp, i); const int kind = HeaderFooterKind(ref, local))
-            own[size_t(kind - 1)] = true;
+        if (const auto [ref, local] = refAt(sp, i); ShownKind(HeaderFooterKind(ref, local)))
+            own[size_t(HeaderFooterKind(ref, local) - 1)] = true;
     const int section = document->GetSectionCount() - 1;
     if (section > 0 && document->GetSection(section).sharesHeaders &&
         std::find(own.begin(), own.end(), true) != own.end()) {
@@ -290,9 +292,9 @@ A_CT_base* DocxImporter::NextSection()
     // section that has none below a top margin nearer the edge.
     if (auto* sp = entry.sectPr ? entry.sectPr->as<wml::C_CT_SectPr>() : nullptr) {
         for (std::uint32_t i = 0; i < sp->count(); ++i) {
-            if (HeaderFooterKind(sp->headerReference_at(i), u"headerReference"))
+            if (ShownKind(HeaderFooterKind(sp->headerReference_at(i), u"headerReference")))
                 headerNamed = true;
-            if (HeaderFooterKind(sp->footerReference_at(i), u"footerReference"))
+            if (ShownKind(HeaderFooterKind(sp->footerReference_at(i), u"footerReference")))
                 footerNamed = true;
         }
     }

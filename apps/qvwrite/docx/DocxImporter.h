@@ -146,8 +146,11 @@ private:
     int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // The body kind (1 to 6) a header or footer reference fills in the current section; 0 when
-    // its switch is off or it names no part.
+    // it names no part.
     int HeaderFooterKind(xmlbind::impl::A_CT_base* e, std::u16string_view local) const;
+    // Whether a body kind of HeaderFooterKind shows on some page: even pages' only where the
+    // settings set them apart. False for 0.
+    bool ShownKind(int kind) const { return kind != 0 && ((kind != 3 && kind != 6) || evenAndOddHeaders); }
     // The referenced part's text into body; false when the part is missing or does not parse.
     bool ImportHeaderFooterPart(xmlbind::impl::A_CT_base* e, CTextBody* body, bool footer);
     // The header and footer references of a section's properties, in order.

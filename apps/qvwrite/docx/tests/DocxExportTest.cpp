@@ -488,6 +488,29 @@ TEST_F(Export, ToggleOffAgainstAStyleThatHasItOn)
     }
 }
 
+// An empty paragraph keeps its mark's format through a save: it sets the line's height, and it
+// went out without one, so the empty lines of a form in the file's 8-point default took the
+// saved default style's larger size and its pages ran over.
+TEST_F(Export, AnEmptyParagraphKeepsItsMarksFormat)
+{
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" "
+                                              "w:hAnsi=\"Times New Roman\"/><w:sz w:val=\"16\"/></w:rPr></w:rPrDefault>"
+                                              "</w:docDefaults>");
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{P(R("one")) + P("") + P(R("two")), {{"styles", styles}}, {}}, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    CTextBody* body = doc->GetMainBody();
+    ASSERT_EQ(body->GetText().substr(0, 9), u"one\r\rtwo\r");
+    const GFontStyle mark = body->GetFontStyleAt(4);
+    const std::filesystem::path file = Save(doc.get(), "empty.docx");
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    const GFontStyle& saved = back->GetMainBody()->GetFontStyleAt(4);
+    ASSERT_NE(back->FontStyleAt(back->namedStyles[0].font).m_nSize, mark.m_nSize) << "the saved default differs";
+    EXPECT_EQ(saved.m_nSize, mark.m_nSize) << ReadPart(file, u"/word/document.xml");
+    EXPECT_EQ(std::u16string(saved.GetFaceName()), std::u16string(mark.GetFaceName()));
+}
+
 TEST_F(Export, TextThatXmlCannotHoldIsLeftOut)
 {
     Doc doc(new CWDocument);

@@ -1110,6 +1110,63 @@ TEST_F(Fidelity, OwnHeaderHeightsSurviveTheNativeFile)
     ExpectOwnHeaderHeights(copy.get());
 }
 
+// An even-page header in a file whose settings do not set even pages apart prints nowhere (both
+// pages show the default header), and a save keeps it with the settings as they were: it was
+// not read, so the saved file lost the part and its pictures.
+TEST_F(Fidelity, AnEvenHeaderTheSettingsDoNotShowIsKeptUnshown)
+{
+    const std::string pageBreak = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+    const std::string body = Para(TextRunOf("one")) + pageBreak + Para(TextRunOf("two")) +
+                             "<w:sectPr><w:headerReference w:type=\"even\" r:id=\"{even}\"/><w:headerReference "
+                             "w:type=\"default\" r:id=\"{odd}\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar "
+                             "w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" "
+                             "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+    const std::filesystem::path file =
+        WritePackage(dir / "even.docx", PackageParts{body,
+                                                     {{"settings", Wrap("settings", "<w:defaultTabStop w:val=\"708\"/>")}},
+                                                     {{"odd", Wrap("hdr", Para(TextRunOf("odd")))},
+                                                      {"even", Wrap("hdr", Para(TextRunOf("even")))}}});
+    auto expectShown = [](CWDocument* doc) {
+        ASSERT_EQ(doc->GetSectionCount(), 1);
+        SectionRecord& section = doc->GetSection(0);
+        EXPECT_FALSE(section.Effective().OddEvenDiffers());
+        CTextBody* odd = section.headerFooter[size_t(CTextBody::Header - 1)];
+        CTextBody* even = section.headerFooter[size_t(CTextBody::EvenHeader - 1)];
+        ASSERT_TRUE(odd && even && odd->firstFrame && even->firstFrame);
+        EXPECT_EQ(even->GetText().substr(0, 4), u"even");
+        ASSERT_GE(doc->GetMainBody()->frameStarts.GetCount() - 1, 2);
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_TRUE(odd->firstFrame->IsOnPage(p)) << "page " << p;
+            EXPECT_FALSE(even->firstFrame->IsOnPage(p)) << "page " << p;
+        }
+    };
+    Doc doc = OpenLaidOut(file);
+    expectShown(doc.get());
+    InstallDocxWriter();
+    const std::filesystem::path saved = dir / "even-again.docx";
+    ASSERT_TRUE(doc->OnSaveDocument(CString(saved.u16string().c_str())));
+    CWDocument::docxWriter = nullptr;
+    auto pkg = pkgzip::zip_package(saved.u16string());
+    ASSERT_TRUE(pkg && pkg->is_open());
+    auto text = [&](const std::u16string& name) {
+        pkgzip::Part* part = pkg->part(name);
+        auto stream = part ? part->stream() : nullptr;
+        std::string out(stream ? std::size_t(stream->size()) : 0, '\0');
+        if (stream) {
+            stream->seek(0);
+            out.resize(stream->read(out.data(), out.size()));
+        }
+        return out;
+    };
+    const std::string xml = text(u"/word/document.xml");
+    EXPECT_NE(xml.find("w:type=\"even\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:type=\"default\""), std::string::npos) << xml;
+    EXPECT_EQ(text(u"/word/settings.xml").find("evenAndOddHeaders"), std::string::npos);
+    pkg.reset();
+    Doc again = OpenLaidOut(saved);
+    expectShown(again.get());
+}
+
 // A first page that shows no header of its own (titlePg without a first-page header) keeps its
 // text at the top margin while the later pages' text stands below their header, taller than the
 // margin: the odd header's height moved the whole section's text area down, so the first page

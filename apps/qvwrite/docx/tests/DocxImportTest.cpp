@@ -877,8 +877,10 @@ TEST_F(Import, HeadersAndFootersByKind)
     EXPECT_EQ(s.headerFooter[1]->GetText(), u"default header\r\f");
     EXPECT_EQ(s.headerFooter[0]->GetText(), u"first header\r\f");
     EXPECT_EQ(s.headerFooter[4]->GetText(), u"default footer\r\f");
-    // An even footer without evenAndOddHeaders is skipped, not added to the default one.
-    EXPECT_EQ(s.headerFooter[5]->GetText(), u"\r\f");
+    // An even footer without evenAndOddHeaders is read into its own body, not the default one,
+    // and shown on no page (the section's switch is off); a save keeps it.
+    EXPECT_EQ(s.headerFooter[5]->GetText(), u"even footer\r\f");
+    EXPECT_EQ(s.format.OddEvenDiffers(), 0);
     EXPECT_EQ(s.format.FirstPageDiffers(), 1);
     EXPECT_EQ(MainText(doc.get()), u"body\r\f");
 
