@@ -138,6 +138,15 @@ bool DocxImporter::ImportHeaderFooterPart(A_CT_base* e, CTextBody* body, bool fo
     // last paragraph of a spaced style holds its room in the header's height).
     const int marked = body->GetTextLength() - 4;
     const ParaRecord last = body->paragraphs[body->FindParagraphAt(std::max(marked, 0))];
+    // Laying the part out moves the pages' frames, each asking which section shows this body:
+    // no section changes meanwhile, so they are looked up in a table made once, not each found
+    // by a walk over every section (a section a page made each part cost all the pages' sections).
+    struct SteadySections {
+        SteadySections() { CFrame::HoldSections(TRUE); }
+        ~SteadySections() { CFrame::HoldSections(FALSE); }
+        SteadySections(const SteadySections&) = delete;
+        SteadySections& operator=(const SteadySections&) = delete;
+    } steady;
     if (body->RemoveTrailingParagraphMark()) {
         ParaRecord& end = body->paragraphs[body->FindParagraphAt(marked)];
         end.style = last.style;
