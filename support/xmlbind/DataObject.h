@@ -101,6 +101,12 @@ public:
 
     // Typed value access for the generated accessors.
     opt_string get_string(std::uint16_t offset) const;
+    // The same without a copy, valid while the object lives; empty when absent.
+    std::u16string_view get_string_view(std::uint16_t offset) const
+    {
+        const attr_cell& c = cell(offset);
+        return c.present && c.v.p ? std::u16string_view(c.v.p, c.len) : std::u16string_view();
+    }
     void set_string(std::uint16_t offset, const opt_string& value);
     opt_bool get_bool(std::uint16_t offset) const;
     void set_bool(std::uint16_t offset, opt_bool value);
@@ -171,6 +177,7 @@ public:
     void get(st_value& out) const { value_get(0, form(), out); }
     void set(const st_value& value) { value_set(0, form(), value); }
     opt_string get_value() const { return get_string(0); }
+    std::u16string_view value_view() const { return get_string_view(0); }
     void set_value(const opt_string& value) { set_string(0, value); }
 };
 

@@ -57,6 +57,7 @@
 #include "oxcomplex/vmlx/CT_ClientData.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -122,8 +123,34 @@ std::string Narrow(std::u16string_view s)
     return out;
 }
 
+static bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
 bool ParseNumberText(std::u16string_view text, double& out)
 {
+    // Most values are short plain decimals: read from a buffer on the stack without the
+    // locale's lookups; anything else (a sign, a hexadecimal, a value out of range, a long one)
+    // as strtod reads it.
+    size_t first = 0, last = text.size();
+    while (first < last && IsXmlSpace(text[first]))
+        ++first;
+    while (last > first && IsXmlSpace(text[last - 1]))
+        --last;
+    char buffer[32];
+    const size_t length = last - first;
+    bool plain = length > 0 && length <= sizeof buffer && text[first] != u'+';
+    for (size_t i = 0; plain && i < length; ++i) {
+        const char16_t c = text[first + i];
+        plain = c < 0x80 && c != u'x' && c != u'X';
+        buffer[i] = char(c);
+    }
+    if (plain) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(buffer, buffer + length, value);
+        if (error == std::errc() && end == buffer + length) {
+            out = value;
+            return std::isfinite(out);
+        }
+    }
     const std::string n = Narrow(Trim(text));
     if (n.empty())
         return false;
@@ -584,7 +611,8 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
 // A text of runs gives the font most of it has in runFont, when a run states that font.
 bool Reader::ReadValue(const sml::C_CT_Cell* c, CCCellValue& value, std::optional<CSRunFont>* runFont)
 {
-    const std::u16string v = c->get_v() ? c->get_v()->get_value().value : std::u16string();
+    // The value's text stays in the parsed sheet while the cell is read: viewed, not copied.
+    const std::u16string_view v = c->get_v() ? c->get_v()->value_view() : std::u16string_view();
     const bool hasV = c->get_v() != nullptr;
     switch (c->get_t().has() ? c->get_t().value : 3) {
     case kCellBool: {

@@ -5,30 +5,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace cells::dec {
 
 namespace {
 
-// The significant digits of a > 0 (finite) to at most sig (1..17) digits, trailing zeros removed,
-// into out (at least 24 chars); returns their count and sets exp to the power of ten of the first.
-int DigitChars(double a, int sig, char* out, int& exp)
+// The significant digits of "d.dddde+XX" (to_chars' scientific form), trailing zeros removed,
+// into out; their count, and exp the power of ten of the first.
+int ScientificDigits(const char* buf, const char* end, char* out, int& exp)
 {
-    // A whole number of no more digits than asked for is its own digits (most cells hold one).
-    if (a < 9007199254740992.0 && a == std::trunc(a)) {
-        const char* end = std::to_chars(out, out + 24, static_cast<unsigned long long>(a)).ptr;
-        const int n = int(end - out);
-        if (n <= sig) {
-            exp = n - 1;
-            int kept = n;
-            while (out[kept - 1] == '0')
-                --kept;
-            return kept;
-        }
-    }
-    // "d.dddde+XX", as printf's %.*e writes it
-    char buf[64];
-    const char* end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, sig - 1).ptr;
     const char* p = buf;
     int n = 0;
     for (; p < end && *p != 'e'; ++p)
@@ -57,6 +43,37 @@ int DigitChars(double a, int sig, char* out, int& exp)
     if (n == 0)
         exp = 0;
     return n;
+}
+
+// The significant digits of a > 0 (finite) to at most sig (1..17) digits, trailing zeros removed,
+// into out (at least 24 chars); returns their count and sets exp to the power of ten of the first.
+int DigitChars(double a, int sig, char* out, int& exp)
+{
+    // A whole number of no more digits than asked for is its own digits (most cells hold one).
+    if (a < 9007199254740992.0 && a == std::trunc(a)) {
+        const char* end = std::to_chars(out, out + 24, static_cast<unsigned long long>(a)).ptr;
+        const int n = int(end - out);
+        if (n <= sig) {
+            exp = n - 1;
+            int kept = n;
+            while (out[kept - 1] == '0')
+                --kept;
+            return kept;
+        }
+    }
+    // The shortest digits that read back as the double, when there are no more than asked
+    // for, are the digits rounded to that many (to 15 or fewer the double lies within half a
+    // unit of the last one of them, unless it is subnormal), and are found faster.
+    char buf[64];
+    if (sig <= 15 && a >= std::numeric_limits<double>::min()) {
+        const char* end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific).ptr;
+        const int n = ScientificDigits(buf, end, out, exp);
+        if (n <= sig)
+            return n;
+    }
+    // "d.dddde+XX", as printf's %.*e writes it
+    const char* end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, sig - 1).ptr;
+    return ScientificDigits(buf, end, out, exp);
 }
 
 } // namespace

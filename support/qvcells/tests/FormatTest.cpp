@@ -1149,3 +1149,47 @@ TEST(NumberFormatText, GroupedIntegersPadFromTheFirstZeroOrQuestionMark)
         EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code) << " " << c.v;
     }
 }
+
+// The digits of a double to 1..17 significant digits are printf's %.*e rounding of it, for
+// values of every size (subnormal, whole, with few decimals, near powers of ten, at the edge of
+// a rounding) and for every count of digits.
+TEST(Decimal, DigitsAreTheCorrectlyRoundedOnes)
+{
+    std::vector<double> values = {0.1, 0.25, 941.25, 2.675, 1.005, 0.3 - 0.1, 1e-310, 4.9e-324,
+                                  2.2250738585072014e-308, 9.999999999999999e22, 123456789012345.6,
+                                  999999999999999.9, 0.000123456789012345678, 1e15, 1e16 + 2, 5e-5};
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // Decimals of a few digits (what cells hold), and doubles of any bits.
+        values.push_back(double(next() % 10000000) / std::pow(10.0, double(next() % 12)) * std::pow(10.0, double(int(next() % 40) - 20)));
+        double any = 0;
+        const std::uint64_t bits = next();
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any) && any != 0)
+            values.push_back(std::fabs(any));
+    }
+    for (const double v : values)
+        for (int sig = 1; sig <= 17; ++sig) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.*e", sig - 1, v);
+            std::string digits;
+            const char* p = buf;
+            for (; *p && *p != 'e'; ++p)
+                if (*p >= '0' && *p <= '9')
+                    digits += *p;
+            int exp = std::atoi(p + 1);
+            while (!digits.empty() && digits.back() == '0')
+                digits.pop_back();
+            if (digits.empty())
+                exp = 0;
+            const cells::dec::Digits d = cells::dec::ToDigits(v, sig);
+            ASSERT_EQ(d.digits, digits) << buf << " of " << v << " to " << sig;
+            ASSERT_EQ(d.exp, exp) << buf << " of " << v << " to " << sig;
+        }
+}

@@ -419,3 +419,55 @@ TEST_F(Xlsx, CellsPastTheLastColumnAreCountedAndTheUserIsTold)
 }
 
 } // namespace
+
+namespace {
+
+// A number cell's value text reads as a plain decimal does wherever it stands in the text; a
+// sign, a hexadecimal and a value past the range read as they always did, and what is no
+// number leaves the cell without a value.
+TEST_F(Xlsx, NumberValuesReadWhateverTheirSpelling)
+{
+    const struct {
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {
+        {"941.25", true, 941.25},
+        {" 7\t", true, 7},
+        {"-0.5", true, -0.5},
+        {"+3", true, 3},
+        {".5", true, 0.5},
+        {"5.", true, 5},
+        {"1E3", true, 1000},
+        {"0.1", true, 0.1},
+        {"12345678901234567890123456789012345", true, 12345678901234567890123456789012345.0},
+        {"0x10", true, 16},
+        {"1e-400", true, 0},
+        {"1e400", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"12a", false, 0},
+        {"1,5", false, 0},
+        {"", false, 0},
+    };
+    std::string row = "<sheetData><row r=\"1\">";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        row += "<c r=\"" + std::string(1, char('A' + i)) + "1\"><v>" + cases[i].text + "</v></c>";
+    row += "</row></sheetData>";
+    const std::string path = TempPath("numbers.xlsx");
+    MakePackage(path, {row});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CSCell* cell = s->FindCell(0, BYTE(i));
+        const bool number = cell && cell->GetValue().IsNumber();
+        EXPECT_EQ(number, cases[i].number) << cases[i].text;
+        if (number && cases[i].number) {
+            EXPECT_EQ(cell->GetValue().GetDouble(), cases[i].value) << cases[i].text;
+        }
+    }
+    Close(wb);
+}
+
+} // namespace
