@@ -26,6 +26,7 @@ protected:
     std::string ParagraphFormatText(const GParaStyle& format, const GParaStyle& base, const BorderGroup* border) override;
     void WriteParagraph(int start, int end, int para, CTextBody* body, bool first, bool listItem) override;
     std::string ConvertText(int start, int end, CTextBody* body) override;
+    bool WritesEmptyCellParagraph() const override { return true; }
     std::string TableStartText() override;
     std::string RowStartText(TableRow* row) override;
     std::string CellStartText(CTableItemCell* cell, int span, int rowSpan) override;

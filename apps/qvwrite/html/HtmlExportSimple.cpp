@@ -160,6 +160,12 @@ void CWHtmlExportSimple::WriteBody()
 void CWHtmlExportSimple::WriteBodyParagraphs(CTextBody* body)
 {
     const int limit = body->GetTextLength() - 3;
+    // An empty cell still holds its paragraph, whose format gives the row its height (where the
+    // flavour writes that format: the plain one would put a blank in the cell).
+    if (limit <= 0 && m_cellDepth > 0 && body->paragraphs.GetCount() > 1 && WritesEmptyCellParagraph()) {
+        WriteParagraph(0, 0, 0, body, true, false);
+        return;
+    }
     int start = 0;
     for (int i = 0; i < body->paragraphs.GetCount() - 1 && start < limit; ++i) {
         int end = NextParagraphStart(body, start);
