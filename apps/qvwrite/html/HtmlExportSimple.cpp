@@ -443,13 +443,12 @@ std::string CWHtmlExportSimple::EncodeText(int start, int end, CTextBody* body)
             out += FieldHtml(body, pos);
             continue;
         }
-        // Column and page breaks, tabs and paragraph marks leave no trace; a line break stays a
-        // line feed. In a cell, whose HTML is joined into one line, that ran the cell's lines
-        // together: there it is a BR (LibreOffice's layout of pages with BRs in their
-        // paragraphs did not always end, so the page's own text keeps the line feed).
+        // Column and page breaks, tabs and paragraph marks leave no trace; a line break is a BR
+        // (a line feed is a blank to readers: the line, and an empty line LibreOffice writes as
+        // "<p><br/><br/></p>", was lost).
         if (c == 0 || c == 8 || c == 9 || c == 12 || c == 13)
             continue;
-        if (c == 10 && m_cellDepth > 0) {
+        if (c == 10) {
             // One that ends the paragraph shows a line of its own, which takes a second BR.
             const bool last = pos + 1 >= body->GetTextLength() - 3 || body->GetCharAt(pos + 1) == 13;
             out += last ? "<br><br>\n" : "<br>\n";
