@@ -443,12 +443,14 @@ std::string CWHtmlExportSimple::EncodeText(int start, int end, CTextBody* body)
             out += FieldHtml(body, pos);
             continue;
         }
-        // Column and page breaks, tabs and paragraph marks leave no trace; a line break is a BR
-        // (a line feed is a blank to readers: the line, and an empty line LibreOffice writes as
-        // "<p><br/><br/></p>", was lost).
+        // Column and page breaks, tabs and paragraph marks leave no trace; a line break stays a
+        // line feed. In a cell, whose HTML is joined into one line, that ran the cell's lines
+        // together: there it is a BR. FIXME: the page's own text loses its lines so (a line
+        // feed is a blank to readers), but with BRs there LibreOffice's layout of some long
+        // saved pages did not end.
         if (c == 0 || c == 8 || c == 9 || c == 12 || c == 13)
             continue;
-        if (c == 10) {
+        if (c == 10 && m_cellDepth > 0) {
             // One that ends the paragraph shows a line of its own, which takes a second BR.
             const bool last = pos + 1 >= body->GetTextLength() - 3 || body->GetCharAt(pos + 1) == 13;
             out += last ? "<br><br>\n" : "<br>\n";
