@@ -354,63 +354,25 @@ std::string CWHtmlExport::CellStartText(CTableItemCell* cell, int span, int rowS
         text += Format(" colspan=%d", span);
     if (rowSpan > 1)
         text += Format(" rowspan=%d", rowSpan);
-    return text + " style=' " + CellBackgroundCss(cell) + "'>";
+    return text + " style=' " + CellBorderCss(cell) + "'>";
 }
 
-std::string CWHtmlExport::CellBackgroundCss(CTableItemCell* cell)
+std::string CWHtmlExport::CellBorderCss(CTableItemCell* cell)
 {
-    const SIZE dpi = ScreenDpi();
-    const int w = int((long long)cell->GetWidth() * dpi.cx / 254);
-    const int h = int((long long)cell->GetHeight() * dpi.cy / 254);
-    if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF)
-        return {};
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc)
-        return {};
-    // A colour bitmap: one compatible with a fresh memory context would be monochrome.
-    HBITMAP bitmap = CreateBitmap(w, h, 1, 32, nullptr);
-    std::vector<BYTE> dib;
-    if (bitmap) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        const RECT all{0, 0, w, h};
-        HBRUSH white = CreateSolidBrush(0xFFFFFF);
-        FillRect(dc, &all, white);
-        DeleteObject(white);
-        // Each visible line with a colour and line art, as a band of its width along its edge.
-        for (int side = 0; side < 4; ++side) {
-            const TableBorderLine& line = cell->m_lines[side];
-            if (!line.visible || line.colour == COLORREF(-1) || !line.strip)
-                continue;
-            const int width = std::max(1, int(line.width));
-            const RECT band = side == 0 ? RECT{0, 0, width, h}
-                            : side == 1 ? RECT{w - width, 0, w, h}
-                            : side == 2 ? RECT{0, 0, w, width}
-                                        : RECT{0, h - width, w, h};
-            HBRUSH brush = CreateSolidBrush(line.colour);
-            FillRect(dc, &band, brush);
-            DeleteObject(brush);
+    // Each side's line as a CSS border of its width in pixels and its colour. A picture of the
+    // lines as the cell's background drew the same, but LibreOffice's layout of long pages whose
+    // cells carried such pictures did not always end (and every cell cost a file).
+    static constexpr const char* kSides[4] = {"left", "right", "top", "bottom"};
+    std::string out;
+    for (int side = 0; side < 4; ++side) {
+        const TableBorderLine& line = cell->m_lines[side];
+        if (!line.visible || line.colour == COLORREF(-1) || !line.strip) {
+            out += Format("border-%s:none; ", kSides[side]);
+            continue;
         }
-        SelectObject(dc, old);
-        // A packed 24-bit DIB: header, then bottom-up rows padded to four bytes.
-        const int stride = (w * 3 + 3) & ~3;
-        dib.assign(sizeof(BITMAPINFOHEADER) + size_t(stride) * size_t(h), 0);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
-        info.bmiHeader.biSizeImage = DWORD(stride * h);
-        if (GetDIBits(dc, bitmap, 0, UINT(h), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS) > 0)
-            std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
-        else
-            dib.clear();
-        DeleteObject(bitmap);
+        const COLORREF c = line.colour;
+        out += Format("border-%s:%dpx solid #%02X%02X%02X; ", kSides[side], std::max(1, int(line.width)),
+                      unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF), unsigned((c >> 16) & 0xFF));
     }
-    DeleteDC(dc);
-    if (dib.empty())
-        return {};
-    const std::string path = WriteJpegImage(dib, w, h, true);
-    return path.empty() ? std::string() : "background: url(" + path + "); background-repeat:no-repeat;";
+    return out;
 }

@@ -26,11 +26,12 @@ protected:
     std::string ParagraphFormatText(const GParaStyle& format, const GParaStyle& base, const BorderGroup* border) override;
     void WriteParagraph(int start, int end, int para, CTextBody* body, bool first, bool listItem) override;
     std::string ConvertText(int start, int end, CTextBody* body) override;
+    bool WritesEmptyCellParagraph() const override { return true; }
     std::string TableStartText() override;
     std::string RowStartText(TableRow* row) override;
     std::string CellStartText(CTableItemCell* cell, int span, int rowSpan) override;
-    // The url() of the cell's rendered background; empty when none was written.
-    std::string CellBackgroundCss(CTableItemCell* cell);
+    // The cell's border lines as CSS declarations ("none" for a side without one).
+    std::string CellBorderCss(CTableItemCell* cell);
     std::string StyledRunHtml(int start, int end, const GFontStyle& paragraphFont, CTextBody* body);
     // The class for a name: without its four-character marker and blanks.
     std::string ClassFromName(std::u16string_view name) const;

@@ -160,6 +160,12 @@ void CWHtmlExportSimple::WriteBody()
 void CWHtmlExportSimple::WriteBodyParagraphs(CTextBody* body)
 {
     const int limit = body->GetTextLength() - 3;
+    // An empty cell still holds its paragraph, whose format gives the row its height (where the
+    // flavour writes that format: the plain one would put a blank in the cell).
+    if (limit <= 0 && m_cellDepth > 0 && body->paragraphs.GetCount() > 1 && WritesEmptyCellParagraph()) {
+        WriteParagraph(0, 0, 0, body, true, false);
+        return;
+    }
     int start = 0;
     for (int i = 0; i < body->paragraphs.GetCount() - 1 && start < limit; ++i) {
         int end = NextParagraphStart(body, start);
@@ -439,8 +445,9 @@ std::string CWHtmlExportSimple::EncodeText(int start, int end, CTextBody* body)
         }
         // Column and page breaks, tabs and paragraph marks leave no trace; a line break stays a
         // line feed. In a cell, whose HTML is joined into one line, that ran the cell's lines
-        // together: there it is a BR (LibreOffice's layout of pages with BRs in their
-        // paragraphs did not always end, so the page's own text keeps the line feed).
+        // together: there it is a BR. FIXME: the page's own text loses its lines so (a line
+        // feed is a blank to readers), but with BRs there LibreOffice's layout of some long
+        // saved pages did not end.
         if (c == 0 || c == 8 || c == 9 || c == 12 || c == 13)
             continue;
         if (c == 10 && m_cellDepth > 0) {

@@ -66,6 +66,8 @@ protected:
     // drawing objects are not written.
     std::string PictureHtml(GField* field);
 
+    // Whether an empty cell's paragraph is written (as an empty P with its format).
+    virtual bool WritesEmptyCellParagraph() const { return false; }
     virtual std::string TableStartText();
     virtual std::string RowStartText(TableRow* row);
     virtual std::string CellStartText(CTableItemCell* cell, int span, int rowSpan);

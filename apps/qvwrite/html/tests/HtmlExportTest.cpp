@@ -6,6 +6,7 @@
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableBorderLine.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -291,26 +292,23 @@ TEST_F(HtmlExportTest, TablesWithSpans)
     EXPECT_EQ(plain.Table(t.get(), 1), "");
     TableWriter<CWHtmlExport> css(doc.get());
     const std::string styled = css.Table(t.get(), 0);
-    // Every real cell gets its rendered background, numbered from 0 in this export.
-    EXPECT_NE(styled.find("<td width=75 heigth=37 valign=top colspan=2 style=' background: url(\"t_files/image03.jpg\"); "
-                          "background-repeat:no-repeat;'>"),
+    // Every real cell carries its lines as CSS borders, "none" where a side has none; no picture
+    // of them is written.
+    EXPECT_NE(styled.find("<td width=75 heigth=37 valign=top colspan=2 style=' border-left:1px solid #000000; "
+                          "border-right:1px solid #000000; border-top:1px solid #000000; border-bottom:1px solid #000000; '>"),
               std::string::npos)
         << styled;
+    EXPECT_EQ(styled.find("url("), std::string::npos) << styled;
+    EXPECT_FALSE(std::filesystem::exists(dir / "t_files"));
+    TableBorderLine& line = static_cast<CTableItemCell*>(second->m_items[1])->m_lines[2];
+    line.colour = RGB(0, 0, 255);
+    ASSERT_NE(line.strip, nullptr);
+    static_cast<CTableItemCell*>(second->m_items[1])->m_lines[3].visible = 0;
+    const std::string lined = css.Table(t.get(), 0);
+    EXPECT_NE(lined.find("border-top:" + std::to_string(std::max(1, int(line.width))) + "px solid #0000FF; border-bottom:none; '>"),
+              std::string::npos)
+        << lined;
     EXPECT_EQ(css.ImageFailures(), 0);
-    const std::filesystem::path jpeg = dir / "t_files" / "image03.jpg";
-    ASSERT_TRUE(std::filesystem::exists(jpeg));
-    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0) {
-        const std::string size = Shell("/usr/bin/python3 -c \"import PIL.Image,sys; i=PIL.Image.open(sys.argv[1]); "
-                                       "print(i.format, i.size[0], i.size[1])\" '" + jpeg.string() + "'");
-        EXPECT_EQ(size, "JPEG 75 37\n");
-    }
-    // A folder that cannot be made: no img names a missing file, and the failure is counted.
-    std::ofstream(dir / "u_files") << "a file in the folder's place";
-    doc->SetPathName((dir / "u.htm").u16string().c_str(), FALSE);
-    TableWriter<CWHtmlExport> blocked(doc.get());
-    const std::string none = blocked.Table(t.get(), 0);
-    EXPECT_EQ(none.find("url("), std::string::npos) << none;
-    EXPECT_EQ(blocked.ImageFailures(), 4);
 }
 
 TEST_F(HtmlExportTest, ATableObjectInTheTextIsWrittenOnce)

@@ -261,4 +261,20 @@ TEST_F(HtmlRoundTrip, ATableWithARowOverPagesIsWrittenOnce)
     }
 }
 
+// An empty cell keeps its paragraph's format, which gives its row the height it had.
+TEST_F(HtmlRoundTrip, AnEmptyCellKeepsItsParagraphFormat)
+{
+    Doc doc = Open("<table><tr><td><p style=\"font-size: 24pt\"><br/></p></td><td>x</td></tr></table>");
+    auto tables = Tables(doc->GetMainBody());
+    ASSERT_EQ(tables.size(), 1u);
+    const int size = CellBody(tables[0], 0, 0)->GetFontStyleAt(0).m_nSize;
+    ASSERT_EQ(Text(CellBody(tables[0], 0, 0)), u"");
+    const std::string page = Save(doc.get(), HtmlCssType, "empty.html");
+    Doc back = OpenFile(dir / "empty.html");
+    tables = Tables(back->GetMainBody());
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(Text(CellBody(tables[0], 0, 0)), u"");
+    EXPECT_EQ(CellBody(tables[0], 0, 0)->GetFontStyleAt(0).m_nSize, size) << page;
+}
+
 } // namespace
