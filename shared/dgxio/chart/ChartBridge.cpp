@@ -1639,8 +1639,10 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     legend->new_layout();
     SetBool(legend->new_overlay(), false);
     Ref<IQVChartLegend> chartLegend;
-    if (SUCCEEDED(chart->get_ChartLegend(chartLegend.put())))
+    if (SUCCEEDED(chart->get_ChartLegend(chartLegend.put()))) {
         c.FormatOut(legend, chartLegend.p);
+        Context::TextOut(legend, chartLegend.p);
+    }
     return true;
 }
 

@@ -18,6 +18,38 @@ void COOXMLChart::Context::TitleText(ch::C_CT_Title* title, const std::u16string
     p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
 }
 
+bool COOXMLChart::Context::TextLookOut(IUnknown* part, dml::C_CT_TextCharacterProperties* rPr)
+{
+    Ref<IAttributeSet> set;
+    set.p = AttributesOf(part);
+    LONG_PTR size = 0, weight = 0;
+    const bool sized = set && set->GetAttribute1(kFontSize, &size) == S_OK && size >= 1 && size <= 4000;
+    const bool weighed = set && set->GetAttribute1(kFontWeight, &weight) == S_OK;
+    if (!rPr || (!sized && !weighed))
+        return false;
+    if (sized)
+        rPr->set_sz(xmlbind::opt_i32(std::int32_t(size * 100)));
+    if (weighed)
+        rPr->set_b(xmlbind::opt_bool(weight >= 600));
+    return true;
+}
+
+template <class Element>
+void COOXMLChart::Context::TextOut(Element* e, IUnknown* part)
+{
+    Ref<IAttributeSet> set;
+    set.p = AttributesOf(part);
+    LONG_PTR v = 0;
+    if (!set || (set->GetAttribute1(kFontSize, &v) != S_OK && set->GetAttribute1(kFontWeight, &v) != S_OK))
+        return;
+    dml::C_CT_TextBody* body = e->new_txPr();
+    body->new_bodyPr();
+    body->new_lstStyle();
+    TextLookOut(part, body->append_p()->new_pPr()->new_defRPr());
+}
+
+template void COOXMLChart::Context::TextOut<ch::C_CT_Legend>(ch::C_CT_Legend*, IUnknown*);
+
 void COOXMLChart::Context::WriteTitle(ch::C_CT_Chart* c)
 {
     Ref<IQVChartTitle> t;
@@ -30,7 +62,9 @@ void COOXMLChart::Context::WriteTitle(ch::C_CT_Chart* c)
         return;
     ch::C_CT_Title* title = c->new_title();
     TitleText(title, text);
+    TextLookOut(t.p, title->get_tx()->get_rich()->p_at(0)->get_pPr()->get_defRPr());
     FormatOut(title, t.p);
+    TextOut(title, t.p);
     SetBool(title->new_overlay(), false);
 }
 
@@ -96,6 +130,7 @@ void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot, bool xVal
     if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(value.put())) && value) {
         FormatOut(val, value.p);
         WriteAxisTitle(val, value.p);
+        TextOut(val, value.p);
     }
 }
 
@@ -161,6 +196,7 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
             FormatOut(x, axis.p);
             WriteAxisTitle(x, axis.p);
             WriteGridlines(x, axis.p);
+            TextOut(x, axis.p);
         }
     };
     if (xValues) {
@@ -194,6 +230,7 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
         FormatOut(val, value.p);
         WriteAxisTitle(val, value.p);
         WriteGridlines(val, value.p);
+        TextOut(val, value.p);
         if (LONG reversed = 0; SUCCEEDED(value->get_Reversed(&reversed)) && reversed)
             val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMaxMin));
         // The labels' own number format goes back as it came.

@@ -1583,3 +1583,45 @@ TEST_F(ChartImport, DateAxesAreWrittenBackAsDateAxes)
         }
     }
 }
+
+// The texts' sizes and weights go back with the elements that show them: the chart's own (its
+// chart space's text properties) and an element's over it; read again from what was written,
+// the axes and the legend take the same. A saved chart's texts fell back to the chart server's
+// size.
+TEST_F(ChartImport, TextSizesAreWrittenBack)
+{
+    constexpr LONG kFontSize = 1100, kFontWeight = 1104;
+    const std::string data = "<c:cat>" + Lit("strLit", {"a", "b"}) + "</c:cat><c:val>" + Lit("numLit", {"1", "2"}) + "</c:val>";
+    const std::string legend = "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/><c:txPr><a:bodyPr/><a:lstStyle/><a:p>"
+                               "<a:pPr><a:defRPr sz=\"1200\" b=\"1\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:legend>";
+    const std::string space = "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1800\"/></a:pPr>"
+                              "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
+    std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + data +
+                       "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" + kAxes;
+    auto sizes = [&] {
+        std::map<std::string, std::map<LONG, LONG_PTR>> out;
+        out["category axis"] = Attributes(Element(&IQVChart::get_CategoryAxis), {kFontSize, kFontWeight});
+        out["value axis"] = Attributes(Element(&IQVChart::get_ValueAxis), {kFontSize, kFontWeight});
+        out["legend"] = Attributes(Element(&IQVChart::get_ChartLegend), {kFontSize, kFontWeight});
+        return out;
+    };
+    Read(plot, {kAccent1}, legend, space);
+    const auto read = sizes();
+    EXPECT_EQ(read.at("category axis").at(kFontSize), 18);
+    EXPECT_EQ(read.at("legend").at(kFontSize), 12);
+    EXPECT_EQ(read.at("legend").at(kFontWeight), 700);
+    std::string xml = Written();
+    const size_t end = xml.find("</c:ser>");
+    ASSERT_NE(end, std::string::npos) << xml;
+    xml.insert(end, data);
+    if (const std::string valid = Validation(xml, s_dir); !valid.empty()) {
+        EXPECT_NE(valid.find("validates"), std::string::npos) << valid << xml;
+    }
+    const size_t from = xml.find("<c:plotArea>"), to = xml.find("</c:plotArea>");
+    const size_t legendFrom = xml.find("<c:legend>"), legendTo = xml.find("</c:legend>");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && legendFrom != std::string::npos &&
+                legendTo != std::string::npos)
+        << xml;
+    Read(xml.substr(from + 12, to - from - 12), {kAccent1}, xml.substr(legendFrom, legendTo + 11 - legendFrom));
+    EXPECT_EQ(sizes(), read) << xml;
+}
