@@ -263,6 +263,9 @@ struct COOXMLChart::Context {
     static void WriteAxisTitle(Axis* ax, IQVChartAxis* axis);
     template <class Axis>
     static void WriteGridlines(Axis* ax, IQVChartAxis* axis);
+    // A value axis's fixed limits and major unit, where it holds them (the automatic ones are
+    // the reader's to choose again).
+    static void WriteScale(ch::C_CT_ValAx* ax, IQVChartAxis* axis);
     ch::C_CT_AxDataSource* XValues(IQVChartSeries* series);
 
     // The axis group being written: 0 every series on the primary axes, 1 the series of the

@@ -80,6 +80,24 @@ void COOXMLChart::Context::WriteGridlines(Axis* ax, IQVChartAxis* axis)
         ax->new_minorGridlines();
 }
 
+void COOXMLChart::Context::WriteScale(ch::C_CT_ValAx* ax, IQVChartAxis* axis)
+{
+    LONG automatic = 1;
+    double v = 0;
+    if (SUCCEEDED(axis->get_MinValueIsAuto(&automatic)) && !automatic && SUCCEEDED(axis->get_MinValue(&v)) &&
+        std::isfinite(v))
+        ax->new_scaling()->new_min()->set_val(xmlbind::opt_double(v));
+    automatic = 1;
+    if (SUCCEEDED(axis->get_MaxValueIsAuto(&automatic)) && !automatic && SUCCEEDED(axis->get_MaxValue(&v)) &&
+        std::isfinite(v))
+        ax->new_scaling()->new_max()->set_val(xmlbind::opt_double(v));
+    automatic = 1;
+    float unit = 0;
+    if (SUCCEEDED(axis->get_MajorUnitIsAuto(&automatic)) && !automatic && SUCCEEDED(axis->get_MajorUnit(&unit)) &&
+        std::isfinite(unit) && unit > 0)
+        ax->new_majorUnit()->set_val(xmlbind::opt_double(double(unit)));
+}
+
 // An axis's title, where it has one, as a title element of its text.
 template <class Axis>
 void COOXMLChart::Context::WriteAxisTitle(Axis* ax, IQVChartAxis* axis)
@@ -202,6 +220,8 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
     if (xValues) {
         ch::C_CT_ValAx* x = plot->append_valAx();
         horizontal(x);
+        if (have)
+            WriteScale(x, axis.p);
         // The X values' own number format (dates, say) goes back as it came.
         BSTR code = nullptr;
         if (have && SUCCEEDED(axis->get_NumberFormat(&code)) && code && SysStringLen(code)) {
@@ -231,6 +251,7 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
         WriteAxisTitle(val, value.p);
         WriteGridlines(val, value.p);
         TextOut(val, value.p);
+        WriteScale(val, value.p);
         if (LONG reversed = 0; SUCCEEDED(value->get_Reversed(&reversed)) && reversed)
             val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMaxMin));
         // The labels' own number format goes back as it came.

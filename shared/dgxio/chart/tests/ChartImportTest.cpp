@@ -1625,3 +1625,48 @@ TEST_F(ChartImport, TextSizesAreWrittenBack)
     Read(xml.substr(from + 12, to - from - 12), {kAccent1}, xml.substr(legendFrom, legendTo + 11 - legendFrom));
     EXPECT_EQ(sizes(), read) << xml;
 }
+
+// A value axis's fixed limits and major unit go back as they came (a scatter chart's X axis's
+// too); an automatic one writes none. A saved chart's axes were scaled anew.
+TEST_F(ChartImport, FixedValueLimitsAreWrittenBack)
+{
+    const std::string fixed = "<c:scaling><c:orientation val=\"minMax\"/><c:max val=\"12\"/><c:min val=\"-4\"/></c:scaling>";
+    const std::string unit = "<c:majorUnit val=\"4\"/>";
+    const std::string bars = "<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+                             "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>";
+    const std::string scatter = "<c:scatterChart><c:scatterStyle val=\"marker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                                "<c:xVal>" + Lit("numLit", {"1", "5"}) + "</c:xVal><c:yVal>" + Lit("numLit", {"2", "3"}) +
+                                "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>";
+    auto valAx = [](int id, const char* pos, const std::string& scaling, const std::string& more) {
+        return "<c:valAx><c:axId val=\"" + std::to_string(id) + "\"/>" + (scaling.empty() ? "<c:scaling/>" : scaling) +
+               "<c:axPos val=\"" + pos + "\"/><c:crossAx val=\"" + std::to_string(3 - id) + "\"/>" + more + "</c:valAx>";
+    };
+    const struct {
+        const char* name;
+        std::string plot;
+        int fixedAxes; // how many value axes go back with the limits and the unit
+    } cases[] = {
+        {"fixed value axis", bars + valAx(2, "l", fixed, unit), 1},
+        {"automatic value axis", bars + valAx(2, "l", "", ""), 0},
+        {"fixed X and Y axes", scatter + valAx(1, "b", fixed, unit) + valAx(2, "l", fixed, unit), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read(c.plot, {kAccent1});
+        const std::string xml = Written();
+        int found = 0;
+        for (size_t at = xml.find("<c:valAx>"); at != std::string::npos; at = xml.find("<c:valAx>", at + 1)) {
+            const std::string axis = xml.substr(at, xml.find("</c:valAx>", at) - at);
+            const bool limits = axis.find("<c:max val=\"12\"/><c:min val=\"-4\"/>") != std::string::npos;
+            const bool step = axis.find("<c:majorUnit val=\"4\"/>") != std::string::npos;
+            EXPECT_EQ(limits, step) << axis;
+            found += limits;
+        }
+        EXPECT_EQ(found, c.fixedAxes) << xml;
+        EXPECT_EQ(xml.find("<c:min "), c.fixedAxes ? xml.find("<c:min val=\"-4\"/>") : std::string::npos) << xml;
+        if (const std::string valid = Validation(xml, s_dir); !valid.empty()) {
+            EXPECT_NE(valid.find("validates"), std::string::npos) << valid << xml;
+        }
+    }
+}
