@@ -31,9 +31,6 @@ using namespace chartbridge;
 
 namespace {
 
-// The chart's crossing rules (the type library's QVAxisCrosses).
-enum : LONG { kCrossesAutomatic = -4105, kCrossesCustom = -4114, kCrossesMaximum = 2, kCrossesMinimum = 4 };
-
 // The chart texts' angle attribute: degrees counter-clockwise in 16.16 fixed point.
 constexpr LONG kTextAngle = 395;
 

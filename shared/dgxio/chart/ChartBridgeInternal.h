@@ -54,6 +54,9 @@ constexpr std::uint32_t orientationMaxMin = 1, orientationMinMax = 2;
 constexpr std::uint32_t blanksAsSpan = 1, blanksAsGap = 2, blanksAsZero = 3;
 } // namespace lit
 
+// The chart's crossing rules (the type library's QVAxisCrosses).
+enum : LONG { kCrossesAutomatic = -4105, kCrossesCustom = -4114, kCrossesMaximum = 2, kCrossesMinimum = 4 };
+
 template <class I>
 struct Ref {
     I* p = nullptr;

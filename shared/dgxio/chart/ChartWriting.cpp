@@ -204,12 +204,22 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
 {
     Ref<IQVChartAxis> axis;
     const bool have = SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put())) && axis;
+    // Where it stands on the value axis, as it was read.
+    LONG crossing = kCrossesAutomatic;
+    double crossingValue = 0;
+    if (have && FAILED(axis->get_CrossesAt(&crossing, &crossingValue)))
+        crossing = kCrossesAutomatic;
     auto horizontal = [&](auto* x) {
         SetU32(x->new_axId(), 1);
         x->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
         x->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
         SetU32(x->new_crossAx(), 2);
-        x->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+        if (crossing == kCrossesCustom && std::isfinite(crossingValue))
+            x->new_crossesAt()->set_val(xmlbind::opt_double(crossingValue));
+        else
+            x->new_crosses()->set_val(xmlbind::opt_u32(crossing == kCrossesMaximum   ? lit::crossesMax
+                                                       : crossing == kCrossesMinimum ? lit::crossesMin
+                                                                                     : lit::crossesAutoZero));
         if (have) {
             FormatOut(x, axis.p);
             WriteAxisTitle(x, axis.p);

@@ -1670,3 +1670,29 @@ TEST_F(ChartImport, FixedValueLimitsAreWrittenBack)
         }
     }
 }
+
+// Where the horizontal axis stands on the value axis goes back as it came: at the value axis's
+// maximum or minimum, or at a value of its own; automatic otherwise. It went back automatic.
+TEST_F(ChartImport, HorizontalAxesCrossWhereTheyWereRead)
+{
+    const struct {
+        const char* crossing; // the category axis's
+        const char* written;
+    } cases[] = {
+        {"<c:crosses val=\"max\"/>", "<c:crosses val=\"max\"/>"},
+        {"<c:crosses val=\"min\"/>", "<c:crosses val=\"min\"/>"},
+        {"<c:crossesAt val=\"2.5\"/>", "<c:crossesAt val=\"2.5\"/>"},
+        {"", "<c:crosses val=\"autoZero\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        Read("<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/>" + c.crossing +
+             "</c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>",
+             {kAccent1});
+        const std::string xml = Written();
+        const size_t from = xml.find("<c:catAx>"), to = xml.find("</c:catAx>");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+        EXPECT_NE(xml.substr(from, to - from).find(c.written), std::string::npos) << xml;
+    }
+}
