@@ -98,6 +98,24 @@ void COOXMLChart::Context::WriteScale(ch::C_CT_ValAx* ax, IQVChartAxis* axis)
         ax->new_majorUnit()->set_val(xmlbind::opt_double(double(unit)));
 }
 
+// Marks inside the plot are the reading's form of labels shown without marks (Office's usual
+// form), and go back as that; an axis without major marks shows no labels.
+template <class Axis>
+void COOXMLChart::Context::WriteTicks(Axis* ax, IQVChartAxis* axis)
+{
+    auto literal = [](LONG mark) {
+        return mark == QVTickMarkNone ? lit::tickNone : mark == QVTickMarkInside ? lit::tickIn
+                                                     : mark == QVTickMarkOutside ? lit::tickOut
+                                                                                 : lit::tickCross;
+    };
+    LONG major = QVTickMarkOutside, minor = QVTickMarkNone;
+    if (FAILED(axis->get_MajorTickMarks(&major)) || FAILED(axis->get_MinorTickMarks(&minor)))
+        return;
+    ax->new_majorTickMark()->set_val(xmlbind::opt_u32(major == QVTickMarkInside ? lit::tickNone : literal(major)));
+    ax->new_minorTickMark()->set_val(xmlbind::opt_u32(literal(minor)));
+    ax->new_tickLblPos()->set_val(xmlbind::opt_u32(major == QVTickMarkNone ? lit::labelsNone : lit::labelsNextTo));
+}
+
 // An axis's title, where it has one, as a title element of its text.
 template <class Axis>
 void COOXMLChart::Context::WriteAxisTitle(Axis* ax, IQVChartAxis* axis)
@@ -149,6 +167,7 @@ void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot, bool xVal
         FormatOut(val, value.p);
         WriteAxisTitle(val, value.p);
         TextOut(val, value.p);
+        WriteTicks(val, value.p);
     }
 }
 
@@ -225,6 +244,7 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
             WriteAxisTitle(x, axis.p);
             WriteGridlines(x, axis.p);
             TextOut(x, axis.p);
+            WriteTicks(x, axis.p);
         }
     };
     if (xValues) {
@@ -262,6 +282,7 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
         WriteGridlines(val, value.p);
         TextOut(val, value.p);
         WriteScale(val, value.p);
+        WriteTicks(val, value.p);
         if (LONG reversed = 0; SUCCEEDED(value->get_Reversed(&reversed)) && reversed)
             val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMaxMin));
         // The labels' own number format goes back as it came.

@@ -1696,3 +1696,38 @@ TEST_F(ChartImport, HorizontalAxesCrossWhereTheyWereRead)
         EXPECT_NE(xml.substr(from, to - from).find(c.written), std::string::npos) << xml;
     }
 }
+
+// An axis's tick marks and labels go back as they were read: marks outside or across, labels
+// without marks (Office's usual form), and an axis showing neither. Written without them, a
+// saved axis that showed no labels showed them.
+TEST_F(ChartImport, TickMarksAndLabelsAreWrittenBack)
+{
+    const struct {
+        const char* read;
+        const char* written;
+    } cases[] = {
+        {"<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>",
+         "<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>"},
+        {"<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>",
+         "<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>"},
+        {"<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"in\"/>",
+         "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"in\"/><c:tickLblPos val=\"nextTo\"/>"},
+        {"<c:majorTickMark val=\"cross\"/><c:minorTickMark val=\"none\"/>",
+         "<c:majorTickMark val=\"cross\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        for (const char* axis : {"catAx", "valAx"}) {
+            const bool category = std::string(axis) == "catAx";
+            Read("<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + (category ? c.read : "") +
+                 "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" +
+                 (category ? "" : c.read) + "<c:crossAx val=\"1\"/></c:valAx>",
+                 {kAccent1});
+            const std::string xml = Written();
+            const size_t from = xml.find(std::string("<c:") + axis + ">"), to = xml.find(std::string("</c:") + axis + ">");
+            ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+            EXPECT_NE(xml.substr(from, to - from).find(c.written), std::string::npos) << axis << ": " << xml;
+        }
+    }
+}
