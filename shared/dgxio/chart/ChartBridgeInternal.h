@@ -255,7 +255,7 @@ struct COOXMLChart::Context {
     static void TitleText(ch::C_CT_Title* title, const std::u16string& text);
 
     void WriteTitle(ch::C_CT_Chart* c);
-    // The text size and weight a part of the chart holds of its own (read from its part's text
+    // The text size, weight and colour a part of the chart holds of its own (read from its part's text
     // properties or the chart's), put on run properties; false (nothing put) where it holds neither.
     static bool TextLookOut(IUnknown* part, dml::C_CT_TextCharacterProperties* rPr);
     // The same as an element's text properties.

@@ -22,15 +22,20 @@ bool COOXMLChart::Context::TextLookOut(IUnknown* part, dml::C_CT_TextCharacterPr
 {
     Ref<IAttributeSet> set;
     set.p = AttributesOf(part);
-    LONG_PTR size = 0, weight = 0;
+    LONG_PTR size = 0, weight = 0, colour = 0;
     const bool sized = set && set->GetAttribute1(kFontSize, &size) == S_OK && size >= 1 && size <= 4000;
     const bool weighed = set && set->GetAttribute1(kFontWeight, &weight) == S_OK;
-    if (!rPr || (!sized && !weighed))
+    const bool coloured = set && set->GetAttribute1(kTextColour, &colour) == S_OK && colour >= 0 && colour <= 0xFFFFFF;
+    if (!rPr || (!sized && !weighed && !coloured))
         return false;
     if (sized)
         rPr->set_sz(xmlbind::opt_i32(std::int32_t(size * 100)));
     if (weighed)
         rPr->set_b(xmlbind::opt_bool(weight >= 600));
+    if (coloured) {
+        const std::uint32_t c = std::uint32_t(colour);
+        rPr->new_solidFill()->new_srgbClr()->set_val(xmlbind::opt_u32(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
+    }
     return true;
 }
 
@@ -40,7 +45,8 @@ void COOXMLChart::Context::TextOut(Element* e, IUnknown* part)
     Ref<IAttributeSet> set;
     set.p = AttributesOf(part);
     LONG_PTR v = 0;
-    if (!set || (set->GetAttribute1(kFontSize, &v) != S_OK && set->GetAttribute1(kFontWeight, &v) != S_OK))
+    if (!set || (set->GetAttribute1(kFontSize, &v) != S_OK && set->GetAttribute1(kFontWeight, &v) != S_OK &&
+                 set->GetAttribute1(kTextColour, &v) != S_OK))
         return;
     dml::C_CT_TextBody* body = e->new_txPr();
     body->new_bodyPr();

@@ -1584,16 +1584,17 @@ TEST_F(ChartImport, DateAxesAreWrittenBackAsDateAxes)
     }
 }
 
-// The texts' sizes and weights go back with the elements that show them: the chart's own (its
+// The texts' sizes, weights and colours go back with the elements that show them: the chart's own (its
 // chart space's text properties) and an element's over it; read again from what was written,
 // the axes and the legend take the same. A saved chart's texts fell back to the chart server's
 // size.
 TEST_F(ChartImport, TextSizesAreWrittenBack)
 {
-    constexpr LONG kFontSize = 1100, kFontWeight = 1104;
+    constexpr LONG kFontSize = 1100, kFontWeight = 1104, kTextColour = 1114;
     const std::string data = "<c:cat>" + Lit("strLit", {"a", "b"}) + "</c:cat><c:val>" + Lit("numLit", {"1", "2"}) + "</c:val>";
     const std::string legend = "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/><c:txPr><a:bodyPr/><a:lstStyle/><a:p>"
-                               "<a:pPr><a:defRPr sz=\"1200\" b=\"1\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:legend>";
+                               "<a:pPr><a:defRPr sz=\"1200\" b=\"1\"><a:solidFill><a:srgbClr val=\"595959\"/></a:solidFill></a:defRPr></a:pPr>"
+                               "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:legend>";
     const std::string space = "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1800\"/></a:pPr>"
                               "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
     std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + data +
@@ -1602,7 +1603,7 @@ TEST_F(ChartImport, TextSizesAreWrittenBack)
         std::map<std::string, std::map<LONG, LONG_PTR>> out;
         out["category axis"] = Attributes(Element(&IQVChart::get_CategoryAxis), {kFontSize, kFontWeight});
         out["value axis"] = Attributes(Element(&IQVChart::get_ValueAxis), {kFontSize, kFontWeight});
-        out["legend"] = Attributes(Element(&IQVChart::get_ChartLegend), {kFontSize, kFontWeight});
+        out["legend"] = Attributes(Element(&IQVChart::get_ChartLegend), {kFontSize, kFontWeight, kTextColour});
         return out;
     };
     Read(plot, {kAccent1}, legend, space);
@@ -1610,6 +1611,7 @@ TEST_F(ChartImport, TextSizesAreWrittenBack)
     EXPECT_EQ(read.at("category axis").at(kFontSize), 18);
     EXPECT_EQ(read.at("legend").at(kFontSize), 12);
     EXPECT_EQ(read.at("legend").at(kFontWeight), 700);
+    EXPECT_EQ(read.at("legend").at(kTextColour), 0x595959);
     std::string xml = Written();
     const size_t end = xml.find("</c:ser>");
     ASSERT_NE(end, std::string::npos) << xml;
