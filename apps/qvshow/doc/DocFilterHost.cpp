@@ -4,6 +4,7 @@
 #include "servers/pptconv/public/Pptconv.h"
 
 #include "apps/qvshow/doc/FilterTearOff.h"
+#include "apps/qvshow/doc/KeptObjects.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideFilterHost.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -32,7 +33,7 @@ std::u16string TakeString(BSTR& s)
 
 BSTR NewString(const std::u16string& s) { return s.empty() ? nullptr : SysAllocStringLen(s.data(), UINT(s.size())); }
 
-class DocumentHost final : public IQVPPTImpExDocument, public IQVImpExDrawingGroupContainer2 {
+class DocumentHost final : public IQVPPTImpExDocument, public IQVImpExDrawingGroupContainer2, public IQVImpExClickLinks {
 public:
     explicit DocumentHost(CPDoc* doc) : m_doc(doc) { m_doc->ExternalAddRef(); }
     DocumentHost(const DocumentHost&) = delete;
@@ -47,6 +48,8 @@ public:
             *ppv = static_cast<IQVPPTImpExDocument*>(this);
         else if (riid == IID_IQVImpExDrawingGroupContainer || riid == IID_IQVImpExDrawingGroupContainer2)
             *ppv = static_cast<IQVImpExDrawingGroupContainer2*>(this);
+        else if (riid == qvcom::uuid_of<IQVImpExClickLinks>())
+            *ppv = static_cast<IQVImpExClickLinks*>(this);
         else {
             *ppv = nullptr;
             return E_NOINTERFACE;
@@ -379,6 +382,35 @@ public:
             return E_INVALIDARG;
         if (IAttributeSet* defaults = m_doc->Settings().defaultAttributes)
             defaults->Combine(set, 0);
+        return S_OK;
+    }
+
+    // ---- IQVImpExClickLinks: the document's hyperlinks that no shape refers to ----
+    STDMETHODIMP AddClickLink(IDrawing* drawing, const PptClickLink* link) override
+    {
+        if (drawing || !link)
+            return E_INVALIDARG;
+        auto text = [](BSTR s) { return s ? std::optional<std::u16string>(std::u16string(s, SysStringLen(s))) : std::nullopt; };
+        m_doc->KeptObjects().Hyperlinks().push_back({text(link->target), text(link->location), text(link->name)});
+        return S_OK;
+    }
+    STDMETHODIMP GetClickLinkCount(IDrawing* drawing, LONG* count) override
+    {
+        if (drawing || !count)
+            return E_INVALIDARG;
+        *count = LONG(std::min<size_t>(m_doc->KeptObjects().Hyperlinks().size(), 0x7FFFFFFF));
+        return S_OK;
+    }
+    STDMETHODIMP GetClickLink(IDrawing* drawing, LONG index, PptClickLink* link) override
+    {
+        const std::vector<CPKeptHyperlink>& kept = m_doc->KeptObjects().Hyperlinks();
+        if (drawing || !link || index < 0 || size_t(index) >= kept.size())
+            return E_INVALIDARG;
+        auto text = [](const std::optional<std::u16string>& s) {
+            return s ? SysAllocStringLen(s->data(), UINT(s->size())) : nullptr;
+        };
+        const CPKeptHyperlink& h = kept[size_t(index)];
+        *link = PptClickLink{-1, -1, 0, 4, 0, 0, 0, 0, text(h.target), text(h.location), text(h.name), 0};
         return S_OK;
     }
 

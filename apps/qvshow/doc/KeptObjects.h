@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct CPKeptMedia {
     std::u16string name;             // a wave sound's, as the file wrote it
 };
 
+// A hyperlink of a file's list that no shape's action refers to; each part absent or as read.
+struct CPKeptHyperlink {
+    std::optional<std::u16string> target, location, name;
+};
+
 class CPKeptObjects {
 public:
     // An empty byte run is not kept.
@@ -36,13 +42,17 @@ public:
     void KeepMedia(int drawingId, CPKeptMedia media);
     // Null when the drawing keeps no media.
     const CPKeptMedia* FindMedia(int drawingId) const;
+    // The file's hyperlinks that no shape refers to, in the file's order.
+    std::vector<CPKeptHyperlink>& Hyperlinks() { return m_hyperlinks; }
     void Clear()
     {
         m_objects.clear();
         m_media.clear();
+        m_hyperlinks.clear();
     }
 
 private:
     std::map<int, CPKeptObject> m_objects;
     std::map<int, CPKeptMedia> m_media;
+    std::vector<CPKeptHyperlink> m_hyperlinks;
 };

@@ -1686,7 +1686,7 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
     object->SetAttribute(DRAWATTR_LINE_ON, 0);
     ReadShapeProperties(pic->get_spPr(), *object, currentColours, pic->get_style());
     // A movie's or sound's picture keeps its media for the save.
-    KeepSlideMedia(doc->KeptObjects(), object->GetId(), nv ? nv->get_nvPr() : nullptr, currentPart);
+    KeepSlideMedia(doc->KeptObjects(), doc->LinkTargets(), object->GetId(), nv ? nv->get_nvPr() : nullptr, currentPart);
     return object;
 }
 

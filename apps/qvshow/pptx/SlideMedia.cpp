@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/doc/KeptObjects.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "libs/qvcore/doc/LinkTargets.h"
 #include "support/pkgzip/Package.h"
 #include "platform/win/Utf.h"
 #include "support/xmlbind/Stream.h"
@@ -27,7 +28,7 @@ std::u16string_view RelTail(CPKeptMedia::Kind kind)
 
 } // namespace
 
-void KeepSlideMedia(CPKeptObjects& kept, int drawingId, const pml::C_CT_ApplicationNonVisualDrawingProps* nv,
+void KeepSlideMedia(CPKeptObjects& kept, CQVLinkTargets& links, int drawingId, const pml::C_CT_ApplicationNonVisualDrawingProps* nv,
                     pkgzip::Part* slidePart)
 {
     if (!nv || !slidePart)
@@ -58,6 +59,8 @@ void KeepSlideMedia(CPKeptObjects& kept, int drawingId, const pml::C_CT_Applicat
         return;
     if (rel->mode() == pkgzip::target_mode::external) {
         media.linked = rel->target_uri().str();
+        const std::u16string& type = rel->type().str();
+        links.Remember(std::u16string_view(type).substr(type.find_last_of(u'/') + 1), media.linked, media.linked);
     } else {
         pkgzip::Part* part = TargetById(slidePart, id.value);
         xmlbind::stream_ptr stream = part ? part->stream() : nullptr;

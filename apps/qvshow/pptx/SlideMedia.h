@@ -8,6 +8,7 @@
 
 struct CPKeptMedia;
 class CPKeptObjects;
+class CQVLinkTargets;
 
 namespace pkgzip {
 class Package;
@@ -20,8 +21,9 @@ class C_CT_ApplicationNonVisualDrawingProps;
 namespace msoxie {
 
 // Keeps, by the picture's drawing id, the sound or movie the properties name through a
-// relationship of the slide part; nothing without one, or when its part cannot be read.
-void KeepSlideMedia(CPKeptObjects& kept, int drawingId,
+// relationship of the slide part (a linked file's target noted in `links` as taken in); nothing
+// without one, or when its part cannot be read.
+void KeepSlideMedia(CPKeptObjects& kept, CQVLinkTargets& links, int drawingId,
                     const msox::ooxml::pml::_2006::main::C_CT_ApplicationNonVisualDrawingProps* nv, pkgzip::Part* slidePart);
 // Names the kept media in the picture's properties, its bytes a new media part of the package
 // (numbered from `count`, which counts up) related from the slide part, or its linked file an

@@ -98,6 +98,7 @@ public:
     DLGTEST_NOTIMPL(put_NumberFormat, BSTR)
     DLGTEST_NOTIMPL(put_CategoryGroup, LONG, LONG, BSTR)
     DLGTEST_NOTIMPL(put_CrossesAt, LONG, double)
+    DLGTEST_NOTIMPL(get_CrossesAt, LONG*, double*)
     DLGTEST_NOTIMPL(put_DateAxis, LONG, LONG, double, LONG, double, LONG)
     DLGTEST_NOTIMPL(get_DateAxis, LONG*, LONG*, double*, LONG*, double*, LONG*)
 };

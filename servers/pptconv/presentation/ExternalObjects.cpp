@@ -312,6 +312,15 @@ const CPPTExternalHyperlink* CPPTExternalObjectList::Hyperlink(DWORD id) const
                                                                : nullptr;
 }
 
+std::vector<const CPPTExternalHyperlink*> CPPTExternalObjectList::Hyperlinks() const
+{
+    std::vector<const CPPTExternalHyperlink*> out;
+    for (const auto& [id, object] : m_objects)
+        if (object->RecordType() == kRecExHyperlink)
+            out.push_back(static_cast<const CPPTExternalHyperlink*>(object.get()));
+    return out;
+}
+
 void CPPTExternalObjectList::WriteList(RecordOutStream& out, size_t slideObjects)
 {
     if (nextId == 1)

@@ -121,6 +121,8 @@ public:
     const CPPTExternalObject* Find(DWORD id) const;
     // The hyperlink of the id; null when the id names none.
     const CPPTExternalHyperlink* Hyperlink(DWORD id) const;
+    // Every hyperlink, in id order.
+    std::vector<const CPPTExternalHyperlink*> Hyperlinks() const;
     void Reset(DWORD seed);
     size_t Count() const { return m_objects.size(); }
 

@@ -263,6 +263,52 @@ bool CPPTDocument::Parse(const CPPTBaseObj& container, PersistLookup lookup, IQV
     return true;
 }
 
+void CPPTDocument::HandDocumentLinks(IQVPPTImpExDocument* host)
+{
+    auto links = QueryRef<IQVImpExClickLinks>(host);
+    if (!links)
+        return;
+    auto text = [](const std::optional<std::u16string>& s) {
+        return s ? SysAllocStringLen(s->data(), UINT(s->size())) : nullptr;
+    };
+    for (const CPPTExternalHyperlink* h : externals.Hyperlinks()) {
+        if (m_handedLinks.count(h->Id()))
+            continue;
+        PptClickLink link{-1, -1, 0, 4, 0, 0, 0, 0, text(h->target), text(h->location), text(h->name), 0};
+        links->AddClickLink(nullptr, &link);
+        SysFreeString(link.target);
+        SysFreeString(link.location);
+        SysFreeString(link.name);
+    }
+}
+
+void CPPTDocument::GatherDocumentLinks(IQVPPTImpExDocument* host)
+{
+    auto links = QueryRef<IQVImpExClickLinks>(host);
+    LONG count = 0;
+    if (!links || FAILED(links->GetClickLinkCount(nullptr, &count)))
+        return;
+    auto take = [](BSTR s) {
+        std::optional<std::u16string> v;
+        if (s)
+            v = std::u16string(s, SysStringLen(s));
+        SysFreeString(s);
+        return v;
+    };
+    for (LONG i = 0; i < count && i < 65536; ++i) {
+        PptClickLink l{};
+        const HRESULT hr = links->GetClickLink(nullptr, i, &l);
+        auto h = std::make_unique<CPPTExternalHyperlink>();
+        h->target = take(l.target);
+        h->location = take(l.location);
+        h->name = take(l.name);
+        if (hr != S_OK)
+            continue;
+        h->SetId(externals.NextId());
+        externals.Add(std::move(h));
+    }
+}
+
 void CPPTDocument::ReadSlideList(const CPPTBaseObj& list, std::set<DWORD>& listed)
 {
     WORD kind = list.Instance();
@@ -326,6 +372,7 @@ void CPPTDocument::Transfer(IQVPPTImpExDocument* host)
     }
     m_ctx.current = nullptr;
     m_dgg.Bind(nullptr);
+    HandDocumentLinks(host);
 }
 
 void CPPTDocument::ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape)
@@ -396,7 +443,8 @@ void CPPTDocument::HandClickLink(IDrawing* shape, LONG start, LONG end, bool hov
                 link.slide = MapOr(idMap, id, 0);
         }
     }
-    links->AddClickLink(shape, &link);
+    if (links->AddClickLink(shape, &link) == S_OK && atom.hyperlink)
+        m_handedLinks.insert(atom.hyperlink);
     SysFreeString(link.target);
     SysFreeString(link.location);
     SysFreeString(link.name);
@@ -442,7 +490,8 @@ std::vector<CPPTDocument::ClickLinkOut> CPPTDocument::ClickLinksOf(IDrawing* sha
         atom.jump = BYTE(l.jump);
         atom.flags = BYTE(l.flags);
         atom.linkType = BYTE(l.linkType);
-        if (target || location || name) {
+        // A hyperlink action keeps its entry even when the entry names nothing, as it was read.
+        if (target || location || name || atom.action == 4) {
             auto h = std::make_unique<CPPTExternalHyperlink>();
             const DWORD id = externals.NextId();
             h->SetId(id);
@@ -657,6 +706,7 @@ bool CPPTDocument::Gather(IQVPPTImpExDocument* host)
     }
     m_ctx.current = nullptr;
     m_dgg.Bind(nullptr);
+    GatherDocumentLinks(host);
     return ok;
 }
 

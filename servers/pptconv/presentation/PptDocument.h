@@ -91,6 +91,12 @@ private:
         InteractiveAtom atom;
     };
     std::vector<ClickLinkOut> ClickLinksOf(IDrawing* shape, bool text);
+    // The hyperlinks no action handed to the host refers to go to the host's document, which
+    // keeps them (import); those the host's document keeps are added to the external objects
+    // (export). Nothing for a host that keeps none.
+    void HandDocumentLinks(IQVPPTImpExDocument* host);
+    void GatherDocumentLinks(IQVPPTImpExDocument* host);
+    std::set<DWORD> m_handedLinks; // the hyperlink ids of actions the host kept
     // Export: each host slide's id to the id and place (from 1) its slide gets in the file.
     std::map<LONG, std::pair<DWORD, LONG>> m_slidePlaces;
 

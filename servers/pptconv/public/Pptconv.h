@@ -162,7 +162,9 @@ struct PptClickLink {
     BSTR target, location, name;
     LONG slide;
 };
-// Offered by the drawing groups of hosts that keep click actions.
+// Offered by the drawing groups of hosts that keep click actions. A host's document that offers
+// it keeps, under a null drawing, the document's hyperlinks that no shape refers to (only their
+// target, location and name count), so that a save writes them back.
 struct IQVImpExClickLinks : IUnknown {
     // The strings stay the caller's.
     STDMETHOD(AddClickLink)(IDrawing* pDrawing, const PptClickLink* link) PURE;

@@ -922,6 +922,15 @@ protected:
         return S_OK;
     }
 
+    STDMETHODIMP get_CrossesAt(LONG* kind, double* value) override
+    {
+        if (!kind || !value)
+            return E_INVALIDARG;
+        auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());
+        *kind = a ? LONG(a->Crossing()) : LONG(QVAxisCrossesAutomatic);
+        *value = a ? a->CrossingValue() : 0.0;
+        return S_OK;
+    }
     STDMETHODIMP put_DateAxis(LONG on, LONG base, double major, LONG majorUnit, double minor, LONG minorUnit) override
     {
         auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());

@@ -182,6 +182,9 @@ struct IQVChartAxis : IDispatch {
     // 0), minimum (4), maximum (2), or custom (-4114) at value. It holds from the next layout;
     // other axes and charts made here ignore it.
     STDMETHOD(put_CrossesAt)(LONG kind, double value) PURE;
+    // Outside the type library: what put_CrossesAt last gave the axis (automatic, 0, for other
+    // axes and until then).
+    STDMETHOD(get_CrossesAt)(LONG* kind, double* value) PURE;
     // Outside the type library: the category axis of a chart read from a file's date axis (on 1),
     // with that axis's base time unit and its major and minor steps and their time units (units
     // 0 days, 1 months, 2 years, -1 not given; steps 0 not given), which a save writes back; on 0

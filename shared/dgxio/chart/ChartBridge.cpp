@@ -31,9 +31,6 @@ using namespace chartbridge;
 
 namespace {
 
-// The chart's crossing rules (the type library's QVAxisCrosses).
-enum : LONG { kCrossesAutomatic = -4105, kCrossesCustom = -4114, kCrossesMaximum = 2, kCrossesMinimum = 4 };
-
 // The chart texts' angle attribute: degrees counter-clockwise in 16.16 fixed point.
 constexpr LONG kTextAngle = 395;
 
@@ -1639,8 +1636,10 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     legend->new_layout();
     SetBool(legend->new_overlay(), false);
     Ref<IQVChartLegend> chartLegend;
-    if (SUCCEEDED(chart->get_ChartLegend(chartLegend.put())))
+    if (SUCCEEDED(chart->get_ChartLegend(chartLegend.put()))) {
         c.FormatOut(legend, chartLegend.p);
+        Context::TextOut(legend, chartLegend.p);
+    }
     return true;
 }
 

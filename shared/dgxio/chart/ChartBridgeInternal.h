@@ -48,11 +48,14 @@ constexpr std::uint32_t axPosB = 1, axPosL = 2, axPosR = 3, axPosT = 4;
 constexpr std::uint32_t crossesAutoZero = 1, crossesMax = 2, crossesMin = 3;
 constexpr std::uint32_t crossBetweenBetween = 1, crossBetweenMidCat = 2;
 constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
-constexpr std::uint32_t labelsNone = 4;
+constexpr std::uint32_t labelsNextTo = 3, labelsNone = 4;
 constexpr std::uint32_t legendBottom = 1, legendRight = 4, legendTop = 5;
 constexpr std::uint32_t orientationMaxMin = 1, orientationMinMax = 2;
 constexpr std::uint32_t blanksAsSpan = 1, blanksAsGap = 2, blanksAsZero = 3;
 } // namespace lit
+
+// The chart's crossing rules (the type library's QVAxisCrosses).
+enum : LONG { kCrossesAutomatic = -4105, kCrossesCustom = -4114, kCrossesMaximum = 2, kCrossesMinimum = 4 };
 
 template <class I>
 struct Ref {
@@ -252,11 +255,23 @@ struct COOXMLChart::Context {
     static void TitleText(ch::C_CT_Title* title, const std::u16string& text);
 
     void WriteTitle(ch::C_CT_Chart* c);
+    // The text size, weight and colour a part of the chart holds of its own (read from its part's text
+    // properties or the chart's), put on run properties; false (nothing put) where it holds neither.
+    static bool TextLookOut(IUnknown* part, dml::C_CT_TextCharacterProperties* rPr);
+    // The same as an element's text properties.
+    template <class Element>
+    static void TextOut(Element* e, IUnknown* part);
 
     template <class Axis>
     static void WriteAxisTitle(Axis* ax, IQVChartAxis* axis);
     template <class Axis>
     static void WriteGridlines(Axis* ax, IQVChartAxis* axis);
+    // A value axis's fixed limits and major unit, where it holds them (the automatic ones are
+    // the reader's to choose again).
+    static void WriteScale(ch::C_CT_ValAx* ax, IQVChartAxis* axis);
+    // The axis's tick marks and whether it shows labels (it labels its major tick marks only).
+    template <class Axis>
+    static void WriteTicks(Axis* ax, IQVChartAxis* axis);
     ch::C_CT_AxDataSource* XValues(IQVChartSeries* series);
 
     // The axis group being written: 0 every series on the primary axes, 1 the series of the

@@ -18,6 +18,44 @@ void COOXMLChart::Context::TitleText(ch::C_CT_Title* title, const std::u16string
     p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
 }
 
+bool COOXMLChart::Context::TextLookOut(IUnknown* part, dml::C_CT_TextCharacterProperties* rPr)
+{
+    Ref<IAttributeSet> set;
+    set.p = AttributesOf(part);
+    LONG_PTR size = 0, weight = 0, colour = 0;
+    const bool sized = set && set->GetAttribute1(kFontSize, &size) == S_OK && size >= 1 && size <= 4000;
+    const bool weighed = set && set->GetAttribute1(kFontWeight, &weight) == S_OK;
+    const bool coloured = set && set->GetAttribute1(kTextColour, &colour) == S_OK && colour >= 0 && colour <= 0xFFFFFF;
+    if (!rPr || (!sized && !weighed && !coloured))
+        return false;
+    if (sized)
+        rPr->set_sz(xmlbind::opt_i32(std::int32_t(size * 100)));
+    if (weighed)
+        rPr->set_b(xmlbind::opt_bool(weight >= 600));
+    if (coloured) {
+        const std::uint32_t c = std::uint32_t(colour);
+        rPr->new_solidFill()->new_srgbClr()->set_val(xmlbind::opt_u32(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
+    }
+    return true;
+}
+
+template <class Element>
+void COOXMLChart::Context::TextOut(Element* e, IUnknown* part)
+{
+    Ref<IAttributeSet> set;
+    set.p = AttributesOf(part);
+    LONG_PTR v = 0;
+    if (!set || (set->GetAttribute1(kFontSize, &v) != S_OK && set->GetAttribute1(kFontWeight, &v) != S_OK &&
+                 set->GetAttribute1(kTextColour, &v) != S_OK))
+        return;
+    dml::C_CT_TextBody* body = e->new_txPr();
+    body->new_bodyPr();
+    body->new_lstStyle();
+    TextLookOut(part, body->append_p()->new_pPr()->new_defRPr());
+}
+
+template void COOXMLChart::Context::TextOut<ch::C_CT_Legend>(ch::C_CT_Legend*, IUnknown*);
+
 void COOXMLChart::Context::WriteTitle(ch::C_CT_Chart* c)
 {
     Ref<IQVChartTitle> t;
@@ -30,7 +68,9 @@ void COOXMLChart::Context::WriteTitle(ch::C_CT_Chart* c)
         return;
     ch::C_CT_Title* title = c->new_title();
     TitleText(title, text);
+    TextLookOut(t.p, title->get_tx()->get_rich()->p_at(0)->get_pPr()->get_defRPr());
     FormatOut(title, t.p);
+    TextOut(title, t.p);
     SetBool(title->new_overlay(), false);
 }
 
@@ -44,6 +84,42 @@ void COOXMLChart::Context::WriteGridlines(Axis* ax, IQVChartAxis* axis)
         ax->new_majorGridlines();
     if (axis && SUCCEEDED(axis->get_HasMinorGridlines(&minor)) && minor)
         ax->new_minorGridlines();
+}
+
+void COOXMLChart::Context::WriteScale(ch::C_CT_ValAx* ax, IQVChartAxis* axis)
+{
+    LONG automatic = 1;
+    double v = 0;
+    if (SUCCEEDED(axis->get_MinValueIsAuto(&automatic)) && !automatic && SUCCEEDED(axis->get_MinValue(&v)) &&
+        std::isfinite(v))
+        ax->new_scaling()->new_min()->set_val(xmlbind::opt_double(v));
+    automatic = 1;
+    if (SUCCEEDED(axis->get_MaxValueIsAuto(&automatic)) && !automatic && SUCCEEDED(axis->get_MaxValue(&v)) &&
+        std::isfinite(v))
+        ax->new_scaling()->new_max()->set_val(xmlbind::opt_double(v));
+    automatic = 1;
+    float unit = 0;
+    if (SUCCEEDED(axis->get_MajorUnitIsAuto(&automatic)) && !automatic && SUCCEEDED(axis->get_MajorUnit(&unit)) &&
+        std::isfinite(unit) && unit > 0)
+        ax->new_majorUnit()->set_val(xmlbind::opt_double(double(unit)));
+}
+
+// Marks inside the plot are the reading's form of labels shown without marks (Office's usual
+// form), and go back as that; an axis without major marks shows no labels.
+template <class Axis>
+void COOXMLChart::Context::WriteTicks(Axis* ax, IQVChartAxis* axis)
+{
+    auto literal = [](LONG mark) {
+        return mark == QVTickMarkNone ? lit::tickNone : mark == QVTickMarkInside ? lit::tickIn
+                                                     : mark == QVTickMarkOutside ? lit::tickOut
+                                                                                 : lit::tickCross;
+    };
+    LONG major = QVTickMarkOutside, minor = QVTickMarkNone;
+    if (FAILED(axis->get_MajorTickMarks(&major)) || FAILED(axis->get_MinorTickMarks(&minor)))
+        return;
+    ax->new_majorTickMark()->set_val(xmlbind::opt_u32(major == QVTickMarkInside ? lit::tickNone : literal(major)));
+    ax->new_minorTickMark()->set_val(xmlbind::opt_u32(literal(minor)));
+    ax->new_tickLblPos()->set_val(xmlbind::opt_u32(major == QVTickMarkNone ? lit::labelsNone : lit::labelsNextTo));
 }
 
 // An axis's title, where it has one, as a title element of its text.
@@ -96,6 +172,8 @@ void COOXMLChart::Context::WriteSecondaryAxes(ch::C_CT_PlotArea* plot, bool xVal
     if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(value.put())) && value) {
         FormatOut(val, value.p);
         WriteAxisTitle(val, value.p);
+        TextOut(val, value.p);
+        WriteTicks(val, value.p);
     }
 }
 
@@ -151,21 +229,35 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
 {
     Ref<IQVChartAxis> axis;
     const bool have = SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put())) && axis;
+    // Where it stands on the value axis, as it was read.
+    LONG crossing = kCrossesAutomatic;
+    double crossingValue = 0;
+    if (have && FAILED(axis->get_CrossesAt(&crossing, &crossingValue)))
+        crossing = kCrossesAutomatic;
     auto horizontal = [&](auto* x) {
         SetU32(x->new_axId(), 1);
         x->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
         x->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
         SetU32(x->new_crossAx(), 2);
-        x->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+        if (crossing == kCrossesCustom && std::isfinite(crossingValue))
+            x->new_crossesAt()->set_val(xmlbind::opt_double(crossingValue));
+        else
+            x->new_crosses()->set_val(xmlbind::opt_u32(crossing == kCrossesMaximum   ? lit::crossesMax
+                                                       : crossing == kCrossesMinimum ? lit::crossesMin
+                                                                                     : lit::crossesAutoZero));
         if (have) {
             FormatOut(x, axis.p);
             WriteAxisTitle(x, axis.p);
             WriteGridlines(x, axis.p);
+            TextOut(x, axis.p);
+            WriteTicks(x, axis.p);
         }
     };
     if (xValues) {
         ch::C_CT_ValAx* x = plot->append_valAx();
         horizontal(x);
+        if (have)
+            WriteScale(x, axis.p);
         // The X values' own number format (dates, say) goes back as it came.
         BSTR code = nullptr;
         if (have && SUCCEEDED(axis->get_NumberFormat(&code)) && code && SysStringLen(code)) {
@@ -194,6 +286,9 @@ void COOXMLChart::Context::WriteAxes(ch::C_CT_PlotArea* plot, bool xValues)
         FormatOut(val, value.p);
         WriteAxisTitle(val, value.p);
         WriteGridlines(val, value.p);
+        TextOut(val, value.p);
+        WriteScale(val, value.p);
+        WriteTicks(val, value.p);
         if (LONG reversed = 0; SUCCEEDED(value->get_Reversed(&reversed)) && reversed)
             val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMaxMin));
         // The labels' own number format goes back as it came.

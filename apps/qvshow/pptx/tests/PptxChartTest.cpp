@@ -1809,10 +1809,10 @@ TEST_F(PptxCharts, LinkedObjectsKeepTheirTargetThroughASave)
     }
 }
 
-// Each kind of external link in each form of target over a save: a linked object and a shape's
-// hyperlink go back with their target byte for byte and External; a linked picture, video, sound
-// and media file (the later form of both), which the slides have no place for, are named by the
-// save. (A linked object's
+// Each kind of external link in each form of target over a save: a linked object, a shape's
+// hyperlink and a movie's or sound's linked file go back with their target byte for byte and
+// External; a linked picture and a media file of the later form only, which the slides have no
+// place for, are named by the save. (A linked object's
 // target that was no file URL went back as "file:///" and its last segment; the others went
 // without a word.)
 TEST_F(PptxCharts, EveryLinkGoesBackAsReadOrIsNamedBySave)
@@ -1840,8 +1840,8 @@ TEST_F(PptxCharts, EveryLinkGoesBackAsReadOrIsNamedBySave)
     } kinds[] = {
         {"oleObject", frame, true},
         {"image", picture("<a:blip r:link=\"rId2\"/>", ""), false},
-        {"video", picture(embedded, "<a:videoFile r:link=\"rId2\"/>"), false},
-        {"audio", picture(embedded, "<a:audioFile r:link=\"rId2\"/>"), false},
+        {"video", picture(embedded, "<a:videoFile r:link=\"rId2\"/>"), true},
+        {"audio", picture(embedded, "<a:audioFile r:link=\"rId2\"/>"), true},
         {"media",
          picture(embedded, "<p:extLst><p:ext uri=\"{DAA4B4D9-6D5E-4B0A-8A0F-3C8D8D0B7D2E}\">"
                            "<p14:media xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" "

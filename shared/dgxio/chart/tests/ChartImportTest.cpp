@@ -1583,3 +1583,153 @@ TEST_F(ChartImport, DateAxesAreWrittenBackAsDateAxes)
         }
     }
 }
+
+// The texts' sizes, weights and colours go back with the elements that show them: the chart's own (its
+// chart space's text properties) and an element's over it; read again from what was written,
+// the axes and the legend take the same. A saved chart's texts fell back to the chart server's
+// size.
+TEST_F(ChartImport, TextSizesAreWrittenBack)
+{
+    constexpr LONG kFontSize = 1100, kFontWeight = 1104, kTextColour = 1114;
+    const std::string data = "<c:cat>" + Lit("strLit", {"a", "b"}) + "</c:cat><c:val>" + Lit("numLit", {"1", "2"}) + "</c:val>";
+    const std::string legend = "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/><c:txPr><a:bodyPr/><a:lstStyle/><a:p>"
+                               "<a:pPr><a:defRPr sz=\"1200\" b=\"1\"><a:solidFill><a:srgbClr val=\"595959\"/></a:solidFill></a:defRPr></a:pPr>"
+                               "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:legend>";
+    const std::string space = "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1800\"/></a:pPr>"
+                              "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
+    std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + data +
+                       "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" + kAxes;
+    auto sizes = [&] {
+        std::map<std::string, std::map<LONG, LONG_PTR>> out;
+        out["category axis"] = Attributes(Element(&IQVChart::get_CategoryAxis), {kFontSize, kFontWeight});
+        out["value axis"] = Attributes(Element(&IQVChart::get_ValueAxis), {kFontSize, kFontWeight});
+        out["legend"] = Attributes(Element(&IQVChart::get_ChartLegend), {kFontSize, kFontWeight, kTextColour});
+        return out;
+    };
+    Read(plot, {kAccent1}, legend, space);
+    const auto read = sizes();
+    EXPECT_EQ(read.at("category axis").at(kFontSize), 18);
+    EXPECT_EQ(read.at("legend").at(kFontSize), 12);
+    EXPECT_EQ(read.at("legend").at(kFontWeight), 700);
+    EXPECT_EQ(read.at("legend").at(kTextColour), 0x595959);
+    std::string xml = Written();
+    const size_t end = xml.find("</c:ser>");
+    ASSERT_NE(end, std::string::npos) << xml;
+    xml.insert(end, data);
+    if (const std::string valid = Validation(xml, s_dir); !valid.empty()) {
+        EXPECT_NE(valid.find("validates"), std::string::npos) << valid << xml;
+    }
+    const size_t from = xml.find("<c:plotArea>"), to = xml.find("</c:plotArea>");
+    const size_t legendFrom = xml.find("<c:legend>"), legendTo = xml.find("</c:legend>");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && legendFrom != std::string::npos &&
+                legendTo != std::string::npos)
+        << xml;
+    Read(xml.substr(from + 12, to - from - 12), {kAccent1}, xml.substr(legendFrom, legendTo + 11 - legendFrom));
+    EXPECT_EQ(sizes(), read) << xml;
+}
+
+// A value axis's fixed limits and major unit go back as they came (a scatter chart's X axis's
+// too); an automatic one writes none. A saved chart's axes were scaled anew.
+TEST_F(ChartImport, FixedValueLimitsAreWrittenBack)
+{
+    const std::string fixed = "<c:scaling><c:orientation val=\"minMax\"/><c:max val=\"12\"/><c:min val=\"-4\"/></c:scaling>";
+    const std::string unit = "<c:majorUnit val=\"4\"/>";
+    const std::string bars = "<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+                             "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>";
+    const std::string scatter = "<c:scatterChart><c:scatterStyle val=\"marker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                                "<c:xVal>" + Lit("numLit", {"1", "5"}) + "</c:xVal><c:yVal>" + Lit("numLit", {"2", "3"}) +
+                                "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>";
+    auto valAx = [](int id, const char* pos, const std::string& scaling, const std::string& more) {
+        return "<c:valAx><c:axId val=\"" + std::to_string(id) + "\"/>" + (scaling.empty() ? "<c:scaling/>" : scaling) +
+               "<c:axPos val=\"" + pos + "\"/><c:crossAx val=\"" + std::to_string(3 - id) + "\"/>" + more + "</c:valAx>";
+    };
+    const struct {
+        const char* name;
+        std::string plot;
+        int fixedAxes; // how many value axes go back with the limits and the unit
+    } cases[] = {
+        {"fixed value axis", bars + valAx(2, "l", fixed, unit), 1},
+        {"automatic value axis", bars + valAx(2, "l", "", ""), 0},
+        {"fixed X and Y axes", scatter + valAx(1, "b", fixed, unit) + valAx(2, "l", fixed, unit), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read(c.plot, {kAccent1});
+        const std::string xml = Written();
+        int found = 0;
+        for (size_t at = xml.find("<c:valAx>"); at != std::string::npos; at = xml.find("<c:valAx>", at + 1)) {
+            const std::string axis = xml.substr(at, xml.find("</c:valAx>", at) - at);
+            const bool limits = axis.find("<c:max val=\"12\"/><c:min val=\"-4\"/>") != std::string::npos;
+            const bool step = axis.find("<c:majorUnit val=\"4\"/>") != std::string::npos;
+            EXPECT_EQ(limits, step) << axis;
+            found += limits;
+        }
+        EXPECT_EQ(found, c.fixedAxes) << xml;
+        EXPECT_EQ(xml.find("<c:min "), c.fixedAxes ? xml.find("<c:min val=\"-4\"/>") : std::string::npos) << xml;
+        if (const std::string valid = Validation(xml, s_dir); !valid.empty()) {
+            EXPECT_NE(valid.find("validates"), std::string::npos) << valid << xml;
+        }
+    }
+}
+
+// Where the horizontal axis stands on the value axis goes back as it came: at the value axis's
+// maximum or minimum, or at a value of its own; automatic otherwise. It went back automatic.
+TEST_F(ChartImport, HorizontalAxesCrossWhereTheyWereRead)
+{
+    const struct {
+        const char* crossing; // the category axis's
+        const char* written;
+    } cases[] = {
+        {"<c:crosses val=\"max\"/>", "<c:crosses val=\"max\"/>"},
+        {"<c:crosses val=\"min\"/>", "<c:crosses val=\"min\"/>"},
+        {"<c:crossesAt val=\"2.5\"/>", "<c:crossesAt val=\"2.5\"/>"},
+        {"", "<c:crosses val=\"autoZero\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        Read("<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/>" + c.crossing +
+             "</c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>",
+             {kAccent1});
+        const std::string xml = Written();
+        const size_t from = xml.find("<c:catAx>"), to = xml.find("</c:catAx>");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+        EXPECT_NE(xml.substr(from, to - from).find(c.written), std::string::npos) << xml;
+    }
+}
+
+// An axis's tick marks and labels go back as they were read: marks outside or across, labels
+// without marks (Office's usual form), and an axis showing neither. Written without them, a
+// saved axis that showed no labels showed them.
+TEST_F(ChartImport, TickMarksAndLabelsAreWrittenBack)
+{
+    const struct {
+        const char* read;
+        const char* written;
+    } cases[] = {
+        {"<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>",
+         "<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>"},
+        {"<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>",
+         "<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>"},
+        {"<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"in\"/>",
+         "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"in\"/><c:tickLblPos val=\"nextTo\"/>"},
+        {"<c:majorTickMark val=\"cross\"/><c:minorTickMark val=\"none\"/>",
+         "<c:majorTickMark val=\"cross\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        for (const char* axis : {"catAx", "valAx"}) {
+            const bool category = std::string(axis) == "catAx";
+            Read("<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + (category ? c.read : "") +
+                 "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" +
+                 (category ? "" : c.read) + "<c:crossAx val=\"1\"/></c:valAx>",
+                 {kAccent1});
+            const std::string xml = Written();
+            const size_t from = xml.find(std::string("<c:") + axis + ">"), to = xml.find(std::string("</c:") + axis + ">");
+            ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+            EXPECT_NE(xml.substr(from, to - from).find(c.written), std::string::npos) << axis << ": " << xml;
+        }
+    }
+}
