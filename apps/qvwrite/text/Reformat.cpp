@@ -25,6 +25,20 @@ struct BusyScope {
     ~BusyScope() { g_reformatBusy = 0; }
 };
 
+// Where a run of lines stands: all a page break depends on.
+std::vector<std::tuple<INT, INT, INT, INT, INT, INT, INT, INT>> LinePlaces(const GapTable<LineRecord>& lines, int first,
+                                                                           int end)
+{
+    std::vector<std::tuple<INT, INT, INT, INT, INT, INT, INT, INT>> out;
+    out.reserve(size_t(std::max(end - first, 0)));
+    for (int k = first; k < end; ++k) {
+        const LineRecord& l = lines[k];
+        out.emplace_back(l.start, l.top, l.baseline, l.height, l.extraBelow, l.reserved, l.heightFraction,
+                         l.topFraction);
+    }
+    return out;
+}
+
 // Lines in a row that take nothing, as text moves down past an obstacle, before the rest of a
 // paragraph stays where it is.
 constexpr int MaxEmptyLines = 500;
@@ -74,6 +88,11 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
             }
     }
     const int fromBlock = FindColumnBlockAt(lines[from].start);
+    // The lines of the range and the first one after it, to tell whether anything moved.
+    const bool whenMoved = paginate == PaginateWhenMoved;
+    const int endLineBefore = whenMoved ? paragraphs[q + 1].firstLine : 0;
+    const auto placesBefore = whenMoved ? LinePlaces(lines, from, std::min(endLineBefore + 1, lines.GetCount()))
+                                        : decltype(LinePlaces(lines, 0, 0)){};
     ReformatParagraph(from, TRUE, -1);
     // The paragraphs go in order: those beyond the next two take the lines inserted before them
     // as the layout reaches them. The last one's tops run to the end, over them all.
@@ -89,6 +108,33 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
         ReformatParagraph(paragraphs[r].firstLine, r >= q, -1);
     }
     SettleParagraphLines();
+    if (whenMoved) {
+        const int endLine = paragraphs[q + 1].firstLine;
+        if (endLine == endLineBefore &&
+            LinePlaces(lines, from, std::min(endLine + 1, lines.GetCount())) == placesBefore)
+            return;
+        // While the document's refreshes are held (a file opening, fields recalculating for a
+        // print) the main text is paginated once at the release, from the first block moved.
+        if (kind == MainText && !skipObjects && document && document->viewRefreshHeld > 0) {
+            heldPaginationBlock = heldPaginationBlock < 0 ? fromBlock : std::min(heldPaginationBlock, fromBlock);
+            document->paginationHeld = 1;
+            return;
+        }
+    }
+    FinishReformat(fromBlock, paginate, skipObjects);
+}
+
+void CTextBody::PaginateHeld()
+{
+    if (heldPaginationBlock < 0)
+        return;
+    const int block = heldPaginationBlock;
+    heldPaginationBlock = -1;
+    FinishReformat(block, TRUE, FALSE);
+}
+
+void CTextBody::FinishReformat(int fromBlock, BOOL paginate, BOOL skipObjects)
+{
     if (paginate)
         Paginate(fromBlock);
     // The frames that show this text, and those placed by its paragraphs, follow the new lines.
