@@ -88,12 +88,17 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
             }
     }
     const int fromBlock = FindColumnBlockAt(lines[from].start);
-    // The lines of the range and the first one after it, to tell whether anything moved.
+    // The lines of the range and the first one after it, to tell whether anything moved. While
+    // the document's refreshes are held (a file opening, fields recalculating for a print) the
+    // main text's lines after one paragraph take their tops, and the pages their lines, once at
+    // the release: so the paragraph's own lines tell.
     const bool whenMoved = paginate == PaginateWhenMoved;
+    const bool held = whenMoved && p == q && kind == MainText && !skipObjects && document &&
+                      document->viewRefreshHeld > 0;
     const int endLineBefore = whenMoved ? paragraphs[q + 1].firstLine : 0;
-    const auto placesBefore = whenMoved ? LinePlaces(lines, from, std::min(endLineBefore + 1, lines.GetCount()))
-                                        : decltype(LinePlaces(lines, 0, 0)){};
-    ReformatParagraph(from, TRUE, -1);
+    auto places = [&](int endLine) { return LinePlaces(lines, from, std::min(endLine + (held ? 0 : 1), lines.GetCount())); };
+    const auto placesBefore = whenMoved ? places(endLineBefore) : decltype(places(0)){};
+    ReformatParagraph(from, !held, -1);
     // The paragraphs go in order: those beyond the next two take the lines inserted before them
     // as the layout reaches them. The last one's tops run to the end, over them all.
     struct Settle {
@@ -110,13 +115,14 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
     SettleParagraphLines();
     if (whenMoved) {
         const int endLine = paragraphs[q + 1].firstLine;
-        if (endLine == endLineBefore &&
-            LinePlaces(lines, from, std::min(endLine + 1, lines.GetCount())) == placesBefore)
+        if (endLine == endLineBefore && places(endLine) == placesBefore)
             return;
-        // While the document's refreshes are held (a file opening, fields recalculating for a
-        // print) the main text is paginated once at the release, from the first block moved.
-        if (kind == MainText && !skipObjects && document && document->viewRefreshHeld > 0) {
-            heldPaginationBlock = heldPaginationBlock < 0 ? fromBlock : std::min(heldPaginationBlock, fromBlock);
+        if (held) {
+            const int at = ParagraphStart(p);
+            heldTopsFrom = heldTopsFrom < 0 ? at : std::min(heldTopsFrom, at);
+            // Positions, not line or block numbers: other changes meanwhile may renumber them.
+            const int blockAt = columnBlocks[fromBlock].start;
+            heldPaginationFrom = heldPaginationFrom < 0 ? blockAt : std::min(heldPaginationFrom, blockAt);
             document->paginationHeld = 1;
             return;
         }
@@ -126,11 +132,16 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
 
 void CTextBody::PaginateHeld()
 {
-    if (heldPaginationBlock < 0)
+    if (heldTopsFrom >= 0) {
+        const int at = std::clamp(heldTopsFrom, 0, std::max(GetTextLength() - 1, 0));
+        heldTopsFrom = -1;
+        UpdateLineTops(FindLineAt(at), TRUE, -1);
+    }
+    if (heldPaginationFrom < 0)
         return;
-    const int block = heldPaginationBlock;
-    heldPaginationBlock = -1;
-    FinishReformat(block, TRUE, FALSE);
+    const int at = std::clamp(heldPaginationFrom, 0, std::max(GetTextLength() - 1, 0));
+    heldPaginationFrom = -1;
+    FinishReformat(FindColumnBlockAt(at), TRUE, FALSE);
 }
 
 void CTextBody::FinishReformat(int fromBlock, BOOL paginate, BOOL skipObjects)

@@ -454,8 +454,8 @@ public:
     // `paginate` for ReformatRange: only when the range's lines no longer stand as they stood
     // (a field's new value of the same lines' heights moves no page, nor any frame or note).
     static constexpr BOOL PaginateWhenMoved = 2;
-    // The pagination, frames and notes a held ReformatRange left for the release; nothing when
-    // none was left.
+    // The lines' tops, pagination, frames and notes a held ReformatRange left for the release;
+    // nothing when none was left.
     void PaginateHeld();
     void ReformatLines(int firstLine, int endLine, BOOL force, BOOL paginate);
     void ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit);
@@ -658,9 +658,10 @@ public:
     INT pendingSelStart = 0, pendingSelEnd = 0;
     INT caretToDraw = -1;
     INT redrawPending = 0;
-    // The first column block whose pagination waits for the document's refreshes to be released;
-    // -1 for none.
-    INT heldPaginationBlock = -1;
+    // Where (a text position) the main text's pagination, and its lines' tops, wait for the
+    // document's refreshes to be released; -1 for nothing waiting.
+    INT heldPaginationFrom = -1;
+    INT heldTopsFrom = -1;
     INT contentHeight = 50;
     INT caretPos = 0;
     INT selStart = 0, selEnd = 0;

@@ -224,7 +224,8 @@ TEST_F(MergeFill, AValueThatTakesMoreLinesMovesThePagesOnceTheRecalculationEnds)
             EXPECT_EQ(doc->paginationHeld, held ? 1 : 0);
         }
         EXPECT_EQ(doc->paginationHeld, 0);
-        EXPECT_EQ(body->heldPaginationBlock, -1);
+        EXPECT_EQ(body->heldPaginationFrom, -1);
+        EXPECT_EQ(body->heldTopsFrom, -1);
         const std::vector<int> after = PageStarts(body);
         EXPECT_GT(after.size(), before.size()) << held;
         doc->LayoutAllBodies();
