@@ -284,7 +284,17 @@ CWDocument::ViewRefreshHold::ViewRefreshHold(CWDocument* doc) : m_doc(doc), m_un
 // for then waits for the next release.
 CWDocument::ViewRefreshHold::~ViewRefreshHold()
 {
-    if (!m_doc || --m_doc->viewRefreshHeld > 0 || std::uncaught_exceptions() > m_unwinding)
+    if (!m_doc)
+        return;
+    // The pagination left for the release goes first, still held, so that what it refreshes
+    // comes once with the rest. Paginating may change fields again and leave more.
+    if (m_doc->viewRefreshHeld == 1 && std::uncaught_exceptions() <= m_unwinding)
+        for (int guard = 0; m_doc->paginationHeld && guard < 100; ++guard) {
+            m_doc->paginationHeld = 0;
+            for (CTextBody* b : m_doc->bodies)
+                b->PaginateHeld();
+        }
+    if (--m_doc->viewRefreshHeld > 0 || std::uncaught_exceptions() > m_unwinding)
         return;
     if (m_doc->viewUpdateWanted) {
         m_doc->viewUpdateWanted = 0;

@@ -450,6 +450,8 @@ public:
     // the embedding's items' (each walk visits every item of the document).
     BYTE viewUpdateWanted = 0;
     BYTE itemsUpdateWanted = 0;
+    // A body's pagination left for the release (CTextBody::heldPaginationBlock).
+    BYTE paginationHeld = 0;
     // Set for files whose first-page, odd and even headers (and footers) keep heights of their
     // own, each page's text standing below its own header and above its own footer (Word's
     // files); the program's own share one height per section. The native file keeps it.

@@ -26,6 +26,20 @@ struct BusyScope {
     ~BusyScope() { g_reformatBusy = 0; }
 };
 
+// Where a run of lines stands: all a page break depends on.
+std::vector<std::tuple<INT, INT, INT, INT, INT, INT, INT, INT>> LinePlaces(const GapTable<LineRecord>& lines, int first,
+                                                                           int end)
+{
+    std::vector<std::tuple<INT, INT, INT, INT, INT, INT, INT, INT>> out;
+    out.reserve(size_t(std::max(end - first, 0)));
+    for (int k = first; k < end; ++k) {
+        const LineRecord& l = lines[k];
+        out.emplace_back(l.start, l.top, l.baseline, l.height, l.extraBelow, l.reserved, l.heightFraction,
+                         l.topFraction);
+    }
+    return out;
+}
+
 // Lines in a row that take nothing, as text moves down past an obstacle, before the rest of a
 // paragraph stays where it is.
 constexpr int MaxEmptyLines = 500;
@@ -76,7 +90,17 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
             }
     }
     const int fromBlock = FindColumnBlockAt(lines[from].start);
-    ReformatParagraph(from, TRUE, -1);
+    // The lines of the range and the first one after it, to tell whether anything moved. While
+    // the document's refreshes are held (a file opening, fields recalculating for a print) the
+    // main text's lines after one paragraph take their tops, and the pages their lines, once at
+    // the release: so the paragraph's own lines tell.
+    const bool whenMoved = paginate == PaginateWhenMoved;
+    const bool held = whenMoved && p == q && kind == MainText && !skipObjects && document &&
+                      document->viewRefreshHeld > 0;
+    const int endLineBefore = whenMoved ? paragraphs[q + 1].firstLine : 0;
+    auto places = [&](int endLine) { return LinePlaces(lines, from, std::min(endLine + (held ? 0 : 1), lines.GetCount())); };
+    const auto placesBefore = whenMoved ? places(endLineBefore) : decltype(places(0)){};
+    ReformatParagraph(from, !held, -1);
     // The paragraphs go in order: those beyond the next two take the lines inserted before them
     // as the layout reaches them. The last one's tops run to the end, over them all.
     struct Settle {
@@ -91,6 +115,39 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
         ReformatParagraph(paragraphs[r].firstLine, r >= q, -1);
     }
     SettleParagraphLines();
+    if (whenMoved) {
+        const int endLine = paragraphs[q + 1].firstLine;
+        if (endLine == endLineBefore && places(endLine) == placesBefore)
+            return;
+        if (held) {
+            const int at = ParagraphStart(p);
+            heldTopsFrom = heldTopsFrom < 0 ? at : std::min(heldTopsFrom, at);
+            // Positions, not line or block numbers: other changes meanwhile may renumber them.
+            const int blockAt = columnBlocks[fromBlock].start;
+            heldPaginationFrom = heldPaginationFrom < 0 ? blockAt : std::min(heldPaginationFrom, blockAt);
+            document->paginationHeld = 1;
+            return;
+        }
+    }
+    FinishReformat(fromBlock, paginate, skipObjects);
+}
+
+void CTextBody::PaginateHeld()
+{
+    if (heldTopsFrom >= 0) {
+        const int at = std::clamp(heldTopsFrom, 0, std::max(GetTextLength() - 1, 0));
+        heldTopsFrom = -1;
+        UpdateLineTops(FindLineAt(at), TRUE, -1);
+    }
+    if (heldPaginationFrom < 0)
+        return;
+    const int at = std::clamp(heldPaginationFrom, 0, std::max(GetTextLength() - 1, 0));
+    heldPaginationFrom = -1;
+    FinishReformat(FindColumnBlockAt(at), TRUE, FALSE);
+}
+
+void CTextBody::FinishReformat(int fromBlock, BOOL paginate, BOOL skipObjects)
+{
     if (paginate)
         Paginate(fromBlock);
     // The frames that show this text, and those placed by its paragraphs, follow the new lines.

@@ -451,6 +451,12 @@ public:
     bool WrapLeavesNoRoom(CFrame* frame, int page) const;
     int GetLineStartX(int line, const GParaStyle& format) const;
     void ReformatRange(int start, int end, BOOL force, BOOL skipObjects, BOOL paginate);
+    // `paginate` for ReformatRange: only when the range's lines no longer stand as they stood
+    // (a field's new value of the same lines' heights moves no page, nor any frame or note).
+    static constexpr BOOL PaginateWhenMoved = 2;
+    // The lines' tops, pagination, frames and notes a held ReformatRange left for the release;
+    // nothing when none was left.
+    void PaginateHeld();
     void ReformatLines(int firstLine, int endLine, BOOL force, BOOL paginate);
     void ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit);
     void UpdateLineTops(int line, BOOL toEnd, int anchorLimit);
@@ -652,6 +658,10 @@ public:
     INT pendingSelStart = 0, pendingSelEnd = 0;
     INT caretToDraw = -1;
     INT redrawPending = 0;
+    // Where (a text position) the main text's pagination, and its lines' tops, wait for the
+    // document's refreshes to be released; -1 for nothing waiting.
+    INT heldPaginationFrom = -1;
+    INT heldTopsFrom = -1;
     INT contentHeight = 50;
     INT caretPos = 0;
     INT selStart = 0, selEnd = 0;
@@ -690,6 +700,8 @@ private:
     // measured for that page (set) or for the layout again (unset).
     bool RemeasureForPage(int line, int page, bool set);
     void ApplyPending(int start, int end);
+    // ReformatRange's end: pagination from the block, then the frames and notes that follow it.
+    void FinishReformat(int fromBlock, BOOL paginate, BOOL skipObjects);
     bool Recording() const;
     void ChangeListLevels(int start, int end, bool promote);
     void InitTables(INT width);

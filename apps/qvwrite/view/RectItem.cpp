@@ -64,7 +64,9 @@ void CWRectItem::RelayoutOwner()
     if (!body || body->GetFieldAt(m_pOwner->m_nPos) != m_pOwner)
         return;
     const int pos = std::clamp(m_pOwner->m_nPos, 0, std::max(body->GetTextLength() - 3, 0));
-    body->ReformatRange(pos, pos + 1, TRUE, FALSE, TRUE);
+    // A new value that leaves the lines where they stood moves no page: paginating to the end
+    // for each made a document's fields cost their number times its pages.
+    body->ReformatRange(pos, pos + 1, TRUE, FALSE, CTextBody::PaginateWhenMoved);
     body->UpdateLayout(TRUE);
 }
 

@@ -439,6 +439,9 @@ void CQVDoc::AddItem(CDocItem* pItem)
 
 void CQVDoc::RemoveItem(CDocItem* pItem)
 {
+    // The walk's last place may be the item's, and the largest handle may go with it.
+    if (pItem && pItem->GetDocument() == this)
+        m_handleWalk.valid = false;
     if (m_pCellNames && pItem && pItem->GetDocument() == this)
         m_pCellNames->Removed(pItem);
     CQVOleAmbientDoc::RemoveItem(pItem);

@@ -30,6 +30,7 @@
 #include "support/qvshare/summary/SummInfo.h"
 #include "support/qvtool/XTPDefines.h"
 
+#include <algorithm>
 #include <atomic>
 
 IMPLEMENT_DYNCREATE(CQVDoc, CQVOleAmbientDoc)
@@ -367,16 +368,30 @@ CQVOleRectItem* CQVDoc::GetItem(DWORD handle)
 
 DWORD CQVDoc::GetNewItemHandle()
 {
-    bool any = false;
-    DWORD largest = 0;
-    POSITION pos = GetStartPosition();
-    while (pos)
+    HandleWalk& w = m_handleWalk;
+    if (!w.valid || !w.last)
+        w = HandleWalk{true, false, 0, nullptr};
+    POSITION pos = w.last ? w.last : GetStartPosition();
+    while (pos) {
+        w.last = pos;
         if (auto* item = dynamic_cast<CQVOleRectItem*>(GetNextItem(pos))) {
-            any = true;
-            if (item->m_dwHandle > largest)
-                largest = item->m_dwHandle;
+            w.any = true;
+            w.largest = std::max(w.largest, item->m_dwHandle);
         }
-    return any ? largest + 1 : 0;
+    }
+    if (!w.any)
+        return 0;
+    // The handle given counts as taken: an item that is not the last walked may take it.
+    w.largest += 1;
+    return w.largest;
+}
+
+void CQVDoc::NoteItemHandle(DWORD handle)
+{
+    if (m_handleWalk.valid) {
+        m_handleWalk.any = true;
+        m_handleWalk.largest = std::max(m_handleWalk.largest, handle);
+    }
 }
 
 void CQVDoc::ClearQVItemsModifedFlag()

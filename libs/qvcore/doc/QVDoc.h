@@ -144,7 +144,11 @@ public:
     BOOL IsMailMerge() const { return m_bMailMerge; }
     CQVOleRectItem* GetActiveItem();
     CQVOleRectItem* GetItem(DWORD handle);
+    // One past the largest handle of the document's rectangle items (counting those given
+    // since); 0 without any. A handle set on an item other than the last to join is told by
+    // NoteItemHandle.
     DWORD GetNewItemHandle();
+    void NoteItemHandle(DWORD handle);
     void ClearQVItemsModifedFlag();
     CString GetDocumentName() const { return m_strLastPath; }
     CXSummInfo* GetSummInfo() const { return m_pSummInfo.get(); }
@@ -269,6 +273,15 @@ private:
     BOOL SetActiveDataSourceImpl(CCRemoteRef& ref, BOOL silent);
     std::unique_ptr<CQVDocForMacros> m_pMacroPart;
     std::unique_ptr<CQVCellNameIndex> m_pCellNames;
+    // GetNewItemHandle's walk so far: the largest handle of the items up to the last one walked
+    // (which is walked again: its handle may be set after it joined), forgotten when an item
+    // leaves. Each new item walked every item before it.
+    struct HandleWalk {
+        bool valid = false;
+        bool any = false;
+        DWORD largest = 0;
+        POSITION last = nullptr;
+    } m_handleWalk;
     // The index's cells of that name, checked against their names: rebuilt from the items
     // when a name was changed without telling it.
     std::vector<CQVCell*> CellsNamed(LPCWSTR name);

@@ -253,8 +253,11 @@ void CQVRWExchange::OnCommand(WORD code, void* data, WORD length)
         }
         return;
     case QVCMD_RECT_HANDLE:
-        if (rect)
+        if (rect) {
             rect->m_dwHandle = DWORD(GetI32(data, length));
+            if (CQVDoc* doc = rect->GetQVDocument())
+                doc->NoteItemHandle(rect->m_dwHandle);
+        }
         return;
     default:
         break;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -312,6 +313,29 @@ TEST(NewCellName, CellsAreFoundByTheirCurrentName)
     delete b;
     EXPECT_EQ(doc->FindCellNamed(u"Total"), nullptr);
     EXPECT_EQ(doc->GetNewCellName(u"Total"), CString(u"Total"));
+    doc->OnCloseDocument();
+}
+
+// New items take handles no item of the document holds: after the last one's, after one set on
+// an earlier item, and the largest again once its item is gone.
+TEST(Items, NewHandlesAreNeverOnesInUse)
+{
+    CQVDoc* doc = new CQVDoc;
+    std::vector<CQVOleRectItem*> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(new CQVOleRectItem(doc, nullptr));
+    std::set<DWORD> handles;
+    for (CQVOleRectItem* item : items)
+        EXPECT_TRUE(handles.insert(item->m_dwHandle).second) << item->m_dwHandle;
+    items[1]->m_dwHandle = 40;
+    doc->NoteItemHandle(40);
+    EXPECT_EQ(doc->GetNewItemHandle(), 41u);
+    items.push_back(new CQVOleRectItem(doc, nullptr));
+    EXPECT_EQ(items.back()->m_dwHandle, 42u);
+    items.back()->Delete(TRUE);
+    items.pop_back();
+    items[1]->Delete(TRUE);
+    EXPECT_EQ(doc->GetNewItemHandle(), *std::max_element(handles.begin(), handles.end()) + 1);
     doc->OnCloseDocument();
 }
 

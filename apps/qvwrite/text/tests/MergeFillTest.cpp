@@ -15,7 +15,9 @@
 #include "support/qvcells/CellManager.h"
 #include "support/qvcells/Parse.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,4 +177,84 @@ TEST_F(MergeFill, RecalculationShowsWhatTheFormulasGiveNow)
     EXPECT_EQ(Shown(), u"a [8] b [plain] c");
     // A cell without a formula keeps its value.
     EXPECT_EQ(dynamic_cast<CQVCell*>(static_cast<GCell*>(body->GetFieldAt(6))->GetItem())->GetCCCell()->GetFormula(), nullptr);
+}
+
+namespace {
+
+// Where the main text's pages start, and how many there are.
+std::vector<int> PageStarts(CTextBody* body)
+{
+    std::vector<int> out;
+    for (int k = 0; k + 1 < body->frameStarts.GetCount(); ++k)
+        out.push_back(body->columnBlocks[body->frameStarts[k]].start);
+    return out;
+}
+
+} // namespace
+
+// A recalculated value that takes more lines pushes the text after it down the pages. While the
+// document's refreshes are held the pages wait, once, for the release; the value is shown at once
+// and the pages then stand as a whole new layout puts them. Without a hold they follow at once.
+TEST_F(MergeFill, AValueThatTakesMoreLinesMovesThePagesOnceTheRecalculationEnds)
+{
+    std::u16string text = u"#\r";
+    for (int i = 0; i < 150; ++i)
+        text += u"A paragraph of the text that the value in the first one pushes down the pages.\r";
+    for (bool held : {true, false}) {
+        Put(text, {u"=\"short\""});
+        doc->LayoutAllBodies();
+        const std::vector<int> before = PageStarts(body);
+        ASSERT_GE(before.size(), 2u);
+        auto* cell = dynamic_cast<CQVCell*>(static_cast<GCell*>(body->GetFieldAt(0))->GetItem());
+        ASSERT_NE(cell, nullptr);
+        {
+            CQVDoc::CCalcEngine current(doc);
+            cells::CTX& ctx = *QVGetModuleState()->m_pCellManager->ctx();
+            cell->GetCCCell()->SaveFormula(ctx, ParseFormula(ctx, u"=REPT(\"long words \",400)"), 0);
+        }
+        {
+            std::optional<CWDocument::ViewRefreshHold> hold;
+            if (held)
+                hold.emplace(doc);
+            body->RecalculateFieldCells();
+            EXPECT_EQ(Shown().substr(0, 15), u"[long words lon") << held;
+            // The value's tail runs on in the text, so the pages' starts follow it; their number
+            // waits for the pagination.
+            EXPECT_EQ(PageStarts(body).size() == before.size(), held) << "pages made " << (held ? "while held" : "at once");
+            EXPECT_EQ(doc->paginationHeld, held ? 1 : 0);
+        }
+        EXPECT_EQ(doc->paginationHeld, 0);
+        EXPECT_EQ(body->heldPaginationFrom, -1);
+        EXPECT_EQ(body->heldTopsFrom, -1);
+        const std::vector<int> after = PageStarts(body);
+        EXPECT_GT(after.size(), before.size()) << held;
+        doc->LayoutAllBodies();
+        EXPECT_EQ(after, PageStarts(body)) << "as a whole new layout puts them, held " << held;
+    }
+}
+
+// A new value that leaves every line where it stood paginates nothing; one that moves the lines
+// paginates.
+TEST_F(MergeFill, AValueThatMovesNoLinePaginatesNothing)
+{
+    std::u16string text = u"Total: #\r";
+    for (int i = 0; i < 100; ++i)
+        text += u"A paragraph of the text after the total.\r";
+    Put(text, {u"=1+2"});
+    doc->LayoutAllBodies();
+    auto* cell = dynamic_cast<CQVCell*>(static_cast<GCell*>(body->GetFieldAt(7))->GetItem());
+    ASSERT_NE(cell, nullptr);
+    auto recalc = [&](const char16_t* formula) {
+        {
+            CQVDoc::CCalcEngine current(doc);
+            cells::CTX& ctx = *QVGetModuleState()->m_pCellManager->ctx();
+            cell->GetCCCell()->SaveFormula(ctx, ParseFormula(ctx, formula), 0);
+        }
+        const int passes = CTextBody::PaginationPassesForTesting();
+        body->RecalculateFieldCells();
+        return CTextBody::PaginationPassesForTesting() - passes;
+    };
+    EXPECT_EQ(recalc(u"=2+2"), 0);
+    EXPECT_EQ(Shown().substr(0, 10), u"Total: [4]");
+    EXPECT_GT(recalc(u"=REPT(\"long words \",100)"), 0);
 }
