@@ -63,6 +63,7 @@ struct TableDrawPass {
     int first = 0, last = 0, page = 0;
     bool printing = false;
     std::vector<CTableItem*> selection;
+    bool cellsSelected = false; // the selection holds a cell besides the caret's
     std::vector<Segment> segments;
     size_t item = 0; // the index in its row of the item being drawn
     int row = 0;     // the row being drawn

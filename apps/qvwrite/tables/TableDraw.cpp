@@ -269,6 +269,9 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWVi
     pass.page = page;
     pass.printing = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
     pass.selection = m_selection;
+    pass.cellsSelected = std::any_of(m_selection.begin(), m_selection.end(), [&](CTableItem* s) {
+        return s->GetCell() != m_selection.back()->GetCell();
+    });
     pass.slices = slices;
     // A right-to-left table is its left-to-right layout mirrored: rows end at its right edge.
     int widest = 0;
@@ -344,8 +347,11 @@ void CTableItemCell::Draw(HDC dc, int x, int y, TableDrawPass& pass)
     }
     if (m_pBackground)
         FillBackground(dc, *m_pBackground, RECT{x + 1, y + 1, x + w, y + h});
-    const bool selected = std::any_of(pass.selection.begin(), pass.selection.end(),
-                                      [&](CTableItem* s) { return s->GetCell() == this; });
+    // The caret's cell is the selection's last entry whenever the caret is in the table: alone it
+    // is where the user types, not a selection of cells, and shows no mark (a grey band stood in
+    // every cell the caret went to).
+    const bool selected = pass.cellsSelected && std::any_of(pass.selection.begin(), pass.selection.end(),
+                                                            [&](CTableItem* s) { return s->GetCell() == this; });
     if (selected && !pass.printing) {
         const int band = std::min(w - 1, 30) + (m_drawSide[0] ? m_lines[0].width : 0);
         Fill(dc, RECT{x + 1, y + 1, x + 1 + band, y + h}, GetSysColor(COLOR_BTNFACE));

@@ -173,6 +173,8 @@ void CWGotoPane::CreateContent()
 {
     m_panel.GetGroups()->RemoveAll();
     CXTPTaskPanelGroup* group = m_panel.AddGroup(0);
+    // Group 0 has no string of its own: it is named as the pane is (its header stood empty).
+    group->SetCaption(Res(15060));
     const UINT captions[3] = {15061, 14721, 14804};
     for (int i = 0; i < 3; ++i) {
         CWGotoButton& b = m_buttons[i];

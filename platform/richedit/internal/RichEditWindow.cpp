@@ -23,10 +23,15 @@ constexpr DWORD kStyleBits = TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_READONL
                              TXTBIT_HIDESELECTION | TXTBIT_SAVESELECTION | TXTBIT_AUTOWORDSEL | TXTBIT_WORDWRAP |
                              TXTBIT_ALLOWBEEP;
 
+constexpr DWORD kScrollBits = WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL;
+
 class WindowHost final : public ITextHost {
 public:
     explicit WindowHost(HWND hwnd) : hwnd_(hwnd)
     {
+        // Showing or hiding a bar sets or clears its style bit: the bars asked for at creation
+        // are kept apart, or a bar once hidden would never come back.
+        scrollBars_ = DWORD(GetWindowLongW(hwnd_, GWL_STYLE)) & kScrollBits;
         charFormat_.cbSize = sizeof charFormat_;
         charFormat_.dwMask = CFM_SIZE | CFM_FACE | CFM_CHARSET | CFM_COLOR | CFM_BOLD | CFM_ITALIC;
         charFormat_.dwEffects = CFE_AUTOCOLOR;
@@ -57,6 +62,13 @@ public:
         charFormat_.bPitchAndFamily = lf.lfPitchAndFamily;
         std::memcpy(charFormat_.szFaceName, lf.lfFaceName, sizeof charFormat_.szFaceName);
         charFormat_.szFaceName[LF_FACESIZE - 1] = 0;
+    }
+
+    // A style set later changes how the bars behave, not which bars the control has.
+    void StyleChanged()
+    {
+        constexpr DWORD behaviour = ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL;
+        scrollBars_ = (scrollBars_ & ~behaviour) | (DWORD(GetWindowLongW(hwnd_, GWL_STYLE)) & behaviour);
     }
 
     DWORD Bits() const
@@ -184,8 +196,7 @@ public:
     }
     STDMETHODIMP TxGetScrollBars(DWORD* pdwScrollBar) override
     {
-        *pdwScrollBar = DWORD(GetWindowLongW(hwnd_, GWL_STYLE)) &
-                        (WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL);
+        *pdwScrollBar = scrollBars_;
         return S_OK;
     }
     STDMETHODIMP TxGetPasswordChar(TCHAR* pch) override
@@ -239,6 +250,7 @@ private:
     HWND hwnd_;
     CHARFORMAT2W charFormat_{};
     PARAFORMAT2 paraFormat_{};
+    DWORD scrollBars_ = 0; // the scroll bar styles of the control
 };
 
 WindowHost* HostOf(HWND h) { return reinterpret_cast<WindowHost*>(GetWindowLongPtrW(h, 0)); }
@@ -338,6 +350,8 @@ LRESULT CALLBACK RichEditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETFONT:
         return LRESULT(host->font);
     case WM_STYLECHANGED:
+        if (wp == WPARAM(GWL_STYLE))
+            host->StyleChanged();
         host->services->OnTxPropertyBitsChange(kStyleBits, host->Bits());
         return 0;
     case EM_SETREADONLY: {

@@ -203,6 +203,7 @@ private:
     ParaProps defaultPara_;
     FLOAT defaultTab_ = 36.0f; // points
     bool active_ = false;
+    bool showingBar_ = false; // the vertical bar is being shown or hidden
     bool focused_ = false;
     bool hideSelection_ = false;
     std::unique_ptr<Layout> layout_;

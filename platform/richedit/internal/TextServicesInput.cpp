@@ -5,6 +5,7 @@
 #include "platform/richedit/internal/TextServices.h"
 #include "platform/richedit/internal/WordBreak.h"
 #include "platform/user/Imm.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
@@ -191,10 +192,20 @@ void TextServices::ViewChanged()
         BOOL enabled = FALSE;
         DWORD bars = 0;
         host_->TxGetScrollBars(&bars);
-        if (bars & WS_VSCROLL) {
+        if ((bars & WS_VSCROLL) && !showingBar_) {
             TxGetVScroll(&vmin, &vmax, &vpos, &vpage, &enabled);
             host_->TxSetScrollRange(SB_VERT, vmin, vmax, FALSE);
             host_->TxSetScrollPos(SB_VERT, vpos, TRUE);
+            // Text that fits hides the bar, or only greys it where the style keeps it.
+            const bool fits = vmax - vmin <= vpage;
+            showingBar_ = true; // showing or hiding resizes the window, which lays out again
+            if (bars & ES_DISABLENOSCROLL) {
+                host_->TxShowScrollBar(SB_VERT, TRUE);
+                host_->TxEnableScrollBar(SB_VERT, fits ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
+            } else {
+                host_->TxShowScrollBar(SB_VERT, !fits);
+            }
+            showingBar_ = false;
         }
     }
 }

@@ -304,3 +304,31 @@ TEST_F(EditWindow, PaintsItsText)
 }
 
 } // namespace
+
+// The vertical bar shows while the text is taller than the control and goes once it fits again;
+// with ES_DISABLENOSCROLL it stays. The style bit says whether the bar shows.
+TEST_F(EditWindow, TheVerticalBarShowsOnlyWhileTheTextDoesNotFit)
+{
+    const auto barShown = [&] { return (GetWindowLongW(edit, GWL_STYLE) & WS_VSCROLL) != 0; };
+    const struct {
+        DWORD extra;
+        bool keeps;
+    } cases[] = {{ES_AUTOVSCROLL, false}, {0, false}, {ES_AUTOVSCROLL | ES_DISABLENOSCROLL, true}};
+    for (const auto& c : cases) {
+        Make(WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL | c.extra);
+        Type(u"one line");
+        EXPECT_EQ(barShown(), c.keeps) << std::hex << c.extra << " short text";
+        std::u16string lines;
+        for (int i = 0; i < 30; ++i)
+            lines += u"\rline";
+        Type(lines);
+        EXPECT_TRUE(barShown()) << std::hex << c.extra << " thirty lines";
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        Press(VK_BACK);
+        EXPECT_EQ(Text(), u"");
+        EXPECT_EQ(barShown(), c.keeps) << std::hex << c.extra << " emptied";
+        // Thirty lines again: the bar hidden before comes back.
+        Type(lines);
+        EXPECT_TRUE(barShown()) << std::hex << c.extra << " thirty lines again";
+    }
+}

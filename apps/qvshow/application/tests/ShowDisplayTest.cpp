@@ -861,3 +861,50 @@ TEST_F(ShowOnDisplay, AnObjectMadeFromATypedFileFillsTheObjectPlaceholderAndIsSa
                           {m_deck.string(), out.string()}));
     EXPECT_EQ(ReadAll(out), "1\n") << "the saved deck embeds no object";
 }
+
+// The notes pane shows no scroll bar while its text fits: one appears once typed lines run past
+// its bottom and goes again when they are deleted.
+TEST_F(ShowOnDisplay, TheNotesPaneShowsItsScrollBarOnlyWhileItsTextDoesNotFit)
+{
+    Open(m_deck);
+    // The pane lies under the last orange header row of the frame, above the status bar.
+    int top = -1;
+    for (int y = m_view.height - 1; y > m_view.height / 2 && top < 0; --y) {
+        const unsigned c = m_view.at(600, y);
+        if (int(c >> 16) > 240 && int((c >> 8) & 0xFF) > 160 && int((c >> 8) & 0xFF) < 210 && int(c & 0xFF) < 140)
+            top = y + 1;
+    }
+    ASSERT_GT(top, 0) << "no notes pane";
+    // Its right end is where its orange header ends (the side pane beyond is grey too).
+    int right = 600;
+    while (right + 1 < m_view.width && m_view.at(right + 1, top - 1) == m_view.at(600, top - 1))
+        ++right;
+    const auto barPixels = [&](const Picture& p) {
+        int n = 0;
+        for (int y = top + 2; y < std::min(top + 60, p.height); ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const unsigned c = p.at(x, y);
+                const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+                // The bar's warm grey; the pane is white, its text black.
+                n += x <= right && r > 150 && r < 240 && r - b >= 8 && g - b >= 4 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_LT(barPixels(m_view), 20) << "a bar beside the placeholder";
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "400", std::to_string(top + 20), "click", "1"}));
+    ASSERT_TRUE(act({"type", "--delay", "10", "A short note"}));
+    const Picture shortNote = Settled(frame(), m_view);
+    ASSERT_FALSE(shortNote.empty());
+    EXPECT_LT(barPixels(shortNote), 20) << "a bar beside a note that fits";
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(act({"key", "Return", "type", "--delay", "10", "another line"}));
+    const Picture longNote = Settled(frame(), shortNote);
+    ASSERT_FALSE(longNote.empty());
+    EXPECT_GT(barPixels(longNote), 200) << "no bar beside a note longer than the pane";
+    ASSERT_TRUE(act({"key", "ctrl+a", "BackSpace"}));
+    const Picture emptied = Settled(frame(), longNote);
+    ASSERT_FALSE(emptied.empty());
+    EXPECT_LT(barPixels(emptied), 20) << "the bar stays once the note is deleted";
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Close();
+}

@@ -224,6 +224,44 @@ TEST_F(WriteDesk, ConvertTableToTextShowsEveryCell)
               "0|Alpha|Beta|Gamma|Delta|After");
 }
 
+// Tab from a cell to the next shows no grey band in either: the caret's cell alone is not a
+// selection of cells. What is typed there goes into the second cell.
+TEST_F(WriteDesk, TabIntoTheNextCellLeavesNoGreyBand)
+{
+    const fs::path doc = MakeDocx("tab.docx", "t = d.add_table(rows=2, cols=2)\n"
+                                              "t.style = 'Table Grid'\n"
+                                              "t.cell(0, 0).text = 'Cell'\n"
+                                              "d.add_paragraph('Text after')\n");
+    Running& w = Write(doc);
+    ASSERT_NE(w.frame, 0u);
+    // Warm grey pixels of the table's rows (the page is white, text greys are neutral).
+    const auto greyBand = [](const Shot& s) {
+        int n = 0;
+        for (size_t at = 0; !s.empty() && at + 2 < s.rgb.size(); at += 3) {
+            const int r = (unsigned char)s.rgb[at], g = (unsigned char)s.rgb[at + 1], b = (unsigned char)s.rgb[at + 2];
+            n += r > 150 && r < 240 && r - b >= 8 && g - b >= 4 ? 1 : 0;
+        }
+        return n;
+    };
+    constexpr int RowsX = 170, RowsY = 310, RowsWidth = 700, RowsHeight = 45;
+    ASSERT_TRUE(Click(w, 300, 324)); // inside the first cell, clear of the column's selection edge
+    ASSERT_TRUE(Keys(w, {"End"}));
+    const Shot inFirst = Settled(w, RowsX, RowsY, RowsWidth, RowsHeight);
+    EXPECT_LT(greyBand(inFirst), 20) << "a band in the clicked cell";
+    ASSERT_TRUE(Keys(w, {"Tab"}));
+    const Shot inSecond = Settled(w, RowsX, RowsY, RowsWidth, RowsHeight);
+    Snapshot("tab-next-cell");
+    EXPECT_LT(greyBand(inSecond), 20) << "a band in the cell Tab went to";
+    ASSERT_TRUE(TypeText(w, "Next"));
+    const Shot typed = WaitFor(w, RowsX, RowsY, RowsWidth, RowsHeight,
+                               [&](const Shot& s) { return s.DarkPixels() > inSecond.DarkPixels() + 20; });
+    Snapshot("tab-typed");
+    EXPECT_LT(greyBand(typed), 20);
+    ASSERT_TRUE(Keys(w, {"ctrl+s"}));
+    Close(w);
+    EXPECT_EQ(ReadDocx(doc, "out = d.tables[0].cell(0, 0).text + '|' + d.tables[0].cell(0, 1).text\n"), "Cell|Next");
+}
+
 // The ribbon's Table menu keeps "Insert Table..." after it was opened with the caret in a cell.
 TEST_F(WriteDesk, TheTableMenuKeepsInsertTableAfterACell)
 {

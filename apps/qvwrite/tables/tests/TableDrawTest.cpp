@@ -129,6 +129,8 @@ TEST_F(TableDraw, CellsDrawBackgroundSelectionTextAndBorders)
     auto* second = table->GetRow(0)->m_items[1]->GetCell();
     second->SetBackground(CWTableCellBackgroundShadeStyle::FromSolidColour(RGB(0, 255, 0)));
     second->m_lines[1].colour = COLORREF(-1); // never drawn
+    // The second cell is selected with the first, which holds the caret.
+    table->m_selection.push_back(table->GetRow(0)->m_items[1]);
     table->m_selection.push_back(table->GetRow(0)->m_items[0]);
 
     // 96 dpi, MM_LOMETRIC: 400 units are 151 pixels; the table's top-left at (100, 100) units.
@@ -141,12 +143,21 @@ TEST_F(TableDraw, CellsDrawBackgroundSelectionTextAndBorders)
     LPtoDP(canvas.dc, &corner, 1);
     SetMapMode(canvas.dc, MM_TEXT);
     const int x0 = corner.x, y0 = corner.y;
+    // The caret's cell alone is no selection of cells: it shows no band.
+    table->m_selection.assign(1, table->GetRow(0)->m_items[0]);
+    Canvas caretOnly(400, 200);
+    SetMapMode(caretOnly.dc, MM_LOMETRIC);
+    table->Draw(caretOnly.dc, 0, -1, 100, 100, 0);
+    SetMapMode(caretOnly.dc, MM_TEXT);
+    EXPECT_EQ(GetPixel(caretOnly.dc, x0 + 5, y0 + 30), Blue);
+    EXPECT_EQ(GetPixel(caretOnly.dc, x0 + 100, y0 + 30), Blue);
     // The top border runs over both cells; the first cell's left edge too.
     EXPECT_EQ(GetPixel(canvas.dc, x0 + 20, y0), Red);
     EXPECT_EQ(GetPixel(canvas.dc, x0 + 200, y0), Red);
     EXPECT_EQ(GetPixel(canvas.dc, x0, y0 + 30), Red);
     // The selection band of the first cell (not printing), the green background of the second.
     EXPECT_EQ(GetPixel(canvas.dc, x0 + 5, y0 + 30), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(canvas.dc, x0 + 156, y0 + 30), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(GetPixel(canvas.dc, x0 + 100, y0 + 30), Blue);
     EXPECT_EQ(GetPixel(canvas.dc, x0 + 200, y0 + 30), RGB(0, 255, 0));
     // The second cell's right line has no colour: its edge shows the background.

@@ -90,6 +90,8 @@ TEST_F(ViewGoto, PaneGoesByNumberStepAndLinks)
     ASSERT_NE(pane.m_pNumber, nullptr);
     EXPECT_FALSE(pane.IsWindowVisible()) << "the frame shows it";
     EXPECT_EQ(pane.m_buttons[0].GetCheck(), BST_CHECKED);
+    ASSERT_NE(pane.GetPanel().FindGroup(0), nullptr);
+    EXPECT_EQ(std::u16string(pane.GetPanel().FindGroup(0)->GetCaption().GetString()), u"Go To") << "the group's header";
     pane.onActivate();
     // No objects in the text: both object targets are disabled.
     EXPECT_FALSE(pane.m_buttons[1].IsWindowEnabled());
