@@ -790,6 +790,21 @@ private:
     bool m_failed = false;
 };
 
+// A sheet's name in the engine's formula text: quoted where it is not a plain name (a blank, a
+// leading digit), as the engine prints it.
+std::u16string EngineSheetName(std::u16string_view name)
+{
+    if (_IsPlainSheetName(name))
+        return std::u16string(name);
+    std::u16string quoted = u"'";
+    for (char16_t c : name) {
+        quoted += c;
+        if (c == u'\'')
+            quoted += u'\'';
+    }
+    return quoted + u"'";
+}
+
 std::u16string SheetPart(std::u16string_view sheet, bool& ok)
 {
     std::u16string name;
@@ -807,17 +822,8 @@ std::u16string SheetPart(std::u16string_view sheet, bool& ok)
     // First:Last names a run of sheets.
     const size_t colon = name.find(u':');
     if (colon != std::u16string::npos)
-        return NormalizeSheetName(name.substr(0, colon)) + u".." + NormalizeSheetName(name.substr(colon + 1));
-    name = NormalizeSheetName(name);
-    if (_IsPlainSheetName(name))
-        return name;
-    std::u16string quoted = u"'";
-    for (char16_t c : name) {
-        quoted += c;
-        if (c == u'\'')
-            quoted += u'\'';
-    }
-    return quoted + u"'";
+        return EngineSheetName(name.substr(0, colon)) + u".." + EngineSheetName(name.substr(colon + 1));
+    return EngineSheetName(name);
 }
 
 // What the engine's function of that name takes, as a rewritten call; false when the call
@@ -1024,16 +1030,6 @@ struct Translator {
 };
 
 } // namespace
-
-std::u16string NormalizeSheetName(std::u16string_view name)
-{
-    std::u16string out;
-    if (!name.empty() && IsDigit(name[0]))
-        out += u'_';
-    for (char16_t c : name)
-        out += c == u' ' ? u'_' : c;
-    return out;
-}
 
 std::u16string_view ErrorLiteral(int errorKind)
 {
