@@ -493,10 +493,16 @@ void CSTextExchange95::KeepWrittenForm(int col, int row, std::u16string_view tex
     const std::u16string_view written = TrimBlanks(text);
     if (c->GetValueString(ctx) == written)
         return;
+    const CCCellValue parsed = c->GetValue();
+    // A date before the first day the workbook counts ("12/30/1899") is no date here: the text
+    // it is, not a serial shown as another day or as "###".
+    if (parsed.GetSubKind() == NSK_DATE && parsed.GetDouble() < 1) {
+        m_sheet.SetCellText(col, row, u"'" + std::u16string(written));
+        return;
+    }
     const std::u16string format = WrittenNumberFormat(written);
     if (format.empty())
         return;
-    const CCCellValue parsed = c->GetValue();
     CCNumberFormat shown;
     shown.setCustomFormat(format);
     CCCellValue value;

@@ -244,7 +244,10 @@ TEST_F(TextBook, ASavedTextFileKeepsItsNumbersAsWritten)
                  {"12345678901234567", u"FALSE"},
                  {"-8086931554011838357", u"FALSE"},
                  {"1.5", u"TRUE"},
-                 {"10.50%", u"TRUE"}};
+                 {"10.50%", u"TRUE"},
+                 {"3/15/2023", u"TRUE"},
+                 {"12/30/1899", u"FALSE"},
+                 {"12/29/1899", u"FALSE"}};
     for (const Case& c : cases) {
         const std::string path = TempPath("kept.csv");
         const std::string written = std::string(c.field) + ",=ISNUMBER(A1)\r\n";
