@@ -185,14 +185,16 @@ bool NeedsQuotes(std::u16string_view text, char16_t separator)
     });
 }
 
-// The number format that shows a plain numeral as the file wrote it ("1.10", "007", "3E-104"):
-// the general form drops such zeros, and export writes what a cell shows. Empty when the field
-// is no plain numeral.
+// The number format that shows a plain numeral as the file wrote it ("1.10", "007", "3E-104",
+// "1,722.9", "$198.0", "2.50%"): the general form drops such zeros, and export writes what a
+// cell shows. Empty when the field is no plain numeral.
 std::u16string WrittenNumberFormat(std::u16string_view field)
 {
     size_t i = 0;
     if (i < field.size() && (field[i] == u'-' || field[i] == u'+'))
         ++i;
+    const bool dollar = i < field.size() && field[i] == u'$';
+    i += dollar;
     auto digits = [&] {
         const size_t from = i;
         while (i < field.size() && field[i] >= u'0' && field[i] <= u'9')
@@ -201,6 +203,19 @@ std::u16string WrittenNumberFormat(std::u16string_view field)
     };
     const size_t wholeFrom = i;
     const size_t whole = digits();
+    // Thousands in groups of three after a first group of one to three digits.
+    bool grouped = false;
+    while (whole >= 1 && whole <= 3 && i < field.size() && field[i] == u',') {
+        const size_t at = i;
+        ++i;
+        if (digits() != 3) {
+            i = at;
+            break;
+        }
+        grouped = true;
+    }
+    if (grouped && field[wholeFrom] == u'0')
+        return {};
     size_t fraction = 0, exponent = 0;
     bool point = false, exponentSign = false;
     if (i < field.size() && field[i] == u'.') {
@@ -217,17 +232,24 @@ std::u16string WrittenNumberFormat(std::u16string_view field)
             ++i;
         }
         exponent = digits();
-        if (exponent == 0 || !exponentSign)
+        if (exponent == 0 || !exponentSign || grouped || dollar)
             return {};
     }
-    if (i != field.size())
+    const bool percent = i < field.size() && field[i] == u'%';
+    i += percent;
+    if (i != field.size() || (percent && (exponent || dollar)))
         return {};
-    // Leading zeros (an account number, "007") keep the width written.
-    std::u16string format(exponent == 0 && whole > 1 && field[wholeFrom] == u'0' ? whole : 1, u'0');
+    std::u16string format = dollar ? u"$" : u"";
+    if (grouped)
+        format += u"#,##0";
+    else // leading zeros (an account number, "007") keep the width written
+        format += std::u16string(exponent == 0 && whole > 1 && field[wholeFrom] == u'0' ? whole : 1, u'0');
     if (point)
         format += u'.' + std::u16string(fraction, u'0');
     if (exponent)
         format += u"E+" + std::u16string(exponent, u'0');
+    if (percent)
+        format += u'%';
     return format;
 }
 

@@ -246,6 +246,12 @@ TEST_F(TextBook, ASavedTextFileKeepsItsNumbersAsWritten)
                  {"1.5", u"TRUE"},
                  {"10.50%", u"TRUE"},
                  {"3/15/2023", u"TRUE"},
+                 {"\"1,722.9\"", u"TRUE"},
+                 {"\"40,876,726\"", u"TRUE"},
+                 {"$198.0", u"TRUE"},
+                 {"\"-$1,000.5\"", u"TRUE"},
+                 {"2.5%", u"TRUE"},
+                 {"0.10%", u"TRUE"},
                  {"12/30/1899", u"FALSE"},
                  {"12/29/1899", u"FALSE"}};
     for (const Case& c : cases) {
@@ -259,7 +265,7 @@ TEST_F(TextBook, ASavedTextFileKeepsItsNumbersAsWritten)
         Close(wb);
         const std::vector<BYTE> saved = booktest::ReadFile(path);
         const std::string text(saved.begin(), saved.end());
-        EXPECT_EQ(text.substr(0, text.find(',')), c.field) << c.field;
+        EXPECT_EQ(text.substr(0, text.rfind(',')), c.field) << c.field;
     }
     EXPECT_TRUE(Shown().empty());
 }
