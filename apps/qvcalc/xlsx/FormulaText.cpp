@@ -28,6 +28,18 @@ bool IsDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
+// A sheet name in apostrophes, one inside doubled.
+std::u16string InQuotes(std::u16string_view name)
+{
+    std::u16string out = u"'";
+    for (char16_t c : name) {
+        out += c;
+        if (c == u'\'')
+            out += u'\'';
+    }
+    return out + u"'";
+}
+
 // A sheet name needs quotes unless it is a plain identifier that does not read as a cell.
 std::u16string QuoteSheet(std::u16string_view name)
 {
@@ -46,15 +58,7 @@ std::u16string QuoteSheet(std::u16string_view name)
         if (name == u"TRUE" || name == u"FALSE")
             plain = false;
     }
-    if (plain)
-        return std::u16string(name);
-    std::u16string out = u"'";
-    for (char16_t c : name) {
-        out += c;
-        if (c == u'\'')
-            out += u'\'';
-    }
-    return out + u"'";
+    return plain ? std::u16string(name) : InQuotes(name);
 }
 
 std::u16string Quoted(std::u16string_view text)
@@ -794,15 +798,7 @@ private:
 // leading digit), as the engine prints it.
 std::u16string EngineSheetName(std::u16string_view name)
 {
-    if (_IsPlainSheetName(name))
-        return std::u16string(name);
-    std::u16string quoted = u"'";
-    for (char16_t c : name) {
-        quoted += c;
-        if (c == u'\'')
-            quoted += u'\'';
-    }
-    return quoted + u"'";
+    return _IsPlainSheetName(name) ? std::u16string(name) : InQuotes(name);
 }
 
 std::u16string SheetPart(std::u16string_view sheet, bool& ok)
