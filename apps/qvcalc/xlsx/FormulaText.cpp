@@ -28,16 +28,22 @@ bool IsDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-// A sheet name in apostrophes, one inside doubled.
+// The text between two marks, a mark inside doubled: a string in double quotes, a sheet's
+// name in apostrophes.
+std::u16string Enclosed(std::u16string_view text, char16_t mark)
+{
+    std::u16string out(1, mark);
+    for (char16_t c : text) {
+        out += c;
+        if (c == mark)
+            out += mark;
+    }
+    return out + mark;
+}
+
 std::u16string InQuotes(std::u16string_view name)
 {
-    std::u16string out = u"'";
-    for (char16_t c : name) {
-        out += c;
-        if (c == u'\'')
-            out += u'\'';
-    }
-    return out + u"'";
+    return Enclosed(name, u'\'');
 }
 
 // A sheet name needs quotes unless it is a plain identifier that does not read as a cell.
@@ -63,13 +69,7 @@ std::u16string QuoteSheet(std::u16string_view name)
 
 std::u16string Quoted(std::u16string_view text)
 {
-    std::u16string out = u"\"";
-    for (char16_t c : text) {
-        out += c;
-        if (c == u'"')
-            out += u'"';
-    }
-    return out + u"\"";
+    return Enclosed(text, u'"');
 }
 
 std::u16string Replace(std::u16string text, std::u16string_view from, std::u16string_view to)
