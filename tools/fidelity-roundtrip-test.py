@@ -175,9 +175,28 @@ def check_item_notes():
     check(other["parts_lost"] == "notes: footnote" and not other["note"], "a note naming no lost item set aside %r" % other)
 
 
+def check_biff_names():
+    """A NAME record's name is read as its version writes it: BIFF5 has no option byte before it."""
+    import struct
+    import fidelity_parts
+
+    def name(flags, chars, sheet, text):
+        return struct.pack("<HBBHHH", flags, 0, len(chars), 0, 0, sheet) + b"\0\0\0\0" + text
+
+    cases = [(name(0x20, "x", 1, b"\x06"), True, "builtin-6@0"),
+             (name(0x20, "x", 1, b"\x00\x06"), False, "builtin-6@0"),
+             (name(0, "Test", 0, b"Test"), True, "test"),
+             (name(0, "Test", 0, b"\x00Test"), False, "test"),
+             (name(0, "Ab", 2, b"\x01A\x00b\x00"), False, "ab@1")]
+    for body, biff5, want in cases:
+        got = fidelity_parts._biff_name(body + b"\x01\x00", biff5)
+        check(got == want, "a %s NAME record counts as %r, not %r" % ("BIFF5" if biff5 else "BIFF8", want, got))
+
+
 def main():
     check_left_out_kinds()
     check_item_notes()
+    check_biff_names()
     if failures:
         return 1
     bin_dir = os.path.abspath(sys.argv[1])

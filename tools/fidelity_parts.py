@@ -323,6 +323,21 @@ def _biff_string(body, pos, chars, flags=None):
     return body[pos:pos + chars].decode("latin-1")
 
 
+def _biff_name(body, biff5):
+    """A NAME record's name as counted ("print_area" is "builtin-6"), with "@sheet" when local.
+    BIFF8 writes an option byte before the name's characters, BIFF5 8-bit characters alone."""
+    flags, _, chars = struct.unpack_from("<HBB", body, 0)
+    sheet = struct.unpack_from("<H", body, 8)[0]
+    at = 14 if biff5 else 15
+    if flags & 0x20:
+        name = "builtin-%d" % (body[at] if len(body) > at else -1)
+    elif biff5:
+        name = body[14:14 + chars].decode("latin-1").lower()
+    else:
+        name = _biff_string(body, 14, chars).lower()
+    return name + ("@%d" % (sheet - 1) if sheet else "")
+
+
 def xls_parts(path):
     try:
         import olefile
@@ -348,10 +363,13 @@ def xls_parts(path):
     out = collections.defaultdict(list)
     depth, chart, axes, in_chart = 0, [], [], 0
     drawing = b""   # the sheets' drawing records, one stream of shapes
+    biff5 = None    # the workbook's BOF says: BIFF5 names have no option byte
     for rtype, body in _biff_records(data):
         if rtype == 0x002F:
             raise CountError("encrypted")
         if rtype == 0x0809 and len(body) >= 4:
+            if biff5 is None:
+                biff5 = struct.unpack_from("<H", body, 0)[0] == 0x0500
             depth += 1
             if struct.unpack_from("<H", body, 2)[0] == 0x0020:
                 in_chart = depth
@@ -369,13 +387,7 @@ def xls_parts(path):
         elif rtype == 0x0085 and len(body) >= 8 and depth <= 1:
             out["sheets"].append("sheet")
         elif rtype == 0x0018 and len(body) >= 15 and depth <= 1:
-            flags, _, chars = struct.unpack_from("<HBB", body, 0)
-            sheet = struct.unpack_from("<H", body, 8)[0]
-            if flags & 0x20:
-                name = "builtin-%d" % (body[15] if len(body) > 15 else -1)
-            else:
-                name = _biff_string(body, 14, chars).lower()
-            out["defined names"].append(name + ("@%d" % (sheet - 1) if sheet else ""))
+            out["defined names"].append(_biff_name(body, biff5))
         elif rtype == 0x00EC and depth >= 1:
             drawing += body
         elif rtype == 0x001C:

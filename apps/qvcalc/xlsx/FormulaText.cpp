@@ -28,6 +28,24 @@ bool IsDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
+// The text between two marks, a mark inside doubled: a string in double quotes, a sheet's
+// name in apostrophes.
+std::u16string Enclosed(std::u16string_view text, char16_t mark)
+{
+    std::u16string out(1, mark);
+    for (char16_t c : text) {
+        out += c;
+        if (c == mark)
+            out += mark;
+    }
+    return out + mark;
+}
+
+std::u16string InQuotes(std::u16string_view name)
+{
+    return Enclosed(name, u'\'');
+}
+
 // A sheet name needs quotes unless it is a plain identifier that does not read as a cell.
 std::u16string QuoteSheet(std::u16string_view name)
 {
@@ -46,26 +64,12 @@ std::u16string QuoteSheet(std::u16string_view name)
         if (name == u"TRUE" || name == u"FALSE")
             plain = false;
     }
-    if (plain)
-        return std::u16string(name);
-    std::u16string out = u"'";
-    for (char16_t c : name) {
-        out += c;
-        if (c == u'\'')
-            out += u'\'';
-    }
-    return out + u"'";
+    return plain ? std::u16string(name) : InQuotes(name);
 }
 
 std::u16string Quoted(std::u16string_view text)
 {
-    std::u16string out = u"\"";
-    for (char16_t c : text) {
-        out += c;
-        if (c == u'"')
-            out += u'"';
-    }
-    return out + u"\"";
+    return Enclosed(text, u'"');
 }
 
 std::u16string Replace(std::u16string text, std::u16string_view from, std::u16string_view to)
@@ -790,6 +794,13 @@ private:
     bool m_failed = false;
 };
 
+// A sheet's name in the engine's formula text: quoted where it is not a plain name (a blank, a
+// leading digit), as the engine prints it.
+std::u16string EngineSheetName(std::u16string_view name)
+{
+    return _IsPlainSheetName(name) ? std::u16string(name) : InQuotes(name);
+}
+
 std::u16string SheetPart(std::u16string_view sheet, bool& ok)
 {
     std::u16string name;
@@ -807,17 +818,8 @@ std::u16string SheetPart(std::u16string_view sheet, bool& ok)
     // First:Last names a run of sheets.
     const size_t colon = name.find(u':');
     if (colon != std::u16string::npos)
-        return NormalizeSheetName(name.substr(0, colon)) + u".." + NormalizeSheetName(name.substr(colon + 1));
-    name = NormalizeSheetName(name);
-    if (_IsPlainSheetName(name))
-        return name;
-    std::u16string quoted = u"'";
-    for (char16_t c : name) {
-        quoted += c;
-        if (c == u'\'')
-            quoted += u'\'';
-    }
-    return quoted + u"'";
+        return EngineSheetName(name.substr(0, colon)) + u".." + EngineSheetName(name.substr(colon + 1));
+    return EngineSheetName(name);
 }
 
 // What the engine's function of that name takes, as a rewritten call; false when the call
@@ -1025,16 +1027,6 @@ struct Translator {
 
 } // namespace
 
-std::u16string NormalizeSheetName(std::u16string_view name)
-{
-    std::u16string out;
-    if (!name.empty() && IsDigit(name[0]))
-        out += u'_';
-    for (char16_t c : name)
-        out += c == u' ' ? u'_' : c;
-    return out;
-}
-
 std::u16string_view ErrorLiteral(int errorKind)
 {
     const char16_t* text = ErrorText(BYTE(errorKind));
@@ -1055,14 +1047,60 @@ std::u16string PrintFormula(CSWorkbook*, cells::CTX& ctx, const CCFormula* formu
     return p.out;
 }
 
+namespace {
+
+// A character of a name, a number or a reference in formula text.
+bool IsFormulaWordChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'.' || c == u'$' || c == u'\\' || c >= 0x80;
+}
+
+// The run of word characters at `from` read as a cell reference ($? capitals $? digits): where
+// it ends, the column and row as written (from 1), how many letters and digits (counted one
+// past the longest a sheet takes, so that a longer one is told apart), and whether the
+// reference is the whole run.
+struct RunReference {
+    std::u16string_view run;
+    size_t end = 0;
+    bool colAbs = false, rowAbs = false;
+    int col = 0, row = 0;
+    int letters = 0, digits = 0;
+    bool whole = false;
+};
+
+RunReference ScanRunReference(std::u16string_view text, size_t from)
+{
+    RunReference ref;
+    ref.end = from;
+    while (ref.end < text.size() && IsFormulaWordChar(text[ref.end]))
+        ++ref.end;
+    const std::u16string_view run = ref.run = text.substr(from, ref.end - from);
+    size_t k = 0;
+    ref.colAbs = k < run.size() && run[k] == u'$';
+    k += ref.colAbs;
+    while (k < run.size() && ref.letters < 4 && run[k] >= u'A' && run[k] <= u'Z') {
+        ref.col = ref.col * 26 + (run[k] - u'A' + 1);
+        ++k;
+        ++ref.letters;
+    }
+    ref.rowAbs = k < run.size() && run[k] == u'$';
+    k += ref.rowAbs;
+    while (k < run.size() && ref.digits < 8 && run[k] >= u'0' && run[k] <= u'9') {
+        ref.row = ref.row * 10 + (run[k] - u'0');
+        ++k;
+        ++ref.digits;
+    }
+    ref.whole = k == run.size();
+    return ref;
+}
+
+} // namespace
+
 bool RelativeFormulaKey(std::u16string_view text, int col, int row, std::u16string& key)
 {
     key.clear();
     key.reserve(text.size() + 16);
-    const auto word = [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-               c == u'.' || c == u'$' || c == u'\\' || c >= 0x80;
-    };
     // The last reference's cell and where it ended in the text, for the range after it.
     int lastCol = -1, lastRow = -1;
     size_t lastEnd = std::u16string_view::npos;
@@ -1090,37 +1128,19 @@ bool RelativeFormulaKey(std::u16string_view text, int col, int row, std::u16stri
             ++i;
             continue;
         }
-        if (!word(c)) {
+        if (!IsFormulaWordChar(c)) {
             if (rangeOpen)
                 return false;
             key += c;
             ++i;
             continue;
         }
-        size_t end = i;
-        while (end < text.size() && word(text[end]))
-            ++end;
-        const std::u16string_view run = text.substr(i, end - i);
         // A cell reference: $? letters $? digits, not a function's name.
-        size_t k = 0;
-        const bool colAbs = k < run.size() && run[k] == u'$';
-        k += colAbs;
-        int refCol = 0, letters = 0;
-        while (k < run.size() && letters < 4 && run[k] >= u'A' && run[k] <= u'Z') {
-            refCol = refCol * 26 + (run[k] - u'A' + 1);
-            ++k;
-            ++letters;
-        }
-        const bool rowAbs = k < run.size() && run[k] == u'$';
-        k += rowAbs;
-        int refRow = 0, digits = 0;
-        while (k < run.size() && digits < 8 && run[k] >= u'0' && run[k] <= u'9') {
-            refRow = refRow * 10 + (run[k] - u'0');
-            ++k;
-            ++digits;
-        }
+        const RunReference ref = ScanRunReference(text, i);
+        const size_t end = ref.end;
+        const std::u16string_view run = ref.run;
         const bool call = end < text.size() && text[end] == u'(';
-        const bool reference = letters > 0 && digits > 0 && k == run.size() && !call;
+        const bool reference = ref.letters > 0 && ref.digits > 0 && ref.whole && !call;
         if (!reference) {
             // Whole columns or rows, or a word that might be a reference (small letters, a
             // "$", letters then digits) are not keyed: only a name or a number stays as it is.
@@ -1140,9 +1160,8 @@ bool RelativeFormulaKey(std::u16string_view text, int col, int row, std::u16stri
             i = end;
             continue;
         }
-        --refCol;
-        --refRow;
-        if (letters > 3 || digits > 7 || refCol > CC_MAXCOL || refRow < 0 || refRow > CC_MAXROW)
+        const int refCol = ref.col - 1, refRow = ref.row - 1;
+        if (ref.letters > 3 || ref.digits > 7 || refCol > CC_MAXCOL || refRow < 0 || refRow > CC_MAXROW)
             return false;
         key += u'\x01';
         const auto number = [&](char16_t tag, int n) {
@@ -1150,8 +1169,8 @@ bool RelativeFormulaKey(std::u16string_view text, int col, int row, std::u16stri
             for (char ch : std::to_string(n))
                 key += char16_t(ch);
         };
-        number(colAbs ? u'C' : u'c', colAbs ? refCol : refCol - col);
-        number(rowAbs ? u'R' : u'r', rowAbs ? refRow : refRow - row);
+        number(ref.colAbs ? u'C' : u'c', ref.colAbs ? refCol : refCol - col);
+        number(ref.rowAbs ? u'R' : u'r', ref.rowAbs ? refRow : refRow - row);
         if (rangeOpen) {
             // A range keeps its corners in order: whether they swap sets which is first.
             key += refCol < lastCol ? u'<' : u'-';
@@ -1189,10 +1208,6 @@ std::u16string TranslateFormula(std::u16string_view text, bool withEquals)
 bool MoveFormulaText(std::u16string_view text, int cols, int rows, std::u16string& out)
 {
     out.clear();
-    const auto word = [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-               c == u'.' || c == u'$' || c == u'\\' || c >= 0x80;
-    };
     const auto fail = [&] {
         out.clear();
         return false;
@@ -1210,53 +1225,36 @@ bool MoveFormulaText(std::u16string_view text, int cols, int rows, std::u16strin
             i = close + 1;
             continue;
         }
-        if (!word(c)) {
+        if (!IsFormulaWordChar(c)) {
             out += c;
             ++i;
             continue;
         }
-        size_t end = i;
-        while (end < text.size() && word(text[end]))
-            ++end;
-        const std::u16string_view run = text.substr(i, end - i);
         // A cell reference: $? capitals $? digits, not a function's or a sheet's name.
-        size_t k = 0;
-        const bool colAbs = run[k] == u'$';
-        k += colAbs;
-        int refCol = 0, letters = 0;
-        while (k < run.size() && letters < 4 && run[k] >= u'A' && run[k] <= u'Z') {
-            refCol = refCol * 26 + (run[k] - u'A' + 1);
-            ++k;
-            ++letters;
-        }
-        const bool rowAbs = k < run.size() && run[k] == u'$';
-        k += rowAbs;
-        int refRow = 0, digits = 0;
-        while (k < run.size() && digits < 8 && run[k] >= u'0' && run[k] <= u'9') {
-            refRow = refRow * 10 + (run[k] - u'0');
-            ++k;
-            ++digits;
-        }
+        const RunReference ref = ScanRunReference(text, i);
+        const size_t end = ref.end;
+        const std::u16string_view run = ref.run;
         const bool named = end < text.size() && (text[end] == u'(' || text[end] == u'!');
         const bool before = i > 0 && text[i - 1] == u':', after = end < text.size() && text[end] == u':';
-        if (letters == 0 || digits == 0 || k != run.size() || named || letters > 3 || digits > 7) {
+        if (ref.letters == 0 || ref.digits == 0 || !ref.whole || named || ref.letters > 3 || ref.digits > 7) {
             // A whole row or column beside a colon moves too: not said here.
-            if ((before || after) && (digits == 0 || letters == 0) && !named)
+            if ((before || after) && (ref.digits == 0 || ref.letters == 0) && !named)
                 return fail();
             out.append(run);
             i = end;
             continue;
         }
-        const int newCol = colAbs ? refCol - 1 : refCol - 1 + cols, newRow = rowAbs ? refRow - 1 : refRow - 1 + rows;
+        const int newCol = ref.colAbs ? ref.col - 1 : ref.col - 1 + cols;
+        const int newRow = ref.rowAbs ? ref.row - 1 : ref.row - 1 + rows;
         if (newCol < 0 || newCol > 16383 || newRow < 0 || newRow > 1048575)
             return fail();
-        if (colAbs)
+        if (ref.colAbs)
             out += u'$';
         std::u16string name;
         for (int n = newCol + 1; n > 0; n = (n - 1) / 26)
             name.insert(name.begin(), char16_t(u'A' + (n - 1) % 26));
         out += name;
-        if (rowAbs)
+        if (ref.rowAbs)
             out += u'$';
         for (char ch : std::to_string(newRow + 1))
             out += char16_t(ch);

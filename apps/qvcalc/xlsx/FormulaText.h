@@ -36,9 +36,6 @@ bool RelativeFormulaKey(std::u16string_view text, int col, int row, std::u16stri
 // the sheet, whole rows or columns, an unclosed quote.
 bool MoveFormulaText(std::u16string_view text, int cols, int rows, std::u16string& out);
 
-// A sheet name as the workbook keeps it: a leading digit gets "_" in front, blanks become "_".
-std::u16string NormalizeSheetName(std::u16string_view name);
-
 // The literal of an engine error kind and back (case ignored); "" and 0 for none.
 std::u16string_view ErrorLiteral(int errorKind);
 int ErrorKindOfLiteral(std::u16string_view text);

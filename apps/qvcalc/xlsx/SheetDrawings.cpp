@@ -169,7 +169,7 @@ bool ParseAreaReference(CSWorkbook& workbook, std::u16string_view text, int& she
         } else {
             name = std::u16string(head);
         }
-        sheet = workbook.FindSheetByName(NormalizeSheetName(name));
+        sheet = workbook.FindSheetByName(name);
         if (sheet < 0)
             return false;
         at = bang + 1;

@@ -1218,8 +1218,9 @@ HRESULT Reader::Run(std::u16string_view path)
         if (!r.workbook->PeekSheet(i))
             r.workbook->CreateSheetAt(i);
         if (entry->get_name().has()) {
-            const std::u16string name = NormalizeSheetName(entry->get_name().value);
-            // A name the workbook refuses (taken, too long) leaves the default name.
+            // The name as the file holds it (blanks and a leading digit too: formulas quote
+            // it); a name the workbook refuses (taken, too long) leaves the default name.
+            const std::u16string name(entry->get_name().value);
             if (CCSheet::IsValidSheetName(name) && r.workbook->FindSheetByName(name) < 0)
                 r.workbook->RenameSheet(i, name);
         }

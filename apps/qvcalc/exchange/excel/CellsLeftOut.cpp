@@ -99,7 +99,7 @@ std::vector<std::u16string> CSCellsLeftOut::Lines() const
         if (e.kind == kSheetName) {
             out.push_back(u"Sheet " + e.sheet + u": its header or footer prints the sheet's name as \"" + e.sheet +
                           u"\", which the file gives as \"" + e.fileName +
-                          u"\" (a sheet's name here holds only letters, digits and \"_\" and starts with no digit)");
+                          u"\" (a name the workbook refuses: too long, taken, or holding a character a sheet's name may not)");
             continue;
         }
         const KindText& t = kTexts[e.kind];

@@ -338,11 +338,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                     return true;
             return false;
         };
-        // The workbook takes no blank in a sheet name; a leading digit gets "_" in front.
-        if (!CCSheet::IsValidSheetName(name) || name.find(u' ') != std::u16string::npos)
+        // Blanks and a leading digit stay (formulas quote such a name); a name the workbook
+        // refuses is mended.
+        if (!CCSheet::IsValidSheetName(name))
             name = MakeValidSheetName(name, false);
-        if (!name.empty() && name[0] >= u'0' && name[0] <= u'9')
-            name = (u"_" + name).substr(0, 31);
         // Each round adds a new number, so a free name comes.
         while (taken(name))
             name = MakeValidSheetName(name, true);

@@ -1,7 +1,10 @@
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 
 #include "apps/qvcalc/exchange/ReplaceFile.h"
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Table.h"
+#include "support/qvcells/CellValue.h"
+#include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Sheet.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/File.h"
@@ -180,6 +183,82 @@ bool NeedsQuotes(std::u16string_view text, char16_t separator)
     return std::any_of(text.begin(), text.end(), [&](char16_t c) {
         return c == separator || c == kQuote || c == u'\r' || c == u'\n' || IsStopControl(c);
     });
+}
+
+// The number format that shows a plain numeral as the file wrote it ("1.10", "007", "3E-104",
+// "1,722.9", "$198.0", "2.50%"): the general form drops such zeros, and export writes what a
+// cell shows. Empty when the field is no plain numeral.
+std::u16string WrittenNumberFormat(std::u16string_view field)
+{
+    size_t i = 0;
+    if (i < field.size() && (field[i] == u'-' || field[i] == u'+'))
+        ++i;
+    const bool dollar = i < field.size() && field[i] == u'$';
+    i += dollar;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < field.size() && field[i] >= u'0' && field[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    const size_t wholeFrom = i;
+    const size_t whole = digits();
+    // Thousands in groups of three after a first group of one to three digits.
+    bool grouped = false;
+    while (whole >= 1 && whole <= 3 && i < field.size() && field[i] == u',') {
+        const size_t at = i;
+        ++i;
+        if (digits() != 3) {
+            i = at;
+            break;
+        }
+        grouped = true;
+    }
+    if (grouped && field[wholeFrom] == u'0')
+        return {};
+    size_t fraction = 0, exponent = 0;
+    bool point = false, exponentSign = false;
+    if (i < field.size() && field[i] == u'.') {
+        point = true;
+        ++i;
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0)
+        return {};
+    if (i < field.size() && (field[i] == u'e' || field[i] == u'E')) {
+        ++i;
+        if (i < field.size() && (field[i] == u'-' || field[i] == u'+')) {
+            exponentSign = true;
+            ++i;
+        }
+        exponent = digits();
+        if (exponent == 0 || !exponentSign || grouped || dollar)
+            return {};
+    }
+    const bool percent = i < field.size() && field[i] == u'%';
+    i += percent;
+    if (i != field.size() || (percent && (exponent || dollar)))
+        return {};
+    std::u16string format = dollar ? u"$" : u"";
+    if (grouped)
+        format += u"#,##0";
+    else // leading zeros (an account number, "007") keep the width written
+        format += std::u16string(exponent == 0 && whole > 1 && field[wholeFrom] == u'0' ? whole : 1, u'0');
+    if (point)
+        format += u'.' + std::u16string(fraction, u'0');
+    if (exponent)
+        format += u"E+" + std::u16string(exponent, u'0');
+    if (percent)
+        format += u'%';
+    return format;
+}
+
+std::u16string_view TrimBlanks(std::u16string_view text)
+{
+    const size_t from = text.find_first_not_of(u' ');
+    if (from == std::u16string_view::npos)
+        return {};
+    return text.substr(from, text.find_last_not_of(u' ') - from + 1);
 }
 
 } // namespace
@@ -408,6 +487,8 @@ void CSTextExchange95::StoreField(int col, int row, std::u16string_view text)
         return;
     }
     m_sheet.SetCellText(col, row, text);
+    if (m_keepWritten)
+        KeepWrittenForm(col, row, text);
     // A field that leaves no cell was refused (a formula the engine cannot read): counted, the
     // first one kept to say where and what.
     if (m_sheet.FindCell(WORD(row), BYTE(col)) || text.find_first_not_of(u" \t") == std::u16string_view::npos)
@@ -423,6 +504,39 @@ void CSTextExchange95::StoreField(int col, int row, std::u16string_view text)
             m_refused.refusedDepth = std::max(m_refused.refusedDepth, ++depth);
         else if (c == u')')
             --depth;
+}
+
+void CSTextExchange95::KeepWrittenForm(int col, int row, std::u16string_view text)
+{
+    CSCell* c = m_sheet.FindCell(WORD(row), BYTE(col));
+    if (!c || c->GetFormula() || !c->GetValue().IsNumber() || c->GetValue().IsLogical())
+        return;
+    cells::CTX& ctx = *m_sheet.ctx();
+    const std::u16string_view written = TrimBlanks(text);
+    if (c->GetValueString(ctx) == written)
+        return;
+    const CCCellValue parsed = c->GetValue();
+    // A date before the first day the workbook counts ("12/30/1899") is no date here: the text
+    // it is, not a serial shown as another day or as "###".
+    if (parsed.GetSubKind() == NSK_DATE && parsed.GetDouble() < 1) {
+        m_sheet.SetCellText(col, row, u"'" + std::u16string(written));
+        return;
+    }
+    const std::u16string format = WrittenNumberFormat(written);
+    if (format.empty())
+        return;
+    CCNumberFormat shown;
+    shown.setCustomFormat(format);
+    CCCellValue value;
+    value.Set(parsed.GetDouble(), shown);
+    c->SetValue(ctx, value);
+    if (c->GetValueString(ctx) == written)
+        return;
+    c->SetValue(ctx, parsed);
+    // More digits than a number holds (an id, a card number): the text it is, every digit kept.
+    if (written.find_first_of(u"eE") == std::u16string_view::npos &&
+        std::count_if(written.begin(), written.end(), [](char16_t d) { return d >= u'0' && d <= u'9'; }) > 15)
+        m_sheet.SetCellText(col, row, u"'" + std::u16string(written));
 }
 
 void CSTextExchange95::GetExtent(int& lastCol, int& lastRow)
@@ -494,6 +608,12 @@ bool CSTextExchange95::ImportTextFile(int mode, std::u16string_view path, CSText
         *read = encoding;
     SetMode(mode, encoding == qvwin::TextEncoding::Utf16Le || encoding == qvwin::TextEncoding::Utf16Be);
     m_lastRowPast = -1;
+    // A file's text is its content: its numbers come back as written when saved again.
+    m_keepWritten = true;
+    struct KeptOff {
+        bool& keep;
+        ~KeptOff() { keep = false; }
+    } keptOff{m_keepWritten};
     // One operation around the whole import: the fields' own edits record no undo step each,
     // and the engine recalculates and notifies once, at its end (each field had been an
     // operation of its own, with its step, its session and its recalculation).

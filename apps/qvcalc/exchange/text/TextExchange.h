@@ -116,7 +116,12 @@ public:
     void EndProgress() override;
 
 private:
+    // A numeral the general form shows otherwise gets the format that shows it as written, or
+    // stays text when a number cannot hold its digits.
+    void KeepWrittenForm(int col, int row, std::u16string_view text);
+
     CSTable& m_sheet;
+    bool m_keepWritten = false;   // a file's import: numerals keep their written form
     CSTextImportResult m_refused; // the fields left out so far
     int m_lastRowPast = -1;       // the last row past the sheet counted (fields come row by row)
 };

@@ -36,9 +36,11 @@ TEST(XlsxFormula, TranslatesSpreadsheetMLToTheEngine)
         std::u16string_view in, out;
     } cases[] = {
         {u"SUM(Sheet1!A1:B2)", u"=SUM(Sheet1!A1..B2)"},
-        {u"'My Sheet'!A1", u"=My_Sheet!A1"},
-        {u"'2010'!A1", u"=_2010!A1"},
-        {u"2010!A1", u"=_2010!A1"},
+        {u"'My Sheet'!A1", u"='My Sheet'!A1"},
+        {u"'2010'!A1", u"='2010'!A1"},
+        {u"2010!A1", u"='2010'!A1"},
+        {u"'It''s'!A1", u"='It''s'!A1"},
+        {u"SUM('Q 1:Q 4'!A1)", u"=SUM('Q 1'..'Q 4'!A1)"},
         {u"$A$1+B$2", u"=$A$1+B$2"},
         {u"PMT(0.05,10,-1000)", u"=PMT(1000,0.05,10)"},
         {u"PMT(0.05,10,A1)", u"=PMT(-A1,0.05,10)"},

@@ -111,21 +111,22 @@ TEST_F(Xlsx, WhatTheCellsCannotHoldIsNamedAsLeftOut)
     }
 }
 
-// A sheet renamed on reading (a leading digit, a blank) whose footer prints the sheet's name
-// prints the workbook's name for it, which is not the file's: the open says so. Where the
-// bands print no name, or the name is kept, nothing is said.
+// A sheet's name keeps its blanks and leading digits; one the workbook refuses (longer than
+// a sheet's name may be) leaves the sheet its own name, and where a footer prints the name the
+// open says so. Where the bands print no name, or the name is kept, nothing is said.
 TEST_F(Xlsx, ARenamedSheetWhoseFooterPrintsItsNameIsNamed)
 {
+    const std::string tooLong(40, 'n');
     const struct {
-        const char* name;
+        std::string name;
         const char* footer;
-        const char* shown;
+        bool said;
     } cases[] = {
-        {"1", "&amp;C&amp;A",
-         "Sheet _1: its header or footer prints the sheet's name as \"_1\", which the file gives as \"1\" (a sheet's "
-         "name here holds only letters, digits and \"_\" and starts with no digit)."},
-        {"1", "&amp;CPage &amp;P", ""},
-        {"Plain", "&amp;L&amp;A", ""},
+        {tooLong, "&amp;C&amp;A", true},
+        {tooLong, "&amp;CPage &amp;P", false},
+        {"1", "&amp;C&amp;A", false},
+        {"my sheet", "&amp;L&amp;A", false},
+        {"Plain", "&amp;L&amp;A", false},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -137,18 +138,12 @@ TEST_F(Xlsx, ARenamedSheetWhoseFooterPrintsItsNameIsNamed)
         CSWorkbook* wb = NewBook();
         ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << c.name;
         const std::string shown = booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown().back());
-        EXPECT_EQ(shown, c.shown) << c.name << " " << c.footer;
+        EXPECT_EQ(shown.find("which the file gives as \"" + c.name + "\"") != std::string::npos, c.said)
+            << c.name << " " << c.footer << ": " << shown;
+        if (c.name.size() <= 31) {
+            EXPECT_EQ(std::u16string(wb->GetSheetName(0).GetString()), std::u16string(c.name.begin(), c.name.end()))
+                << c.name;
+        }
         Close(wb);
     }
-    // A name with a blank becomes one of letters, digits and "_": its footer's name is named too.
-    const std::string path = TempPath("blank.xlsx");
-    MakePackage(path, {"<sheetData/><headerFooter><oddHeader>&amp;A</oddHeader></headerFooter>"}, {}, {}, {}, {},
-                {"my sheet"});
-    booktest::Shown().clear();
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
-    ASSERT_EQ(booktest::Shown().size(), 1u);
-    EXPECT_NE(booktest::Shown()[0].find(u"which the file gives as \"my sheet\""), std::u16string::npos)
-        << booktest::U8(booktest::Shown()[0]);
-    Close(wb);
 }

@@ -40,12 +40,13 @@ TEST_F(Xlsx, OurPackageReadsBackInOurs)
     CSWorkbook* back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
     ASSERT_EQ(back->GetSheetCount(), 2);
-    EXPECT_EQ(std::u16string(back->GetSheetName(1).GetString()), u"My_Data");
+    // A blank in a sheet's name stays, and formulas quote the name.
+    EXPECT_EQ(std::u16string(back->GetSheetName(1).GetString()), u"My Data");
     CSDoc* s = back->GetSheet(0);
     EXPECT_FALSE(s->IsShown());
     EXPECT_EQ(Text(*s, 0, 0), u"Name");
     EXPECT_EQ(Formula(*s, 1, 1), u"=A2*2");
-    EXPECT_EQ(Formula(*s, 2, 1), u"=$A$2+My_Data!B3");
+    EXPECT_EQ(Formula(*s, 2, 1), u"=$A$2+'My Data'!B3");
     EXPECT_EQ(Text(*s, 2, 1), u"13.5");
     EXPECT_EQ(Formula(*s, 6, 1), u"=SUM(A2..B2)");
     EXPECT_EQ(s->GetColumnWidth(2), 150);
@@ -269,13 +270,18 @@ TEST_F(Xlsx, WeReadWhatOpenpyxlWrites)
                                    "s.merge_cells('C3:D4')\n"
                                    "t = wb.create_sheet('2 nd')\n"
                                    "t['A1'] = '=Data!A1+1'\n"
+                                   "s['B2'] = \"='2 nd'!A1*2\"\n"
                                    "wb.save('" + path + "')\n",
                                    &status);
     ASSERT_EQ(status, 0) << out;
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
     ASSERT_EQ(wb->GetSheetCount(), 2);
-    EXPECT_EQ(std::u16string(wb->GetSheetName(1).GetString()), u"_2_nd");
+    // Another program's sheet names are kept, blanks and leading digits too, and formulas
+    // find the sheet by them.
+    EXPECT_EQ(std::u16string(wb->GetSheetName(1).GetString()), u"2 nd");
+    EXPECT_EQ(Formula(*wb->GetSheet(0), 1, 1), u"='2 nd'!A1*2");
+    EXPECT_EQ(Text(*wb->GetSheet(0), 1, 1), u"7");
     CSDoc* s = wb->GetSheet(0);
     EXPECT_EQ(Text(*s, 0, 1), u"text");
     EXPECT_EQ(Formula(*s, 0, 3), u"=A1*4");

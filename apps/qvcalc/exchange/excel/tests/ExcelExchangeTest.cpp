@@ -45,7 +45,7 @@ print('ok')
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << booktest::U8(Shown().empty() ? u"" : Shown()[0]);
     ASSERT_EQ(wb->GetSheetCount(), 3);
-    EXPECT_EQ(booktest::U8(wb->GetSheetName(2).GetString()), "Hidden_sheet__0");
+    EXPECT_EQ(booktest::U8(wb->GetSheetName(2).GetString()), "Hidden sheet");
     EXPECT_FALSE(wb->GetSheet(2)->IsShown());
     CSDoc& s = *wb->GetSheet(0);
     EXPECT_EQ(Number(s, 0, 0), 1.5);
@@ -535,7 +535,7 @@ TEST_F(Excel, ReadsCellRecordsOfEveryKind)
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    EXPECT_EQ(Dump(*wb), "_2024_Plan__0\n"
+    EXPECT_EQ(Dump(*wb), "2024 Plan\n"
                          " 0,0=1\n"
                          " 2,0=5\n"
                          " 1,1=2{A1*2}\n"
@@ -1165,7 +1165,7 @@ TEST_F(Excel, ANativeWorkbookNamedXlsStillOpens)
 TEST_F(Excel, SheetNamesTakenTwiceGetNumbers)
 {
     StreamBuilder book;
-    for (const char16_t* name : {u"Same", u"same", u"Sheet 1", u"Sheet_1__1"})
+    for (const char16_t* name : {u"Same", u"same", u"Sheet?1", u"Sheet_1__1"})
         book.sheets.push_back({name, 0, {}});
     const std::string path = TempPath("names.xls");
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});

@@ -1019,10 +1019,12 @@ TEST_F(Excel, WhatTheCellsCannotHoldIsNamedAsLeftOut)
          "ws.write_rich_text(3, 4, ['a', (' ', sup)])\n",
          "Sheet S: superscript or subscript characters in 2 cells (C1:C2) print in the line at the text's size: the "
          "cells keep one font a cell."},
-        {"a renamed sheet's footer", "ws.name = '1'\nws.write(0, 0, 1)\nws.footer_str = b'&C&A'\n",
-         "Sheet _1: its header or footer prints the sheet's name as \"_1\", which the file gives as \"1\" (a sheet's "
-         "name here holds only letters, digits and \"_\" and starts with no digit)."},
-        {"a renamed sheet's footer without its name", "ws.name = '1'\nws.write(0, 0, 1)\nws.footer_str = b'&P'\n", ""},
+        {"a renamed sheet's footer", "ws.name = 'n' * 40\nws.write(0, 0, 1)\nws.footer_str = b'&C&A'\n",
+         "Sheet nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn: its header or footer prints the sheet's name as \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\", which the file gives as "
+         "\"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\" (a name the workbook refuses: too long, taken, or holding a character a "
+         "sheet's name may not)."},
+        {"a renamed sheet's footer without its name", "ws.name = 'n' * 40\nws.write(0, 0, 1)\nws.footer_str = b'&P'\n", ""},
+        {"a kept name's footer", "ws.name = '1 a'\nws.write(0, 0, 1)\nws.footer_str = b'&C&A'\n", ""},
         {"plain cells", "ws.write(0, 0, 'plain')\nws.write(1, 0, 2, xlwt.easyxf('align: horiz right'))\n", ""},
     };
     int n = 0;

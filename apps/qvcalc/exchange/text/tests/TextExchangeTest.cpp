@@ -224,6 +224,52 @@ TEST_F(TextBook, TextFilesOpenAndSaveThroughTheWorkbook)
     EXPECT_TRUE(Shown().empty());
 }
 
+// A text file's numbers come back as the file wrote them: the zeros a general number drops,
+// an exponent's form and every digit of an id longer than a number holds. They stay numbers
+// where a number holds them.
+TEST_F(TextBook, ASavedTextFileKeepsItsNumbersAsWritten)
+{
+    struct Case {
+        std::string_view field;
+        std::u16string number; // =ISNUMBER over the field's cell
+    } cases[] = {{"1.10", u"TRUE"},
+                 {"2.000", u"TRUE"},
+                 {"0.032500", u"TRUE"},
+                 {"-4.00", u"TRUE"},
+                 {"007", u"TRUE"},
+                 {"3E-104", u"TRUE"},
+                 {"1.50E+12", u"TRUE"},
+                 {"123456789012345", u"TRUE"},
+                 {"1234567890123456", u"FALSE"},
+                 {"12345678901234567", u"FALSE"},
+                 {"-8086931554011838357", u"FALSE"},
+                 {"1.5", u"TRUE"},
+                 {"10.50%", u"TRUE"},
+                 {"3/15/2023", u"TRUE"},
+                 {"\"1,722.9\"", u"TRUE"},
+                 {"\"40,876,726\"", u"TRUE"},
+                 {"$198.0", u"TRUE"},
+                 {"\"-$1,000.5\"", u"TRUE"},
+                 {"2.5%", u"TRUE"},
+                 {"0.10%", u"TRUE"},
+                 {"12/30/1899", u"FALSE"},
+                 {"12/29/1899", u"FALSE"}};
+    for (const Case& c : cases) {
+        const std::string path = TempPath("kept.csv");
+        const std::string written = std::string(c.field) + ",=ISNUMBER(A1)\r\n";
+        booktest::WriteFile(path, Bytes(written));
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.field;
+        EXPECT_EQ(Text(*wb->GetSheet(0), 1, 0), c.number) << c.field;
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path))) << c.field;
+        Close(wb);
+        const std::vector<BYTE> saved = booktest::ReadFile(path);
+        const std::string text(saved.begin(), saved.end());
+        EXPECT_EQ(text.substr(0, text.rfind(',')), c.field) << c.field;
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(TextBook, TextFilesSayTheirEncodingAndAreSavedInIt)
 {
     // Each file opened, its cells compared with the characters it holds, then saved unchanged:
