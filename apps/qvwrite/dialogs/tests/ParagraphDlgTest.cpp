@@ -3,12 +3,13 @@
 #include "DialogTestEnv.h"
 
 #include "apps/qvwrite/dialogs/ParagraphDlg.h"
-#include "apps/qvwrite/docx/DocxConvert.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/PropertySheet.h"
+
+#include <cmath>
 
 using namespace wpdtest;
 
@@ -101,7 +102,7 @@ GParaStyle Spacing(int line, int rule) // rule 0 auto, 1 at least, 2 exact
         f.m_nLineRule = 1;
     } else {
         f.m_fLineSpacing = 1.0f;
-        f.m_nLineHeight = {TwipsToMm10(line), 1};
+        f.m_nLineHeight = {SHORT(std::lround(line * 254.0 / 1440.0)), 1};
         f.m_nLineRule = BYTE(rule);
     }
     return f;
@@ -128,8 +129,9 @@ TEST_F(ParagraphPage, LineSpacingsShowAsTheirEntryAndSurviveOk)
         const GParaStyle before = f;
         Open(f);
         EXPECT_EQ(page->m_spacingCombo.GetCurSel(), r.entry);
-        if (r.value != nullptr)
+        if (r.value != nullptr) {
             EXPECT_EQ(page->m_exact.GetEditText(), r.value);
+        }
         WCHAR label[32] = {};
         page->m_spacingCombo.GetLBText(r.entry, label);
         const std::u16string_view names[] = {u"Single", u"1.5 lines", u"Double", u"2.5 lines",
@@ -140,8 +142,9 @@ TEST_F(ParagraphPage, LineSpacingsShowAsTheirEntryAndSurviveOk)
         EXPECT_EQ(f.m_nLineHeight.value, before.m_nLineHeight.value);
         EXPECT_EQ(f.m_nLineRule, before.m_nLineRule);
         EXPECT_EQ(f.m_bLineSpacingDefined, 1);
-        if (r.rule == 0)
+        if (r.rule == 0) {
             EXPECT_EQ(LineTwips(f), r.line);
+        }
     }
 }
 
@@ -172,12 +175,12 @@ TEST_F(ParagraphPage, ChosenSpacingsReachTheParagraph)
     Ok();
     EXPECT_EQ(LineTwips(f), 276);
 
-    // Exactly 18 pt, then at least 12 pt over it: the height and its rule.
+    // Exactly 6.4 mm, then at least 12 pt over it: the height and its rule.
     Open(f);
     page->m_spacingCombo.SetCurSel(CWFormatParagraph::ExactEntry);
     page->SendMessage(WM_COMMAND, MAKEWPARAM(55296, CBN_SELCHANGE), 0);
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page->m_hWnd, 55613)));
-    page->m_exact.SetTextValue(u"18 pt");
+    page->m_exact.SetTextValue(u"6.4 mm");
     Ok();
     EXPECT_EQ(f.m_nLineHeight.value, 64);
     EXPECT_EQ(f.m_nLineRule, 2);
