@@ -10,13 +10,20 @@
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 constexpr float kMultiples[4] = {1.0f, 1.5f, 2.0f, 2.5f};
 constexpr int kAlignRadios[4] = {55246, 55240, 55144, 55342};
 constexpr COLORREF kGrey = 0xA0A0A0;
 constexpr COLORREF kSample = 0x505050;
+// A least or exact height chosen while none is set starts at 12 points.
+constexpr SHORT kTwelvePoints = 42;
+// A free multiple chosen while the paragraph had none starts at three lines.
+constexpr float kFirstFreeMultiple = 3.0f;
 
 INT ValueOrUnset(const ParaValue& v) { return v.defined ? v.value : CWFormatParagraph::Unset; }
 } // namespace
@@ -45,12 +52,20 @@ CWFormatParagraph::CWFormatParagraph(GParaStyle* format, CTextBody* body) : CXHe
         case 4: m_nAlign = 3; break;
         default: break;
         }
-        m_nSpacing = 4;
-        if (format->m_bLineSpacingDefined && format->m_nLineHeight.defined && format->m_nLineHeight.value == 0)
+        m_nSpacing = ExactEntry;
+        const ParaValue& height = format->m_nLineHeight;
+        if (format->m_bLineSpacingDefined && height.defined && height.value == 0) {
             for (int i = 0; i < 4; ++i)
                 if (format->m_fLineSpacing == kMultiples[i])
                     m_nSpacing = i;
-        m_exact.SetValue(m_nSpacing == 4 ? format->m_nLineHeight.value : 0);
+            if (m_nSpacing == ExactEntry && format->m_fLineSpacing > 0) {
+                m_nSpacing = MultipleEntry;
+                m_fMultiple = format->m_fLineSpacing;
+            }
+        } else if (height.defined && height.value > 0 && format->m_nLineRule == 1) {
+            m_nSpacing = AtLeastEntry;
+        }
+        m_exact.SetValue(m_nSpacing == ExactEntry || m_nSpacing == AtLeastEntry ? height.value : 0);
     }
 }
 
@@ -66,12 +81,15 @@ BOOL CWFormatParagraph::OnInitDialog()
         m_preview.SubclassDlgItem(55319, this);
     }
     m_spacingCombo.ResetContent();
-    for (UINT id = 14947; id <= 14951; ++id) {
+    for (UINT id : {14947u, 14948u, 14949u, 14950u, 14951u, 14958u, 14955u}) {
         CString text;
         text.LoadString(id);
         m_spacingCombo.AddString(text);
     }
     m_spacingCombo.SetCurSel(m_nSpacing);
+    ShowSpacingValue();
+    m_nOpenedSpacing = m_nSpacing;
+    m_openedValueText = m_exact.GetEditText();
     return TRUE;
 }
 
@@ -98,7 +116,16 @@ void CWFormatParagraph::DoDataExchange(CDataExchange* pDX)
     exchange(55308, m_first, m_nLeftMax);
     exchange(55304, m_before, m_nBeforeMax);
     exchange(55301, m_after, m_nAfterMax);
-    DDX_Measure(pDX, 55305, m_exact, 0, m_nExactMax);
+    if (m_nSpacing == MultipleEntry) {
+        DDX_Control(pDX, 55305, m_exact);
+        float lines = 0;
+        if (!pDX->m_bSaveAndValidate)
+            m_exact.ShowMultiple(m_fMultiple);
+        else if (m_exact.ReadMultiple(&lines))
+            m_fMultiple = lines;
+    } else {
+        DDX_Measure(pDX, 55305, m_exact, 0, m_nExactMax);
+    }
     DDX_Control(pDX, 55296, m_spacingCombo);
     DDX_Radio(pDX, 55246, m_nAlign);
     if (pDX->m_bSaveAndValidate)
@@ -134,8 +161,11 @@ BOOL CWFormatParagraph::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (id == 55305 && code == EN_SETFOCUS) {
-        m_spacingCombo.SetCurSel(4);
-        m_nSpacing = 4;
+        // The value of a least height, an exact height or a free multiple is edited as it is.
+        if (m_nSpacing < ExactEntry) {
+            m_spacingCombo.SetCurSel(ExactEntry);
+            m_nSpacing = ExactEntry;
+        }
         return TRUE;
     }
     if ((edit && code == EN_CHANGE) ||
@@ -151,9 +181,20 @@ BOOL CWFormatParagraph::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (id == 55296 && code == CBN_SELCHANGE) {
+        const int old = m_nSpacing;
+        float lines = 0;
+        if (old == MultipleEntry && m_exact.ReadMultiple(&lines))
+            m_fMultiple = lines;
         m_nSpacing = m_spacingCombo.GetCurSel();
-        if (m_nSpacing != 4)
+        m_exact.m_bMultiple = false;
+        if (m_nSpacing == MultipleEntry && old != MultipleEntry)
+            m_fMultiple = m_nOpenedSpacing == MultipleEntry && m_pFormat != nullptr ? m_pFormat->m_fLineSpacing
+                                                                                   : kFirstFreeMultiple;
+        if (m_nSpacing != ExactEntry && m_nSpacing != AtLeastEntry)
             m_exact.SetValue(0);
+        else if (m_exact.GetValue() <= 0 || old == MultipleEntry)
+            m_exact.SetValue(kTwelvePoints);
+        ShowSpacingValue();
         if (m_hWnd != nullptr)
             RefreshPreview();
         return TRUE;
@@ -169,9 +210,21 @@ void CWFormatParagraph::OnOK()
         return;
     }
     GParaStyle& f = *m_pFormat;
-    if (m_nSpacing >= 0 && m_nSpacing < 4)
-        f.m_fLineSpacing = kMultiples[m_nSpacing];
-    f.m_nLineHeight.value = SHORT(m_exact.GetValue());
+    // Writing back an untouched value could round it (or turn a least height into an exact one).
+    const bool spacingTouched = m_nSpacing != m_nOpenedSpacing || m_exact.GetEditText() != m_openedValueText;
+    if (spacingTouched && m_nSpacing >= 0 && m_nSpacing <= MultipleEntry) {
+        if (m_nSpacing < ExactEntry || m_nSpacing == MultipleEntry) {
+            f.m_fLineSpacing = m_nSpacing == MultipleEntry ? m_fMultiple : kMultiples[m_nSpacing];
+            f.m_nLineHeight.value = 0;
+        } else {
+            f.m_nLineHeight.value = SHORT(m_exact.GetValue());
+            if (f.m_nLineHeight.value > 0)
+                f.m_nLineRule = m_nSpacing == ExactEntry ? 2 : 1;
+        }
+        // A choice made over a selection of mixed spacings applies to all of it.
+        f.m_bLineSpacingDefined = 1;
+        f.m_nLineHeight.defined = 1;
+    }
     struct Field {
         CBlankMsrEdit* edit;
         ParaValue* value;
@@ -198,7 +251,13 @@ std::vector<CWFormatParagraph::Bar> CWFormatParagraph::PreviewBars(double scale)
         return int(std::ceil(double(v) * scale));
     };
     std::vector<Bar> bars{{10, 0, 100, kGrey}, {0, 6, 108, kGrey}, {0, 12, 107, kGrey}, {0, 18, 35, kGrey}};
-    const int pitch = m_nSpacing == 4 ? scaled(m_exact) + 6 : m_nSpacing >= 0 ? 6 + 2 * m_nSpacing : 6;
+    int pitch = 6;
+    if (m_nSpacing == ExactEntry || m_nSpacing == AtLeastEntry)
+        pitch = scaled(m_exact) + 6;
+    else if (m_nSpacing == MultipleEntry)
+        pitch = std::clamp(int(std::lround(6.0 + 4.0 * (double(m_fMultiple) - 1.0))), 4, 60);
+    else if (m_nSpacing >= 0)
+        pitch = 6 + 2 * m_nSpacing;
     int L = std::min(scaled(m_right), 115), G = std::min(scaled(m_left), 115), M = std::min(scaled(m_first), 115);
     if (L > 114)
         L = 115;
@@ -268,6 +327,76 @@ void CWFormatParagraph::PaintPreview(HDC dc, const RECT& r) const
     }
     DeleteObject(back);
     DeleteObject(white);
+}
+
+void CWFormatParagraph::ShowSpacingValue()
+{
+    const bool multiple = m_nSpacing == MultipleEntry;
+    if (m_hWnd != nullptr)
+        if (HWND spin = ::GetDlgItem(m_hWnd, 55613))
+            ::ShowWindow(spin, multiple ? SW_HIDE : SW_SHOW);
+    if (m_exact.m_hWnd == nullptr)
+        return;
+    if (multiple)
+        m_exact.ShowMultiple(m_fMultiple);
+    else if (m_exact.m_bMultiple) {
+        m_exact.m_bMultiple = false;
+        m_exact.SetValue(m_exact.m_intValue);
+    }
+}
+
+CLineSpacingEdit::~CLineSpacingEdit() = default;
+
+LRESULT CLineSpacingEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_bMultiple)
+        switch (message) {
+        case WM_KEYDOWN:
+        case WM_CHAR:
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_SETTEXT:
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH: return CEdit::WindowProc(message, wParam, lParam);
+        default: break;
+        }
+    return CMsrEdit::WindowProc(message, wParam, lParam);
+}
+
+void CLineSpacingEdit::ShowMultiple(float lines)
+{
+    m_bMultiple = true;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", double(lines));
+    std::string text = buf;
+    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.'))
+        text.pop_back();
+    std::u16string shown(text.begin(), text.end());
+    std::replace(shown.begin(), shown.end(), u'.', UserDecimalSeparator());
+    ShowText(shown);
+}
+
+bool CLineSpacingEdit::ReadMultiple(float* lines) const
+{
+    const std::u16string text = GetEditText();
+    const char16_t sep = UserDecimalSeparator();
+    std::string ascii;
+    for (char16_t c : text) {
+        if (c == u' ')
+            continue;
+        if (c == sep || c == u'.' || c == u',')
+            ascii.push_back('.');
+        else if (c >= u'0' && c <= u'9')
+            ascii.push_back(char(c));
+        else
+            return false;
+    }
+    double v = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (ascii.empty() || error != std::errc() || end != ascii.data() + ascii.size())
+        return false;
+    *lines = float(std::clamp(v, 0.06, 132.0));
+    return true;
 }
 
 CWParaPreview::~CWParaPreview() = default;

@@ -12,6 +12,19 @@ class GParaStyle;
 class CTextBody;
 class CWFormatParagraph;
 
+// The line-spacing value: a length like its base, or a plain number of lines while the page
+// shows a free multiple (then the text is neither formatted as a length nor read as one).
+class CLineSpacingEdit : public CMsrEdit {
+public:
+    ~CLineSpacingEdit() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Switches to plain numbers and shows the multiple (two decimals at most).
+    void ShowMultiple(float lines);
+    // The typed multiple, within 0.06 and 132 lines; false when the text is no number.
+    bool ReadMultiple(float* lines) const;
+    bool m_bMultiple = false;
+};
+
 // The preview control over 55319: paints its page's preview on each of its paint messages.
 class CWParaPreview : public CStatic {
 public:
@@ -52,9 +65,12 @@ public:
     // Upper bounds: right, left (and first line), before, after, exact height.
     int m_nRightMax = 1, m_nLeftMax = 1, m_nBeforeMax = 1, m_nAfterMax = 1, m_nExactMax = 1;
     int m_nAlign = -1;   // 0 left, 1 right, 2 centred, 3 justified
+    // Combo entries past the multiples 0-3: an exact height, a least height, a free multiple.
+    enum : int { ExactEntry = 4, AtLeastEntry = 5, MultipleEntry = 6 };
     int m_nSpacing = 4;  // combo entry
+    float m_fMultiple = 1.0f; // the free multiple of entry 6
     CBlankMsrEdit m_left, m_right, m_first, m_before, m_after;
-    CMsrEdit m_exact;
+    CLineSpacingEdit m_exact;
     CComboBox m_spacingCombo;
     CWParaPreview m_preview;
 
@@ -65,5 +81,10 @@ protected:
     void RefreshPreview();
 
 private:
+    // The value edit and its spin follow the combo entry (a length, or lines without the spin).
+    void ShowSpacingValue();
     bool m_bReading = false;
+    // What the page opened with: OK leaves the line spacing alone unless the user changed it.
+    int m_nOpenedSpacing = 4;
+    std::u16string m_openedValueText;
 };

@@ -9,6 +9,8 @@
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/PropertySheet.h"
 
+#include <cmath>
+
 using namespace wpdtest;
 
 namespace {
@@ -86,6 +88,122 @@ TEST_F(ParagraphPage, LineSpacingEntries)
     Ok();
     EXPECT_FLOAT_EQ(f.m_fLineSpacing, 2.0f);
     EXPECT_EQ(f.m_nLineHeight.value, 0);
+}
+
+namespace {
+// A paragraph's line spacing as a .docx gives it: w:line in twentieths of a point.
+GParaStyle Spacing(int line, int rule) // rule 0 auto, 1 at least, 2 exact
+{
+    GParaStyle f;
+    f.m_bLineSpacingDefined = 1;
+    if (rule == 0) {
+        f.m_fLineSpacing = float(line) / 240.0f;
+        f.m_nLineHeight = {0, 1};
+        f.m_nLineRule = 1;
+    } else {
+        f.m_fLineSpacing = 1.0f;
+        f.m_nLineHeight = {SHORT(std::lround(line * 254.0 / 1440.0)), 1};
+        f.m_nLineRule = BYTE(rule);
+    }
+    return f;
+}
+int LineTwips(const GParaStyle& f) { return int(std::lround(double(f.m_fLineSpacing) * 240.0)); }
+} // namespace
+
+// Each spacing opens as its own entry with its value, and OK without a change gives it back as
+// it was (a multiple such as 1.15 opened as an exact height of 0).
+TEST_F(ParagraphPage, LineSpacingsShowAsTheirEntryAndSurviveOk)
+{
+    struct Row {
+        int line, rule;
+        int entry;
+        const char16_t* value; // nullptr: not looked at
+    };
+    const Row rows[] = {
+        {240, 0, 0, nullptr},      {276, 0, 6, u"1.15"},  {360, 0, 1, nullptr},  {480, 0, 2, nullptr},
+        {250, 0, 6, u"1.04"},      {720, 0, 6, u"3"},     {240, 1, 5, u"4.2 mm"}, {360, 2, 4, u"6.4 mm"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "line " << r.line << " rule " << r.rule);
+        GParaStyle f = Spacing(r.line, r.rule);
+        const GParaStyle before = f;
+        Open(f);
+        EXPECT_EQ(page->m_spacingCombo.GetCurSel(), r.entry);
+        if (r.value != nullptr) {
+            EXPECT_EQ(page->m_exact.GetEditText(), r.value);
+        }
+        WCHAR label[32] = {};
+        page->m_spacingCombo.GetLBText(r.entry, label);
+        const std::u16string_view names[] = {u"Single", u"1.5 lines", u"Double", u"2.5 lines",
+                                             u"Exactly", u"At least", u"Multiple"};
+        EXPECT_EQ(std::u16string_view(label), names[r.entry]);
+        Ok();
+        EXPECT_FLOAT_EQ(f.m_fLineSpacing, before.m_fLineSpacing);
+        EXPECT_EQ(f.m_nLineHeight.value, before.m_nLineHeight.value);
+        EXPECT_EQ(f.m_nLineRule, before.m_nLineRule);
+        EXPECT_EQ(f.m_bLineSpacingDefined, 1);
+        if (r.rule == 0) {
+            EXPECT_EQ(LineTwips(f), r.line);
+        }
+    }
+}
+
+TEST_F(ParagraphPage, ChosenSpacingsReachTheParagraph)
+{
+    // Multiple, typed 1.15: 276/240. A selection of mixed spacings takes it too.
+    GParaStyle f;
+    f.m_fLineSpacing = 1.0f;
+    f.m_bLineSpacingDefined = 0;
+    f.m_nLineHeight = {0, 0};
+    Open(f);
+    page->m_spacingCombo.SetCurSel(CWFormatParagraph::MultipleEntry);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(55296, CBN_SELCHANGE), 0);
+    HWND value = ::GetDlgItem(page->m_hWnd, 55305);
+    EXPECT_EQ(page->m_exact.GetEditText(), u"3");
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page->m_hWnd, 55613))) << "a length's spin beside lines";
+    ::SetWindowTextW(value, u"1.15");
+    Ok();
+    EXPECT_EQ(LineTwips(f), 276);
+    EXPECT_EQ(f.m_nLineHeight.value, 0);
+    EXPECT_EQ(f.m_bLineSpacingDefined, 1);
+    EXPECT_EQ(f.m_nLineHeight.defined, 1);
+
+    // Text that is no number keeps the multiple.
+    Open(f);
+    EXPECT_EQ(page->m_exact.GetEditText(), u"1.15");
+    ::SetWindowTextW(::GetDlgItem(page->m_hWnd, 55305), u"x2");
+    Ok();
+    EXPECT_EQ(LineTwips(f), 276);
+
+    // Exactly 6.4 mm, then at least 12 pt over it: the height and its rule.
+    Open(f);
+    page->m_spacingCombo.SetCurSel(CWFormatParagraph::ExactEntry);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(55296, CBN_SELCHANGE), 0);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page->m_hWnd, 55613)));
+    page->m_exact.SetTextValue(u"6.4 mm");
+    Ok();
+    EXPECT_EQ(f.m_nLineHeight.value, 64);
+    EXPECT_EQ(f.m_nLineRule, 2);
+    EXPECT_TRUE(f.IsExactHeight());
+
+    Open(f);
+    EXPECT_EQ(page->m_spacingCombo.GetCurSel(), CWFormatParagraph::ExactEntry);
+    page->m_spacingCombo.SetCurSel(CWFormatParagraph::AtLeastEntry);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(55296, CBN_SELCHANGE), 0);
+    page->m_exact.SetTextValue(u"12 pt");
+    Ok();
+    EXPECT_EQ(f.m_nLineHeight.value, 42);
+    EXPECT_EQ(f.m_nLineRule, 1);
+
+    // Back to a multiple: the height goes.
+    Open(f);
+    EXPECT_EQ(page->m_spacingCombo.GetCurSel(), CWFormatParagraph::AtLeastEntry);
+    page->m_spacingCombo.SetCurSel(CWFormatParagraph::MultipleEntry);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(55296, CBN_SELCHANGE), 0);
+    ::SetWindowTextW(::GetDlgItem(page->m_hWnd, 55305), u"1.5");
+    Ok();
+    EXPECT_EQ(f.m_nLineHeight.value, 0);
+    EXPECT_FLOAT_EQ(f.m_fLineSpacing, 1.5f);
 }
 
 TEST_F(ParagraphPage, ARightIndentLimitsTheLeftIndents)
