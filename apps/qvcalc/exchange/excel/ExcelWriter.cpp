@@ -688,8 +688,12 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             CSFormat format;
             cell->GetDisplayFormat(format, false);
             const CCCellValue& value = cell->GetValue();
+            // A cell that states General of its own keeps it: the value's format came from
+            // the line the cell lies in, not from what was typed.
+            CSFormat own;
+            cell->GetFormat(own);
             if (value.IsNumber() && (!format.Engine().IsNumberFormat() || format.Engine().GetNFType() == 0) &&
-                value.GetNumberFormat().getType() != 0 && !value.IsLogical())
+                !own.Engine().IsNumberFormat() && value.GetNumberFormat().getType() != 0 && !value.IsLogical())
                 format.Engine().SetNumberFormat(value.GetNumberFormat());
             const WORD xf = XfIndex(format, ctx);
             Body head;

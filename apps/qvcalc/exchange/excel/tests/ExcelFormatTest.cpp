@@ -960,6 +960,17 @@ TEST_F(Excel, AGeneralCellStaysGeneralUnderItsLinesNumberFormat)
     EXPECT_EQ(Text8(one, 0, 1), "1.00");
     EXPECT_EQ(Text8(one, 1, 4), "2") << "General in a 0.00 row";
     EXPECT_EQ(Text8(one, 2, 4), "2.00");
+    // A save keeps them General: the saved cells' XFs name no number format of their line.
+    const std::string saved = TempPath("general-under-line-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(saved)));
+    CSDoc& again = *wb->GetSheet(0);
+    EXPECT_EQ(Text8(again, 0, 0), "1") << "General under a 0.00 column, saved";
+    EXPECT_EQ(Text8(again, 0, 1), "1.00");
+    EXPECT_EQ(Text8(again, 1, 4), "2") << "General in a 0.00 row, saved";
+    EXPECT_EQ(Text8(again, 2, 4), "2.00");
     Close(wb);
 }
 
