@@ -22,8 +22,6 @@ namespace qvmfc {
 
 namespace {
 
-constexpr UINT_PTR kBlinkTimer = 0x5EC7; // the caret's blink, on the field's own window
-constexpr UINT kBlinkMs = 530;           // the system's caret blink time
 constexpr int kMargin = 2;               // between the field's edge and its text
 constexpr int kLimitMax = 0x7FFFFFFE;    // EM_LIMITTEXT 0: as much as there is room for
 
@@ -156,8 +154,6 @@ struct EditControl::Context {
     int topLine = 0; // a multi-line field's first shown line
     int goalX = -1;  // the x Up and Down keep in a multi-line field
     bool focused = false;
-    bool caretOn = true;
-    bool blinking = false;
     bool dragging = false;
     bool refusedHigh = false; // a high surrogate was refused: its low one goes too
     bool ownRect = false;     // EM_SETRECT's formatting rectangle
@@ -320,25 +316,14 @@ struct EditControl::Context {
         return posAt(fdc.dc(), s, l, pt.x - int(a.left) + scrollX - lineIndent(fdc.dc(), s, l, a.right - a.left));
     }
 
+    // The system caret (created on focus) shows and blinks where the caret is.
     void showCaret()
     {
-        caretOn = true;
         if (!focused)
             return;
         int h = 0;
         const POINT p = caretPoint(&h);
         SetCaretPos(p.x, p.y);
-    }
-    void startBlinking()
-    {
-        // No one sees a headless caret blink: it stays on there.
-        if (!blinking && UserWindowOnDisplay(hwnd))
-            blinking = SetTimer(hwnd, kBlinkTimer, kBlinkMs, nullptr) != 0;
-    }
-    void stopBlinking()
-    {
-        if (std::exchange(blinking, false))
-            KillTimer(hwnd, kBlinkTimer);
     }
 
     // Scrolls as little as shows the caret; a single line jumps a third of its width.
@@ -769,11 +754,6 @@ struct EditControl::Context {
                 TextOutW(dc, x, y, s.c_str() + l.start, l.end - l.start);
                 RestoreDC(dc, kept);
             }
-            if (focused && caretOn && i == lineOf(ls, caret)) {
-                const int cx = x + extent(dc, s, l.start, std::clamp(caret, l.start, l.end));
-                RECT bar{cx, y, cx + 1, y + lh};
-                InvertRect(dc, &bar);
-            }
         }
         SetTextColor(dc, colour);
         RestoreDC(dc, saved);
@@ -795,10 +775,7 @@ struct EditControl::Context {
 
 EditControl::EditControl(HWND hwnd, Host host) : m(std::make_unique<Context>(hwnd, host)) {}
 
-EditControl::~EditControl()
-{
-    m->stopBlinking();
-}
+EditControl::~EditControl() = default;
 
 void EditControl::SetFont(HFONT font) { m->font = font; }
 
@@ -1002,7 +979,6 @@ bool EditControl::Message(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resul
         c.ensureVisible();
         c.showCaret();
         ShowCaret(h);
-        c.startBlinking();
         InvalidateRect(h, nullptr, FALSE);
         if (c.host == Host::Edit)
             NotifyParent(h, EN_SETFOCUS);
@@ -1011,18 +987,11 @@ bool EditControl::Message(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resul
     case WM_KILLFOCUS:
         c.focused = false;
         c.dragging = false;
-        c.stopBlinking();
         DestroyCaret();
         InvalidateRect(h, nullptr, FALSE);
         if (c.host == Host::Edit)
             NotifyParent(h, EN_KILLFOCUS);
         return false;
-    case WM_TIMER:
-        if (wParam != kBlinkTimer)
-            return false;
-        c.caretOn = !c.caretOn;
-        InvalidateRect(h, nullptr, FALSE);
-        return true;
     case WM_SIZE:
         c.ensureVisible();
         return false;

@@ -1,4 +1,4 @@
-// Focus, capture, key state, cursors, carets, and the test driver's input.
+// Focus, capture, key state, cursors, and the test driver's input.
 #include "platform/user/WinUser.h"
 
 #include "platform/user/Imm.h"
@@ -14,19 +14,6 @@
 using namespace qvuser;
 
 namespace {
-
-struct Caret {
-    HWND h = nullptr;
-    POINT pos{};
-    SIZE size{};
-    int hidden = 1;
-};
-
-Caret& caret()
-{
-    static Caret c;
-    return c;
-}
 
 struct ClickMemory {
     HWND h = nullptr;
@@ -203,63 +190,6 @@ int ShowCursor(BOOL show)
     std::lock_guard g(state().mu);
     count += show ? 1 : -1;
     return count;
-}
-
-BOOL CreateCaret(HWND h, HBITMAP, int cx, int cy)
-{
-    if (!IsWindow(h))
-        return FALSE;
-    std::lock_guard g(state().mu);
-    caret() = Caret{h, POINT{}, SIZE{cx, cy}, 1};
-    return TRUE;
-}
-
-BOOL DestroyCaret()
-{
-    std::lock_guard g(state().mu);
-    if (!caret().h)
-        return FALSE;
-    caret() = Caret{};
-    return TRUE;
-}
-
-BOOL ShowCaret(HWND h)
-{
-    std::lock_guard g(state().mu);
-    Caret& c = caret();
-    if (!c.h || (h && h != c.h))
-        return FALSE;
-    if (c.hidden > 0)
-        --c.hidden;
-    return TRUE;
-}
-
-BOOL HideCaret(HWND h)
-{
-    std::lock_guard g(state().mu);
-    Caret& c = caret();
-    if (!c.h || (h && h != c.h))
-        return FALSE;
-    ++c.hidden;
-    return TRUE;
-}
-
-BOOL SetCaretPos(int x, int y)
-{
-    std::lock_guard g(state().mu);
-    if (!caret().h)
-        return FALSE;
-    caret().pos = POINT{x, y};
-    return TRUE;
-}
-
-BOOL GetCaretPos(LPPOINT p)
-{
-    std::lock_guard g(state().mu);
-    if (!p)
-        return FALSE;
-    *p = caret().pos;
-    return TRUE;
 }
 
 UINT GetDoubleClickTime() { return kDoubleClickMs; }

@@ -272,6 +272,10 @@ bool nextMessage(LPMSG out, HWND filter, UINT lo, UINT hi, UINT remove, bool wai
                 return true;
             }
         }
+        // The caret's blink turns; the present above shows it.
+        ULONGLONG caretWait = ~0ull;
+        if (caretBlinkLocked(tid, caretWait))
+            continue;
         if (!wait)
             return false;
         ULONGLONG next = ~0ull;
@@ -281,13 +285,15 @@ bool nextMessage(LPMSG out, HWND filter, UINT lo, UINT hi, UINT remove, bool wai
                     next = std::min(next, t.due);
         if (nothingDueLocked(q))
             beginIdleLocked(q);
-        if (next == ~0ull) {
-            q.cv.wait(lk);
-        } else {
+        ULONGLONG waitMs = caretWait;
+        if (next != ~0ull) {
             ULONGLONG now = nowLocked();
-            if (next > now)
-                q.cv.wait_for(lk, std::chrono::milliseconds(next - now));
+            waitMs = std::min(waitMs, next > now ? next - now : 0);
         }
+        if (waitMs == ~0ull)
+            q.cv.wait(lk);
+        else if (waitMs > 0)
+            q.cv.wait_for(lk, std::chrono::milliseconds(waitMs));
         q.idle = false;
     }
 }

@@ -245,6 +245,7 @@ BOOL ShowCaret(HWND hWnd);
 BOOL HideCaret(HWND hWnd);
 BOOL SetCaretPos(int X, int Y);
 BOOL GetCaretPos(LPPOINT lpPoint);
+UINT GetCaretBlinkTime();
 UINT GetDoubleClickTime();
 typedef struct tagTRACKMOUSEEVENT {
     DWORD cbSize;

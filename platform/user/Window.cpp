@@ -336,6 +336,7 @@ void destroyTree(HWND h)
     }
     sendMessage(h, WM_NCDESTROY, 0, 0);
     std::lock_guard g(state().mu);
+    caretWindowGoneLocked(h);
     unlinkLocked(h);
 }
 

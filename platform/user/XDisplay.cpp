@@ -883,6 +883,35 @@ void displayDamageLocked(Window& w, const RECT* rc)
     top->xdamaged = true;
 }
 
+namespace {
+
+// The caret inverts the picture's pixels under it (the grey one every other pixel, as a 50%
+// pattern does), in the composed picture only.
+void invertCaret(cairo_surface_t* pixels, const RECT& r, bool grey)
+{
+    if (cairo_surface_get_type(pixels) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    unsigned char* data = cairo_image_surface_get_data(pixels);
+    const int stride = cairo_image_surface_get_stride(pixels);
+    const int cx = cairo_image_surface_get_width(pixels), cy = cairo_image_surface_get_height(pixels);
+    if (!data)
+        return;
+    for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, cy); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + (size_t)y * stride);
+        for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, cx); ++x)
+            if (!grey || ((x + y) & 1) == 0) {
+                // Premultiplied: each channel becomes alpha minus itself (a pixel never drawn
+                // counts as opaque black, as the display shows it).
+                const uint32_t a = (row[x] >> 24) ? row[x] >> 24 : 0xFF;
+                row[x] = (a << 24) | ((a - ((row[x] >> 16) & 0xFF)) << 16) |
+                         ((a - ((row[x] >> 8) & 0xFF)) << 8) | (a - (row[x] & 0xFF));
+            }
+    }
+    cairo_surface_mark_dirty_rectangle(pixels, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+} // namespace
+
 bool displayPresentDueLocked(DWORD thread)
 {
     if (!display().c)
@@ -900,6 +929,9 @@ void displayPresent(DWORD thread)
         RECT area;
         SIZE size;
         uint32_t xid;
+        bool caret = false;
+        RECT caretRect{};
+        bool caretGrey = false;
     };
     std::vector<Job> jobs;
     {
@@ -914,6 +946,8 @@ void displayPresent(DWORD thread)
                                    SIZE{std::max<LONG>(w->cr.right - w->cr.left, 1),
                                         std::max<LONG>(w->cr.bottom - w->cr.top, 1)},
                                    xid});
+            if (!jobs.empty() && jobs.back().h == x.h)
+                jobs.back().caret = caretPictureLocked(x.h, jobs.back().caretRect, jobs.back().caretGrey);
         }
     }
     Display& d = display();
@@ -943,6 +977,9 @@ void displayPresent(DWORD thread)
             if (scope.cr()) {
                 cairo_surface_t* pixels = cairo_get_target(scope.cr());
                 cairo_surface_flush(pixels);
+                RECT at;
+                if (j.caret && IntersectRect(&at, &j.caretRect, &j.area))
+                    invertCaret(pixels, at, j.caretGrey);
                 cairo_t* cr = cairo_create(target);
                 cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
                 cairo_set_source_surface(cr, pixels, 0, 0);

@@ -135,6 +135,8 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     m_host.window = m_hWnd;
     m_host.notify = [this](DWORD code, void* data) { return OnTxNotify(code, data); };
     m_host.Send(EM_SETEVENTMASK, 0, LPARAM(ENM_CHANGE | ENM_REQUESTRESIZE | ENM_SELCHANGE));
+    // The text takes the typing: its caret shows in the editor's window.
+    m_host.Send(WM_SETFOCUS);
     // The editor's actions that changed the document's text replay the document with them.
     m_undo.SetDocumentReplay([this](bool redo) {
         CPSlide* s = m_object ? m_object->GetSlide() : nullptr;

@@ -3,6 +3,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/richedit/public/Tom.h"
 #include "platform/user/Imm.h"
+#include "platform/user/WinUser.h"
 
 #include <cstring>
 
@@ -99,6 +100,20 @@ STDMETHODIMP CPTextHost::TxGetBackStyle(TXTBACKSTYLE* pstyle)
     *pstyle = opaque ? TXTBACK_OPAQUE : TXTBACK_TRANSPARENT;
     return S_OK;
 }
+
+STDMETHODIMP_(BOOL) CPTextHost::TxCreateCaret(HBITMAP bitmap, INT cx, INT cy)
+{
+    return window ? CreateCaret(window, bitmap, cx, cy) : FALSE;
+}
+
+STDMETHODIMP_(BOOL) CPTextHost::TxShowCaret(BOOL show)
+{
+    if (!window)
+        return FALSE;
+    return show ? ShowCaret(window) : HideCaret(window);
+}
+
+STDMETHODIMP_(BOOL) CPTextHost::TxSetCaretPos(INT x, INT y) { return window ? SetCaretPos(x, y) : FALSE; }
 
 STDMETHODIMP_(HIMC) CPTextHost::TxImmGetContext() { return window ? ImmGetContext(window) : nullptr; }
 

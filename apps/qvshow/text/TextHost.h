@@ -38,9 +38,10 @@ public:
     STDMETHODIMP_(BOOL) TxSetScrollPos(INT, INT, BOOL) override { return TRUE; }
     STDMETHODIMP_(void) TxInvalidateRect(LPCRECT, BOOL) override {}
     STDMETHODIMP_(void) TxViewChange(BOOL) override {}
-    STDMETHODIMP_(BOOL) TxCreateCaret(HBITMAP, INT, INT) override { return FALSE; }
-    STDMETHODIMP_(BOOL) TxShowCaret(BOOL) override { return FALSE; }
-    STDMETHODIMP_(BOOL) TxSetCaretPos(INT, INT) override { return FALSE; }
+    // An editor's caret is the system caret of its window; a renderer has none.
+    STDMETHODIMP_(BOOL) TxCreateCaret(HBITMAP bitmap, INT cx, INT cy) override;
+    STDMETHODIMP_(BOOL) TxShowCaret(BOOL show) override;
+    STDMETHODIMP_(BOOL) TxSetCaretPos(INT x, INT y) override;
     STDMETHODIMP_(BOOL) TxSetTimer(UINT, UINT) override { return FALSE; }
     STDMETHODIMP_(void) TxKillTimer(UINT) override {}
     STDMETHODIMP_(void) TxScrollWindowEx(INT, INT, LPCRECT, LPCRECT, HRGN, LPRECT, UINT) override {}

@@ -316,6 +316,14 @@ bool iconFilePixels(std::span<const BYTE> bytes, int want, int& cx, int& cy, std
 // Pixels of w changed in rc (w's client coordinates; null: all of it): its top-level is shown
 // again there after the paint round.
 void displayDamageLocked(Window& w, const RECT* rc);
+// The caret of a window of the thread turns its blink when due (true: it changed) or lowers
+// waitMs to the time until it does; nothing when no caret of the thread is shown.
+bool caretBlinkLocked(DWORD thread, ULONGLONG& waitMs);
+// Where the caret shows in top's picture (its client coordinates) at this moment, and whether
+// it is the grey one; false when it shows nowhere in top.
+bool caretPictureLocked(HWND top, RECT& rect, bool& grey);
+// The caret goes with its window.
+void caretWindowGoneLocked(HWND h);
 // Anything of the thread's windows waiting to be shown.
 bool displayPresentDueLocked(DWORD thread);
 // Shows what was drawn since on the thread's X windows.
