@@ -20,17 +20,17 @@ TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
         {"date.xls", "Sheet1\n"},
         {"issue127.xls", "Sheet1\n"},
         // Their damage asks for allocations this reader never makes: what is intact opens.
-        {"OOM_alloc.xls", "Weekly_Report__0\n"},
-        {"OOM_alloc2.xls", "Colsale__Aug__0\n"},
+        {"OOM_alloc.xls", "Weekly Report\n"},
+        {"OOM_alloc2.xls", "Colsale (Aug\n"},
         // Its sectors break off in the fourth sheet (the active one): the three before open.
-        {"OOM_alloc3.xls", "YTD_Standings__0\n 0,0=TOTAL POINTS WON\n"},
+        {"OOM_alloc3.xls", "YTD Standings\n 0,0=TOTAL POINTS WON\n"},
         // A damaged record header (61300's XF gives 38932 bytes) is passed over, and so are
         // the damage of the fuzzers' files: what is intact opens.
         {"poi-spreadsheet_61300.xls", "Sheet1\n"},
         {"poi-spreadsheet_clusterfuzz-testcase-minimized-POIHSSFFuzzer-4657005060816896.xls",
-         "NUEVA_HOJA_DE_PEDIDO_DOMICIL__0\n 1,1=HOJA DE PEDIDO  TRAMITADO POR RRPP \n 1,3=Bodega \n"},
+         "NUEVA HOJA DE PEDIDO DOMICILIO\n 1,1=HOJA DE PEDIDO  TRAMITADO POR RRPP \n 1,3=Bodega \n"},
         {"poi-spreadsheet_clusterfuzz-testcase-minimized-POIHSSFFuzzer-6483562584932352.xls",
-         "Report_1__0\n 1,468=10\n 1,469=10\n"},
+         "Report 1\n 1,468=10\n 1,469=10\n"},
         {"poi-spreadsheet_clusterfuzz-testcase-minimized-POIHSSFFuzzer-4819588401201152.xls", "Sheet0\n"},
         {"poi-spreadsheet_clusterfuzz-testcase-minimized-POIHSSFFuzzer-5436547081830400.xls",
          "Sheet1\n 0,0=PADS FIGURE: (chn_8_via_sub_35v2_0.bmp)\n 0,1=FIGURE1: chn_8_via_sub_35v2_0.bmp\n"},
