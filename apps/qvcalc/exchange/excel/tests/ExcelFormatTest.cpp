@@ -953,24 +953,25 @@ TEST_F(Excel, AGeneralCellStaysGeneralUnderItsLinesNumberFormat)
         number(0, 0, 0, 1), number(1, 0, 2, 1), number(4, 1, 0, 2), number(4, 2, 2, 2)}});
     const std::string path = TempPath("general-under-line.xls");
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    // General under a 0.00 column, the column's own format, General in a 0.00 row, the row's.
+    const struct {
+        int col, row;
+        const char* shown;
+    } cases[] = {{0, 0, "1"}, {0, 1, "1.00"}, {1, 4, "2"}, {2, 4, "2.00"}};
+    auto expectShown = [&](CSDoc& sheet, const char* when) {
+        for (const auto& c : cases)
+            EXPECT_EQ(Text8(sheet, c.col, c.row), c.shown) << c.col << "," << c.row << " " << when;
+    };
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    CSDoc& one = *wb->GetSheet(0);
-    EXPECT_EQ(Text8(one, 0, 0), "1") << "General under a 0.00 column";
-    EXPECT_EQ(Text8(one, 0, 1), "1.00");
-    EXPECT_EQ(Text8(one, 1, 4), "2") << "General in a 0.00 row";
-    EXPECT_EQ(Text8(one, 2, 4), "2.00");
+    expectShown(*wb->GetSheet(0), "opened");
     // A save keeps them General: the saved cells' XFs name no number format of their line.
     const std::string saved = TempPath("general-under-line-saved.xls");
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
     Close(wb);
     wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(saved)));
-    CSDoc& again = *wb->GetSheet(0);
-    EXPECT_EQ(Text8(again, 0, 0), "1") << "General under a 0.00 column, saved";
-    EXPECT_EQ(Text8(again, 0, 1), "1.00");
-    EXPECT_EQ(Text8(again, 1, 4), "2") << "General in a 0.00 row, saved";
-    EXPECT_EQ(Text8(again, 2, 4), "2.00");
+    expectShown(*wb->GetSheet(0), "saved");
     Close(wb);
 }
 
