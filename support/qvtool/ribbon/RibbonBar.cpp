@@ -572,6 +572,10 @@ CSize CXTPRibbonBar::LayoutControls(CRect rcClient, BOOL, BOOL bCommit)
             continue;
         }
         int w = qvtool::MeasureText(font, t->GetCaption()).cx + 18;
+        // A contextual tab is as wide as the caption above it ("Drawing Tools" showed cut short
+        // over its one Format tab).
+        if (!t->GetContextCaption().IsEmpty())
+            w = std::max(w, int(qvtool::MeasureText(font, LiteralCaption(t->GetContextCaption())).cx) + 8);
         t->SetRect(CRect(x, tabTop, x + w, tabTop + kTabsHeight));
         x += w;
     }

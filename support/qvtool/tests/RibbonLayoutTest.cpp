@@ -171,6 +171,22 @@ TEST_F(RibbonLayoutTest, AGroupCaptionShowsItsAmpersand)
     EXPECT_NEAR(right - left + 1, text, 3) << "the caption's ink is not as wide as its text";
 }
 
+// A contextual tab is as wide as the caption above it, which then shows whole.
+TEST_F(RibbonLayoutTest, AContextualTabIsAsWideAsItsCaption)
+{
+    RibbonFrame shown(true);
+    shown.ribbon->AddTab(40001);
+    CXTPRibbonTab* format = shown.ribbon->AddTab(40002);
+    format->SetCaption(u"Format");
+    format->SetContextColor(xtpRibbonTabContextColorGreen);
+    format->SetContextCaption(u"Drawing Tools & Effects");
+    shown.frame->RecalcLayout();
+    Pump(shown.frame);
+    const int caption =
+        qvtool::MeasureText(shown.ribbon->GetPaintManager()->GetRegularFont(), u"Drawing Tools && Effects").cx;
+    EXPECT_GE(format->GetRect().Width(), caption + 4);
+}
+
 TEST_F(RibbonLayoutTest, HiddenRibbonPaintsAsAShownOneWhenItsFrameIsShown)
 {
     RibbonFrame shown(true), hidden(false);
