@@ -143,4 +143,21 @@ TEST_F(GridContextMenu, TheBordersButtonDrawsTheRememberedPreset)
         EXPECT_NE(f.Record().GetBorderStyle(side), 0) << side;
 }
 
+// A right press on another cell while one is edited keeps the edited cell active: the entry goes
+// into its own cell (it went into the clicked one, over what that held).
+TEST_F(GridContextMenu, ARightPressWhileEditingKeepsTheEditedCell)
+{
+    sheet->SetCellText(1, 1, u"old");
+    grid().SelectRangeWithActive(RECT{1, 5, 1, 5}, POINT{1, 5});
+    frame->BeginEdit(u"abc", CSEDIT_ENTER);
+    ASSERT_NE(frame->GetEditMode(), 0);
+    TestPopupMenuChoose(0);
+    RightClick(view, 1, 1);
+    EXPECT_EQ(grid().GetActiveCell().y, 5);
+    ASSERT_TRUE(frame->EndEdit());
+    int kind = 0;
+    EXPECT_EQ(sheet->GetCellEditText(1, 1, kind), u"old");
+    EXPECT_EQ(sheet->GetCellEditText(1, 5, kind), u"abc");
+}
+
 } // namespace
