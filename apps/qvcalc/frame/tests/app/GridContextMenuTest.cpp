@@ -160,4 +160,25 @@ TEST_F(GridContextMenu, ARightPressWhileEditingKeepsTheEditedCell)
     EXPECT_EQ(sheet->GetCellEditText(1, 5, kind), u"abc");
 }
 
+// A double click whose first click was on a cell the selection has left since (Enter moved
+// it) presses that cell: it becomes the active one and nothing is edited (the editor opened on
+// the active cell, and its entry went there).
+TEST_F(GridContextMenu, ADoubleClickOnACellNoLongerSelectedSelectsIt)
+{
+    sheet->SetCellText(1, 1, u"b");
+    grid().SelectRangeWithActive(RECT{1, 2, 1, 2}, POINT{1, 2});
+    const POINT p = CellCenter(grid(), 1, 1);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDBLCLK, p.x, p.y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, p.x, p.y);
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetEditMode(), 0);
+    EXPECT_EQ(grid().GetActiveCell().y, 1);
+    // On the selected cell it still edits.
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDBLCLK, p.x, p.y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, p.x, p.y);
+    TestPumpMessages();
+    EXPECT_NE(frame->GetEditMode(), 0);
+    frame->CancelEdit();
+}
+
 } // namespace
