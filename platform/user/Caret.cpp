@@ -33,6 +33,9 @@ Caret& caret()
     return c;
 }
 
+// Told of every turn of the blink clock (tests count them instead of watching the time).
+void (*g_blinkHook)(BOOL shown) = nullptr;
+
 // The caret blinks in real time even where the window layer's clock is a test's.
 ULONGLONG caretNow()
 {
@@ -77,19 +80,27 @@ bool caretBlinkLocked(DWORD thread, ULONGLONG& waitMs)
 {
     Caret& c = caret();
     Window* w = c.h ? win(c.h) : nullptr;
-    if (!w || w->thread != thread || !shownLocked(c))
+    if (!w || w->thread != thread)
         return false;
     Window* top = w;
     while (top && top->parent)
         top = win(top->parent);
     if (!top || !top->xid)
         return false; // headless: nothing shows it
+    // The clock runs while the caret exists, hidden or not, as the system's caret timer does;
+    // only a shown caret turns.
     const ULONGLONG now = caretNow();
     if (now >= c.due) {
-        c.on = !c.on;
         c.due = now + kCaretBlinkMs;
-        damageLocked(c);
-        return true;
+        const bool shown = shownLocked(c);
+        if (shown) {
+            c.on = !c.on;
+            damageLocked(c);
+        }
+        if (g_blinkHook)
+            g_blinkHook(shown && c.on);
+        if (shown)
+            return true;
     }
     waitMs = std::min(waitMs, c.due - now);
     return false;
@@ -151,6 +162,7 @@ BOOL CreateCaret(HWND h, HBITMAP bitmap, int cx, int cy)
     if (shownLocked(c) && c.on)
         damageLocked(c);
     c = Caret{h, POINT{}, size, bitmap == kGreyCaret, 1};
+    c.due = caretNow() + kCaretBlinkMs;
     return TRUE;
 }
 
@@ -214,3 +226,9 @@ BOOL GetCaretPos(LPPOINT p)
 }
 
 UINT GetCaretBlinkTime() { return kCaretBlinkMs; }
+
+void CaretBlinkHookForTesting(void (*hook)(BOOL shown))
+{
+    std::lock_guard g(state().mu);
+    g_blinkHook = hook;
+}

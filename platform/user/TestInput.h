@@ -44,6 +44,11 @@ BOOL TestInputKeyCodeForTesting(UINT keycode, UINT modifiers, BOOL down);
 // at WM_QUIT (left in the queue) and after maxMessages.
 int TestPumpMessages(int maxMessages = 10000);
 
+// ---- caret ----
+// Called at each turn of the caret's blink clock on a display (with the state lock held: the
+// hook must not call the window layer), with whether the caret now shows; null: none.
+void CaretBlinkHookForTesting(void (*hook)(BOOL shown));
+
 // ---- pictures ----
 // Paints what is pending, then writes the window's client area with its visible children
 // drawn in as PNG. FALSE for a bad window or a file that cannot be written.

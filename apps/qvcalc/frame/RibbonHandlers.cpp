@@ -174,9 +174,17 @@ BEGIN_MESSAGE_MAP(CSBordersHandler, CCmdTarget)
     ON_COMMAND_RANGE(37125, 37129, &CSBordersHandler::OnBorder)
     ON_COMMAND_RANGE(37242, 37245, &CSBordersHandler::OnBorder)
     ON_COMMAND_RANGE(37477, 37479, &CSBordersHandler::OnBorder)
+    ON_COMMAND(CSBordersHandler::BordersButton, &CSBordersHandler::OnBordersButton)
 END_MESSAGE_MAP()
 
 void CSBordersHandler::OnBorder(UINT nID) { SendToSheetView(WM_COMMAND, WPARAM(nID), 0); }
+
+// The button's own part draws the preset it pictures, as the in-place frame's picker does.
+void CSBordersHandler::OnBordersButton()
+{
+    if (m_frame)
+        m_frame->SetBorderPreset(m_frame->m_borderPreset);
+}
 
 int CreateRibbonCommandHandlers(std::vector<std::unique_ptr<CCmdTarget>>& list, CSMainFrame* frame)
 {

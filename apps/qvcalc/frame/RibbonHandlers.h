@@ -56,9 +56,12 @@ protected:
 class CSBordersHandler : public CSCmdHandler {
 public:
     using CSCmdHandler::CSCmdHandler;
+    // The borders split button of the bars and the mini bar (its presets are the ids above).
+    static constexpr UINT BordersButton = 40160;
 
 protected:
     afx_msg void OnBorder(UINT nID);
+    afx_msg void OnBordersButton();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -252,8 +252,11 @@ void CSMainFrame::CreateMiniBar()
         controls->Add(xtpControlButton, id);
     // The colour popups are the ribbon's or the formatting bar's.
     const bool ribbon = IsRibbonStyle();
-    for (int id : {ribbon ? 42120 : 40208, ribbon ? 37433 : 42010, 40160})
+    for (int id : {ribbon ? 42120 : 40208, ribbon ? 37433 : 42010})
         controls->Add(xtpControlSplitButtonPopup, id);
+    // The borders drop their presets only: with the menu under the bar, a Borders command beside
+    // the Borders submenu would apply a look it cannot picture.
+    controls->Add(xtpControlPopup, 40160);
     if (CXTPImageManager* images = bars->GetImageManager())
         images->SetIcon(42121, 40160, CSize(16, 16));
     // The borders button has no string of its own: it is named, as it is pictured, by the

@@ -793,6 +793,14 @@ BOOL CSGridSelTool::OnRButtonDown(UINT flags, POINT pt)
     CSGridView& v = *m_pView;
     if (!v.GetActiveSheet() || m_nDragState)
         return FALSE;
+    // While a cell is edited the press keeps the active cell: the entry still goes where it was
+    // typed (a right press elsewhere moved the active cell, and Enter then put the entry there,
+    // over that cell's content).
+    if (auto* spread = dynamic_cast<CSSpreadView*>(&v))
+        if (CSFrameData* data = spread->GetFrameData(); data && data->GetEditMode() != 0) {
+            ShowContextMenu();
+            return FALSE;
+        }
     const POINT cell = ClampedCell(v, pt);
     bool inside = false;
     switch (m_hitKind) {

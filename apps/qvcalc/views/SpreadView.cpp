@@ -422,6 +422,16 @@ void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
     // A pivot table's design area answers before the cell editor.
     if (inCells && (!data || data->GetEditMode() == 0) && m_pointing == 0 && RoutePivotPress(POINT{x, y}, flags, true))
         return;
+    // The pair's first click selected the cell under the pointer; when the selection has moved
+    // on since (Enter after a quick entry), this is a press on another cell, not a double click
+    // (the editor opened on the active cell, away from the pointer).
+    if (inCells && data && data->GetEditMode() == 0 && m_pointing == 0 && !m_pCapture) {
+        const POINT under = CellAtClientPoint(POINT{x, y});
+        if (!IsCellSelected(under.x, under.y)) {
+            OnLButtonDown(flags, x, y);
+            return;
+        }
+    }
     // The grid's own double click first (a header boundary fits its column or row).
     CSGridView::OnLButtonDblClk(flags, x, y);
     const CSGridTool* gesture = GetCapturingTool();

@@ -68,7 +68,10 @@ int ActivateSlideText(CPSlideView& view, CPSlideObject* object, const tagMSG* ms
         return 0;
     switch (msg->message) {
     case WM_CHAR:
-        // The typed character that started editing is the text's first change.
+        // The typed character that started editing is the text's first change: typed on the
+        // selected object, it replaces the object's text (one undo step brings it back).
+        if (msg->wParam >= 32)
+            edit->SendMessage(EM_SETSEL, 0, -1);
         edit->SendMessage(WM_CHAR, msg->wParam, msg->lParam);
         break;
     case WM_LBUTTONDOWN:

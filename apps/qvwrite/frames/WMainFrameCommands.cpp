@@ -57,7 +57,14 @@ void CWMainFrame::OnUpdateLeaveAlone(CCmdUI*) {}
 
 void CWMainFrame::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
-void CWMainFrame::OnUpdateStatusPane(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bPanesEnabled ? TRUE : FALSE); }
+void CWMainFrame::OnUpdateStatusPane(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bPanesEnabled ? TRUE : FALSE);
+    // The modified mark follows the document between caret moves as well: a save clears it.
+    if (pCmdUI->m_nID == IdMode2)
+        if (CWView* view = GetActiveWView(); view && view->GetWDocument())
+            SetModePane2(view->GetWDocument()->IsModified());
+}
 
 void CWMainFrame::OnToolbarsCommand() { OnCustomizePage(0); }
 

@@ -317,7 +317,8 @@ bool iconFilePixels(std::span<const BYTE> bytes, int want, int& cx, int& cy, std
 // again there after the paint round.
 void displayDamageLocked(Window& w, const RECT* rc);
 // The caret of a window of the thread turns its blink when due (true: it changed) or lowers
-// waitMs to the time until it does; nothing when no caret of the thread is shown.
+// waitMs to the time until it does; the clock runs while the caret exists on a display, a hidden
+// caret's turns changing nothing; nothing when the thread has no caret there.
 bool caretBlinkLocked(DWORD thread, ULONGLONG& waitMs);
 // Where the caret shows in top's picture (its client coordinates) at this moment, and whether
 // it is the grey one; false when it shows nowhere in top.

@@ -1,5 +1,6 @@
 // The caret as the display shows it: the caret probe's frame is read back from the X server
-// and every pixel compared with what the windows paint, the caret's rectangle inverted.
+// and every pixel compared with what the windows paint, the caret's rectangle inverted. Time is
+// told by the turns of the caret's own blink clock, which the probe reports as they happen.
 #include "platform/user/tests/XvfbRun.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,8 @@ constexpr Box kChild{50, 60, 210, 160};
 constexpr Box kFirst{60, 70, 62, 90};    // (10, 10) of the child, 2 by 20
 constexpr Box kMoved{150, 110, 152, 130}; // (100, 50) of the child
 constexpr Box kNone{0, 0, 0, 0};
-// Longer than two turns of the blink: a caret that shows at all shows within it.
-constexpr auto kBlinks = std::chrono::milliseconds(3 * 530);
+// Turns of the blink clock watched: a shown caret is on through at least one of them.
+constexpr int kTurns = 3;
 
 bool inside(const Box& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -98,25 +99,57 @@ protected:
     }
 
     // Looks until `want` shows; false when it does not within the patience.
-    bool showsWithin(const Box& caret, Seen want, std::chrono::milliseconds within)
+    bool shows(const Box& caret, Seen want)
     {
-        for (const auto until = Clock::now() + within; Clock::now() < until;)
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
             if (look(caret) == want)
                 return true;
         return false;
     }
 
-    // Through `span`, every look shows the caret at `caret` or nothing; whether the caret showed.
+    // A turn of the blink clock reported since the last one taken: 1 on, 0 off, -1 none yet.
+    int turn()
+    {
+        for (std::string line; m_probe->pollLine(line);) {
+            if (line == "blink on")
+                return 1;
+            if (line == "blink off")
+                return 0;
+        }
+        return -1;
+    }
+    // Waits for the next turn; whether the caret shows after it, -1 when none comes in time.
+    int nextTurn()
+    {
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+            if (const int t = turn(); t >= 0)
+                return t;
+        return -1;
+    }
+
+    // Through kTurns turns of the blink clock, every look shows the caret at `caret` or nothing,
+    // and after the last the screen shows what it turned to; whether the caret showed.
     ::testing::AssertionResult onlyEver(const Box& caret, bool& showed)
     {
         showed = false;
-        for (const auto until = Clock::now() + kBlinks; Clock::now() < until;) {
+        int turns = 0, last = -1;
+        for (const auto until = Clock::now() + kPatience; turns < kTurns;) {
+            if (Clock::now() >= until)
+                return ::testing::AssertionFailure() << "the blink clock turned " << turns << " times";
             std::string why;
             const Seen s = look(caret, &why);
             if (s == Seen::Other || s == Seen::Unread)
                 return ::testing::AssertionFailure() << "the frame shows something else: " << why;
             showed |= s == Seen::Caret;
+            if (const int t = turn(); t >= 0) {
+                ++turns;
+                last = t;
+            }
         }
+        // The last turn's picture comes with the present after it.
+        if (!shows(caret, last == 1 ? Seen::Caret : Seen::NoCaret))
+            return ::testing::AssertionFailure() << "the last turn did not show";
+        showed |= last == 1;
         return ::testing::AssertionSuccess();
     }
 
@@ -128,19 +161,24 @@ protected:
 
 TEST_F(CaretDisplay, ShownCaretInvertsItsRectangleAndBlinks)
 {
-    ASSERT_TRUE(showsWithin(kFirst, Seen::Caret, kPatience));
-    // It turns off and on again by itself.
-    EXPECT_TRUE(showsWithin(kFirst, Seen::NoCaret, kBlinks));
-    EXPECT_TRUE(showsWithin(kFirst, Seen::Caret, kBlinks));
+    ASSERT_TRUE(shows(kFirst, Seen::Caret));
+    // It turns off and on again by itself, the screen following each turn.
+    for (int want : {0, 1}) {
+        int t = nextTurn();
+        while (t >= 0 && t != want)
+            t = nextTurn();
+        ASSERT_EQ(t, want) << "the blink clock stopped";
+        EXPECT_TRUE(shows(kFirst, want ? Seen::Caret : Seen::NoCaret)) << "turned " << (want ? "on" : "off");
+    }
     bool showed = false;
     EXPECT_TRUE(onlyEver(kFirst, showed));
 }
 
 TEST_F(CaretDisplay, MovedCaretLeavesNothingBehind)
 {
-    ASSERT_TRUE(showsWithin(kFirst, Seen::Caret, kPatience));
+    ASSERT_TRUE(shows(kFirst, Seen::Caret));
     ASSERT_TRUE(key("m", "moved"));
-    EXPECT_TRUE(showsWithin(kMoved, Seen::Caret, kPatience));
+    EXPECT_TRUE(shows(kMoved, Seen::Caret));
     bool showed = false;
     EXPECT_TRUE(onlyEver(kMoved, showed));
     EXPECT_TRUE(showed);
@@ -148,19 +186,19 @@ TEST_F(CaretDisplay, MovedCaretLeavesNothingBehind)
 
 TEST_F(CaretDisplay, HiddenCaretStaysAwayUntilShownAgain)
 {
-    ASSERT_TRUE(showsWithin(kFirst, Seen::Caret, kPatience));
+    ASSERT_TRUE(shows(kFirst, Seen::Caret));
     ASSERT_TRUE(key("h", "hidden"));
-    ASSERT_TRUE(showsWithin(kNone, Seen::NoCaret, kPatience));
+    ASSERT_TRUE(shows(kNone, Seen::NoCaret));
     bool showed = true;
     EXPECT_TRUE(onlyEver(kFirst, showed));
     EXPECT_FALSE(showed) << "a hidden caret blinks on";
     ASSERT_TRUE(key("s", "shown"));
-    EXPECT_TRUE(showsWithin(kFirst, Seen::Caret, kPatience));
+    EXPECT_TRUE(shows(kFirst, Seen::Caret));
 }
 
 TEST_F(CaretDisplay, RepaintUnderTheCaretLeavesExactlyOne)
 {
-    ASSERT_TRUE(showsWithin(kFirst, Seen::Caret, kPatience));
+    ASSERT_TRUE(shows(kFirst, Seen::Caret));
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(key("r", "repainted"));
         bool showed = false;
@@ -169,14 +207,16 @@ TEST_F(CaretDisplay, RepaintUnderTheCaretLeavesExactlyOne)
     }
 }
 
+// Gone at once and for good: while a new caret blinks elsewhere, nothing shows where it was.
 TEST_F(CaretDisplay, DestroyedCaretIsGone)
 {
-    ASSERT_TRUE(showsWithin(kFirst, Seen::Caret, kPatience));
+    ASSERT_TRUE(shows(kFirst, Seen::Caret));
     ASSERT_TRUE(key("d", "destroyed"));
-    ASSERT_TRUE(showsWithin(kNone, Seen::NoCaret, kPatience));
-    bool showed = true;
-    EXPECT_TRUE(onlyEver(kFirst, showed));
-    EXPECT_FALSE(showed);
+    ASSERT_TRUE(shows(kNone, Seen::NoCaret));
+    ASSERT_TRUE(key("n", "made"));
+    bool showed = false;
+    EXPECT_TRUE(onlyEver(kMoved, showed));
+    EXPECT_TRUE(showed) << "the new caret did not blink";
 }
 
 } // namespace

@@ -109,6 +109,26 @@ public:
         }
     }
 
+    // The next line of output if one has come, without waiting; false when none has (yet).
+    bool pollLine(std::string& line)
+    {
+        for (;;) {
+            if (size_t nl = m_buffer.find('\n'); nl != std::string::npos) {
+                line = m_buffer.substr(0, nl);
+                m_buffer.erase(0, nl + 1);
+                return true;
+            }
+            pollfd p{m_out, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0)
+                return false;
+            char buf[512];
+            const ssize_t n = read(m_out, buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            m_buffer.append(buf, size_t(n));
+        }
+    }
+
     // Reads lines until one equals `want`; the lines before it go to *skipped.
     bool waitFor(const std::string& want, std::vector<std::string>* skipped = nullptr)
     {

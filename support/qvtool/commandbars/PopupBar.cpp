@@ -98,17 +98,26 @@ void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>&
         }
         if (c->GetID() <= 0)
             continue;
+        if (popup != nullptr) {
+            // A split button is one submenu (a menu has no split entries): its own command heads
+            // it unless one of its entries already is that command.
+            HMENU sub = ::CreatePopupMenu();
+            std::map<UINT, MirrorEntry> own;
+            BuildMirror(popup, sub, own, depth + 1, full, hidden);
+            if (::GetMenuItemCount(sub) > 0) {
+                if (own.find(UINT(c->GetID())) == own.end()) {
+                    ::InsertMenuW(sub, 0, MF_BYPOSITION | MF_STRING | state, UINT_PTR(c->GetID()), caption.GetString());
+                    ::InsertMenuW(sub, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+                    own.emplace(UINT(c->GetID()), MirrorEntry{c, -1});
+                }
+                entries.insert(own.begin(), own.end());
+                ::AppendMenuW(hMenu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.GetString());
+                continue;
+            }
+            ::DestroyMenu(sub);
+        }
         ::AppendMenuW(hMenu, MF_STRING | state, UINT_PTR(c->GetID()), caption.GetString());
         entries.emplace(UINT(c->GetID()), MirrorEntry{c, -1});
-        if (popup != nullptr) {
-            // A split button's own entries follow it.
-            HMENU sub = ::CreatePopupMenu();
-            BuildMirror(popup, sub, entries, depth + 1, full, hidden);
-            if (::GetMenuItemCount(sub) > 0)
-                ::AppendMenuW(hMenu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.GetString());
-            else
-                ::DestroyMenu(sub);
-        }
     }
 }
 

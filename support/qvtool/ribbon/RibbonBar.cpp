@@ -33,6 +33,15 @@ namespace {
 
 constexpr int kSystemButtonWidth = 48;
 constexpr int kGroupCaptionHeight = 18;
+
+// A group's caption as a control's caption that shows the same text: a group has no mnemonic,
+// so its ampersands are doubled.
+CString LiteralCaption(CString caption)
+{
+    caption.Replace(u"&", u"&&");
+    return caption;
+}
+
 constexpr int kSmallRowHeight = 22;
 constexpr int kLargeHeight = 66;
 
@@ -418,7 +427,8 @@ int CXTPRibbonBar::LayoutGroup(CXTPRibbonGroup* group, int x, int top, int botto
         for (int i = 0; i < group->GetCount(); ++i)
             group->GetAt(i)->SetRect(CRect());
         option->SetRect(CRect());
-        collapsed->SetCaption(group->GetCaption());
+        // The group's button shows the caption as the caption shows it: its ampersands as text.
+        collapsed->SetCaption(LiteralCaption(group->GetCaption()));
         collapsed->SetIconId(group->GetIconId());
         const int width = std::max(42, int(qvtool::MeasureText(font, qvtool::OneLine(group->GetCaption())).cx) + 10);
         collapsed->SetRect(CRect(x + 4, top, x + 4 + width, top + kLargeHeight));
@@ -472,7 +482,8 @@ int CXTPRibbonBar::LayoutGroup(CXTPRibbonGroup* group, int x, int top, int botto
     }
     if (row > 0)
         column += columnWidth + 2;
-    int captionWidth = qvtool::MeasureText(font, group->GetCaption()).cx + 12 + (group->IsOptionButtonVisible() ? 16 : 0);
+    int captionWidth =
+        qvtool::MeasureText(font, LiteralCaption(group->GetCaption())).cx + 12 + (group->IsOptionButtonVisible() ? 16 : 0);
     int width = std::max(column - x + 2, captionWidth);
     width = std::max(width, 40);
     group->SetRect(CRect(x, rcGroup.top, x + width, rcGroup.bottom));
@@ -561,6 +572,10 @@ CSize CXTPRibbonBar::LayoutControls(CRect rcClient, BOOL, BOOL bCommit)
             continue;
         }
         int w = qvtool::MeasureText(font, t->GetCaption()).cx + 18;
+        // A contextual tab is as wide as the caption above it ("Drawing Tools" showed cut short
+        // over its one Format tab).
+        if (!t->GetContextCaption().IsEmpty())
+            w = std::max(w, int(qvtool::MeasureText(font, LiteralCaption(t->GetContextCaption())).cx) + 8);
         t->SetRect(CRect(x, tabTop, x + w, tabTop + kTabsHeight));
         x += w;
     }
@@ -767,8 +782,10 @@ void CXTPRibbonBar::DoPaint(CDC* pDC)
                 group->GetControlGroupPopup()->Draw(pDC);
                 continue;
             }
+            // A group's caption has no mnemonic: its ampersands are text ("Rows & Columns").
             CRect caption(r.left, r.bottom - kGroupCaptionHeight, r.right - (group->IsOptionButtonVisible() ? 16 : 0), r.bottom);
-            qvtool::DrawText(pDC, group->GetCaption(), caption, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS,
+            qvtool::DrawText(pDC, group->GetCaption(), caption,
+                             DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX,
                              pm->GetXtremeColor(XPCOLOR_GRAYTEXT), font);
             if (group->IsOptionButtonVisible())
                 qvtool::FrameRect(pDC, group->GetControlGroupOption()->GetRect(), pm->GetXtremeColor(XPCOLOR_SEPARATOR));

@@ -863,7 +863,7 @@ TEST_F(CommandBarsFrameTest, TheMiniBarFloatsWithoutTakingTheKeysAndRunsAClicked
 }
 
 // A menu shows a button popup as the bar it opens (an application menu's export entry showed
-// twice, once as a command that ran nothing); a split button keeps its command, its bar after it.
+// twice, once as a command that ran nothing); a split button keeps its command, within its bar.
 TEST_F(CommandBarsFrameTest, AMenuShowsAButtonPopupAsItsBarAndASplitButtonAsCommandAndBar)
 {
     BuildBars();
@@ -893,6 +893,48 @@ TEST_F(CommandBarsFrameTest, AMenuShowsAButtonPopupAsItsBarAndASplitButtonAsComm
         Pump(frame);
         EXPECT_EQ(Events(), c.ran) << c.chosen;
     }
+    menu->InternalRelease();
+    HeadlessLogTakeForTesting();
+}
+
+// A split button shows once in a menu, as the submenu of its bar, headed by its own command
+// unless the bar holds that command (a File menu showed Print twice, as a command and as its
+// bar, and a cell menu Borders). The menu is walked with the keys, as on the display.
+TEST_F(CommandBarsFrameTest, AMenuShowsASplitButtonOnceAsItsBar)
+{
+    BuildBars();
+    CXTPPopupBar* menu = CXTPPopupBar::CreatePopupBar(bars);
+    auto split = [&](int id, std::initializer_list<int> inner) {
+        CXTPControl* c = menu->GetControls()->Add(xtpControlSplitButtonPopup, id);
+        CXTPPopupBar* sub = CXTPPopupBar::CreatePopupBar(bars);
+        for (int innerId : inner)
+            sub->GetControls()->Add(xtpControlButton, innerId);
+        c->SetCommandBar(sub);
+        sub->InternalRelease();
+    };
+    // Paste {Paste, ----, Bold} and New {New, Cut}: two rows, each opening its bar.
+    split(57637, {40020});
+    split(57600, {57600, 57635});
+    const struct {
+        std::vector<UINT> keys;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {{VK_DOWN, VK_RIGHT, VK_RETURN}, {"command 57637"}},                  // the head of Paste's bar
+        {{VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, {"command 40020"}},         // past its separator
+        {{VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, {"command 57635"}}, // New's bar: no head
+        {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, {"command 57637"}}, // two rows, round again
+    };
+    ::SetFocus(frameHwnd()); // the keys go to the focus, whose thread runs the menu
+    TestPopupMenuTrackForTesting(TRUE);
+    for (const auto& c : cases) {
+        Events().clear();
+        for (UINT key : c.keys)
+            TestInputKeyPress(key);
+        menu->TrackPopup(TPM_NONOTIFY, 10, 10, frame);
+        Pump(frame);
+        EXPECT_EQ(Events(), c.ran) << c.keys.size() << " keys";
+    }
+    TestPopupMenuTrackForTesting(FALSE);
     menu->InternalRelease();
     HeadlessLogTakeForTesting();
 }

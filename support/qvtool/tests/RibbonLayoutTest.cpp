@@ -11,9 +11,11 @@
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
+#include "support/qvtool/internal/Draw.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,54 @@ TEST_F(RibbonLayoutTest, HiddenRibbonStandsAsAShownOneAtTheFirstQueryOfAPlace)
         change.apply(hidden.ribbon);
         EXPECT_EQ(hidden.Describe(), shown.Describe()) << change.what;
     }
+}
+
+// A group's caption shows its text whole: an ampersand is no mnemonic there ("Rows & Columns"
+// showed as "Rows _Columns"), so the caption's ink is as wide as its text.
+TEST_F(RibbonLayoutTest, AGroupCaptionShowsItsAmpersand)
+{
+    // The same group twice, wide from its box, with the caption and without it: what differs
+    // is the caption's ink.
+    const CString caption = u"Rows & Columns & More";
+    RibbonFrame with(true), without(true);
+    CXTPRibbonGroup* groups[2] = {};
+    for (RibbonFrame* f : {&with, &without}) {
+        CXTPRibbonGroup* group = f->ribbon->AddTab(40001)->AddGroup(40010);
+        group->SetCaption(f == &with ? caption : CString());
+        static_cast<CXTPControlComboBox*>(group->Add(xtpControlComboBox, 40022))->SetWidth(260);
+        f->frame->RecalcLayout();
+        Pump(f->frame);
+        groups[f == &with ? 0 : 1] = group;
+    }
+    const CRect r = groups[0]->GetRect();
+    ASSERT_EQ(r, groups[1]->GetRect());
+    int left = r.right, right = r.left - 1;
+    for (int y = r.bottom - 18; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (PixelAt(with.ribbon->m_hWnd, x, y) != PixelAt(without.ribbon->m_hWnd, x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left) << "no caption drawn";
+    // Measured as a control's caption with the same text shows.
+    const int text = qvtool::MeasureText(with.ribbon->GetPaintManager()->GetRegularFont(), u"Rows && Columns && More").cx;
+    EXPECT_NEAR(right - left + 1, text, 3) << "the caption's ink is not as wide as its text";
+}
+
+// A contextual tab is as wide as the caption above it, which then shows whole.
+TEST_F(RibbonLayoutTest, AContextualTabIsAsWideAsItsCaption)
+{
+    RibbonFrame shown(true);
+    shown.ribbon->AddTab(40001);
+    CXTPRibbonTab* format = shown.ribbon->AddTab(40002);
+    format->SetCaption(u"Format");
+    format->SetContextColor(xtpRibbonTabContextColorGreen);
+    format->SetContextCaption(u"Drawing Tools & Effects");
+    shown.frame->RecalcLayout();
+    Pump(shown.frame);
+    const int caption =
+        qvtool::MeasureText(shown.ribbon->GetPaintManager()->GetRegularFont(), u"Drawing Tools && Effects").cx;
+    EXPECT_GE(format->GetRect().Width(), caption + 4);
 }
 
 TEST_F(RibbonLayoutTest, HiddenRibbonPaintsAsAShownOneWhenItsFrameIsShown)

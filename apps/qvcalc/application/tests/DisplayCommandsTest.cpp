@@ -109,7 +109,7 @@ TEST_F(CalcOnDisplay, PrintPreviewShowsThePagesStepsAndCloses)
     ASSERT_TRUE(Click(kFileTab));
     Shown menu;
     ASSERT_TRUE(WaitForPopup(menu)) << "the File menu did not open";
-    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 6 * 18 + 7)); // New … Save As, a separator, Print, Print, Print Preview
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 5 * 18 + 7)); // New … Save As, a separator, Print (its submenu), Print Preview
     ASSERT_TRUE(WaitForNoPopup());
 
     const auto redPage = [](const Shot& s) {

@@ -515,3 +515,40 @@ TEST_F(CalcOnDisplay, TheSelectionShowsItsFillHandleAtItsCorner)
     EXPECT_EQ(FillHandles(Settled()).size(), 1u) << "the old corner kept its handle";
     Close();
 }
+
+// The cell menu's Borders opens the border presets, walked with the keys as a user does (the
+// eleventh row: the mini bar's buttons come above the cell commands), and its first preset
+// draws a line under the cell, which the saved file keeps (that row held a Borders command that
+// did nothing, the presets the row after it).
+TEST_F(CalcOnDisplay, TheCellMenusBordersDrawTheChosenPreset)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['B2'] = 5\n"
+                      "b.save(sys.argv[1])\n"));
+    ASSERT_TRUE(Keys({"ctrl+Home", "Right", "Down"}));
+    std::vector<std::pair<int, int>> handle;
+    ASSERT_TRUE(WaitFor([&](const Shot& s) { return (handle = FillHandles(s)).size() == 1; })) << "no active cell";
+    // Inside B2, left of and above its fill handle.
+    ASSERT_TRUE(xdotool(display(), {"mousemove", "--sync", std::to_string(handle[0].first - 30),
+                                    std::to_string(handle[0].second - 8), "click", "3"}));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "no cell menu";
+    ASSERT_TRUE(Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}));
+    Shown presets;
+    ASSERT_TRUE(WaitFor([&](const Shot&) { return topmostPopup(display(), presets) && presets.x > menu.x + 40; }))
+        << "the eleventh row opened no presets";
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(WaitForNoPopup());
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "c = openpyxl.load_workbook(sys.argv[1]).active['B2']\n"
+                     "side = lambda l: l.style if l is not None else None\n"
+                     "print('bottom', side(c.border.bottom))\n"
+                     "print('left', side(c.border.left))\n",
+                     facts));
+    EXPECT_NE(facts["bottom"], "None") << "no line under the cell";
+    EXPECT_EQ(facts["left"], "None");
+}

@@ -232,11 +232,11 @@ protected:
         }
         return 0;
     }
-    // File > Print (the seventh entry) > Print Preview (the third), by the keys.
+    // File > Print (the sixth entry, one submenu) > Print Preview (the third), by the keys.
     bool OpenPreview()
     {
         return act({"mousemove", "--window", frame(), "18", "26", "click", "1"}) &&
-               act({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}) &&
+               act({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Right"}) &&
                act({"key", "Down", "Down", "Return"});
     }
     // Waits until the window that has the keyboard is `window`.

@@ -228,6 +228,30 @@ TEST_F(SlideTextEditing, DoubleClickOnASelectedShapeEditsItAndAClickBesideEndsIt
     EXPECT_EQ(shape->GetText()->GetString(), u"Hello");
 }
 
+// Typing on a selected shape that holds text replaces its text, as one undo step (the first
+// typed character took the place of the text's first character alone: "Removing" became "Xemoving").
+TEST_F(SlideTextEditing, TypingOnASelectedShapeReplacesItsText)
+{
+    const CPRectF box{100, 300, 400, 380};
+    CPSlideObject* shape = m_slide->NewObject(1, &box);
+    ASSERT_TRUE(shape && shape->EnsureText());
+    shape->GetText()->MarkShapeText(1);
+    shape->GetText()->StoreText(u"Removing obstacles");
+    m_doc->UndoStack().Clear();
+    m_doc->GetSelection()->SelectObject(shape, 0xF0000004);
+    m_view->SetFocus();
+    Type(u"Xy");
+    CPTextEdit* edit = m_view->TextEditor();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->Object(), shape);
+    EXPECT_EQ(edit->GetPlainText(), u"Xy");
+    TestInputKeyPress(VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(shape->GetText()->GetString(), u"Xy");
+    ASSERT_TRUE(m_doc->Undo());
+    EXPECT_EQ(shape->GetText()->GetString(), u"Removing obstacles");
+}
+
 TEST_F(SlideTextEditing, ZoomAndScrollingMoveTheEditorWithItsObject)
 {
     ASSERT_TRUE(m_view->BeginTextEdit(m_title));

@@ -135,10 +135,10 @@ TEST_F(PrintPreview, ShowsTheTwoPagesTextAndColouredWordAndCloseGivesTheEditingV
     ASSERT_FALSE(wordEditing.empty()) << "the coloured word does not show in the editing view";
     const Shot before = SettledFrame(w);
 
-    // File › Print › Print Preview.
+    // File › Print (one row, its submenu) › Print Preview.
     ASSERT_TRUE(Click(w, 23, 35));
-    ASSERT_TRUE(Click(w, 34, 236));
-    ASSERT_TRUE(Click(w, 196, 272));
+    ASSERT_TRUE(Click(w, 34, 218));
+    ASSERT_TRUE(Click(w, 196, 254));
     // A white sheet most of the frame high, with dark text and the coloured word on it.
     const Shot first = FrameShowing(w, [&](const Shot& s) {
         const Box sheet = SheetOf(s);

@@ -702,7 +702,12 @@ TEST_F(ViewInsertCommands, TheModifiedPaneFollowsTheDocumentAtEveryCaretUpdate)
     TestInputText(u"x");
     TestPumpMessages();
     ASSERT_TRUE(doc->IsModified());
-    EXPECT_EQ(pane->GetText(), CString(u"EXT"));
+    // Named as what it tells (it said "EXT", the extend mode's mark).
+    EXPECT_EQ(pane->GetText(), CString(u"Modified"));
+    // A save clears it at the next idle update, the caret unmoved.
+    doc->SetModifiedFlag(FALSE);
+    data->m_pStatusBar->OnUpdateCmdUI(dynamic_cast<CFrameWnd*>(AfxGetMainWnd()), FALSE);
+    EXPECT_EQ(pane->GetText(), CString(u"   "));
 }
 
 TEST_F(ViewInsertCommands, ReleasingCtrlOverALinkTipGivesTheIBeam)

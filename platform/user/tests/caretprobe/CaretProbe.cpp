@@ -3,9 +3,12 @@
 // client). Keys act on the caret and each reports its line once done:
 //   m  moves it to (100, 50)    h  hides it    s  shows it
 //   r  repaints the child and the frame       d  destroys it
+//   n  makes a new caret at (100, 50) and shows it
+// Each turn of the caret's blink clock reports "blink on" or "blink off" (off while hidden).
 //   caretprobe <title>
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
+#include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 
 #include <cstdio>
@@ -49,6 +52,12 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             say("repainted");
             break;
         case 'd': DestroyCaret(); say("destroyed"); break;
+        case 'n':
+            CreateCaret(g_child, nullptr, 2, 20);
+            SetCaretPos(100, 50);
+            ShowCaret(g_child);
+            say("made");
+            break;
         default: break;
         }
         return 0;
@@ -87,6 +96,8 @@ int main(int argc, char** argv)
         std::fputs("caretprobe: no window\n", stderr);
         return 1;
     }
+    // The blink's turns are said from within the window layer: a line and nothing more.
+    CaretBlinkHookForTesting([](BOOL shown) { say(shown ? "blink on" : "blink off"); });
     ShowWindow(g_frame, SW_SHOW);
     UpdateWindow(g_frame);
     SetFocus(g_child);

@@ -105,4 +105,80 @@ TEST_F(GridContextMenu, TheChosenCommandRunsInTheClickedPane)
     EXPECT_EQ(child->GetActiveView(), static_cast<CView*>(right));
 }
 
+// The mini bar's Borders is one row of the cell menu, the eleventh, opening the border presets:
+// walked with the keys as on the display, its first preset draws a line under the cell (a dead
+// Borders command stood in that row, its presets in the next).
+TEST_F(GridContextMenu, BordersIsOneRowOpeningThePresets)
+{
+    sheet->SetCellText(1, 1, u"b");
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    ::SetFocus(view->m_hWnd);
+    TestPopupMenuTrackForTesting(TRUE);
+    // The keys come after the click, for the menu it opens.
+    const POINT p = CellCenter(*view->GetSpreadView(), 1, 1);
+    TestInputMouseAt(view->m_hWnd, WM_RBUTTONDOWN, p.x, p.y);
+    TestInputMouseAt(view->m_hWnd, WM_RBUTTONUP, p.x, p.y);
+    for (int i = 0; i < 11; ++i)
+        TestInputKeyPress(VK_DOWN);
+    TestInputKeyPress(VK_RIGHT);
+    TestInputKeyPress(VK_RETURN);
+    TestPumpMessages();
+    TestPopupMenuTrackForTesting(FALSE);
+    CSFormat f;
+    grid().GetDisplayFormat(1, 1, f);
+    EXPECT_NE(f.Record().GetBorderStyle(3), 0) << "no line under the cell";
+    EXPECT_EQ(f.Record().GetBorderStyle(0), 0);
+}
+
+// The borders button's own part (its click on the bars) draws the preset it pictures.
+TEST_F(GridContextMenu, TheBordersButtonDrawsTheRememberedPreset)
+{
+    sheet->SetCellText(2, 2, u"c");
+    grid().SelectRangeWithActive(RECT{2, 2, 2, 2}, POINT{2, 2});
+    frame->m_borderPreset = 9; // a box around the selection
+    Command(40160);
+    CSFormat f;
+    grid().GetDisplayFormat(2, 2, f);
+    for (int side = 0; side < 4; ++side)
+        EXPECT_NE(f.Record().GetBorderStyle(side), 0) << side;
+}
+
+// A right press on another cell while one is edited keeps the edited cell active: the entry goes
+// into its own cell (it went into the clicked one, over what that held).
+TEST_F(GridContextMenu, ARightPressWhileEditingKeepsTheEditedCell)
+{
+    sheet->SetCellText(1, 1, u"old");
+    grid().SelectRangeWithActive(RECT{1, 5, 1, 5}, POINT{1, 5});
+    frame->BeginEdit(u"abc", CSEDIT_ENTER);
+    ASSERT_NE(frame->GetEditMode(), 0);
+    TestPopupMenuChoose(0);
+    RightClick(view, 1, 1);
+    EXPECT_EQ(grid().GetActiveCell().y, 5);
+    ASSERT_TRUE(frame->EndEdit());
+    int kind = 0;
+    EXPECT_EQ(sheet->GetCellEditText(1, 1, kind), u"old");
+    EXPECT_EQ(sheet->GetCellEditText(1, 5, kind), u"abc");
+}
+
+// A double click whose first click was on a cell the selection has left since (Enter moved
+// it) presses that cell: it becomes the active one and nothing is edited (the editor opened on
+// the active cell, and its entry went there).
+TEST_F(GridContextMenu, ADoubleClickOnACellNoLongerSelectedSelectsIt)
+{
+    sheet->SetCellText(1, 1, u"b");
+    grid().SelectRangeWithActive(RECT{1, 2, 1, 2}, POINT{1, 2});
+    const POINT p = CellCenter(grid(), 1, 1);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDBLCLK, p.x, p.y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, p.x, p.y);
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetEditMode(), 0);
+    EXPECT_EQ(grid().GetActiveCell().y, 1);
+    // On the selected cell it still edits.
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDBLCLK, p.x, p.y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, p.x, p.y);
+    TestPumpMessages();
+    EXPECT_NE(frame->GetEditMode(), 0);
+    frame->CancelEdit();
+}
+
 } // namespace
