@@ -150,6 +150,8 @@ struct KeptTops {
 };
 KeptTops g_keptTops;
 
+INT g_updates = 0;
+
 bool PlacedBelowFrame(INT vAnchor) { return vAnchor == 9 || vAnchor == 10 || vAnchor == 14; }
 
 // Set while a batch places page-level frames one by one: the others are brought up to date
@@ -984,8 +986,11 @@ void CFrame::GetPageRect(int page, RECT& out, BOOL inner)
     }
 }
 
+INT CFrame::UpdatesForTesting() { return g_updates; }
+
 void CFrame::UpdateRect(BOOL force)
 {
+    ++g_updates;
     RangeQueryPause pause;
     const RECT old = rect;
     std::optional<ULONGLONG> oldRange;

@@ -117,6 +117,9 @@ public:
     // Between a TRUE and its FALSE no section gains or loses a header or footer (a whole
     // layout): the frames of headers and footers find their sections in a table made once.
     static void HoldSections(BOOL hold);
+    // How many times any frame's rectangle was brought up to date in this process (the work a
+    // layout did, for tests).
+    static INT UpdatesForTesting();
     // Adds the part of this floating frame that lies level with line a of body (its band of
     // height h) to the line's obstacles, merged with those it meets.
     void AddWrapObstacle(int a, CTextBody* body, int h);

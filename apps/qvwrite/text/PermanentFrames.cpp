@@ -166,6 +166,15 @@ void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
         return b ? b->firstFrame : nullptr;
     };
     bool changed = false;
+    // The sections keep their headers and footers here: a frame's section is looked up once, not
+    // by walking every section at each of its measures.
+    struct SteadySections {
+        SteadySections() { CFrame::HoldSections(TRUE); }
+        ~SteadySections() { CFrame::HoldSections(FALSE); }
+    } steady;
+    // The other page-level frames follow the pages once, after the last section's: following
+    // them after each section walked every section's frames once a section.
+    CFrame::DeferPageFrameUpdates(TRUE);
     for (int j = 0; j < GetSectionCount(); ++j) {
         SectionRecord& section = sections[size_t(j)];
         const int first = isMain ? main->FindFrameIndexAt(section.start) : 0;
@@ -274,8 +283,6 @@ void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
             format.BottomEdge() = format.TopMargin() + t;
         const INT edge = format.TopMargin() + t;
         const INT c = std::min(t, J);
-        // The other page-level frames follow the pages once, after the last of them.
-        CFrame::DeferPageFrameUpdates(TRUE);
         for (int p = first; u && p < end; ++p, u = u->next) {
             if (p < fromPage)
                 continue;
@@ -302,8 +309,8 @@ void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
             u->SetHeight(std::min(u->maxHeight, t - down - up));
             u->UpdateRect(FALSE);
         }
-        CFrame::DeferPageFrameUpdates(FALSE);
     }
+    CFrame::DeferPageFrameUpdates(FALSE);
     if (changed) {
         // The pages are laid out again over their new heights.
         main->MarkAllForLayout();

@@ -148,14 +148,23 @@ void CTextBody::PaginateHeld()
 
 void CTextBody::FinishReformat(int fromBlock, BOOL paginate, BOOL skipObjects)
 {
+    // Positions, not block numbers: the pagination renumbers the blocks.
+    const int fromPos = columnBlocks[std::clamp(fromBlock, 0, std::max(columnBlocks.GetCount() - 1, 0))].start;
     if (paginate)
         Paginate(fromBlock);
     // The frames that show this text, and those placed by its paragraphs, follow the new lines.
     // A cell's frame is placed by its table, which lays the cells out in its own pass: moving
     // it from here would lay the text around the table out again in the middle of that pass.
+    // The pages before the one the pagination started on (less one: a page may give lines to
+    // the next) hold what they held, and their frames stand as they stood: each reformat had
+    // moved every page of the document, so that reading a long one grew with the square of its
+    // pages.
     if (!skipObjects && kind != CellBody) {
-        for (CFrame* f = firstFrame; f; f = f->next)
-            f->UpdateRect(FALSE);
+        const int firstFrameMoved = std::max(0, FindFrameIndexAt(fromPos) - 1);
+        int index = 0;
+        for (CFrame* f = firstFrame; f; f = f->next, ++index)
+            if (index >= firstFrameMoved)
+                f->UpdateRect(FALSE);
         for (int k = 0; k < anchoredFrames.GetCount(); ++k)
             if (anchoredFrames[k]->vAnchor == 2)
                 anchoredFrames[k]->UpdateRect(FALSE);

@@ -1582,6 +1582,20 @@ BOOL CWView::PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UIN
             listed.doc = m_pDoc;
             m_pDoc->printedNotes = &listed.notes;
         }
+    // Nor does it change which section holds a header: each header frame a page draws had
+    // looked its section up by walking every section.
+    struct SteadySections {
+        bool held = false;
+        ~SteadySections()
+        {
+            if (held)
+                CFrame::HoldSections(FALSE);
+        }
+    } steady;
+    if (m_pDoc && !m_pDoc->HasMergeRecords()) {
+        CFrame::HoldSections(TRUE);
+        steady.held = true;
+    }
     for (int run = 0; run < runs; ++run)
         for (UINT page : pages) {
             if (page > info.GetMaxPage())
