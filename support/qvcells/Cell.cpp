@@ -64,6 +64,9 @@ void ForEachLocalRef(CCFormula* f, Fn&& fn)
 
 } // namespace
 
+// The value's padding holds the cell's small members (a million cells: 8 MB).
+static_assert(sizeof(void*) != 8 || sizeof(CCCell) <= 56, "a cell's small members share the value's padding");
+
 CCCell::CCCell() = default;
 CCCell::~CCCell() = default;
 

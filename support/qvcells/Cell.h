@@ -128,10 +128,11 @@ protected:
 
 private:
     friend class cells::Recalculator;
-    // The small members together: a sheet holds a million cells (no padding between them).
-    int m_cfmtIndex = 0;
+    // The value's own small members end it, and the cell's follow them in the padding the
+    // value leaves (a sheet holds a million cells: 56 bytes a cell here, not 64).
+    [[no_unique_address]] CCCellValue m_value;
     BYTE m_circ = 0;
-    CCCellValue m_value;
+    int m_cfmtIndex = 0;
     std::unique_ptr<CCFormula> m_formula;
     std::unique_ptr<CCRef> m_editSource;
 };

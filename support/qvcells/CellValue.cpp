@@ -80,7 +80,7 @@ void CCCellValue::CopyPayload(const CCCellValue& o)
 }
 
 CCCellValue::CCCellValue(const CCCellValue& o)
-    : CCObject(o), m_kind(VK_EMPTY), m_sub(o.m_sub), m_err(o.m_err), m_fmt(o.m_fmt)
+    : CCObject(o), m_fmt(o.m_fmt), m_kind(VK_EMPTY), m_sub(o.m_sub), m_err(o.m_err)
 {
     CopyPayload(o);
     m_kind = o.m_kind;

@@ -83,9 +83,6 @@ private:
     // Takes a copy of o's number, text or reference; the storage holds none.
     void CopyPayload(const CCCellValue& o);
 
-    BYTE m_kind = VK_EMPTY;
-    BYTE m_sub = 0;
-    BYTE m_err = 0;
     // A value is one kind at a time, so its number, text and reference share their storage (a
     // cell of a large sheet is a few hundred bytes in all).
     union {
@@ -94,6 +91,10 @@ private:
         CCRef* m_ref;          // VK_REFERENCE, owned; may be null
     };
     CCNumberFormat m_fmt;
+    // The bytes last, in the padding at the end: a cell lays its own small members there.
+    BYTE m_kind = VK_EMPTY;
+    BYTE m_sub = 0;
+    BYTE m_err = 0;
 };
 
 // The literal of an error kind ("#REF!"), empty for 0 and unknown kinds.

@@ -112,6 +112,8 @@ std::string DocumentElementNamespace(std::span<const std::uint8_t> bytes)
     return std::string(tag.substr(a + attr.size() + 1, close - a - attr.size() - 1));
 }
 
+// The place of a cell's reference among its attributes (the first), for reading it in place.
+constexpr std::uint16_t kCellRefAttribute = 0;
 constexpr std::string_view kSpreadsheetMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view kSpreadsheetStrict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 
@@ -719,8 +721,9 @@ std::u16string Reader::RichText(const sml::C_CT_Rst* rst)
 int Reader::ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol)
 {
     int col = previousCol + 1, row = rowIndex;
-    // The reference is a copy: taken once.
-    if (const auto ref = c->get_r(); ref.has() && !ParseCellName(ref.value, col, row))
+    // The reference is read where the parsed sheet holds it: a copy of each cell's cost a
+    // heap block apiece on a large sheet.
+    if (c->has_r() && !ParseCellName(c->get_string_view(kCellRefAttribute), col, row))
         return previousCol;
     if (col > 255 && row <= 65535 && (c->get_v() || c->get_f() || c->get_is()))
         ++r.cellsPastLastColumn;

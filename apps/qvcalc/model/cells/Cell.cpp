@@ -33,7 +33,7 @@ struct CSCell::State {
 CSCommentData::~CSCommentData() = default;
 
 // A sheet of a million cells holds a million of these, each in a place of its own size.
-static_assert(sizeof(CSCell) <= 104, "a cell stays within 104 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(CSCell) <= 88, "a cell stays within 88 bytes");
 
 namespace {
 
@@ -195,6 +195,18 @@ CSCell::~CSCell() = default;
 CSCell::Extras::Extras() = default;
 CSCell::Extras::~Extras() = default;
 
+void CSCell::SetMergeSpan(int columns, int rows)
+{
+    // Few cells anchor a merge: the span lives with the other rare parts.
+    if (columns != 0 || rows != 0) {
+        Extras& extras = MakeExtras();
+        extras.mergeCols = WORD(columns);
+        extras.mergeRows = WORD(rows);
+    } else if (m_extras) {
+        m_extras->mergeCols = m_extras->mergeRows = 0;
+    }
+}
+
 CSCell::Extras& CSCell::MakeExtras()
 {
     if (!m_extras)
@@ -314,7 +326,7 @@ void CSCell::Save(cells::CTX& ctx, CArchive& ar) const
     if (ar.IsLoading())
         AfxThrowArchiveException(CArchiveException::readOnly);
     WriteRef(ar, &m_pos);
-    ar << int(m_mergeCols) << int(m_mergeRows);
+    ar << GetMergeColumns() << GetMergeRows();
     if (const CSCommentData* comment = GetComment()) {
         CSNoteTable::Get().HandOut(comment->GetNoteId());
         ar << 1 << int(comment->GetNoteId());

@@ -123,15 +123,11 @@ public:
     virtual void PasteFrom(cells::CTX& ctx, CCItem* source, const CSPasteOptions& options);
 
     // ---- merge span (the anchor of a merged region) ----
-    int GetMergeColumns() const { return m_mergeCols; }
-    int GetMergeRows() const { return m_mergeRows; }
+    int GetMergeColumns() const { return m_extras ? m_extras->mergeCols : 0; }
+    int GetMergeRows() const { return m_extras ? m_extras->mergeRows : 0; }
     // Spans past the sheet's 256 columns and 65,536 rows are not kept (a valid range gives none).
-    void SetMergeSpan(int columns, int rows)
-    {
-        m_mergeCols = WORD(columns);
-        m_mergeRows = WORD(rows);
-    }
-    virtual BOOL IsMerged() const { return m_mergeCols != 0 || m_mergeRows != 0; }
+    void SetMergeSpan(int columns, int rows);
+    virtual BOOL IsMerged() const { return GetMergeColumns() != 0 || GetMergeRows() != 0; }
 
     // ---- comment ----
     CSCommentData* GetComment() const { return m_extras ? m_extras->comment.get() : nullptr; }
@@ -177,14 +173,16 @@ private:
         std::vector<BYTE> decorators;
         std::unique_ptr<CSCommentData> comment;
         std::unique_ptr<CSConditionalFormat> conditional;
+        // The span of a merged region's anchor.
+        WORD mergeCols = 0;
+        WORD mergeRows = 0;
     };
     Extras& MakeExtras();
 
-    // 104 bytes in all, the allocator's 112-byte size: the span fits the sheet's extent in words.
-    CSCellContainer* m_sheet = nullptr;
+    // 88 bytes in all (the engine's cell 56): the record index lies in the padding the
+    // position leaves.
+    [[no_unique_address]] CCRCRef m_pos;
     int m_recordIndex = 0;
-    WORD m_mergeCols = 0;
-    WORD m_mergeRows = 0;
-    CCRCRef m_pos;
+    CSCellContainer* m_sheet = nullptr;
     std::unique_ptr<Extras> m_extras;
 };

@@ -68,14 +68,15 @@ size_t CSCellContainer::BucketOf(BYTE col, WORD row) const
     return size_t((DWORD(WORD(shifted ^ row)) | folded << 16) & m_mask);
 }
 
-CSCellContainer::Node** CSCellContainer::FindLink(BYTE col, WORD row)
+CSCellContainer::NodeId* CSCellContainer::FindLink(BYTE col, WORD row)
 {
-    Node** link = &m_buckets[BucketOf(col, row)];
+    NodeId* link = &m_buckets[BucketOf(col, row)];
     const DWORD pos = PosKey(col, row);
     while (*link) {
-        if ((*link)->pos == pos)
+        Node& node = NodeAt(*link);
+        if (node.pos == pos)
             return link;
-        link = &(*link)->next;
+        link = &node.next;
     }
     return nullptr;
 }
@@ -83,9 +84,12 @@ CSCellContainer::Node** CSCellContainer::FindLink(BYTE col, WORD row)
 CSCell* CSCellContainer::FindCell(WORD row, BYTE col) const
 {
     const DWORD pos = PosKey(col, row);
-    for (const Node* n = m_buckets[BucketOf(col, row)]; n; n = n->next)
-        if (n->pos == pos)
-            return n->cell;
+    for (NodeId id = m_buckets[BucketOf(col, row)]; id;) {
+        const Node& n = NodeAt(id);
+        if (n.pos == pos)
+            return n.cell;
+        id = n.next;
+    }
     return nullptr;
 }
 
@@ -95,56 +99,61 @@ CSCell* CSCellContainer::FindCellAt(int col, int row) const
     return IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
 }
 
-void CSCellContainer::Link(Node* node)
+void CSCellContainer::Link(NodeId id)
 {
-    const BYTE col = node->cell->GetCol();
-    const WORD row = node->cell->GetRow();
-    node->pos = PosKey(col, row);
-    Node*& head = m_buckets[BucketOf(col, row)];
-    node->next = head;
-    head = node;
+    Node& node = NodeAt(id);
+    const BYTE col = node.cell->GetCol();
+    const WORD row = node.cell->GetRow();
+    node.pos = PosKey(col, row);
+    NodeId& head = m_buckets[BucketOf(col, row)];
+    node.next = head;
+    head = id;
 }
 
-CSCell* CSCellContainer::Unlink(Node** link)
+CSCell* CSCellContainer::Unlink(NodeId* link)
 {
-    Node* node = *link;
-    *link = node->next;
-    CSCell* cell = node->cell;
-    FreeNode(node);
+    const NodeId id = *link;
+    Node& node = NodeAt(id);
+    *link = node.next;
+    CSCell* cell = node.cell;
+    FreeNode(id);
     return cell;
 }
 
-CSCellContainer::Node* CSCellContainer::NewNode(CSCell* cell)
+CSCellContainer::NodeId CSCellContainer::NewNode(CSCell* cell)
 {
     if (!m_freeNodes) {
         auto block = std::make_unique<Node[]>(kNodeBlock);
         m_nodeBlocks.reserve(m_nodeBlocks.size() + 1);
+        const NodeId first = NodeId(m_nodeBlocks.size() * kNodeBlock + 1);
         for (size_t i = 0; i < kNodeBlock; ++i)
-            block[i].next = i + 1 < kNodeBlock ? &block[i + 1] : nullptr;
-        m_freeNodes = block.get();
+            block[i] = Node{nullptr, i + 1 < kNodeBlock ? NodeId(first + i + 1) : 0, 0};
+        m_freeNodes = first;
         m_nodeBlocks.push_back(std::move(block));
     }
-    Node* node = m_freeNodes;
-    m_freeNodes = node->next;
-    *node = Node{cell, nullptr, 0};
-    return node;
+    const NodeId id = m_freeNodes;
+    Node& node = NodeAt(id);
+    m_freeNodes = node.next;
+    node = Node{cell, 0, 0};
+    return id;
 }
 
-void CSCellContainer::FreeNode(Node* node)
+void CSCellContainer::FreeNode(NodeId id)
 {
-    node->cell = nullptr;
-    node->pos = 0;
-    node->next = m_freeNodes;
-    m_freeNodes = node;
+    Node& node = NodeAt(id);
+    node.cell = nullptr;
+    node.pos = 0;
+    node.next = m_freeNodes;
+    m_freeNodes = id;
 }
 
 void CSCellContainer::Grow()
 {
     if (m_bits >= kMaxBits)
         return;
-    std::vector<Node*> buckets;
+    std::vector<NodeId> buckets;
     try {
-        buckets.assign(size_t(m_mask) * 2 + 2, nullptr);
+        buckets.assign(size_t(m_mask) * 2 + 2, 0);
     } catch (const std::bad_alloc&) {
         return; // the old table keeps working with longer chains
     }
@@ -153,22 +162,24 @@ void CSCellContainer::Grow()
     m_buckets.swap(buckets);
     // The nodes are read block by block in the order they were made, not chain by chain: the
     // chains of a large table lead all over memory, and reading them waited on every node.
+    NodeId id = 0;
     for (const std::unique_ptr<Node[]>& block : m_nodeBlocks)
         for (Node* n = block.get(); n != block.get() + kNodeBlock; ++n) {
+            ++id;
             if (!(n->pos & kLinked))
                 continue;
-            Node*& to = m_buckets[BucketOf(BYTE(n->pos >> 16), WORD(n->pos))];
+            NodeId& to = m_buckets[BucketOf(BYTE(n->pos >> 16), WORD(n->pos))];
             n->next = to;
-            to = n;
+            to = id;
         }
 }
 
 int CSCellContainer::LongestChainForTesting() const
 {
     int longest = 0;
-    for (const Node* head : m_buckets) {
+    for (const NodeId head : m_buckets) {
         int n = 0;
-        for (const Node* node = head; node; node = node->next)
+        for (NodeId id = head; id; id = NodeAt(id).next)
             ++n;
         longest = std::max(longest, n);
     }
@@ -258,7 +269,7 @@ CSCell* CSCellContainer::GetOrCreateCell(WORD row, BYTE col)
     // Everything is allocated before anything is counted, so a failure changes nothing.
     auto cell = std::make_unique<CSCell>(col, row);
     cell->SetSheet(this);
-    Node* node = NewNode(cell.get());
+    const NodeId node = NewNode(cell.get());
     CountNewCell(col, row);
     Link(node);
     return cell.release();
@@ -269,7 +280,7 @@ BOOL CSCellContainer::InsertCell(CSCell* raw)
     std::unique_ptr<CSCell> cell(raw);
     if (!cell || !IsInBounds(cell->GetCol(), cell->GetRow()) || FindCell(cell->GetRow(), cell->GetCol()))
         return FALSE;
-    Node* node = NewNode(cell.get());
+    const NodeId node = NewNode(cell.get());
     CountNewCell(cell->GetCol(), cell->GetRow());
     Link(node);
     cell.release()->SetSheet(this);
@@ -278,7 +289,7 @@ BOOL CSCellContainer::InsertCell(CSCell* raw)
 
 void CSCellContainer::DeleteCell(BYTE col, WORD row)
 {
-    Node** link = FindLink(col, row);
+    NodeId* link = FindLink(col, row);
     if (!link)
         return;
     std::unique_ptr<CSCell> cell(Unlink(link));
@@ -288,7 +299,7 @@ void CSCellContainer::DeleteCell(BYTE col, WORD row)
 
 void CSCellContainer::DeleteCellAndDependents(BYTE col, WORD row)
 {
-    Node** link = FindLink(col, row);
+    NodeId* link = FindLink(col, row);
     if (!link)
         return;
     std::unique_ptr<CSCell> cell(Unlink(link));
@@ -308,13 +319,14 @@ void CSCellContainer::MoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRo
         gone->OnRemove(c);
         OnRemoveCell(toCol, toRow, gone.get());
     }
-    Node** link = FindLink(fromCol, fromRow);
+    NodeId* link = FindLink(fromCol, fromRow);
     if (!link)
         return;
-    Node* node = *link;
-    *link = node->next;
-    node->pos = 0; // out of the table until linked at the target
-    CSCell* cell = node->cell;
+    const NodeId id = *link;
+    Node& node = NodeAt(id);
+    *link = node.next;
+    node.pos = 0; // out of the table until linked at the target
+    CSCell* cell = node.cell;
     ForgetCell(fromCol, fromRow, cell);
     CountNewCell(toCol, toRow);
     const CCRCRef target(toCol, toRow);
@@ -326,7 +338,7 @@ void CSCellContainer::MoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRo
     } else {
         cell->MoveTo(c, target);
     }
-    Link(node);
+    Link(id);
     if (cell->GetFormula())
         InitFormulaRecalc(cell);
     InitIdleRecalc(cell);
@@ -399,7 +411,7 @@ void CSCellContainer::SwapCells(const CCRCRef& ra, const CCRCRef& rb)
 void CSCellContainer::FreeAllCells()
 {
     // The emptied table keeps its size, so that cells can be added again (a sheet reset).
-    std::fill(m_buckets.begin(), m_buckets.end(), nullptr);
+    std::fill(m_buckets.begin(), m_buckets.end(), 0);
     // The cells go in the order their nodes were made, as Grow reads them: cells made one after
     // another (a load's, row by row) lie one after another, where the chains jump about.
     const bool leave = g_leavePlainCells > 0;
@@ -414,7 +426,7 @@ void CSCellContainer::FreeAllCells()
                 delete n->cell;
                 n->cell = nullptr;
             }
-    m_freeNodes = nullptr;
+    m_freeNodes = 0;
     if (left != 0) {
         // The nodes keep the left cells reachable (a leak checker at the end finds them held).
         static auto* const kept = new std::vector<std::unique_ptr<Node[]>>;
@@ -444,7 +456,7 @@ void CSCellContainer::Init(int hashBits, int columnBits, int rowBits)
     FreeAllCells();
     m_bits = std::clamp(hashBits, 8, kMaxBits);
     m_mask = (DWORD(1) << m_bits) - 1;
-    m_buckets.assign(size_t(m_mask) + 1, nullptr);
+    m_buckets.assign(size_t(m_mask) + 1, 0);
     m_colCounts.assign(size_t(1) << std::clamp(columnBits, 0, 8), 0);
     m_rowCounts.assign(size_t(1) << std::clamp(rowBits, 0, 16), 0);
     m_rowBlockCounts.fill(0);
@@ -710,9 +722,9 @@ void CSCellContainer::WriteCells(CArchive& ar) const
 {
     if (ar.IsLoading())
         AfxThrowArchiveException(CArchiveException::readOnly);
-    for (const Node* head : m_buckets)
-        for (const Node* n = head; n; n = n->next)
-            WriteCellEntry(ar, n->cell);
+    for (const NodeId head : m_buckets)
+        for (NodeId id = head; id; id = NodeAt(id).next)
+            WriteCellEntry(ar, NodeAt(id).cell);
     ar << BYTE(0);
     CCCellManager::Write(ar);
 }

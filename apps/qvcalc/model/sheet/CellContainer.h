@@ -162,35 +162,45 @@ protected:
 private:
     // A node keeps its cell's position (column above row, set when linked, with kLinked while
     // it is in a chain): a lookup and a growth of the table compare and rehash without reading
-    // each cell they pass.
+    // each cell they pass. Chains link nodes by number (1 + the node's place in the blocks, 0
+    // ending a chain), so that a node is 16 bytes and a bucket 4 (a million cells: 20 MB of
+    // table, not 32).
+    using NodeId = DWORD;
     struct Node {
         CSCell* cell;
-        Node* next;
+        NodeId next;
         DWORD pos;
     };
+    static_assert(sizeof(Node) == sizeof(CSCell*) + 2 * sizeof(DWORD));
     static constexpr DWORD kLinked = 0x80000000;
-    static constexpr size_t kNodeBlock = 1024;
+    static constexpr int kNodeBlockBits = 10;
+    static constexpr size_t kNodeBlock = size_t(1) << kNodeBlockBits;
     static DWORD PosKey(BYTE col, WORD row) { return kLinked | DWORD(col) << 16 | row; }
+    Node& NodeAt(NodeId id) const
+    {
+        return m_nodeBlocks[(id - 1) >> kNodeBlockBits][(id - 1) & (kNodeBlock - 1)];
+    }
     size_t BucketOf(BYTE col, WORD row) const;
-    Node** FindLink(BYTE col, WORD row);
+    // The link (a bucket or a node's next) that holds the position's node; null when none does.
+    NodeId* FindLink(BYTE col, WORD row);
     // Counts a new cell at the position (counters, highest used, growth).
     void CountNewCell(BYTE col, WORD row);
     void Grow();
     void DecrementCounters(BYTE col, WORD row);
     // The highest row below the given one that holds a cell; 0 when none does.
     int HighestUsedRowBelow(int row) const;
-    void Link(Node* node);
-    CSCell* Unlink(Node** link);
+    void Link(NodeId id);
+    CSCell* Unlink(NodeId* link);
     // Nodes come from blocks of the container's own (a node apiece from the heap cost as much
     // again in the allocator's bookkeeping); a freed node is used again.
-    Node* NewNode(CSCell* cell);
-    void FreeNode(Node* node);
+    NodeId NewNode(CSCell* cell);
+    void FreeNode(NodeId id);
 
     int m_lastCol = 255;
     int m_lastRow = 65535;
-    std::vector<Node*> m_buckets;
+    std::vector<NodeId> m_buckets;
     std::vector<std::unique_ptr<Node[]>> m_nodeBlocks;
-    Node* m_freeNodes = nullptr; // chained through next
+    NodeId m_freeNodes = 0; // chained through next
     int m_bits = 13;
     DWORD m_mask = 8191;
     DWORD m_count = 0;

@@ -425,6 +425,49 @@ namespace {
 // A number cell's value text reads as a plain decimal does wherever it stands in the text; a
 // sign, a hexadecimal and a value past the range read as they always did, and what is no
 // number leaves the cell without a value.
+TEST_F(Xlsx, CellReferencesPlaceTheirCellsAsWritten)
+{
+    // A cell's reference is read where the parsed sheet holds it: written out or with a
+    // character reference, lower case, absent (the column after the cell before), empty or
+    // unreadable (the cell is passed over and the next one without a reference follows the
+    // one before it).
+    const struct {
+        const char* attributes; // of the cell holding the value
+        int col, row;           // where it lands; -1: nowhere
+    } cases[] = {
+        {" r=\"C2\"", 2, 1},
+        {" r=\"D&#50;\"", 3, 1},
+        {" r=\"e2\"", 4, 1},
+        {"", 1, 1},    // after A2
+        {" r=\"\"", -1, -1},
+        {" r=\"2B\"", -1, -1},
+        {" r=\"AB9\"", 27, 8}, // another row's place, as written
+    };
+    int file = 0;
+    for (const auto& test : cases) {
+        const std::string path = TempPath("refs" + std::to_string(++file) + ".xlsx");
+        MakePackage(path, {std::string("<sheetData><row r=\"2\"><c r=\"A2\"><v>1</v></c><c") + test.attributes +
+                           "><v>42</v></c><c><v>5</v></c></row></sheetData>"});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << test.attributes;
+        CSDoc* s = wb->GetSheet(0);
+        int found = 0;
+        for (int row = 0; row < 16; ++row)
+            for (int col = 0; col < 40; ++col)
+                if (const CSCell* cell = s->FindCell(WORD(row), BYTE(col));
+                    cell && cell->GetValue().IsNumber() && cell->GetValue().GetDouble() == 42) {
+                    ++found;
+                    EXPECT_EQ(col, test.col) << test.attributes;
+                    EXPECT_EQ(row, test.row) << test.attributes;
+                }
+        EXPECT_EQ(found, test.col < 0 ? 0 : 1) << test.attributes;
+        // The cell after it, without a reference, takes the next column in its own row.
+        const CSCell* after = s->FindCell(1, BYTE(test.col < 0 ? 1 : test.col + 1));
+        EXPECT_TRUE(after && after->GetValue().IsNumber() && after->GetValue().GetDouble() == 5) << test.attributes;
+        Close(wb);
+    }
+}
+
 TEST_F(Xlsx, NumberValuesReadWhateverTheirSpelling)
 {
     const struct {

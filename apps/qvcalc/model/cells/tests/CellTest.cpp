@@ -193,6 +193,36 @@ TEST(SpreadsheetCell, MovingKeepsWhatTheCellShowed)
     EXPECT_TRUE(RecordOf(moved).IsSet(CSCF_BACKGROUND));
 }
 
+TEST(SpreadsheetCell, AMergeSpanLivesWithTheCellsOtherRarePartsAndAPlainCellHasNone)
+{
+    // The span of a merge's anchor is kept beside its comment and conditional format: a plain
+    // cell, or one whose span went, carries nothing of them, and a comment's coming and going
+    // leaves the span as set.
+    FormatTables tables;
+    CSCellContainer s;
+    CSCell* plain = s.GetOrCreateCell(0, 0);
+    plain->SetMergeSpan(0, 0);
+    EXPECT_FALSE(plain->HasExtras());
+    EXPECT_FALSE(plain->IsMerged());
+    const struct {
+        int columns, rows;
+    } spans[] = {{3, 2}, {0, 7}, {255, 65535}, {1, 0}};
+    for (const auto& span : spans) {
+        CSCell* anchor = s.GetOrCreateCell(5, 2);
+        anchor->SetMergeSpan(span.columns, span.rows);
+        EXPECT_TRUE(anchor->IsMerged());
+        anchor->SetComment(std::make_unique<CSCommentData>(anchor));
+        anchor->SetComment(nullptr);
+        EXPECT_EQ(anchor->GetMergeColumns(), span.columns);
+        EXPECT_EQ(anchor->GetMergeRows(), span.rows);
+        anchor->SetMergeSpan(0, 0);
+        EXPECT_FALSE(anchor->IsMerged());
+        EXPECT_EQ(anchor->GetMergeColumns(), 0);
+        EXPECT_EQ(anchor->GetMergeRows(), 0);
+    }
+    EXPECT_FALSE(plain->HasExtras());
+}
+
 TEST(SpreadsheetCell, ContentKindOnAProtectedSheet)
 {
     FormatTables tables;

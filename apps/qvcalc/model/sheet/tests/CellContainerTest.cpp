@@ -138,6 +138,45 @@ TEST(CellStorage, GrowingPastRemovedCellsKeepsEveryCellOnce)
     EXPECT_EQ(found + 1, s.GetCellCount());
 }
 
+TEST(CellStorage, NodesFreedInOneBlockServeCellsLinkedWithOthersOfLaterBlocks)
+{
+    // Chains link nodes by their number: a freed node of the first block, used again for a
+    // new cell, shares chains with nodes of later blocks, and unlinking any of them (a removal,
+    // a move) leaves the others found.
+    FormatTables tables;
+    CSCellContainer s;
+    std::set<std::pair<int, int>> held; // (row, column)
+    for (int i = 0; i < 5000; ++i) {
+        s.GetOrCreateCell(WORD(i / 20), BYTE(i % 20));
+        held.insert({i / 20, i % 20});
+    }
+    for (int i = 0; i < 1024; i += 2) {
+        s.DeleteCell(BYTE(i % 20), WORD(i / 20));
+        held.erase({i / 20, i % 20});
+    }
+    for (int i = 0; i < 512; ++i) {
+        s.GetOrCreateCell(WORD(300 + i / 40), BYTE(100 + i % 40));
+        held.insert({300 + i / 40, 100 + i % 40});
+    }
+    for (int i = 0; i < 150; ++i) {
+        const int row = 2000 + i, col = 3;
+        s.MoveCell(BYTE(i % 20), WORD(100 + i), BYTE(col), WORD(row), FALSE);
+        held.erase({100 + i, i % 20});
+        held.insert({row, col});
+    }
+    EXPECT_EQ(s.GetCellCount(), DWORD(held.size()));
+    for (int row = 0; row < 2300; ++row)
+        for (int col = 0; col < 140; ++col) {
+            const CSCell* cell = s.FindCell(WORD(row), BYTE(col));
+            ASSERT_EQ(cell != nullptr, held.count({row, col}) == 1) << row << "," << col;
+            if (cell) {
+                EXPECT_EQ(cell->GetRow(), WORD(row));
+                EXPECT_EQ(cell->GetCol(), BYTE(col));
+            }
+        }
+    EXPECT_LE(s.LongestChainForTesting(), 4);
+}
+
 TEST(CellStorage, CountersGrowByDoubling)
 {
     FormatTables tables;
