@@ -968,10 +968,13 @@ struct Writer {
                                         : sheetDefault.IsHide() ? sheetDefault.IsHidden()
                                                                 : defaults.Engine().IsHidden());
                 // A typed date, time or percent shows in the format it was read with: the file
-                // has no place for it but the cell's own.
+                // has no place for it but the cell's own. A cell that states General of its own
+                // keeps it: its value's format came from the line it lies in or from a
+                // formula's result, not from what was typed (a year in a percent column came
+                // back as 200300.0%).
                 if (const CCCellValue& typed = cell->GetValue(); typed.IsNumber() && !typed.IsLogical() &&
                     (!format.Engine().IsNumberFormat() || format.Engine().GetNFType() == 0) &&
-                    typed.GetNumberFormat().getType() != 0)
+                    !own.Engine().IsNumberFormat() && typed.GetNumberFormat().getType() != 0)
                     format.Engine().SetNumberFormat(typed.GetNumberFormat());
                 out += "<c r=\"";
                 AppendCellName(out, c, i);

@@ -69,6 +69,16 @@ TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(*s, c.col, c.row), c.shown) << c.col << "," << c.row;
+    // Saved and opened again, each shows the same (a year of a General style in a percent
+    // column came back as 200300.0%, too wide for its column).
+    const std::string again = TempPath("general2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(again)));
+    s = wb->GetSheet(0);
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(*s, c.col, c.row), c.shown) << "saved " << c.col << "," << c.row;
     Close(wb);
 }
 
