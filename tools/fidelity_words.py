@@ -1180,22 +1180,138 @@ _SHORT_DATE = ("m/d/yy", "mm-dd-yy", "m/d/yyyy")
 
 
 _VOLATILE = re.compile(r"\b(RAND|RANDBETWEEN|NOW|TODAY)\s*\(", re.I)
+# A reference of a formula: an optional sheet ('quoted' or plain) and a cell or a range of cells.
+_FORMULA_REF = re.compile(r"(?<![\w.])(?:(?:'((?:[^']|'')+)'|([A-Za-z_][\w.]*))!)?\$?([A-Za-z]{1,3})\$?(\d+)"
+                          r"(?::\$?([A-Za-z]{1,3})\$?(\d+))?(?![\w(])")
+_FORMULA_WORD = re.compile(r"[A-Za-z_][\w.]*")
 
 
-def _volatile_cells(path, title):
+def _formula_refs(text, sheet, names):
+    """The (sheet, r1, c1, r2, c2) areas a formula's text reads: its cell references and those of
+    the defined names it uses (strings left out)."""
+    text = re.sub(r'"[^"]*"', '""', text)
+    areas = []
+    for m in _FORMULA_REF.finditer(text):
+        where = (m.group(1) or "").replace("''", "'") or m.group(2) or sheet
+        c1, r1 = _col_index(m.group(3).upper()), int(m.group(4))
+        c2, r2 = (_col_index(m.group(5).upper()), int(m.group(6))) if m.group(5) else (c1, r1)
+        areas.append((where.lower(), min(r1, r2), min(c1, c2), max(r1, r2), max(c1, c2)))
+    for w in set(_FORMULA_WORD.findall(text)):
+        areas += names.get(w.lower(), [])
+    return areas
+
+
+def _volatile_cells(path, title, every_sheet=False):
     """(row, column) of the sheet's formulas that give another value at each calculation (RAND,
-    NOW, TODAY...): the value stored is not what a print made later shows."""
+    NOW, TODAY...), and of those that read such a cell, in a cell or through a defined name: the
+    value stored is not what a print made later shows. A workbook that calculates by iteration
+    adds its formulas in a reference cycle and those reading them: their values are where the
+    writer's iterations stopped, and the next calculation goes on from there. every_sheet: the
+    number of such cells in all the workbook's sheets instead."""
     import openpyxl
     try:
         with zipfile.ZipFile(path) as z:
-            if not any(_VOLATILE.search(z.read(i).decode("utf-8", "replace")) for i in z.infolist()
-                       if i.filename.startswith("xl/worksheets/")):
-                return set()
-        ws = openpyxl.load_workbook(path)[title]
+            volatile = any(_VOLATILE.search(z.read(i).decode("utf-8", "replace")) for i in z.infolist()
+                           if i.filename.startswith("xl/worksheets/"))
+            iterates = False
+            try:
+                book_xml = z.read("xl/workbook.xml").decode("utf-8", "replace")
+                iterates = bool(re.search(r"<(?:\w+:)?calcPr\b[^>]*\biterate=\"(?:1|true)\"", book_xml))
+            except KeyError:
+                pass
+            if not volatile and not iterates:
+                return 0 if every_sheet else set()
+        book = openpyxl.load_workbook(path)
     except Exception:
-        return set()
-    return {(c.row, c.column) for row in ws.iter_rows() for c in row
-            if isinstance(c.value, str) and c.value.startswith("=") and _VOLATILE.search(c.value)}
+        return 0 if every_sheet else set()
+    names = {}
+    try:
+        for n in book.defined_names.definedName:
+            names.setdefault(n.name.lower(), []).extend(_formula_refs(n.attr_text or "", "", {}))
+    except Exception:
+        pass
+    formulas = {}
+    for ws in book.worksheets:
+        for row in ws.iter_rows():
+            for c in row:
+                if isinstance(c.value, str) and c.value.startswith("="):
+                    formulas[(ws.title.lower(), c.row, c.column)] = c.value
+    by_column = {}
+    for (sh, r, c) in formulas:
+        by_column.setdefault((sh, c), []).append(r)
+    for rows in by_column.values():
+        rows.sort()
+    import bisect
+    reads = {}
+    for key, text in formulas.items():
+        got = set()
+        for sh, r1, c1, r2, c2 in _formula_refs(text, key[0], names):
+            sh = sh or key[0]
+            for c in range(c1, min(c2, 16384) + 1):
+                rows = by_column.get((sh, c))
+                if rows:
+                    got.update((sh, r, c) for r in rows[bisect.bisect_left(rows, r1):bisect.bisect_right(rows, r2)])
+        reads[key] = got
+    seeds = {k for k, t in formulas.items() if _VOLATILE.search(re.sub(r'"[^"]*"', '""', t))}
+    if iterates:
+        seeds |= _in_cycles(reads)
+    # the cells reading them, however far
+    readers = {}
+    for k, got in reads.items():
+        for g in got:
+            readers.setdefault(g, set()).add(k)
+    found, todo = set(seeds), list(seeds)
+    while todo:
+        for k in readers.get(todo.pop(), ()):
+            if k not in found:
+                found.add(k)
+                todo.append(k)
+    if every_sheet:
+        return len(found)
+    return {(r, c) for sh, r, c in found if sh == title.lower()}
+
+
+def _in_cycles(reads):
+    """The keys of a graph (key -> keys it reads) that stand in a cycle (Tarjan's components of
+    more than one key, or a key reading itself)."""
+    index, low, on, stack, out, n = {}, {}, set(), [], set(), [0]
+    for root in reads:
+        if root in index:
+            continue
+        work = [(root, iter(reads.get(root, ())))]
+        index[root] = low[root] = n[0]
+        n[0] += 1
+        stack.append(root)
+        on.add(root)
+        while work:
+            v, it = work[-1]
+            w = next(it, None)
+            if w is not None:
+                if w not in reads:
+                    continue
+                if w not in index:
+                    index[w] = low[w] = n[0]
+                    n[0] += 1
+                    stack.append(w)
+                    on.add(w)
+                    work.append((w, iter(reads.get(w, ()))))
+                elif w in on:
+                    low[v] = min(low[v], index[w])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[v])
+            if low[v] == index[v]:
+                part = []
+                while True:
+                    w = stack.pop()
+                    on.discard(w)
+                    part.append(w)
+                    if w == v:
+                        break
+                if len(part) > 1 or v in reads.get(v, ()):
+                    out.update(part)
+    return out
 
 
 def elapsed(days, fmt):
@@ -1693,13 +1809,20 @@ def file_items(path, pages=None):
 
 def main():
     """--extract FILE [PAGES]: the file's items as JSON on standard output (run in a process of
-    its own, under a memory cap, by the harness: a damaged file may make a reader ask for much)."""
+    its own, under a memory cap, by the harness: a damaged file may make a reader ask for much).
+    --extract FILE --volatile: the number of a workbook's cells whose values change at each
+    calculation (see _volatile_cells)."""
     import json
     import sys
     if len(sys.argv) < 3 or sys.argv[1] != "--extract":
         print("usage: fidelity_words.py --extract FILE [PAGES]", file=sys.stderr)
         return 2
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    if len(sys.argv) > 3 and sys.argv[3] == "--volatile":
+        # the number of a workbook's cells whose value changes at each calculation, all sheets
+        path = sys.argv[2]
+        print(json.dumps({"volatile": _volatile_cells(path, "", True) if path.lower().endswith(".xlsx") else 0}))
+        return 0
     pages = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else None
     try:
         items = file_items(sys.argv[2], pages)
