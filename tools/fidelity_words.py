@@ -1203,27 +1203,44 @@ def _formula_refs(text, sheet, names):
 
 def _volatile_cells(path, title, every_sheet=False):
     """(row, column) of the sheet's formulas that give another value at each calculation (RAND,
-    NOW, TODAY...), and of those that read such a cell, in a cell or through a defined name: the
-    value stored is not what a print made later shows. A workbook that calculates by iteration
-    adds its formulas in a reference cycle and those reading them: their values are where the
-    writer's iterations stopped, and the next calculation goes on from there. every_sheet: the
-    number of such cells in all the workbook's sheets instead."""
-    import openpyxl
+    NOW, TODAY, a DATEVALUE of a date without its year...), and of those that read such a cell,
+    in a cell or through a defined name: the value stored is not what a print made later shows.
+    A workbook that calculates by iteration adds its formulas in a reference cycle and those
+    reading them: their values are where the writer's iterations stopped, and the next
+    calculation goes on from there. every_sheet: the number of such cells in all the
+    workbook's sheets instead."""
+    none = 0 if every_sheet else set()
     try:
-        with zipfile.ZipFile(path) as z:
-            volatile = any(_VOLATILE.search(z.read(i).decode("utf-8", "replace")) for i in z.infolist()
-                           if i.filename.startswith("xl/worksheets/"))
-            iterates = False
-            try:
-                book_xml = z.read("xl/workbook.xml").decode("utf-8", "replace")
-                iterates = bool(re.search(r"<(?:\w+:)?calcPr\b[^>]*\biterate=\"(?:1|true)\"", book_xml))
-            except KeyError:
-                pass
-            if not volatile and not iterates:
-                return 0 if every_sheet else set()
-        book = openpyxl.load_workbook(path)
+        if path.lower().endswith(".xls"):
+            formulas, names, iterates = _xls_formulas(path)
+        else:
+            formulas, names, iterates = _xlsx_formulas(path)
     except Exception:
-        return 0 if every_sheet else set()
+        return none
+    if not formulas:
+        return none
+    found = _changing_cells(formulas, names, iterates)
+    if every_sheet:
+        return len(found)
+    return {(r, c) for sh, r, c in found if sh == title.lower()}
+
+
+def _xlsx_formulas(path):
+    """{(sheet, row, column): formula text}, {name: areas}, whether the workbook iterates; no
+    formulas when none could change at a calculation."""
+    import openpyxl
+    with zipfile.ZipFile(path) as z:
+        volatile = any(_changes_each_time(z.read(i).decode("utf-8", "replace")) for i in z.infolist()
+                       if i.filename.startswith("xl/worksheets/"))
+        iterates = False
+        try:
+            book_xml = z.read("xl/workbook.xml").decode("utf-8", "replace")
+            iterates = bool(re.search(r"<(?:\w+:)?calcPr\b[^>]*\biterate=\"(?:1|true)\"", book_xml))
+        except KeyError:
+            pass
+        if not volatile and not iterates:
+            return {}, {}, False
+    book = openpyxl.load_workbook(path)
     names = {}
     try:
         for n in book.defined_names.definedName:
@@ -1236,12 +1253,90 @@ def _volatile_cells(path, title, every_sheet=False):
             for c in row:
                 if isinstance(c.value, str) and c.value.startswith("="):
                     formulas[(ws.title.lower(), c.row, c.column)] = c.value
+    return formulas, names, iterates
+
+
+def _xls_formulas(path):
+    """The same of a BIFF8 workbook: its FORMULA records (a shared formula's cells through their
+    SHRFMLA) decompiled by xlrd."""
+    import xlrd
+    from xlrd import formula as xfm
+    quiet = open(os.devnull, "w")
+    book = xlrd.open_workbook(path, on_demand=True, logfile=quiet)
+    if book.biff_version < 80:
+        return {}, {}, False
+    mem = book.mem
+    iterates = False
+    formulas = {}
+    for sx, pos in enumerate(book._sh_abs_posn):
+        name = book._sheet_names[sx].lower()
+        shared, cells, depth = {}, [], 0
+        while pos + 4 <= len(mem):
+            code, size = struct.unpack_from("<HH", mem, pos)
+            data = mem[pos + 4:pos + 4 + size]
+            pos += 4 + size
+            if code in (0x0809, 0x0409, 0x0209, 0x0009):
+                depth += 1
+            elif code == 0x000A:
+                depth -= 1
+                if depth <= 0:
+                    break
+            elif depth == 1 and code == 0x0011 and size >= 2:      # ITERATION
+                iterates = iterates or struct.unpack_from("<H", data, 0)[0] != 0
+            elif depth == 1 and code == 0x0006 and size >= 22:
+                r, c = struct.unpack_from("<HH", data, 0)
+                cce = struct.unpack_from("<H", data, 20)[0]
+                cells.append((r, c, data[22:22 + cce], cce))
+            elif depth == 1 and code == 0x04BC and size >= 10:
+                r1, _, c1 = struct.unpack_from("<HHB", data, 0)
+                cce = struct.unpack_from("<H", data, 8)[0]
+                shared[(r1, c1)] = (data[10:10 + cce], cce)
+        for r, c, rgce, cce in cells:
+            kind = xfm.FMLA_TYPE_CELL
+            if rgce[:1] == b"\x01" and len(rgce) >= 5:
+                master = struct.unpack_from("<HH", rgce, 1)
+                if master not in shared:
+                    continue
+                rgce, cce = shared[master]
+                kind = xfm.FMLA_TYPE_SHARED
+            try:
+                text = xfm.decompile_formula(book, rgce, cce, kind, r, c)
+            except Exception:
+                continue
+            if text:
+                formulas[(name, r + 1, c + 1)] = "=" + text
+    if not any(_changes_each_time(t) for t in formulas.values()) and not iterates:
+        return {}, {}, False
+    names = {}
+    for n in getattr(book, "name_obj_list", []):
+        text = getattr(n, "formula_text", None)
+        if text:
+            names.setdefault(n.name.lower(), []).extend(_formula_refs(text, "", {}))
+    return formulas, names, iterates
+
+
+# A DATEVALUE of a literal date without a year takes the year of the day it is calculated.
+_YEARLESS_DATEVALUE = re.compile(r'\bDATEVALUE\s*\(\s*"([^"]*)"\s*\)', re.I)
+
+
+def _changes_each_time(text):
+    if _VOLATILE.search(re.sub(r'"[^"]*"', '""', text)):
+        return True
+    for m in _YEARLESS_DATEVALUE.finditer(text):
+        parts = [p for p in re.split(r"[-/ ,.]+", m.group(1).strip()) if p]
+        if len(parts) < 3 and not any(p.isdigit() and len(p) >= 3 for p in parts):
+            return True
+    return False
+
+
+def _changing_cells(formulas, names, iterates):
+    """The keys of the formulas that change at each calculation and of those reading them."""
+    import bisect
     by_column = {}
     for (sh, r, c) in formulas:
         by_column.setdefault((sh, c), []).append(r)
     for rows in by_column.values():
         rows.sort()
-    import bisect
     reads = {}
     for key, text in formulas.items():
         got = set()
@@ -1252,7 +1347,7 @@ def _volatile_cells(path, title, every_sheet=False):
                 if rows:
                     got.update((sh, r, c) for r in rows[bisect.bisect_left(rows, r1):bisect.bisect_right(rows, r2)])
         reads[key] = got
-    seeds = {k for k, t in formulas.items() if _VOLATILE.search(re.sub(r'"[^"]*"', '""', t))}
+    seeds = {k for k, t in formulas.items() if _changes_each_time(t)}
     if iterates:
         seeds |= _in_cycles(reads)
     # the cells reading them, however far
@@ -1266,9 +1361,7 @@ def _volatile_cells(path, title, every_sheet=False):
             if k not in found:
                 found.add(k)
                 todo.append(k)
-    if every_sheet:
-        return len(found)
-    return {(r, c) for sh, r, c in found if sh == title.lower()}
+    return found
 
 
 def _in_cycles(reads):
@@ -1391,6 +1484,7 @@ def xls_items(path):
                 pass
     hidden_rows = {r + 1 for r, info in getattr(sh, "rowinfo_map", {}).items() if info.hidden}
     hidden_cols = {c + 1 for c, info in getattr(sh, "colinfo_map", {}).items() if info.hidden}
+    volatile = _volatile_cells(path, sh.name)
     items = []
     default_width = (getattr(sh, "defcolwidth", None) or 8.43)
     if getattr(sh, "standardwidth", None):
@@ -1420,7 +1514,8 @@ def xls_items(path):
             cell = sh.cell(r, c)
             if cell.ctype in empty:
                 continue
-            if r + 1 in hidden_rows or c + 1 in hidden_cols or not _in_areas(areas, r + 1, c + 1):
+            if r + 1 in hidden_rows or c + 1 in hidden_cols or not _in_areas(areas, r + 1, c + 1) or \
+                    (r + 1, c + 1) in volatile:
                 continue
             ref = "%s!%s%d" % (sh.name, col_name(c + 1), r + 1)
             fmt = "General"
@@ -1821,7 +1916,7 @@ def main():
     if len(sys.argv) > 3 and sys.argv[3] == "--volatile":
         # the number of a workbook's cells whose value changes at each calculation, all sheets
         path = sys.argv[2]
-        print(json.dumps({"volatile": _volatile_cells(path, "", True) if path.lower().endswith(".xlsx") else 0}))
+        print(json.dumps({"volatile": _volatile_cells(path, "", True) if path.lower().endswith((".xlsx", ".xls")) else 0}))
         return 0
     pages = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else None
     try:
