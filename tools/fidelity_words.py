@@ -1256,9 +1256,9 @@ def _xlsx_formulas(path):
     return formulas, names, iterates
 
 
-def _xls_formulas(path):
+def _xls_formulas(path, every=False):
     """The same of a BIFF8 workbook: its FORMULA records (a shared formula's cells through their
-    SHRFMLA) decompiled by xlrd."""
+    SHRFMLA) decompiled by xlrd; every: all its formulas, whether any changes or not."""
     import xlrd
     from xlrd import formula as xfm
     quiet = open(os.devnull, "w")
@@ -1305,7 +1305,7 @@ def _xls_formulas(path):
                 continue
             if text:
                 formulas[(name, r + 1, c + 1)] = "=" + text
-    if not any(_changes_each_time(t) for t in formulas.values()) and not iterates:
+    if not every and not any(_changes_each_time(t) for t in formulas.values()) and not iterates:
         return {}, {}, False
     names = {}
     for n in getattr(book, "name_obj_list", []):
@@ -1485,6 +1485,7 @@ def xls_items(path):
     hidden_rows = {r + 1 for r, info in getattr(sh, "rowinfo_map", {}).items() if info.hidden}
     hidden_cols = {c + 1 for c, info in getattr(sh, "colinfo_map", {}).items() if info.hidden}
     volatile = _volatile_cells(path, sh.name)
+    constants = None
     items = []
     default_width = (getattr(sh, "defcolwidth", None) or 8.43)
     if getattr(sh, "standardwidth", None):
@@ -1549,7 +1550,17 @@ def xls_items(path):
             elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
                 items.append((ref, "TRUE\n" if v else "FALSE\n"))
             elif cell.ctype == xlrd.XL_CELL_ERROR:
-                items.append((ref, xlrd.error_text_from_code.get(v, "") + "\n"))
+                # A formula that is an error constant alone gives that error whatever value the
+                # file kept for it (a stale #NAME? of =#N/A): a calculation shows the constant.
+                if constants is None:
+                    try:
+                        constants = _xls_formulas(path, every=True)[0]
+                    except Exception:
+                        constants = {}
+                text = constants.get((sh.name.lower(), r + 1, c + 1), "").lstrip("=").strip('"')
+                if text not in xlrd.error_text_from_code.values():
+                    text = xlrd.error_text_from_code.get(v, "")
+                items.append((ref, text + "\n"))
             elif cell.ctype in (xlrd.XL_CELL_DATE, xlrd.XL_CELL_NUMBER) and (
                     shows_nothing(v, fmt) or (v == 0 and not getattr(sh, "show_zero_values", 1))):
                 continue
