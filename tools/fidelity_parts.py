@@ -118,11 +118,13 @@ class Package:
         return next(iter(self.related("", "officeDocument")), default)
 
     def external_links(self, parts):
-        """Every external relationship of the parts: kind, target byte for byte, mode."""
+        """Every external relationship of the parts: kind, target byte for byte, mode. One of no
+        target (and no id a part could name it by, as a generated pivot cache leaves one) links
+        nothing: it is not counted."""
         out = []
         for part in parts:
-            for _, kind, target, ext in self.rels(part):
-                if ext:
+            for rid, kind, target, ext in self.rels(part):
+                if ext and (target or rid):
                     out.append("%s -> %s (External)" % (kind, target))
         return sorted(out)
 

@@ -87,7 +87,11 @@ def run_save(bin_dir, program, target, as_name, timeout, memory_mb, box):
 
 def helper(args, script, flag, path):
     """A reader of tools/ in a process of its own (a damaged file may make it ask for much)."""
-    code, out, err, _ = fidelity.run_limited([sys.executable, os.path.join(TOOLS, script), flag, path],
+    return helper_args(args, script, [flag, path])
+
+
+def helper_args(args, script, arguments):
+    code, out, err, _ = fidelity.run_limited([sys.executable, os.path.join(TOOLS, script)] + arguments,
                                              args.timeout, memory_mb=4096)
     try:
         return json.loads(out.decode("utf-8")) if code == 0 else {
@@ -102,8 +106,12 @@ def file_words(args, path):
     got = helper(args, "fidelity_words.py", "--extract", path)
     if "error" in got:
         return None, got["error"]
-    # One text, as the word check joins the items: a word in runs of its own is one word.
-    words = fidelity_words.tokens("".join(item[1] for item in got["items"]))
+    # One text, as the word check joins the items: a word in runs of its own is one word. A
+    # workbook's number or date cell (an item with its value) ends its words as a text cell's
+    # line end does: the next cell's words are not read joined to its digits.
+    sheet = path.lower().endswith((".xlsx", ".xls"))
+    words = fidelity_words.tokens("".join(item[1] + ("\n" if sheet and len(item) > 2 else "")
+                                          for item in got["items"]))
     if path.lower().endswith(".csv"):
         # A text file's numbers are read as numbers and written in the workbook's form: "04001"
         # is 4001 and a date's fields lose their zeros; the digits are what must come back.
@@ -217,6 +225,20 @@ def one(path, label, args, work, out_dir):
         if orig_print["status"] == "ok" and saved_print["status"] == "ok":
             a, b = print_words(orig_print["pdf"]), print_words(saved_print["pdf"])
             row["words_print"] = sum(a.values())
+            missing = a - b
+            if missing and ext == ".xlsx":
+                # A cell whose value changes at each calculation (RAND, TODAY, what reads them)
+                # prints another number in each print: up to three number words a cell (its
+                # sign, digits and decimals) are not the save's loss.
+                got = helper_args(args, "fidelity_words.py", ["--extract", path, "--volatile"])
+                budget = 3 * int(got.get("volatile", 0) or 0)
+                for w in sorted(missing):
+                    if budget <= 0:
+                        break
+                    if w.isdigit():
+                        take = min(missing[w], budget)
+                        b[w] += take
+                        budget -= take
             n, shown = lost_words(a, b)
             row["words_print_lost"] = n
             if n and not row["missing_words"]:

@@ -1180,22 +1180,231 @@ _SHORT_DATE = ("m/d/yy", "mm-dd-yy", "m/d/yyyy")
 
 
 _VOLATILE = re.compile(r"\b(RAND|RANDBETWEEN|NOW|TODAY)\s*\(", re.I)
+# A reference of a formula: an optional sheet ('quoted' or plain) and a cell or a range of cells.
+_FORMULA_REF = re.compile(r"(?<![\w.])(?:(?:'((?:[^']|'')+)'|([A-Za-z_][\w.]*))!)?\$?([A-Za-z]{1,3})\$?(\d+)"
+                          r"(?::\$?([A-Za-z]{1,3})\$?(\d+))?(?![\w(])")
+_FORMULA_WORD = re.compile(r"[A-Za-z_][\w.]*")
 
 
-def _volatile_cells(path, title):
+def _formula_refs(text, sheet, names):
+    """The (sheet, r1, c1, r2, c2) areas a formula's text reads: its cell references and those of
+    the defined names it uses (strings left out)."""
+    text = re.sub(r'"[^"]*"', '""', text)
+    areas = []
+    for m in _FORMULA_REF.finditer(text):
+        where = (m.group(1) or "").replace("''", "'") or m.group(2) or sheet
+        c1, r1 = _col_index(m.group(3).upper()), int(m.group(4))
+        c2, r2 = (_col_index(m.group(5).upper()), int(m.group(6))) if m.group(5) else (c1, r1)
+        areas.append((where.lower(), min(r1, r2), min(c1, c2), max(r1, r2), max(c1, c2)))
+    for w in set(_FORMULA_WORD.findall(text)):
+        areas += names.get(w.lower(), [])
+    return areas
+
+
+def _volatile_cells(path, title, every_sheet=False):
     """(row, column) of the sheet's formulas that give another value at each calculation (RAND,
-    NOW, TODAY...): the value stored is not what a print made later shows."""
-    import openpyxl
+    NOW, TODAY, a DATEVALUE of a date without its year...), and of those that read such a cell,
+    in a cell or through a defined name: the value stored is not what a print made later shows.
+    A workbook that calculates by iteration adds its formulas in a reference cycle and those
+    reading them: their values are where the writer's iterations stopped, and the next
+    calculation goes on from there. every_sheet: the number of such cells in all the
+    workbook's sheets instead."""
+    none = 0 if every_sheet else set()
     try:
-        with zipfile.ZipFile(path) as z:
-            if not any(_VOLATILE.search(z.read(i).decode("utf-8", "replace")) for i in z.infolist()
-                       if i.filename.startswith("xl/worksheets/")):
-                return set()
-        ws = openpyxl.load_workbook(path)[title]
+        if path.lower().endswith(".xls"):
+            formulas, names, iterates = _xls_formulas(path)
+        else:
+            formulas, names, iterates = _xlsx_formulas(path)
     except Exception:
-        return set()
-    return {(c.row, c.column) for row in ws.iter_rows() for c in row
-            if isinstance(c.value, str) and c.value.startswith("=") and _VOLATILE.search(c.value)}
+        return none
+    if not formulas:
+        return none
+    found = _changing_cells(formulas, names, iterates)
+    if every_sheet:
+        return len(found)
+    return {(r, c) for sh, r, c in found if sh == title.lower()}
+
+
+def _xlsx_formulas(path):
+    """{(sheet, row, column): formula text}, {name: areas}, whether the workbook iterates; no
+    formulas when none could change at a calculation."""
+    import openpyxl
+    with zipfile.ZipFile(path) as z:
+        volatile = any(_changes_each_time(z.read(i).decode("utf-8", "replace")) for i in z.infolist()
+                       if i.filename.startswith("xl/worksheets/"))
+        iterates = False
+        try:
+            book_xml = z.read("xl/workbook.xml").decode("utf-8", "replace")
+            iterates = bool(re.search(r"<(?:\w+:)?calcPr\b[^>]*\biterate=\"(?:1|true)\"", book_xml))
+        except KeyError:
+            pass
+        if not volatile and not iterates:
+            return {}, {}, False
+    book = openpyxl.load_workbook(path)
+    names = {}
+    try:
+        for n in book.defined_names.definedName:
+            names.setdefault(n.name.lower(), []).extend(_formula_refs(n.attr_text or "", "", {}))
+    except Exception:
+        pass
+    formulas = {}
+    for ws in book.worksheets:
+        for row in ws.iter_rows():
+            for c in row:
+                if isinstance(c.value, str) and c.value.startswith("="):
+                    formulas[(ws.title.lower(), c.row, c.column)] = c.value
+    return formulas, names, iterates
+
+
+def _xls_formulas(path, every=False):
+    """The same of a BIFF8 workbook: its FORMULA records (a shared formula's cells through their
+    SHRFMLA) decompiled by xlrd; every: all its formulas, whether any changes or not."""
+    import xlrd
+    from xlrd import formula as xfm
+    quiet = open(os.devnull, "w")
+    book = xlrd.open_workbook(path, on_demand=True, logfile=quiet)
+    if book.biff_version < 80:
+        return {}, {}, False
+    mem = book.mem
+    iterates = False
+    formulas = {}
+    for sx, pos in enumerate(book._sh_abs_posn):
+        name = book._sheet_names[sx].lower()
+        shared, cells, depth = {}, [], 0
+        while pos + 4 <= len(mem):
+            code, size = struct.unpack_from("<HH", mem, pos)
+            data = mem[pos + 4:pos + 4 + size]
+            pos += 4 + size
+            if code in (0x0809, 0x0409, 0x0209, 0x0009):
+                depth += 1
+            elif code == 0x000A:
+                depth -= 1
+                if depth <= 0:
+                    break
+            elif depth == 1 and code == 0x0011 and size >= 2:      # ITERATION
+                iterates = iterates or struct.unpack_from("<H", data, 0)[0] != 0
+            elif depth == 1 and code == 0x0006 and size >= 22:
+                r, c = struct.unpack_from("<HH", data, 0)
+                cce = struct.unpack_from("<H", data, 20)[0]
+                cells.append((r, c, data[22:22 + cce], cce))
+            elif depth == 1 and code == 0x04BC and size >= 10:
+                r1, _, c1 = struct.unpack_from("<HHB", data, 0)
+                cce = struct.unpack_from("<H", data, 8)[0]
+                shared[(r1, c1)] = (data[10:10 + cce], cce)
+        for r, c, rgce, cce in cells:
+            kind = xfm.FMLA_TYPE_CELL
+            if rgce[:1] == b"\x01" and len(rgce) >= 5:
+                master = struct.unpack_from("<HH", rgce, 1)
+                if master not in shared:
+                    continue
+                rgce, cce = shared[master]
+                kind = xfm.FMLA_TYPE_SHARED
+            try:
+                text = xfm.decompile_formula(book, rgce, cce, kind, r, c)
+            except Exception:
+                continue
+            if text:
+                formulas[(name, r + 1, c + 1)] = "=" + text
+    if not every and not any(_changes_each_time(t) for t in formulas.values()) and not iterates:
+        return {}, {}, False
+    names = {}
+    for n in getattr(book, "name_obj_list", []):
+        text = getattr(n, "formula_text", None)
+        if text:
+            names.setdefault(n.name.lower(), []).extend(_formula_refs(text, "", {}))
+    return formulas, names, iterates
+
+
+# A DATEVALUE of a literal date without a year takes the year of the day it is calculated.
+_YEARLESS_DATEVALUE = re.compile(r'\bDATEVALUE\s*\(\s*"([^"]*)"\s*\)', re.I)
+
+
+def _changes_each_time(text):
+    if _VOLATILE.search(re.sub(r'"[^"]*"', '""', text)):
+        return True
+    for m in _YEARLESS_DATEVALUE.finditer(text):
+        parts = [p for p in re.split(r"[-/ ,.]+", m.group(1).strip()) if p]
+        if len(parts) < 3 and not any(p.isdigit() and len(p) >= 3 for p in parts):
+            return True
+    return False
+
+
+def _changing_cells(formulas, names, iterates):
+    """The keys of the formulas that change at each calculation and of those reading them."""
+    import bisect
+    by_column = {}
+    for (sh, r, c) in formulas:
+        by_column.setdefault((sh, c), []).append(r)
+    for rows in by_column.values():
+        rows.sort()
+    reads = {}
+    for key, text in formulas.items():
+        got = set()
+        for sh, r1, c1, r2, c2 in _formula_refs(text, key[0], names):
+            sh = sh or key[0]
+            for c in range(c1, min(c2, 16384) + 1):
+                rows = by_column.get((sh, c))
+                if rows:
+                    got.update((sh, r, c) for r in rows[bisect.bisect_left(rows, r1):bisect.bisect_right(rows, r2)])
+        reads[key] = got
+    seeds = {k for k, t in formulas.items() if _changes_each_time(t)}
+    if iterates:
+        seeds |= _in_cycles(reads)
+    # the cells reading them, however far
+    readers = {}
+    for k, got in reads.items():
+        for g in got:
+            readers.setdefault(g, set()).add(k)
+    found, todo = set(seeds), list(seeds)
+    while todo:
+        for k in readers.get(todo.pop(), ()):
+            if k not in found:
+                found.add(k)
+                todo.append(k)
+    return found
+
+
+def _in_cycles(reads):
+    """The keys of a graph (key -> keys it reads) that stand in a cycle (Tarjan's components of
+    more than one key, or a key reading itself)."""
+    index, low, on, stack, out, n = {}, {}, set(), [], set(), [0]
+    for root in reads:
+        if root in index:
+            continue
+        work = [(root, iter(reads.get(root, ())))]
+        index[root] = low[root] = n[0]
+        n[0] += 1
+        stack.append(root)
+        on.add(root)
+        while work:
+            v, it = work[-1]
+            w = next(it, None)
+            if w is not None:
+                if w not in reads:
+                    continue
+                if w not in index:
+                    index[w] = low[w] = n[0]
+                    n[0] += 1
+                    stack.append(w)
+                    on.add(w)
+                    work.append((w, iter(reads.get(w, ()))))
+                elif w in on:
+                    low[v] = min(low[v], index[w])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[v])
+            if low[v] == index[v]:
+                part = []
+                while True:
+                    w = stack.pop()
+                    on.discard(w)
+                    part.append(w)
+                    if w == v:
+                        break
+                if len(part) > 1 or v in reads.get(v, ()):
+                    out.update(part)
+    return out
 
 
 def elapsed(days, fmt):
@@ -1275,6 +1484,8 @@ def xls_items(path):
                 pass
     hidden_rows = {r + 1 for r, info in getattr(sh, "rowinfo_map", {}).items() if info.hidden}
     hidden_cols = {c + 1 for c, info in getattr(sh, "colinfo_map", {}).items() if info.hidden}
+    volatile = _volatile_cells(path, sh.name)
+    constants = None
     items = []
     default_width = (getattr(sh, "defcolwidth", None) or 8.43)
     if getattr(sh, "standardwidth", None):
@@ -1304,7 +1515,8 @@ def xls_items(path):
             cell = sh.cell(r, c)
             if cell.ctype in empty:
                 continue
-            if r + 1 in hidden_rows or c + 1 in hidden_cols or not _in_areas(areas, r + 1, c + 1):
+            if r + 1 in hidden_rows or c + 1 in hidden_cols or not _in_areas(areas, r + 1, c + 1) or \
+                    (r + 1, c + 1) in volatile:
                 continue
             ref = "%s!%s%d" % (sh.name, col_name(c + 1), r + 1)
             fmt = "General"
@@ -1338,7 +1550,17 @@ def xls_items(path):
             elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
                 items.append((ref, "TRUE\n" if v else "FALSE\n"))
             elif cell.ctype == xlrd.XL_CELL_ERROR:
-                items.append((ref, xlrd.error_text_from_code.get(v, "") + "\n"))
+                # A formula that is an error constant alone gives that error whatever value the
+                # file kept for it (a stale #NAME? of =#N/A): a calculation shows the constant.
+                if constants is None:
+                    try:
+                        constants = _xls_formulas(path, every=True)[0]
+                    except Exception:
+                        constants = {}
+                text = constants.get((sh.name.lower(), r + 1, c + 1), "").lstrip("=").strip('"')
+                if text not in xlrd.error_text_from_code.values():
+                    text = xlrd.error_text_from_code.get(v, "")
+                items.append((ref, text + "\n"))
             elif cell.ctype in (xlrd.XL_CELL_DATE, xlrd.XL_CELL_NUMBER) and (
                     shows_nothing(v, fmt) or (v == 0 and not getattr(sh, "show_zero_values", 1))):
                 continue
@@ -1693,13 +1915,20 @@ def file_items(path, pages=None):
 
 def main():
     """--extract FILE [PAGES]: the file's items as JSON on standard output (run in a process of
-    its own, under a memory cap, by the harness: a damaged file may make a reader ask for much)."""
+    its own, under a memory cap, by the harness: a damaged file may make a reader ask for much).
+    --extract FILE --volatile: the number of a workbook's cells whose values change at each
+    calculation (see _volatile_cells)."""
     import json
     import sys
     if len(sys.argv) < 3 or sys.argv[1] != "--extract":
         print("usage: fidelity_words.py --extract FILE [PAGES]", file=sys.stderr)
         return 2
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    if len(sys.argv) > 3 and sys.argv[3] == "--volatile":
+        # the number of a workbook's cells whose value changes at each calculation, all sheets
+        path = sys.argv[2]
+        print(json.dumps({"volatile": _volatile_cells(path, "", True) if path.lower().endswith((".xlsx", ".xls")) else 0}))
+        return 0
     pages = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else None
     try:
         items = file_items(sys.argv[2], pages)

@@ -968,10 +968,13 @@ struct Writer {
                                         : sheetDefault.IsHide() ? sheetDefault.IsHidden()
                                                                 : defaults.Engine().IsHidden());
                 // A typed date, time or percent shows in the format it was read with: the file
-                // has no place for it but the cell's own.
+                // has no place for it but the cell's own. A cell that states General of its own
+                // keeps it: its value's format came from the line it lies in or from a
+                // formula's result, not from what was typed (a year in a percent column came
+                // back as 200300.0%).
                 if (const CCCellValue& typed = cell->GetValue(); typed.IsNumber() && !typed.IsLogical() &&
                     (!format.Engine().IsNumberFormat() || format.Engine().GetNFType() == 0) &&
-                    typed.GetNumberFormat().getType() != 0)
+                    !own.Engine().IsNumberFormat() && typed.GetNumberFormat().getType() != 0)
                     format.Engine().SetNumberFormat(typed.GetNumberFormat());
                 out += "<c r=\"";
                 AppendCellName(out, c, i);
@@ -1524,12 +1527,36 @@ struct Writer {
                std::to_string(y2);
     }
 
-    // An embedded object as written: its place, its compound file and its ProgID.
+    // An embedded object as written: its place, its compound file and its ProgID; an object no
+    // server here runs, the picture and frame its file gave it.
     struct Embedded {
         CRect rect;
         std::vector<std::uint8_t> bytes; // empty when the object could not be saved
         std::string progId;
+        HENHMETAFILE picture = nullptr;
+        bool kept = false; // the object keeps its file's look: its frame (none at width 0)
+        COLORREF frameColour = 0;
+        double frameWidth = 0;
     };
+
+    // The legacy shape's picture of an object: its metafile as a media part the drawing links
+    // to; empty when it has none or the part cannot be made.
+    std::string ShapePicture(HENHMETAFILE picture, pkgzip::Part* vml)
+    {
+        const UINT size = picture ? GetEnhMetaFileBits(picture, 0, nullptr) : 0;
+        if (!size)
+            return {};
+        std::vector<BYTE> bits(size);
+        if (GetEnhMetaFileBits(picture, size, bits.data()) != size)
+            return {};
+        pkgzip::Part* media = r.package->create_part(u"/xl/media/image" + Decimal(++r.media) + u".emf", u"image/x-emf");
+        pkgzip::Relationship* link = media ? vml->relationships().add(media, kRel + u"image") : nullptr;
+        xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
+        if (!link || !stream)
+            return {};
+        stream->write(bits.data(), bits.size());
+        return "<v:imagedata o:relid=\"" + qvwin::ToUtf8(link->id()) + "\" o:title=\"\"/>";
+    }
 
     // An embedded object of the drawing layer saved into a fresh compound file in memory.
     // Nothing for an empty frame (no object behind it).
@@ -1622,8 +1649,20 @@ struct Writer {
         POSITION pos = r.workbook->GetStartPosition();
         while (pos)
             if (auto* rect = dynamic_cast<CQVOleRectItem*>(r.workbook->GetNextItem(pos)))
-                if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem()); item && item->m_sheetIndex == index)
-                    objects.push_back({item->m_rect, EmbeddingBytes(*rect), ProgId(rect->GetItemStorage())});
+                if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem()); item && item->m_sheetIndex == index) {
+                    Embedded e{item->m_rect, EmbeddingBytes(*rect), ProgId(rect->GetItemStorage())};
+                    if (e.progId.empty())
+                        e.progId = qvwin::ToUtf8(item->GetFileProgId());
+                    // Without a server here the object shows the picture and frame its file
+                    // gave it: they go back with it (a package's icon and label were lost).
+                    if (!rect->GetOleObject()) {
+                        e.kept = true;
+                        e.picture = item->GetPreview();
+                        e.frameColour = item->GetFrameColour();
+                        e.frameWidth = item->GetFrameWidth();
+                    }
+                    objects.push_back(std::move(e));
+                }
         // The sheet's embedded objects, those inside groups at their own places.
         if (STUB_sheet* stub = calcdraw::FindSheetStub(sheet)) {
             const qvo::ctx::c_ctx c = stub->Context();
@@ -1731,10 +1770,21 @@ struct Writer {
                 entry->set_progId(xmlbind::opt_string(U16(object.progId)));
             entry->set_shapeId(xmlbind::opt_u32(std::uint32_t(shapeId)));
             entry->set_id(xmlbind::opt_string(rel->id()));
+            std::string stroke = " stroked=\"t\"";
+            if (object.kept && object.frameWidth <= 0) {
+                stroke = " stroked=\"f\"";
+            } else if (object.kept) {
+                char colour[8];
+                std::snprintf(colour, sizeof colour, "#%02X%02X%02X", GetRValue(object.frameColour),
+                              GetGValue(object.frameColour), GetBValue(object.frameColour));
+                stroke += std::string(" strokecolor=\"") + colour + "\" strokeweight=\"" +
+                          qvwin::ToUtf8(xmlbind::print_double(object.frameWidth)) + "pt\"";
+            }
             shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
                       "\" type=\"#_x0000_t75\" style=\"position:absolute;width:" +
                       std::to_string(object.rect.Width() * 3 / 4) + "pt;height:" +
-                      std::to_string(object.rect.Height() * 3 / 4) + "pt;z-index:2\" filled=\"t\" stroked=\"t\">"
+                      std::to_string(object.rect.Height() * 3 / 4) + "pt;z-index:2\" filled=\"t\"" + stroke + ">" +
+                      ShapePicture(object.picture, vml) +
                       "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>" +
                       Anchor(sheet, object.rect) + "</x:Anchor><x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape>";
         }

@@ -269,7 +269,8 @@ sd::C_CT_Shape* COOXMLDrawingContext::WriteShape(const TPtr<qvo::I_base_object>&
 }
 
 
-// A picture of the image pool as a PNG media part; null when the pool gives no bytes.
+// A picture of the image pool as a media part of its own kind where the format has one (PNG,
+// JPEG, and the metafiles EMF and WMF), else as a PNG; null when the pool gives no bytes.
 sd::C_CT_Picture* COOXMLDrawingContext::WritePicture(const TPtr<qvo::I_base_object>& object, const qvo::DRect& rect)
 {
     TPtr<qvo::I_the_object> shell = query<qvo::I_the_object>(object);
@@ -279,12 +280,28 @@ sd::C_CT_Picture* COOXMLDrawingContext::WritePicture(const TPtr<qvo::I_base_obje
                                               reinterpret_cast<void**>(&pool))) ||
         !pool)
         return nullptr;
-    // The picture as the pool holds it when that is a PNG or a JPEG, else as a PNG: a JPEG asked
-    // for as a PNG came back as the JPEG it is, and the picture was dropped from the save.
+    // The picture as the pool holds it when the format has a kind for it, else as a PNG: a
+    // JPEG asked for as a PNG came back as the JPEG it is, and an enhanced metafile that does
+    // not turn into pixels was dropped from the save.
+    struct Kind {
+        LONG type;
+        const char16_t* extension;
+        const char16_t* contentType;
+    };
+    static constexpr Kind kKinds[] = {{QVIMAGE_PNG, u"png", u"image/png"},
+                                      {QVIMAGE_JPEG, u"jpeg", u"image/jpeg"},
+                                      {QVIMAGE_EMF, u"emf", u"image/x-emf"},
+                                      {QVIMAGE_WMF, u"wmf", u"image/x-wmf"}};
+    auto kindOf = [](LONG type) -> const Kind* {
+        for (const Kind& k : kKinds)
+            if (k.type == type)
+                return &k;
+        return nullptr;
+    };
     LONG type = 0, size = 0;
     BYTE* bits = nullptr;
     HRESULT hr = pool->SaveImageBits(image, QVIMAGE_ASSTORED, &type, &size, &bits);
-    if (FAILED(hr) || !bits || size <= 0 || (type != QVIMAGE_PNG && type != QVIMAGE_JPEG)) {
+    if (FAILED(hr) || !bits || size <= 0 || !kindOf(type)) {
         CoTaskMemFree(bits);
         bits = nullptr;
         hr = pool->SaveImageBits(image, QVIMAGE_PNG, &type, &size, &bits);
@@ -294,13 +311,13 @@ sd::C_CT_Picture* COOXMLDrawingContext::WritePicture(const TPtr<qvo::I_base_obje
     if (SUCCEEDED(hr) && bits && size > 0)
         bytes.assign(bits, bits + size);
     CoTaskMemFree(bits);
-    if (bytes.empty() || (type != QVIMAGE_PNG && type != QVIMAGE_JPEG))
+    const Kind* kind = kindOf(type);
+    if (bytes.empty() || !kind)
         return nullptr;
-    const bool jpeg = type == QVIMAGE_JPEG;
-    if (jpeg)
-        m_run.package->content_types().add_default(u"jpeg", u"image/jpeg");
-    pkgzip::Part* media = m_run.package->create_part(u"/xl/media/image" + Decimal(++m_run.media) + (jpeg ? u".jpeg" : u".png"),
-                                                     jpeg ? u"image/jpeg" : u"image/png");
+    if (kind->type != QVIMAGE_PNG)
+        m_run.package->content_types().add_default(kind->extension, kind->contentType);
+    pkgzip::Part* media = m_run.package->create_part(u"/xl/media/image" + Decimal(++m_run.media) + u"." + kind->extension,
+                                                     kind->contentType);
     pkgzip::Relationship* rel = media ? m_drawingPart->relationships().add(media, kRel + u"image") : nullptr;
     xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
     if (!rel || !stream) {

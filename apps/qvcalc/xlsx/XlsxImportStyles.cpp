@@ -522,10 +522,11 @@ const CCNumberFormat& Reader::GeneralFormat()
     return *generalFormat;
 }
 
-// A cell's style gives its whole alignment: where it states none (general, bottom), the
-// alignment of the column or row it stands in does not reach it (a left text of a centred
-// column printed centred, its start cut off at the page's edge). General is stated as the
-// grid aligns the value's kind; an empty cell's stays to its value.
+// A cell's style gives its whole alignment: where it states none (general, bottom, no
+// wrapping), the alignment of the column or row it stands in does not reach it (a left text
+// of a centred column printed centred, its start cut off at the page's edge; a title of a
+// wrapping column printed its first word alone). General is stated as the grid aligns the
+// value's kind; an empty cell's stays to its value.
 void Reader::KeepOwnAlignmentOverLine(const CSDoc& sheet, CSFormat& format, int col, int row, const CCCellValue& value)
 {
     CSCellFormat& own = format.Record();
@@ -539,6 +540,8 @@ void Reader::KeepOwnAlignmentOverLine(const CSDoc& sheet, CSFormat& format, int 
         own.SetHAlign(value.IsNumber() ? 2 : value.IsError() ? 1 : 0);
     if (!own.IsSet(CSCF_VALIGN) && lineSets(CSCF_VALIGN))
         own.SetVAlign(2);
+    if (!own.IsSet(CSCF_WRAP) && lineSets(CSCF_WRAP))
+        own.SetWrap(false);
 }
 
 const CSFormat* Reader::FormatAt(xmlbind::opt_u32 s) const

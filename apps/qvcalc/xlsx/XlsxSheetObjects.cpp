@@ -261,6 +261,8 @@ void Reader::ReadEmbeddedObjects(sml::C_CT_Worksheet* ws, CSDoc& sheet, int n, p
             preview = EnhMetaFileOfPart(
                 picturePart(vmlPart, LegacyImageRelId(vml, entry->get_shapeId().value)));
         item->SetPreview(preview);
+        if (entry->get_progId().has())
+            item->SetFileProgId(entry->get_progId().value);
         COLORREF frame = 0;
         double frameWidth = 0;
         if (entry->get_shapeId().has() && LegacyFrame(vml, entry->get_shapeId().value, frame, frameWidth))

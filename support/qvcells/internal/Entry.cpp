@@ -50,14 +50,22 @@ std::u16string_view Trim(std::u16string_view s)
     return s;
 }
 
-int MonthFromName(const LCTX& lc, std::u16string_view name)
+// The month a name gives (0 for none); full tells whether it was the whole name, not its
+// abbreviation ("May" is both: abbreviated).
+int MonthFromName(const LCTX& lc, std::u16string_view name, bool& full)
 {
     const LCTX& inv = invariant_LCTX;
     for (int m = 1; m <= 12; ++m) {
-        if (EqualNoCase(name, lc.MonthName(m)) || EqualNoCase(name, lc.MonthAbbrev(m)))
-            return m;
-        if (EqualNoCase(name, inv.MonthName(m)) || EqualNoCase(name, inv.MonthAbbrev(m)))
-            return m;
+        for (const LCTX* l : {&lc, &inv}) {
+            if (EqualNoCase(name, l->MonthAbbrev(m))) {
+                full = false;
+                return m;
+            }
+            if (EqualNoCase(name, l->MonthName(m))) {
+                full = true;
+                return m;
+            }
+        }
     }
     return 0;
 }
@@ -74,6 +82,7 @@ struct Piece {
     bool isName;
     int value;
     size_t digits;
+    bool fullName = false;
 };
 
 bool SplitDate(const LCTX& lc, std::u16string_view s, std::vector<Piece>& pieces)
@@ -98,10 +107,11 @@ bool SplitDate(const LCTX& lc, std::u16string_view s, std::vector<Piece>& pieces
                    s[k] != u'.')
                 ++k;
             // An abbreviation may end with a point ("Jan.").
-            int m = MonthFromName(lc, s.substr(i, k - i));
+            bool full = false;
+            int m = MonthFromName(lc, s.substr(i, k - i), full);
             if (!m)
                 return false;
-            pieces.push_back({true, m, 0});
+            pieces.push_back({true, m, 0, full});
             i = k;
             if (i < s.size() && s[i] == u'.')
                 ++i;
@@ -135,7 +145,12 @@ bool ScanDate(const LCTX& lc, std::u16string_view s, double& serial, CCNumberFor
     int monthType = 2;
     size_t yearDigits = 4;
     if (names) {
+        // The month shows as it was typed: its whole name or its abbreviation (a text file's
+        // "September 11, 2006" saved back as "Sep" lost the word).
         monthType = 1;
+        for (const Piece& x : p)
+            if (x.isName && x.fullName)
+                monthType = 0;
         if (p.size() == 3) {
             if (p[1].isName && !p[0].isName && !p[2].isName && p[0].digits >= 3)
                 y = p[0].value, m = p[1].value, d = p[2].value, yearDigits = p[0].digits; // "2020-Feb-01"

@@ -858,6 +858,39 @@ TEST(Entries, TypedInputBecomesNumbersWithFormats)
     EXPECT_EQ(U8(apostrophe.GetText().view()), "123");
 }
 
+// A typed date's month shows as it was typed, its whole name or its abbreviation: a text
+// file's "September 11, 2006" read and saved back keeps its month's name.
+TEST(Entries, TypedMonthNamesShowAsTyped)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    const struct {
+        const char* entry;
+        int monthType;
+        const char* shown;
+    } cases[] = {
+        {"September 11, 2006", 0, "September"},
+        {"11 September 2006", 0, "September"},
+        {"september 2006", 0, "September"},
+        {"Sep 11, 2006", 1, "Sep"},
+        {"Sep. 11, 2006", 1, "Sep"},
+        {"May 1, 2020", 1, "May"},
+        {"1/15/2020", 2, "1/15/2020"},
+    };
+    for (const auto& c : cases) {
+        CCCellValue v;
+        cells::ScanEntry(inv, U16(c.entry), v);
+        ASSERT_EQ(v.GetKind(), VK_NUMBER) << c.entry;
+        EXPECT_EQ(v.GetSubKind(), NSK_DATE) << c.entry;
+        const CCNumberFormat& f = v.GetNumberFormat();
+        EXPECT_EQ(f.getMonthType(), c.monthType) << c.entry;
+        const std::string shown = U8(f.PrintNumber(v.GetDouble(), &inv));
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << c.entry << " shows " << shown;
+        if (c.monthType == 1) {
+            EXPECT_EQ(shown.find("September"), std::string::npos) << c.entry << " shows " << shown;
+        }
+    }
+}
+
 TEST(Entries, NumbersReadAsTheCLibraryReadsTheirDigits)
 {
     // Every digit string gives the double strtod gives for it, the long, the nearly halfway and

@@ -5,6 +5,8 @@
 
 #include "libs/qvcore/items/QVOleItem.h"
 
+#include <string>
+
 class CDC;
 class CSBaseView;
 class CSObjectView;
@@ -65,6 +67,10 @@ public:
     void SetFrame(COLORREF colour, double points);
     COLORREF GetFrameColour() const { return m_frameColour; }
     double GetFrameWidth() const { return m_frameWidth; }
+    // The ProgID the file named the object by, written back with it where the storage's class
+    // has no name here. Not kept by the item's own storage either.
+    void SetFileProgId(std::u16string id) { m_fileProgId = std::move(id); }
+    const std::u16string& GetFileProgId() const { return m_fileProgId; }
 
     int m_placement = CSPLACE_START;
     BYTE m_sheetIndex = 0;
@@ -81,4 +87,5 @@ private:
     HENHMETAFILE m_preview = nullptr;
     COLORREF m_frameColour = 0;
     double m_frameWidth = 0;
+    std::u16string m_fileProgId;
 };

@@ -1638,6 +1638,52 @@ TEST_F(XlsxDrawings, APictureThatCannotBeHadIsNamed)
     }
 }
 
+// A metafile picture goes back as the metafile it is: an enhanced metafile that does not turn
+// into pixels was left out of the save (a sheet's drawing of a cow and a wrench saved without
+// them), and a Windows metafile was saved as pixels.
+TEST_F(XlsxDrawings, MetafilePicturesGoBackAsMetafiles)
+{
+    const RECT frame{0, 0, 2000, 1000};
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    const RECT box{0, 0, 80, 40};
+    HBRUSH brush = CreateSolidBrush(RGB(200, 0, 0));
+    FillRect(dc, &box, brush);
+    DeleteObject(brush);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    ASSERT_TRUE(emf);
+    std::string bytes(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
+    GetEnhMetaFileBits(emf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
+    DeleteEnhMetaFile(emf);
+    const std::string path = TempPath("metafile.xlsx"), again = TempPath("metafile-saved.xlsx");
+    std::filesystem::remove(path);
+    DrawingPackage(path, PictureAnchor("@CHART@"), bytes);
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(calcdraw::GetSheetStub(*book->GetSheet(0))->count(), 1);
+    std::filesystem::remove(again);
+    ASSERT_TRUE(book->OnSaveDocument(booktest::Path16(again)));
+    Close(book);
+    pkgzip::PackagePtr saved = pkgzip::zip_package(qvwin::FromUtf8(again));
+    int metafiles = 0, others = 0;
+    for (pkgzip::Part* part : saved->parts()) {
+        if (!part->name().str().starts_with(u"/xl/media/"))
+            continue;
+        const auto content = part->stream()->content();
+        const bool isEmf = part->name().str().ends_with(u".emf") && content.size() > 44 &&
+                           std::string(content.begin() + 40, content.begin() + 44) == " EMF";
+        (isEmf ? metafiles : others) += 1;
+        if (isEmf) {
+            EXPECT_EQ(booktest::U8(std::u16string(part->content_type().str())), "image/x-emf");
+        }
+    }
+    EXPECT_EQ(metafiles, 1);
+    EXPECT_EQ(others, 0);
+    book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(again)));
+    EXPECT_EQ(calcdraw::GetSheetStub(*book->GetSheet(0))->count(), 1);
+    Close(book);
+}
+
 // A picture's and a shape's hyperlinks (the cells' were kept already) were dropped by the save:
 // the workbook's objects have no place for one. Each goes back with its object, its outside
 // target byte for byte (one relationship a target) and its tooltip; an object of no link gets

@@ -314,6 +314,75 @@ TEST_F(XlsxForeignObject, TakesTheFrameItsLegacyShapeStrokes)
     }
 }
 
+// Saved again, an object no server here runs keeps the look its file gave it: its picture
+// (the icon and label a package shows), its frame or none, its ProgID and its place; opened
+// once more it shows them as before.
+TEST_F(XlsxForeignObject, KeepsItsPictureFrameAndClassWhenSaved)
+{
+    const struct {
+        const char* stroke;
+        double points;
+    } cases[] = {
+        {"stroked=\"t\" strokecolor=\"#FF0000\" strokeweight=\"2pt\"", 2},
+        {"stroked=\"f\"", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stroke);
+        const std::string drawing =
+            std::string("<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" "
+                        "style=\"position:absolute;width:150pt;height:40pt\" filled=\"t\" ") +
+            c.stroke + "><v:imagedata o:relid=\"$REL\" o:title=\"\"/><x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/>"
+                       "<x:Anchor>1, 0, 1, 0, 4, 0, 3, 0</x:Anchor><x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape></xml>";
+        const std::string path = TempPath("kept" + std::to_string(++n) + ".xlsx");
+        MakeWorkbook(path, false, false, drawing.c_str());
+        CSWorkbook* book = NewBook();
+        ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+        CSCntrItem* item = OnlyObject(*book);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->GetPreview());
+        const CRect place = item->m_rect;
+        const COLORREF colour = item->GetFrameColour();
+        const std::string again = TempPath("kept" + std::to_string(n) + "-again.xlsx");
+        ASSERT_TRUE(book->OnSaveDocument(booktest::Path16(again)));
+        Close(book);
+
+        pkgzip::PackagePtr saved = pkgzip::zip_package(qvwin::FromUtf8(again));
+        std::string sheetText, vmlText;
+        bool emf = false;
+        for (pkgzip::Part* part : saved->parts()) {
+            const auto bytes = part->stream()->content();
+            const std::string text(bytes.begin(), bytes.end());
+            if (part->name().str() == u"/xl/worksheets/sheet1.xml")
+                sheetText = text;
+            else if (part->name().str().starts_with(u"/xl/drawings/vmlDrawing"))
+                vmlText = text;
+            else if (part->name().str().starts_with(u"/xl/media/") && part->name().str().ends_with(u".emf"))
+                emf = bytes.size() > 44 && text.compare(40, 4, " EMF") == 0;
+        }
+        EXPECT_NE(sheetText.find("progId=\"Package\""), std::string::npos) << sheetText;
+        EXPECT_NE(vmlText.find("<v:imagedata o:relid="), std::string::npos) << vmlText;
+        EXPECT_TRUE(emf);
+
+        book = NewBook();
+        ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(again)));
+        item = OnlyObject(*book);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->GetPreview());
+        ENHMETAHEADER head{};
+        ASSERT_NE(GetEnhMetaFileHeader(item->GetPreview(), sizeof head, &head), 0u);
+        EXPECT_EQ(head.rclFrame.right - head.rclFrame.left, 200);
+        EXPECT_DOUBLE_EQ(item->GetFrameWidth(), c.points);
+        if (c.points > 0) {
+            EXPECT_EQ(item->GetFrameColour(), colour);
+        }
+        EXPECT_EQ(item->m_rect, place);
+        EXPECT_EQ(booktest::U8(item->GetFileProgId()), "Package");
+        Close(book);
+    }
+}
+
 // The legacy shape's picture is read through the drawing's model: any prefix bound to the
 // drawing's namespaces, either quote and either relationship attribute name it; another
 // shape's picture, or a relid outside the imagedata, is not this one's.

@@ -69,6 +69,16 @@ TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(*s, c.col, c.row), c.shown) << c.col << "," << c.row;
+    // Saved and opened again, each shows the same (a year of a General style in a percent
+    // column came back as 200300.0%, too wide for its column).
+    const std::string again = TempPath("general2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(again)));
+    s = wb->GetSheet(0);
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(*s, c.col, c.row), c.shown) << "saved " << c.col << "," << c.row;
     Close(wb);
 }
 
@@ -168,6 +178,52 @@ TEST_F(Xlsx, ACellsStyleAlignsItOverItsColumnsAlignment)
         }
         EXPECT_EQ(f.Record().GetVAlign(), c.vertical) << c.col << "," << c.row;
     }
+    Close(wb);
+}
+
+// Nor does the column's wrapping reach a cell with a style: a title whose style does not wrap
+// stays on one line in a wrapping column, whether its style says so or leaves it unsaid (as a
+// saved workbook's entries do), and still does once saved and opened again.
+TEST_F(Xlsx, ACellsStyleDoesNotWrapInAWrappingColumn)
+{
+    const std::string path = TempPath("colwrap.xlsx");
+    MakePackage(path,
+                {"<cols><col min=\"1\" max=\"1\" width=\"10\" style=\"1\" customWidth=\"1\"/></cols><sheetData>"
+                 "<row r=\"1\"><c r=\"A1\" s=\"2\" t=\"inlineStr\"><is><t>Specific parameters</t></is></c></row>"
+                 "<row r=\"2\"><c r=\"A2\" s=\"3\" t=\"inlineStr\"><is><t>unsaid</t></is></c></row>"
+                 "<row r=\"3\"><c r=\"A3\" s=\"1\" t=\"inlineStr\"><is><t>wrapped</t></is></c></row>"
+                 "<row r=\"4\"><c r=\"A4\" s=\"2\"><f>1+1</f><v>2</v></c></row></sheetData>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+                "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\"/>"
+                "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>"
+                "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"0\"/></xf>"
+                "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment vertical=\"bottom\"/></xf></cellXfs>");
+    const struct {
+        int row;
+        bool wraps;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}};
+    auto check = [&](CSWorkbook* wb, const char* which) {
+        CSDoc* s = wb->GetSheet(0);
+        for (const auto& c : cases) {
+            CSFormat f;
+            CCCellValue shown;
+            ASSERT_NE(s->FindCell(WORD(c.row), 0), nullptr) << which << c.row;
+            s->GetCellPaintText(0, c.row, f, shown, 1);
+            EXPECT_EQ(f.Record().IsSet(CSCF_WRAP) && (f.Record().alignment & 0x10), c.wraps) << which << c.row;
+        }
+        const CSRCFormat* column = s->GetColumnRecord(0);
+        ASSERT_NE(column, nullptr) << which;
+        EXPECT_TRUE(column->Record().IsSet(CSCF_WRAP) && (column->Record().alignment & 0x10)) << which;
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    check(wb, "read ");
+    const std::string again = TempPath("colwrap2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(again)));
+    check(wb, "saved ");
     Close(wb);
 }
 
