@@ -86,8 +86,16 @@ class WorkbookData : public ExcelEncodeTables, public CSExcelDrawingExport::Host
 public:
     explicit WorkbookData(CSWorkbook& wb) : m_wb(wb)
     {
+        // The first FONT is the cells' default font (the one a cell with none of its own shows
+        // in), which readers also count column widths in.
+        CSFormat base;
+        base.SetDefaults();
+        m_baseFace = GetFontNameByIndex(base.Record().fontIndex);
+        if (m_baseFace.empty())
+            m_baseFace = u"Arial";
+        m_basePoints = std::clamp(int(base.Record().size), 1, 409);
         for (int i = 0; i < 4; ++i)
-            m_fonts.push_back(FontBody(u"Arial", 200, 0, 8, 400, 0, 0));
+            m_fonts.push_back(FontBody(m_baseFace, unsigned(m_basePoints * 20), 0, 8, 400, 0, 0));
         for (int i = 0; i < 23; ++i)
             m_formats.emplace_back(i < 5 || (i >= 9 && i <= 22) ? i : -1, kBuiltInFormats[i]);
         for (int i = 0; i < 16; ++i) {
@@ -214,11 +222,13 @@ private:
     void BuildNames();
     std::vector<BYTE> Sheet(int n);
     void SharedStrings(biff::StreamWriter& out);
-    // The digit of the first FONT written (Arial 10) with its fraction, which the reader counts
-    // column widths in.
+    // The digit of the first FONT written with its fraction, which the reader counts column
+    // widths in.
     double DigitWidth();
 
     CSWorkbook& m_wb;
+    std::u16string m_baseFace;
+    int m_basePoints = 10;
     double m_digitWidth = 0;
     std::vector<std::vector<BYTE>> m_fonts;
     std::vector<std::pair<int, std::u16string>> m_formats;
@@ -245,10 +255,11 @@ private:
 
 WORD WorkbookData::FontIndex(const CSCellFormat& r)
 {
+    // What the cell does not set it shows in the default font.
     std::u16string face = r.IsSet(CSCF_FONT) ? GetFontNameByIndex(r.fontIndex) : std::u16string();
     if (face.empty())
-        face = u"Arial";
-    const unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : 200;
+        face = m_baseFace;
+    const unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : unsigned(m_basePoints * 20);
     const unsigned weight = r.IsBold() ? 700 : 400;
     // Bit 0 repeats the weight for readers that look only at it.
     unsigned options = weight >= 700 ? 0x1 : 0;
@@ -269,8 +280,9 @@ WORD WorkbookData::RunFontIndex(const CHARFORMAT2W& cf)
     if (cf.dwMask & CFM_FACE)
         face.assign(cf.szFaceName, std::find(cf.szFaceName, cf.szFaceName + LF_FACESIZE, u'\0'));
     if (face.empty())
-        face = u"Arial";
-    const unsigned height = (cf.dwMask & CFM_SIZE) && cf.yHeight > 0 && cf.yHeight < 8192 ? unsigned(cf.yHeight) : 200;
+        face = m_baseFace;
+    const unsigned height =
+        (cf.dwMask & CFM_SIZE) && cf.yHeight > 0 && cf.yHeight < 8192 ? unsigned(cf.yHeight) : unsigned(m_basePoints * 20);
     unsigned weight = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD) ? 700 : 400;
     // An explicit weight wins over the bold effect.
     if ((cf.dwMask & CFM_WEIGHT) && cf.wWeight >= 100 && cf.wWeight <= 1000)
@@ -305,7 +317,7 @@ double WorkbookData::DigitWidth()
         const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
         if (dc)
             ReleaseDC(nullptr, dc);
-        m_digitWidth = MeasureExactDigitWidth(dpi, u"Arial", 10);
+        m_digitWidth = MeasureExactDigitWidth(dpi, m_baseFace, m_basePoints);
     }
     return m_digitWidth;
 }
@@ -538,10 +550,10 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
 
     // Header and footer: the sections with their codes and nothing more; an empty band is a
     // record of no characters, which clears every section when read (an empty record keeps the
-    // sheet's own). A section's font other than the first FONT's (Arial 10, which a band without
-    // codes prints in) goes before its text as codes.
-    auto headerText = [](const CSHeaderFooterData& d) {
-        return calcxls::HeaderFooterCodes(d, calcxls::HeaderFooterBaseFont(u"Arial", 10)).substr(0, 255);
+    // sheet's own). A section's font other than the first FONT's (which a band without codes
+    // prints in) goes before its text as codes.
+    auto headerText = [this](const CSHeaderFooterData& d) {
+        return calcxls::HeaderFooterCodes(d, calcxls::HeaderFooterBaseFont(m_baseFace, m_basePoints)).substr(0, 255);
     };
     // The page as the sheet prints it: headings, gridlines and (in SETUP) error values.
     const SSPrintViewOptions printed = sheet.GetPrintOptions();

@@ -875,9 +875,9 @@ TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
     EXPECT_EQ(positions, (std::vector<DWORD>{DWORD(bofs[1]), DWORD(bofs[2])}));
     EXPECT_EQ(dsst, 250);
     EXPECT_EQ(extsstEntries, 5u);
-    // The program's header font (Arial 8) is not the first FONT's, which a band without codes
-    // prints in: its size goes with the text.
-    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&C&8Middle", u""}));
+    // The program's header font (Arial 8) is not the first FONT's (the cells' default font),
+    // which a band without codes prints in: its face and size go with the text.
+    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&C&\"Arial,Regular\"&8Middle", u""}));
     ASSERT_EQ(window2.size(), 2u);
     EXPECT_EQ(window2[0] & 0x0600, 0);
     EXPECT_EQ(window2[1] & 0x0600, 0x0600);
