@@ -766,10 +766,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                 cells.Record(0x0205, head.U8(ExcelErrorCode(value.GetError())).U8(1).b);
                 break;
             case VK_TEXT:
-                if (value.GetText().view().empty())
-                    cells.Record(0x0201, head.b);
-                else
-                    cells.Record(0x00FD, head.U32(SharedString(std::u16string(value.GetText().view()))).b);
+                // An empty text is no blank: ISBLANK and COUNTBLANK tell them apart.
+                cells.Record(0x00FD, head.U32(SharedString(std::u16string(value.GetText().view()))).b);
                 break;
             default:
                 cells.Record(0x0201, head.b);
