@@ -92,6 +92,38 @@ std::vector<BYTE> Tick()
     return b.U16(0x0023).U16(8).U16(0).b;
 }
 
+// A SERIESTEXT's data: up to 255 characters of the text, in UTF-16.
+std::vector<BYTE> SeriesTextData(std::u16string_view text)
+{
+    const std::u16string_view shown = text.substr(0, 255);
+    biff::Body b;
+    b.U16(0).U8(unsigned(shown.size())).U8(1);
+    for (char16_t ch : shown)
+        b.U16(ch);
+    return b.b;
+}
+
+// A series' name of its own words (no range): the text its name source holds.
+std::u16string OwnName(IQVChartSeries* series)
+{
+    IQVDataSource* source = nullptr;
+    if (!series || FAILED(series->get_Data(0, &source)) || !source)
+        return {};
+    std::u16string out;
+    BSTR range = nullptr;
+    // A plain source of values has no range at all (E_NOTIMPL).
+    if (FAILED(source->get_DataRange(&range)) || !range || SysStringLen(range) == 0) {
+        VARIANT v;
+        VariantInit(&v);
+        if (SUCCEEDED(source->ValueOf(0, 0, &v)) && v.vt == VT_BSTR && v.bstrVal)
+            out.assign(v.bstrVal, SysStringLen(v.bstrVal));
+        VariantClear(&v);
+    }
+    SysFreeString(range);
+    source->Release();
+    return out;
+}
+
 std::u16string RangeOf(IQVChartSeries* series, int which)
 {
     IQVDataSource* source = nullptr;
@@ -615,13 +647,8 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     // the value axis's title, 3 the category axis's.
     auto words = [&](BSTR text, WORD link) {
         return [&out, text, link] {
-            const std::u16string_view shown(text, std::min<UINT>(SysStringLen(text), 255));
             out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
-            biff::Body series;
-            series.U16(0).U8(unsigned(shown.size())).U8(1);
-            for (char16_t ch : shown)
-                series.U16(ch);
-            out.Record(kSeriesText, series.b);
+            out.Record(kSeriesText, SeriesTextData(std::u16string_view(text, SysStringLen(text))));
             out.Record(kObjectLink, biff::Body().U16(link).U16(0).U16(0).b);
         };
     };
@@ -669,9 +696,19 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
                                 .U16(0)
                                 .b);
         out.Record(kBegin, empty);
-        for (BYTE kind = 0; kind < 4; ++kind)
-            out.Record(kAi, SeriesReferenceRecord(kind, kind == 3 ? std::u16string() : RangeOf(series, kind == 2 ? 2 : kind),
-                                                  xtiOfSheet));
+        for (BYTE kind = 0; kind < 4; ++kind) {
+            const std::u16string range = kind == 3 ? std::u16string() : RangeOf(series, kind == 2 ? 2 : kind);
+            std::vector<BYTE> ai = SeriesReferenceRecord(kind, range, xtiOfSheet);
+            // A name that is no reference is the series' own words, in the text after it.
+            if (const std::u16string own = kind == 0 && ai.size() > 1 && ai[1] == 0 ? OwnName(series) : std::u16string();
+                !own.empty()) {
+                ai[1] = 1;
+                out.Record(kAi, ai);
+                out.Record(kSeriesText, SeriesTextData(own));
+                continue;
+            }
+            out.Record(kAi, ai);
+        }
         out.Record(kDataFormat, biff::Body().U16(0xFFFF).U16(unsigned(i)).U16(unsigned(i)).U16(0).b);
         out.Record(kBegin, empty);
         const unsigned shape = (t == 0 || t == 1) && sub >= 3

@@ -1127,3 +1127,40 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
 }
 
 } // namespace
+
+// A series named by its own words (not by a cell) lost its name on a save: its AI said no
+// name and no text followed, so the legend read "Series 1".
+TEST_F(ExcelCharts, ASeriesNameOfItsOwnWordsComesBack)
+{
+    for (int row = 0; row < 3; ++row) {
+        Enter(*doc, 0, row, row == 0 ? u"2" : u"3");
+        Enter(*doc, 1, row, row == 0 ? u"5" : u"7");
+    }
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 1, 2);
+    ASSERT_TRUE(chart);
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    IQVChartSeries* series = nullptr;
+    ASSERT_EQ(all->get_Item(index, &series), S_OK);
+    BSTR name = SysAllocString(u"1st Column");
+    series->put_Name(name);
+    SysFreeString(name);
+    series->Release();
+    all->Release();
+    chart->Release();
+
+    std::vector<CSImportedChart> seen;
+    const std::string path = TempPath("chart-series-name.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].series.size(), 2u);
+    EXPECT_EQ(booktest::U8(seen[0].series[0].nameText), "1st Column");
+    EXPECT_EQ(booktest::U8(seen[0].series[1].nameText), "");
+}
