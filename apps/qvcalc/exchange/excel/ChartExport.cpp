@@ -328,12 +328,11 @@ void WriteFrame(biff::StreamWriter& out, IUnknown* element)
 
 // VALURANGE of the value axis: its minimum, maximum and units, each automatic unless the
 // chart fixes it; the crossing point stays automatic.
-std::vector<BYTE> ValueRange(IQVChart* chart, bool secondary)
+std::vector<BYTE> ValueRange(IQVChartAxis* axis)
 {
     double value[4] = {0, 0, 0, 0};
     LONG automatic[4] = {1, 1, 1, 1};
-    IQVChartAxis* axis = nullptr;
-    if (SUCCEEDED(secondary ? chart->get_SecondaryValueAxis(&axis) : chart->get_ValueAxis(&axis)) && axis) {
+    if (axis) {
         float major = 0, minor = 0;
         axis->get_MinValue(&value[0]);
         axis->get_MaxValue(&value[1]);
@@ -344,7 +343,6 @@ std::vector<BYTE> ValueRange(IQVChart* chart, bool secondary)
         axis->get_MaxValueIsAuto(&automatic[1]);
         axis->get_MajorUnitIsAuto(&automatic[2]);
         axis->get_MinorUnitIsAuto(&automatic[3]);
-        axis->Release();
     }
     biff::Body b;
     unsigned flags = 0x10;
@@ -355,6 +353,17 @@ std::vector<BYTE> ValueRange(IQVChart* chart, bool secondary)
             flags |= 1u << i;
     }
     return b.F64(0).U16(flags).b;
+}
+
+std::vector<BYTE> ValueRange(IQVChart* chart, bool secondary)
+{
+    IQVChartAxis* axis = nullptr;
+    if (FAILED(secondary ? chart->get_SecondaryValueAxis(&axis) : chart->get_ValueAxis(&axis)))
+        axis = nullptr;
+    std::vector<BYTE> range = ValueRange(axis);
+    if (axis)
+        axis->Release();
+    return range;
 }
 
 // An element's place in the chart: left, top, width and height in 1/4000 of the chart's width
@@ -772,28 +781,34 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
             axis.U8(0);
         out.Record(kAxis, axis.b);
         out.Record(kBegin, empty);
-        out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
         IQVChartAxis* categoryAxis = nullptr;
         if (FAILED(chart->get_CategoryAxis(&categoryAxis)))
             categoryAxis = nullptr;
-        // The axis' own minimum and maximum, each marked automatic as every value here is.
-        double limits[2] = {0, 0};
-        if (categoryAxis) {
-            categoryAxis->get_MinValue(&limits[0]);
-            categoryAxis->get_MaxValue(&limits[1]);
+        if (t == 5 || t == 7) {
+            // The X axis of a scatter or bubble chart is a value axis with a scale of its own.
+            out.Record(kValueRange, ValueRange(categoryAxis));
+            out.Record(kIfmt, biff::Body().U16(0).b);
+        } else {
+            out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
+            // The axis' own minimum and maximum, each marked automatic as every value here is.
+            double limits[2] = {0, 0};
+            if (categoryAxis) {
+                categoryAxis->get_MinValue(&limits[0]);
+                categoryAxis->get_MaxValue(&limits[1]);
+            }
+            auto limit = [](double v) { return std::isfinite(v) ? unsigned(std::lround(std::clamp(v, 0.0, 65535.0))) : 0u; };
+            out.Record(kAxcExt, biff::Body()
+                                    .U16(limit(limits[0]))
+                                    .U16(limit(limits[1]))
+                                    .U16(1)
+                                    .U16(0)
+                                    .U16(1)
+                                    .U16(0)
+                                    .U16(0)
+                                    .U16(0)
+                                    .U16(0x00EF)
+                                    .b);
         }
-        auto limit = [](double v) { return std::isfinite(v) ? unsigned(std::lround(std::clamp(v, 0.0, 65535.0))) : 0u; };
-        out.Record(kAxcExt, biff::Body()
-                                .U16(limit(limits[0]))
-                                .U16(limit(limits[1]))
-                                .U16(1)
-                                .U16(0)
-                                .U16(1)
-                                .U16(0)
-                                .U16(0)
-                                .U16(0)
-                                .U16(0x00EF)
-                                .b);
         out.Record(kTick, Tick());
         w.FontX(FontOf(categoryAxis));
         WriteAxisLine(out, 0, categoryAxis);

@@ -967,8 +967,30 @@ std::vector<BYTE> WorkbookData::Write()
     BuildNames();
     m_drawings.SaveSheets(*this);
     std::vector<std::vector<BYTE>> sheets;
-    for (int i = 0; i < sheetCount; ++i)
-        sheets.push_back(Sheet(i));
+    // A chart sheet goes as a chart sheet (its chart's substream), so that it shows as one.
+    std::vector<bool> chartSheets;
+    for (int i = 0; i < sheetCount; ++i) {
+        CSDoc* sheet = m_wb.GetSheet(i);
+        IQVChart* chart = sheet ? ChartSheetChart(*sheet) : nullptr;
+        chartSheets.push_back(chart != nullptr);
+        if (!chart) {
+            sheets.push_back(Sheet(i));
+            continue;
+        }
+        auto [width, height] = sheet->ChartPageSize();
+        if (width <= 0 || height <= 0)
+            width = 720, height = 540; // a landscape letter page's printable area
+        biff::StreamWriter chartOut;
+        WriteChartSubstream(
+            chartOut, chart, CSExcelChartPlace{0, 0, width, height},
+            [this](std::u16string_view name) {
+                const int index = m_wb.FindSheetByName(name);
+                return index < 0 ? -1 : Xti(index);
+            },
+            [this](const CSExcelChartFont& f) { return ChartFontIndex(f); });
+        chart->Release();
+        sheets.push_back(std::move(chartOut.Bytes()));
+    }
 
     biff::StreamWriter out;
     out.Record(kBof, Bof(0x0005));
@@ -1004,9 +1026,10 @@ std::vector<BYTE> WorkbookData::Write()
         positions.push_back(out.Size() + 4);
         CSDoc* sheet = m_wb.GetSheet(i);
         const std::u16string name(m_wb.GetSheetName(i).GetString());
-        // A chart sheet goes as a very hidden worksheet holding its chart.
-        const unsigned state = sheet->IsChartSheet() ? 2 : sheet->IsShown() ? 0 : 1;
-        out.Record(kBoundSheet, Body().U32(0).U8(state).U8(0).Str8(name).b);
+        // A chart sheet whose chart cannot be had goes as a very hidden worksheet.
+        const bool chartSheet = chartSheets[size_t(i)];
+        const unsigned state = sheet->IsChartSheet() && !chartSheet ? 2 : sheet->IsShown() ? 0 : 1;
+        out.Record(kBoundSheet, Body().U32(0).U8(state).U8(chartSheet ? 2 : 0).Str8(name).b);
     }
     if (const std::vector<BYTE> group = m_drawings.DrawingGroup(); !group.empty())
         out.Record(0x00EB, group); // MSODRAWINGGROUP

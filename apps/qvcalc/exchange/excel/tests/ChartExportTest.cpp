@@ -1164,3 +1164,85 @@ TEST_F(ExcelCharts, ASeriesNameOfItsOwnWordsComesBack)
     EXPECT_EQ(booktest::U8(seen[0].series[0].nameText), "1st Column");
     EXPECT_EQ(booktest::U8(seen[0].series[1].nameText), "");
 }
+
+// The X axis of a scatter chart went out as a category axis: its fixed maximum was lost and the
+// saved chart's axis ended where the chart chose (80, not 90).
+TEST_F(ExcelCharts, AScatterChartsXScaleComesBack)
+{
+    for (int row = 0; row < 3; ++row) {
+        Enter(*doc, 0, row, row == 0 ? u"10" : row == 1 ? u"20" : u"30");
+        Enter(*doc, 1, row, row == 0 ? u"4" : u"5");
+    }
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 1, 2);
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(SUCCEEDED(chart->ChangeType(5, 1)));
+    IQVChartAxis* axis = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_CategoryAxis(&axis)) && axis);
+    // As a chart read from a workbook file is scaled.
+    axis->put_WorkbookScaling(1);
+    axis->put_MaxValueIsAuto(0);
+    axis->put_MaxValue(90);
+    double set = 0;
+    axis->get_MaxValue(&set);
+    EXPECT_EQ(set, 90.0);
+    axis->Release();
+    chart->Release();
+
+    const std::string path = TempPath("chart-scatter-scale.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, 5);
+    const CSImportedChart::Scale& x = seen[0].categoryScale;
+    ASSERT_TRUE(x.set);
+    EXPECT_FALSE(x.automatic[1]);
+    EXPECT_EQ(x.value[1], 90.0);
+    EXPECT_TRUE(x.automatic[0]);
+}
+
+// A chart sheet went out as a very hidden worksheet holding its chart: the saved workbook showed
+// no chart and printed its other sheets instead. It goes as a chart sheet of its own substream.
+TEST_F(ExcelCharts, AChartSheetStaysAChartSheet)
+{
+    ASSERT_GE(wb->GetSheetCount(), 2);
+    for (int row = 0; row < 3; ++row)
+        Enter(*wb->GetSheet(1), 0, row, row == 0 ? u"4" : u"5");
+    // The first sheet becomes the chart sheet: its first object is the chart of the second's cells.
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {0, 0, 600, 400}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 1, 0, 0, 0, 2));
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    chart->Release();
+    doc->SetChartSheet(true);
+    doc->SetChartPageSize(500, 300);
+
+    const std::string path = TempPath("chart-sheet.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    ASSERT_GE(back->GetSheetCount(), 2);
+    CSDoc& first = *back->GetSheet(0);
+    EXPECT_TRUE(first.IsChartSheet());
+    EXPECT_TRUE(first.IsShown());
+    EXPECT_EQ(first.ChartPageSize(), (std::pair<double, double>{500, 300}));
+    EXPECT_FALSE(back->GetSheet(1)->IsChartSheet());
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].series.size(), 1u);
+    if (access("/usr/bin/python3", X_OK) == 0 && Run("/usr/bin/python3 -c 'import xlrd' && echo ok") == "ok\n") {
+        // xlrd lists worksheets only: the chart sheet is not one of them.
+        EXPECT_EQ(Run("/usr/bin/python3 -c 'import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_names()[0])' '" +
+                      path + "'"),
+                  booktest::U8(back->GetSheetName(1).GetString()) + "\n");
+    }
+    Close(back);
+}
