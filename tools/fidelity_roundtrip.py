@@ -102,8 +102,10 @@ def file_words(args, path):
     got = helper(args, "fidelity_words.py", "--extract", path)
     if "error" in got:
         return None, got["error"]
-    # One text, as the word check joins the items: a word in runs of its own is one word.
-    words = fidelity_words.tokens("".join(item[1] for item in got["items"]))
+    # One text, as the word check joins the items: a word in runs of its own is one word. A
+    # cell's number or date (an item with its value) ends its word as a text cell's line end does:
+    # the numbers of neighbouring cells were one word, lost when one of them changed.
+    words = fidelity_words.tokens("".join(item[1] + (" " if len(item) > 2 else "") for item in got["items"]))
     if path.lower().endswith(".csv"):
         # A text file's numbers are read as numbers and written in the workbook's form: "04001"
         # is 4001 and a date's fields lose their zeros; the digits are what must come back.
