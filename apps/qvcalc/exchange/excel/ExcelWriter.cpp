@@ -560,6 +560,26 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     out.Record(0x002A, U16Body(printed.Get(SSOPT_COLUMN_HEADINGS) || printed.Get(SSOPT_ROW_HEADINGS) ? 1 : 0));
     out.Record(0x002B, U16Body(printed.Get(SSOPT_GRID) ? 1 : 0));
     out.Record(0x0081, U16Body(sheet.GetScaling()[1] == 2 ? 0x05C1 : 0x04C1)); // WSBOOL
+    // The manual page breaks, each as the first row (column) after it, over the whole width
+    // (height) of the sheet; at most the 1,026 a sheet holds.
+    {
+        Body rowBreaks, columnBreaks;
+        unsigned rowCount = 0, columnCount = 0;
+        for (int row = 0; row <= lastRecordRow && row < 65535 && rowCount < 1026; ++row)
+            if (sheet.GetRowPageBreak(row)) {
+                rowBreaks.U16(unsigned(row + 1)).U16(0).U16(255);
+                ++rowCount;
+            }
+        for (int col = 0; col <= sheet.GetLastColumnRecord() && col < 255 && columnCount < 1026; ++col)
+            if (sheet.GetColumnPageBreak(col)) {
+                columnBreaks.U16(unsigned(col + 1)).U16(0).U16(65535);
+                ++columnCount;
+            }
+        if (rowCount)
+            out.Record(0x001B, Body().U16(rowCount).Raw(rowBreaks.b).b); // HPAGEBREAK
+        if (columnCount)
+            out.Record(0x001A, Body().U16(columnCount).Raw(columnBreaks.b).b); // VPAGEBREAK
+    }
     out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
     out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
     // DEFAULTROWHEIGHT: the rows of the sheet's default height have no ROW record.
