@@ -240,7 +240,8 @@ void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea
         // The chart's own fill kind 1 is a pattern, which AREAFORMAT carries alone.
         const LONG type = ElementAttribute(element, 384, 0);
         if (type >= 4 && type <= 7) {
-            out.Record(kGelFrame, FillFrameData(type, rgb(fill), rgb(back)));
+            out.Record(kGelFrame, FillFrameData(type, rgb(fill), rgb(back), {}, ElementAttribute(element, 395, -1),
+                                                ElementAttribute(element, 396, -1)));
         } else if (type == 2 || type == 3) {
             const std::vector<BYTE> blip = FillPictureBlip(element);
             if (!blip.empty()) {
@@ -565,20 +566,26 @@ std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText
     return b.U8(kind).U8(2).U16(0).U16(0).U16(unsigned(tokens.b.size())).Raw(tokens.b).b;
 }
 
-std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span<const BYTE> blipRecord)
+std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span<const BYTE> blipRecord, LONG angle,
+                                LONG focus)
 {
     // Colours go as plain RGB values: with bit 27 set, readers take them for palette indexes.
     biff::Body props;
     WORD count = 0;
     if (fillType >= 4 && fillType <= 7) {
-        // A linear shade from the fill to the background colour, both opaque, at -270 degrees.
+        // A linear shade from the fill to the background colour, both opaque, at the element's
+        // angle and focus (as read), else at -270 degrees.
         props.U16(0x0180).U32(4);
         props.U16(0x0181).U32(fill & 0xFFFFFF);
         props.U16(0x0182).U32(0x10000);
         props.U16(0x0183).U32(back & 0xFFFFFF);
         props.U16(0x0184).U32(0x10000);
-        props.U16(0x018B).U32(0xFEF20000);
+        props.U16(0x018B).U32(DWORD(angle == -1 ? LONG(0xFEF20000) : angle));
         count = 6;
+        if (focus != -1) {
+            props.U16(0x018C).U32(DWORD(focus));
+            ++count;
+        }
     } else if ((fillType == 2 || fillType == 3) && !blipRecord.empty()) {
         // A stretched picture; the BLIP follows the table as the blip property's data.
         props.U16(0x0180).U32(3);

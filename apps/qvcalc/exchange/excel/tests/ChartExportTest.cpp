@@ -105,6 +105,11 @@ TEST(ExcelChartExport, ShadedAndPictureFillsAreOfficeArtPropertyTables)
                                                         "800104000000" "8101FF000000" "820100000100"
                                                         "8301FFFFFF00" "840100000100" "8B010000F2FE");
     EXPECT_EQ(Hex(FillFrameData(7, 0x010203, 0)).substr(0, 28), "63000BF024000000800104000000");
+    // The element's own angle and focus as read (a file's vertical shade went out at -270 degrees).
+    EXPECT_EQ(Hex(FillFrameData(4, 0x0000FF, 0xFFFFFF, {}, 0, 100)), "73000BF02A000000"
+                                                                   "800104000000" "8101FF000000" "820100000100"
+                                                                   "8301FFFFFF00" "840100000100" "8B0100000000"
+                                                                   "8C0164000000");
     // Two properties: a picture, its BLIP's length, then the BLIP.
     const std::vector<BYTE> blip = {0xA0, 0x6E, 0x1E, 0xF0, 1, 0, 0, 0, 0x55};
     EXPECT_EQ(Hex(FillFrameData(3, 0, 0, blip)), "23000BF015000000" "800103000000" "86C109000000" "A06E1EF00100000055");
