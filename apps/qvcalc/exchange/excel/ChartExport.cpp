@@ -312,16 +312,16 @@ void WriteWalls(biff::StreamWriter& out)
     out.Record(kAreaFormat, biff::Body().U32(0xFFFFFF).U32(0).U16(0).U16(0).U16(78).U16(77).b);
 }
 
-// FRAME with the element's formats, for an element with an attribute set (the chart and plot
-// areas); nothing for one without.
-void WriteFrame(biff::StreamWriter& out, IUnknown* element)
+// FRAME (of the frame type given) with the element's formats, for an element with an attribute
+// set (the chart and plot areas, the legend); nothing for one without.
+void WriteFrame(biff::StreamWriter& out, IUnknown* element, unsigned frameType = 4)
 {
     IQVAttrSupport* support = nullptr;
     if (!element || FAILED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) || !support)
         return;
     support->Release();
     const std::vector<BYTE> empty;
-    out.Record(kFrame, biff::Body().U16(4).U16(2).b);
+    out.Record(kFrame, biff::Body().U16(frameType).U16(2).b);
     out.Record(kBegin, empty);
     WriteElementFormats(out, element, false);
     out.Record(kEnd, empty);
@@ -884,6 +884,11 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         out.Record(kBegin, empty);
         out.Record(kPos, Pos(5, 1, legendPlace.x, legendPlace.y, legendPlace.widthPoints, legendPlace.heightPoints));
         w.TextItem(legendPlace, legendFont, legendColour, false);
+        // The legend's border and fill as read (a file's legend without a border gained one).
+        if (IQVChartLegend* legend = nullptr; SUCCEEDED(chart->get_ChartLegend(&legend)) && legend) {
+            WriteFrame(out, legend, 0);
+            legend->Release();
+        }
         out.Record(kEnd, empty);
     }
     out.Record(kEnd, empty);

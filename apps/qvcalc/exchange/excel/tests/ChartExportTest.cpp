@@ -1251,3 +1251,31 @@ TEST_F(ExcelCharts, AChartSheetStaysAChartSheet)
     }
     Close(back);
 }
+
+// The legend went out without its FRAME: a legend the file drew without a border came back with
+// the reader's default border. Its line (none here) and fill go with it.
+TEST_F(ExcelCharts, TheLegendKeepsItsBorderAndFill)
+{
+    IQVChart* chart = ColumnChartOfTwoCells();
+    ASSERT_TRUE(chart);
+    IQVChartLegend* legend = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ChartLegend(&legend)) && legend);
+    SetAttribute(legend, 448, 0x000000); // a line colour, and the line not drawn
+    SetAttribute(legend, 508, 0);
+    SetAttribute(legend, 385, 0x00FFFF);
+    legend->Release();
+    chart->Release();
+
+    const std::string path = TempPath("chart-legend-frame.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    const CSImportedLook& look = seen[0].legendLook;
+    ASSERT_TRUE(look.lineSet);
+    EXPECT_EQ(look.lineStyle, 5) << "no line";
+    ASSERT_TRUE(look.areaSet);
+    EXPECT_EQ(look.areaFore, COLORREF(0x00FFFF));
+}
