@@ -1107,8 +1107,8 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
                                     "i=0; ids=[]\nwhile i+4<=len(d):\n t,n=struct.unpack_from('<HH',d,i); ids.append(t); i+=4+n\n"
                                     "a=ids.index(0x1003); print('area', 0x100A in ids[a:ids.index(0x1045)], 'frames', ids.count(0x1032))\" '" + path + "'");
         EXPECT_NE(out.find("area True"), std::string::npos) << out;
-        // The chart area's and the plot area's frames.
-        EXPECT_NE(out.find("frames 2"), std::string::npos) << out;
+        // The chart area's, the plot area's and the legend's frames.
+        EXPECT_NE(out.find("frames 3"), std::string::npos) << out;
     }
     // The cells still read in a reader that skips charts.
     if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") == 0) {
