@@ -299,7 +299,7 @@ def xlsx_parts(path):
 
 # BIFF8 chart plot records and their names.
 BIFF_PLOTS = {0x1017: "bar", 0x1018: "line", 0x1019: "pie", 0x101A: "area", 0x101B: "scatter", 0x103E: "radar",
-              0x1040: "radararea", 0x1041: "surface"}
+              0x103F: "surface", 0x1040: "radararea"}
 
 
 def _biff_records(data):

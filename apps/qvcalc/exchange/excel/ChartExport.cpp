@@ -92,6 +92,38 @@ std::vector<BYTE> Tick()
     return b.U16(0x0023).U16(8).U16(0).b;
 }
 
+// A SERIESTEXT's data: up to 255 characters of the text, in UTF-16.
+std::vector<BYTE> SeriesTextData(std::u16string_view text)
+{
+    const std::u16string_view shown = text.substr(0, 255);
+    biff::Body b;
+    b.U16(0).U8(unsigned(shown.size())).U8(1);
+    for (char16_t ch : shown)
+        b.U16(ch);
+    return b.b;
+}
+
+// A series' name of its own words (no range): the text its name source holds.
+std::u16string OwnName(IQVChartSeries* series)
+{
+    IQVDataSource* source = nullptr;
+    if (!series || FAILED(series->get_Data(0, &source)) || !source)
+        return {};
+    std::u16string out;
+    BSTR range = nullptr;
+    // A plain source of values has no range at all (E_NOTIMPL).
+    if (FAILED(source->get_DataRange(&range)) || !range || SysStringLen(range) == 0) {
+        VARIANT v;
+        VariantInit(&v);
+        if (SUCCEEDED(source->ValueOf(0, 0, &v)) && v.vt == VT_BSTR && v.bstrVal)
+            out.assign(v.bstrVal, SysStringLen(v.bstrVal));
+        VariantClear(&v);
+    }
+    SysFreeString(range);
+    source->Release();
+    return out;
+}
+
 std::u16string RangeOf(IQVChartSeries* series, int which)
 {
     IQVDataSource* source = nullptr;
@@ -208,7 +240,8 @@ void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea
         // The chart's own fill kind 1 is a pattern, which AREAFORMAT carries alone.
         const LONG type = ElementAttribute(element, 384, 0);
         if (type >= 4 && type <= 7) {
-            out.Record(kGelFrame, FillFrameData(type, rgb(fill), rgb(back)));
+            out.Record(kGelFrame, FillFrameData(type, rgb(fill), rgb(back), {}, ElementAttribute(element, 395, -1),
+                                                ElementAttribute(element, 396, -1)));
         } else if (type == 2 || type == 3) {
             const std::vector<BYTE> blip = FillPictureBlip(element);
             if (!blip.empty()) {
@@ -279,16 +312,16 @@ void WriteWalls(biff::StreamWriter& out)
     out.Record(kAreaFormat, biff::Body().U32(0xFFFFFF).U32(0).U16(0).U16(0).U16(78).U16(77).b);
 }
 
-// FRAME with the element's formats, for an element with an attribute set (the chart and plot
-// areas); nothing for one without.
-void WriteFrame(biff::StreamWriter& out, IUnknown* element)
+// FRAME (of the frame type given) with the element's formats, for an element with an attribute
+// set (the chart and plot areas, the legend); nothing for one without.
+void WriteFrame(biff::StreamWriter& out, IUnknown* element, unsigned frameType = 4)
 {
     IQVAttrSupport* support = nullptr;
     if (!element || FAILED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) || !support)
         return;
     support->Release();
     const std::vector<BYTE> empty;
-    out.Record(kFrame, biff::Body().U16(4).U16(2).b);
+    out.Record(kFrame, biff::Body().U16(frameType).U16(2).b);
     out.Record(kBegin, empty);
     WriteElementFormats(out, element, false);
     out.Record(kEnd, empty);
@@ -296,12 +329,11 @@ void WriteFrame(biff::StreamWriter& out, IUnknown* element)
 
 // VALURANGE of the value axis: its minimum, maximum and units, each automatic unless the
 // chart fixes it; the crossing point stays automatic.
-std::vector<BYTE> ValueRange(IQVChart* chart, bool secondary)
+std::vector<BYTE> ValueRange(IQVChartAxis* axis)
 {
     double value[4] = {0, 0, 0, 0};
     LONG automatic[4] = {1, 1, 1, 1};
-    IQVChartAxis* axis = nullptr;
-    if (SUCCEEDED(secondary ? chart->get_SecondaryValueAxis(&axis) : chart->get_ValueAxis(&axis)) && axis) {
+    if (axis) {
         float major = 0, minor = 0;
         axis->get_MinValue(&value[0]);
         axis->get_MaxValue(&value[1]);
@@ -312,7 +344,6 @@ std::vector<BYTE> ValueRange(IQVChart* chart, bool secondary)
         axis->get_MaxValueIsAuto(&automatic[1]);
         axis->get_MajorUnitIsAuto(&automatic[2]);
         axis->get_MinorUnitIsAuto(&automatic[3]);
-        axis->Release();
     }
     biff::Body b;
     unsigned flags = 0x10;
@@ -323,6 +354,17 @@ std::vector<BYTE> ValueRange(IQVChart* chart, bool secondary)
             flags |= 1u << i;
     }
     return b.F64(0).U16(flags).b;
+}
+
+std::vector<BYTE> ValueRange(IQVChart* chart, bool secondary)
+{
+    IQVChartAxis* axis = nullptr;
+    if (FAILED(secondary ? chart->get_SecondaryValueAxis(&axis) : chart->get_ValueAxis(&axis)))
+        axis = nullptr;
+    std::vector<BYTE> range = ValueRange(axis);
+    if (axis)
+        axis->Release();
+    return range;
 }
 
 // An element's place in the chart: left, top, width and height in 1/4000 of the chart's width
@@ -524,20 +566,26 @@ std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText
     return b.U8(kind).U8(2).U16(0).U16(0).U16(unsigned(tokens.b.size())).Raw(tokens.b).b;
 }
 
-std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span<const BYTE> blipRecord)
+std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span<const BYTE> blipRecord, LONG angle,
+                                LONG focus)
 {
     // Colours go as plain RGB values: with bit 27 set, readers take them for palette indexes.
     biff::Body props;
     WORD count = 0;
     if (fillType >= 4 && fillType <= 7) {
-        // A linear shade from the fill to the background colour, both opaque, at -270 degrees.
+        // A linear shade from the fill to the background colour, both opaque, at the element's
+        // angle and focus (as read), else at -270 degrees.
         props.U16(0x0180).U32(4);
         props.U16(0x0181).U32(fill & 0xFFFFFF);
         props.U16(0x0182).U32(0x10000);
         props.U16(0x0183).U32(back & 0xFFFFFF);
         props.U16(0x0184).U32(0x10000);
-        props.U16(0x018B).U32(0xFEF20000);
+        props.U16(0x018B).U32(DWORD(angle == -1 ? LONG(0xFEF20000) : angle));
         count = 6;
+        if (focus != -1) {
+            props.U16(0x018C).U32(DWORD(focus));
+            ++count;
+        }
     } else if ((fillType == 2 || fillType == 3) && !blipRecord.empty()) {
         // A stretched picture; the BLIP follows the table as the blip property's data.
         props.U16(0x0180).U32(3);
@@ -615,13 +663,8 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     // the value axis's title, 3 the category axis's.
     auto words = [&](BSTR text, WORD link) {
         return [&out, text, link] {
-            const std::u16string_view shown(text, std::min<UINT>(SysStringLen(text), 255));
             out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
-            biff::Body series;
-            series.U16(0).U8(unsigned(shown.size())).U8(1);
-            for (char16_t ch : shown)
-                series.U16(ch);
-            out.Record(kSeriesText, series.b);
+            out.Record(kSeriesText, SeriesTextData(std::u16string_view(text, SysStringLen(text))));
             out.Record(kObjectLink, biff::Body().U16(link).U16(0).U16(0).b);
         };
     };
@@ -669,9 +712,19 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
                                 .U16(0)
                                 .b);
         out.Record(kBegin, empty);
-        for (BYTE kind = 0; kind < 4; ++kind)
-            out.Record(kAi, SeriesReferenceRecord(kind, kind == 3 ? std::u16string() : RangeOf(series, kind == 2 ? 2 : kind),
-                                                  xtiOfSheet));
+        for (BYTE kind = 0; kind < 4; ++kind) {
+            const std::u16string range = kind == 3 ? std::u16string() : RangeOf(series, kind == 2 ? 2 : kind);
+            std::vector<BYTE> ai = SeriesReferenceRecord(kind, range, xtiOfSheet);
+            // A name that is no reference is the series' own words, in the text after it.
+            if (const std::u16string own = kind == 0 && ai.size() > 1 && ai[1] == 0 ? OwnName(series) : std::u16string();
+                !own.empty()) {
+                ai[1] = 1;
+                out.Record(kAi, ai);
+                out.Record(kSeriesText, SeriesTextData(own));
+                continue;
+            }
+            out.Record(kAi, ai);
+        }
         out.Record(kDataFormat, biff::Body().U16(0xFFFF).U16(unsigned(i)).U16(unsigned(i)).U16(0).b);
         out.Record(kBegin, empty);
         const unsigned shape = (t == 0 || t == 1) && sub >= 3
@@ -735,28 +788,34 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
             axis.U8(0);
         out.Record(kAxis, axis.b);
         out.Record(kBegin, empty);
-        out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
         IQVChartAxis* categoryAxis = nullptr;
         if (FAILED(chart->get_CategoryAxis(&categoryAxis)))
             categoryAxis = nullptr;
-        // The axis' own minimum and maximum, each marked automatic as every value here is.
-        double limits[2] = {0, 0};
-        if (categoryAxis) {
-            categoryAxis->get_MinValue(&limits[0]);
-            categoryAxis->get_MaxValue(&limits[1]);
+        if (t == 5 || t == 7) {
+            // The X axis of a scatter or bubble chart is a value axis with a scale of its own.
+            out.Record(kValueRange, ValueRange(categoryAxis));
+            out.Record(kIfmt, biff::Body().U16(0).b);
+        } else {
+            out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
+            // The axis' own minimum and maximum, each marked automatic as every value here is.
+            double limits[2] = {0, 0};
+            if (categoryAxis) {
+                categoryAxis->get_MinValue(&limits[0]);
+                categoryAxis->get_MaxValue(&limits[1]);
+            }
+            auto limit = [](double v) { return std::isfinite(v) ? unsigned(std::lround(std::clamp(v, 0.0, 65535.0))) : 0u; };
+            out.Record(kAxcExt, biff::Body()
+                                    .U16(limit(limits[0]))
+                                    .U16(limit(limits[1]))
+                                    .U16(1)
+                                    .U16(0)
+                                    .U16(1)
+                                    .U16(0)
+                                    .U16(0)
+                                    .U16(0)
+                                    .U16(0x00EF)
+                                    .b);
         }
-        auto limit = [](double v) { return std::isfinite(v) ? unsigned(std::lround(std::clamp(v, 0.0, 65535.0))) : 0u; };
-        out.Record(kAxcExt, biff::Body()
-                                .U16(limit(limits[0]))
-                                .U16(limit(limits[1]))
-                                .U16(1)
-                                .U16(0)
-                                .U16(1)
-                                .U16(0)
-                                .U16(0)
-                                .U16(0)
-                                .U16(0x00EF)
-                                .b);
         out.Record(kTick, Tick());
         w.FontX(FontOf(categoryAxis));
         WriteAxisLine(out, 0, categoryAxis);
@@ -825,6 +884,11 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         out.Record(kBegin, empty);
         out.Record(kPos, Pos(5, 1, legendPlace.x, legendPlace.y, legendPlace.widthPoints, legendPlace.heightPoints));
         w.TextItem(legendPlace, legendFont, legendColour, false);
+        // The legend's border and fill as read (a file's legend without a border gained one).
+        if (IQVChartLegend* legend = nullptr; SUCCEEDED(chart->get_ChartLegend(&legend)) && legend) {
+            WriteFrame(out, legend, 0);
+            legend->Release();
+        }
         out.Record(kEnd, empty);
     }
     out.Record(kEnd, empty);

@@ -48,9 +48,10 @@ struct CSExcelChartFont {
 using CSExcelChartFontIndex = std::function<WORD(const CSExcelChartFont&)>;
 
 // The GELFRAME data of an element's fill: a shaded fill (types 4-7) from the fill colour to the
-// background colour, or a picture fill (types 2 and 3) of the BLIP record given; empty for any
-// other fill.
-std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span<const BYTE> blipRecord = {});
+// background colour at the angle (16.16 degrees; -1: -270) with the focus (-1: none given), or
+// a picture fill (types 2 and 3) of the BLIP record given; empty for any other fill.
+std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span<const BYTE> blipRecord = {},
+                                LONG angle = -1, LONG focus = -1);
 // The chart's substream, BOF to EOF; nothing for a null chart. Without a font index every text
 // takes the workbook's first font.
 void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcelChartPlace& place,

@@ -419,6 +419,14 @@ CSExcelDrawingExport::CSExcelDrawingExport(CSWorkbook& workbook) : m(std::make_u
 {
 }
 
+IQVChart* ChartSheetChart(CSDoc& sheet)
+{
+    STUB_sheet* stub = sheet.IsChartSheet() ? calcdraw::FindSheetStub(sheet) : nullptr;
+    if (!stub || stub->Objects().items().empty())
+        return nullptr;
+    return calcdraw::GetDrawingChart(stub->Objects().items().front(), stub->Context());
+}
+
 CSExcelDrawingExport::~CSExcelDrawingExport() = default;
 
 void CSExcelDrawingExport::SaveSheets(Host& host)
@@ -429,6 +437,10 @@ void CSExcelDrawingExport::SaveSheets(Host& host)
     for (int i = 0; i < m->workbook.GetSheetCount(); ++i) {
         CSDoc* sheet = m->workbook.GetSheet(i);
         STUB_sheet* stub = sheet ? calcdraw::FindSheetStub(*sheet) : nullptr;
+        if (IQVChart* chart = sheet ? ChartSheetChart(*sheet) : nullptr) {
+            chart->Release();
+            continue;
+        }
         if (stub && HasObjects(*stub)) {
             roots.emplace_back(static_cast<qvo::I_root_group*>(stub));
             sheets.push_back(i);

@@ -100,6 +100,11 @@ void BeginDrawingRecord(DWORD headerWord, DWORD length, std::vector<BYTE>& strea
 // header. Nothing when none is open.
 void EndDrawingRecord(std::vector<BYTE>& stream);
 
+// The chart a chart sheet shows (the first object of its drawing), with a reference of its own;
+// null when the sheet is no chart sheet or that object is no chart. Such a sheet is written as a
+// chart substream, not as a drawing.
+IQVChart* ChartSheetChart(CSDoc& sheet);
+
 class CSExcelDrawingExport {
 public:
     using Host = CSExcelDrawingHost;

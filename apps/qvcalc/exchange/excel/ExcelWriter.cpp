@@ -86,8 +86,16 @@ class WorkbookData : public ExcelEncodeTables, public CSExcelDrawingExport::Host
 public:
     explicit WorkbookData(CSWorkbook& wb) : m_wb(wb)
     {
+        // The first FONT is the cells' default font (the one a cell with none of its own shows
+        // in), which readers also count column widths in.
+        CSFormat base;
+        base.SetDefaults();
+        m_baseFace = GetFontNameByIndex(base.Record().fontIndex);
+        if (m_baseFace.empty())
+            m_baseFace = u"Arial";
+        m_basePoints = std::clamp(int(base.Record().size), 1, 409);
         for (int i = 0; i < 4; ++i)
-            m_fonts.push_back(FontBody(u"Arial", 200, 0, 8, 400, 0, 0));
+            m_fonts.push_back(FontBody(m_baseFace, unsigned(m_basePoints * 20), 0, 8, 400, 0, 0));
         for (int i = 0; i < 23; ++i)
             m_formats.emplace_back(i < 5 || (i >= 9 && i <= 22) ? i : -1, kBuiltInFormats[i]);
         for (int i = 0; i < 16; ++i) {
@@ -214,11 +222,13 @@ private:
     void BuildNames();
     std::vector<BYTE> Sheet(int n);
     void SharedStrings(biff::StreamWriter& out);
-    // The digit of the first FONT written (Arial 10) with its fraction, which the reader counts
-    // column widths in.
+    // The digit of the first FONT written with its fraction, which the reader counts column
+    // widths in.
     double DigitWidth();
 
     CSWorkbook& m_wb;
+    std::u16string m_baseFace;
+    int m_basePoints = 10;
     double m_digitWidth = 0;
     std::vector<std::vector<BYTE>> m_fonts;
     std::vector<std::pair<int, std::u16string>> m_formats;
@@ -245,10 +255,11 @@ private:
 
 WORD WorkbookData::FontIndex(const CSCellFormat& r)
 {
+    // What the cell does not set it shows in the default font.
     std::u16string face = r.IsSet(CSCF_FONT) ? GetFontNameByIndex(r.fontIndex) : std::u16string();
     if (face.empty())
-        face = u"Arial";
-    const unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : 200;
+        face = m_baseFace;
+    const unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : unsigned(m_basePoints * 20);
     const unsigned weight = r.IsBold() ? 700 : 400;
     // Bit 0 repeats the weight for readers that look only at it.
     unsigned options = weight >= 700 ? 0x1 : 0;
@@ -269,8 +280,9 @@ WORD WorkbookData::RunFontIndex(const CHARFORMAT2W& cf)
     if (cf.dwMask & CFM_FACE)
         face.assign(cf.szFaceName, std::find(cf.szFaceName, cf.szFaceName + LF_FACESIZE, u'\0'));
     if (face.empty())
-        face = u"Arial";
-    const unsigned height = (cf.dwMask & CFM_SIZE) && cf.yHeight > 0 && cf.yHeight < 8192 ? unsigned(cf.yHeight) : 200;
+        face = m_baseFace;
+    const unsigned height =
+        (cf.dwMask & CFM_SIZE) && cf.yHeight > 0 && cf.yHeight < 8192 ? unsigned(cf.yHeight) : unsigned(m_basePoints * 20);
     unsigned weight = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD) ? 700 : 400;
     // An explicit weight wins over the bold effect.
     if ((cf.dwMask & CFM_WEIGHT) && cf.wWeight >= 100 && cf.wWeight <= 1000)
@@ -305,7 +317,7 @@ double WorkbookData::DigitWidth()
         const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
         if (dc)
             ReleaseDC(nullptr, dc);
-        m_digitWidth = MeasureExactDigitWidth(dpi, u"Arial", 10);
+        m_digitWidth = MeasureExactDigitWidth(dpi, m_baseFace, m_basePoints);
     }
     return m_digitWidth;
 }
@@ -538,16 +550,36 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
 
     // Header and footer: the sections with their codes and nothing more; an empty band is a
     // record of no characters, which clears every section when read (an empty record keeps the
-    // sheet's own). A section's font other than the first FONT's (Arial 10, which a band without
-    // codes prints in) goes before its text as codes.
-    auto headerText = [](const CSHeaderFooterData& d) {
-        return calcxls::HeaderFooterCodes(d, calcxls::HeaderFooterBaseFont(u"Arial", 10)).substr(0, 255);
+    // sheet's own). A section's font other than the first FONT's (which a band without codes
+    // prints in) goes before its text as codes.
+    auto headerText = [this](const CSHeaderFooterData& d) {
+        return calcxls::HeaderFooterCodes(d, calcxls::HeaderFooterBaseFont(m_baseFace, m_basePoints)).substr(0, 255);
     };
     // The page as the sheet prints it: headings, gridlines and (in SETUP) error values.
     const SSPrintViewOptions printed = sheet.GetPrintOptions();
     out.Record(0x002A, U16Body(printed.Get(SSOPT_COLUMN_HEADINGS) || printed.Get(SSOPT_ROW_HEADINGS) ? 1 : 0));
     out.Record(0x002B, U16Body(printed.Get(SSOPT_GRID) ? 1 : 0));
     out.Record(0x0081, U16Body(sheet.GetScaling()[1] == 2 ? 0x05C1 : 0x04C1)); // WSBOOL
+    // The manual page breaks, each as the first row (column) after it, over the whole width
+    // (height) of the sheet; at most the 1,026 a sheet holds.
+    {
+        Body rowBreaks, columnBreaks;
+        unsigned rowCount = 0, columnCount = 0;
+        for (int row = 0; row <= lastRecordRow && row < 65535 && rowCount < 1026; ++row)
+            if (sheet.GetRowPageBreak(row)) {
+                rowBreaks.U16(unsigned(row + 1)).U16(0).U16(255);
+                ++rowCount;
+            }
+        for (int col = 0; col <= sheet.GetLastColumnRecord() && col < 255 && columnCount < 1026; ++col)
+            if (sheet.GetColumnPageBreak(col)) {
+                columnBreaks.U16(unsigned(col + 1)).U16(0).U16(65535);
+                ++columnCount;
+            }
+        if (rowCount)
+            out.Record(0x001B, Body().U16(rowCount).Raw(rowBreaks.b).b); // HPAGEBREAK
+        if (columnCount)
+            out.Record(0x001A, Body().U16(columnCount).Raw(columnBreaks.b).b); // VPAGEBREAK
+    }
     out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
     out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
     // DEFAULTROWHEIGHT: the rows of the sheet's default height have no ROW record.
@@ -754,10 +786,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                 cells.Record(0x0205, head.U8(ExcelErrorCode(value.GetError())).U8(1).b);
                 break;
             case VK_TEXT:
-                if (value.GetText().view().empty())
-                    cells.Record(0x0201, head.b);
-                else
-                    cells.Record(0x00FD, head.U32(SharedString(std::u16string(value.GetText().view()))).b);
+                // An empty text is no blank: ISBLANK and COUNTBLANK tell them apart.
+                cells.Record(0x00FD, head.U32(SharedString(std::u16string(value.GetText().view()))).b);
                 break;
             default:
                 cells.Record(0x0201, head.b);
@@ -957,8 +987,30 @@ std::vector<BYTE> WorkbookData::Write()
     BuildNames();
     m_drawings.SaveSheets(*this);
     std::vector<std::vector<BYTE>> sheets;
-    for (int i = 0; i < sheetCount; ++i)
-        sheets.push_back(Sheet(i));
+    // A chart sheet goes as a chart sheet (its chart's substream), so that it shows as one.
+    std::vector<bool> chartSheets;
+    for (int i = 0; i < sheetCount; ++i) {
+        CSDoc* sheet = m_wb.GetSheet(i);
+        IQVChart* chart = sheet ? ChartSheetChart(*sheet) : nullptr;
+        chartSheets.push_back(chart != nullptr);
+        if (!chart) {
+            sheets.push_back(Sheet(i));
+            continue;
+        }
+        auto [width, height] = sheet->ChartPageSize();
+        if (width <= 0 || height <= 0)
+            width = 720, height = 540; // a landscape letter page's printable area
+        biff::StreamWriter chartOut;
+        WriteChartSubstream(
+            chartOut, chart, CSExcelChartPlace{0, 0, width, height},
+            [this](std::u16string_view name) {
+                const int index = m_wb.FindSheetByName(name);
+                return index < 0 ? -1 : Xti(index);
+            },
+            [this](const CSExcelChartFont& f) { return ChartFontIndex(f); });
+        chart->Release();
+        sheets.push_back(std::move(chartOut.Bytes()));
+    }
 
     biff::StreamWriter out;
     out.Record(kBof, Bof(0x0005));
@@ -994,9 +1046,10 @@ std::vector<BYTE> WorkbookData::Write()
         positions.push_back(out.Size() + 4);
         CSDoc* sheet = m_wb.GetSheet(i);
         const std::u16string name(m_wb.GetSheetName(i).GetString());
-        // A chart sheet goes as a very hidden worksheet holding its chart.
-        const unsigned state = sheet->IsChartSheet() ? 2 : sheet->IsShown() ? 0 : 1;
-        out.Record(kBoundSheet, Body().U32(0).U8(state).U8(0).Str8(name).b);
+        // A chart sheet whose chart cannot be had goes as a very hidden worksheet.
+        const bool chartSheet = chartSheets[size_t(i)];
+        const unsigned state = sheet->IsChartSheet() && !chartSheet ? 2 : sheet->IsShown() ? 0 : 1;
+        out.Record(kBoundSheet, Body().U32(0).U8(state).U8(chartSheet ? 2 : 0).Str8(name).b);
     }
     if (const std::vector<BYTE> group = m_drawings.DrawingGroup(); !group.empty())
         out.Record(0x00EB, group); // MSODRAWINGGROUP

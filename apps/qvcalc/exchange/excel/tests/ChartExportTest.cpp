@@ -105,6 +105,11 @@ TEST(ExcelChartExport, ShadedAndPictureFillsAreOfficeArtPropertyTables)
                                                         "800104000000" "8101FF000000" "820100000100"
                                                         "8301FFFFFF00" "840100000100" "8B010000F2FE");
     EXPECT_EQ(Hex(FillFrameData(7, 0x010203, 0)).substr(0, 28), "63000BF024000000800104000000");
+    // The element's own angle and focus as read (a file's vertical shade went out at -270 degrees).
+    EXPECT_EQ(Hex(FillFrameData(4, 0x0000FF, 0xFFFFFF, {}, 0, 100)), "73000BF02A000000"
+                                                                   "800104000000" "8101FF000000" "820100000100"
+                                                                   "8301FFFFFF00" "840100000100" "8B0100000000"
+                                                                   "8C0164000000");
     // Two properties: a picture, its BLIP's length, then the BLIP.
     const std::vector<BYTE> blip = {0xA0, 0x6E, 0x1E, 0xF0, 1, 0, 0, 0, 0x55};
     EXPECT_EQ(Hex(FillFrameData(3, 0, 0, blip)), "23000BF015000000" "800103000000" "86C109000000" "A06E1EF00100000055");
@@ -1102,8 +1107,8 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
                                     "i=0; ids=[]\nwhile i+4<=len(d):\n t,n=struct.unpack_from('<HH',d,i); ids.append(t); i+=4+n\n"
                                     "a=ids.index(0x1003); print('area', 0x100A in ids[a:ids.index(0x1045)], 'frames', ids.count(0x1032))\" '" + path + "'");
         EXPECT_NE(out.find("area True"), std::string::npos) << out;
-        // The chart area's and the plot area's frames.
-        EXPECT_NE(out.find("frames 2"), std::string::npos) << out;
+        // The chart area's, the plot area's and the legend's frames.
+        EXPECT_NE(out.find("frames 3"), std::string::npos) << out;
     }
     // The cells still read in a reader that skips charts.
     if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") == 0) {
@@ -1127,3 +1132,150 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
 }
 
 } // namespace
+
+// A series named by its own words (not by a cell) lost its name on a save: its AI said no
+// name and no text followed, so the legend read "Series 1".
+TEST_F(ExcelCharts, ASeriesNameOfItsOwnWordsComesBack)
+{
+    for (int row = 0; row < 3; ++row) {
+        Enter(*doc, 0, row, row == 0 ? u"2" : u"3");
+        Enter(*doc, 1, row, row == 0 ? u"5" : u"7");
+    }
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 1, 2);
+    ASSERT_TRUE(chart);
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    IQVChartSeries* series = nullptr;
+    ASSERT_EQ(all->get_Item(index, &series), S_OK);
+    BSTR name = SysAllocString(u"1st Column");
+    series->put_Name(name);
+    SysFreeString(name);
+    series->Release();
+    all->Release();
+    chart->Release();
+
+    std::vector<CSImportedChart> seen;
+    const std::string path = TempPath("chart-series-name.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].series.size(), 2u);
+    EXPECT_EQ(booktest::U8(seen[0].series[0].nameText), "1st Column");
+    EXPECT_EQ(booktest::U8(seen[0].series[1].nameText), "");
+}
+
+// The X axis of a scatter chart went out as a category axis: its fixed maximum was lost and the
+// saved chart's axis ended where the chart chose (80, not 90).
+TEST_F(ExcelCharts, AScatterChartsXScaleComesBack)
+{
+    for (int row = 0; row < 3; ++row) {
+        Enter(*doc, 0, row, row == 0 ? u"10" : row == 1 ? u"20" : u"30");
+        Enter(*doc, 1, row, row == 0 ? u"4" : u"5");
+    }
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 1, 2);
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(SUCCEEDED(chart->ChangeType(5, 1)));
+    IQVChartAxis* axis = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_CategoryAxis(&axis)) && axis);
+    // As a chart read from a workbook file is scaled.
+    axis->put_WorkbookScaling(1);
+    axis->put_MaxValueIsAuto(0);
+    axis->put_MaxValue(90);
+    double set = 0;
+    axis->get_MaxValue(&set);
+    EXPECT_EQ(set, 90.0);
+    axis->Release();
+    chart->Release();
+
+    const std::string path = TempPath("chart-scatter-scale.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, 5);
+    const CSImportedChart::Scale& x = seen[0].categoryScale;
+    ASSERT_TRUE(x.set);
+    EXPECT_FALSE(x.automatic[1]);
+    EXPECT_EQ(x.value[1], 90.0);
+    EXPECT_TRUE(x.automatic[0]);
+}
+
+// A chart sheet went out as a very hidden worksheet holding its chart: the saved workbook showed
+// no chart and printed its other sheets instead. It goes as a chart sheet of its own substream.
+TEST_F(ExcelCharts, AChartSheetStaysAChartSheet)
+{
+    ASSERT_GE(wb->GetSheetCount(), 2);
+    for (int row = 0; row < 3; ++row)
+        Enter(*wb->GetSheet(1), 0, row, row == 0 ? u"4" : u"5");
+    // The first sheet becomes the chart sheet: its first object is the chart of the second's cells.
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {0, 0, 600, 400}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 1, 0, 0, 0, 2));
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    chart->Release();
+    doc->SetChartSheet(true);
+    doc->SetChartPageSize(500, 300);
+
+    const std::string path = TempPath("chart-sheet.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    ASSERT_GE(back->GetSheetCount(), 2);
+    CSDoc& first = *back->GetSheet(0);
+    EXPECT_TRUE(first.IsChartSheet());
+    EXPECT_TRUE(first.IsShown());
+    EXPECT_EQ(first.ChartPageSize(), (std::pair<double, double>{500, 300}));
+    EXPECT_FALSE(back->GetSheet(1)->IsChartSheet());
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].series.size(), 1u);
+    if (access("/usr/bin/python3", X_OK) == 0 && Run("/usr/bin/python3 -c 'import xlrd' && echo ok") == "ok\n") {
+        // xlrd lists worksheets only: the chart sheet is not one of them.
+        EXPECT_EQ(Run("/usr/bin/python3 -c 'import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_names()[0])' '" +
+                      path + "'"),
+                  booktest::U8(back->GetSheetName(1).GetString()) + "\n");
+    }
+    Close(back);
+}
+
+// The legend went out without its FRAME: a legend the file drew without a border came back with
+// the reader's default border. Its line (none here) and fill go with it.
+TEST_F(ExcelCharts, TheLegendKeepsItsBorderAndFill)
+{
+    IQVChart* chart = ColumnChartOfTwoCells();
+    ASSERT_TRUE(chart);
+    IQVChartLegend* legend = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ChartLegend(&legend)) && legend);
+    SetAttribute(legend, 448, 0x000000); // a line colour, and the line not drawn
+    SetAttribute(legend, 508, 0);
+    SetAttribute(legend, 385, 0x00FFFF);
+    legend->Release();
+    chart->Release();
+
+    const std::string path = TempPath("chart-legend-frame.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    const CSImportedLook& look = seen[0].legendLook;
+    ASSERT_TRUE(look.lineSet);
+    EXPECT_EQ(look.lineStyle, 5) << "no line";
+    ASSERT_TRUE(look.areaSet);
+    EXPECT_EQ(look.areaFore, COLORREF(0x00FFFF));
+}

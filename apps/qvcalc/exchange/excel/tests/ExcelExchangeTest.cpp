@@ -875,9 +875,9 @@ TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
     EXPECT_EQ(positions, (std::vector<DWORD>{DWORD(bofs[1]), DWORD(bofs[2])}));
     EXPECT_EQ(dsst, 250);
     EXPECT_EQ(extsstEntries, 5u);
-    // The program's header font (Arial 8) is not the first FONT's, which a band without codes
-    // prints in: its size goes with the text.
-    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&C&8Middle", u""}));
+    // The program's header font (Arial 8) is not the first FONT's (the cells' default font),
+    // which a band without codes prints in: its face and size go with the text.
+    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&C&\"Arial,Regular\"&8Middle", u""}));
     ASSERT_EQ(window2.size(), 2u);
     EXPECT_EQ(window2[0] & 0x0600, 0);
     EXPECT_EQ(window2[1] & 0x0600, 0x0600);
@@ -1564,5 +1564,38 @@ TEST_F(Excel, NamesTheWorkbookCannotDefineAreNamedAsLeftOut)
         }
         EXPECT_EQ(wb->GetNameManager().FindName(u"Kept") != nullptr, c.kept);
         Close(wb);
+    }
+}
+
+// A cell holding an empty text went back as a blank: ISBLANK of it turned TRUE in the saved file.
+TEST_F(Excel, AnEmptyTextIsNoBlankWhenSaved)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"S", 0, {{0x0204, Body().Raw(Cell(0, 0, 0)).Str16(u"").b},
+                                     {0x0006, FormulaRecord(0, 1, "44000000c0418100")}}});
+    const std::string path = TempPath("empty-text.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_TRUE(wb->GetSheet(0)->FindCell(0, 0));
+    ASSERT_TRUE(wb->GetSheet(0)->FindCell(0, 0)->GetValue().IsText());
+    const std::string saved = TempPath("empty-text-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(saved)));
+    CSDoc& s = *wb->GetSheet(0);
+    ASSERT_TRUE(s.FindCell(0, 0));
+    EXPECT_TRUE(s.FindCell(0, 0)->GetValue().IsText());
+    EXPECT_EQ(FormulaOf(s, 1, 0), "ISBLANK(A1)");
+    s.RecalculateAll();
+    EXPECT_EQ(Text8(s, 1, 0), "FALSE");
+    Close(wb);
+    if (HavePython("xlrd")) {
+        EXPECT_EQ(Python("import sys, xlrd\n"
+                         "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                         "print(s.cell(0, 0).ctype, repr(s.cell_value(0, 0)))\n",
+                         saved),
+                  "1 ''\n");
     }
 }

@@ -1096,3 +1096,51 @@ TEST_F(Excel, LaterConditionalFormatsAreNamedByKind)
         Close(wb);
     }
 }
+
+// A workbook whose first font is not Arial 10 went back with Arial 10 as its first font and as
+// the font of its cells that showed in the first one: their text printed smaller, cut at other
+// letters, and the default column (counted in the first font's digits) narrower.
+TEST_F(Excel, TheFirstFontGoesBackWithItsCells)
+{
+    StreamBuilder book;
+    book.firstFontName = u"Calibri";
+    book.firstFontHeight = 220;
+    book.sheets.push_back({u"S", 0, {{0x0055, Body().U16(8).b},
+                                     {0x007D, Body().U16(1).U16(1).U16(20 * 256).U16(15).U16(0).U16(0).b},
+                                     {0x0204, Body().Raw(Cell(0, 0, 0)).Str16(u"text in the first font").b},
+                                     {0x0203, Body().Raw(Cell(0, 1, 0)).F64(1).b}}});
+    const std::string path = TempPath("first-font.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    auto look = [](CSWorkbook& book) {
+        CSDoc& s = *book.GetSheet(0);
+        std::string out;
+        for (int col = 0; col < 2; ++col) {
+            CSFormat shown;
+            s.GetBaseFormat(shown);
+            s.FindCell(0, BYTE(col))->GetDisplayFormat(shown, false);
+            out += booktest::U8(GetFontNameByIndex(shown.Record().fontIndex)) + " " +
+                   std::to_string(shown.Record().size) + "; ";
+        }
+        return out + std::to_string(s.GetDefaultColumnWidth()) + " " + std::to_string(s.GetColumnWidth(1));
+    };
+    const std::string opened = look(*wb);
+    EXPECT_EQ(opened.substr(0, 24), "Calibri 11; Calibri 11; ");
+    const std::string saved = TempPath("first-font-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(saved)));
+    EXPECT_EQ(look(*wb), opened);
+    Close(wb);
+    if (HavePython("xlrd")) {
+        EXPECT_EQ(Python("import sys, xlrd\n"
+                         "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                         "f = b.font_list[0]\n"
+                         "c = b.font_list[b.xf_list[b.sheet_by_index(0).cell_xf_index(0, 0)].font_index]\n"
+                         "print(f.name, f.height, c.name, c.height)\n",
+                         saved),
+                  "Calibri 220 Calibri 220\n");
+    }
+}

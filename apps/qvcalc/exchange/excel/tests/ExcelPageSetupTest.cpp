@@ -940,3 +940,40 @@ TEST_F(Excel, PrintTitlesRepeatTheirOwnLinesBesideFrozenPanes)
         Close(wb);
     }
 }
+
+// A sheet's manual page breaks were read and not written: the saved sheet's pages broke where
+// they fell (12 pages, not the 14 the breaks made).
+TEST_F(Excel, ManualPageBreaksGoBack)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    for (int row = 0; row < 30; ++row)
+        Enter(s, 0, row, u"1");
+    Enter(s, 5, 0, u"2");
+    s.SetRowPageBreak(9, true);
+    s.SetRowPageBreak(19, true);
+    s.SetColumnPageBreak(2, true);
+    const std::string saved = TempPath("page-breaks.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(saved)));
+    CSDoc& back = *wb->GetSheet(0);
+    std::vector<int> rows, columns;
+    for (int row = 0; row < 30; ++row)
+        if (back.GetRowPageBreak(row))
+            rows.push_back(row);
+    for (int col = 0; col < 6; ++col)
+        if (back.GetColumnPageBreak(col))
+            columns.push_back(col);
+    EXPECT_EQ(rows, (std::vector<int>{9, 19}));
+    EXPECT_EQ(columns, (std::vector<int>{2}));
+    Close(wb);
+    if (HavePython("xlrd")) {
+        EXPECT_EQ(Python("import sys, xlrd\n"
+                         "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+                         "print(s.horizontal_page_breaks, s.vertical_page_breaks)\n",
+                         saved),
+                  "[(10, 0, 255), (20, 0, 255)] [(3, 0, 65535)]\n");
+    }
+}
