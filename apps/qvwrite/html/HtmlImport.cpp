@@ -92,7 +92,7 @@ HtmlTagHandlerEntry HtmlTagHandlerTable[] = {
     {69, &CWHtmlImport::OnQuotation},   {15, &CWHtmlImport::OnLineBreak},   {18, &CWHtmlImport::OnCenter},
     {37, &CWHtmlImport::OnHeading1},    {38, &CWHtmlImport::OnHeading2},    {39, &CWHtmlImport::OnHeading3},
     {40, &CWHtmlImport::OnHeading4},    {41, &CWHtmlImport::OnHeading5},    {42, &CWHtmlImport::OnHeading6},
-    {13, &CWHtmlImport::OnNothing},     {21, &CWHtmlImport::OnNothing},     {22, &CWHtmlImport::OnNothing},
+    {13, &CWHtmlImport::OnNothing},     {21, &CWHtmlImport::OnColumn},      {22, &CWHtmlImport::OnColumnGroup},
     {82, &CWHtmlImport::OnNothing},     {85, &CWHtmlImport::OnNothing},     {87, &CWHtmlImport::OnNothing},
     {27, &CWHtmlImport::OnDirList},     {63, &CWHtmlImport::OnOrderedList}, {92, &CWHtmlImport::OnUnorderedList},
     {55, &CWHtmlImport::OnListItem},    {2, &CWHtmlImport::OnAnchor},       {48, &CWHtmlImport::OnImage},
@@ -931,6 +931,27 @@ std::u16string Attribute(const CQVHTMLNode* node, const char16_t* name)
 }
 
 } // namespace
+
+bool CWHtmlImport::OnColumn(CQVHTMLNode* node)
+{
+    // The columns of the table being read, given before its rows.
+    if (m_table && m_tableLayout && !m_row && m_nestedTables == 0) {
+        const INT span = NumberAttribute(node, u"span");
+        m_tableLayout->AddColumns(span < 1 ? 1 : span, Attribute(node, u"width"));
+    }
+    return true;
+}
+
+bool CWHtmlImport::OnColumnGroup(CQVHTMLNode* node)
+{
+    // A group's COLs give the columns; a group without any gives its span of them its width.
+    for (int i = 0; i < node->GetChildrenCount(); ++i)
+        if (Is(node->GetChildNode(i), u"COL")) {
+            WalkChildren(node, false);
+            return true;
+        }
+    return OnColumn(node);
+}
 
 void CWHtmlImport::BeginTable(CQVHTMLNode* node)
 {

@@ -69,6 +69,9 @@ public:
     bool OnTable(CQVHTMLNode* node);
     bool OnTableRow(CQVHTMLNode* node);
     bool OnTableCell(CQVHTMLNode* node);
+    // COL and COLGROUP: the widths of the current table's columns, in order.
+    bool OnColumn(CQVHTMLNode* node);
+    bool OnColumnGroup(CQVHTMLNode* node);
     bool OnImage(CQVHTMLNode* node);
     bool OnFont(CQVHTMLNode* node);
     bool OnBold(CQVHTMLNode* node);
