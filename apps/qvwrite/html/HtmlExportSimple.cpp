@@ -4,6 +4,7 @@
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/Image.h"
@@ -561,13 +562,22 @@ std::string CWHtmlExportSimple::PictureHtml(GField* field)
     }
     const std::unique_ptr<Image> picture(read);
     const image_detail::DibHeader header = image_detail::ReadDibHeader(picture->get_dib());
-    return RenderedHtml(b[2] - b[0], b[3] - b[1], [&](HDC dc, const RECT& all) {
+    // A picture a click on which follows a link stands in its anchor.
+    auto* anchor = dynamic_cast<GFieldAnchor*>(field);
+    const CWPlaceHolder* holder = anchor && anchor->impl ? anchor->impl->holder : nullptr;
+    std::string open, close;
+    if (holder && holder->wrap && holder->wrap->click && !holder->wrap->click->target.empty()) {
+        open = "<a href=\"" + EncodeString(PageRelative(holder->wrap->click->target)) + "\">";
+        close = "</a>";
+    }
+    const std::string img = RenderedHtml(b[2] - b[0], b[3] - b[1], [&](HDC dc, const RECT& all) {
         SetStretchBltMode(dc, HALFTONE);
         const auto* bytes = static_cast<const BYTE*>(picture->get_dib());
         StretchDIBits(dc, 0, 0, all.right, all.bottom, 0, 0, header.width, std::abs(header.height),
                       bytes + image_detail::DibPixelOffset(header), reinterpret_cast<const BITMAPINFO*>(bytes),
                       DIB_RGB_COLORS, SRCCOPY);
     });
+    return img.empty() ? img : open + img + close;
 }
 
 std::string CWHtmlExportSimple::RenderedHtml(int width, int height, const std::function<void(HDC, const RECT&)>& draw)

@@ -2,7 +2,9 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -885,8 +887,31 @@ bool CWHtmlImport::OnImage(CQVHTMLNode* node)
     item.SetBoundRect(0, 0, INT(twipsWidth + 0.5), INT(twipsHeight + 0.5));
     item.SetWriteWrapMode(5);
     item.SetPicFileName(file.GetString());
-    m_drawingSite->AddDrItem(&item);
+    const int pos = End();
+    if (m_drawingSite->AddDrItem(&item) == S_OK && m_inLink)
+        SetPictureLink(pos);
     return false;
+}
+
+void CWHtmlImport::SetPictureLink(int pos)
+{
+    // The picture placed from pos is the first anchor there; a click on it follows the link.
+    const int end = End();
+    for (int at = pos; at < end; ++at) {
+        auto* anchor = dynamic_cast<GFieldAnchor*>(m_body->GetFieldAt(at));
+        if (!anchor || m_body->GetCharAt(at) != 1)
+            continue;
+        CWPlaceHolder* holder = anchor->impl ? anchor->impl->holder : nullptr;
+        if (!holder)
+            return;
+        if (!holder->wrap)
+            holder->wrap = std::make_unique<FileWrap>();
+        const CString address =
+            m_linkHref.GetLength() > 0 && m_linkHref[0] == u'#' ? m_linkHref : m_helper->get_abs_url(m_path, m_linkHref);
+        holder->wrap->click = FileWrap::ClickLink{};
+        holder->wrap->click->target.assign(address.GetString(), size_t(address.GetLength()));
+        return;
+    }
 }
 
 bool CWHtmlImport::OnTable(CQVHTMLNode* node)

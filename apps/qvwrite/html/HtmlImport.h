@@ -115,6 +115,8 @@ private:
     void ApplyProperties(CQVHTMLNode* node);
     bool OnHeading(CQVHTMLNode* node, const char16_t* size);
     void InsertText(std::u16string_view text);
+    // The picture placed from pos follows the current link when clicked.
+    void SetPictureLink(int pos);
     int End() const;
     void SetEffect(WORD bit, bool on);
     // The list style of the current list by its name, else the plain style of its kind; -1
