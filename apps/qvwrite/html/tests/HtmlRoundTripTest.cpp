@@ -335,4 +335,17 @@ TEST_F(HtmlRoundTrip, ColumnSharesSplitTheRest)
     EXPECT_NEAR(items[2]->GetWidth(), 529, 2);
 }
 
+// A colour comes back from the style sheet's "rgb()" form the CSS flavour writes it in.
+TEST_F(HtmlRoundTrip, ColoursComeBack)
+{
+    Doc doc = Open("<p><font color=\"#365f91\">blue</font> <span style=\"color: #c00000\">red</span></p>");
+    CTextBody* body = doc->GetMainBody();
+    ASSERT_EQ(body->GetFontStyleAt(0).m_crColor, RGB(0x36, 0x5F, 0x91));
+    const std::string page = Save(doc.get(), HtmlCssType, "colours.html");
+    EXPECT_NE(page.find("rgb(54, 95, 145)"), std::string::npos) << page;
+    Doc back = OpenFile(dir / "colours.html");
+    EXPECT_EQ(back->GetMainBody()->GetFontStyleAt(0).m_crColor, RGB(0x36, 0x5F, 0x91)) << page;
+    EXPECT_EQ(back->GetMainBody()->GetFontStyleAt(6).m_crColor, RGB(0xC0, 0, 0)) << page;
+}
+
 } // namespace
