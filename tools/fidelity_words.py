@@ -1779,6 +1779,9 @@ def text_items(path):
         return [("text", _decoded(f.read()))]
 
 
+_HTML_CONTROLS = re.compile("[\x00-\x08\x0b\x0e-\x1f\x7f]")
+
+
 def html_items(path):
     """An HTML file's text: what the body shows, without scripts, styles and the head."""
     from html.parser import HTMLParser
@@ -1808,8 +1811,10 @@ def html_items(path):
                 self.skip -= 1
 
         def handle_data(self, data):
+            # Control characters show nothing in a page (LibreOffice writes a field's marks
+            # inside its word as such): they part no word.
             if not self.skip:
-                items.append(("body", data))
+                items.append(("body", _HTML_CONTROLS.sub("", data)))
     parser = Text(convert_charrefs=True)
     parser.feed(text)
     parser.close()

@@ -5,6 +5,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -211,6 +212,36 @@ COLORREF CQVHTMLHelper::get_color_from_html_attr(const CString& text) const
     for (const NamedColour& c : kColours)
         if (t == c.name)
             return c.rgb;
+    // The CSS form "rgb(r, g, b)" (as style sheets, ours among them, write colours): each
+    // channel a number to 255 or a percentage, held to the range.
+    if (t.size() > 5 && t.substr(0, 4) == u"rgb(" && t.back() == u')') {
+        int channels[3] = {};
+        size_t at = 4;
+        for (int k = 0; k < 3; ++k) {
+            while (at < t.size() && (t[at] == u' ' || (k > 0 && t[at] == u',')))
+                ++at;
+            int n = 0;
+            bool digits = false;
+            for (; at < t.size() && t[at] >= u'0' && t[at] <= u'9'; ++at, digits = true)
+                n = std::min(n * 10 + (t[at] - u'0'), 100000);
+            // A fraction does not change the channel enough to be seen.
+            if (at < t.size() && t[at] == u'.')
+                for (++at; at < t.size() && t[at] >= u'0' && t[at] <= u'9'; ++at)
+                    ;
+            if (!digits)
+                return 0x80000000;
+            if (at < t.size() && t[at] == u'%') {
+                n = n * 255 / 100;
+                ++at;
+            }
+            channels[k] = std::min(n, 255);
+        }
+        while (at < t.size() && t[at] == u' ')
+            ++at;
+        if (at + 1 != t.size())
+            return 0x80000000;
+        return COLORREF(channels[0] | (channels[1] << 8) | (channels[2] << 16));
+    }
     std::u16string hex = t.size() > 0 && t[0] == u'#' ? t.substr(1) : t;
     auto digit = [](char16_t c) {
         return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;

@@ -331,9 +331,11 @@ SIZE ScreenDpi()
 
 } // namespace
 
-std::string CWHtmlExport::TableStartText()
+std::string CWHtmlExport::TableStartText(int widthPixels)
 {
-    return "\n<table border=1 cellspacing=0 style='border-collapse:collapse;border:none;mso-border-alt:solid windowtext .5pt;'>\n";
+    return Format("\n<table width=%d border=1 cellspacing=0 style='border-collapse:collapse;border:none;mso-border-alt:solid "
+                  "windowtext .5pt;'>\n",
+                  widthPixels);
 }
 
 std::string CWHtmlExport::RowStartText(TableRow* row)

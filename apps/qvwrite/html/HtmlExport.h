@@ -27,7 +27,7 @@ protected:
     void WriteParagraph(int start, int end, int para, CTextBody* body, bool first, bool listItem) override;
     std::string ConvertText(int start, int end, CTextBody* body) override;
     bool WritesEmptyCellParagraph() const override { return true; }
-    std::string TableStartText() override;
+    std::string TableStartText(int widthPixels) override;
     std::string RowStartText(TableRow* row) override;
     std::string CellStartText(CTableItemCell* cell, int span, int rowSpan) override;
     // The cell's border lines as CSS declarations ("none" for a side without one).

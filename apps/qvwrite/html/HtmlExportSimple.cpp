@@ -4,6 +4,7 @@
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/Image.h"
@@ -443,14 +444,11 @@ std::string CWHtmlExportSimple::EncodeText(int start, int end, CTextBody* body)
             out += FieldHtml(body, pos);
             continue;
         }
-        // Column and page breaks, tabs and paragraph marks leave no trace; a line break stays a
-        // line feed. In a cell, whose HTML is joined into one line, that ran the cell's lines
-        // together: there it is a BR. FIXME: the page's own text loses its lines so (a line
-        // feed is a blank to readers), but with BRs there LibreOffice's layout of some long
-        // saved pages did not end.
+        // Column and page breaks, tabs and paragraph marks leave no trace; a line break is a BR
+        // (a line feed is a blank to every reader).
         if (c == 0 || c == 8 || c == 9 || c == 12 || c == 13)
             continue;
-        if (c == 10 && m_cellDepth > 0) {
+        if (c == 10) {
             // One that ends the paragraph shows a line of its own, which takes a second BR.
             const bool last = pos + 1 >= body->GetTextLength() - 3 || body->GetCharAt(pos + 1) == 13;
             out += last ? "<br><br>\n" : "<br>\n";
@@ -482,8 +480,8 @@ std::string CWHtmlExportSimple::FieldHtml(CTextBody* body, int pos)
         if (!cell || !cell->IsHyperlink())
             return shown;
         const CString target = cell->GetHyperlink();
-        return "<a href=\"" + EncodeString(std::u16string_view(target.GetString(), size_t(target.GetLength()))) + "\">" +
-               shown + "</a>";
+        return "<a href=\"" + EncodeString(PageRelative(std::u16string_view(target.GetString(), size_t(target.GetLength())))) +
+               "\">" + shown + "</a>";
     }
     case GField::DateTime:
     case GField::PageNum:
@@ -564,13 +562,22 @@ std::string CWHtmlExportSimple::PictureHtml(GField* field)
     }
     const std::unique_ptr<Image> picture(read);
     const image_detail::DibHeader header = image_detail::ReadDibHeader(picture->get_dib());
-    return RenderedHtml(b[2] - b[0], b[3] - b[1], [&](HDC dc, const RECT& all) {
+    // A picture a click on which follows a link stands in its anchor.
+    auto* anchor = dynamic_cast<GFieldAnchor*>(field);
+    const CWPlaceHolder* holder = anchor && anchor->impl ? anchor->impl->holder : nullptr;
+    std::string open, close;
+    if (holder && holder->wrap && holder->wrap->click && !holder->wrap->click->target.empty()) {
+        open = "<a href=\"" + EncodeString(PageRelative(holder->wrap->click->target)) + "\">";
+        close = "</a>";
+    }
+    const std::string img = RenderedHtml(b[2] - b[0], b[3] - b[1], [&](HDC dc, const RECT& all) {
         SetStretchBltMode(dc, HALFTONE);
         const auto* bytes = static_cast<const BYTE*>(picture->get_dib());
         StretchDIBits(dc, 0, 0, all.right, all.bottom, 0, 0, header.width, std::abs(header.height),
                       bytes + image_detail::DibPixelOffset(header), reinterpret_cast<const BITMAPINFO*>(bytes),
                       DIB_RGB_COLORS, SRCCOPY);
     });
+    return img.empty() ? img : open + img + close;
 }
 
 std::string CWHtmlExportSimple::RenderedHtml(int width, int height, const std::function<void(HDC, const RECT&)>& draw)
@@ -639,7 +646,17 @@ std::string CWHtmlExportSimple::TableHtmlOf(CTable* table, int firstRow)
         }
     }
     std::sort(edges.begin(), edges.end());
-    std::string result = TableStartText();
+    // The grid's columns and the table's width in CSS pixels (96 an inch), as the import reads
+    // them: the width of a column that only cells spanning several cover is known from its COL
+    // alone, and LibreOffice's layout of a web page did not always end on a table without one.
+    std::string columns;
+    long long previous = 0;
+    for (const int edge : edges) {
+        const long long px = std::max(previous + 1, ((long long)edge * 96 + 127) / 254);
+        columns += Format("<col width=%lld>\n", px - previous);
+        previous = px;
+    }
+    std::string result = TableStartText(int(std::min<long long>(previous, 0x7FFFFFFF))) + columns;
     for (int r = 0; r < table->GetRowCount(); ++r) {
         TableRow* row = table->GetRow(r);
         result += RowStartText(row);
@@ -688,9 +705,25 @@ std::string CWHtmlExportSimple::TableHtmlOf(CTable* table, int firstRow)
     return result;
 }
 
-std::string CWHtmlExportSimple::TableStartText()
+std::string CWHtmlExportSimple::TableStartText(int widthPixels)
 {
-    return "\n<table border=1 cellspacing=0 cellpadding=2>\n";
+    return Format("\n<table width=%d border=1 cellspacing=0 cellpadding=2>\n", widthPixels);
+}
+
+std::u16string CWHtmlExportSimple::PageRelative(std::u16string_view address) const
+{
+    // The import resolves a page's relative address against the page (so that the link can be
+    // followed); written back, a local file's address is relative to the page again.
+    std::u16string_view path = address;
+    if (path.substr(0, 7) == u"file://")
+        path.remove_prefix(7);
+    std::string folder, stem;
+    if (path.empty() || path[0] != u'/' || !PageLocation(folder, stem))
+        return std::u16string(address);
+    const std::filesystem::path relative = std::filesystem::path(qvwin::ToUtf8(path))
+                                               .lexically_normal()
+                                               .lexically_relative(std::filesystem::path(folder).lexically_normal());
+    return relative.empty() ? std::u16string(address) : qvwin::FromUtf8(relative.generic_string());
 }
 
 std::string CWHtmlExportSimple::RowStartText(TableRow*)

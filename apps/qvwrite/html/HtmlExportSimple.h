@@ -68,7 +68,8 @@ protected:
 
     // Whether an empty cell's paragraph is written (as an empty P with its format).
     virtual bool WritesEmptyCellParagraph() const { return false; }
-    virtual std::string TableStartText();
+    // The TABLE start tag, the grid's width given.
+    virtual std::string TableStartText(int widthPixels);
     virtual std::string RowStartText(TableRow* row);
     virtual std::string CellStartText(CTableItemCell* cell, int span, int rowSpan);
 
@@ -79,6 +80,9 @@ protected:
     // An img element of a JPEG of width x height (0.1 mm) at 96 pixels an inch, drawn on white
     // by draw into the pixel box; empty (and counted as a failure) when it cannot be written.
     std::string RenderedHtml(int width, int height, const std::function<void(HDC, const RECT&)>& draw);
+    // A link's address as the page writes it: a local file's relative to the page's folder,
+    // any other as it is.
+    std::u16string PageRelative(std::u16string_view address) const;
     // The page's folder and file stem on disk; false when the path maps to none.
     bool PageLocation(std::string& folder, std::string& stem) const;
 

@@ -2,7 +2,9 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -92,7 +94,7 @@ HtmlTagHandlerEntry HtmlTagHandlerTable[] = {
     {69, &CWHtmlImport::OnQuotation},   {15, &CWHtmlImport::OnLineBreak},   {18, &CWHtmlImport::OnCenter},
     {37, &CWHtmlImport::OnHeading1},    {38, &CWHtmlImport::OnHeading2},    {39, &CWHtmlImport::OnHeading3},
     {40, &CWHtmlImport::OnHeading4},    {41, &CWHtmlImport::OnHeading5},    {42, &CWHtmlImport::OnHeading6},
-    {13, &CWHtmlImport::OnNothing},     {21, &CWHtmlImport::OnNothing},     {22, &CWHtmlImport::OnNothing},
+    {13, &CWHtmlImport::OnNothing},     {21, &CWHtmlImport::OnColumn},      {22, &CWHtmlImport::OnColumnGroup},
     {82, &CWHtmlImport::OnNothing},     {85, &CWHtmlImport::OnNothing},     {87, &CWHtmlImport::OnNothing},
     {27, &CWHtmlImport::OnDirList},     {63, &CWHtmlImport::OnOrderedList}, {92, &CWHtmlImport::OnUnorderedList},
     {55, &CWHtmlImport::OnListItem},    {2, &CWHtmlImport::OnAnchor},       {48, &CWHtmlImport::OnImage},
@@ -885,8 +887,31 @@ bool CWHtmlImport::OnImage(CQVHTMLNode* node)
     item.SetBoundRect(0, 0, INT(twipsWidth + 0.5), INT(twipsHeight + 0.5));
     item.SetWriteWrapMode(5);
     item.SetPicFileName(file.GetString());
-    m_drawingSite->AddDrItem(&item);
+    const int pos = End();
+    if (m_drawingSite->AddDrItem(&item) == S_OK && m_inLink)
+        SetPictureLink(pos);
     return false;
+}
+
+void CWHtmlImport::SetPictureLink(int pos)
+{
+    // The picture placed from pos is the first anchor there; a click on it follows the link.
+    const int end = End();
+    for (int at = pos; at < end; ++at) {
+        auto* anchor = dynamic_cast<GFieldAnchor*>(m_body->GetFieldAt(at));
+        if (!anchor || m_body->GetCharAt(at) != 1)
+            continue;
+        CWPlaceHolder* holder = anchor->impl ? anchor->impl->holder : nullptr;
+        if (!holder)
+            return;
+        if (!holder->wrap)
+            holder->wrap = std::make_unique<FileWrap>();
+        const CString address =
+            m_linkHref.GetLength() > 0 && m_linkHref[0] == u'#' ? m_linkHref : m_helper->get_abs_url(m_path, m_linkHref);
+        holder->wrap->click = FileWrap::ClickLink{};
+        holder->wrap->click->target.assign(address.GetString(), size_t(address.GetLength()));
+        return;
+    }
 }
 
 bool CWHtmlImport::OnTable(CQVHTMLNode* node)
@@ -931,6 +956,27 @@ std::u16string Attribute(const CQVHTMLNode* node, const char16_t* name)
 }
 
 } // namespace
+
+bool CWHtmlImport::OnColumn(CQVHTMLNode* node)
+{
+    // The columns of the table being read, given before its rows.
+    if (m_table && m_tableLayout && !m_row && m_nestedTables == 0) {
+        const INT span = NumberAttribute(node, u"span");
+        m_tableLayout->AddColumns(span < 1 ? 1 : span, Attribute(node, u"width"));
+    }
+    return true;
+}
+
+bool CWHtmlImport::OnColumnGroup(CQVHTMLNode* node)
+{
+    // A group's COLs give the columns; a group without any gives its span of them its width.
+    for (int i = 0; i < node->GetChildrenCount(); ++i)
+        if (Is(node->GetChildNode(i), u"COL")) {
+            WalkChildren(node, false);
+            return true;
+        }
+    return OnColumn(node);
+}
 
 void CWHtmlImport::BeginTable(CQVHTMLNode* node)
 {

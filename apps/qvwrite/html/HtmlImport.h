@@ -69,6 +69,9 @@ public:
     bool OnTable(CQVHTMLNode* node);
     bool OnTableRow(CQVHTMLNode* node);
     bool OnTableCell(CQVHTMLNode* node);
+    // COL and COLGROUP: the widths of the current table's columns, in order.
+    bool OnColumn(CQVHTMLNode* node);
+    bool OnColumnGroup(CQVHTMLNode* node);
     bool OnImage(CQVHTMLNode* node);
     bool OnFont(CQVHTMLNode* node);
     bool OnBold(CQVHTMLNode* node);
@@ -112,6 +115,8 @@ private:
     void ApplyProperties(CQVHTMLNode* node);
     bool OnHeading(CQVHTMLNode* node, const char16_t* size);
     void InsertText(std::u16string_view text);
+    // The picture placed from pos follows the current link when clicked.
+    void SetPictureLink(int pos);
     int End() const;
     void SetEffect(WORD bit, bool on);
     // The list style of the current list by its name, else the plain style of its kind; -1

@@ -39,6 +39,12 @@ void HtmlTableLayout::AddCell(CTableItemCell* cell, INT columnSpan, INT rowSpan,
                        std::move(widthText)});
 }
 
+void HtmlTableLayout::AddColumns(INT span, const std::u16string& widthText)
+{
+    for (INT i = 0; i < span && m_columnTexts.size() < size_t(MaxColumnSpan); ++i)
+        m_columnTexts.push_back(widthText);
+}
+
 void HtmlTableLayout::EndRow()
 {
     ++m_rows;
@@ -126,21 +132,47 @@ void HtmlTableLayout::ComputeWidths()
     std::vector<INT> grid(size_t(m_rows) * size_t(m_columns), FreeSlot);
     PlaceCells(grid);
     auto slot = [&](INT r, INT c) { return grid[size_t(r) * size_t(m_columns) + size_t(c)]; };
+    // A COL's length is its column's width; "N*" weighs a share of what the lengths leave.
+    std::vector<INT> weights(m_columnWidths.size(), 0);
+    for (size_t c = 0; c < m_columnTexts.size() && c < m_columnWidths.size(); ++c) {
+        const std::u16string& t = m_columnTexts[c];
+        if (t.empty())
+            continue;
+        if (t.back() == u'*') {
+            INT n = 0;
+            for (size_t i = 0; i + 1 < t.size() && t[i] >= u'0' && t[i] <= u'9' && n < 100000; ++i)
+                n = n * 10 + (t[i] - u'0');
+            weights[c] = n;
+        } else if (const INT w = ParseWidth(t); w >= 1) {
+            m_columnWidths[c] = w;
+        }
+    }
     for (INT r = 0; r < m_rows; ++r)
         for (INT c = 0; c < m_columns; ++c) {
             const INT n = slot(r, c);
             if (n < 0 || (c > 0 && slot(r, c - 1) == n))
                 continue;
             const CellEntry& cell = m_cells[size_t(n)];
-            if (cell.columnSpan == 1 && !cell.widthText.empty())
+            if (cell.columnSpan == 1 && !cell.widthText.empty() && m_columnWidths[size_t(c)] < 1 && weights[size_t(c)] == 0)
                 m_columnWidths[size_t(c)] = ParseWidth(cell.widthText);
         }
     INT set = 0, open = 0;
-    for (INT w : m_columnWidths)
-        if (w >= 1)
-            set += w;
+    long long weight = 0;
+    for (size_t c = 0; c < m_columnWidths.size(); ++c)
+        if (m_columnWidths[c] >= 1)
+            set += m_columnWidths[c];
+        else if (weights[c] > 0)
+            weight += weights[c];
         else
             ++open;
+    if (weight > 0) {
+        const long long rest = std::max<long long>(0, (long long)m_available - set);
+        for (size_t c = 0; c < m_columnWidths.size(); ++c)
+            if (m_columnWidths[c] < 1 && weights[c] > 0) {
+                m_columnWidths[c] = INT(std::max<long long>(1, rest * weights[c] / weight));
+                set += m_columnWidths[c];
+            }
+    }
     if (open > 0) {
         const INT share = (m_available - set) / open;
         for (INT& w : m_columnWidths)

@@ -26,13 +26,18 @@ public:
 
     // One real cell of the current row, as the page gives it.
     void AddCell(CTableItemCell* cell, INT columnSpan, INT rowSpan, std::u16string widthText);
+    // span columns of the page's COL or COLGROUP, each of the width text (a length, a
+    // percentage, "N*" a share of what the others leave, empty: none); past MaxColumnSpan
+    // columns the rest are ignored.
+    void AddColumns(INT span, const std::u16string& widthText);
     // A row is complete: after the first, the column count is the sum of its column spans.
     void EndRow();
 
     // Placeholders for the cells that span rows, before the item of the row below that starts
     // where the cell does (or at that row's end).
     void PlaceRowSpans();
-    // The columns' widths from the cells' width texts and the available width; every placed
+    // The columns' widths from the COL widths, the widths of the cells spanning one column
+    // where a column has none, and the available width; every placed
     // cell gets the width of its columns.
     void ComputeWidths();
 
@@ -67,6 +72,7 @@ private:
     INT m_rows = 0;
     INT m_columns = 0;
     std::vector<CellEntry> m_cells;
+    std::vector<std::u16string> m_columnTexts;
     std::vector<INT> m_columnWidths;
     const CQVHTMLHelper* m_helper;
 };

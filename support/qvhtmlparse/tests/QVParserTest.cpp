@@ -229,6 +229,14 @@ TEST(QVHTMLHelper, Conversions)
     EXPECT_EQ(h.get_color_from_html_attr(u"Red"), COLORREF(0x0000FF));
     EXPECT_EQ(h.get_color_from_html_attr(u"#f00"), COLORREF(0x0000FF));
     EXPECT_EQ(h.get_color_from_html_attr(u"#12345"), COLORREF(0x80000000));
+    // The CSS form, as style sheets write colours (the word processor's among them).
+    EXPECT_EQ(h.get_color_from_html_attr(u"rgb(54, 95, 145)"), COLORREF(0x915F36));
+    EXPECT_EQ(h.get_color_from_html_attr(u" RGB(255,0,0) "), COLORREF(0x0000FF));
+    EXPECT_EQ(h.get_color_from_html_attr(u"rgb(100%, 50%, 0%)"), COLORREF(0x007FFF));
+    EXPECT_EQ(h.get_color_from_html_attr(u"rgb(300, 0, 0)"), COLORREF(0x0000FF));
+    EXPECT_EQ(h.get_color_from_html_attr(u"rgb(1, 2)"), COLORREF(0x80000000));
+    EXPECT_EQ(h.get_color_from_html_attr(u"rgb(1, 2, 3"), COLORREF(0x80000000));
+    EXPECT_EQ(h.get_color_from_html_attr(u"rgb(1, 2, 3, 4)"), COLORREF(0x80000000));
     EXPECT_EQ(h.get_size_from_html_attr(u"3"), h.get_size_from_index(3));
     EXPECT_EQ(h.get_size_from_html_attr(u"+1"), h.get_size_from_index(4));
     EXPECT_EQ(h.get_size_from_html_attr(u"-5"), h.get_size_from_index(1));

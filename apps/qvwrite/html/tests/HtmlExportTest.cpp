@@ -285,7 +285,9 @@ TEST_F(HtmlExportTest, TablesWithSpans)
     cell->InsertText(0, u"a<b\rsecond", nullptr, FALSE);
     TableWriter<CWHtmlExportSimple> plain(doc.get());
     const std::string html = plain.Table(t.get(), 0);
-    EXPECT_EQ(html, "\n<table border=1 cellspacing=0 cellpadding=2>\n<tr>\n"
+    // The grid's columns at 96 pixels an inch: edges at 5, 15 and 25 mm.
+    EXPECT_EQ(html, "\n<table width=94 border=1 cellspacing=0 cellpadding=2>\n<col width=19>\n<col width=38>\n"
+                    "<col width=37>\n<tr>\n"
                     "<td rowspan=2 ></td>\n<td><p>a&lt;b</p><p>second</p></td>\n<td></td>\n</tr>\n"
                     "<tr>\n<td colspan=2 ></td>\n</tr>\n</table>\n")
         << html;

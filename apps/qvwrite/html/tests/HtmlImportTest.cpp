@@ -307,6 +307,24 @@ TEST_F(HtmlPictureImport, AJpegPictureIsWrittenBack)
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "again_files" / "image00.jpg"));
 }
 
+// A picture that stands in a link (as LibreOffice writes a linked picture) keeps its link: a
+// click on it follows the address, and the saved page holds the picture in its anchor again.
+TEST_F(HtmlPictureImport, APictureKeepsItsLink)
+{
+    std::ofstream(dir / "wide.bmp", std::ios::binary) << Bitmap(40, 20);
+    Doc doc = Open("<p>a<a href=\"http://example.org/fig1/\">\n <img src='wide.bmp' width='20mm'>\n</a>b"
+                   "<img src='wide.bmp' width='20mm'></p>");
+    ASSERT_EQ(Pictures(doc.get()).size(), 2u);
+    const std::filesystem::path saved = dir / "linked.htm";
+    ASSERT_TRUE(SaveHtmlDocument(*doc, CString(saved.u16string().c_str()), HtmlCssType));
+    std::ifstream in(saved, std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<a href=\"http://example.org/fig1/\"><img src=\"linked_files/image00.jpg\""), std::string::npos)
+        << html;
+    // The picture outside the link stays outside any.
+    EXPECT_EQ(html.find("<a href", html.find("image01.jpg") - 60), std::string::npos) << html;
+}
+
 TEST_F(HtmlPictureImport, ImagesTakeTheirSizeAndAspect)
 {
     std::ofstream(dir / "wide.bmp", std::ios::binary) << Bitmap(40, 20);

@@ -162,6 +162,24 @@ TEST_F(HtmlLinks, LinksInFormatsAndWithinThePageStay)
     }
 }
 
+// A link to a file beside the page is read resolved against the page (so that it can be
+// followed) and written relative to the page again, as it was.
+TEST_F(HtmlLinks, RelativeLinksStayRelative)
+{
+    if (!s_fields)
+        GTEST_SKIP() << "the field control is not built beside the tests";
+    Doc doc = Open("<p><a href=\"sub/other.doc\">beside</a> <a href=\"../up.html\">above</a> "
+                   "<a href=\"http://example.org/a\">away</a></p>");
+    ASSERT_EQ(Links(doc.get()).size(), 3u);
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::string page = Save(*doc, type);
+        EXPECT_NE(page.find("<a href=\"sub/other.doc\">beside</a>"), std::string::npos) << page;
+        EXPECT_NE(page.find("<a href=\"../up.html\">above</a>"), std::string::npos) << page;
+        EXPECT_NE(page.find("<a href=\"http://example.org/a\">away</a>"), std::string::npos) << page;
+    }
+}
+
 TEST_F(HtmlLinks, WithoutFieldItemsTheLinkTextStays)
 {
     qvcoretest::RevokeFieldControl(s_fieldCookie);

@@ -11,6 +11,8 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "platform/win/Utf.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -189,10 +191,12 @@ TEST_F(HtmlRoundTrip, LinesInACellStayApart)
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_EQ(Text(CellBody(tables[0], 0, 0)), u"17,542\n32,000\r3,508");
         EXPECT_EQ(Text(CellBody(tables[0], 0, 1)), u"x\ny");
-        // The page's own text keeps its line breaks as line feeds, which its words survive;
-        // an empty paragraph stays (the plain flavour writes "&nbsp;" in it).
+        // The page's own text keeps its line breaks as BRs; an empty paragraph stays (the
+        // plain flavour writes "&nbsp;" in it).
+        EXPECT_NE(page.find("a<br>"), std::string::npos) << page;
         const std::u16string empty = type == HtmlPlainType ? u"\u00a0" : u"";
-        EXPECT_NE(Text(back->GetMainBody()).find(u"a b\r" + empty + u"\rc"), std::u16string::npos);
+        EXPECT_NE(Text(back->GetMainBody()).find(u"a\nb\r" + empty + u"\rc\n"), std::u16string::npos)
+            << qvwin::ToUtf8(Text(back->GetMainBody()));
     }
 }
 
@@ -275,6 +279,73 @@ TEST_F(HtmlRoundTrip, AnEmptyCellKeepsItsParagraphFormat)
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(Text(CellBody(tables[0], 0, 0)), u"");
     EXPECT_EQ(CellBody(tables[0], 0, 0)->GetFontStyleAt(0).m_nSize, size) << page;
+}
+
+// The grid's columns come back with their widths, the ones only cells spanning several of them
+// cover too: the page gives the table its width and each column its COL.
+TEST_F(HtmlRoundTrip, ColumnsKeepTheirWidths)
+{
+    // Three columns of 20, 60 and 100 px; the middle one is only ever covered by spanning cells.
+    Doc doc = Open("<table><col width=20><colgroup><col width=60><col width=100></colgroup>"
+                   "<tr><td width=20>a</td><td colspan=2 width=160>b</td></tr>"
+                   "<tr><td colspan=2 width=80>c</td><td width=100>d</td></tr></table>");
+    auto widths = [](CTable* table) {
+        std::vector<int> out;
+        for (int r = 0; r < table->GetRowCount(); ++r)
+            for (CTableItem* item : table->GetRow(r)->m_items)
+                out.push_back(item->GetWidth());
+        return out;
+    };
+    auto tables = Tables(doc->GetMainBody());
+    ASSERT_EQ(tables.size(), 1u);
+    const std::vector<int> expected = widths(tables[0]);
+    // 20, 160; 80, 100 px in 0.1 mm.
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_NEAR(expected[0], 53, 1);
+    EXPECT_NEAR(expected[1], 423, 1);
+    EXPECT_NEAR(expected[2], 212, 1);
+    EXPECT_NEAR(expected[3], 265, 1);
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::string page = Save(doc.get(), type, "grid.html");
+        EXPECT_NE(page.find("<table width=180 "), std::string::npos) << page;
+        EXPECT_NE(page.find("<col width=20>\n<col width=60>\n<col width=100>\n"), std::string::npos) << page;
+        Doc back = OpenFile(dir / "grid.html");
+        tables = Tables(back->GetMainBody());
+        ASSERT_EQ(tables.size(), 1u);
+        const std::vector<int> again = widths(tables[0]);
+        ASSERT_EQ(again.size(), expected.size());
+        for (size_t i = 0; i < again.size(); ++i)
+            EXPECT_NEAR(again[i], expected[i], 2) << i;
+    }
+}
+
+// COL widths given as shares ("N*", as LibreOffice writes a table of relative width) split
+// what the lengths leave of the table's width.
+TEST_F(HtmlRoundTrip, ColumnSharesSplitTheRest)
+{
+    Doc doc = Open("<table width=400><col width=100><col width=1*><col width=2*>"
+                   "<tr><td>a</td><td>b</td><td>c</td></tr></table>");
+    const auto tables = Tables(doc->GetMainBody());
+    ASSERT_EQ(tables.size(), 1u);
+    const auto& items = tables[0]->GetRow(0)->m_items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_NEAR(items[0]->GetWidth(), 265, 1);
+    EXPECT_NEAR(items[1]->GetWidth(), 265, 1);
+    EXPECT_NEAR(items[2]->GetWidth(), 529, 2);
+}
+
+// A colour comes back from the style sheet's "rgb()" form the CSS flavour writes it in.
+TEST_F(HtmlRoundTrip, ColoursComeBack)
+{
+    Doc doc = Open("<p><font color=\"#365f91\">blue</font> <span style=\"color: #c00000\">red</span></p>");
+    CTextBody* body = doc->GetMainBody();
+    ASSERT_EQ(body->GetFontStyleAt(0).m_crColor, RGB(0x36, 0x5F, 0x91));
+    const std::string page = Save(doc.get(), HtmlCssType, "colours.html");
+    EXPECT_NE(page.find("rgb(54, 95, 145)"), std::string::npos) << page;
+    Doc back = OpenFile(dir / "colours.html");
+    EXPECT_EQ(back->GetMainBody()->GetFontStyleAt(0).m_crColor, RGB(0x36, 0x5F, 0x91)) << page;
+    EXPECT_EQ(back->GetMainBody()->GetFontStyleAt(6).m_crColor, RGB(0xC0, 0, 0)) << page;
 }
 
 } // namespace
