@@ -271,6 +271,11 @@ void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties
         if (const auto* c = pPr->get_buChar(); c && c->get_char_().has() && !c->get_char_().value.empty()) {
             f.mask |= kParaBulletChar;
             f.SetBulletText(c->get_char_().value);
+        } else if (pPr->get_buBlip()) {
+            // A picture bullet shows as the round one, and is saved as that: with no character
+            // of its own a save left the paragraph unbulleted.
+            f.mask |= kParaBulletChar;
+            f.SetBulletText(u"\u2022");
         }
         f.autoNumber = 0;
         f.autoNumberStart = 1;
@@ -330,6 +335,8 @@ void FillParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextPa
         CHARFORMAT2W cf{};
         if (doc->FontTable()->GetFontFace(f.bulletFont, cf) && cf.szFaceName[0])
             pPr->new_buFont()->set_typeface(xmlbind::opt_string(std::u16string(cf.szFaceName)));
+    } else if ((f.mask & kParaBullet) && f.bulletFlags == (1 | 4 | 8)) {
+        pPr->new_buFontTx(); // the bullet in the text's font, as it was read
     }
     if ((f.mask & kParaBullet) && f.bulletFlags == 0) {
         pPr->new_buNone();
