@@ -331,12 +331,16 @@ void FillParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextPa
         const DWORD c = f.bulletColor;
         pPr->new_buClr()->new_srgbClr()->set_val(xmlbind::opt_u32(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
     }
-    if ((f.mask & kParaBulletFont) && f.bulletFont >= 0 && doc && doc->FontTable()) {
+    // Flags that name what of the bullet's own applies, but not its font, draw it in the text's:
+    // a style's bullet font written in their place drew a number as a symbol font's glyphs.
+    const bool textFont = (f.mask & kParaBullet) && (f.bulletFlags & 1) && (f.bulletFlags & 0x0E) &&
+                          !(f.bulletFlags & 2);
+    if (textFont) {
+        pPr->new_buFontTx();
+    } else if ((f.mask & kParaBulletFont) && f.bulletFont >= 0 && doc && doc->FontTable()) {
         CHARFORMAT2W cf{};
         if (doc->FontTable()->GetFontFace(f.bulletFont, cf) && cf.szFaceName[0])
             pPr->new_buFont()->set_typeface(xmlbind::opt_string(std::u16string(cf.szFaceName)));
-    } else if ((f.mask & kParaBullet) && f.bulletFlags == (1 | 4 | 8)) {
-        pPr->new_buFontTx(); // the bullet in the text's font, as it was read
     }
     if ((f.mask & kParaBullet) && f.bulletFlags == 0) {
         pPr->new_buNone();
