@@ -84,7 +84,10 @@ bool CPOOXMLChart::Import(IQVChart* chart)
 
 bool CPOOXMLChart::export_chart(IQVChart* chart)
 {
-    if (!COOXMLChart::export_chart(chart))
+    m_writing = chart;
+    const bool written = COOXMLChart::export_chart(chart);
+    m_writing = nullptr;
+    if (!written)
         return false;
     if (!chart_space()->get_style())
         chart_space()->new_style()->set_val(xmlbind::opt_u32(2));
@@ -118,7 +121,15 @@ ch::C_CT_SerTx* CPOOXMLChart::series_text(IQVChartSeries* series)
 
 ch::C_CT_AxDataSource* CPOOXMLChart::series_categories(IQVChartSeries* series)
 {
-    return dgxio::series_category_literals(chart_space(), series);
+    // Categories of several levels keep their outer levels' groups, which their axis labels.
+    IQVChart* chart = m_writing ? m_writing : m_control;
+    IQVChartAxis* axis = nullptr;
+    if (chart && (FAILED(chart->get_CategoryAxis(&axis)) || !axis))
+        axis = nullptr;
+    ch::C_CT_AxDataSource* out = dgxio::series_category_levels(chart_space(), series, axis);
+    if (axis)
+        axis->Release();
+    return out;
 }
 
 ch::C_CT_NumDataSource* CPOOXMLChart::series_values(IQVChartSeries* series)

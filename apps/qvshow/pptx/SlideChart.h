@@ -50,6 +50,7 @@ private:
     std::u16string m_face;
     const PartColours* m_colours = nullptr;
     IQVChart* m_control = nullptr; // counted
+    IQVChart* m_writing = nullptr; // the chart export_chart writes, borrowed while it does
     std::unique_ptr<dgxio::ChartPartFormatting> m_formatting;
 };
 

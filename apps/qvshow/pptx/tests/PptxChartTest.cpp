@@ -1370,6 +1370,78 @@ TEST_F(PptxCharts, MultiLevelCategoriesShowTheirInnermostLevel)
     EXPECT_EQ(SeriesDump(chart), "Sales; 1,2,3; / SF,LA,NY;\n");
 }
 
+// The outer levels come back from a save: written as the innermost level's literals, the saved
+// chart lost the groups' labels under its axis.
+TEST_F(PptxCharts, MultiLevelCategoriesKeepTheirGroupsThroughASave)
+{
+    const std::string cat =
+        "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$C$4</c:f><c:multiLvlStrCache><c:ptCount val=\"3\"/>"
+        "<c:lvl><c:pt idx=\"0\"><c:v>SF</c:v></c:pt><c:pt idx=\"1\"><c:v>LA</c:v></c:pt><c:pt idx=\"2\"><c:v>NY</c:v></c:pt>"
+        "</c:lvl><c:lvl><c:pt idx=\"0\"><c:v>CA</c:v></c:pt><c:pt idx=\"2\"><c:v>NYS</c:v></c:pt></c:lvl>"
+        "<c:lvl><c:pt idx=\"0\"><c:v>US</c:v></c:pt></c:lvl></c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser>" + Named(0, "Sales") +
+                             cat + "<c:val>" + Lit("numLit", {"1", "2", "3"}) +
+                             "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    auto groups = [](IQVChart* chart) {
+        std::string out;
+        IQVChartAxis* axis = nullptr;
+        if (!chart || FAILED(chart->get_CategoryAxis(&axis)) || !axis)
+            return out;
+        for (LONG level = 1; level <= 3; ++level)
+            for (LONG i = 0;; ++i) {
+                LONG start = -1;
+                BSTR text = nullptr;
+                if (axis->get_CategoryGroup(level, i, &start, &text) != S_OK)
+                    break;
+                out += std::to_string(level) + ":" + std::to_string(start) + "=";
+                for (UINT k = 0; k < SysStringLen(text); ++k)
+                    out.push_back(text[k] < 0x80 ? char(text[k]) : '?');
+                out += " ";
+                SysFreeString(text);
+            }
+        axis->Release();
+        return out;
+    };
+    Doc doc = LoadChart(ChartPart(plot));
+    IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(groups(chart), "1:0=CA 1:2=NYS 2:0=US ");
+    const std::filesystem::path file = dir / "levels.pptx";
+    const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    std::string xml;
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        for (pkgzip::Part* part : pkg->parts())
+            if (part->name().str().find(u"/ppt/charts/chart") == 0) {
+                const auto bytes = part->stream()->content();
+                xml.assign(bytes.begin(), bytes.end());
+            }
+    }
+    EXPECT_NE(xml.find("<c:multiLvlStrRef><c:f>Sheet1!$A$2:$C$4</c:f>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<c:lvl><c:pt idx=\"0\"><c:v>CA</c:v></c:pt><c:pt idx=\"2\"><c:v>NYS</c:v></c:pt></c:lvl>"),
+              std::string::npos)
+        << xml;
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
+        if (std::filesystem::exists(root + "dml-chart.xsd")) {
+            Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + (dir / "x").string() + "'");
+            for (const auto& entry : std::filesystem::directory_iterator(dir / "x/ppt/charts"))
+                if (entry.path().extension() == ".xml") {
+                    const std::string said = Shell("/usr/bin/xmllint --noout --schema '" + root + "dml-chart.xsd' '" +
+                                                   entry.path().string() + "'");
+                    EXPECT_NE(said.find("validates"), std::string::npos) << said;
+                }
+        }
+    }
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), file.u16string()).ok);
+    IQVChart* again = ChartOf(back->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(SeriesDump(again), "Sales; 1,2,3; / SF,LA,NY;\n");
+    EXPECT_EQ(groups(again), "1:0=CA 1:2=NYS 2:0=US ");
+}
+
 } // namespace
 
 namespace {
