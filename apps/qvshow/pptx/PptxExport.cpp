@@ -511,13 +511,22 @@ std::u16string Exporter::WriteChart(CPSlideObject* object, pkgzip::Part* slidePa
     auto* space = chart ? ch::C_CT_ChartSpace::create(Ct()) : nullptr;
     if (!space)
         return {};
-    CPOOXMLChart bridge(space, io);
-    if (!bridge.export_chart(chart))
-        return {};
-    pkgzip::Part* part = NewPart(u"/ppt/charts/chart" + Number(std::uint32_t(object->GetId())) + u".xml",
+    {
+        // Tried first without a part: a chart the package has no form for makes none.
+        CPOOXMLChart trial(space, io);
+        if (!trial.export_chart(chart))
+            return {};
+    }
+    const std::u16string number = Number(std::uint32_t(object->GetId()));
+    pkgzip::Part* part = NewPart(u"/ppt/charts/chart" + number + u".xml",
                                  u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     pkgzip::Relationship* r = part ? slidePart->relationships().add(part, RelType(u"chart")) : nullptr;
     if (!r)
+        return {};
+    // Written again beside its part, so that the chart's picture fills go out related from it.
+    space = ch::C_CT_ChartSpace::create(Ct());
+    CPOOXMLChart bridge(space, io, nullptr, {}, part, u"/ppt/media/chart" + number + u"image");
+    if (!space || !bridge.export_chart(chart))
         return {};
     pending.push_back({part, space, u"chartSpace", kChartNs, u"c"});
     return r->id();

@@ -8,6 +8,7 @@
 #include "servers/qvchart/public/QVChart.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "shared/dgxio/color/Scheme.h"
+#include "shared/dgxio/images/Images.h"
 
 #include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
@@ -28,11 +29,14 @@ namespace msoxie {
 // Colours of a chart part resolve against the deck's theme through the slide's map when it is
 // given, else against the default scheme.
 CPOOXMLChart::CPOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io, const PartColours* colours,
-                           std::u16string face)
+                           std::u16string face, pkgzip::Part* part, std::u16string imagePrefix)
     : COOXMLChart(space), m_face(std::move(face)), m_colours(colours)
 {
+    // Given the part and a name for its pictures, picture fills are written as parts of their own
+    // related from it.
     if (io)
-        m_formatting = std::make_unique<dgxio::ChartPartFormatting>(io);
+        m_formatting = std::make_unique<dgxio::ChartPartFormatting>(
+            io, part, part && !imagePrefix.empty() ? dgxio::create_images(std::move(imagePrefix)) : dgxio::ImagesRef());
     if (m_formatting && !m_formatting->Ready())
         m_formatting.reset();
     if (m_formatting && m_formatting->schemes && colours)

@@ -22,7 +22,8 @@ public:
     // face: the theme's body font, which the chart's texts take where the part names none
     // (empty: the chart server's).
     CPOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io,
-                 const PartColours* colours = nullptr, std::u16string face = {});
+                 const PartColours* colours = nullptr, std::u16string face = {}, pkgzip::Part* part = nullptr,
+                 std::u16string imagePrefix = {});
     ~CPOOXMLChart() override;
 
     // Keeps the chart (one reference), reads the part into it (the theme's accents are the
