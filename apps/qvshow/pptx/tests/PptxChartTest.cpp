@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/tests/ServerClasses.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/pptx/SlideOle.h"
@@ -239,66 +240,29 @@ protected:
     static void SetUpTestSuite()
     {
         // The chart server's names go into a registry of our own.
-        s_config = std::filesystem::temp_directory_path() /
-                   ("qvshow-pptxchart-reg-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(s_config);
-        if (const char* before = std::getenv("QV_CONFIG_DIR"))
-            s_configBefore = before;
-        ::setenv("QV_CONFIG_DIR", s_config.c_str(), 1);
+        s_registry.Enter("qvshow-pptxchart-reg-");
         ShowTest::SetUpTestSuite();
-        const struct {
-            const char16_t* module;
-            std::vector<CLSID> classes;
-        } servers[] = {
-            {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
-            {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
-            {u"pagefx", {CLSID_QVPageFX}},
-        };
-        for (const auto& server : servers) {
-            HMODULE module = LoadLibraryW(server.module);
-            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
-                                    GetProcAddress(module, "DllGetClassObject"))
-                              : nullptr;
-            for (const CLSID& clsid : server.classes) {
-                IUnknown* factory = nullptr;
-                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
-                    continue;
-                DWORD cookie = 0;
-                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-                factory->Release();
-                s_serverCookies.push_back(cookie);
-                ++s_registered[server.module];
-            }
-            if (module)
-                if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")))
-                    reg();
-        }
+        s_servers.Register(
+            {
+                {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
+                {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
+                {u"pagefx", {CLSID_QVPageFX}},
+            },
+            true);
     }
     static void TearDownTestSuite()
     {
-        for (DWORD cookie : s_serverCookies)
-            CoRevokeClassObject(cookie);
-        s_serverCookies.clear();
-        s_registered.clear();
+        s_servers.Revoke();
         ShowTest::TearDownTestSuite();
-        if (s_configBefore)
-            ::setenv("QV_CONFIG_DIR", s_configBefore->c_str(), 1);
-        else
-            ::unsetenv("QV_CONFIG_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(s_config, ec);
+        s_registry.Leave();
     }
     void SetUp() override
     {
         ShowTest::SetUp();
-        if (s_registered[u"qvchart"] != 2 || s_registered[u"support_graphics"] != 4)
+        if (s_servers.Count(u"qvchart") != 2 || s_servers.Count(u"support_graphics") != 4)
             GTEST_SKIP() << "the chart server or the graphics component is not built";
         msoxie::InstallPackageRoute();
-        dir = std::filesystem::temp_directory_path() /
-              ("qvshow-pptxchart-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = qvshowtest::TestFolder("qvshow-pptxchart-");
     }
     void TearDown() override
     {
@@ -379,10 +343,8 @@ protected:
     }
 
     std::filesystem::path dir;
-    static inline std::filesystem::path s_config;
-    static inline std::optional<std::string> s_configBefore;
-    static inline std::vector<DWORD> s_serverCookies;
-    static inline std::map<std::u16string, int> s_registered;
+    static inline qvshowtest::PrivateRegistry s_registry;
+    static inline qvshowtest::ServerClasses s_servers;
 };
 
 TEST_F(PptxCharts, ChartPartsFillTheChartAndItsDataSheet)
@@ -852,7 +814,7 @@ TEST_F(PptxCharts, EmbeddedObjectsOfOurClassesRunAgain)
 
 TEST_F(PptxCharts, ObjectsWriteEmbeddingPartsThatRunAgain)
 {
-    if (s_registered[u"pagefx"] != 1)
+    if (s_servers.Count(u"pagefx") != 1)
         GTEST_SKIP() << "the page-effect module is not built";
     Doc doc = NewDoc();
     CPSlide* slide = doc->Slides()->GetFirst().get();
