@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -417,6 +418,32 @@ TEST_F(PptxCharts, ChartAreasShowTheirPictureFill)
                           "\xcf\xc0\x00\x41\x0c\x70\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e"
                           "\x44\xae\x42\x60\x82",
                           73);
+    // The chart area's fill kind, picture and filled attributes.
+    auto fillOf = [](CPDoc* d) {
+        std::array<LONG_PTR, 3> got{};
+        const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
+        IQVChart* chart = objects.size() == 1 ? ChartOf(objects[0]) : nullptr;
+        IChartArea* area = nullptr;
+        if (!chart || chart->get_ChartArea(&area) != S_OK || !area)
+            return got;
+        IQVAttrSupport* support = nullptr;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        if (area->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support)) == S_OK) {
+            if (support->GetAttributtes(&unknown) == S_OK) {
+                if (unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set)) == S_OK) {
+                    set->GetAttribute1(384, &got[0]);
+                    set->GetAttribute1(390, &got[1]);
+                    set->GetAttribute1(DRAWATTR_FILLED, &got[2]);
+                    set->Release();
+                }
+                unknown->Release();
+            }
+            support->Release();
+        }
+        area->Release();
+        return got;
+    };
     for (const auto& [tile, kind] : {std::pair{"", 3}, std::pair{"<a:tile/>", 2}}) {
         SCOPED_TRACE(kind);
         const std::string part = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
@@ -439,104 +466,38 @@ TEST_F(PptxCharts, ChartAreasShowTheirPictureFill)
         Doc doc(new CPDoc);
         const msoxie::Result r = msoxie::load_presentation(doc.get(), p);
         ASSERT_TRUE(r.ok) << r.reason;
-        const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
-        ASSERT_EQ(objects.size(), 1u);
-        IQVChart* chart = ChartOf(objects[0]);
-        ASSERT_TRUE(chart);
-        IChartArea* area = nullptr;
-        ASSERT_EQ(chart->get_ChartArea(&area), S_OK);
-        IQVAttrSupport* support = nullptr;
-        IUnknown* unknown = nullptr;
-        IAttributeSet* set = nullptr;
-        ASSERT_EQ(area->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support)), S_OK);
-        ASSERT_EQ(support->GetAttributtes(&unknown), S_OK);
-        ASSERT_EQ(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set)), S_OK);
-        LONG_PTR type = 0, picture = 0, filled = 0;
-        set->GetAttribute1(384, &type);
-        set->GetAttribute1(390, &picture);
-        set->GetAttribute1(DRAWATTR_FILLED, &filled);
-        for (IUnknown* u : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support), static_cast<IUnknown*>(area)})
-            u->Release();
-        EXPECT_EQ(type, kind);
-        EXPECT_GT(picture, 0);
-        EXPECT_EQ(filled, 1);
-    }
-}
-
-// A chart area's picture goes out as a part related from the chart's part: written without
-// one, the saved chart named no picture and showed its area unfilled.
-TEST_F(PptxCharts, ChartAreasPictureFillSurvivesASave)
-{
-    const std::string png("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00"
-                          "\x00\x02\x08\x02\x00\x00\x00\x12\x16\xf1\x4d\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8"
-                          "\xcf\xc0\x00\x41\x0c\x70\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e"
-                          "\x44\xae\x42\x60\x82",
-                          73);
-    const std::string part = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
-                             "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><c:chart>"
-                             "<c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/>" +
-                             BarSeries(0, "North", {"1", "2", "3"}) +
-                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea></c:chart><c:spPr><a:blipFill>"
-                             "<a:blip r:embed=\"rId1\"/><a:tile/></a:blipFill></c:spPr></c:chartSpace>";
-    pptxtest::DeckSpec deck;
-    deck.slides.push_back({kChartFrame});
-    deck.extras.push_back({u"/ppt/charts/chart1.xml", kChartType, kChartRel, part, 0});
-    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
-                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", png, 0,
-                           u"/ppt/charts/chart1.xml"});
-    const std::u16string in = (dir / "in.pptx").u16string();
-    ASSERT_TRUE(pptxtest::WriteDeck(in, deck));
-    auto pictureOf = [](CPDoc* d) {
-        LONG_PTR type = 0, picture = 0;
-        IQVChart* chart = ChartOf(d->Slides()->GetFirst()->ObjectsInZOrder().at(0));
-        IChartArea* area = nullptr;
-        if (!chart || chart->get_ChartArea(&area) != S_OK || !area)
-            return std::pair{type, picture};
-        IQVAttrSupport* support = nullptr;
-        IUnknown* unknown = nullptr;
-        IAttributeSet* set = nullptr;
-        if (area->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support)) == S_OK) {
-            if (support->GetAttributtes(&unknown) == S_OK) {
-                if (unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set)) == S_OK) {
-                    set->GetAttribute1(384, &type);
-                    set->GetAttribute1(390, &picture);
-                    set->Release();
-                }
-                unknown->Release();
-            }
-            support->Release();
+        const auto read = fillOf(doc.get());
+        EXPECT_EQ(read[0], kind);
+        EXPECT_GT(read[1], 0);
+        EXPECT_EQ(read[2], 1);
+        // Saved, the picture goes out as a part related from the chart's part, which its blip
+        // names (written without one, the saved chart named no picture and showed its area
+        // unfilled), and comes back.
+        const std::filesystem::path file = dir / "saved.pptx";
+        std::filesystem::remove(file);
+        const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+        ASSERT_TRUE(saved.ok) << saved.reason;
+        {
+            pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+            pkgzip::Part* chartPart = nullptr;
+            for (pkgzip::Part* each : pkg->parts())
+                if (each->name().str().find(u"/ppt/charts/chart") == 0)
+                    chartPart = each;
+            ASSERT_TRUE(chartPart);
+            const auto bytes = chartPart->stream()->content();
+            const std::string xml(bytes.begin(), bytes.end());
+            ASSERT_EQ(chartPart->relationships().count(), 1u);
+            const pkgzip::Relationship* rel = chartPart->relationships().at(0);
+            EXPECT_NE(xml.find("r:embed=\"" + qvwin::ToUtf8(rel->id()) + "\""), std::string::npos) << xml;
+            EXPECT_TRUE(pkg->part(rel->target_uri().str())) << qvwin::ToUtf8(rel->target_uri().str());
         }
-        area->Release();
-        return std::pair{type, picture};
-    };
-    Doc doc(new CPDoc);
-    ASSERT_TRUE(msoxie::load_presentation(doc.get(), in).ok);
-    ASSERT_GT(pictureOf(doc.get()).second, 0);
-    const std::filesystem::path file = dir / "saved.pptx";
-    const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
-    ASSERT_TRUE(saved.ok) << saved.reason;
-    {
-        // The chart's part relates a picture part of the package, which its blip names.
-        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
-        pkgzip::Part* chartPart = nullptr;
-        for (pkgzip::Part* p : pkg->parts())
-            if (p->name().str().find(u"/ppt/charts/chart") == 0)
-                chartPart = p;
-        ASSERT_TRUE(chartPart);
-        const auto bytes = chartPart->stream()->content();
-        const std::string xml(bytes.begin(), bytes.end());
-        pkgzip::Relationships& rels = chartPart->relationships();
-        ASSERT_EQ(rels.count(), 1u);
-        const pkgzip::Relationship* r = rels.at(0);
-        EXPECT_NE(xml.find("r:embed=\"" + qvwin::ToUtf8(r->id()) + "\""), std::string::npos) << xml;
-        EXPECT_TRUE(pkg->part(r->target_uri().str())) << qvwin::ToUtf8(r->target_uri().str());
+        Doc back(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(back.get(), file.u16string()).ok);
+        const auto again = fillOf(back.get());
+        EXPECT_EQ(again[0], kind);
+        EXPECT_GT(again[1], 0); // a picture of the pool, under an id of its own
+        EXPECT_EQ(again[2], 1);
     }
-    Doc back(new CPDoc);
-    ASSERT_TRUE(msoxie::load_presentation(back.get(), file.u16string()).ok);
-    const auto [type, picture] = pictureOf(back.get());
-    EXPECT_EQ(type, 2); // tiled
-    EXPECT_GT(picture, 0);
 }
 
 TEST_F(PptxCharts, PartsThatCannotBeChartsAreLeftOut)
