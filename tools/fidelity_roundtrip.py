@@ -317,6 +317,12 @@ def _shorten(items, most=6):
     return shown[:most] + (["..."] if len(shown) > most else [])
 
 
+def killed_from_outside(result):
+    """A LibreOffice result of a run killed from outside (status 137: the system's memory killer on
+    a busy machine), which says nothing of the file."""
+    return result.get("status") == "failed" and "status 137" in result.get("message", "")
+
+
 def libreoffice(rows, args, work):
     """LibreOffice's PDFs of each saved file and of its original (cached by content): the saved
     file must open; the two prints' likeness."""
@@ -327,13 +333,15 @@ def libreoffice(rows, args, work):
             continue
         for path in (r["saved_path"], r["orig_path"]):
             key = fidelity.sha256_of(path) + "-" + LO_VARIANT
-            if cache.get(key, args.timeout) is None and key not in todo:
+            known = cache.get(key, args.timeout)
+            if (known is None or killed_from_outside(known)) and key not in todo:
                 todo[key] = path
     if todo:
         office = fidelity.Office(tempfile.mkdtemp(dir=work, prefix="office-"), args.jobs)
         pending = list(todo)
         lock = threading.Lock()
         done = [0]
+        retried = {}
 
         def worker():
             while True:
@@ -353,11 +361,22 @@ def libreoffice(rows, args, work):
                                                 args.timeout)
                 for k in chunk:
                     res = results.get(k)
-                    if res is None:
+                    # A LibreOffice killed from outside (status 137: the system's memory killer
+                    # on a busy machine) said nothing of the file: it is tried again, once, and
+                    # such a verdict is never cached.
+                    killed = res is not None and killed_from_outside(res)
+                    if res is None or (killed and retried.get(k, 0) < 1):
                         with lock:
+                            if res is not None:
+                                retried[k] = retried.get(k, 0) + 1
                             pending.append(k)
                         continue
                     pdf = res.pop("pdf", None)
+                    if killed:
+                        local[k] = dict(res, pdf=None)
+                        with lock:
+                            done[0] += 1
+                        continue
                     if cache.enabled:
                         cache.put(k, res, pdf)
                     else:

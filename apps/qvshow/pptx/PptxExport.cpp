@@ -173,6 +173,25 @@ void WriteAnchorText(const CPSlideObject& object, dml::C_CT_TextBodyProperties* 
     bodyPr->set_anchorCtr(xmlbind::opt_bool(v == 3 || v == 4 || v == 5 || v == 8 || v == 9));
 }
 
+// The drawing's text wrap (0x85, 2 none) and its fit-shape-to-text (0xBE) as bodyPr's wrap and
+// spAutoFit: a box that grows with its text on one line wraps it when saved as square.
+void WriteTextWrapAndFit(const CPSlideObject& object, dml::C_CT_TextBodyProperties* bodyPr)
+{
+    IAttributeSet* set = object.GetAttributeSet();
+    if (!set)
+        return;
+    LONG_PTR wrap = -1, fit = 0;
+    if (set->GetAttribute2(0x0085, &wrap) != S_OK)
+        wrap = -1;
+    if (set->GetAttribute2(0x00BE, &fit) != S_OK)
+        fit = 0;
+    set->Release();
+    if (wrap == 2)
+        bodyPr->set_wrap(xmlbind::opt_u32(1)); // none
+    if (fit == 1 && !bodyPr->get_normAutofit())
+        bodyPr->new_spAutoFit();
+}
+
 class Exporter {
 public:
     Exporter(CPDoc* doc, std::u16string path)
@@ -419,6 +438,13 @@ void Exporter::WriteMasters()
         WriteListStyle(doc, master->GetTextStyle(0), styles->new_titleStyle());
         WriteListStyle(doc, master->GetTextStyle(1), styles->new_bodyStyle());
         WriteListStyle(doc, master->GetTextStyle(4), styles->new_otherStyle());
+        // The deck's kerning size lives on the body's first level (kern, hundredths of a point),
+        // where it is read back from: without it the saved deck's words set wider and wrapped.
+        if (const WORD twips = doc->TextKerning())
+            if (auto* first = styles->get_bodyStyle()->get_lvl1pPr() ? styles->get_bodyStyle()->get_lvl1pPr()
+                                                                     : styles->get_bodyStyle()->new_lvl1pPr())
+                (first->get_defRPr() ? first->get_defRPr() : first->new_defRPr())
+                    ->set_kern(xmlbind::opt_i32(std::int32_t(twips) * 5));
         pending.push_back({out.part, sm, u"sldMaster"});
         masterById[master->GetId()] = masters.size();
         masters.push_back(out);
@@ -485,13 +511,22 @@ std::u16string Exporter::WriteChart(CPSlideObject* object, pkgzip::Part* slidePa
     auto* space = chart ? ch::C_CT_ChartSpace::create(Ct()) : nullptr;
     if (!space)
         return {};
-    CPOOXMLChart bridge(space, io);
-    if (!bridge.export_chart(chart))
-        return {};
-    pkgzip::Part* part = NewPart(u"/ppt/charts/chart" + Number(std::uint32_t(object->GetId())) + u".xml",
+    {
+        // Tried first without a part: a chart the package has no form for makes none.
+        CPOOXMLChart trial(space, io);
+        if (!trial.export_chart(chart))
+            return {};
+    }
+    const std::u16string number = Number(std::uint32_t(object->GetId()));
+    pkgzip::Part* part = NewPart(u"/ppt/charts/chart" + number + u".xml",
                                  u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     pkgzip::Relationship* r = part ? slidePart->relationships().add(part, RelType(u"chart")) : nullptr;
     if (!r)
+        return {};
+    // Written again beside its part, so that the chart's picture fills go out related from it.
+    space = ch::C_CT_ChartSpace::create(Ct());
+    CPOOXMLChart bridge(space, io, nullptr, {}, part, u"/ppt/media/chart" + number + u"image");
+    if (!space || !bridge.export_chart(chart))
         return {};
     pending.push_back({part, space, u"chartSpace", kChartNs, u"c"});
     return r->id();
@@ -952,6 +987,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             if (auto* bp = body->get_bodyPr()) {
                 WriteAnchorText(*o, bp);
                 WriteTextInsets(*o, bp);
+                WriteTextWrapAndFit(*o, bp);
             }
         }
     }

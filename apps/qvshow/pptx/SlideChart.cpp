@@ -8,6 +8,7 @@
 #include "servers/qvchart/public/QVChart.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "shared/dgxio/color/Scheme.h"
+#include "shared/dgxio/images/Images.h"
 
 #include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
@@ -28,11 +29,14 @@ namespace msoxie {
 // Colours of a chart part resolve against the deck's theme through the slide's map when it is
 // given, else against the default scheme.
 CPOOXMLChart::CPOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io, const PartColours* colours,
-                           std::u16string face)
+                           std::u16string face, pkgzip::Part* part, std::u16string imagePrefix)
     : COOXMLChart(space), m_face(std::move(face)), m_colours(colours)
 {
+    // Given the part and a name for its pictures, picture fills are written as parts of their own
+    // related from it.
     if (io)
-        m_formatting = std::make_unique<dgxio::ChartPartFormatting>(io);
+        m_formatting = std::make_unique<dgxio::ChartPartFormatting>(
+            io, part, part && !imagePrefix.empty() ? dgxio::create_images(std::move(imagePrefix)) : dgxio::ImagesRef());
     if (m_formatting && !m_formatting->Ready())
         m_formatting.reset();
     if (m_formatting && m_formatting->schemes && colours)
@@ -84,7 +88,10 @@ bool CPOOXMLChart::Import(IQVChart* chart)
 
 bool CPOOXMLChart::export_chart(IQVChart* chart)
 {
-    if (!COOXMLChart::export_chart(chart))
+    m_writing = chart;
+    const bool written = COOXMLChart::export_chart(chart);
+    m_writing = nullptr;
+    if (!written)
         return false;
     if (!chart_space()->get_style())
         chart_space()->new_style()->set_val(xmlbind::opt_u32(2));
@@ -118,7 +125,15 @@ ch::C_CT_SerTx* CPOOXMLChart::series_text(IQVChartSeries* series)
 
 ch::C_CT_AxDataSource* CPOOXMLChart::series_categories(IQVChartSeries* series)
 {
-    return dgxio::series_category_literals(chart_space(), series);
+    // Categories of several levels keep their outer levels' groups, which their axis labels.
+    IQVChart* chart = m_writing ? m_writing : m_control;
+    IQVChartAxis* axis = nullptr;
+    if (chart && (FAILED(chart->get_CategoryAxis(&axis)) || !axis))
+        axis = nullptr;
+    ch::C_CT_AxDataSource* out = dgxio::series_category_levels(chart_space(), series, axis);
+    if (axis)
+        axis->Release();
+    return out;
 }
 
 ch::C_CT_NumDataSource* CPOOXMLChart::series_values(IQVChartSeries* series)

@@ -22,7 +22,8 @@ public:
     // face: the theme's body font, which the chart's texts take where the part names none
     // (empty: the chart server's).
     CPOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io,
-                 const PartColours* colours = nullptr, std::u16string face = {});
+                 const PartColours* colours = nullptr, std::u16string face = {}, pkgzip::Part* part = nullptr,
+                 std::u16string imagePrefix = {});
     ~CPOOXMLChart() override;
 
     // Keeps the chart (one reference), reads the part into it (the theme's accents are the
@@ -50,6 +51,7 @@ private:
     std::u16string m_face;
     const PartColours* m_colours = nullptr;
     IQVChart* m_control = nullptr; // counted
+    IQVChart* m_writing = nullptr; // the chart export_chart writes, borrowed while it does
     std::unique_ptr<dgxio::ChartPartFormatting> m_formatting;
 };
 

@@ -271,6 +271,11 @@ void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties
         if (const auto* c = pPr->get_buChar(); c && c->get_char_().has() && !c->get_char_().value.empty()) {
             f.mask |= kParaBulletChar;
             f.SetBulletText(c->get_char_().value);
+        } else if (pPr->get_buBlip()) {
+            // A picture bullet shows as the round one, and is saved as that: with no character
+            // of its own a save left the paragraph unbulleted.
+            f.mask |= kParaBulletChar;
+            f.SetBulletText(u"\u2022");
         }
         f.autoNumber = 0;
         f.autoNumberStart = 1;
@@ -326,7 +331,13 @@ void FillParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextPa
         const DWORD c = f.bulletColor;
         pPr->new_buClr()->new_srgbClr()->set_val(xmlbind::opt_u32(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
     }
-    if ((f.mask & kParaBulletFont) && f.bulletFont >= 0 && doc && doc->FontTable()) {
+    // Flags that name what of the bullet's own applies, but not its font, draw it in the text's:
+    // a style's bullet font written in their place drew a number as a symbol font's glyphs.
+    const bool textFont = (f.mask & kParaBullet) && (f.bulletFlags & 1) && (f.bulletFlags & 0x0E) &&
+                          !(f.bulletFlags & 2);
+    if (textFont) {
+        pPr->new_buFontTx();
+    } else if ((f.mask & kParaBulletFont) && f.bulletFont >= 0 && doc && doc->FontTable()) {
         CHARFORMAT2W cf{};
         if (doc->FontTable()->GetFontFace(f.bulletFont, cf) && cf.szFaceName[0])
             pPr->new_buFont()->set_typeface(xmlbind::opt_string(std::u16string(cf.szFaceName)));

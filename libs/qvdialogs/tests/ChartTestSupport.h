@@ -101,6 +101,7 @@ public:
     DLGTEST_NOTIMPL(get_CrossesAt, LONG*, double*)
     DLGTEST_NOTIMPL(put_DateAxis, LONG, LONG, double, LONG, double, LONG)
     DLGTEST_NOTIMPL(get_DateAxis, LONG*, LONG*, double*, LONG*, double*, LONG*)
+    DLGTEST_NOTIMPL(get_CategoryGroup, LONG, LONG, LONG*, BSTR*)
 };
 
 class SeriesBase : public Dispatched<IQVChartSeries> {

@@ -910,6 +910,19 @@ protected:
         a->AddCategoryGroup(int(level), int(start), std::u16string(text, SysStringLen(text)).substr(0, 1023));
         return S_OK;
     }
+    STDMETHODIMP get_CategoryGroup(LONG level, LONG index, LONG* start, BSTR* text) override
+    {
+        if (!start || !text)
+            return E_POINTER;
+        auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());
+        int first = 0;
+        std::u16string label;
+        if (!a || index < 0 || !a->CategoryGroupAt(int(level), size_t(index), first, label))
+            return S_FALSE;
+        *start = LONG(first);
+        *text = SysAllocStringLen(label.data(), UINT(label.size()));
+        return S_OK;
+    }
     STDMETHODIMP put_CrossesAt(LONG kind, double value) override
     {
         auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());

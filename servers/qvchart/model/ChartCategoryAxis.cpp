@@ -89,6 +89,16 @@ void CChartCategoryAxis::AddCategoryGroup(int level, int start, std::u16string t
         row.insert(at, CategoryGroup{start, std::move(text)});
 }
 
+bool CChartCategoryAxis::CategoryGroupAt(int level, size_t index, int& start, std::u16string& text) const
+{
+    if (level < 1 || size_t(level) > m_groups.size() || index >= m_groups[size_t(level - 1)].size())
+        return false;
+    const CategoryGroup& g = m_groups[size_t(level - 1)][index];
+    start = g.start;
+    text = g.text;
+    return true;
+}
+
 bool CChartCategoryAxis::FileLabelsUnder() const
 {
     const int type = m_chart ? m_chart->ChartType() : 0;

@@ -43,6 +43,8 @@ public:
     // text categories; they are kept over layouts until cleared.
     void ClearCategoryGroups() { m_groups.clear(); }
     void AddCategoryGroup(int level, int start, std::u16string text);
+    // The `index`th group of a level; false past its last.
+    bool CategoryGroupAt(int level, size_t index, int& start, std::u16string& text) const;
 
     // Where a file's horizontal axis stands on the value axis: QVAxisCrossesAutomatic (at 0,
     // the chart's own rule), QVAxisCrossesMinimum, QVAxisCrossesMaximum, or QVAxisCrossesCustom

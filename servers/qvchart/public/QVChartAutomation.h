@@ -191,6 +191,10 @@ struct IQVChartAxis : IDispatch {
     // makes it an axis of categories again. Other axes ignore it and answer on 0.
     STDMETHOD(put_DateAxis)(LONG on, LONG base, double major, LONG majorUnit, double minor, LONG minorUnit) PURE;
     STDMETHOD(get_DateAxis)(LONG* on, LONG* base, double* major, LONG* majorUnit, double* minor, LONG* minorUnit) PURE;
+    // Outside the type library: the `index`th group (0-based, in order of their starts) of an
+    // outer level that put_CategoryGroup gave, its first category and its text; S_FALSE with
+    // nothing set where the level holds no such group or the axis is of another kind.
+    STDMETHOD(get_CategoryGroup)(LONG level, LONG index, LONG* start, BSTR* text) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
 

@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace ch = msox::ooxml::dml::_2006::ch;
 
@@ -122,6 +124,64 @@ ch::C_CT_AxDataSource* series_category_literals(ch::C_CT_ChartSpace* space, IQVC
     if (e)
         fill_string_cache(e->new_strLit(), values);
     clear_values(values);
+    return e;
+}
+
+ch::C_CT_AxDataSource* series_category_levels(ch::C_CT_ChartSpace* space, IQVChartSeries* series, IQVChartAxis* axis)
+{
+    // The groups by level, each as (start, text).
+    std::vector<std::vector<std::pair<LONG, std::u16string>>> levels;
+    for (LONG level = 1; axis && level <= 8; ++level) {
+        std::vector<std::pair<LONG, std::u16string>> groups;
+        for (LONG i = 0; i < 100000; ++i) {
+            LONG start = 0;
+            BSTR text = nullptr;
+            if (axis->get_CategoryGroup(level, i, &start, &text) != S_OK)
+                break;
+            groups.emplace_back(start, text ? std::u16string(text, SysStringLen(text)) : std::u16string());
+            SysFreeString(text);
+        }
+        if (groups.empty())
+            break;
+        levels.push_back(std::move(groups));
+    }
+    if (levels.empty() || !space)
+        return series_category_literals(space, series);
+    std::vector<VARIANT> values = chart_series_values(series, 2);
+    if (values.empty()) {
+        clear_values(values);
+        return nullptr;
+    }
+    auto* e = ch::C_CT_AxDataSource::create(space->scope());
+    if (!e) {
+        clear_values(values);
+        return nullptr;
+    }
+    const auto count = std::uint32_t(values.size());
+    auto* ref = e->new_multiLvlStrRef();
+    // Columns A onwards hold the levels, outermost first, from the second row (the first names).
+    const std::string rows = std::to_string(count + 1);
+    ref->new_f()->set_value(xmlbind::opt_string(u"Sheet1!$A$2:$" + std::u16string(1, char16_t(u'A' + levels.size())) +
+                                                u"$" + std::u16string(rows.begin(), rows.end())));
+    auto* cache = ref->new_multiLvlStrCache();
+    cache->new_ptCount()->set_val(xmlbind::opt_u32(count));
+    ch::C_CT_Lvl* inner = cache->append_lvl();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ch::C_CT_StrVal* pt = inner->append_pt();
+        pt->set_idx(xmlbind::opt_u32(i));
+        pt->new_v()->set_value(xmlbind::opt_string(chart_text_of(values[i])));
+    }
+    clear_values(values);
+    for (const auto& groups : levels) {
+        ch::C_CT_Lvl* lvl = cache->append_lvl();
+        for (const auto& [start, text] : groups) {
+            if (start < 0 || std::uint32_t(start) >= count)
+                continue;
+            ch::C_CT_StrVal* pt = lvl->append_pt();
+            pt->set_idx(xmlbind::opt_u32(std::uint32_t(start)));
+            pt->new_v()->set_value(xmlbind::opt_string(text));
+        }
+    }
     return e;
 }
 

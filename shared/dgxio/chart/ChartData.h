@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+struct IQVChartAxis;
 struct IQVChartSeries;
 struct IQVDataSource;
 namespace msox::ooxml::dml::_2006::ch {
@@ -53,6 +54,12 @@ msox::ooxml::dml::_2006::ch::C_CT_SerTx* series_name_literal(msox::ooxml::dml::_
 // The categories as string literals; null without categories.
 msox::ooxml::dml::_2006::ch::C_CT_AxDataSource*
 series_category_literals(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, IQVChartSeries* series);
+// The categories with the outer levels' groups of the category axis (their cache's levels after
+// the first, the categories'), as a reference to a sheet's columns of them (outermost first) with
+// its cache: the only form that holds several levels. The string literals where the axis has no
+// groups.
+msox::ooxml::dml::_2006::ch::C_CT_AxDataSource*
+series_category_levels(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, IQVChartSeries* series, IQVChartAxis* axis);
 // One data part as number literals; null without values.
 msox::ooxml::dml::_2006::ch::C_CT_NumDataSource*
 series_number_literals(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, IQVChartSeries* series, int which);

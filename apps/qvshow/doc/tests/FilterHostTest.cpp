@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "servers/pptconv/public/Pptconv.h"
 
+#include "ServerClasses.h"
 #include "ShowTestEnv.h"
 
 #include "apps/qvshow/doc/ClipboardIO.h"
@@ -188,37 +189,14 @@ protected:
         ShowTest::SetUpTestSuite();
         // The filter, and the graphics component that draws the preview picture and keeps the
         // picture pool.
-        const struct {
-            const char16_t* module;
-            std::vector<CLSID> classes;
-        } servers[] = {
+        s_servers.Register({
             {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport, CLSID_DrawingsImpEx}},
             {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}},
-        };
-        for (const auto& server : servers) {
-            HMODULE module = LoadLibraryW(server.module);
-            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
-                                    GetProcAddress(module, "DllGetClassObject"))
-                              : nullptr;
-            for (const CLSID& clsid : server.classes) {
-                IUnknown* factory = nullptr;
-                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
-                    continue;
-                DWORD cookie = 0;
-                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-                factory->Release();
-                s_serverCookies.push_back(cookie);
-                if (server.module == std::u16string_view(u"pptconv"))
-                    ++s_filterClasses;
-            }
-        }
+        });
     }
     static void TearDownTestSuite()
     {
-        for (DWORD cookie : s_serverCookies)
-            CoRevokeClassObject(cookie);
-        s_serverCookies.clear();
-        s_filterClasses = 0;
+        s_servers.Revoke();
         ShowTest::TearDownTestSuite();
     }
     void SetUp() override
@@ -226,10 +204,7 @@ protected:
         ShowTest::SetUp();
         g_messages.clear();
         qvmfc::SetMessageBoxHook(RecordMessage);
-        dir = std::filesystem::temp_directory_path() /
-              ("qvshowppt-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = qvshowtest::TestFolder("qvshowppt-");
     }
     void TearDown() override
     {
@@ -237,7 +212,7 @@ protected:
         std::filesystem::remove_all(dir);
         ShowTest::TearDown();
     }
-    static bool HaveFilter() { return s_filterClasses == 3; }
+    static bool HaveFilter() { return s_servers.Count(u"pptconv") == 3; }
     std::u16string Path(const std::string& name) const { return qvwin::FromUtf8((dir / name).string()); }
     // LibreOffice converting a file of the folder; the new file's path (empty when none came).
     std::filesystem::path Convert(const std::string& name, const std::string& format) const
@@ -295,8 +270,7 @@ protected:
     }
 
     std::filesystem::path dir;
-    static inline std::vector<DWORD> s_serverCookies;
-    static inline int s_filterClasses = 0;
+    static inline qvshowtest::ServerClasses s_servers;
 };
 
 TEST_F(FilterHost, DocumentSlotsAnswerAsTheirTable)

@@ -17,6 +17,7 @@
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
+#include "ServerClasses.h"
 #include "ShowTestEnv.h"
 
 #include <cstdio>
@@ -39,67 +40,29 @@ protected:
     {
         // The chart server's names go into a registry of our own: the filter stores an object
         // under its class's program id.
-        s_config = std::filesystem::temp_directory_path() /
-                   ("qvshowole-reg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(s_config);
-        if (const char* before = std::getenv("QV_CONFIG_DIR"))
-            s_configBefore = before;
-        ::setenv("QV_CONFIG_DIR", s_config.c_str(), 1);
+        s_registry.Enter("qvshowole-reg-");
         ShowTest::SetUpTestSuite();
-        const struct {
-            const char16_t* module;
-            std::vector<CLSID> classes;
-        } servers[] = {
-            {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport, CLSID_DrawingsImpEx}},
-            {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
-            {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
-            {u"qvdraw", {}},
-        };
-        for (const auto& server : servers) {
-            HMODULE module = LoadLibraryW(server.module);
-            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
-                                    GetProcAddress(module, "DllGetClassObject"))
-                              : nullptr;
-            for (const CLSID& clsid : server.classes) {
-                IUnknown* factory = nullptr;
-                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
-                    continue;
-                DWORD cookie = 0;
-                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-                factory->Release();
-                s_serverCookies.push_back(cookie);
-                ++s_registered[server.module];
-            }
-            // Registered too for the program a test starts.
-            if (module)
-                if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")))
-                    reg();
-        }
+        s_servers.Register(
+            {
+                {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport, CLSID_DrawingsImpEx}},
+                {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
+                {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
+                {u"qvdraw", {}},
+            },
+            true); // registered too for the program a test starts
     }
     static void TearDownTestSuite()
     {
-        for (DWORD cookie : s_serverCookies)
-            CoRevokeClassObject(cookie);
-        s_serverCookies.clear();
-        s_registered.clear();
+        s_servers.Revoke();
         ShowTest::TearDownTestSuite();
-        if (s_configBefore)
-            ::setenv("QV_CONFIG_DIR", s_configBefore->c_str(), 1);
-        else
-            ::unsetenv("QV_CONFIG_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(s_config, ec);
+        s_registry.Leave();
     }
     void SetUp() override
     {
         ShowTest::SetUp();
-        if (s_registered[u"qvchart"] != 2 || s_registered[u"support_graphics"] != 4)
+        if (s_servers.Count(u"qvchart") != 2 || s_servers.Count(u"support_graphics") != 4)
             GTEST_SKIP() << "the chart server or the graphics component is not built";
-        dir = std::filesystem::temp_directory_path() /
-              ("qvshowole-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = qvshowtest::TestFolder("qvshowole-");
     }
     void TearDown() override
     {
@@ -161,10 +124,8 @@ protected:
     }
 
     std::filesystem::path dir;
-    static inline std::filesystem::path s_config;
-    static inline std::optional<std::string> s_configBefore;
-    static inline std::vector<DWORD> s_serverCookies;
-    static inline std::map<std::u16string, int> s_registered;
+    static inline qvshowtest::PrivateRegistry s_registry;
+    static inline qvshowtest::ServerClasses s_servers;
 };
 
 constexpr const char* kNewSheet = ",Category 1,Category 2,Category 3\n"
@@ -237,7 +198,7 @@ TEST_F(OleObjects, AMovedObjectMovesItsItemOnceAtTheEnd)
 
 TEST_F(OleObjects, AChartKeepsItsKindAndDataThroughAPpt)
 {
-    if (s_registered[u"pptconv"] != 3)
+    if (s_servers.Count(u"pptconv") != 3)
         GTEST_SKIP() << "the filter module pptconv is not built";
     const std::u16string path = Path("chart.ppt");
     {
@@ -266,7 +227,7 @@ TEST_F(OleObjects, AChartKeepsItsKindAndDataThroughAPpt)
 TEST_F(OleObjects, AChartOnASlidePrintsIntoThePdf)
 {
     const std::string program = std::string(QV_BIN_DIR) + "/qvshow";
-    if (s_registered[u"pptconv"] != 3 || !std::filesystem::exists(program) ||
+    if (s_servers.Count(u"pptconv") != 3 || !std::filesystem::exists(program) ||
         !std::filesystem::exists("/usr/bin/pdftoppm"))
         GTEST_SKIP() << "needs the filter, the program and poppler-utils";
     const std::u16string path = Path("chart.ppt");
@@ -310,7 +271,7 @@ TEST_F(OleObjects, AChartOnASlidePrintsIntoThePdf)
 
 TEST_F(OleObjects, ACopiedChartPastesAsAChartWithItsData)
 {
-    if (s_registered[u"pptconv"] != 3)
+    if (s_servers.Count(u"pptconv") != 3)
         GTEST_SKIP() << "the filter module pptconv is not built";
     Doc from = NewDoc();
     CPSlideObject* chart = AddChart(from.get());

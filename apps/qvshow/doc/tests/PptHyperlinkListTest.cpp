@@ -3,6 +3,7 @@
 // nothing. A save wrote only the entries of the targets the shapes named.
 #include "apps/qvshow/doc/DrawingServer.h" // before the filter's header, which includes the server's
 #include "servers/pptconv/public/Pptconv.h"
+#include "ServerClasses.h"
 #include "ShowTestEnv.h"
 #include "apps/qvshow/doc/KeptObjects.h"
 #include "apps/qvshow/doc/Slide.h"
@@ -34,46 +35,21 @@ protected:
     static void SetUpTestSuite()
     {
         ShowTest::SetUpTestSuite();
-        const struct {
-            const char16_t* module;
-            std::vector<CLSID> classes;
-        } servers[] = {
+        s_servers.Register({
             {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport, CLSID_DrawingsImpEx}},
             {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}},
-        };
-        for (const auto& server : servers) {
-            HMODULE module = LoadLibraryW(server.module);
-            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
-                                    GetProcAddress(module, "DllGetClassObject"))
-                              : nullptr;
-            for (const CLSID& clsid : server.classes) {
-                IUnknown* factory = nullptr;
-                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
-                    continue;
-                DWORD cookie = 0;
-                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-                factory->Release();
-                s_cookies.push_back(cookie);
-                if (server.module == std::u16string_view(u"pptconv"))
-                    ++s_filterClasses;
-            }
-        }
+        });
     }
     static void TearDownTestSuite()
     {
-        for (DWORD cookie : s_cookies)
-            CoRevokeClassObject(cookie);
-        s_cookies.clear();
-        s_filterClasses = 0;
+        s_servers.Revoke();
         ShowTest::TearDownTestSuite();
     }
     void SetUp() override
     {
         ShowTest::SetUp();
         qvmfc::SetMessageBoxHook(QuietMessage);
-        dir = std::filesystem::temp_directory_path() /
-              ("qvshow-hyperlinks-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::create_directories(dir);
+        dir = qvshowtest::TestFolder("qvshow-hyperlinks-");
     }
     void TearDown() override
     {
@@ -126,13 +102,12 @@ protected:
     }
 
     std::filesystem::path dir;
-    static inline std::vector<DWORD> s_cookies;
-    static inline int s_filterClasses = 0;
+    static inline qvshowtest::ServerClasses s_servers;
 };
 
 TEST_F(PptHyperlinkList, EntriesNoShapeRefersToGoBack)
 {
-    if (s_filterClasses != 3)
+    if (s_servers.Count(u"pptconv") != 3)
         GTEST_SKIP() << "the filter module pptconv is not built";
     Doc doc = NewDoc();
     CPSlide* slide = doc->Slides()->GetFirst().get();

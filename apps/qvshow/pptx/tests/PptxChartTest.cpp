@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/tests/ServerClasses.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/pptx/SlideOle.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -239,66 +241,29 @@ protected:
     static void SetUpTestSuite()
     {
         // The chart server's names go into a registry of our own.
-        s_config = std::filesystem::temp_directory_path() /
-                   ("qvshow-pptxchart-reg-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(s_config);
-        if (const char* before = std::getenv("QV_CONFIG_DIR"))
-            s_configBefore = before;
-        ::setenv("QV_CONFIG_DIR", s_config.c_str(), 1);
+        s_registry.Enter("qvshow-pptxchart-reg-");
         ShowTest::SetUpTestSuite();
-        const struct {
-            const char16_t* module;
-            std::vector<CLSID> classes;
-        } servers[] = {
-            {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
-            {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
-            {u"pagefx", {CLSID_QVPageFX}},
-        };
-        for (const auto& server : servers) {
-            HMODULE module = LoadLibraryW(server.module);
-            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
-                                    GetProcAddress(module, "DllGetClassObject"))
-                              : nullptr;
-            for (const CLSID& clsid : server.classes) {
-                IUnknown* factory = nullptr;
-                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
-                    continue;
-                DWORD cookie = 0;
-                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-                factory->Release();
-                s_serverCookies.push_back(cookie);
-                ++s_registered[server.module];
-            }
-            if (module)
-                if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")))
-                    reg();
-        }
+        s_servers.Register(
+            {
+                {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
+                {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
+                {u"pagefx", {CLSID_QVPageFX}},
+            },
+            true);
     }
     static void TearDownTestSuite()
     {
-        for (DWORD cookie : s_serverCookies)
-            CoRevokeClassObject(cookie);
-        s_serverCookies.clear();
-        s_registered.clear();
+        s_servers.Revoke();
         ShowTest::TearDownTestSuite();
-        if (s_configBefore)
-            ::setenv("QV_CONFIG_DIR", s_configBefore->c_str(), 1);
-        else
-            ::unsetenv("QV_CONFIG_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(s_config, ec);
+        s_registry.Leave();
     }
     void SetUp() override
     {
         ShowTest::SetUp();
-        if (s_registered[u"qvchart"] != 2 || s_registered[u"support_graphics"] != 4)
+        if (s_servers.Count(u"qvchart") != 2 || s_servers.Count(u"support_graphics") != 4)
             GTEST_SKIP() << "the chart server or the graphics component is not built";
         msoxie::InstallPackageRoute();
-        dir = std::filesystem::temp_directory_path() /
-              ("qvshow-pptxchart-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = qvshowtest::TestFolder("qvshow-pptxchart-");
     }
     void TearDown() override
     {
@@ -379,10 +344,8 @@ protected:
     }
 
     std::filesystem::path dir;
-    static inline std::filesystem::path s_config;
-    static inline std::optional<std::string> s_configBefore;
-    static inline std::vector<DWORD> s_serverCookies;
-    static inline std::map<std::u16string, int> s_registered;
+    static inline qvshowtest::PrivateRegistry s_registry;
+    static inline qvshowtest::ServerClasses s_servers;
 };
 
 TEST_F(PptxCharts, ChartPartsFillTheChartAndItsDataSheet)
@@ -455,6 +418,32 @@ TEST_F(PptxCharts, ChartAreasShowTheirPictureFill)
                           "\xcf\xc0\x00\x41\x0c\x70\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e"
                           "\x44\xae\x42\x60\x82",
                           73);
+    // The chart area's fill kind, picture and filled attributes.
+    auto fillOf = [](CPDoc* d) {
+        std::array<LONG_PTR, 3> got{};
+        const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
+        IQVChart* chart = objects.size() == 1 ? ChartOf(objects[0]) : nullptr;
+        IChartArea* area = nullptr;
+        if (!chart || chart->get_ChartArea(&area) != S_OK || !area)
+            return got;
+        IQVAttrSupport* support = nullptr;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        if (area->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support)) == S_OK) {
+            if (support->GetAttributtes(&unknown) == S_OK) {
+                if (unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set)) == S_OK) {
+                    set->GetAttribute1(384, &got[0]);
+                    set->GetAttribute1(390, &got[1]);
+                    set->GetAttribute1(DRAWATTR_FILLED, &got[2]);
+                    set->Release();
+                }
+                unknown->Release();
+            }
+            support->Release();
+        }
+        area->Release();
+        return got;
+    };
     for (const auto& [tile, kind] : {std::pair{"", 3}, std::pair{"<a:tile/>", 2}}) {
         SCOPED_TRACE(kind);
         const std::string part = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
@@ -477,27 +466,37 @@ TEST_F(PptxCharts, ChartAreasShowTheirPictureFill)
         Doc doc(new CPDoc);
         const msoxie::Result r = msoxie::load_presentation(doc.get(), p);
         ASSERT_TRUE(r.ok) << r.reason;
-        const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
-        ASSERT_EQ(objects.size(), 1u);
-        IQVChart* chart = ChartOf(objects[0]);
-        ASSERT_TRUE(chart);
-        IChartArea* area = nullptr;
-        ASSERT_EQ(chart->get_ChartArea(&area), S_OK);
-        IQVAttrSupport* support = nullptr;
-        IUnknown* unknown = nullptr;
-        IAttributeSet* set = nullptr;
-        ASSERT_EQ(area->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support)), S_OK);
-        ASSERT_EQ(support->GetAttributtes(&unknown), S_OK);
-        ASSERT_EQ(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set)), S_OK);
-        LONG_PTR type = 0, picture = 0, filled = 0;
-        set->GetAttribute1(384, &type);
-        set->GetAttribute1(390, &picture);
-        set->GetAttribute1(DRAWATTR_FILLED, &filled);
-        for (IUnknown* u : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support), static_cast<IUnknown*>(area)})
-            u->Release();
-        EXPECT_EQ(type, kind);
-        EXPECT_GT(picture, 0);
-        EXPECT_EQ(filled, 1);
+        const auto read = fillOf(doc.get());
+        EXPECT_EQ(read[0], kind);
+        EXPECT_GT(read[1], 0);
+        EXPECT_EQ(read[2], 1);
+        // Saved, the picture goes out as a part related from the chart's part, which its blip
+        // names (written without one, the saved chart named no picture and showed its area
+        // unfilled), and comes back.
+        const std::filesystem::path file = dir / "saved.pptx";
+        std::filesystem::remove(file);
+        const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+        ASSERT_TRUE(saved.ok) << saved.reason;
+        {
+            pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+            pkgzip::Part* chartPart = nullptr;
+            for (pkgzip::Part* each : pkg->parts())
+                if (each->name().str().find(u"/ppt/charts/chart") == 0)
+                    chartPart = each;
+            ASSERT_TRUE(chartPart);
+            const auto bytes = chartPart->stream()->content();
+            const std::string xml(bytes.begin(), bytes.end());
+            ASSERT_EQ(chartPart->relationships().count(), 1u);
+            const pkgzip::Relationship* rel = chartPart->relationships().at(0);
+            EXPECT_NE(xml.find("r:embed=\"" + qvwin::ToUtf8(rel->id()) + "\""), std::string::npos) << xml;
+            EXPECT_TRUE(pkg->part(rel->target_uri().str())) << qvwin::ToUtf8(rel->target_uri().str());
+        }
+        Doc back(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(back.get(), file.u16string()).ok);
+        const auto again = fillOf(back.get());
+        EXPECT_EQ(again[0], kind);
+        EXPECT_GT(again[1], 0); // a picture of the pool, under an id of its own
+        EXPECT_EQ(again[2], 1);
     }
 }
 
@@ -776,7 +775,7 @@ TEST_F(PptxCharts, EmbeddedObjectsOfOurClassesRunAgain)
 
 TEST_F(PptxCharts, ObjectsWriteEmbeddingPartsThatRunAgain)
 {
-    if (s_registered[u"pagefx"] != 1)
+    if (s_servers.Count(u"pagefx") != 1)
         GTEST_SKIP() << "the page-effect module is not built";
     Doc doc = NewDoc();
     CPSlide* slide = doc->Slides()->GetFirst().get();
@@ -1368,6 +1367,78 @@ TEST_F(PptxCharts, MultiLevelCategoriesShowTheirInnermostLevel)
     IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
     ASSERT_TRUE(chart);
     EXPECT_EQ(SeriesDump(chart), "Sales; 1,2,3; / SF,LA,NY;\n");
+}
+
+// The outer levels come back from a save: written as the innermost level's literals, the saved
+// chart lost the groups' labels under its axis.
+TEST_F(PptxCharts, MultiLevelCategoriesKeepTheirGroupsThroughASave)
+{
+    const std::string cat =
+        "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$C$4</c:f><c:multiLvlStrCache><c:ptCount val=\"3\"/>"
+        "<c:lvl><c:pt idx=\"0\"><c:v>SF</c:v></c:pt><c:pt idx=\"1\"><c:v>LA</c:v></c:pt><c:pt idx=\"2\"><c:v>NY</c:v></c:pt>"
+        "</c:lvl><c:lvl><c:pt idx=\"0\"><c:v>CA</c:v></c:pt><c:pt idx=\"2\"><c:v>NYS</c:v></c:pt></c:lvl>"
+        "<c:lvl><c:pt idx=\"0\"><c:v>US</c:v></c:pt></c:lvl></c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser>" + Named(0, "Sales") +
+                             cat + "<c:val>" + Lit("numLit", {"1", "2", "3"}) +
+                             "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    auto groups = [](IQVChart* chart) {
+        std::string out;
+        IQVChartAxis* axis = nullptr;
+        if (!chart || FAILED(chart->get_CategoryAxis(&axis)) || !axis)
+            return out;
+        for (LONG level = 1; level <= 3; ++level)
+            for (LONG i = 0;; ++i) {
+                LONG start = -1;
+                BSTR text = nullptr;
+                if (axis->get_CategoryGroup(level, i, &start, &text) != S_OK)
+                    break;
+                out += std::to_string(level) + ":" + std::to_string(start) + "=";
+                for (UINT k = 0; k < SysStringLen(text); ++k)
+                    out.push_back(text[k] < 0x80 ? char(text[k]) : '?');
+                out += " ";
+                SysFreeString(text);
+            }
+        axis->Release();
+        return out;
+    };
+    Doc doc = LoadChart(ChartPart(plot));
+    IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(groups(chart), "1:0=CA 1:2=NYS 2:0=US ");
+    const std::filesystem::path file = dir / "levels.pptx";
+    const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    std::string xml;
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        for (pkgzip::Part* part : pkg->parts())
+            if (part->name().str().find(u"/ppt/charts/chart") == 0) {
+                const auto bytes = part->stream()->content();
+                xml.assign(bytes.begin(), bytes.end());
+            }
+    }
+    EXPECT_NE(xml.find("<c:multiLvlStrRef><c:f>Sheet1!$A$2:$C$4</c:f>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<c:lvl><c:pt idx=\"0\"><c:v>CA</c:v></c:pt><c:pt idx=\"2\"><c:v>NYS</c:v></c:pt></c:lvl>"),
+              std::string::npos)
+        << xml;
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
+        if (std::filesystem::exists(root + "dml-chart.xsd")) {
+            Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + (dir / "x").string() + "'");
+            for (const auto& entry : std::filesystem::directory_iterator(dir / "x/ppt/charts"))
+                if (entry.path().extension() == ".xml") {
+                    const std::string said = Shell("/usr/bin/xmllint --noout --schema '" + root + "dml-chart.xsd' '" +
+                                                   entry.path().string() + "'");
+                    EXPECT_NE(said.find("validates"), std::string::npos) << said;
+                }
+        }
+    }
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), file.u16string()).ok);
+    IQVChart* again = ChartOf(back->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(SeriesDump(again), "Sales; 1,2,3; / SF,LA,NY;\n");
+    EXPECT_EQ(groups(again), "1:0=CA 1:2=NYS 2:0=US ");
 }
 
 } // namespace

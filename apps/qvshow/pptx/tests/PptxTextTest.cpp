@@ -642,3 +642,109 @@ TEST_F(Pptx, AnAutoGrowBoxGrowsToItsText)
         EXPECT_EQ(fit == 1, std::string(c.bodyPr).find("spAutoFit") != std::string::npos) << c.what;
     }
 }
+
+// A box's no-wrap and fit-to-text come back from a save: written as square, a one-line box
+// that grows with its text broke its word in two.
+TEST_F(Pptx, WrapAndFitToTextSurviveASave)
+{
+    const struct {
+        const char* bodyPr;
+        bool noWrap, fits;
+    } cases[] = {
+        {"<a:bodyPr wrap=\"none\"><a:spAutoFit/></a:bodyPr>", true, true},
+        {"<a:bodyPr wrap=\"none\"/>", true, false},
+        {"<a:bodyPr wrap=\"square\"><a:spAutoFit/></a:bodyPr>", false, true},
+        {"<a:bodyPr/>", false, false},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({pptxtest::Shape(2, "", 914400, 914400, 457200, 304800,
+                                               "<a:p><a:r><a:rPr sz=\"1800\"/><a:t>${TemplateText}</a:t></a:r></a:p>")});
+        std::string& tree = deck.slides[0].tree;
+        tree.replace(tree.find("<a:bodyPr/>"), 11, c.bodyPr);
+        Doc doc = Load(deck);
+        const std::u16string out = Path("out.pptx");
+        std::filesystem::remove(dir / "out.pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok) << c.bodyPr;
+        const std::string xml = SlideXml(out);
+        EXPECT_EQ(xml.find("wrap=\"none\"") != std::string::npos, c.noWrap) << c.bodyPr << " as " << xml;
+        EXPECT_EQ(xml.find("<a:spAutoFit/>") != std::string::npos, c.fits) << c.bodyPr << " as " << xml;
+        Doc back(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok) << c.bodyPr;
+        LONG_PTR wrap = 0, fit = 0;
+        if (IAttributeSet* set = back->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetAttributeSet()) {
+            set->GetAttribute(0x085, FALSE, &wrap);
+            set->GetAttribute(0x0BE, FALSE, &fit);
+            set->Release();
+        }
+        EXPECT_EQ(wrap == 2, c.noWrap) << c.bodyPr;
+        EXPECT_EQ(fit == 1, c.fits) << c.bodyPr;
+    }
+}
+
+// Bullets keep what they show through a save: a picture bullet (shown as the round one) stays a
+// bullet, and one in the text's font does not take the style's symbol font for its number.
+TEST_F(Pptx, BulletsKeepTheirShapeAndFontThroughASave)
+{
+    pptxtest::DeckSpec deck;
+    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\">"
+                       "<a:buFont typeface=\"Wingdings 3\"/><a:buChar char=\"&#x7D;\"/><a:defRPr sz=\"2400\"/>"
+                       "</a:lvl1pPr></p:bodyStyle></p:txStyles>";
+    deck.slides.push_back({pptxtest::Shape(
+        2, "<p:ph idx=\"1\"/>", 457200, 457200, 6096000, 3048000,
+        "<a:p><a:pPr><a:buBlip><a:blip/></a:buBlip></a:pPr><a:r><a:t>pictured</a:t></a:r></a:p>"
+        "<a:p><a:pPr><a:buFontTx/><a:buAutoNum type=\"arabicPeriod\" startAt=\"5\"/></a:pPr><a:r><a:t>fifth</a:t></a:r></a:p>")});
+    Doc doc = Load(deck);
+    auto check = [](CPDoc* d, const char* when) {
+        const CPText* t = d->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetText();
+        ASSERT_EQ(t->ParaRuns().size(), 2u) << when;
+        const CPParaFormat& pictured = t->ParaRuns()[0].format;
+        EXPECT_TRUE((pictured.mask & kParaBullet) && (pictured.bulletFlags & 1)) << when;
+        EXPECT_TRUE(pictured.mask & kParaBulletChar) << when;
+        EXPECT_EQ(pictured.bulletChar, 0x2022) << when;
+        const CPParaFormat& fifth = t->ParaRuns()[1].format;
+        EXPECT_EQ(fifth.autoNumber, 9) << when; // arabicPeriod
+        EXPECT_EQ(fifth.autoNumberStart, 5) << when;
+        // Drawn in the text's font: flags of its own, the font's not among them.
+        EXPECT_TRUE(fifth.bulletFlags & 0x0C) << when;
+        EXPECT_FALSE(fifth.bulletFlags & 2) << when;
+    };
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    const std::string xml = SlideXml(out);
+    const size_t numbered = xml.find("<a:buAutoNum");
+    ASSERT_NE(numbered, std::string::npos) << xml;
+    const size_t pPr = xml.rfind("<a:pPr", numbered);
+    EXPECT_NE(xml.find("<a:buFontTx/>", pPr), std::string::npos) << xml;
+    EXPECT_EQ(xml.substr(pPr, numbered - pPr).find("<a:buFont "), std::string::npos) << xml;
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "read back");
+}
+
+// The deck's kerning size (the body's first level) comes back from a save: without it the saved
+// deck's text set wider and a line that fitted wrapped.
+TEST_F(Pptx, TheDecksKerningSurvivesASave)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({});
+    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr><a:defRPr sz=\"3200\" kern=\"1200\"/></a:lvl1pPr>"
+                       "</p:bodyStyle></p:txStyles>";
+    Doc doc = Load(deck);
+    EXPECT_EQ(doc->TextKerning(), 240);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    EXPECT_EQ(back->TextKerning(), 240);
+    // A deck of none writes none.
+    pptxtest::DeckSpec plain;
+    plain.slides.push_back({});
+    Doc none = Load(plain);
+    const std::u16string out2 = Path("none.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(none.get(), out2).ok);
+    Doc noneBack(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(noneBack.get(), out2).ok);
+    EXPECT_EQ(noneBack->TextKerning(), 0);
+}
