@@ -511,6 +511,28 @@ TEST_F(Export, AnEmptyParagraphKeepsItsMarksFormat)
     EXPECT_EQ(std::u16string(saved.GetFaceName()), std::u16string(mark.GetFaceName()));
 }
 
+TEST_F(Export, AnEmptyBorderedParagraphKeepsItsBorderToItself)
+{
+    // A web page's rule: an empty paragraph with a bottom border, the shaded text after it plain.
+    const std::string shd = "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFFFF\"/>";
+    const std::string rule = "<w:pBdr><w:bottom w:val=\"single\" w:sz=\"6\" w:space=\"0\" w:color=\"CCCCCC\"/></w:pBdr>";
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{P("", rule + shd) + P(R("two"), shd) + P(R("three"), shd) + P(R("four")), {}, {}},
+                        &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    const std::string opened = Dump(doc.get());
+    EXPECT_NE(opened.find("border@0-1 sides8"), std::string::npos) << opened;
+    const std::filesystem::path file = Save(doc.get(), "rule.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    size_t borders = 0;
+    for (size_t at = 0; (at = xml.find("<w:pBdr>", at)) != std::string::npos; ++at)
+        ++borders;
+    EXPECT_EQ(borders, 1u) << xml;
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(Dump(back.get()), opened);
+}
+
 TEST_F(Export, TextThatXmlCannotHoldIsLeftOut)
 {
     Doc doc(new CWDocument);
