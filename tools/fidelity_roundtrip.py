@@ -102,8 +102,17 @@ def file_words(args, path):
     got = helper(args, "fidelity_words.py", "--extract", path)
     if "error" in got:
         return None, got["error"]
-    # One text, as the word check joins the items: a word in runs of its own is one word.
-    words = fidelity_words.tokens("".join(item[1] for item in got["items"]))
+    # One text, as the word check joins the items: a word in runs of its own is one word. A word
+    # ends where its story does (a text box's text read after the paragraph that anchors it, a
+    # cell's, a note's): a save that anchors a box at the paragraph's end rather than its start
+    # keeps every word of both.
+    parts, where = [], None
+    for item in got["items"]:
+        if where is not None and item[0] != where:
+            parts.append("\n")
+        parts.append(item[1])
+        where = item[0]
+    words = fidelity_words.tokens("".join(parts))
     if path.lower().endswith(".csv"):
         # A text file's numbers are read as numbers and written in the workbook's form: "04001"
         # is 4001 and a date's fields lose their zeros; the digits are what must come back.
