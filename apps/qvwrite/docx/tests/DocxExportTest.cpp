@@ -833,6 +833,50 @@ TEST_F(Export, ListLabelsBecomeNumbering)
     }
 }
 
+// A list that gives its definition's levels another look and no new start counts on with the
+// definition's other lists, and comes back so: written with a definition of its own, it counted
+// apart, and the list it interrupted started again after it ("4" printed "2").
+TEST_F(Export, AListCountingWithAnotherComesBackCountingWithIt)
+{
+    auto level = [](const char* format) {
+        return std::string("<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"") + format +
+               "\"/><w:lvlText w:val=\"%1\"/><w:pPr><w:ind w:left=\"432\" w:hanging=\"432\"/></w:pPr></w:lvl>";
+    };
+    const std::string numbering =
+        Wrap("numbering", "<w:abstractNum w:abstractNumId=\"9\">" + level("decimal") + "</w:abstractNum>"
+                          "<w:num w:numId=\"19\"><w:abstractNumId w:val=\"9\"/></w:num>"
+                          "<w:num w:numId=\"22\"><w:abstractNumId w:val=\"9\"/><w:lvlOverride w:ilvl=\"0\">" +
+                          level("upperLetter") + "</w:lvlOverride></w:num>");
+    auto item = [](const char* num, const char* text) {
+        return P(R(text), std::string("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + num + "\"/></w:numPr>");
+    };
+    const std::string body = item("19", "one") + item("22", "two") + item("22", "three") + item("19", "four");
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}}, {}}, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    // Each label as it shows: its level's kind and its count.
+    auto labels = [](CWDocument* d) {
+        std::string out;
+        CTextBody* b = d->GetMainBody();
+        for (int pos = 0; pos < b->GetTextLength() - 3; ++pos)
+            if (auto* label = static_cast<GList*>(b->GetListFieldAt(pos)))
+                out += std::to_string(d->listStyles[size_t(label->m_nListStyle)].value.Level(1).m_nKind) + ":" +
+                       std::to_string(label->m_anCounter[0]) + " ";
+        return out;
+    };
+    const std::string opened = labels(doc.get());
+    const std::filesystem::path file = Save(doc.get(), "counting.docx");
+    const std::string part = ReadPart(file, u"/word/numbering.xml");
+    size_t definitions = 0;
+    for (size_t at = 0; (at = part.find("<w:abstractNum ", at)) != std::string::npos; ++at)
+        ++definitions;
+    EXPECT_EQ(definitions, 1u) << part;
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(labels(back.get()), opened) << part;
+}
+
 // Numbers as words keep their kind through a file: ordinal words ("First") are ordinalText,
 // cardinal words ("One") cardinalText, and both come back as they went.
 TEST_F(Export, NumbersAsWordsKeepTheirKind)
