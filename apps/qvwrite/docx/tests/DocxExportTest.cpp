@@ -533,6 +533,35 @@ TEST_F(Export, AnEmptyBorderedParagraphKeepsItsBorderToItself)
     EXPECT_EQ(Dump(back.get()), opened);
 }
 
+// A paragraph's lengths go back out in the twips they were read in: through 0.1 mm, 360 came back
+// 357 and 200 came back 198. A length changed since the read is written from its new value.
+TEST_F(Export, ParagraphLengthsKeepTheirTwips)
+{
+    const std::string exact = "<w:spacing w:before=\"100\" w:after=\"200\" w:line=\"360\" w:lineRule=\"exact\"/>"
+                              "<w:ind w:left=\"1000\" w:right=\"500\" w:hanging=\"357\"/>";
+    const std::string firstLine = "<w:spacing w:after=\"200\" w:line=\"276\" w:lineRule=\"auto\"/>"
+                                  "<w:ind w:left=\"360\" w:firstLine=\"720\"/>";
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{P(R("one"), exact) + P(R("two"), firstLine) + P(R("three"), exact), {}, {}}, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    // The third paragraph's space after is changed: it goes out as its new length.
+    CTextBody* body = doc->GetMainBody();
+    GParaStyle changed = body->GetParaFormatAt(8);
+    changed.m_nSpaceAfter.value = 50;
+    body->SetParaFormat(8, 8, changed);
+    const std::filesystem::path file = Save(doc.get(), "twips.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    for (const char* want : {"w:before=\"100\" w:after=\"200\" w:line=\"360\" w:lineRule=\"exact\"",
+                             "w:left=\"1000\" w:right=\"500\" w:hanging=\"357\"",
+                             "w:after=\"200\" w:line=\"276\" w:lineRule=\"auto\"", "w:left=\"360\"",
+                             "w:firstLine=\"720\"", "w:before=\"100\" w:after=\"283\""})
+        EXPECT_NE(xml.find(want), std::string::npos) << want << "\n" << xml;
+    // Read again, the lengths are the same 0.1 mm.
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(Dump(back.get()), Dump(doc.get()));
+}
+
 TEST_F(Export, TextThatXmlCannotHoldIsLeftOut)
 {
     Doc doc(new CWDocument);
