@@ -313,17 +313,17 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
             hanging.reset();
         }
         // The first line's twips are its place from the edge, as the format holds it.
-        auto first = [&](std::int32_t offset) {
+        auto first = [&](std::int32_t offset, SHORT mm10) {
             ParaValue v = TwipsLength(format.m_nLeftIndent.twips + offset);
-            v.value = SHORT(format.m_nLeftIndent.value + TwipsToMm10(offset));
+            v.value = SHORT(format.m_nLeftIndent.value + mm10);
             v.twipsOf = v.value;
             v.hasTwips = v.hasTwips && format.m_nLeftIndent.HasExactTwips();
             return v;
         };
         if (hanging)
-            format.m_nFirstIndent = first(-*hanging);
+            format.m_nFirstIndent = first(-*hanging, SHORT(-TwipsToMm10(*hanging)));
         else if (firstLine)
-            format.m_nFirstIndent = first(*firstLine);
+            format.m_nFirstIndent = first(*firstLine, TwipsToMm10(*firstLine));
     }
     if (props.spacing) {
         const DocxSpacing& sp = *props.spacing;
