@@ -193,7 +193,34 @@ def check_biff_names():
         check(got == want, "a %s NAME record counts as %r, not %r" % ("BIFF5" if biff5 else "BIFF8", want, got))
 
 
+def check_story_words():
+    """A word ends with its story: a text box anchored after a paragraph's last word does not join it."""
+    import argparse
+    import collections
+    import fidelity_roundtrip
+    work = tempfile.mkdtemp(prefix="qv-roundtrip-words-")
+    try:
+        box = ('<w:r><w:pict><v:shape xmlns:v="urn:schemas-microsoft-com:vml" style="width:72pt;height:36pt">'
+               '<v:textbox><w:txbxContent><w:p><w:r><w:t>boxed</w:t></w:r></w:p></w:txbxContent></v:textbox>'
+               '</v:shape></w:pict></w:r>')
+        words = '<w:r><w:t>anchoring</w:t></w:r>'
+        for name, inner in (("first.docx", box + words), ("last.docx", words + box)):
+            path = os.path.join(work, name)
+            with zipfile.ZipFile(path, "w") as z:
+                z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/'
+                           'content-types"><Default Extension="xml" ContentType="application/xml"/></Types>')
+                z.writestr("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
+                           'relationships"><Relationship Id="rId1" Type="%s/officeDocument" Target="word/document.xml"/>'
+                           '</Relationships>' % REL)
+                z.writestr("word/document.xml", '<w:document %s><w:body><w:p>%s</w:p></w:body></w:document>' % (W, inner))
+            got, why = fidelity_roundtrip.file_words(argparse.Namespace(timeout=60), path)
+            check(got == collections.Counter({"anchoring": 1, "boxed": 1}), "%s: words %r %s" % (name, got, why))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
+    check_story_words()
     check_left_out_kinds()
     check_item_notes()
     check_biff_names()

@@ -12,6 +12,7 @@ import struct
 import sys
 import tempfile
 import zipfile
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 try:
@@ -96,6 +97,23 @@ try:
     got = words_of(fw.docx_items(docx))
     want = ["shown", "inserted", "stored", "result", "marked1", "after", "boxed", "celled", "headed", "1", "noted"]
     check(got == want, "docx words %r, expected %r" % (got, want))
+
+    # Entries named by their Unicode Path fields: two entries whose fields swap their names are
+    # read under the fields' names (as a zip reader does), a field whose checksum fails is not.
+    def unicode_path(header_name, name):
+        body = struct.pack("<BI", 1, zlib.crc32(header_name.encode())) + name.encode()
+        return struct.pack("<HH", 0x7075, len(body)) + body
+    swapped = os.path.join(work, "swapped.docx")
+    package(swapped, {"word/styles.xml": "<w:styles %s/>" % W}, ("word/document.xml", []))
+    with zipfile.ZipFile(swapped, "a") as z:
+        for header_name, name, word in (("word/document.xml", "stray.xml", "stray"),
+                                        ("stray.xml", "word/document.xml", "real"),
+                                        ("other.xml", "word/styles.xml", "none")):
+            info = zipfile.ZipInfo(header_name)
+            info.extra = unicode_path(header_name if word != "none" else "wrong", name)
+            z.writestr(info, "<w:document %s><w:body><w:p>%s</w:p></w:body></w:document>" % (W, r(word)))
+    got = words_of(fw.docx_items(swapped))
+    check(got == ["real"], "docx words under Unicode Path names %r" % got)
 
     # A workbook: the active sheet's print area, hidden rows left out, numbers and dates.
     import datetime

@@ -39,6 +39,8 @@ import struct
 import sys
 import zipfile
 
+import fidelity_words
+
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
@@ -77,7 +79,7 @@ class Package:
 
     def __init__(self, path):
         try:
-            self.z = zipfile.ZipFile(path)
+            self.z = fidelity_words.open_package(path)
         except (zipfile.BadZipFile, OSError, ValueError) as e:
             raise CountError("not a readable package (%s)" % e)
         self.names = {i.filename for i in self.z.infolist()}

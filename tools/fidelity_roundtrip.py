@@ -106,12 +106,21 @@ def file_words(args, path):
     got = helper(args, "fidelity_words.py", "--extract", path)
     if "error" in got:
         return None, got["error"]
-    # One text, as the word check joins the items: a word in runs of its own is one word. A
-    # workbook's number or date cell (an item with its value) ends its words as a text cell's
-    # line end does: the next cell's words are not read joined to its digits.
+    # One text, as the word check joins the items: a word in runs of its own is one word. A word
+    # ends where its story does (a text box's text read after the paragraph that anchors it, a
+    # cell's, a note's): a save that anchors a box at the paragraph's end rather than its start
+    # keeps every word of both. A workbook's number or date cell (an item with its value) ends
+    # its words as a text cell's line end does: the next cell's words are not read joined to it.
     sheet = path.lower().endswith((".xlsx", ".xls"))
-    words = fidelity_words.tokens("".join(item[1] + ("\n" if sheet and len(item) > 2 else "")
-                                          for item in got["items"]))
+    parts, where = [], None
+    for item in got["items"]:
+        if where is not None and item[0] != where:
+            parts.append("\n")
+        parts.append(item[1])
+        if sheet and len(item) > 2:
+            parts.append("\n")
+        where = item[0]
+    words = fidelity_words.tokens("".join(parts))
     if path.lower().endswith(".csv"):
         # A text file's numbers are read as numbers and written in the workbook's form: "04001"
         # is 4001 and a date's fields lose their zeros; the digits are what must come back.

@@ -38,6 +38,7 @@ import re
 import struct
 import unicodedata
 import zipfile
+import zlib
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
@@ -402,9 +403,37 @@ def _main_part(z, default):
     return default
 
 
+def unicode_names(z):
+    """Names entries by their Info-ZIP Unicode Path field (0x7075) where its checksum matches the
+    header's name, as libzip and Info-ZIP read them (this Python's zipfile reads the header's name
+    alone, and a package whose fields swap two names is read with the other part's words)."""
+    renamed = False
+    for info in z.infolist():
+        extra, at = info.extra, 0
+        while at + 4 <= len(extra):
+            tag, size = struct.unpack_from("<HH", extra, at)
+            body = extra[at + 4:at + 4 + size]
+            at += 4 + size
+            if tag != 0x7075 or len(body) < 5 or body[0] != 1:
+                continue
+            raw = info.orig_filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437", "replace")
+            if struct.unpack_from("<I", body, 1)[0] == zlib.crc32(raw):
+                info.filename = body[5:].decode("utf-8", "replace")
+                renamed = True
+            break
+    if renamed:
+        z.NameToInfo = {i.filename: i for i in z.infolist()}
+    return z
+
+
+def open_package(path):
+    """A zip package with its entries under the names a zip reader gives them (zipfile's errors)."""
+    return unicode_names(zipfile.ZipFile(path))
+
+
 def _open_zip(path):
     try:
-        return zipfile.ZipFile(path)
+        return open_package(path)
     except (zipfile.BadZipFile, OSError, ValueError) as e:
         raise ExtractError("not a readable package (%s)" % e)
 

@@ -63,6 +63,17 @@ SHORT TwipsToMm10(std::int32_t twips)
     return SHORT(std::trunc(double(twips) * kTwipsFactor + 0.5));
 }
 
+ParaValue TwipsLength(std::int32_t twips)
+{
+    ParaValue v{TwipsToMm10(twips), 1};
+    if (twips >= -32767 && twips <= 32767) {
+        v.hasTwips = 1;
+        v.twips = SHORT(twips);
+        v.twipsOf = v.value;
+    }
+    return v;
+}
+
 INT TwipsToMm10Int(std::int64_t twips)
 {
     return INT(std::trunc(double(twips) * kTwipsFactor + 0.5));
@@ -287,11 +298,11 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
         const std::optional<std::int32_t> start = measure(ind.startChars, ind.start);
         const std::optional<std::int32_t> end = measure(ind.endChars, ind.end);
         if (ind.startChars || !mirror) {
-            format.m_nLeftIndent = {TwipsToMm10(start.value_or(0)), 1};
+            format.m_nLeftIndent = TwipsLength(start.value_or(0));
             format.m_nFirstIndent = format.m_nLeftIndent;
         }
         if (ind.endChars || !mirror)
-            format.m_nRightIndent = {TwipsToMm10(end.value_or(0)), 1};
+            format.m_nRightIndent = TwipsLength(end.value_or(0));
         const auto given = [](const std::optional<std::int64_t>& chars) { return chars && *chars != 0; };
         std::optional<std::int32_t> hanging = ind.hanging, firstLine = ind.firstLine;
         if (given(ind.hangingChars)) {
@@ -301,15 +312,23 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
             firstLine = measure(ind.firstLineChars, {});
             hanging.reset();
         }
+        // The first line's twips are its place from the edge, as the format holds it.
+        auto first = [&](std::int32_t offset, SHORT mm10) {
+            ParaValue v = TwipsLength(format.m_nLeftIndent.twips + offset);
+            v.value = SHORT(format.m_nLeftIndent.value + mm10);
+            v.twipsOf = v.value;
+            v.hasTwips = v.hasTwips && format.m_nLeftIndent.HasExactTwips();
+            return v;
+        };
         if (hanging)
-            format.m_nFirstIndent = {SHORT(format.m_nLeftIndent.value - TwipsToMm10(*hanging)), 1};
+            format.m_nFirstIndent = first(-*hanging, SHORT(-TwipsToMm10(*hanging)));
         else if (firstLine)
-            format.m_nFirstIndent = {SHORT(format.m_nLeftIndent.value + TwipsToMm10(*firstLine)), 1};
+            format.m_nFirstIndent = first(*firstLine, TwipsToMm10(*firstLine));
     }
     if (props.spacing) {
         const DocxSpacing& sp = *props.spacing;
         if (sp.lineRule && *sp.lineRule != 0) {
-            format.m_nLineHeight = {TwipsToMm10(sp.line.value_or(240)), 1};
+            format.m_nLineHeight = TwipsLength(sp.line.value_or(240));
             format.m_fLineSpacing = 1.0f;
             format.m_nLineRule = *sp.lineRule == 2 ? 2 : 1;
         } else {
@@ -323,11 +342,11 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
         if (sp.beforeAutospacing && *sp.beforeAutospacing)
             format.m_nSpaceBefore = {TwipsToMm10(kAutoSpacingTwips), 1};
         else
-            format.m_nSpaceBefore = {TwipsToMm10(sp.before.value_or(0)), 1};
+            format.m_nSpaceBefore = TwipsLength(sp.before.value_or(0));
         if (sp.afterAutospacing && *sp.afterAutospacing)
             format.m_nSpaceAfter = {TwipsToMm10(kAutoSpacingTwips), 1};
         else
-            format.m_nSpaceAfter = {TwipsToMm10(sp.after.value_or(0)), 1};
+            format.m_nSpaceAfter = TwipsLength(sp.after.value_or(0));
     }
     if (props.jc) {
         // Left, right, centre and justified; the kashida and distribution kinds have no equivalent.

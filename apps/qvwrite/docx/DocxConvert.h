@@ -18,6 +18,8 @@ namespace docx {
 
 // Twips to 0.1 mm, truncated after adding 0.5 (-360 gives -62, 360 gives 63).
 SHORT TwipsToMm10(std::int32_t twips);
+// A paragraph length read in twips: its 0.1 mm with the twips kept beside them.
+ParaValue TwipsLength(std::int32_t twips);
 INT TwipsToMm10Int(std::int64_t twips);
 // The space a paragraph's automatic spacing before or after stands for (14 points).
 inline constexpr std::int32_t kAutoSpacingTwips = 280;

@@ -1176,7 +1176,11 @@ void WriteInlinePlacement(wd::C_CT_Inline* in, const FileWrap* kept, const std::
         WriteNonVisual(in, *kept);
 }
 
-DrawingExport::DrawingExport() : site(std::make_unique<CQVWordImpExSite>()) {}
+DrawingExport::DrawingExport() : site(std::make_unique<CQVWordImpExSite>())
+{
+    // The package holds metafiles: drawn into a PNG, their words were no longer text.
+    site->KeepMetafiles(true);
+}
 DrawingExport::~DrawingExport() = default;
 
 bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE* scope, pkgzip::Package& package,

@@ -185,6 +185,89 @@ void DocxExportContext::WriteApp()
 
 // ---- lists ----
 
+namespace {
+
+// Level n of the list format as the numbering part gives it.
+void WriteListLevel(wml::C_CT_Lvl* lvl, const GListFormat& format, int n)
+{
+    const GListLevel& level = format.Level(n);
+    lvl->set_ilvl(xmlbind::opt_i64(n - 1));
+    lvl->new_start()->set_val(xmlbind::opt_i64(level.m_nStart));
+    // Literal positions: decimal 1, upperRoman 2, lowerRoman 3, upperLetter 4, lowerLetter 5,
+    // ordinal 6, cardinalText 7, ordinalText 8, bullet 24, none 48; the East Asian counting
+    // kinds 9 to 24 by their own literals (15 has none of its own: ideographZodiac).
+    static constexpr std::uint32_t kEastAsian[] = {40, 39, 32, 31, 38, 35, 32, 33, 12, 17, 21, 13, 22, 14, 25, 26};
+    std::uint32_t numFmt = 1;
+    if (level.m_nKind == 0)
+        numFmt = 48;
+    else if (level.m_nKind >= 9 && level.m_nKind <= 24)
+        numFmt = kEastAsian[level.m_nKind - 9];
+    switch (level.m_nKind) {
+    case 2: case 97: numFmt = 5; break;
+    case 3: case 65: numFmt = 4; break;
+    case 4: case 105: numFmt = 3; break;
+    case 5: case 73: numFmt = 2; break;
+    case 6: case 83: numFmt = 6; break;
+    case 7: case 70: numFmt = 8; break; // ordinal words: "First"
+    case 8: case 79: numFmt = 7; break; // cardinal words: "One"
+    case GListLevel::BulletKind: numFmt = 24; break;
+    default: break;
+    }
+    lvl->new_numFmt()->set_val(xmlbind::opt_u32(numFmt));
+    std::u16string text;
+    if (numFmt == 24) {
+        text = std::u16string(level.m_szPrefix) + (level.m_chBullet ? level.m_chBullet : char16_t(0x2022)) +
+               level.m_szSuffix;
+    } else {
+        // As the label shows it: a level that shows the levels above it follows their texts,
+        // each with its own prefix and suffix (1.2.3. for the plain levels).
+        for (int k = n; k >= 1; --k) {
+            const GListLevel& above = format.Level(k);
+            text = std::u16string(above.m_szPrefix) + u"%" + char16_t(u'0' + k) + above.m_szSuffix + text;
+            if (!above.m_bShowPrevious)
+                break;
+        }
+    }
+    lvl->new_lvlText()->set_val(xmlbind::opt_string(text));
+    lvl->new_lvlJc()->set_val(xmlbind::opt_u32(1));
+    // The level's indents, where it gives them (a level's default indents reach the
+    // paragraphs' own formats when the list is applied): the text at the left indent, the
+    // label hanging to the first.
+    if (level.m_para.m_nLeftIndent.defined || level.m_para.m_nFirstIndent.defined) {
+        const SHORT left = std::max<SHORT>(0, level.m_para.m_nLeftIndent.value);
+        const SHORT first = std::clamp<SHORT>(level.m_para.m_nFirstIndent.value, 0, left);
+        auto* ind = lvl->new_pPr()->new_ind();
+        ind->set_left(xmlbind::opt_i32(docx::Mm10ToTwips(left)));
+        ind->set_hanging(xmlbind::opt_i32(docx::Mm10ToTwips(left) - docx::Mm10ToTwips(first)));
+    }
+    // A bullet keeps the face it is drawn in.
+    if (numFmt == 24 && level.m_font.GetFaceName()[0]) {
+        auto* fonts = lvl->new_rPr()->new_rFonts();
+        fonts->set_ascii(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
+        fonts->set_hAnsi(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
+    }
+}
+
+} // namespace
+
+GListFormat DocxExportContext::ListFormatOf(int style) const
+{
+    const bool known = style >= 0 && size_t(style) < document->listStyles.size();
+    return known ? document->listStyles[size_t(style)].value : GListFormat(char16_t(0x2022));
+}
+
+void DocxExportContext::WriteLevelOverrides(wml::C_CT_Num* num, int style, int restartLevel, INT start)
+{
+    const GListFormat format = ListFormatOf(style);
+    for (int n = 1; n <= GListFormat::Levels; ++n) {
+        auto* over = num->append_lvlOverride();
+        over->set_ilvl(xmlbind::opt_i64(n - 1));
+        if (n == restartLevel)
+            over->new_startOverride()->set_val(xmlbind::opt_i64(std::max<INT>(0, start)));
+        WriteListLevel(over->new_lvl(), format, n);
+    }
+}
+
 std::int64_t DocxExportContext::RestartList(int style, int level, INT start)
 {
     ListId(style);
@@ -193,8 +276,14 @@ std::int64_t DocxExportContext::RestartList(int style, int level, INT start)
     auto* num = numbering->append_num();
     num->set_numId(xmlbind::opt_i64(id));
     num->new_abstractNumId()->set_val(xmlbind::opt_i64(abstracts[style]));
+    const int restartLevel = std::clamp(level, 1, GList::Levels);
+    // A list that counts with another's stands on that list's definition with its own levels.
+    if (document->ListCounterOf(style) != style) {
+        WriteLevelOverrides(num, style, restartLevel, start);
+        return id;
+    }
     auto* over = num->append_lvlOverride();
-    over->set_ilvl(xmlbind::opt_i64(std::clamp(level, 1, GList::Levels) - 1));
+    over->set_ilvl(xmlbind::opt_i64(restartLevel - 1));
     over->new_startOverride()->set_val(xmlbind::opt_i64(std::max<INT>(0, start)));
     return id;
 }
@@ -203,6 +292,21 @@ std::int64_t DocxExportContext::ListId(int style)
 {
     if (auto it = lists.find(style); it != lists.end())
         return it->second;
+    // A list whose labels count on with another list's is an instance of that list's definition
+    // giving its own levels and no new start, which a reader counts with the definition's other
+    // instances: a definition of its own counted it apart (a list of another look between two
+    // parts of one list made the second part start again).
+    if (const int counter = document->ListCounterOf(style); counter != style) {
+        ListId(counter);
+        const std::int64_t id = ++numIds;
+        lists[style] = id;
+        abstracts[style] = abstracts[counter];
+        auto* num = numbering->append_num();
+        num->set_numId(xmlbind::opt_i64(id));
+        num->new_abstractNumId()->set_val(xmlbind::opt_i64(abstracts[counter]));
+        WriteLevelOverrides(num, style, 0, 0);
+        return id;
+    }
     const std::int64_t id = ++numIds;
     lists[style] = id;
     const std::int64_t abstractId = std::int64_t(abstracts.size());
@@ -210,67 +314,9 @@ std::int64_t DocxExportContext::ListId(int style)
     auto* definition = numbering->append_abstractNum();
     definition->set_abstractNumId(xmlbind::opt_i64(abstractId));
     definition->new_multiLevelType()->set_val(xmlbind::opt_u32(3)); // hybridMultilevel
-    const bool known = style >= 0 && size_t(style) < document->listStyles.size();
-    const GListFormat format = known ? document->listStyles[size_t(style)].value : GListFormat(char16_t(0x2022));
-    for (int n = 1; n <= GListFormat::Levels; ++n) {
-        const GListLevel& level = format.Level(n);
-        auto* lvl = definition->append_lvl();
-        lvl->set_ilvl(xmlbind::opt_i64(n - 1));
-        lvl->new_start()->set_val(xmlbind::opt_i64(level.m_nStart));
-        // Literal positions: decimal 1, upperRoman 2, lowerRoman 3, upperLetter 4, lowerLetter 5,
-        // ordinal 6, cardinalText 7, ordinalText 8, bullet 24, none 48; the East Asian counting
-        // kinds 9 to 24 by their own literals (15 has none of its own: ideographZodiac).
-        static constexpr std::uint32_t kEastAsian[] = {40, 39, 32, 31, 38, 35, 32, 33, 12, 17, 21, 13, 22, 14, 25, 26};
-        std::uint32_t numFmt = 1;
-        if (level.m_nKind == 0)
-            numFmt = 48;
-        else if (level.m_nKind >= 9 && level.m_nKind <= 24)
-            numFmt = kEastAsian[level.m_nKind - 9];
-        switch (level.m_nKind) {
-        case 2: case 97: numFmt = 5; break;
-        case 3: case 65: numFmt = 4; break;
-        case 4: case 105: numFmt = 3; break;
-        case 5: case 73: numFmt = 2; break;
-        case 6: case 83: numFmt = 6; break;
-        case 7: case 70: numFmt = 8; break; // ordinal words: "First"
-        case 8: case 79: numFmt = 7; break; // cardinal words: "One"
-        case GListLevel::BulletKind: numFmt = 24; break;
-        default: break;
-        }
-        lvl->new_numFmt()->set_val(xmlbind::opt_u32(numFmt));
-        std::u16string text;
-        if (numFmt == 24) {
-            text = std::u16string(level.m_szPrefix) + (level.m_chBullet ? level.m_chBullet : char16_t(0x2022)) +
-                   level.m_szSuffix;
-        } else {
-            // As the label shows it: a level that shows the levels above it follows their texts,
-            // each with its own prefix and suffix (1.2.3. for the plain levels).
-            for (int k = n; k >= 1; --k) {
-                const GListLevel& above = format.Level(k);
-                text = std::u16string(above.m_szPrefix) + u"%" + char16_t(u'0' + k) + above.m_szSuffix + text;
-                if (!above.m_bShowPrevious)
-                    break;
-            }
-        }
-        lvl->new_lvlText()->set_val(xmlbind::opt_string(text));
-        lvl->new_lvlJc()->set_val(xmlbind::opt_u32(1));
-        // The level's indents, where it gives them (a level's default indents reach the
-        // paragraphs' own formats when the list is applied): the text at the left indent, the
-        // label hanging to the first.
-        if (level.m_para.m_nLeftIndent.defined || level.m_para.m_nFirstIndent.defined) {
-            const SHORT left = std::max<SHORT>(0, level.m_para.m_nLeftIndent.value);
-            const SHORT first = std::clamp<SHORT>(level.m_para.m_nFirstIndent.value, 0, left);
-            auto* ind = lvl->new_pPr()->new_ind();
-            ind->set_left(xmlbind::opt_i32(docx::Mm10ToTwips(left)));
-            ind->set_hanging(xmlbind::opt_i32(docx::Mm10ToTwips(left) - docx::Mm10ToTwips(first)));
-        }
-        // A bullet keeps the face it is drawn in.
-        if (numFmt == 24 && level.m_font.GetFaceName()[0]) {
-            auto* fonts = lvl->new_rPr()->new_rFonts();
-            fonts->set_ascii(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
-            fonts->set_hAnsi(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
-        }
-    }
+    const GListFormat format = ListFormatOf(style);
+    for (int n = 1; n <= GListFormat::Levels; ++n)
+        WriteListLevel(definition->append_lvl(), format, n);
     auto* num = numbering->append_num();
     num->set_numId(xmlbind::opt_i64(id));
     num->new_abstractNumId()->set_val(xmlbind::opt_i64(abstractId));

@@ -411,10 +411,12 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
             const bool known = style >= 0 && size_t(style) < document->listStyles.size();
             const INT shown = label->m_anCounter[size_t(level - 1)];
             INT counted = known ? document->listStyles[size_t(style)].value.Level(level).m_nStart : shown;
-            if (auto last = lastLabels.find(style); last != lastLabels.end() && last->second.first >= level)
+            // Lists that count together go on from each other's last label.
+            const int counter = document->ListCounterOf(style);
+            if (auto last = lastLabels.find(counter); last != lastLabels.end() && last->second.first >= level)
                 counted = last->second.second[size_t(level - 1)] + 1;
             const bool restart = !label->m_bContinue && known && shown != counted;
-            lastLabels[style] = {level, label->m_anCounter};
+            lastLabels[counter] = {level, label->m_anCounter};
             numPr->new_numId()->set_val(xmlbind::opt_i64(restart ? RestartList(style, level, shown) : ListId(style)));
             // The label shows in its paragraph mark's format when the file is read again.
             docx::WriteRunProps(pPr->new_rPr(), body->GetFontStyleAt(start), fontBase);

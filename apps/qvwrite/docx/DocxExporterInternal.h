@@ -185,8 +185,9 @@ struct DocxExportContext {
     wml::C_CT_Numbering* numbering = nullptr;
     // List style index -> numId of its definition.
     std::map<int, std::int64_t> lists;
-    // List style -> abstractNumId of its definition; the last numId given; per list style, the
-    // level and counters of the last label written.
+    // List style -> abstractNumId of its definition; the last numId given; per list counter
+    // (the style whose labels a style's count with), the level and counters of the last label
+    // written.
     std::map<int, std::int64_t> abstracts;
     std::int64_t numIds = 0;
     std::map<int, std::pair<int, std::array<INT, GList::Levels>>> lastLabels;
@@ -320,6 +321,11 @@ struct DocxExportContext {
     // A new instance of the style's definition whose level starts at start; it becomes the
     // style's instance.
     std::int64_t RestartList(int style, int level, INT start);
+    // The list style's format (a bullet list's for an unknown style).
+    GListFormat ListFormatOf(int style) const;
+    // Every level of the style as an override of num's definition, restartLevel (from 1; 0 none)
+    // starting at start.
+    void WriteLevelOverrides(wml::C_CT_Num* num, int style, int restartLevel, INT start);
     std::u16string WriteHeaderFooter(CTextBody* body, bool footer);
     bool SaveParts();
 };

@@ -532,6 +532,14 @@ void DocxImporter::FinishPendingFrame()
             pendingFrame.body->SetColumnWidth(-1, std::max(10, g.width), 0);
         }
     }
+    // The frame's lines are measured again with its paragraphs' borders as they ended: equal
+    // borders of the paragraphs read after the first joined its box, and the lines laid out
+    // before kept the space of the box's foot between them.
+    const INT lock = document->layoutLock;
+    document->layoutLock = 0;
+    pendingFrame.body->MarkAllForLayout();
+    pendingFrame.body->ReformatAll();
+    document->layoutLock = lock;
     if (frame)
         frame->UpdateRect(TRUE);
     pendingFrame = {};

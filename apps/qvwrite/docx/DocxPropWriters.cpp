@@ -178,12 +178,12 @@ bool WritePara(PPr* p, const GParaStyle& f, const GParaStyle* base)
     if (differs(&GParaStyle::m_nSpaceBefore) || differs(&GParaStyle::m_nSpaceAfter) || lineDiffers) {
         auto* sp = p->new_spacing();
         if (f.m_nSpaceBefore.defined)
-            sp->set_before(xmlbind::opt_i32(std::max(0, Mm10ToTwips(f.m_nSpaceBefore.value))));
+            sp->set_before(xmlbind::opt_i32(std::max(0, LengthTwips(f.m_nSpaceBefore))));
         if (f.m_nSpaceAfter.defined)
-            sp->set_after(xmlbind::opt_i32(std::max(0, Mm10ToTwips(f.m_nSpaceAfter.value))));
+            sp->set_after(xmlbind::opt_i32(std::max(0, LengthTwips(f.m_nSpaceAfter))));
         if (f.m_bLineSpacingDefined) {
             if (f.m_nLineHeight.defined && f.m_nLineHeight.value > 0) {
-                sp->set_line(xmlbind::opt_i32(Mm10ToTwips(f.m_nLineHeight.value)));
+                sp->set_line(xmlbind::opt_i32(LengthTwips(f.m_nLineHeight)));
                 sp->set_lineRule(xmlbind::opt_u32(f.IsExactHeight() ? kLineExact : kLineAtLeast));
             } else {
                 const float multiple = f.m_fLineSpacing > 0 ? f.m_fLineSpacing : 1.0f;
@@ -196,13 +196,13 @@ bool WritePara(PPr* p, const GParaStyle& f, const GParaStyle* base)
     if (differs(&GParaStyle::m_nLeftIndent) || differs(&GParaStyle::m_nRightIndent) ||
         differs(&GParaStyle::m_nFirstIndent)) {
         auto* ind = p->new_ind();
-        const SHORT left = f.m_nLeftIndent.defined ? f.m_nLeftIndent.value : 0;
-        ind->set_left(xmlbind::opt_i32(Mm10ToTwips(left)));
+        const std::int32_t left = f.m_nLeftIndent.defined ? LengthTwips(f.m_nLeftIndent) : 0;
+        ind->set_left(xmlbind::opt_i32(left));
         if (f.m_nRightIndent.defined)
-            ind->set_right(xmlbind::opt_i32(Mm10ToTwips(f.m_nRightIndent.value)));
+            ind->set_right(xmlbind::opt_i32(LengthTwips(f.m_nRightIndent)));
         // The first line stands absolute in the format, relative to the left indent in the file.
         if (f.m_nFirstIndent.defined) {
-            const std::int32_t offset = Mm10ToTwips(f.m_nFirstIndent.value) - Mm10ToTwips(left);
+            const std::int32_t offset = LengthTwips(f.m_nFirstIndent) - left;
             if (offset < 0)
                 ind->set_hanging(xmlbind::opt_i32(-offset));
             else
@@ -244,6 +244,11 @@ std::int32_t Mm10ToTwips(std::int64_t mm10)
             if (TwipsToMm10(t) == mm10)
                 return t;
     return near;
+}
+
+std::int32_t LengthTwips(const ParaValue& length)
+{
+    return length.HasExactTwips() ? length.twips : Mm10ToTwips(length.value);
 }
 
 std::int32_t Mm10ToTwipsByPoints(std::int64_t mm10)

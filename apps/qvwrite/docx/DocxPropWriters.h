@@ -9,6 +9,7 @@
 
 class GFontStyle;
 class GParaStyle;
+struct ParaValue;
 struct DocxTableWidth;
 struct PageFormat;
 namespace msox::ooxml::wml::_2006::main {
@@ -19,6 +20,9 @@ namespace docx {
 
 // 0.1 mm to twips, rounded (254 gives 1440).
 std::int32_t Mm10ToTwips(std::int64_t mm10);
+// A paragraph length in twips: those it was read with while they still stand for its value,
+// else its 0.1 mm converted.
+std::int32_t LengthTwips(const ParaValue& length);
 // 0.1 mm to twips through whole points, as page margins are kept (250 gives 1420).
 std::int32_t Mm10ToTwipsByPoints(std::int64_t mm10);
 // 0.1 mm to half-points, rounded (42 gives 24).

@@ -337,6 +337,8 @@ std::u16string CQVWordImpExSite::NextPictureFile(LONG type)
                         : type == QVIMAGE_TIFF ? u".tif"
                         : type == QVIMAGE_PCX  ? u".pcx"
                         : type == QVIMAGE_TGA  ? u".tga"
+                        : type == QVIMAGE_EMF  ? u".emf"
+                        : type == QVIMAGE_WMF  ? u".wmf"
                                                : u".png";
     const std::string number = std::to_string(m_counter++);
     return m_folder + u"qvwep" + std::u16string(number.begin(), number.end()) + ext;
@@ -595,8 +597,18 @@ void CQVWordImpExSite::WritePictureFile(LONG picture, CQVDrItem& item)
         T_com_ptr_0<IImageSource> pool = picture ? ImagePool() : T_com_ptr_0<IImageSource>();
         LONG actual = 0, size = 0;
         BYTE* bits = nullptr;
-        if (pool && PictureFolderReady() && SUCCEEDED(pool->SaveImageBits(picture, QVIMAGE_PNG, &actual, &size, &bits)) &&
-            bits && size > 0) {
+        // A metafile kept as one keeps its lines and its words as text; a Windows one only with
+        // the placeable header that sizes it (bare, readers take its size from nothing).
+        if (pool && m_keepMetafiles && SUCCEEDED(pool->SaveImageBits(picture, QVIMAGE_ASSTORED, &actual, &size, &bits))) {
+            const bool placeable = actual == QVIMAGE_WMF && bits && size >= 22 && bits[0] == 0xD7 && bits[1] == 0xCD &&
+                                   bits[2] == 0xC6 && bits[3] == 0x9A;
+            if (!bits || size <= 0 || (actual != QVIMAGE_EMF && !placeable)) {
+                CoTaskMemFree(bits);
+                bits = nullptr;
+            }
+        }
+        if (pool && PictureFolderReady() &&
+            (bits || SUCCEEDED(pool->SaveImageBits(picture, QVIMAGE_PNG, &actual, &size, &bits))) && bits && size > 0) {
             // The pool hands a picture kept compressed (a JPEG) over as it is.
             const std::u16string name = NextPictureFile(actual);
             HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

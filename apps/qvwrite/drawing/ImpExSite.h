@@ -212,6 +212,10 @@ public:
     // Whether the folder pictures pass through exists; the first time it does not, the pictures
     // are named as left out.
     bool PictureFolderReady();
+    // Whether a metafile picture goes to its file as the metafile the pool keeps (an enhanced
+    // one, or a Windows one with its placeable header) rather than drawn into a PNG: for writers
+    // whose format holds metafiles. Off until set.
+    void KeepMetafiles(bool keep) { m_keepMetafiles = keep; }
     // Names a picture of the file that could not be kept, and why (a line each reason, once).
     void PictureLeftOut(const std::u16string& why);
 
@@ -219,7 +223,8 @@ private:
     std::u16string NextPictureFile(LONG type);
     std::unique_ptr<CQVDrItem> Describe(qvo::TPtr<qvo::I_entity> entity);
     // The picture saved into the site's folder, as PNG or in the form the pool keeps it (a JPEG
-    // stays one, in a file named for it), its name and size given to the item;
+    // stays one, and so does a metafile where they are kept, in a file named for it), its name
+    // and size given to the item;
     // nothing when it cannot be saved.
     void WritePictureFile(LONG picture, CQVDrItem& item);
     // [start, end] of the current body's last paragraph; FALSE without a body.
@@ -246,4 +251,5 @@ private:
     std::u16string m_folder;
     std::vector<std::u16string> m_picturesLeftOut;
     bool m_folderMissingSaid = false;
+    bool m_keepMetafiles = false;
 };

@@ -12,8 +12,16 @@
 struct ParaValue {
     SHORT value = 0;
     BYTE defined = 0;
+    // The length in twips a file gave the value, so that a save writes it back as it was read
+    // (0.1 mm is coarser); it counts only while value is still the one it was read as
+    // (twipsOf). Not part of the value: equality and the stored record leave it out.
+    BYTE hasTwips = 0;
+    SHORT twips = 0;
+    SHORT twipsOf = 0;
 
-    bool operator==(const ParaValue&) const = default;
+    bool operator==(const ParaValue& o) const { return value == o.value && defined == o.defined; }
+    // The file's twips while they still stand for the value.
+    bool HasExactTwips() const { return hasTwips && twipsOf == value; }
 };
 
 class GParaStyle {

@@ -139,7 +139,9 @@ void CTextBody::SetParaBorder(int start, int value, const INT* borderLines, int 
     }
     bool changed = false;
     if (s < e) {
-        if (e > s + 1 && text[e - 1] == 13)
+        // A range ending after a paragraph mark reaches that paragraph alone, an empty one too:
+        // the next paragraph took the group over, and the text read after it was bordered.
+        if (text[e - 1] == 13)
             --e;
         int G = FindParagraphAt(s);
         int held = FindParagraphAt(e);

@@ -324,6 +324,82 @@ TEST_F(DocxDrawings, AMetafilePictureOpensPrintsAndSavesBackUnchanged)
     EXPECT_EQ(written, emf);
 }
 
+namespace {
+
+// A placeable Windows metafile of 2 x 1 cm that writes word in a 5 mm font.
+std::string WordMetafile(const std::string& word)
+{
+    std::string out;
+    auto put16 = [&](int v) {
+        out.push_back(char(v & 0xFF));
+        out.push_back(char((v >> 8) & 0xFF));
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(int(v & 0xFFFF));
+        put16(int(v >> 16));
+    };
+    const int words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 1134, 567, 1440, 0, 0};
+    int sum = 0;
+    for (int w : words) {
+        put16(w);
+        sum ^= w;
+    }
+    put16(sum);
+    std::string text = word;
+    if (text.size() % 2)
+        text.push_back('\0');
+    const std::uint32_t textOut = 3 + 1 + std::uint32_t(text.size() / 2) + 2;
+    const std::uint32_t total = 9 + 5 + 5 + 28 + 4 + textOut + 3;
+    put16(1), put16(9), put16(0x0300), put32(total), put16(1), put32(28), put16(0);
+    put32(5), put16(0x020B), put16(0), put16(0);       // window origin
+    put32(5), put16(0x020C), put16(567), put16(1134);  // window extent
+    put32(28), put16(0x02FB), put16(-283), put16(0), put16(0), put16(0), put16(400);
+    out += std::string(8, '\0');                        // italic .. pitch and family
+    out += std::string("Arial") + std::string(27, '\0'); // face
+    put32(4), put16(0x012D), put16(0);                   // select the font
+    put32(textOut), put16(0x0521), put16(int(word.size()));
+    out += text;
+    put16(300), put16(50);
+    put32(3), put16(0);
+    return out;
+}
+
+} // namespace
+
+// A Windows metafile picture goes out of a save as the metafile it is: drawn into a PNG, its words
+// printed as pixels and a print of the saved file lost them.
+TEST_F(DocxDrawings, AWindowsMetafilePictureSavesBackAsItsMetafile)
+{
+    const std::string wmf = WordMetafile("Iconlabel");
+    Doc doc = Open(PicturePackage(dir / "wmf.docx", u"/word/media/image1.wmf", u"image/x-wmf", wmf));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(Objects(doc.get()).size(), 1u);
+    const std::filesystem::path out = dir / "wmf-saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    pkgzip::PackagePtr saved = pkgzip::zip_package(out.u16string());
+    ASSERT_TRUE(saved);
+    std::string written;
+    std::u16string name, type;
+    for (pkgzip::Part* part : saved->parts())
+        if (part->name().str().rfind(u"/word/media/", 0) == 0) {
+            auto bytes = part->stream()->content();
+            written.assign(bytes.begin(), bytes.end());
+            name = part->name().str();
+            type = part->content_type().str();
+        }
+    EXPECT_EQ(name, u"/word/media/image1.wmf");
+    EXPECT_EQ(type, u"image/x-wmf");
+    EXPECT_EQ(written, wmf);
+    if (Have("test -x /usr/bin/pdftotext")) {
+        Doc back = Open(out);
+        ASSERT_TRUE(back);
+        const std::filesystem::path pdf = dir / "wmf.pdf";
+        ASSERT_TRUE(back->SavePdf(CString(pdf.u16string().c_str())));
+        EXPECT_NE(Output("/usr/bin/pdftotext '" + pdf.string() + "' -").find("Iconlabel"), std::string::npos);
+    }
+}
+
 // Plain VML shapes of a w:pict become drawing objects of their kind, placed by their style: a
 // rectangle 72 pt from the page's edge, 144 pt wide, spans 254 to 762 (0.1 mm). A shape without a
 // size places nothing.

@@ -511,6 +511,57 @@ TEST_F(Export, AnEmptyParagraphKeepsItsMarksFormat)
     EXPECT_EQ(std::u16string(saved.GetFaceName()), std::u16string(mark.GetFaceName()));
 }
 
+TEST_F(Export, AnEmptyBorderedParagraphKeepsItsBorderToItself)
+{
+    // A web page's rule: an empty paragraph with a bottom border, the shaded text after it plain.
+    const std::string shd = "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFFFF\"/>";
+    const std::string rule = "<w:pBdr><w:bottom w:val=\"single\" w:sz=\"6\" w:space=\"0\" w:color=\"CCCCCC\"/></w:pBdr>";
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{P("", rule + shd) + P(R("two"), shd) + P(R("three"), shd) + P(R("four")), {}, {}},
+                        &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    const std::string opened = Dump(doc.get());
+    EXPECT_NE(opened.find("border@0-1 sides8"), std::string::npos) << opened;
+    const std::filesystem::path file = Save(doc.get(), "rule.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    size_t borders = 0;
+    for (size_t at = 0; (at = xml.find("<w:pBdr>", at)) != std::string::npos; ++at)
+        ++borders;
+    EXPECT_EQ(borders, 1u) << xml;
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(Dump(back.get()), opened);
+}
+
+// A paragraph's lengths go back out in the twips they were read in: through 0.1 mm, 360 came back
+// 357 and 200 came back 198. A length changed since the read is written from its new value.
+TEST_F(Export, ParagraphLengthsKeepTheirTwips)
+{
+    const std::string exact = "<w:spacing w:before=\"100\" w:after=\"200\" w:line=\"360\" w:lineRule=\"exact\"/>"
+                              "<w:ind w:left=\"1000\" w:right=\"500\" w:hanging=\"357\"/>";
+    const std::string firstLine = "<w:spacing w:after=\"200\" w:line=\"276\" w:lineRule=\"auto\"/>"
+                                  "<w:ind w:left=\"360\" w:firstLine=\"720\"/>";
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{P(R("one"), exact) + P(R("two"), firstLine) + P(R("three"), exact), {}, {}}, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    // The third paragraph's space after is changed: it goes out as its new length.
+    CTextBody* body = doc->GetMainBody();
+    GParaStyle changed = body->GetParaFormatAt(8);
+    changed.m_nSpaceAfter.value = 50;
+    body->SetParaFormat(8, 8, changed);
+    const std::filesystem::path file = Save(doc.get(), "twips.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    for (const char* want : {"w:before=\"100\" w:after=\"200\" w:line=\"360\" w:lineRule=\"exact\"",
+                             "w:left=\"1000\" w:right=\"500\" w:hanging=\"357\"",
+                             "w:after=\"200\" w:line=\"276\" w:lineRule=\"auto\"", "w:left=\"360\"",
+                             "w:firstLine=\"720\"", "w:before=\"100\" w:after=\"283\""})
+        EXPECT_NE(xml.find(want), std::string::npos) << want << "\n" << xml;
+    // Read again, the lengths are the same 0.1 mm.
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(Dump(back.get()), Dump(doc.get()));
+}
+
 TEST_F(Export, TextThatXmlCannotHoldIsLeftOut)
 {
     Doc doc(new CWDocument);
@@ -809,6 +860,50 @@ TEST_F(Export, ListLabelsBecomeNumbering)
         EXPECT_NE(text.find("numbered"), std::string::npos) << text;
         EXPECT_LT(text.find("first"), text.find("numbered")) << text;
     }
+}
+
+// A list that gives its definition's levels another look and no new start counts on with the
+// definition's other lists, and comes back so: written with a definition of its own, it counted
+// apart, and the list it interrupted started again after it ("4" printed "2").
+TEST_F(Export, AListCountingWithAnotherComesBackCountingWithIt)
+{
+    auto level = [](const char* format) {
+        return std::string("<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"") + format +
+               "\"/><w:lvlText w:val=\"%1\"/><w:pPr><w:ind w:left=\"432\" w:hanging=\"432\"/></w:pPr></w:lvl>";
+    };
+    const std::string numbering =
+        Wrap("numbering", "<w:abstractNum w:abstractNumId=\"9\">" + level("decimal") + "</w:abstractNum>"
+                          "<w:num w:numId=\"19\"><w:abstractNumId w:val=\"9\"/></w:num>"
+                          "<w:num w:numId=\"22\"><w:abstractNumId w:val=\"9\"/><w:lvlOverride w:ilvl=\"0\">" +
+                          level("upperLetter") + "</w:lvlOverride></w:num>");
+    auto item = [](const char* num, const char* text) {
+        return P(R(text), std::string("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + num + "\"/></w:numPr>");
+    };
+    const std::string body = item("19", "one") + item("22", "two") + item("22", "three") + item("19", "four");
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}}, {}}, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    // Each label as it shows: its level's kind and its count.
+    auto labels = [](CWDocument* d) {
+        std::string out;
+        CTextBody* b = d->GetMainBody();
+        for (int pos = 0; pos < b->GetTextLength() - 3; ++pos)
+            if (auto* label = static_cast<GList*>(b->GetListFieldAt(pos)))
+                out += std::to_string(d->listStyles[size_t(label->m_nListStyle)].value.Level(1).m_nKind) + ":" +
+                       std::to_string(label->m_anCounter[0]) + " ";
+        return out;
+    };
+    const std::string opened = labels(doc.get());
+    const std::filesystem::path file = Save(doc.get(), "counting.docx");
+    const std::string part = ReadPart(file, u"/word/numbering.xml");
+    size_t definitions = 0;
+    for (size_t at = 0; (at = part.find("<w:abstractNum ", at)) != std::string::npos; ++at)
+        ++definitions;
+    EXPECT_EQ(definitions, 1u) << part;
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(labels(back.get()), opened) << part;
 }
 
 // Numbers as words keep their kind through a file: ordinal words ("First") are ordinalText,

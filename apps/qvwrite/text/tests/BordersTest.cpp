@@ -79,6 +79,16 @@ TEST_F(Borders, GroupsSplitIntoThreeAndJoinBack)
     EXPECT_EQ(body->borderGroups[0].distance, 5);
 }
 
+TEST_F(Borders, AnEmptyParagraphsMarkBordersThatParagraphAlone)
+{
+    body->InsertText(3, u"\r", nullptr, FALSE); // an empty paragraph at 3: "aa\r\rbb\rcc\rdd"
+    const auto box = Spec(1);
+    body->SetParaBorder(3, 32 + 8, box.data(), 5, 4, FALSE);
+    EXPECT_EQ(Spans(), (std::vector<std::pair<int, int>>{{3, 4}})) << "the next paragraph is not the range's";
+    body->SetParaBorder(4, 0, box.data(), 5, 7, FALSE);
+    EXPECT_EQ(Spans(), (std::vector<std::pair<int, int>>{{3, 4}}));
+}
+
 TEST_F(Borders, SpaceAboveCountsAbsentSides)
 {
     const auto box = Spec(3);
