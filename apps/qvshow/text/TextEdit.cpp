@@ -768,6 +768,9 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDBLCLK:
+        // A press takes the keys back, as an edit control's does: another pane may hold them.
+        if (message != WM_MOUSEMOVE && ::GetFocus() != m_hWnd)
+            SetFocus();
         m_host.Send(message, wParam, lParam);
         // The selection the mouse makes shows as the keys' does.
         if (message != WM_MOUSEMOVE || (wParam & MK_LBUTTON))

@@ -3,6 +3,7 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/ui/Tool.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
@@ -87,6 +88,40 @@ int CPObjectTracker::HitTestEx(float x, float y, CPSlideObject** object) const
     return kHitNothing;
 }
 
+bool CPObjectTracker::PressesIntoText(const CPClickInfo& info) const
+{
+    // A press on the text of a text box, a filled placeholder or a shape puts the caret there;
+    // the frame's band moves it, and Shift or Ctrl only select.
+    if (!info.object || info.hit != kHitBody || (info.flags & (MK_SHIFT | MK_CONTROL)))
+        return false;
+    const CPImplKind kind = info.object->Current();
+    const CPText* text = info.object->GetText();
+    if (kind != CPImplKind::Text && !(kind == CPImplKind::Shape && text && !text->GetString().empty()))
+        return false;
+    RectF area{};
+    if (!info.object->GetTextRect(area))
+        return true;
+    const POINT p = ToDevice(info.x, info.y), a = ToDevice(area.left, area.top), b = ToDevice(area.right, area.bottom);
+    const RECT box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+    return ::PtInRect(&box, p) != FALSE;
+}
+
+int CPObjectTracker::ActivateAtPress(const CPClickInfo& info)
+{
+    IPToolHost* host = m_tool.Host();
+    if (!host)
+        return -1;
+    MSG msg{};
+    msg.hwnd = host->ToolWindow();
+    msg.message = WM_LBUTTONDOWN;
+    msg.wParam = info.flags;
+    msg.lParam = -1;
+    msg.pt = ToDevice(info.x, info.y);
+    if (msg.hwnd)
+        ::ClientToScreen(msg.hwnd, &msg.pt);
+    return host->ActivateObject(info.object, &msg, int(0xF0000004)) == 0 ? 0 : -1;
+}
+
 int CPObjectTracker::OnPlaceholderClick(const CPClickInfo& info)
 {
     // Text kinds fill on any click, content kinds (object, chart, table...) on a double-click;
@@ -117,6 +152,8 @@ int CPObjectTracker::OnClick(const CPClickInfo& info)
 {
     if (info.object && info.object->Current() == CPImplKind::Placeholder)
         return OnPlaceholderClick(info);
+    if (info.kind == 0 && PressesIntoText(info))
+        return ActivateAtPress(info);
     // Only a double-click on a body is the tracker's: it activates the object (text editing,
     // or the object's own verb). Presses fall through to the selection and the drag.
     if (info.kind != 2 || !info.object || (info.hit != kHitBody && info.hit != kHitBand))

@@ -70,6 +70,8 @@ public:
 
 private:
     int OnPlaceholderClick(const CPClickInfo& info);
+    bool PressesIntoText(const CPClickInfo& info) const;
+    int ActivateAtPress(const CPClickInfo& info);
     RECT DeviceBox(CPSlideObject* object) const;
     POINT ToDevice(float x, float y) const;
     void Forget();

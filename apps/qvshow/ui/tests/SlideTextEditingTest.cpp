@@ -228,6 +228,72 @@ TEST_F(SlideTextEditing, DoubleClickOnASelectedShapeEditsItAndAClickBesideEndsIt
     EXPECT_EQ(shape->GetText()->GetString(), u"Hello");
 }
 
+// A single press on a shape's text puts the caret where it was, whether the shape was selected
+// or not (typing went over the whole text of an object a click had only selected), and a press
+// on the editor takes the keys back from another pane; a shape without text and its frame's
+// band only select, and Shift only adds to the selection.
+TEST_F(SlideTextEditing, APressOnTheTextPutsTheCaretThereAndAnEmptyShapeIsOnlySelected)
+{
+    const CPRectF box{100, 300, 400, 380};
+    CPSlideObject* shape = m_slide->NewObject(1, &box);
+    ASSERT_TRUE(shape && shape->EnsureText());
+    shape->SetAttribute(443, 1);
+    shape->GetText()->MarkShapeText(1);
+    shape->GetText()->StoreText(u"Hello");
+    const CPRectF emptyBox{450, 300, 600, 380};
+    CPSlideObject* empty = m_slide->NewObject(1, &emptyBox);
+    ASSERT_TRUE(empty);
+    empty->SetAttribute(443, 1);
+    m_doc->UndoStack().Clear();
+    CPSelection* selection = m_doc->GetSelection();
+
+    const POINT inside = Client(250, 340);
+    for (const bool selectedFirst : {false, true}) {
+        SCOPED_TRACE(selectedFirst ? "selected" : "not selected");
+        if (selectedFirst)
+            selection->SelectObject(shape, 0xF0000004);
+        Click(inside);
+        CPTextEdit* edit = m_view->TextEditor();
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->Object(), shape);
+        // Keys taken by another window (the notes pane) come back with a press on the editor.
+        m_parent.SetFocus();
+        RECT er{};
+        ::GetClientRect(edit->GetSafeHwnd(), &er);
+        TestInputMouseAt(edit->GetSafeHwnd(), WM_LBUTTONDOWN, er.right / 2, er.bottom / 2);
+        TestInputMouseAt(edit->GetSafeHwnd(), WM_LBUTTONUP, er.right / 2, er.bottom / 2);
+        TestPumpMessages();
+        EXPECT_EQ(::GetFocus(), edit->GetSafeHwnd());
+        Type(u"!");
+        const std::u16string edited = edit->GetPlainText();
+        EXPECT_EQ(edited.size(), 6u) << "the text is kept, the character goes in at the caret";
+        EXPECT_EQ(edited.find(u"!"), edited.find_first_of(u'!'));
+        // A click on the empty shape ends editing and only selects it.
+        Click(Client(525, 340));
+        EXPECT_EQ(m_view->TextEditor(), nullptr);
+        EXPECT_TRUE(selection->IsObjectIdSelected(empty->GetId()));
+        EXPECT_EQ(shape->GetText()->GetString(), edited);
+        ASSERT_TRUE(m_doc->Undo());
+        EXPECT_EQ(shape->GetText()->GetString(), u"Hello");
+    }
+
+    // The band just outside the selected shape's frame selects and moves; it edits nothing.
+    selection->SelectObject(shape, 0xF0000004);
+    const POINT band = Client(250, 300);
+    Click(POINT{band.x, band.y - 2});
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_TRUE(selection->IsObjectIdSelected(shape->GetId()));
+
+    // Shift on the text adds the shape to the selection; nothing is edited.
+    selection->SelectObject(empty, 0xF0000004);
+    TestInputKey(VK_SHIFT, TRUE);
+    Click(Client(300, 350));
+    TestInputKey(VK_SHIFT, FALSE);
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_TRUE(selection->IsObjectIdSelected(shape->GetId()));
+    EXPECT_TRUE(selection->IsObjectIdSelected(empty->GetId()));
+}
+
 // Typing on a selected shape that holds text replaces its text, as one undo step (the first
 // typed character took the place of the text's first character alone: "Removing" became "Xemoving").
 TEST_F(SlideTextEditing, TypingOnASelectedShapeReplacesItsText)
