@@ -16,6 +16,7 @@
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/SheetPassword.h"
+#include "apps/qvcalc/xlsx/XlsxEmbedding.h"
 #include "apps/qvcalc/xlsx/XlsxLinksExport.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
@@ -1479,38 +1480,6 @@ struct Writer {
         return name.IsEmpty() ? std::u16string(u"Author") : std::u16string(name.GetString(), size_t(name.GetLength()));
     }
 
-    // The compound file of an embedded object: its storage copied into a fresh one in memory.
-    // Empty when the object cannot be saved or copied (the save then fails).
-    static std::vector<std::uint8_t> EmbeddingBytes(CQVOleRectItem& item)
-    {
-        if (item.GetOleObject() && !item.SaveObjectToItemStorage())
-            return {};
-        IStorage* source = item.GetItemStorage();
-        if (!source)
-            return {};
-        std::vector<std::uint8_t> bytes;
-        ILockBytes* lock = nullptr;
-        IStorage* copy = nullptr;
-        if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lock)) &&
-            SUCCEEDED(StgCreateDocfileOnILockBytes(lock, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &copy)) &&
-            SUCCEEDED(source->CopyTo(0, nullptr, nullptr, copy)) && SUCCEEDED(copy->Commit(0))) {
-            STATSTG stat{};
-            if (SUCCEEDED(lock->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart > 0 &&
-                stat.cbSize.QuadPart < (512ull << 20)) {
-                bytes.resize(size_t(stat.cbSize.QuadPart));
-                ULONG read = 0;
-                ULARGE_INTEGER at{};
-                if (FAILED(lock->ReadAt(at, bytes.data(), ULONG(bytes.size()), &read)) || read != bytes.size())
-                    bytes.clear();
-            }
-        }
-        if (copy)
-            copy->Release();
-        if (lock)
-            lock->Release();
-        return bytes;
-    }
-
     static std::string Anchor(CSDoc& sheet, const CRect& rect)
     {
         // Corner cells and the offsets into them, in pixels.
@@ -1576,28 +1545,14 @@ struct Writer {
             return out;
         CLSID clsid{};
         ole->get_clsid(&clsid);
-        LPOLESTR text = nullptr;
-        if (SUCCEEDED(ProgIDFromCLSID(clsid, &text)) && text) {
-            for (const char16_t* p = text; *p; ++p)
-                out.progId += *p < 0x80 ? char(*p) : '_';
-            CoTaskMemFree(text);
-        }
+        out.progId = xlsxembed::ProgIdOf(clsid);
         ILockBytes* lock = nullptr;
         IStorage* storage = nullptr;
         if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lock)) &&
             SUCCEEDED(StgCreateDocfileOnILockBytes(lock, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage)) &&
             SUCCEEDED(OleSave(persist, storage, FALSE)) && SUCCEEDED(persist->SaveCompleted(storage)) &&
-            SUCCEEDED(storage->Commit(0))) {
-            STATSTG stat{};
-            if (SUCCEEDED(lock->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart > 0 &&
-                stat.cbSize.QuadPart < (512ull << 20)) {
-                out.bytes.resize(size_t(stat.cbSize.QuadPart));
-                ULONG read = 0;
-                if (FAILED(lock->ReadAt(ULARGE_INTEGER{}, out.bytes.data(), ULONG(out.bytes.size()), &read)) ||
-                    read != out.bytes.size())
-                    out.bytes.clear();
-            }
-        }
+            SUCCEEDED(storage->Commit(0)))
+            out.bytes = xlsxembed::LockBytes(lock);
         if (storage)
             storage->Release();
         if (lock)
@@ -1615,19 +1570,6 @@ struct Writer {
         if (TPtr<qvo::I_the_object> found = stub->comment_find(stub->Context(), comment.GetNoteId()))
             return qvo::query<qvo::I_base_object>(found);
         return stub->RememberedNote(comment.GetNoteId());
-    }
-
-    static std::string ProgId(IStorage* storage)
-    {
-        CLSID clsid{};
-        LPOLESTR text = nullptr;
-        if (!storage || FAILED(ReadClassStg(storage, &clsid)) || FAILED(ProgIDFromCLSID(clsid, &text)) || !text)
-            return {};
-        std::string out;
-        for (const char16_t* p = text; *p; ++p)
-            out += *p < 0x80 ? char(*p) : '_';
-        CoTaskMemFree(text);
-        return out;
     }
 
     // The comments part and the sheet's legacy drawing: hidden notes of the comments, then the
@@ -1650,7 +1592,7 @@ struct Writer {
         while (pos)
             if (auto* rect = dynamic_cast<CQVOleRectItem*>(r.workbook->GetNextItem(pos)))
                 if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem()); item && item->m_sheetIndex == index) {
-                    Embedded e{item->m_rect, EmbeddingBytes(*rect), ProgId(rect->GetItemStorage())};
+                    Embedded e{item->m_rect, xlsxembed::EmbeddingBytes(*rect), xlsxembed::ProgIdOf(rect->GetItemStorage())};
                     if (e.progId.empty())
                         e.progId = qvwin::ToUtf8(item->GetFileProgId());
                     // Without a server here the object shows the picture and frame its file
