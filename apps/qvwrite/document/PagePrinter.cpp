@@ -21,6 +21,7 @@
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <ctime>
 #include <optional>
@@ -327,6 +328,93 @@ const std::vector<GFootNote*>& CWDocument::PrintedNotes::OnPage(const CWDocument
     return page >= 0 && size_t(page) < m_byPage.size() ? m_byPage[size_t(page)] : none;
 }
 
+namespace {
+
+// The frames of the three lists a page's drawing walks, in its order, with the conditions that
+// do not depend on the page; f(list, frame) for each.
+template <class F> void ForEachPaintedFrame(CWDocument& doc, F&& f)
+{
+    CTextBody* main = doc.GetMainBody();
+    if (!main)
+        return;
+    auto laidOut = [](const CFrame* frame) { return frame->rect.left != CFrame::NeverLaidOut; };
+    for (CTextBody* b : doc.bodies) {
+        if (!b || b->kind != CTextBody::FrameBody)
+            continue;
+        for (CFrame* frame = b->firstFrame; frame; frame = frame->next)
+            if (!frame->anchorBody && laidOut(frame))
+                f(0, frame);
+    }
+    for (int i = 0; i < main->anchoredFrames.GetCount(); ++i) {
+        CFrame* frame = main->anchoredFrames[i];
+        if (frame && frame->contentBody && frame->contentBody->kind == CTextBody::FrameBody && laidOut(frame))
+            f(1, frame);
+    }
+    auto paintedByItsAnchor = [&](const CTextBody* in) {
+        return in && in != main && in->firstFrame && !in->firstFrame->anchorBody;
+    };
+    for (CTextBody* b : doc.bodies) {
+        if (!b || b->kind != CTextBody::FrameBody)
+            continue;
+        for (CFrame* frame = b->firstFrame; frame; frame = frame->next)
+            if (frame->anchorBody && frame->anchorBody != main && !paintedByItsAnchor(frame->anchorBody) &&
+                laidOut(frame))
+                f(2, frame);
+    }
+}
+
+} // namespace
+
+const std::array<std::vector<CFrame*>, 3>& CWDocument::PrintedNotes::FramesOn(CWDocument& doc, int page)
+{
+    CTextBody* main = doc.GetMainBody();
+    const std::array<size_t, 3> counts{doc.bodies.size(), doc.frames.size(),
+                                       main ? size_t(main->anchoredFrames.GetCount()) : 0};
+    if (!m_framesIndexed || counts != m_frameCounts) {
+        for (auto& pages : m_framesByPage)
+            pages.clear();
+        for (auto& repeated : m_repeatedFrames)
+            repeated.clear();
+        std::array<size_t, 3> order{};
+        ForEachPaintedFrame(doc, [&](int list, CFrame* frame) {
+            const size_t k = order[size_t(list)]++;
+            const int on = frame->OnlyPage();
+            if (on == CFrame::RepeatedPages) {
+                m_repeatedFrames[size_t(list)].emplace_back(k, frame);
+                return;
+            }
+            if (on < 0)
+                return;
+            auto& pages = m_framesByPage[size_t(list)];
+            if (size_t(on) >= pages.size())
+                pages.resize(size_t(on) + 1);
+            pages[size_t(on)].emplace_back(k, frame);
+        });
+        m_frameCounts = counts;
+        m_framesIndexed = true;
+    }
+    // Each list in its own order: the page's own frames merged with those shown on many pages.
+    for (size_t list = 0; list < 3; ++list) {
+        std::vector<CFrame*>& out = m_pageFrames[list];
+        out.clear();
+        static const std::vector<std::pair<size_t, CFrame*>> none;
+        const auto& pages = m_framesByPage[list];
+        const auto& own = page >= 0 && size_t(page) < pages.size() ? pages[size_t(page)] : none;
+        const auto& repeated = m_repeatedFrames[list];
+        size_t a = 0, b = 0;
+        while (a < own.size() || b < repeated.size()) {
+            if (b >= repeated.size() || (a < own.size() && own[a].first < repeated[b].first)) {
+                out.push_back(own[a++].second);
+            } else {
+                CFrame* frame = repeated[b++].second;
+                if (frame->IsOnPage(page))
+                    out.push_back(frame);
+            }
+        }
+    }
+    return m_pageFrames;
+}
+
 int CWDocument::GetPageCount() const
 {
     CTextBody* main = GetMainBody();
@@ -365,13 +453,20 @@ void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks, CWView* view
         return in && in != main && in->firstFrame && !in->firstFrame->anchorBody;
     };
     auto onPage = [&](CFrame* frame) { return frame->rect.left != CFrame::NeverLaidOut && frame->IsOnPage(page); };
+    // While a run prints, the frames of the page come from its list of frames by page.
+    const std::array<std::vector<CFrame*>, 3>* framesOn = printedNotes ? &printedNotes->FramesOn(*this, page) : nullptr;
     // Page-level text frames, each frame of a chain with its own lines.
-    for (CTextBody* b : bodies) {
-        if (!b || b->kind != CTextBody::FrameBody)
-            continue;
-        for (CFrame* frame = b->firstFrame; frame; frame = frame->next)
-            if (!frame->anchorBody && onPage(frame))
-                paint(frame);
+    if (framesOn) {
+        for (CFrame* frame : (*framesOn)[0])
+            paint(frame);
+    } else {
+        for (CTextBody* b : bodies) {
+            if (!b || b->kind != CTextBody::FrameBody)
+                continue;
+            for (CFrame* frame = b->firstFrame; frame; frame = frame->next)
+                if (!frame->anchorBody && onPage(frame))
+                    paint(frame);
+        }
     }
     // The notes of the page's references, at the foot of its text, under a short rule.
     // A note that goes on from the page before stands first, under the file's continuation rule
@@ -406,15 +501,25 @@ void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks, CWView* view
                                                               : GFootNote::SeparatorLength(f.PrintableWidth()));
     // The frames anchored in the main text, in their drawing order, each over a backdrop
     // cleared of what lies under it.
+    auto paintAnchored = [&](CFrame* frame) {
+        if (hooks)
+            hooks->ClearUnderFrame(dc, page, *frame);
+        frame->Paint(cdc, view, clip, page);
+    };
+    if (framesOn) {
+        for (CFrame* frame : (*framesOn)[1])
+            paintAnchored(frame);
+        // Frames anchored elsewhere (in a table's cell, or in another anchored frame).
+        for (CFrame* frame : (*framesOn)[2])
+            frame->Paint(cdc, view, clip, page);
+        return;
+    }
     for (int i = 0; i < main->anchoredFrames.GetCount(); ++i) {
         CFrame* frame = main->anchoredFrames[i];
         if (!frame || !frame->contentBody || frame->contentBody->kind != CTextBody::FrameBody || !onPage(frame))
             continue;
-        if (hooks)
-            hooks->ClearUnderFrame(dc, page, *frame);
-        frame->Paint(cdc, view, clip, page);
+        paintAnchored(frame);
     }
-    // Frames anchored elsewhere (in a table's cell, or in another anchored frame).
     for (CTextBody* b : bodies) {
         if (!b || b->kind != CTextBody::FrameBody)
             continue;

@@ -284,11 +284,22 @@ public:
         // pages are gathered once for the run (each page had looked at every note), again when
         // the document's frames grow or shrink in number.
         const std::vector<GFootNote*>& OnPage(const CWDocument& doc, int page);
+        // The text frames page p paints, in the order the page takes them: the page-level
+        // frames [0], those anchored in the main text [1], those anchored elsewhere [2]. Their
+        // pages are gathered once for the run (each page had asked every frame of the document),
+        // again when the bodies or frames grow or shrink in number.
+        const std::array<std::vector<CFrame*>, 3>& FramesOn(CWDocument& doc, int page);
 
     private:
         std::vector<std::vector<GFootNote*>> m_byPage;
         size_t m_frames = 0;
         bool m_indexed = false;
+        // (order among the frames of its list, frame), by page; those shown on many pages apart.
+        std::array<std::vector<std::vector<std::pair<size_t, CFrame*>>>, 3> m_framesByPage;
+        std::array<std::vector<std::pair<size_t, CFrame*>>, 3> m_repeatedFrames;
+        std::array<std::vector<CFrame*>, 3> m_pageFrames;
+        std::array<size_t, 3> m_frameCounts{};
+        bool m_framesIndexed = false;
     };
     PrintedNotes* printedNotes = nullptr;
     // Prints every page through the framework's PDF driver into target (a relative target goes

@@ -546,6 +546,20 @@ BOOL CFrame::IsOnPage(int page)
     return on;
 }
 
+int CFrame::OnlyPage()
+{
+    CTextBody* main = document ? document->GetMainBody() : nullptr;
+    if (!main)
+        return -1;
+    CFrame* f = this;
+    for (int hops = 0; f->anchorBody && f->anchorBody != main && f->anchorBody->firstFrame && hops < 64; ++hops)
+        f = f->anchorBody->firstFrame;
+    if (RepeatsOnPages(f->vAnchor))
+        return RepeatedPages;
+    const int page = FirstPage(f->GetPageRange(TRUE));
+    return page < 0 ? -1 : page;
+}
+
 INT CFrame::GetLeft()
 {
     const PageFormat* f = GetPageFormat();

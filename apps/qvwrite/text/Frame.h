@@ -80,6 +80,10 @@ public:
     static int FirstPage(ULONGLONG range) { return int(INT(range & 0xFFFFFFFFu)); }
     static int LastPage(ULONGLONG range) { return int(INT(range >> 32)); }
     BOOL IsOnPage(int page);
+    // The one page the frame stands on (IsOnPage is true there alone), or RepeatedPages for a
+    // frame shown on pages of its own kind (a header's); negative for none.
+    static constexpr int RepeatedPages = -2;
+    int OnlyPage();
     int GetSectionIndex();
     // The page format of the frame's section (null without sections).
     PageFormat* GetPageFormat();
