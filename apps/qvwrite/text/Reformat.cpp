@@ -318,6 +318,9 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
 
 void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
 {
+    // The walk asks each page for its frames: outside a layout pass (an edit's removal moving
+    // the lines below it) every page had asked every frame of the body.
+    const wlayout::AnchoredFramePass pass;
     int k = 0;
     if (line > 0) {
         // The text moved down inside the line moves back with it; the walk moves it again.
