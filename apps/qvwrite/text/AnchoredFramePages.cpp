@@ -123,4 +123,38 @@ void AnchoredFramesNear(const CTextBody& body, int page, std::vector<int>& out)
 #endif
 }
 
+void AnchoredFramesFrom(const CTextBody& body, int page, std::vector<int>& out)
+{
+    out.clear();
+    const int n = body.anchoredFrames.GetCount();
+    if (g_pass.depth == 0 || !AnchoredFramesIndexedForTesting() || n < 8 || body.paragraphs.GetCount() < 1 ||
+        body.lines.GetCount() < 1 || page <= 0) {
+        for (int k = 0; k < n; ++k)
+            out.push_back(k);
+        return;
+    }
+    const BodyIndex& index = IndexOf(body);
+    out = index.others;
+    const auto& sorted = index.byParagraph;
+    const int deferred = body.deferredFrom >= 0 ? int(body.deferredFrom) : body.paragraphs.GetCount();
+    const auto split = std::partition_point(sorted.begin(), sorted.end(), [&](const std::pair<int, int>& e) {
+        return std::clamp(e.first, 0, body.paragraphs.GetCount() - 1) < deferred;
+    });
+    for (const auto& [from, to] : {std::pair{sorted.begin(), split}, std::pair{split, sorted.end()}}) {
+        auto at = std::partition_point(from, to, [&](const std::pair<int, int>& e) {
+            return PageOfParagraph(body, int(body.anchoredFrames[e.second]->vRef)) < page;
+        });
+        for (; at != to; ++at)
+            out.push_back(at->second);
+    }
+    std::sort(out.begin(), out.end());
+#ifndef NDEBUG
+    for (int k = 0; k < n; ++k) {
+        CFrame* f = body.anchoredFrames[k];
+        if (PlacedByOwnParagraph(body, f) && CFrame::FirstPage(f->GetPageRange(TRUE)) >= page)
+            assert(std::binary_search(out.begin(), out.end(), k));
+    }
+#endif
+}
+
 } // namespace wlayout

@@ -24,6 +24,10 @@ void AnchoredFramesChanged();
 // of the frames placed by a paragraph of the body itself only those whose paragraph is on it.
 void AnchoredFramesNear(const CTextBody& body, int page, std::vector<int>& out);
 
+// Into `out`, ascending, the positions of the frames that may stand on `page` or after it (a
+// superset of those whose first page is not before it), as above.
+void AnchoredFramesFrom(const CTextBody& body, int page, std::vector<int>& out);
+
 // Cleared, every frame is given for every page, as outside a pass (a test compares the layouts).
 bool& AnchoredFramesIndexedForTesting();
 

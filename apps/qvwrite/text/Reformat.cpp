@@ -165,7 +165,17 @@ void CTextBody::FinishReformat(int fromBlock, BOOL paginate, BOOL skipObjects)
         for (CFrame* f = firstFrame; f; f = f->next, ++index)
             if (index >= firstFrameMoved)
                 f->UpdateRect(FALSE);
-        for (int k = 0; k < anchoredFrames.GetCount(); ++k)
+        // So do the frames placed by paragraphs, unless lines before moved since (a removal
+        // moves every line below it): those from the page before the first line that moved.
+        int firstPlacedMoved = firstFrameMoved;
+        if (frameTopsStaleFrom >= 0) {
+            const int at = std::clamp(int(frameTopsStaleFrom), 0, std::max(GetTextLength() - 1, 0));
+            firstPlacedMoved = std::min(firstPlacedMoved, std::max(0, FindFrameIndexAt(at) - 1));
+            frameTopsStaleFrom = -1;
+        }
+        std::vector<int> placed;
+        wlayout::AnchoredFramesFrom(*this, firstPlacedMoved, placed);
+        for (const int k : placed)
             if (anchoredFrames[k]->vAnchor == 2)
                 anchoredFrames[k]->UpdateRect(FALSE);
         for (int k = 0; k < anchoredFrames.GetCount(); ++k)
@@ -400,6 +410,18 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
         }
     };
 
+    // The first line that moved: the frames placed below it follow at the next reformat's end.
+    struct Moved {
+        CTextBody& body;
+        int line = -1;
+        ~Moved()
+        {
+            if (line < 0 || line >= body.lines.GetCount())
+                return;
+            const INT at = body.lines[line].start;
+            body.frameTopsStaleFrom = body.frameTopsStaleFrom < 0 ? at : std::min(body.frameTopsStaleFrom, at);
+        }
+    } moved{*this};
     for (int j = k; j < count; ++j) {
         // The body's first line is its first frame's top: objects there are placed from it.
         const bool atFrameTop = j == nextFrameLine || j == 0;
@@ -409,6 +431,7 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
             nextFrameLine = f + 1 < frames ? frameFirstLine(f + 1) : count;
         }
         const int old = lines[j].top;
+        const INT oldBelow = lines[j].extraBelow;
         if (j > 0) {
             const int border = BorderSpaceAbove(j);
             // The exact tops add up, each rounded to the unit alone: a page of lines stands as
@@ -472,6 +495,8 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
                 AddRedrawLines(j + 1, j);
             }
         }
+        if (moved.line < 0 && (lines[j].top != old || lines[j].extraBelow != oldBelow))
+            moved.line = j;
         if (!toEnd && j >= k + 1)
             break;
     }

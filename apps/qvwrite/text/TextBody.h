@@ -662,6 +662,9 @@ public:
     // document's refreshes to be released; -1 for nothing waiting.
     INT heldPaginationFrom = -1;
     INT heldTopsFrom = -1;
+    // Where (a text position) lines first moved since the frames their paragraphs place were
+    // last brought up to date; -1 for none.
+    INT frameTopsStaleFrom = -1;
     INT contentHeight = 50;
     INT caretPos = 0;
     INT selStart = 0, selEnd = 0;
