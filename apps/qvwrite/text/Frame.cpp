@@ -197,6 +197,40 @@ struct NameBatch {
     size_t lowest = 1;
 } g_nameBatch;
 
+// The numbers a body's anchored frames' names take, gathered as the list grows: each frame made
+// in a body of many (a text box a page) had parsed every name before it. A frame's name never
+// changes; the numbers are gathered again when the list is not the one seen plus new frames at
+// its end, and whenever a frame goes (another may take its address).
+struct AnchoredNames {
+    const CTextBody* body = nullptr;
+    std::vector<const CFrame*> seen;
+    std::vector<bool> taken;
+    size_t lowest = 1;
+    void Clear()
+    {
+        body = nullptr;
+        seen.clear();
+        taken.clear();
+        lowest = 1;
+    }
+} g_anchoredNames;
+
+// The n of a name "Frame n" (n from 1, no leading zero), below limit; 0 for any other name.
+size_t FrameNameNumber(const CString& text, size_t limit)
+{
+    const std::u16string_view prefix = u"Frame ";
+    const std::u16string_view name(text.GetString(), size_t(text.GetLength()));
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix || name[prefix.size()] == u'0')
+        return 0;
+    size_t number = 0;
+    for (char16_t c : name.substr(prefix.size())) {
+        if (c < u'0' || c > u'9' || number >= limit)
+            return 0;
+        number = number * 10 + size_t(c - u'0');
+    }
+    return number < limit ? number : 0;
+}
+
 } // namespace
 
 void CFrame::ResetSerialForTesting() { g_frameSerial = 0; }
@@ -232,7 +266,7 @@ CFrame::CFrame(CWDocument* doc, CTextBody* anchor, CTextBody* content, INT x_, I
     stub = std::make_unique<STUB_frame>(this);
 }
 
-CFrame::~CFrame() = default;
+CFrame::~CFrame() { g_anchoredNames.Clear(); }
 
 void CFrame::Destroy()
 {
@@ -315,6 +349,42 @@ CString CFrame::MakeUniqueName() const
         CString candidate;
         candidate.Format(u"Frame %d", int(i));
         return candidate;
+    }
+    if (anchorBody && !batched) {
+        AnchoredNames& c = g_anchoredNames;
+        const GrowTable<CFrame*>& list = anchorBody->anchoredFrames;
+        const size_t n = size_t(list.GetCount());
+        bool valid = c.body == anchorBody && n >= c.seen.size();
+        for (size_t k = 0; valid && k < c.seen.size(); ++k)
+            valid = list[int(k)] == c.seen[k];
+        if (!valid) {
+            c.Clear();
+            c.body = anchorBody;
+        }
+        bool listed = false;
+        for (size_t k = c.seen.size(); k < n; ++k) {
+            const CFrame* f = list[int(k)];
+            listed = listed || f == this;
+            c.seen.push_back(f);
+            if (const size_t number = FrameNameNumber(f->name, size_t(1) << 24)) {
+                if (number >= c.taken.size())
+                    c.taken.resize(number + 1, false);
+                c.taken[number] = true;
+            }
+        }
+        for (size_t k = 0; !listed && k < c.seen.size(); ++k)
+            listed = c.seen[k] == this;
+        if (!listed) {
+            size_t i = std::max<size_t>(c.lowest, 1);
+            while (i < c.taken.size() && c.taken[i])
+                ++i;
+            c.lowest = i;
+            CString candidate;
+            candidate.Format(u"Frame %d", int(i));
+            return candidate;
+        }
+        // A frame already in the list names itself again: its own name does not count.
+        c.Clear();
     }
     // The first "Frame n" no other frame of the same list has: the numbers in use are gathered
     // in one pass (looking each candidate up in the whole list made a chain of many pages cubic).
