@@ -248,7 +248,9 @@ void CTextBody::InsertParagraphRecord(int i, const ParaRecord& para)
         if (f->calloutParagraph >= i)
             ++f->calloutParagraph;
     }
-    for (CFrame* f = firstFrame; f; f = f->next) {
+    // From the chain's list, not along its links: a long text's pages, walked link by link for
+    // each paragraph read, made the read grow with the square of its pages.
+    for (CFrame* f : ChainFrames()) {
         if (f->vAnchor == 11 && f->vRef >= i)
             ++f->vRef;
         if (f->limitParagraph > 0 && f->limitParagraph >= i)
