@@ -156,9 +156,9 @@ void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
     CTextBody* main = GetMainBody();
     if (!main || sections.empty())
         return;
-    int chainCount = 0;
-    for (CFrame* f = main->firstFrame; f; f = f->next)
-        ++chainCount;
+    // The pages are found in the chain's list: walking the chain to each section's pages, and
+    // through the pages before fromPage, made each page added walk every page before it.
+    const int chainCount = main->GetChainFrameCount();
     const bool isMain = main->kind == CTextBody::MainText;
     const int caretSection = std::clamp(FindSectionAt(main->caretPos), 0, GetSectionCount() - 1);
     auto frameOf = [](SectionRecord& section, int k) -> CFrame* {
@@ -211,9 +211,7 @@ void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
             if (CFrame* f = frameOf(section, k))
                 f->UpdateRect(FALSE);
 
-        CFrame* u = main->firstFrame;
-        for (int i = 0; u && u->next && i < first; ++i)
-            u = u->next;
+        CFrame* u = main->GetChainFrame(first);
         CFrame* hf = frameOf(section, 2);
         CFrame* ff = frameOf(section, 4);
         if (ff) {
@@ -283,9 +281,10 @@ void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
             format.BottomEdge() = format.TopMargin() + t;
         const INT edge = format.TopMargin() + t;
         const INT c = std::min(t, J);
-        for (int p = first; u && p < end; ++p, u = u->next) {
-            if (p < fromPage)
-                continue;
+        const int from = std::max(first, fromPage);
+        if (from > first)
+            u = from < main->GetChainFrameCount() ? main->GetChainFrame(from) : nullptr;
+        for (int p = from; u && p < end; ++p, u = u->next) {
             // What the page's own header and footer take beyond the section's text area.
             INT down = 0, up = 0;
             if (ownHeaderHeights) {

@@ -161,10 +161,10 @@ void CTextBody::FinishReformat(int fromBlock, BOOL paginate, BOOL skipObjects)
     // pages.
     if (!skipObjects && kind != CellBody) {
         const int firstFrameMoved = std::max(0, FindFrameIndexAt(fromPos) - 1);
-        int index = 0;
-        for (CFrame* f = firstFrame; f; f = f->next, ++index)
-            if (index >= firstFrameMoved)
-                f->UpdateRect(FALSE);
+        // The first of them found in the chain's list, not by walking every page before it.
+        const std::vector<CFrame*>& chain = ChainFrames();
+        for (CFrame* f = size_t(firstFrameMoved) < chain.size() ? chain[size_t(firstFrameMoved)] : nullptr; f; f = f->next)
+            f->UpdateRect(FALSE);
         // So do the frames placed by paragraphs, unless lines before moved since (a removal
         // moves every line below it): those from the page before the first line that moved.
         int firstPlacedMoved = firstFrameMoved;
