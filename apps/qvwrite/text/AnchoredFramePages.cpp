@@ -59,7 +59,9 @@ BodyIndex& IndexOf(const CTextBody& body)
         else
             index.others.push_back(k);
     }
-    std::sort(index.byParagraph.begin(), index.byParagraph.end());
+    // Frames read one after another come in their paragraphs' order already.
+    if (!std::is_sorted(index.byParagraph.begin(), index.byParagraph.end()))
+        std::sort(index.byParagraph.begin(), index.byParagraph.end());
     return index;
 }
 
