@@ -215,6 +215,22 @@ struct AnchoredNames {
     }
 } g_anchoredNames;
 
+// So the page-level frames' numbers (a batch starts from them), each frame with whether it was
+// page-level when its name was read.
+struct PageNames {
+    const CWDocument* document = nullptr;
+    std::vector<std::pair<const CFrame*, bool>> seen;
+    std::vector<bool> taken;
+    size_t lowest = 1;
+    void Clear()
+    {
+        document = nullptr;
+        seen.clear();
+        taken.clear();
+        lowest = 1;
+    }
+} g_pageNames;
+
 // The n of a name "Frame n" (n from 1, no leading zero), below limit; 0 for any other name.
 size_t FrameNameNumber(const CString& text, size_t limit)
 {
@@ -266,7 +282,11 @@ CFrame::CFrame(CWDocument* doc, CTextBody* anchor, CTextBody* content, INT x_, I
     stub = std::make_unique<STUB_frame>(this);
 }
 
-CFrame::~CFrame() { g_anchoredNames.Clear(); }
+CFrame::~CFrame()
+{
+    g_anchoredNames.Clear();
+    g_pageNames.Clear();
+}
 
 void CFrame::Destroy()
 {
@@ -349,6 +369,49 @@ CString CFrame::MakeUniqueName() const
         CString candidate;
         candidate.Format(u"Frame %d", int(i));
         return candidate;
+    }
+    if (batched) {
+        PageNames& c = g_pageNames;
+        const std::vector<CFrame*>& list = document->frames;
+        bool valid = c.document == document && list.size() >= c.seen.size();
+        for (size_t k = 0; valid && k < c.seen.size(); ++k)
+            valid = list[k] == c.seen[k].first && (list[k]->anchorBody == nullptr) == c.seen[k].second;
+        if (!valid) {
+            c.Clear();
+            c.document = document;
+        }
+        bool listed = false;
+        for (size_t k = c.seen.size(); k < list.size(); ++k) {
+            const CFrame* f = list[k];
+            listed = listed || f == this;
+            c.seen.emplace_back(f, f->anchorBody == nullptr);
+            if (f->anchorBody)
+                continue;
+            if (const size_t number = FrameNameNumber(f->name, size_t(1) << 24)) {
+                if (number >= c.taken.size())
+                    c.taken.resize(number + 1, false);
+                c.taken[number] = true;
+            }
+        }
+        for (size_t k = 0; !listed && k < c.seen.size(); ++k)
+            listed = c.seen[k].first == this;
+        if (!listed) {
+            size_t i = std::max<size_t>(c.lowest, 1);
+            while (i < c.taken.size() && c.taken[i])
+                ++i;
+            c.lowest = i;
+            g_nameBatch.document = document;
+            g_nameBatch.taken = c.taken;
+            if (i >= g_nameBatch.taken.size())
+                g_nameBatch.taken.resize(i + 1, false);
+            g_nameBatch.taken[i] = true;
+            g_nameBatch.lowest = i;
+            g_nameBatch.gathered = true;
+            CString candidate;
+            candidate.Format(u"Frame %d", int(i));
+            return candidate;
+        }
+        c.Clear();
     }
     if (anchorBody && !batched) {
         AnchoredNames& c = g_anchoredNames;
