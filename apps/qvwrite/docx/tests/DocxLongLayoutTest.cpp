@@ -5,6 +5,8 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,5 +129,110 @@ TEST_F(LongLayout, AReformatAtTheEndMovesOnlyTheLastPages)
         EXPECT_EQ(f->rect.top, kept[size_t(k)].top) << k;
         EXPECT_EQ(f->rect.bottom, kept[size_t(k)].bottom) << k;
         EXPECT_EQ(f->rect.left, kept[size_t(k)].left) << k;
+    }
+}
+
+namespace {
+
+// A text box 144 x 36 pt beside the second paragraph of each of n pages, the text going round it.
+PackageParts TextBoxPages(int n)
+{
+    const std::string pageBreak = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+    PackageParts parts;
+    for (int page = 0; page < n; ++page) {
+        const std::string box =
+            "<w:r><w:pict><v:rect xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+            "xmlns:w10=\"urn:schemas-microsoft-com:office:word\" style=\"position:absolute;margin-left:216pt;"
+            "margin-top:0;width:144pt;height:36pt;z-index:" +
+            std::to_string(page + 1) +
+            ";mso-position-horizontal-relative:margin;mso-position-vertical-relative:paragraph\"><v:textbox>"
+            "<w:txbxContent>" +
+            Para("Box " + std::to_string(page)) + "</w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:rect></w:pict></w:r>";
+        std::string words = "Words of page " + std::to_string(page) + ":";
+        for (int i = 0; i < 40; ++i)
+            words += " words";
+        parts.document += Para("Page " + std::to_string(page)) + "<w:p><w:pPr>" + kFont + "</w:pPr>" + box + "<w:r>" + kFont + "<w:t xml:space=\"preserve\">" +
+                          words + "</w:t></w:r></w:p>" + Para("More words of the page.") + pageBreak;
+    }
+    parts.document += Para("The end") + SectionProps("h");
+    parts.headers["h"] = Wrap("hdr", Para("Header"));
+    return parts;
+}
+
+} // namespace
+
+// Reading a text box lays its page out, which brings the frames placed by the page's paragraphs
+// up to date: those of the pages before stay as they stood, so the read of a box a page updates
+// frames in proportion to the pages (each box had updated every box read before it). Laid out,
+// every frame still stands where a full update puts it.
+TEST_F(LongLayout, ReadingATextBoxAPageUpdatesTheFramesOfItsOwnPage)
+{
+    auto updatesOfRead = [&](int n, Doc& doc) {
+        const std::filesystem::path file = WritePackage(dir / ("boxes" + std::to_string(n) + ".docx"), TextBoxPages(n));
+        doc.reset(new CWDocument);
+        const INT before = CFrame::UpdatesForTesting();
+        EXPECT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+        return int(CFrame::UpdatesForTesting() - before);
+    };
+    Doc few, many;
+    const int fewUpdates = updatesOfRead(15, few);
+    const int manyUpdates = updatesOfRead(60, many);
+    ASSERT_GT(fewUpdates, 0);
+    // Four times the pages: about four times the updates (every box again after each: sixteen).
+    EXPECT_LE(manyUpdates, 6 * fewUpdates) << fewUpdates << " updates for 15 pages, " << manyUpdates << " for 60";
+    many->LayoutAllBodies();
+    CTextBody* main = many->GetMainBody();
+    ASSERT_GE(main->anchoredFrames.GetCount(), 60);
+    ASSERT_GE(main->GetChainFrameCount(), 60);
+    std::vector<RECT> kept;
+    for (int k = 0; k < main->anchoredFrames.GetCount(); ++k)
+        kept.push_back(main->anchoredFrames[k]->rect);
+    for (int k = 0; k < main->anchoredFrames.GetCount(); ++k) {
+        CFrame* f = main->anchoredFrames[k];
+        f->UpdateRect(FALSE);
+        EXPECT_EQ(f->rect.top, kept[size_t(k)].top) << k;
+        EXPECT_EQ(f->rect.bottom, kept[size_t(k)].bottom) << k;
+        EXPECT_EQ(f->rect.left, kept[size_t(k)].left) << k;
+        EXPECT_EQ(CFrame::FirstPage(f->GetPageRange(TRUE)), k) << "box " << k;
+    }
+}
+
+// A print run lists each page's text frames once for all its pages: the lists hold, in the same
+// order, the frames that asking every frame of the document on every page finds.
+TEST_F(LongLayout, APrintRunsFramesByPageAreThoseEveryFrameAskedFinds)
+{
+    Doc doc = OpenLaidOut(TextBoxPages(12));
+    CTextBody* main = doc->GetMainBody();
+    const int pages = doc->GetPageCount();
+    ASSERT_GE(pages, 12);
+    CWDocument::PrintedNotes run;
+    auto laidOut = [](CFrame* f) { return f->rect.left != CFrame::NeverLaidOut; };
+    for (int page = 0; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        std::array<std::vector<CFrame*>, 3> asked;
+        for (CTextBody* b : doc->bodies)
+            if (b && b->kind == CTextBody::FrameBody)
+                for (CFrame* f = b->firstFrame; f; f = f->next)
+                    if (!f->anchorBody && laidOut(f) && f->IsOnPage(page))
+                        asked[0].push_back(f);
+        for (int i = 0; i < main->anchoredFrames.GetCount(); ++i) {
+            CFrame* f = main->anchoredFrames[i];
+            if (f && f->contentBody && f->contentBody->kind == CTextBody::FrameBody && laidOut(f) && f->IsOnPage(page))
+                asked[1].push_back(f);
+        }
+        for (CTextBody* b : doc->bodies)
+            if (b && b->kind == CTextBody::FrameBody)
+                for (CFrame* f = b->firstFrame; f; f = f->next)
+                    if (f->anchorBody && f->anchorBody != main &&
+                        !(f->anchorBody->firstFrame && !f->anchorBody->firstFrame->anchorBody) && laidOut(f) &&
+                        f->IsOnPage(page))
+                        asked[2].push_back(f);
+        const std::array<std::vector<CFrame*>, 3>& listed = run.FramesOn(*doc, page);
+        EXPECT_EQ(listed[0], asked[0]);
+        EXPECT_EQ(listed[1], asked[1]);
+        EXPECT_EQ(listed[2], asked[2]);
+        if (page < 12) {
+            EXPECT_EQ(listed[1].size(), 1u);
+        }
     }
 }

@@ -5,6 +5,8 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include <vector>
+
 namespace {
 
 class Frames : public qvwtest::WriteTest {
@@ -433,4 +435,38 @@ TEST_F(Frames, FramesPlacedBelowAMovedFrameFollowItAndOthersStay)
         EXPECT_EQ(d->rect.top, kept.top);
         EXPECT_EQ(d->rect.bottom, kept.bottom);
     }
+}
+
+// A frame anchored in a body takes the smallest "Frame n" no other frame of that body has, as
+// frames come, go and change places, and the numbers of one body are not another's.
+TEST_F(Frames, AnchoredFramesTakeTheSmallestNumberTheirBodyLeavesFree)
+{
+    CTextBody* main = doc->GetMainBody();
+    auto anchored = [&](CTextBody* in) {
+        auto* f = new CFrame(doc, in, nullptr, 0, 0, 10, 10, 0, 0, 1, 1, 2, 1, 0, 0, 0);
+        in->anchoredFrames.Append(f);
+        return f;
+    };
+    auto named = [](int n) {
+        CString name;
+        name.Format(u"Frame %d", n);
+        return name;
+    };
+    std::vector<CFrame*> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(anchored(main));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(made[size_t(i)]->name, named(i + 1)) << i;
+    made[4]->Destroy();
+    EXPECT_EQ(anchored(main)->name, CString(u"Frame 5"));
+    EXPECT_EQ(anchored(main)->name, CString(u"Frame 13"));
+    made[1]->Destroy();
+    made[7]->Destroy();
+    main->BringFrameToFront(made[0]);
+    EXPECT_EQ(anchored(main)->name, CString(u"Frame 2"));
+    EXPECT_EQ(anchored(main)->name, CString(u"Frame 8"));
+    EXPECT_EQ(anchored(main)->name, CString(u"Frame 14"));
+    CFrame* box = TextFrame(100, 100, 500, 300);
+    EXPECT_EQ(anchored(box->contentBody)->name, CString(u"Frame 1"));
+    EXPECT_EQ(anchored(main)->name, CString(u"Frame 15"));
 }
