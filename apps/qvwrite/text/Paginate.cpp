@@ -794,10 +794,8 @@ int CTextBody::Paginate(int a)
             CFrame::BatchPageNames(FALSE);
             if (made == 0)
                 return a;
-            // The pages before the new ones keep their places: walking them all again for each
-            // page added made a long text's layout grow with the square of its pages.
             if (document)
-                document->LayoutHeadersFooters(0, n);
+                document->LayoutHeadersFooters(0);
             continue;
         }
         if (pages < n)
