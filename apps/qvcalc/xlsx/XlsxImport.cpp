@@ -57,6 +57,8 @@
 #include "oxcomplex/vmlx/CT_ClientData.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -646,25 +648,20 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
     (void)sheet.GetIdleList().Take();
 }
 
-void Reader::ReadPlainRows(const xmlbind::impl::A_node& batch, SheetRead& read)
+void Reader::ReadPlainRows(const PlainBatch& batch, SheetRead& read)
 {
     CSDoc& sheet = *read.sheet;
     cells::CTX& ctx = *sheet.ctx();
     const CSHeldCellNotices held(sheet);
-    PlainNames names;
-    for (std::uint32_t i = 0; i < batch.child_count(); ++i) {
-        const xmlbind::impl::A_node& row = *batch.child(i);
-        RowFields fields;
-        (void)PlainRow(row, names, fields);
+    for (std::size_t i = 0; i < batch.rows.size(); ++i) {
+        const PlainBatch::Row& row = batch.rows[i];
         std::int64_t rowIndex = 0;
-        if (!BeginRow(fields, read, rowIndex))
+        if (!BeginRow(row.fields, read, rowIndex))
             continue;
         int previousCol = -1;
-        for (std::uint32_t k = 0; k < row.child_count(); ++k) {
-            CellFields cell;
-            (void)PlainCell(*row.child(k), names, cell);
-            previousCol = ReadCell(cell, sheet, ctx, int(rowIndex), previousCol);
-        }
+        const std::size_t end = i + 1 < batch.rows.size() ? batch.rows[i + 1].firstCell : batch.cells.size();
+        for (std::size_t k = row.firstCell; k < end; ++k)
+            previousCol = ReadCell(batch.cells[k], sheet, ctx, int(rowIndex), previousCol);
     }
     (void)sheet.GetIdleList().Take();
 }
@@ -1107,10 +1104,35 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
     };
     // Rows of plain cells (most of a large sheet) are read from their parsed nodes: their data
     // objects cost as much as the parse and add nothing to what the cells take.
+    // Their fields are read where they are judged, and wait in the batches' order.
+    struct PlainQueue {
+        std::mutex mutex;
+        std::deque<std::unique_ptr<PlainBatch>> ready;
+        std::unique_ptr<PlainBatch> spare; // the next batch's room, judged not plain
+    } plainQueue;
     if (PlainRowsEnabled()) {
-        rows.plain = [](const xmlbind::impl::A_node* batch) { return PlainRows(*batch); };
-        rows.take_plain = [&](const xmlbind::impl::A_node* batch) {
-            ReadPlainRows(*batch, read);
+        rows.plain = [&plainQueue](const xmlbind::impl::A_node* batch) {
+            std::unique_ptr<PlainBatch> fields = std::move(plainQueue.spare);
+            if (!fields)
+                fields = std::make_unique<PlainBatch>();
+            if (!PlainRows(*batch, *fields)) {
+                plainQueue.spare = std::move(fields);
+                return false;
+            }
+            const std::lock_guard lock(plainQueue.mutex);
+            plainQueue.ready.push_back(std::move(fields));
+            return true;
+        };
+        rows.take_plain = [&](const xmlbind::impl::A_node*) {
+            std::unique_ptr<PlainBatch> fields;
+            {
+                const std::lock_guard lock(plainQueue.mutex);
+                if (plainQueue.ready.empty())
+                    return false;
+                fields = std::move(plainQueue.ready.front());
+                plainQueue.ready.pop_front();
+            }
+            ReadPlainRows(*fields, read);
             return true;
         };
     }

@@ -140,7 +140,18 @@ struct PlainNames {
 // The fields of such a row and of such a cell; false for any other (any thread).
 bool PlainRow(const xmlbind::impl::A_node& row, PlainNames& names, RowFields& out);
 bool PlainCell(const xmlbind::impl::A_node& c, PlainNames& names, CellFields& out);
-// Whether every child of the batch's element is a plain row of plain cells.
+// A plain batch's fields, read where the batch is judged (so that the thread that makes the
+// cells does not read its nodes again): each row's, and its cells' from cells[firstCell].
+struct PlainBatch {
+    struct Row {
+        RowFields fields;
+        std::size_t firstCell = 0;
+    };
+    std::vector<Row> rows;
+    std::vector<CellFields> cells;
+};
+// Whether every child of the batch's element is a plain row of plain cells; their fields.
+bool PlainRows(const xmlbind::impl::A_node& batch, PlainBatch& out);
 bool PlainRows(const xmlbind::impl::A_node& batch);
 // Plain batches are read through the typed objects all the same (the tests compare the two).
 void SetPlainRowsForTesting(bool enabled);
@@ -254,7 +265,7 @@ struct Reader {
     static void EndSheetSession(SheetRead& read);
     void ReadRows(const sml::C_CT_SheetData* data, SheetRead& read);
     // A plain batch's rows (PlainRows), as ReadRows reads the same rows typed.
-    void ReadPlainRows(const xmlbind::impl::A_node& batch, SheetRead& read);
+    void ReadPlainRows(const PlainBatch& batch, SheetRead& read);
     // The row's place and format; false when its cells are not read (past the sheet's rows).
     bool BeginRow(const RowFields& row, SheetRead& read, std::int64_t& rowIndex);
     bool ReadValue(const CellFields& c, CCCellValue& value, std::optional<CSRunFont>* runFont = nullptr);

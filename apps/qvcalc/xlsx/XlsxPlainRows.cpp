@@ -147,22 +147,31 @@ bool PlainCell(const A_node& c, PlainNames& names, CellFields& out)
     return true;
 }
 
-bool PlainRows(const A_node& batch)
+bool PlainRows(const A_node& batch, PlainBatch& out)
 {
+    out.rows.clear();
+    out.cells.clear();
     if (!g_plainRows)
         return false;
     PlainNames names;
-    RowFields row;
-    CellFields cell;
+    out.rows.resize(batch.child_count());
     for (std::uint32_t i = 0; i < batch.child_count(); ++i) {
         const A_node* r = batch.child(i);
-        if (!r || !PlainRow(*r, names, row))
+        PlainBatch::Row& row = out.rows[i];
+        if (!r || !PlainRow(*r, names, row.fields))
             return false;
+        row.firstCell = out.cells.size();
         for (std::uint32_t k = 0; k < r->child_count(); ++k)
-            if (!PlainCell(*r->child(k), names, cell))
+            if (!PlainCell(*r->child(k), names, out.cells.emplace_back()))
                 return false;
     }
     return true;
+}
+
+bool PlainRows(const A_node& batch)
+{
+    PlainBatch fields;
+    return PlainRows(batch, fields);
 }
 
 } // namespace xlsximport
