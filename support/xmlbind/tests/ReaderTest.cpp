@@ -467,12 +467,25 @@ TEST(Reader, ChildrenOfOneElementComeInBatches)
 
 TEST(Reader, BatchesTakenBeforeAFailureStayTaken)
 {
-    // XML that breaks after two batches: those two were taken, the load fails and no batch's
-    // scope is left behind.
-    auto broken = load_in_batches("<root xmlns='urn:known'><list>" + items(0, 5) + "<item></list></root>", 2);
-    EXPECT_FALSE(broken->loaded);
-    EXPECT_EQ(broken->batches.size(), 2u);
-    EXPECT_EQ(broken->live, 0);
+    // XML that breaks after two batches and one more item: those two were taken, then the item
+    // that ended before the damage (not the one it cut), the load fails and no batch's scope is
+    // left behind.
+    for (std::uint32_t ahead : {0u, 2u}) {
+        BatchRun run;
+        run.size = 2;
+        run.ahead = ahead;
+        auto broken = load_in_batches("<root xmlns='urn:known'><list>" + items(0, 5) + "<item n='5'><sub></list></root>", run);
+        EXPECT_FALSE(broken->loaded);
+        ASSERT_EQ(broken->batches.size(), 3u);
+        EXPECT_EQ(broken->batches[2], "list\n  item n=4\n    sub 't4'\n");
+        EXPECT_EQ(broken->live, 0);
+        EXPECT_EQ(xmlbind::sax::last_error().rfind("malformed XML", 0), 0u) << xmlbind::sax::last_error();
+    }
+    // Broken right after a batch was handed over: nothing more to take.
+    auto after = load_in_batches("<root xmlns='urn:known'><list>" + items(0, 4) + "<item></list></root>", 2);
+    EXPECT_FALSE(after->loaded);
+    EXPECT_EQ(after->batches.size(), 2u);
+    EXPECT_EQ(after->live, 0);
     // A document element of an unknown namespace is refused before any batch.
     auto unknown = load_in_batches("<root xmlns='urn:other'><list>" + items(0, 5) + "</list></root>", 2);
     EXPECT_FALSE(unknown->loaded);
