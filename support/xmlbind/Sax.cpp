@@ -142,6 +142,12 @@ bool end_batches(IOSCOPE* io, IOCONTEXT* c, TreeNode* tree, A_CT_base* root, con
     return read && why.empty() && c->failures == before;
 }
 
+// Whether the caller takes the batch as its nodes.
+bool takes_plain(const batches& in, const TreeNode* batch)
+{
+    return in.plain && in.take_plain && in.plain(batch);
+}
+
 bool load_on_this_thread(IOSCOPE* io, IOCONTEXT* c, Source& stream, A_CT_base* root, const batches& in_batches)
 {
     IOSCOPE* batch_io = nullptr; // the scope of the batch being read
@@ -176,8 +182,12 @@ bool load_on_this_thread(IOSCOPE* io, IOCONTEXT* c, Source& stream, A_CT_base* r
     hook.take = [&](TreeNode* batch, int) {
         bool ok = false;
         try {
-            A_CT_base* object = read_batch(batch_io, c, batch, in_batches.type_id, why);
-            ok = object && in_batches.take(object);
+            if (takes_plain(in_batches, batch)) {
+                ok = in_batches.take_plain(batch);
+            } else {
+                A_CT_base* object = read_batch(batch_io, c, batch, in_batches.type_id, why);
+                ok = object && in_batches.take(object);
+            }
         } catch (...) {
             thrown = std::current_exception();
         }
@@ -284,7 +294,13 @@ public:
             bool ok = false;
             if (batch->thrown)
                 thrown = batch->thrown;
-            else if (batch->object) {
+            else if (batch->plain) {
+                try {
+                    ok = in_.take_plain(batch->nodes);
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+            } else if (batch->object) {
                 try {
                     ok = in_.take(batch->object);
                 } catch (...) {
@@ -330,6 +346,7 @@ private:
         std::string why;
         int line = 0;
         std::exception_ptr thrown;
+        bool plain = false; // taken as its nodes: no object was made
     };
 
     // The parsing thread.
@@ -375,12 +392,15 @@ private:
             to_parser_.notify_one();
             lock.unlock();
             try {
-                batch->object = read_batch(batch->scope, &batch->ctx, batch->nodes, in_.type_id, batch->why);
+                if (takes_plain(in_, batch->nodes))
+                    batch->plain = true;
+                else
+                    batch->object = read_batch(batch->scope, &batch->ctx, batch->nodes, in_.type_id, batch->why);
             } catch (...) {
                 batch->thrown = std::current_exception();
             }
             // On one thread, a batch without an object or whose reading threw is the last.
-            const bool more = batch->object && !batch->thrown;
+            const bool more = (batch->object || batch->plain) && !batch->thrown;
             lock.lock();
             to_typer_.wait(lock, [this] { return stop_ || ready_.size() < in_.ahead; });
             typing_ = false;

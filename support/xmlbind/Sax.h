@@ -51,6 +51,13 @@ struct batches {
     // The batch: an object of type_id holding its children, in the batch's scope; false stops the
     // read. An exception from begin or take ends the read and reaches the caller.
     std::function<bool(impl::A_CT_base* batch)> take;
+    // Optional, both or neither: plain says of a batch's parsed element (holding its children)
+    // whether the caller reads it as those nodes, without data objects (content simple enough
+    // that the objects would add nothing); it runs where batches are read into objects, so it
+    // only looks at the nodes. A batch it takes goes to take_plain instead of take, in the same
+    // order and on the same thread; the other batches are read into objects as before.
+    std::function<bool(const impl::A_node* batch)> plain;
+    std::function<bool(const impl::A_node* batch)> take_plain;
 };
 // As load_element_here; the batches taken before a failure stay taken.
 bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream, impl::A_CT_base* root,

@@ -57,6 +57,8 @@
 #include "oxcomplex/vmlx/CT_ClientData.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -549,6 +551,71 @@ void Reader::EndSheetSession(SheetRead& read)
     read.sheet->CCCellManager::SetAutoCalc(read.autoCalc);
 }
 
+CellFields CellFields::Of(const sml::C_CT_Cell* c)
+{
+    CellFields out;
+    out.hasR = c->has_r();
+    // The reference is read where the parsed sheet holds it: a copy of each cell's cost a
+    // heap block apiece on a large sheet.
+    if (out.hasR)
+        out.r = c->get_string_view(kCellRefAttribute);
+    out.s = c->get_s();
+    out.t = c->get_t();
+    // The value's text stays in the parsed sheet while the cell is read: viewed, not copied.
+    if (const auto* v = c->get_v()) {
+        out.hasV = true;
+        out.v = v->value_view();
+    }
+    out.f = c->get_f();
+    out.is = c->get_is();
+    return out;
+}
+
+bool Reader::BeginRow(const RowFields& row, SheetRead& read, std::int64_t& rowIndex)
+{
+    CSDoc& sheet = *read.sheet;
+    rowIndex = row.r.has() ? std::int64_t(row.r.value) - 1 : read.previousRow + 1;
+    read.previousRow = rowIndex;
+    // A row past the last one that holds no cells and only the height its writer fitted
+    // loses nothing (some writers end every sheet with such a row at 1048576).
+    const bool carries = row.cells > 0 || row.customHeight || row.hidden || row.customFormat;
+    if (!(row.r.has() && row.r.value > 65536))
+        read.past = 0;
+    else if (carries)
+        ++read.past;
+    if (rowIndex < 0 || rowIndex > 65535)
+        return false;
+    auto rec = std::make_unique<CSRCFormat>();
+    if (row.customFormat)
+        if (const CSFormat* f = FormatAt(row.s)) {
+            rec->Merge(LineFormat(*f));
+            SetLockWhereInherited(rec->Engine(), LockedAt(row.s), SheetLock(sheet));
+        }
+    // The stored height is the row's, set by hand or fitted by the program that wrote it
+    // (wrapped text): the rows print as tall as they were written.
+    if (row.ht.has() && std::isfinite(row.ht.value) && row.ht.value >= 0) {
+        const WORD size = WORD(std::lround(std::clamp(row.ht.value, 0.0, 409.0) * 96 / 72));
+        if (row.customHeight || size != WORD(sheet.GetDefaultRowHeight())) {
+            rec->size = size;
+            rec->Record().flags |= CSCF_CUSTOMSIZE;
+        }
+    }
+    if (row.hidden) {
+        // Size 0 counts only as a size of the row's own (a row without one has the
+        // sheet's height): a hidden row without a stored height is hidden too.
+        rec->restoreSize = rec->size ? rec->size : sheet.GetDefaultRowHeight();
+        rec->size = 0;
+        rec->Record().flags |= CSCF_CUSTOMSIZE;
+        rec->Engine().SetHide(TRUE);
+    }
+    // A row without a stored height is the sheet's default height, wrapped text or not:
+    // the file's heights decide, as they do where it was written (its text may run past
+    // the row's foot).
+    if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
+        sheet.SetRowFormat(int(rowIndex), std::move(rec));
+    return true;
+}
+
 void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
 {
     if (!data)
@@ -560,49 +627,20 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
     const CSHeldCellNotices held(sheet);
     for (std::uint32_t i = 0; i < data->row_count(); ++i) {
         auto* row = data->row_at(i);
-        const std::int64_t rowIndex = row->get_r().has() ? std::int64_t(row->get_r().value) - 1 : read.previousRow + 1;
-        read.previousRow = rowIndex;
-        // A row past the last one that holds no cells and only the height its writer fitted
-        // loses nothing (some writers end every sheet with such a row at 1048576).
-        const bool carries = row->c_count() > 0 || row->get_customHeight().value || row->get_hidden().value ||
-                             row->get_customFormat().value;
-        if (!(row->get_r().has() && row->get_r().value > 65536))
-            read.past = 0;
-        else if (carries)
-            ++read.past;
-        if (rowIndex < 0 || rowIndex > 65535)
+        RowFields fields;
+        fields.r = row->get_r();
+        fields.s = row->get_s();
+        fields.ht = row->get_ht();
+        fields.customFormat = row->get_customFormat().value;
+        fields.hidden = row->get_hidden().value;
+        fields.customHeight = row->get_customHeight().value;
+        fields.cells = row->c_count();
+        std::int64_t rowIndex = 0;
+        if (!BeginRow(fields, read, rowIndex))
             continue;
-        auto rec = std::make_unique<CSRCFormat>();
-        if (row->get_customFormat().value)
-            if (const CSFormat* f = FormatAt(row->get_s())) {
-                rec->Merge(LineFormat(*f));
-                SetLockWhereInherited(rec->Engine(), LockedAt(row->get_s()), SheetLock(sheet));
-            }
-        // The stored height is the row's, set by hand or fitted by the program that wrote it
-        // (wrapped text): the rows print as tall as they were written.
-        if (row->get_ht().has() && std::isfinite(row->get_ht().value) && row->get_ht().value >= 0) {
-            const WORD size = WORD(std::lround(std::clamp(row->get_ht().value, 0.0, 409.0) * 96 / 72));
-            if (row->get_customHeight().value || size != WORD(sheet.GetDefaultRowHeight())) {
-                rec->size = size;
-                rec->Record().flags |= CSCF_CUSTOMSIZE;
-            }
-        }
-        if (row->get_hidden().value) {
-            // Size 0 counts only as a size of the row's own (a row without one has the
-            // sheet's height): a hidden row without a stored height is hidden too.
-            rec->restoreSize = rec->size ? rec->size : sheet.GetDefaultRowHeight();
-            rec->size = 0;
-            rec->Record().flags |= CSCF_CUSTOMSIZE;
-            rec->Engine().SetHide(TRUE);
-        }
-        // A row without a stored height is the sheet's default height, wrapped text or not:
-        // the file's heights decide, as they do where it was written (its text may run past
-        // the row's foot).
-        if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
-            sheet.SetRowFormat(int(rowIndex), std::move(rec));
         int previousCol = -1;
         for (std::uint32_t k = 0; k < row->c_count(); ++k)
-            previousCol = ReadCell(row->c_at(k), sheet, ctx, int(rowIndex), previousCol);
+            previousCol = ReadCell(CellFields::Of(row->c_at(k)), sheet, ctx, int(rowIndex), previousCol);
     }
     // Every cell read is queued as changed (an entry of about 130 bytes each); the
     // workbook's formulas are all calculated once every sheet is read (ImportWorkbook), with
@@ -610,13 +648,30 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
     (void)sheet.GetIdleList().Take();
 }
 
-// A text of runs gives the font most of it has in runFont, when a run states that font.
-bool Reader::ReadValue(const sml::C_CT_Cell* c, CCCellValue& value, std::optional<CSRunFont>* runFont)
+void Reader::ReadPlainRows(const PlainBatch& batch, SheetRead& read)
 {
-    // The value's text stays in the parsed sheet while the cell is read: viewed, not copied.
-    const std::u16string_view v = c->get_v() ? c->get_v()->value_view() : std::u16string_view();
-    const bool hasV = c->get_v() != nullptr;
-    switch (c->get_t().has() ? c->get_t().value : 3) {
+    CSDoc& sheet = *read.sheet;
+    cells::CTX& ctx = *sheet.ctx();
+    const CSHeldCellNotices held(sheet);
+    for (std::size_t i = 0; i < batch.rows.size(); ++i) {
+        const PlainBatch::Row& row = batch.rows[i];
+        std::int64_t rowIndex = 0;
+        if (!BeginRow(row.fields, read, rowIndex))
+            continue;
+        int previousCol = -1;
+        const std::size_t end = i + 1 < batch.rows.size() ? batch.rows[i + 1].firstCell : batch.cells.size();
+        for (std::size_t k = row.firstCell; k < end; ++k)
+            previousCol = ReadCell(batch.cells[k], sheet, ctx, int(rowIndex), previousCol);
+    }
+    (void)sheet.GetIdleList().Take();
+}
+
+// A text of runs gives the font most of it has in runFont, when a run states that font.
+bool Reader::ReadValue(const CellFields& c, CCCellValue& value, std::optional<CSRunFont>* runFont)
+{
+    const std::u16string_view v = c.v;
+    const bool hasV = c.hasV;
+    switch (c.t.has() ? c.t.value : 3) {
     case kCellBool: {
         const std::u16string t = Trim(v);
         if (t == u"1" || t == u"true" || t == u"TRUE")
@@ -658,22 +713,22 @@ bool Reader::ReadValue(const sml::C_CT_Cell* c, CCCellValue& value, std::optiona
     case kCellStr:
         // A formula's text result with neither a formula nor a text holds nothing (a
         // generated workbook's empty cells): the text to its left runs on across it.
-        if (!hasV || (v.empty() && !c->get_f()))
+        if (!hasV || (v.empty() && !c.f))
             return false;
         value.SetText(KeptText(v));
         return true;
     case kCellInline:
         // Writers that give an inline string as a plain value (a formula's result among
         // them) are read as the text they give.
-        if (!c->get_is()) {
+        if (!c.is) {
             if (!hasV)
                 return false;
             value.SetText(KeptText(v));
             return true;
         }
-        value.SetText(KeptText(RichText(c->get_is())));
+        value.SetText(KeptText(RichText(c.is)));
         if (runFont)
-            *runFont = DominantRunFont(*c->get_is());
+            *runFont = DominantRunFont(*c.is);
         return true;
     default: {
         double number = 0;
@@ -718,14 +773,12 @@ std::u16string Reader::RichText(const sml::C_CT_Rst* rst)
 
 // Reads one cell of the row; the column it took (the one after the previous cell's when it
 // has no reference), or the previous column when its reference does not read.
-int Reader::ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol)
+int Reader::ReadCell(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol)
 {
     int col = previousCol + 1, row = rowIndex;
-    // The reference is read where the parsed sheet holds it: a copy of each cell's cost a
-    // heap block apiece on a large sheet.
-    if (c->has_r() && !ParseCellName(c->get_string_view(kCellRefAttribute), col, row))
+    if (c.hasR && !ParseCellName(c.r, col, row))
         return previousCol;
-    if (col > 255 && row <= 65535 && (c->get_v() || c->get_f() || c->get_is()))
+    if (col > 255 && row <= 65535 && (c.hasV || c.f || c.is))
         ++r.cellsPastLastColumn;
     if (col > 255 || row > 65535)
         return col;
@@ -733,17 +786,17 @@ int Reader::ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int
     return col;
 }
 
-void Reader::NoteLeftOut(const sml::C_CT_Cell* c, const CSDoc& sheet, int col, int row, const CCCellValue& value)
+void Reader::NoteLeftOut(const CellFields& c, const CSDoc& sheet, int col, int row, const CCCellValue& value)
 {
-    const BYTE bits = c->get_s().has() && c->get_s().value < xfLeftOut.size() ? xfLeftOut[c->get_s().value] : BYTE(0);
+    const BYTE bits = c.s.has() && c.s.value < xfLeftOut.size() ? xfLeftOut[c.s.value] : BYTE(0);
     bool raised = bits & kXfRaised;
-    if (!raised && c->get_t().has() && c->get_t().value == kCellShared && c->get_v()) {
-        const std::string n = Narrow(Trim(c->get_v()->get_value().value));
+    if (!raised && c.t.has() && c.t.value == kCellShared && c.hasV) {
+        const std::string n = Narrow(Trim(c.v));
         char* end = nullptr;
         const unsigned long index = std::strtoul(n.c_str(), &end, 10);
         raised = !n.empty() && !*end && std::binary_search(sharedRaised.begin(), sharedRaised.end(), std::uint32_t(index));
-    } else if (!raised && c->get_t().has() && c->get_t().value == kCellInline && c->get_is()) {
-        const sml::C_CT_Rst* rst = c->get_is();
+    } else if (!raised && c.t.has() && c.t.value == kCellInline && c.is) {
+        const sml::C_CT_Rst* rst = c.is;
         for (std::uint32_t i = 0; i < rst->r_count() && !raised; ++i) {
             const sml::C_CT_RElt* run = rst->r_at(i);
             const sml::C_CT_RPrElt* p = run->get_rPr();
@@ -762,7 +815,7 @@ void Reader::NoteLeftOut(const sml::C_CT_Cell* c, const CSDoc& sheet, int col, i
         r.cellsLeftOut.Add(name, CSCellsLeftOut::kRaisedText, col, row);
 }
 
-void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int col, int row)
+void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int col, int row)
 {
     const CSFormat* style = CellFormatAt(c);
     CSFormat format = style ? *style : CSFormat();
@@ -770,9 +823,9 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
     if (!cell)
         return;
     if (!xfLocked.empty())
-        SetLockWhereInherited(format.Engine(), LockedAt(c->get_s()), cell->IsLocked() != 0);
+        SetLockWhereInherited(format.Engine(), LockedAt(c.s), cell->IsLocked() != 0);
     KeepGeneralOverLine(sheet, format, col, row);
-    if (auto* f = c->get_f()) {
+    if (auto* f = c.f) {
         CCFormula* formula = nullptr;
         const bool isShared = f->get_t().has() && f->get_t().value == kFormulaShared;
         if (isShared && f->get_si().has() && !f->get_ref().has()) {
@@ -835,11 +888,11 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
     CCCellValue value;
     // A cell of a shared formula the engine could not take holds that formula moved to it.
     std::u16string moved;
-    if (const auto* f = c->get_f(); f && f->get_t().has() && f->get_t().value == kFormulaShared && f->get_si().has() &&
+    if (const auto* f = c.f; f && f->get_t().has() && f->get_t().value == kFormulaShared && f->get_si().has() &&
                                     !f->get_ref().has() && !r.shared.count(f->get_si().value))
         if (const auto master = r.sharedUntaken.find(f->get_si().value); master != r.sharedUntaken.end())
             (void)MoveFormulaText(master->second.text, col - master->second.col, row - master->second.row, moved);
-    const bool untaken = !moved.empty() || (c->get_f() && c->get_f()->get_text().has() && !Trim(c->get_f()->get_text().value).empty());
+    const bool untaken = !moved.empty() || (c.f && c.f->get_text().has() && !Trim(c.f->get_text().value).empty());
     std::optional<CSRunFont> runFont;
     if (!ReadValue(c, value, &runFont) && untaken)
         value.SetError(BYTE(ErrorKindOfLiteral(u"#NAME?")));
@@ -851,7 +904,7 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
         cell->SetValueAndApplyFormat(ctx, value, format);
         if (untaken && !r.workbook->FileLinks().xlsxBooks.empty() &&
             (value.IsText() || value.IsNumber() || value.IsError()))
-            KeepOutsideFormula(moved.empty() ? c->get_f()->get_text().value : moved, sheet, col, row, value);
+            KeepOutsideFormula(moved.empty() ? c.f->get_text().value : moved, sheet, col, row, value);
     } else {
         cell->ApplyFormat(ctx, format);
     }
@@ -1049,6 +1102,40 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
         ReadRows(static_cast<sml::C_CT_SheetData*>(batch), read);
         return true;
     };
+    // Rows of plain cells (most of a large sheet) are read from their parsed nodes: their data
+    // objects cost as much as the parse and add nothing to what the cells take.
+    // Their fields are read where they are judged, and wait in the batches' order.
+    struct PlainQueue {
+        std::mutex mutex;
+        std::deque<std::unique_ptr<PlainBatch>> ready;
+        std::unique_ptr<PlainBatch> spare; // the next batch's room, judged not plain
+    } plainQueue;
+    if (PlainRowsEnabled()) {
+        rows.plain = [&plainQueue](const xmlbind::impl::A_node* batch) {
+            std::unique_ptr<PlainBatch> fields = std::move(plainQueue.spare);
+            if (!fields)
+                fields = std::make_unique<PlainBatch>();
+            if (!PlainRows(*batch, *fields)) {
+                plainQueue.spare = std::move(fields);
+                return false;
+            }
+            const std::lock_guard lock(plainQueue.mutex);
+            plainQueue.ready.push_back(std::move(fields));
+            return true;
+        };
+        rows.take_plain = [&](const xmlbind::impl::A_node*) {
+            std::unique_ptr<PlainBatch> fields;
+            {
+                const std::lock_guard lock(plainQueue.mutex);
+                if (plainQueue.ready.empty())
+                    return false;
+                fields = std::move(plainQueue.ready.front());
+                plainQueue.ready.pop_front();
+            }
+            ReadPlainRows(*fields, read);
+            return true;
+        };
+    }
     xmlbind::impl::IOCONTEXT ctx;
     // A part that does not parse keeps the rows read before the damage; the open says which
     // part and why.

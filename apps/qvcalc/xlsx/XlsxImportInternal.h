@@ -103,6 +103,60 @@ bool ParseRangeName(std::u16string_view text, int& c1, int& r1, int& c2, int& r2
 // engine's table leaves out (currency, accounting, minutes, text); general for unknown ids.
 CCNumberFormat BuiltInFormat(std::uint32_t id);
 
+// What the reading of a cell takes from its element: a typed cell's fields, or those of a cell
+// of a plain row read from its parsed nodes (which has neither formula nor inline text).
+struct CellFields {
+    bool hasR = false;
+    std::u16string_view r = {};
+    xmlbind::opt_u32 s = {};
+    xmlbind::opt_u32 t = {}; // ST_CellType's place (1-based); absent: a number
+    bool hasV = false;
+    std::u16string_view v = {};
+    const sml::C_CT_CellFormula* f = nullptr;
+    const sml::C_CT_Rst* is = nullptr;
+
+    static CellFields Of(const sml::C_CT_Cell* c);
+};
+
+// What the reading of a row takes from its element.
+struct RowFields {
+    xmlbind::opt_u32 r = {};
+    xmlbind::opt_u32 s = {};
+    xmlbind::opt_double ht = {};
+    bool customFormat = false;
+    bool hidden = false;
+    bool customHeight = false;
+    std::uint32_t cells = 0;
+};
+
+// A batch of rows read from its parsed nodes, without data objects: rows of plain cells (a
+// value, a style, a type) whose every attribute the typed reading would take as it stands.
+// The names found so far in one batch (its nodes share their interned names).
+struct PlainNames {
+    const xmlbind::impl::qname* row = nullptr;
+    const xmlbind::impl::qname* c = nullptr;
+    const xmlbind::impl::qname* v = nullptr;
+};
+// The fields of such a row and of such a cell; false for any other (any thread).
+bool PlainRow(const xmlbind::impl::A_node& row, PlainNames& names, RowFields& out);
+bool PlainCell(const xmlbind::impl::A_node& c, PlainNames& names, CellFields& out);
+// A plain batch's fields, read where the batch is judged (so that the thread that makes the
+// cells does not read its nodes again): each row's, and its cells' from cells[firstCell].
+struct PlainBatch {
+    struct Row {
+        RowFields fields;
+        std::size_t firstCell = 0;
+    };
+    std::vector<Row> rows;
+    std::vector<CellFields> cells;
+};
+// Whether every child of the batch's element is a plain row of plain cells; their fields.
+bool PlainRows(const xmlbind::impl::A_node& batch, PlainBatch& out);
+bool PlainRows(const xmlbind::impl::A_node& batch);
+// Plain batches are read through the typed objects all the same (the tests compare the two).
+void SetPlainRowsForTesting(bool enabled);
+bool PlainRowsEnabled();
+
 struct Reader {
     CSOOXMLRun& r;
     sml::C_CT_Stylesheet* styles = nullptr;
@@ -178,7 +232,7 @@ struct Reader {
     std::optional<CCNumberFormat> generalFormat = {};
     static void KeepOwnAlignmentOverLine(const CSDoc& sheet, CSFormat& format, int col, int row, const CCCellValue& value);
     const CSFormat* FormatAt(xmlbind::opt_u32 s) const;
-    const CSFormat* CellFormatAt(const sml::C_CT_Cell* c) const;
+    const CSFormat* CellFormatAt(const CellFields& c) const;
 
     // ---- a sheet ----
 
@@ -210,15 +264,19 @@ struct Reader {
     void BeginSheet(sml::C_CT_Worksheet* head, SheetRead& read, int n);
     static void EndSheetSession(SheetRead& read);
     void ReadRows(const sml::C_CT_SheetData* data, SheetRead& read);
-    bool ReadValue(const sml::C_CT_Cell* c, CCCellValue& value, std::optional<CSRunFont>* runFont = nullptr);
+    // A plain batch's rows (PlainRows), as ReadRows reads the same rows typed.
+    void ReadPlainRows(const PlainBatch& batch, SheetRead& read);
+    // The row's place and format; false when its cells are not read (past the sheet's rows).
+    bool BeginRow(const RowFields& row, SheetRead& read, std::int64_t& rowIndex);
+    bool ReadValue(const CellFields& c, CCCellValue& value, std::optional<CSRunFont>* runFont = nullptr);
     static std::u16string RichText(const sml::C_CT_Rst* rst);
     // Notes what the cell's style and runs give that the cell model has no place for.
-    void NoteLeftOut(const sml::C_CT_Cell* c, const CSDoc& sheet, int col, int row, const CCCellValue& value);
+    void NoteLeftOut(const CellFields& c, const CSDoc& sheet, int col, int row, const CCCellValue& value);
     // The kept copy of a short text (made at its first meeting); a long one, or one past the
     // table's size, is a copy of its own.
     cells::CCText KeptText(std::u16string_view text);
-    int ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol);
-    void ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int col, int row);
+    int ReadCell(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol);
+    void ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int col, int row);
     std::u16string relativeKey = {};
     static bool IsArrayOverCells(const sml::C_CT_CellFormula* f);
     void ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* sheetPart);

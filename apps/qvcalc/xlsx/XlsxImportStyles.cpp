@@ -551,9 +551,9 @@ const CSFormat* Reader::FormatAt(xmlbind::opt_u32 s) const
 
 // A cell without a style has xf 0, the attribute's default (its alignment and number format
 // too, not only the font the sheet's empty places take).
-const CSFormat* Reader::CellFormatAt(const sml::C_CT_Cell* c) const
+const CSFormat* Reader::CellFormatAt(const CellFields& c) const
 {
-    return FormatAt(c->get_s().has() ? c->get_s() : xmlbind::opt_u32(0));
+    return FormatAt(c.s.has() ? c.s : xmlbind::opt_u32(0));
 }
 
 } // namespace xlsximport

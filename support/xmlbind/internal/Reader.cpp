@@ -19,6 +19,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace xmlbind::impl {
@@ -535,6 +536,33 @@ struct Reader {
             fail(refused_batch(line));
     }
 
+    // After the parse stopped at damage (malformed XML, a source that broke): the children of
+    // the batch being read that ended before it are handed over as a last batch, as those of
+    // the batches before it were; the child the damage cut is not.
+    void take_ended_children(int line)
+    {
+        ctxt = nullptr; // the parser is gone
+        if (failed || !batch_frame || !batch_scope || batch_frame >= stack.size())
+            return;
+        Frame& parent = stack[batch_frame];
+        std::size_t leave = 0;
+        for (std::size_t k = batch_frame + 1; k < stack.size(); ++k)
+            if (stack[k].kind == frame_kind::node) {
+                if (!parent.content.empty() && parent.content.back().element == stack[k].node)
+                    leave = 1;
+                break;
+            }
+        bool any = false;
+        for (std::size_t i = 0; i + leave < parent.content.size() && !any; ++i)
+            any = parent.content[i].element != nullptr;
+        if (!any)
+            return;
+        CTSCOPE* in = std::exchange(batch_scope, nullptr);
+        TreeNode* holder = holder_of(in, parent.node, parent.content, leave);
+        parent.content.clear();
+        (void)options.batch->take(holder, line);
+    }
+
     void end()
     {
         if (failed)
@@ -824,12 +852,17 @@ TreeNode* read_tree(CTSCOPE* scope, Source& in, const reader_options& options, s
     qv::xmlsafe::Options safe;
     safe.maxDepth = static_cast<int>(options.limits.max_depth) + 1; // our own check reports first
     qv::xmlsafe::XmlResult result = qv::xmlsafe::ParseSax(source, "part", sax, &reader, safe);
-    if (source.failed && !reader.failed)
+    if (source.failed && !reader.failed) {
         reader.error = source.reason;
-    else if (!reader.failed && !result)
+        // Bytes that could not be had (damage), not a limit: what came before them stays.
+        if (in.failed())
+            reader.take_ended_children(result.error.line);
+    } else if (!reader.failed && !result) {
         reader.error = "malformed XML: " + result.error.reason + " (line " + std::to_string(result.error.line) + ")";
-    else if (!reader.failed && !reader.root)
+        reader.take_ended_children(result.error.line);
+    } else if (!reader.failed && !reader.root) {
         reader.error = "no document element";
+    }
     error = reader.error;
     if (error.rfind("a document type declaration is not allowed", 0) == 0) {
         const std::size_t at = error.find(" (line");

@@ -7,6 +7,7 @@
 
 #include "platform/win/Utf.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -289,6 +290,9 @@ struct Batched {
     std::vector<std::string> calls;  // begin and take, in order
     bool elsewhere = false;          // begin or take ran on another thread than the load's
     bool scopes_elsewhere = false;   // a batch scope was made on another thread
+    std::atomic<bool> plain_elsewhere{false}; // a batch was judged plain on another thread
+    int plain = 0;                   // batches taken as their nodes
+    std::atomic<int> judged{0};      // batches judged plain or not
     ~Batched() { io->destroy(); }
 };
 
@@ -330,6 +334,7 @@ struct BatchRun {
     int refuse_at = -1;        // the batch whose take answers false
     bool refuse_begin = false;
     bool no_type = false;      // the batches' type is one no scope makes: their reading fails
+    bool plain = false;        // every other batch is taken as its nodes
     xmlbind::Source* source = nullptr;
 };
 
@@ -364,6 +369,22 @@ void load_in_batches(Batched& batched, const std::string& xml, const BatchRun& r
         b->batches.push_back(dump(static_cast<C_generic_element*>(batch)->source()));
         return int(b->batches.size()) - 1 != run.refuse_at;
     };
+    if (run.plain) {
+        in.plain = [b, caller](const A_node*) {
+            if (std::this_thread::get_id() != caller)
+                b->plain_elsewhere = true;
+            return b->judged++ % 2 == 0;
+        };
+        in.take_plain = [&](const A_node* batch) {
+            b->elsewhere = b->elsewhere || std::this_thread::get_id() != caller;
+            b->calls.push_back("take");
+            if (int(b->batches.size()) == run.throw_at)
+                throw std::runtime_error("refused");
+            b->batches.push_back(dump(batch));
+            ++b->plain;
+            return int(b->batches.size()) - 1 != run.refuse_at;
+        };
+    }
     A_CT_base* root = b->io->ct_scope()->create_object(generic_element_id);
     xmlbind::Stream s(std::vector<std::uint8_t>(xml.begin(), xml.end()));
     b->loaded = run.source ? xmlbind::sax::load_element_here(b->io, nullptr, *run.source, root, in)
@@ -446,12 +467,25 @@ TEST(Reader, ChildrenOfOneElementComeInBatches)
 
 TEST(Reader, BatchesTakenBeforeAFailureStayTaken)
 {
-    // XML that breaks after two batches: those two were taken, the load fails and no batch's
-    // scope is left behind.
-    auto broken = load_in_batches("<root xmlns='urn:known'><list>" + items(0, 5) + "<item></list></root>", 2);
-    EXPECT_FALSE(broken->loaded);
-    EXPECT_EQ(broken->batches.size(), 2u);
-    EXPECT_EQ(broken->live, 0);
+    // XML that breaks after two batches and one more item: those two were taken, then the item
+    // that ended before the damage (not the one it cut), the load fails and no batch's scope is
+    // left behind.
+    for (std::uint32_t ahead : {0u, 2u}) {
+        BatchRun run;
+        run.size = 2;
+        run.ahead = ahead;
+        auto broken = load_in_batches("<root xmlns='urn:known'><list>" + items(0, 5) + "<item n='5'><sub></list></root>", run);
+        EXPECT_FALSE(broken->loaded);
+        ASSERT_EQ(broken->batches.size(), 3u);
+        EXPECT_EQ(broken->batches[2], "list\n  item n=4\n    sub 't4'\n");
+        EXPECT_EQ(broken->live, 0);
+        EXPECT_EQ(xmlbind::sax::last_error().rfind("malformed XML", 0), 0u) << xmlbind::sax::last_error();
+    }
+    // Broken right after a batch was handed over: nothing more to take.
+    auto after = load_in_batches("<root xmlns='urn:known'><list>" + items(0, 4) + "<item></list></root>", 2);
+    EXPECT_FALSE(after->loaded);
+    EXPECT_EQ(after->batches.size(), 2u);
+    EXPECT_EQ(after->live, 0);
     // A document element of an unknown namespace is refused before any batch.
     auto unknown = load_in_batches("<root xmlns='urn:other'><list>" + items(0, 5) + "</list></root>", 2);
     EXPECT_FALSE(unknown->loaded);
@@ -648,6 +682,51 @@ TEST(Reader, BatchesReadAheadComeAsOnOneThread)
     EXPECT_EQ(outcome("malformed halfway").rfind("malformed XML", 0), 0u) << outcome("malformed halfway");
     EXPECT_EQ(outcome("the part passes its limit").rfind("the part is larger than", 0), 0u);
     EXPECT_EQ(outcome("batches that cannot be read into objects"), "no type for the batches' element");
+}
+
+// Batches the caller takes as their nodes come in their place among those read into objects,
+// the same nodes, with the same outcome, read ahead or not; they are judged where batches are
+// read into objects.
+TEST(Reader, BatchesTakenAsTheirNodesComeInTheirPlace)
+{
+    for (const AheadCase& c : ahead_cases()) {
+        if (c.no_type)
+            continue;
+        Batched one;
+        run_case(one, c, 0);
+        for (std::uint32_t ahead : {0u, 2u}) {
+            const std::string name = std::string(c.name) + ", " + std::to_string(ahead) + " ahead";
+            Batched b;
+            std::optional<SlicedSource> source;
+            if (c.slice)
+                source.emplace(c.xml, c.slice, c.fail_at);
+            BatchRun run;
+            run.size = c.size;
+            run.ahead = ahead;
+            run.refuse_at = c.refuse_at;
+            run.throw_at = c.throw_at;
+            run.refuse_begin = c.refuse_begin;
+            run.plain = true;
+            run.source = source ? &*source : nullptr;
+            const xmlbind::parse_limits saved = xmlbind::default_parse_limits();
+            if (c.max_bytes)
+                xmlbind::default_parse_limits().max_input_bytes = c.max_bytes;
+            try {
+                load_in_batches(b, c.xml, run);
+            } catch (const std::runtime_error& e) {
+                b.error = std::string("threw ") + e.what();
+            }
+            xmlbind::default_parse_limits() = saved;
+            expect_same(b, one, name);
+            if (one.batches.size() > 2) {
+                EXPECT_GT(b.plain, 0) << name;
+                EXPECT_LT(b.plain, int(b.batches.size())) << name;
+            }
+            if (ahead && !one.batches.empty()) {
+                EXPECT_TRUE(b.plain_elsewhere) << name;
+            }
+        }
+    }
 }
 
 // A thread that cannot be made leaves the read on the calling thread, with the same outcome.

@@ -194,6 +194,41 @@ TEST_F(Xlsx, ASheetBrokenAfterSomeBatchesKeepsTheSameRowsWithOrWithoutAThread)
     EXPECT_EQ(threaded.shown, alone.shown);
 }
 
+// A sheet whose XML breaks inside a batch of rows keeps every row that ended before the damage
+// (those of the unfinished batch were dropped, so that a fault in the first rows lost them all),
+// with or without a reading thread; the row the damage cut is not read.
+TEST_F(Xlsx, ASheetBrokenInsideABatchKeepsTheRowsBeforeTheDamage)
+{
+    constexpr int kKept = 20; // fewer than the first batch holds
+    std::string rows;
+    for (int r = 1; r <= kKept; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r * 3) +
+                "</v></c><c r=\"B" + std::to_string(r) + "\"><f>A" + std::to_string(r) + "*2</f></c></row>";
+    const std::string path = TempPath("broken-in-batch.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "<row r=\"21\"><c r=\"A21\"><v>1</v></c><c r=\"B21\" <broken/></row>"
+                       "</sheetData>"});
+    for (bool thread : {true, false}) {
+        SCOPED_TRACE(thread ? "read ahead" : "on one thread");
+        xmlbind::sax::set_thread_failure_for_testing(!thread);
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        EXPECT_TRUE(wb->OnOpenDocument(Path16(path)));
+        xmlbind::sax::set_thread_failure_for_testing(false);
+        CSDoc* s = wb->GetSheet(0);
+        for (int r = 0; r < kKept; ++r) {
+            const CSCell* a = s->FindCell(WORD(r), 0);
+            const CSCell* b = s->FindCell(WORD(r), 1);
+            ASSERT_TRUE(a && b) << "row " << r + 1;
+            EXPECT_EQ(a->GetValue().GetDouble(), (r + 1) * 3.0);
+            EXPECT_EQ(b->GetValue().GetDouble(), (r + 1) * 6.0);
+        }
+        EXPECT_EQ(s->FindCell(WORD(kKept), 0), nullptr);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].rfind(u"/xl/worksheets/sheet1.xml: malformed XML", 0), 0u) << qvwin::ToUtf8(Shown()[0]);
+        Close(wb);
+    }
+}
+
 // A part whose stored checksum is wrong but whose bytes all inflate and read as its XML opens:
 // the workbook keeps what the part holds and the open names the part as damaged (the package was
 // refused before, whichever part it was).
