@@ -2,6 +2,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/gdi/PdfJoin.h"
 #include "platform/gdi/PrintHook.h"
 #include "platform/gdi/PrintedPdfs.h"
 #include "platform/gdi/Winspool.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -355,6 +357,7 @@ private:
 };
 
 std::atomic<bool> g_pagesOnOneThread{false};
+std::atomic<int> g_partsForTesting{0};
 
 // cairo writes a page's PDF when the page is shown, which takes about as long as drawing the
 // next one: pages after the first are shown on a thread of their own while the next is drawn.
@@ -442,6 +445,45 @@ private:
     unsigned shown_ = 0;
 };
 
+// The bytes of a part of a job's pages, held until the parts are joined.
+struct PartBytes {
+    std::vector<unsigned char> bytes;
+
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
+    {
+        try {
+            auto& bytes = static_cast<PartBytes*>(closure)->bytes;
+            bytes.insert(bytes.end(), data, data + length);
+        } catch (const std::bad_alloc&) {
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        return CAIRO_STATUS_SUCCESS;
+    }
+};
+
+// Every k-th page of a job on a PDF surface of its own, shown on a thread of its own: cairo
+// writes a page in about the time the program takes to draw it, so a job of many pages writes
+// them in parts side by side, joined in page order at its end.
+struct PrintPart {
+    PartBytes held; // what the surface wrote, when the job has parts
+    SurfacePtr pdf; // after `held`: writes into it (or into the job's file) until destroyed
+    PageOutput output; // after `pdf`: ended before the surface goes
+    int widthPx = 0, heightPx = 0; // the surface's page size
+    size_t pages = 0;
+};
+
+// How many parts a job's pages are written in: one unless the machine has cores to spare for
+// more writers beside the program's own thread.
+size_t partsOfJob()
+{
+    if (g_pagesOnOneThread)
+        return 1;
+    if (g_partsForTesting > 0)
+        return size_t(g_partsForTesting.load());
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores >= 4 ? std::min<size_t>(3, cores - 1) : 1;
+}
+
 struct PrintJob {
     DEVMODEW dm{};
     std::string outPath;
@@ -449,12 +491,93 @@ struct PrintJob {
     std::string owner; // that file (Linux path) when the printer named the PDF after it
     bool refused = false; // the last StartDoc or EndDoc kept an existing PDF and said why
     PrintFile file;
-    SurfacePtr pdf; // after `file`: the surface writes into it until destroyed
+    // After `file`: their surfaces write into it until destroyed. Empty outside a job.
+    std::vector<std::unique_ptr<PrintPart>> parts;
+    size_t partCount = 1; // of the job started
+    PrintPart* current = nullptr; // the open page's part
+    std::vector<JoinedPage> order; // the parts' pages in the job's order
+    std::string title; // of the job, in the PDF's information
     bool inPage = false;
     ABORTPROC abortProc = nullptr;
     std::shared_ptr<PrintJobHook> hook; // the driver's, when it made the DC
     int widthPx = 0, heightPx = 0; // page in device pixels
-    PageOutput output; // after `pdf`: ended before the surface goes
+
+    bool started() const { return !parts.empty(); }
+
+    // A part's surface, its pages `widthPx` by `heightPx`; null when cairo cannot make one. With
+    // one part the surface writes straight into the file.
+    std::unique_ptr<PrintPart> newPart()
+    {
+        auto part = std::make_unique<PrintPart>();
+        cairo_write_func_t write = partCount > 1 ? &PartBytes::write : &PrintFile::write;
+        void* closure = partCount > 1 ? static_cast<void*>(&part->held) : static_cast<void*>(&file);
+        part->pdf.reset(cairo_pdf_surface_create_for_stream(write, closure, widthPx * 72.0 / kPrinterDpi,
+                                                            heightPx * 72.0 / kPrinterDpi));
+        if (cairo_surface_status(part->pdf.get()) != CAIRO_STATUS_SUCCESS)
+            return nullptr;
+        part->widthPx = widthPx;
+        part->heightPx = heightPx;
+        cairo_surface_set_device_scale(part->pdf.get(), 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
+        if (!title.empty())
+            cairo_pdf_surface_set_metadata(part->pdf.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+        return part;
+    }
+
+    // Ends every part's thread and surface; true when cairo wrote every part whole.
+    bool finishParts()
+    {
+        current = nullptr;
+        for (auto& part : parts)
+            part->output.stop();
+        bool ok = true;
+        for (auto& part : parts) {
+            cairo_surface_finish(part->pdf.get());
+            ok = ok && cairo_surface_status(part->pdf.get()) == CAIRO_STATUS_SUCCESS;
+        }
+        return ok;
+    }
+
+    // The finished parts' pages into the file, in the job's order; false with the reason in `why`.
+    bool joinParts(std::string& why)
+    {
+        if (partCount == 1)
+            return true; // written into the file already
+        bool written = true;
+        auto put = [&](const char* data, size_t length) {
+            written = PrintFile::write(&file, reinterpret_cast<const unsigned char*>(data), unsigned(length)) ==
+                      CAIRO_STATUS_SUCCESS;
+            return written;
+        };
+        if (parts.size() == 1) {
+            const std::vector<unsigned char>& bytes = parts[0]->held.bytes;
+            for (size_t at = 0; at < bytes.size(); at += size_t(1) << 20)
+                if (!put(reinterpret_cast<const char*>(bytes.data() + at), std::min(bytes.size() - at, size_t(1) << 20)))
+                    return false;
+            return true;
+        }
+        std::vector<std::span<const unsigned char>> bytes;
+        for (const auto& part : parts)
+            bytes.emplace_back(part->held.bytes);
+        if (!JoinCairoPdfs(bytes, order, [&](const char* data, size_t length) {
+                for (size_t at = 0; at < length; at += size_t(1) << 20)
+                    if (!put(data + at, std::min(length - at, size_t(1) << 20)))
+                        return false;
+                return true;
+            }, why)) {
+            if (!written)
+                why.clear(); // the file's own error says why
+            return false;
+        }
+        return true;
+    }
+
+    void endParts()
+    {
+        current = nullptr;
+        parts.clear();
+        order.clear();
+    }
+
     void layout()
     {
         int w = 2159, h = 2794;
@@ -485,7 +608,7 @@ BOOL SetPrintJobDocument(HDC hdc, LPCWSTR path)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || dc->print->pdf)
+    if (!dc || !dc->print || dc->print->started())
         return FALSE;
     dc->print->sourceDocument = path ? path : u"";
     return TRUE;
@@ -502,7 +625,7 @@ BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || dc->print->pdf)
+    if (!dc || !dc->print || dc->print->started())
         return FALSE;
     dc->print->hook = std::move(hook);
     return TRUE;
@@ -510,14 +633,14 @@ BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook)
 
 cairo_surface_t* printPage(const Dc& dc)
 {
-    return dc.print && dc.print->inPage ? dc.print->pdf.get() : nullptr;
+    return dc.print && dc.print->inPage && dc.print->current ? dc.print->current->pdf.get() : nullptr;
 }
 
 cairo_surface_t* printTarget(const Dc& dc)
 {
     cairo_surface_t* page = printPage(dc);
     if (page)
-        dc.print->output.settle();
+        dc.print->current->output.settle();
     return page;
 }
 
@@ -535,6 +658,7 @@ bool qv::gdi::TakePrintFailureTold() { return g_failureTold.exchange(false); }
 using namespace qv::gdi;
 
 void GdiShowPagesOnOneThreadForTesting(bool oneThread) { g_pagesOnOneThread = oneThread; }
+void GdiPrintInPartsForTesting(int parts) { g_partsForTesting = parts; }
 
 HDC qvNewInfoDc();
 
@@ -589,17 +713,14 @@ HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm)
     j.layout();
     dc->devWidth = j.widthPx;
     dc->devHeight = j.heightPx;
-    j.output.settle();
-    if (j.pdf)
-        cairo_pdf_surface_set_size(j.pdf.get(), j.widthPx * 72.0 / kPrinterDpi, j.heightPx * 72.0 / kPrinterDpi);
-    return hdc;
+    return hdc; // the next page's surface takes the size when the page starts
 }
 
 int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || !lpdi || dc->print->pdf)
+    if (!dc || !dc->print || !lpdi || dc->print->started())
         return SP_ERROR;
     PrintJob& j = *dc->print;
     j.owner.clear();
@@ -640,17 +761,15 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
         SetLastError(ERROR_WRITE_FAULT);
         return SP_ERROR;
     }
-    j.pdf.reset(cairo_pdf_surface_create_for_stream(&PrintFile::write, &j.file, j.widthPx * 72.0 / kPrinterDpi,
-                                                    j.heightPx * 72.0 / kPrinterDpi));
-    if (cairo_surface_status(j.pdf.get()) != CAIRO_STATUS_SUCCESS) {
-        j.pdf.reset();
+    j.title = lpdi->lpszDocName != nullptr ? qvwin::ToUtf8(lpdi->lpszDocName) : std::string();
+    j.partCount = partsOfJob();
+    j.order.clear();
+    std::unique_ptr<PrintPart> first = j.newPart();
+    if (!first) {
         j.file.discard();
         return SP_ERROR;
     }
-    cairo_surface_set_device_scale(j.pdf.get(), 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
-    std::string title = lpdi->lpszDocName != nullptr ? qvwin::ToUtf8(lpdi->lpszDocName) : std::string();
-    if (!title.empty())
-        cairo_pdf_surface_set_metadata(j.pdf.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    j.parts.push_back(std::move(first));
     static int jobId = 0;
     return ++jobId;
 }
@@ -659,13 +778,29 @@ int WINAPI StartPage(HDC hdc)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || !dc->print->pdf || dc->print->inPage)
+    if (!dc || !dc->print || !dc->print->started() || dc->print->inPage)
         return SP_ERROR;
     if (dc->print->abortProc && !dc->print->abortProc(hdc, 0)) {
         AbortDoc(hdc);
         return SP_APPABORT;
     }
-    dc->print->inPage = true;
+    PrintJob& j = *dc->print;
+    const size_t index = j.order.size() % j.partCount;
+    if (index >= j.parts.size()) {
+        std::unique_ptr<PrintPart> part = j.newPart();
+        if (!part)
+            return SP_ERROR;
+        j.parts.push_back(std::move(part));
+    }
+    PrintPart& part = *j.parts[index];
+    if (part.widthPx != j.widthPx || part.heightPx != j.heightPx) {
+        part.output.settle();
+        cairo_pdf_surface_set_size(part.pdf.get(), j.widthPx * 72.0 / kPrinterDpi, j.heightPx * 72.0 / kPrinterDpi);
+        part.widthPx = j.widthPx;
+        part.heightPx = j.heightPx;
+    }
+    j.current = &part;
+    j.inPage = true;
     if (auto hook = dc->print->hook)
         hook->OnPageStart(hdc);
     return 1;
@@ -681,8 +816,10 @@ int WINAPI EndPage(HDC hdc)
     if (auto hook = dc->print->hook)
         hook->OnPageEnd(hdc);
     flushPendingText(*dc);
-    dc->print->output.show(dc->print->pdf.get());
-    dc->print->inPage = false;
+    PrintJob& j = *dc->print;
+    j.current->output.show(j.current->pdf.get());
+    j.order.push_back(JoinedPage{j.order.size() % j.partCount, j.current->pages++});
+    j.inPage = false;
     return 1;
 }
 
@@ -690,15 +827,19 @@ int WINAPI EndDoc(HDC hdc)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || !dc->print->pdf)
+    if (!dc || !dc->print || !dc->print->started())
         return SP_ERROR;
     PrintJob& j = *dc->print;
     if (j.inPage)
         EndPage(hdc);
-    j.output.stop();
-    cairo_surface_finish(j.pdf.get());
-    const bool ok = cairo_surface_status(j.pdf.get()) == CAIRO_STATUS_SUCCESS;
-    j.pdf.reset();
+    std::string unjoined; // why the parts could not be joined
+    const bool ok = j.finishParts() && j.joinParts(unjoined);
+    j.endParts();
+    if (!unjoined.empty()) {
+        TellNotPrinted("the PDF " + AbsolutePdf(j.outPath) + " cannot be written: " + unjoined);
+        j.file.discard();
+        return SP_ERROR;
+    }
     bool placed = false;
     const std::string finished = ok ? j.file.finish() : std::string();
     if (!finished.empty()) {
@@ -740,10 +881,9 @@ int WINAPI AbortDoc(HDC hdc)
         return SP_ERROR;
     PrintJob& j = *dc->print;
     dropPendingText(*dc);
-    j.output.stop();
-    if (j.pdf) {
-        cairo_surface_finish(j.pdf.get());
-        j.pdf.reset();
+    if (j.started()) {
+        (void)j.finishParts();
+        j.endParts();
         j.file.discard();
     }
     j.inPage = false;

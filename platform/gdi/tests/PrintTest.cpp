@@ -213,7 +213,10 @@ TEST(Print, PagesShownWhileTheNextIsDrawnComeOutAsShownOneByOne)
     TempDir dir;
     const int pages = 16;
     const std::string together = (dir.path / "together.pdf").string(), alone = (dir.path / "alone.pdf").string();
+    // In parts side by side, whatever the machine's cores.
+    GdiPrintInPartsForTesting(3);
     printMixedPages(together, pages);
+    GdiPrintInPartsForTesting(0);
     GdiShowPagesOnOneThreadForTesting(true);
     printMixedPages(alone, pages);
     GdiShowPagesOnOneThreadForTesting(false);
