@@ -413,6 +413,11 @@ cairo_surface_t* printPage(const Dc& dc);
 void flushPendingText(const Dc& dc);
 // Forgets the held-back text (the document is abandoned).
 void dropPendingText(const Dc& dc);
+// The text held back for the DC's open page, to be drawn by showPendingText with the page's
+// showing (on the page's output thread); null when it holds none.
+std::unique_ptr<PendingText, PendingTextDeleter> takePendingText(const Dc& dc);
+// Draws held-back text on the surface it was held for; touches nothing but that surface.
+void showPendingText(const PendingText& held);
 void printCaps(const Dc& dc, int& physW, int& physH, int& offX, int& offY, int& w, int& h);
 
 // Pixel access to an image surface (flushed on creation, marked dirty by markDirty()).

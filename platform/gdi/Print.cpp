@@ -371,9 +371,9 @@ public:
     PageOutput& operator=(const PageOutput&) = delete;
     ~PageOutput() { stop(); }
 
-    // Shows the page: on the output thread from the second page on, here when no thread can be
-    // made.
-    void show(cairo_surface_t* surface)
+    // Shows the page, the text held back for it drawn first: on the output thread from the
+    // second page on, here when no thread can be made.
+    void show(cairo_surface_t* surface, std::unique_ptr<PendingText, PendingTextDeleter> text)
     {
         settle();
         if (++shown_ > 1 && !failed_ && !thread_.joinable() && !g_pagesOnOneThread) {
@@ -384,11 +384,12 @@ public:
             }
         }
         if (!thread_.joinable()) {
-            cairo_surface_show_page(surface);
+            showPage(surface, std::move(text));
             return;
         }
         std::lock_guard g(mutex_);
         pending_ = surface;
+        text_ = std::move(text);
         wake_.notify_one();
     }
 
@@ -418,6 +419,14 @@ public:
     }
 
 private:
+    static void showPage(cairo_surface_t* surface, std::unique_ptr<PendingText, PendingTextDeleter> text)
+    {
+        if (text)
+            showPendingText(*text);
+        text.reset();
+        cairo_surface_show_page(surface);
+    }
+
     void run()
     {
         std::unique_lock l(mutex_);
@@ -425,8 +434,9 @@ private:
             wake_.wait(l, [this] { return pending_ != nullptr || stopping_; });
             if (pending_ != nullptr) {
                 cairo_surface_t* surface = pending_;
+                std::unique_ptr<PendingText, PendingTextDeleter> text = std::move(text_);
                 l.unlock();
-                cairo_surface_show_page(surface);
+                showPage(surface, std::move(text));
                 l.lock();
                 pending_ = nullptr;
                 done_.notify_all();
@@ -440,6 +450,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     cairo_surface_t* pending_ = nullptr; // the surface whose page the thread shows
+    std::unique_ptr<PendingText, PendingTextDeleter> text_; // drawn on it first
     bool stopping_ = false;
     bool failed_ = false;
     unsigned shown_ = 0;
@@ -812,12 +823,13 @@ int WINAPI EndPage(HDC hdc)
     Dc* dc = dcOf(hdc);
     if (!dc || !dc->print || !dc->print->inPage)
         return SP_ERROR;
-    flushPendingText(*dc);
-    if (auto hook = dc->print->hook)
+    if (auto hook = dc->print->hook) {
+        flushPendingText(*dc);
         hook->OnPageEnd(hdc);
-    flushPendingText(*dc);
+    }
+    // The page's held text is drawn where the page is shown (on its part's thread).
     PrintJob& j = *dc->print;
-    j.current->output.show(j.current->pdf.get());
+    j.current->output.show(j.current->pdf.get(), takePendingText(*dc));
     j.order.push_back(JoinedPage{j.order.size() % j.partCount, j.current->pages++});
     j.inPage = false;
     return 1;

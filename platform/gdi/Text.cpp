@@ -382,16 +382,29 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
 
 } // namespace
 
+void showPendingText(const PendingText& held)
+{
+    cairo_t* cr = cairo_create(held.surface);
+    setSource(cr, held.color);
+    setFont(cr, held.face, held.xx, held.yy, held.options);
+    cairo_show_glyphs(cr, held.glyphs.data(), static_cast<int>(held.glyphs.size()));
+    cairo_destroy(cr);
+}
+
+std::unique_ptr<PendingText, PendingTextDeleter> takePendingText(const Dc& dc)
+{
+    std::unique_ptr<PendingText, PendingTextDeleter> held = std::move(dc.pendingText);
+    if (!held || held->glyphs.empty() || held->surface != printPage(dc))
+        return nullptr;
+    return held;
+}
+
 void flushPendingText(const Dc& dc)
 {
     std::unique_ptr<PendingText, PendingTextDeleter> held = std::move(dc.pendingText);
     if (!held || held->glyphs.empty() || held->surface != printTarget(dc))
         return;
-    cairo_t* cr = cairo_create(held->surface);
-    setSource(cr, held->color);
-    setFont(cr, held->face, held->xx, held->yy, held->options);
-    cairo_show_glyphs(cr, held->glyphs.data(), static_cast<int>(held->glyphs.size()));
-    cairo_destroy(cr);
+    showPendingText(*held);
     held->glyphs.clear();
     // A page's worth is kept, not the room of an odd huge one.
     constexpr size_t kKept = size_t(1) << 16;
