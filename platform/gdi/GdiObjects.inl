@@ -418,6 +418,11 @@ void dropPendingText(const Dc& dc);
 std::unique_ptr<PendingText, PendingTextDeleter> takePendingText(const Dc& dc);
 // Draws held-back text on the surface it was held for; touches nothing but that surface.
 void showPendingText(const PendingText& held);
+// The open page draws with a font whose subset cairo describes by the glyphs it holds (the box
+// and depth of a face it draws from outlines, bold or slanted by itself, or of a bitmap or colour
+// font): the job's later pages go to the page's part, so that one subset holds all the glyphs
+// the job draws with such fonts, as it would in one PDF. No effect outside a job in parts.
+void keepPrintInOnePart(const Dc& dc);
 void printCaps(const Dc& dc, int& physW, int& physH, int& offX, int& offY, int& w, int& h);
 
 // Pixel access to an image surface (flushed on creation, marked dirty by markDirty()).

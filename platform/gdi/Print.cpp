@@ -506,6 +506,8 @@ struct PrintJob {
     std::vector<std::unique_ptr<PrintPart>> parts;
     size_t partCount = 1; // of the job started
     PrintPart* current = nullptr; // the open page's part
+    size_t currentIndex = 0; // its place in `parts`
+    bool oneLastPart = false; // later pages go to the part of the page that set it (keepPrintInOnePart)
     std::vector<JoinedPage> order; // the parts' pages in the job's order
     std::string title; // of the job, in the PDF's information
     bool inPage = false;
@@ -647,6 +649,12 @@ cairo_surface_t* printPage(const Dc& dc)
     return dc.print && dc.print->inPage && dc.print->current ? dc.print->current->pdf.get() : nullptr;
 }
 
+void keepPrintInOnePart(const Dc& dc)
+{
+    if (dc.print && dc.print->inPage)
+        dc.print->oneLastPart = true;
+}
+
 cairo_surface_t* printTarget(const Dc& dc)
 {
     cairo_surface_t* page = printPage(dc);
@@ -775,6 +783,8 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
     j.title = lpdi->lpszDocName != nullptr ? qvwin::ToUtf8(lpdi->lpszDocName) : std::string();
     j.partCount = partsOfJob();
     j.order.clear();
+    j.currentIndex = 0;
+    j.oneLastPart = false;
     std::unique_ptr<PrintPart> first = j.newPart();
     if (!first) {
         j.file.discard();
@@ -796,7 +806,7 @@ int WINAPI StartPage(HDC hdc)
         return SP_APPABORT;
     }
     PrintJob& j = *dc->print;
-    const size_t index = j.order.size() % j.partCount;
+    const size_t index = j.oneLastPart ? j.currentIndex : j.order.size() % j.partCount;
     if (index >= j.parts.size()) {
         std::unique_ptr<PrintPart> part = j.newPart();
         if (!part)
@@ -811,6 +821,7 @@ int WINAPI StartPage(HDC hdc)
         part.heightPx = j.heightPx;
     }
     j.current = &part;
+    j.currentIndex = index;
     j.inPage = true;
     if (auto hook = dc->print->hook)
         hook->OnPageStart(hdc);
@@ -830,7 +841,7 @@ int WINAPI EndPage(HDC hdc)
     // The page's held text is drawn where the page is shown (on its part's thread).
     PrintJob& j = *dc->print;
     j.current->output.show(j.current->pdf.get(), takePendingText(*dc));
-    j.order.push_back(JoinedPage{j.order.size() % j.partCount, j.current->pages++});
+    j.order.push_back(JoinedPage{j.currentIndex, j.current->pages++});
     j.inPage = false;
     return 1;
 }

@@ -425,6 +425,16 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
         appendTextOutlines(dc, tf, l, ox, oy);
         return;
     }
+    if (printPage(dc) && tf.xscale <= kMaxRasterStretch) {
+        for (const LaidRun& r : l.runs) {
+            const FT_Face ft = r.face->ft;
+            if (drawingFace(r.face, tf.lf) != r.face->cairo || !FT_IS_SFNT(ft) || !FT_IS_SCALABLE(ft) ||
+                FT_HAS_COLOR(ft)) {
+                keepPrintInOnePart(dc);
+                break;
+            }
+        }
+    }
     if (holdText(dc, tf, l, text, ox, oy, opaqueCell, glyphIndex))
         return;
     Painter p(dc, false);

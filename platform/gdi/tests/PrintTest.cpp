@@ -206,6 +206,61 @@ void printMixedPages(const std::string& out, int pages)
     DeleteDC(dc);
 }
 
+// Prints pages of ideographs in a bold that cairo draws from the regular face's outlines (the
+// font has no bold of its own), a few glyphs a page: a subset of such a face is described by the
+// box of the glyphs it holds, and readers box words by it.
+void printEmboldenedPages(const std::string& out)
+{
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"Emboldened", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT plain = CreateFont(-90, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HFONT bold = CreateFont(-120, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Droid Sans Fallback");
+    const char16_t* texts[] = {u"\u4e00\u30fc", u"\u6c38\u5b57", u"\u516b\u6cd5", u"\u4e0b\u4e01", u"\u30fb\u4e00",
+                               u"\u7fbd\u5c71", u"\u5ddd\u53e3"};
+    for (int page = 0; page < 7; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        HGDIOBJ old = SelectObject(dc, plain);
+        const std::u16string number = u"Page " + u16(std::to_string(page + 1));
+        TextOut(dc, 600, 400, number.c_str(), int(number.size()));
+        SelectObject(dc, bold);
+        TextOut(dc, 600, 800, texts[page], 2);
+        SelectObject(dc, old);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteObject(plain);
+    DeleteObject(bold);
+    DeleteDC(dc);
+}
+
+TEST(Print, WordsOfAFontCairoEmboldensAreBoxedInPartsAsInOnePdf)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string parts = (dir.path / "parts.pdf").string(), one = (dir.path / "one.pdf").string();
+    GdiPrintInPartsForTesting(3);
+    printEmboldenedPages(parts);
+    GdiPrintInPartsForTesting(0);
+    GdiShowPagesOnOneThreadForTesting(true);
+    printEmboldenedPages(one);
+    GdiShowPagesOnOneThreadForTesting(false);
+    auto boxes = [](const std::string& pdf) {
+        std::string kept;
+        std::istringstream lines(run("/usr/bin/pdftotext -bbox '" + pdf + "' -"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("<word") != std::string::npos || line.find("<page") != std::string::npos)
+                kept += line + "\n";
+        return kept;
+    };
+    const std::string inParts = boxes(parts);
+    EXPECT_NE(inParts.find("\xe6\xb0\xb8"), std::string::npos) << inParts; // the ideographs are there
+    EXPECT_EQ(inParts, boxes(one));
+}
+
 TEST(Print, PagesShownWhileTheNextIsDrawnComeOutAsShownOneByOne)
 {
     if (!havePoppler() || !std::filesystem::exists("/usr/bin/pdftoppm"))
