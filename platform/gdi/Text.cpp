@@ -428,8 +428,8 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
     if (printPage(dc) && tf.xscale <= kMaxRasterStretch) {
         for (const LaidRun& r : l.runs) {
             const FT_Face ft = r.face->ft;
-            if (drawingFace(r.face, tf.lf) != r.face->cairo || !FT_IS_SFNT(ft) || !FT_IS_SCALABLE(ft) ||
-                FT_HAS_COLOR(ft)) {
+            if ((r.shaped && !text.empty()) || drawingFace(r.face, tf.lf) != r.face->cairo || !FT_IS_SFNT(ft) ||
+                !FT_IS_SCALABLE(ft) || FT_HAS_COLOR(ft)) {
                 keepPrintInOnePart(dc);
                 break;
             }

@@ -261,6 +261,48 @@ TEST(Print, WordsOfAFontCairoEmboldensAreBoxedInPartsAsInOnePdf)
     EXPECT_EQ(inParts, boxes(one));
 }
 
+// Pages of right-to-left text with brackets (a mirrored bracket is the other bracket's glyph,
+// drawn for the bracket the text holds), the first among them, among pages of left-to-right
+// text with brackets: a glyph reads as the first text a subset draws it for.
+void printBracketedPages(const std::string& out)
+{
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"Brackets", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT f = CreateFont(-90, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, f);
+    const std::u16string ltr = u"left (to) right", rtl = u"\u05e9\u05dc\u05d5\u05dd (\u05e2\u05d5\u05dc\u05dd)";
+    for (int page = 0; page < 7; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        const std::u16string& text = page % 3 == 0 ? rtl : ltr;
+        TextOut(dc, 600, 600, text.c_str(), int(text.size()));
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+}
+
+TEST(Print, ShapedTextReadsInPartsAsInOnePdf)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string parts = (dir.path / "parts.pdf").string(), one = (dir.path / "one.pdf").string();
+    GdiPrintInPartsForTesting(3);
+    printBracketedPages(parts);
+    GdiPrintInPartsForTesting(0);
+    GdiShowPagesOnOneThreadForTesting(true);
+    printBracketedPages(one);
+    GdiShowPagesOnOneThreadForTesting(false);
+    const std::string inParts = run("/usr/bin/pdftotext -bbox '" + parts + "' - | grep -v '<meta\\|<title'");
+    EXPECT_NE(inParts.find("right"), std::string::npos) << inParts;
+    EXPECT_EQ(inParts, run("/usr/bin/pdftotext -bbox '" + one + "' - | grep -v '<meta\\|<title'"));
+}
+
 TEST(Print, PagesShownWhileTheNextIsDrawnComeOutAsShownOneByOne)
 {
     if (!havePoppler() || !std::filesystem::exists("/usr/bin/pdftoppm"))
