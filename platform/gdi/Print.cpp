@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <dlfcn.h>
 #include <link.h>
+#include <sched.h>
 #include <cstdint>
 #include <fcntl.h>
 #include <random>
@@ -491,8 +492,11 @@ size_t partsOfJob()
         return 1;
     if (g_partsForTesting > 0)
         return size_t(g_partsForTesting.load());
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores >= 4 ? std::min<size_t>(3, cores - 1) : 1;
+    // The cores this process may run on (a container's or a task set's), not the machine's.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return cores >= 4 ? std::min<size_t>(3, size_t(cores - 1)) : 1;
 }
 
 struct PrintJob {
