@@ -257,6 +257,10 @@ std::vector<cairo_glyph_t>& spareGlyphs()
     return *spare;
 }
 
+// How many glyphs the last page's held text had when it went to be drawn with its page (under
+// the GDI lock): the next page's run is given that room at once, not grown glyph by glyph.
+size_t g_glyphsTaken = 0;
+
 // Whether a clip rectangle holds the extents cairo gives the glyphs of laid-out text at (ox, oy),
 // with room to spare: their origins' box widened on every side by the larger of the font's
 // widest advance and its line height, and rounded out to whole points.
@@ -352,6 +356,8 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             held->yy = yy;
             held->color = color;
             held->glyphs.swap(spareGlyphs());
+            if (held->glyphs.capacity() < g_glyphsTaken)
+                held->glyphs.reserve(std::min<size_t>(g_glyphsTaken + g_glyphsTaken / 8, size_t(1) << 16));
             dc.pendingText.reset(held.release());
         }
         std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
@@ -396,6 +402,7 @@ std::unique_ptr<PendingText, PendingTextDeleter> takePendingText(const Dc& dc)
     std::unique_ptr<PendingText, PendingTextDeleter> held = std::move(dc.pendingText);
     if (!held || held->glyphs.empty() || held->surface != printPage(dc))
         return nullptr;
+    g_glyphsTaken = held->glyphs.size();
     return held;
 }
 
