@@ -370,11 +370,14 @@ int printNumberedPages(HDC dc, const std::string& out, const std::u16string& nam
     return abort ? AbortDoc(dc) : EndDoc(dc);
 }
 
-TEST(Print, APrinterReusedAfterAJobEndsPrintsEveryPageOfTheNext)
+// Jobs one after another on one printer DC, one of them abandoned, each written in `parts`.
+void printJobsOnAReusedPrinter(int parts)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils not installed";
     TempDir dir;
+    struct Parts {
+        explicit Parts(int n) { GdiPrintInPartsForTesting(n); }
+        ~Parts() { GdiPrintInPartsForTesting(0); }
+    } inParts(parts);
     const std::string first = (dir.path / "first.pdf").string(), second = (dir.path / "second.pdf").string(),
                       third = (dir.path / "third.pdf").string();
     HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
@@ -418,6 +421,20 @@ TEST(Print, APrinterReusedAfterAJobEndsPrintsEveryPageOfTheNext)
             EXPECT_NE(text.find(e.name + " page " + p), std::string::npos) << e.name << " " << p << ": " << text;
         }
     }
+}
+
+TEST(Print, APrinterReusedAfterAJobEndsPrintsEveryPageOfTheNext)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    printJobsOnAReusedPrinter(1);
+}
+
+TEST(Print, APrinterReusedAfterAJobInPartsEndsPrintsEveryPageOfTheNext)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    printJobsOnAReusedPrinter(3);
 }
 
 TEST(Print, LandscapeAndAbortLeaveNoFile)
