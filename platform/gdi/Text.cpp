@@ -230,6 +230,48 @@ void textClusters(const LaidRun& r, std::u16string_view text, std::vector<cairo_
 // hundreds of cells. Only text that its clip leaves whole is held, and it is drawn unclipped,
 // as cairo would have drawn it alone: cairo drops a clip that holds an operation's extents, and
 // keeps one that cuts into them.
+namespace {
+
+// Rooms of glyph runs drawn, for the next texts held: a page holds its cells' texts as one run,
+// drawn on its part's output thread, and the room comes back from there (its first use would
+// fault its memory in anew on every page).
+struct GlyphRooms {
+    std::mutex lock;
+    std::vector<std::vector<cairo_glyph_t>> kept;
+};
+
+GlyphRooms& glyphRooms()
+{
+    static auto* rooms = new GlyphRooms;
+    return *rooms;
+}
+
+std::vector<cairo_glyph_t> roomForGlyphs()
+{
+    GlyphRooms& rooms = glyphRooms();
+    std::lock_guard g(rooms.lock);
+    if (rooms.kept.empty())
+        return {};
+    std::vector<cairo_glyph_t> room = std::move(rooms.kept.back());
+    rooms.kept.pop_back();
+    return room;
+}
+
+// A page's worth is kept, not the room of an odd huge run.
+void keepRoom(std::vector<cairo_glyph_t>& glyphs)
+{
+    constexpr size_t kKeptGlyphs = size_t(1) << 16, kKeptRooms = 8;
+    if (glyphs.capacity() == 0 || glyphs.capacity() > kKeptGlyphs)
+        return;
+    glyphs.clear();
+    GlyphRooms& rooms = glyphRooms();
+    std::lock_guard g(rooms.lock);
+    if (rooms.kept.size() < kKeptRooms)
+        rooms.kept.push_back(std::move(glyphs));
+}
+
+} // namespace
+
 struct PendingText {
     cairo_surface_t* surface = nullptr;
     cairo_font_face_t* face = nullptr; // referenced while held
@@ -238,7 +280,11 @@ struct PendingText {
     COLORREF color = 0;
     std::vector<cairo_glyph_t> glyphs;
 
-    ~PendingText() { cairo_font_face_destroy(face); }
+    ~PendingText()
+    {
+        cairo_font_face_destroy(face);
+        keepRoom(glyphs);
+    }
     bool sameAs(cairo_surface_t* s, cairo_font_face_t* f, cairo_font_options_t* o, double x, double y, COLORREF c) const
     {
         return s == surface && f == face && o == options && x == xx && y == yy && c == color;
@@ -248,14 +294,6 @@ struct PendingText {
 void PendingTextDeleter::operator()(PendingText* p) const { delete p; }
 
 namespace {
-
-// The room of the glyphs held back last, handed to the next text held (a page holds its cells'
-// texts as one run; under the GDI lock).
-std::vector<cairo_glyph_t>& spareGlyphs()
-{
-    static auto* spare = new std::vector<cairo_glyph_t>;
-    return *spare;
-}
 
 // How many glyphs the last page's held text had when it went to be drawn with its page (under
 // the GDI lock): the next page's run is given that room at once, not grown glyph by glyph.
@@ -355,7 +393,7 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             held->xx = xx;
             held->yy = yy;
             held->color = color;
-            held->glyphs.swap(spareGlyphs());
+            held->glyphs = roomForGlyphs();
             if (held->glyphs.capacity() < g_glyphsTaken)
                 held->glyphs.reserve(std::min<size_t>(g_glyphsTaken + g_glyphsTaken / 8, size_t(1) << 16));
             dc.pendingText.reset(held.release());
@@ -412,11 +450,6 @@ void flushPendingText(const Dc& dc)
     if (!held || held->glyphs.empty() || held->surface != printTarget(dc))
         return;
     showPendingText(*held);
-    held->glyphs.clear();
-    // A page's worth is kept, not the room of an odd huge one.
-    constexpr size_t kKept = size_t(1) << 16;
-    if (held->glyphs.capacity() > spareGlyphs().capacity() && held->glyphs.capacity() <= kKept)
-        held->glyphs.swap(spareGlyphs());
 }
 
 void dropPendingText(const Dc& dc) { dc.pendingText.reset(); }
