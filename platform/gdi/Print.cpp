@@ -473,9 +473,9 @@ struct PartBytes {
     }
 };
 
-// Every k-th page of a job on a PDF surface of its own, shown on a thread of its own: cairo
-// writes a page in about the time the program takes to draw it, so a job of many pages writes
-// them in parts side by side, joined in page order at its end.
+// Every k-th page of a job (past its first pages) on a PDF surface of its own, shown on a thread
+// of its own: cairo writes a page in about the time the program takes to draw it, so a job of
+// many pages writes them in parts side by side, joined in page order at its end.
 struct PrintPart {
     PartBytes held; // what the surface wrote, when the job has parts
     SurfacePtr pdf; // after `held`: writes into it (or into the job's file) until destroyed
@@ -483,6 +483,11 @@ struct PrintPart {
     int widthPx = 0, heightPx = 0; // the surface's page size
     size_t pages = 0;
 };
+
+// How many pages a job writes in its first part alone before it writes in parts: a short job is
+// written as one PDF, and so is every job whose fonts or shaped text keep it in one part from
+// its first pages on (keepPrintInOnePart). None when a test asks for parts.
+size_t pagesBeforeParts() { return g_partsForTesting > 0 ? 0 : 16; }
 
 // How many parts a job's pages are written in: one unless the machine has cores to spare for
 // more writers beside the program's own thread.
@@ -509,6 +514,7 @@ struct PrintJob {
     // After `file`: their surfaces write into it until destroyed. Empty outside a job.
     std::vector<std::unique_ptr<PrintPart>> parts;
     size_t partCount = 1; // of the job started
+    size_t pagesAlone = 0; // written in the first part before the parts take turns
     PrintPart* current = nullptr; // the open page's part
     size_t currentIndex = 0; // its place in `parts`
     bool oneLastPart = false; // later pages go to the part of the page that set it (keepPrintInOnePart)
@@ -786,6 +792,7 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
     }
     j.title = lpdi->lpszDocName != nullptr ? qvwin::ToUtf8(lpdi->lpszDocName) : std::string();
     j.partCount = partsOfJob();
+    j.pagesAlone = pagesBeforeParts();
     j.order.clear();
     j.currentIndex = 0;
     j.oneLastPart = false;
@@ -810,7 +817,8 @@ int WINAPI StartPage(HDC hdc)
         return SP_APPABORT;
     }
     PrintJob& j = *dc->print;
-    const size_t index = j.oneLastPart ? j.currentIndex : j.order.size() % j.partCount;
+    const size_t page = j.order.size();
+    const size_t index = j.oneLastPart || page < j.pagesAlone ? j.currentIndex : (page - j.pagesAlone) % j.partCount;
     if (index >= j.parts.size()) {
         std::unique_ptr<PrintPart> part = j.newPart();
         if (!part)
