@@ -413,6 +413,17 @@ cairo_surface_t* printPage(const Dc& dc);
 void flushPendingText(const Dc& dc);
 // Forgets the held-back text (the document is abandoned).
 void dropPendingText(const Dc& dc);
+// The text held back for the DC's open page, to be drawn by showPendingText with the page's
+// showing (on the page's output thread); null when it holds none.
+std::unique_ptr<PendingText, PendingTextDeleter> takePendingText(const Dc& dc);
+// Draws held-back text on the surface it was held for; touches nothing but that surface.
+void showPendingText(const PendingText& held);
+// The open page draws text that a font's subset describes by what it holds: the box and depth
+// of a face cairo draws from outlines (bold or slanted by itself), of a bitmap or colour font, or
+// the characters of shaped glyphs (a glyph reads as the first text it was drawn for). The job's
+// later pages go to the page's part, so that one subset holds all the glyphs the job draws so,
+// as it would in one PDF. No effect outside a job in parts.
+void keepPrintInOnePart(const Dc& dc);
 void printCaps(const Dc& dc, int& physW, int& physH, int& offX, int& offY, int& w, int& h);
 
 // Pixel access to an image surface (flushed on creation, marked dirty by markDirty()).

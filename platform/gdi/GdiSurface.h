@@ -31,6 +31,9 @@ int GdiScreenDpi();
 // Printer DCs show every page on the thread that ends it (true), not pages after the first on a
 // thread of their own while the next is drawn (false, as programs print), for a test to compare.
 void GdiShowPagesOnOneThreadForTesting(bool oneThread);
+// Printer DCs write a job's pages in this many parts side by side, joined at its end (as on a
+// machine with cores to spare); 0 or less: as many as the machine's cores allow.
+void GdiPrintInPartsForTesting(int parts);
 
 // Makes the fonts of a font file known to every later font match (layout tests add a font with
 // fixed advances). FALSE when the file is missing or not a font.

@@ -2,6 +2,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/gdi/PdfJoin.h"
 #include "platform/gdi/PrintHook.h"
 #include "platform/gdi/PrintedPdfs.h"
 #include "platform/gdi/Winspool.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <dlfcn.h>
 #include <link.h>
+#include <sched.h>
 #include <cstdint>
 #include <fcntl.h>
 #include <random>
@@ -30,6 +32,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -355,6 +358,7 @@ private:
 };
 
 std::atomic<bool> g_pagesOnOneThread{false};
+std::atomic<int> g_partsForTesting{0};
 
 // cairo writes a page's PDF when the page is shown, which takes about as long as drawing the
 // next one: pages after the first are shown on a thread of their own while the next is drawn.
@@ -368,9 +372,9 @@ public:
     PageOutput& operator=(const PageOutput&) = delete;
     ~PageOutput() { stop(); }
 
-    // Shows the page: on the output thread from the second page on, here when no thread can be
-    // made.
-    void show(cairo_surface_t* surface)
+    // Shows the page, the text held back for it drawn first: on the output thread from the
+    // second page on, here when no thread can be made.
+    void show(cairo_surface_t* surface, std::unique_ptr<PendingText, PendingTextDeleter> text)
     {
         settle();
         if (++shown_ > 1 && !failed_ && !thread_.joinable() && !g_pagesOnOneThread) {
@@ -381,11 +385,12 @@ public:
             }
         }
         if (!thread_.joinable()) {
-            cairo_surface_show_page(surface);
+            showPage(surface, std::move(text));
             return;
         }
         std::lock_guard g(mutex_);
         pending_ = surface;
+        text_ = std::move(text);
         wake_.notify_one();
     }
 
@@ -415,6 +420,14 @@ public:
     }
 
 private:
+    static void showPage(cairo_surface_t* surface, std::unique_ptr<PendingText, PendingTextDeleter> text)
+    {
+        if (text)
+            showPendingText(*text);
+        text.reset();
+        cairo_surface_show_page(surface);
+    }
+
     void run()
     {
         std::unique_lock l(mutex_);
@@ -422,8 +435,9 @@ private:
             wake_.wait(l, [this] { return pending_ != nullptr || stopping_; });
             if (pending_ != nullptr) {
                 cairo_surface_t* surface = pending_;
+                std::unique_ptr<PendingText, PendingTextDeleter> text = std::move(text_);
                 l.unlock();
-                cairo_surface_show_page(surface);
+                showPage(surface, std::move(text));
                 l.lock();
                 pending_ = nullptr;
                 done_.notify_all();
@@ -437,10 +451,58 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     cairo_surface_t* pending_ = nullptr; // the surface whose page the thread shows
+    std::unique_ptr<PendingText, PendingTextDeleter> text_; // drawn on it first
     bool stopping_ = false;
     bool failed_ = false;
     unsigned shown_ = 0;
 };
+
+// The bytes of a part of a job's pages, held until the parts are joined.
+struct PartBytes {
+    std::vector<unsigned char> bytes;
+
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
+    {
+        try {
+            auto& bytes = static_cast<PartBytes*>(closure)->bytes;
+            bytes.insert(bytes.end(), data, data + length);
+        } catch (const std::bad_alloc&) {
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        return CAIRO_STATUS_SUCCESS;
+    }
+};
+
+// Every k-th page of a job (past its first pages) on a PDF surface of its own, shown on a thread
+// of its own: cairo writes a page in about the time the program takes to draw it, so a job of
+// many pages writes them in parts side by side, joined in page order at its end.
+struct PrintPart {
+    PartBytes held; // what the surface wrote, when the job has parts
+    SurfacePtr pdf; // after `held`: writes into it (or into the job's file) until destroyed
+    PageOutput output; // after `pdf`: ended before the surface goes
+    int widthPx = 0, heightPx = 0; // the surface's page size
+    size_t pages = 0;
+};
+
+// How many pages a job writes in its first part alone before it writes in parts: a short job is
+// written as one PDF, and so is every job whose fonts or shaped text keep it in one part from
+// its first pages on (keepPrintInOnePart). None when a test asks for parts.
+size_t pagesBeforeParts() { return g_partsForTesting > 0 ? 0 : 16; }
+
+// How many parts a job's pages are written in: one unless the machine has cores to spare for
+// more writers beside the program's own thread.
+size_t partsOfJob()
+{
+    if (g_pagesOnOneThread)
+        return 1;
+    if (g_partsForTesting > 0)
+        return size_t(g_partsForTesting.load());
+    // The cores this process may run on (a container's or a task set's), not the machine's.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return cores >= 4 ? std::min<size_t>(3, size_t(cores - 1)) : 1;
+}
 
 struct PrintJob {
     DEVMODEW dm{};
@@ -449,12 +511,96 @@ struct PrintJob {
     std::string owner; // that file (Linux path) when the printer named the PDF after it
     bool refused = false; // the last StartDoc or EndDoc kept an existing PDF and said why
     PrintFile file;
-    SurfacePtr pdf; // after `file`: the surface writes into it until destroyed
+    // After `file`: their surfaces write into it until destroyed. Empty outside a job.
+    std::vector<std::unique_ptr<PrintPart>> parts;
+    size_t partCount = 1; // of the job started
+    size_t pagesAlone = 0; // written in the first part before the parts take turns
+    PrintPart* current = nullptr; // the open page's part
+    size_t currentIndex = 0; // its place in `parts`
+    bool oneLastPart = false; // later pages go to the part of the page that set it (keepPrintInOnePart)
+    std::vector<JoinedPage> order; // the parts' pages in the job's order
+    std::string title; // of the job, in the PDF's information
     bool inPage = false;
     ABORTPROC abortProc = nullptr;
     std::shared_ptr<PrintJobHook> hook; // the driver's, when it made the DC
     int widthPx = 0, heightPx = 0; // page in device pixels
-    PageOutput output; // after `pdf`: ended before the surface goes
+
+    bool started() const { return !parts.empty(); }
+
+    // A part's surface, its pages `widthPx` by `heightPx`; null when cairo cannot make one. With
+    // one part the surface writes straight into the file.
+    std::unique_ptr<PrintPart> newPart()
+    {
+        auto part = std::make_unique<PrintPart>();
+        cairo_write_func_t write = partCount > 1 ? &PartBytes::write : &PrintFile::write;
+        void* closure = partCount > 1 ? static_cast<void*>(&part->held) : static_cast<void*>(&file);
+        part->pdf.reset(cairo_pdf_surface_create_for_stream(write, closure, widthPx * 72.0 / kPrinterDpi,
+                                                            heightPx * 72.0 / kPrinterDpi));
+        if (cairo_surface_status(part->pdf.get()) != CAIRO_STATUS_SUCCESS)
+            return nullptr;
+        part->widthPx = widthPx;
+        part->heightPx = heightPx;
+        cairo_surface_set_device_scale(part->pdf.get(), 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
+        if (!title.empty())
+            cairo_pdf_surface_set_metadata(part->pdf.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+        return part;
+    }
+
+    // Ends every part's thread and surface; true when cairo wrote every part whole.
+    bool finishParts()
+    {
+        current = nullptr;
+        for (auto& part : parts)
+            part->output.stop();
+        bool ok = true;
+        for (auto& part : parts) {
+            cairo_surface_finish(part->pdf.get());
+            ok = ok && cairo_surface_status(part->pdf.get()) == CAIRO_STATUS_SUCCESS;
+        }
+        return ok;
+    }
+
+    // The finished parts' pages into the file, in the job's order; false with the reason in `why`.
+    bool joinParts(std::string& why)
+    {
+        if (partCount == 1)
+            return true; // written into the file already
+        bool written = true;
+        auto put = [&](const char* data, size_t length) {
+            written = PrintFile::write(&file, reinterpret_cast<const unsigned char*>(data), unsigned(length)) ==
+                      CAIRO_STATUS_SUCCESS;
+            return written;
+        };
+        if (parts.size() == 1) {
+            const std::vector<unsigned char>& bytes = parts[0]->held.bytes;
+            for (size_t at = 0; at < bytes.size(); at += size_t(1) << 20)
+                if (!put(reinterpret_cast<const char*>(bytes.data() + at), std::min(bytes.size() - at, size_t(1) << 20)))
+                    return false;
+            return true;
+        }
+        std::vector<std::span<const unsigned char>> bytes;
+        for (const auto& part : parts)
+            bytes.emplace_back(part->held.bytes);
+        if (!JoinCairoPdfs(bytes, order, [&](const char* data, size_t length) {
+                for (size_t at = 0; at < length; at += size_t(1) << 20)
+                    if (!put(data + at, std::min(length - at, size_t(1) << 20)))
+                        return false;
+                return true;
+            }, why)) {
+            if (!written)
+                why.clear(); // the file's own error says why
+            return false;
+        }
+        return true;
+    }
+
+    void endParts()
+    {
+        current = nullptr;
+        parts.clear();
+        order.clear();
+    }
+
     void layout()
     {
         int w = 2159, h = 2794;
@@ -485,7 +631,7 @@ BOOL SetPrintJobDocument(HDC hdc, LPCWSTR path)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || dc->print->pdf)
+    if (!dc || !dc->print || dc->print->started())
         return FALSE;
     dc->print->sourceDocument = path ? path : u"";
     return TRUE;
@@ -502,7 +648,7 @@ BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || dc->print->pdf)
+    if (!dc || !dc->print || dc->print->started())
         return FALSE;
     dc->print->hook = std::move(hook);
     return TRUE;
@@ -510,14 +656,20 @@ BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook)
 
 cairo_surface_t* printPage(const Dc& dc)
 {
-    return dc.print && dc.print->inPage ? dc.print->pdf.get() : nullptr;
+    return dc.print && dc.print->inPage && dc.print->current ? dc.print->current->pdf.get() : nullptr;
+}
+
+void keepPrintInOnePart(const Dc& dc)
+{
+    if (dc.print && dc.print->inPage)
+        dc.print->oneLastPart = true;
 }
 
 cairo_surface_t* printTarget(const Dc& dc)
 {
     cairo_surface_t* page = printPage(dc);
     if (page)
-        dc.print->output.settle();
+        dc.print->current->output.settle();
     return page;
 }
 
@@ -535,6 +687,7 @@ bool qv::gdi::TakePrintFailureTold() { return g_failureTold.exchange(false); }
 using namespace qv::gdi;
 
 void GdiShowPagesOnOneThreadForTesting(bool oneThread) { g_pagesOnOneThread = oneThread; }
+void GdiPrintInPartsForTesting(int parts) { g_partsForTesting = parts; }
 
 HDC qvNewInfoDc();
 
@@ -589,17 +742,14 @@ HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm)
     j.layout();
     dc->devWidth = j.widthPx;
     dc->devHeight = j.heightPx;
-    j.output.settle();
-    if (j.pdf)
-        cairo_pdf_surface_set_size(j.pdf.get(), j.widthPx * 72.0 / kPrinterDpi, j.heightPx * 72.0 / kPrinterDpi);
-    return hdc;
+    return hdc; // the next page's surface takes the size when the page starts
 }
 
 int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || !lpdi || dc->print->pdf)
+    if (!dc || !dc->print || !lpdi || dc->print->started())
         return SP_ERROR;
     PrintJob& j = *dc->print;
     j.owner.clear();
@@ -640,17 +790,18 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
         SetLastError(ERROR_WRITE_FAULT);
         return SP_ERROR;
     }
-    j.pdf.reset(cairo_pdf_surface_create_for_stream(&PrintFile::write, &j.file, j.widthPx * 72.0 / kPrinterDpi,
-                                                    j.heightPx * 72.0 / kPrinterDpi));
-    if (cairo_surface_status(j.pdf.get()) != CAIRO_STATUS_SUCCESS) {
-        j.pdf.reset();
+    j.title = lpdi->lpszDocName != nullptr ? qvwin::ToUtf8(lpdi->lpszDocName) : std::string();
+    j.partCount = partsOfJob();
+    j.pagesAlone = pagesBeforeParts();
+    j.order.clear();
+    j.currentIndex = 0;
+    j.oneLastPart = false;
+    std::unique_ptr<PrintPart> first = j.newPart();
+    if (!first) {
         j.file.discard();
         return SP_ERROR;
     }
-    cairo_surface_set_device_scale(j.pdf.get(), 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
-    std::string title = lpdi->lpszDocName != nullptr ? qvwin::ToUtf8(lpdi->lpszDocName) : std::string();
-    if (!title.empty())
-        cairo_pdf_surface_set_metadata(j.pdf.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    j.parts.push_back(std::move(first));
     static int jobId = 0;
     return ++jobId;
 }
@@ -659,13 +810,31 @@ int WINAPI StartPage(HDC hdc)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || !dc->print->pdf || dc->print->inPage)
+    if (!dc || !dc->print || !dc->print->started() || dc->print->inPage)
         return SP_ERROR;
     if (dc->print->abortProc && !dc->print->abortProc(hdc, 0)) {
         AbortDoc(hdc);
         return SP_APPABORT;
     }
-    dc->print->inPage = true;
+    PrintJob& j = *dc->print;
+    const size_t page = j.order.size();
+    const size_t index = j.oneLastPart || page < j.pagesAlone ? j.currentIndex : (page - j.pagesAlone) % j.partCount;
+    if (index >= j.parts.size()) {
+        std::unique_ptr<PrintPart> part = j.newPart();
+        if (!part)
+            return SP_ERROR;
+        j.parts.push_back(std::move(part));
+    }
+    PrintPart& part = *j.parts[index];
+    if (part.widthPx != j.widthPx || part.heightPx != j.heightPx) {
+        part.output.settle();
+        cairo_pdf_surface_set_size(part.pdf.get(), j.widthPx * 72.0 / kPrinterDpi, j.heightPx * 72.0 / kPrinterDpi);
+        part.widthPx = j.widthPx;
+        part.heightPx = j.heightPx;
+    }
+    j.current = &part;
+    j.currentIndex = index;
+    j.inPage = true;
     if (auto hook = dc->print->hook)
         hook->OnPageStart(hdc);
     return 1;
@@ -677,12 +846,15 @@ int WINAPI EndPage(HDC hdc)
     Dc* dc = dcOf(hdc);
     if (!dc || !dc->print || !dc->print->inPage)
         return SP_ERROR;
-    flushPendingText(*dc);
-    if (auto hook = dc->print->hook)
+    if (auto hook = dc->print->hook) {
+        flushPendingText(*dc);
         hook->OnPageEnd(hdc);
-    flushPendingText(*dc);
-    dc->print->output.show(dc->print->pdf.get());
-    dc->print->inPage = false;
+    }
+    // The page's held text is drawn where the page is shown (on its part's thread).
+    PrintJob& j = *dc->print;
+    j.current->output.show(j.current->pdf.get(), takePendingText(*dc));
+    j.order.push_back(JoinedPage{j.currentIndex, j.current->pages++});
+    j.inPage = false;
     return 1;
 }
 
@@ -690,15 +862,19 @@ int WINAPI EndDoc(HDC hdc)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
-    if (!dc || !dc->print || !dc->print->pdf)
+    if (!dc || !dc->print || !dc->print->started())
         return SP_ERROR;
     PrintJob& j = *dc->print;
     if (j.inPage)
         EndPage(hdc);
-    j.output.stop();
-    cairo_surface_finish(j.pdf.get());
-    const bool ok = cairo_surface_status(j.pdf.get()) == CAIRO_STATUS_SUCCESS;
-    j.pdf.reset();
+    std::string unjoined; // why the parts could not be joined
+    const bool ok = j.finishParts() && j.joinParts(unjoined);
+    j.endParts();
+    if (!unjoined.empty()) {
+        TellNotPrinted("the PDF " + AbsolutePdf(j.outPath) + " cannot be written: " + unjoined);
+        j.file.discard();
+        return SP_ERROR;
+    }
     bool placed = false;
     const std::string finished = ok ? j.file.finish() : std::string();
     if (!finished.empty()) {
@@ -740,10 +916,9 @@ int WINAPI AbortDoc(HDC hdc)
         return SP_ERROR;
     PrintJob& j = *dc->print;
     dropPendingText(*dc);
-    j.output.stop();
-    if (j.pdf) {
-        cairo_surface_finish(j.pdf.get());
-        j.pdf.reset();
+    if (j.started()) {
+        (void)j.finishParts();
+        j.endParts();
         j.file.discard();
     }
     j.inPage = false;

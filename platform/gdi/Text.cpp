@@ -230,6 +230,48 @@ void textClusters(const LaidRun& r, std::u16string_view text, std::vector<cairo_
 // hundreds of cells. Only text that its clip leaves whole is held, and it is drawn unclipped,
 // as cairo would have drawn it alone: cairo drops a clip that holds an operation's extents, and
 // keeps one that cuts into them.
+namespace {
+
+// Rooms of glyph runs drawn, for the next texts held: a page holds its cells' texts as one run,
+// drawn on its part's output thread, and the room comes back from there (its first use would
+// fault its memory in anew on every page).
+struct GlyphRooms {
+    std::mutex lock;
+    std::vector<std::vector<cairo_glyph_t>> kept;
+};
+
+GlyphRooms& glyphRooms()
+{
+    static auto* rooms = new GlyphRooms;
+    return *rooms;
+}
+
+std::vector<cairo_glyph_t> roomForGlyphs()
+{
+    GlyphRooms& rooms = glyphRooms();
+    std::lock_guard g(rooms.lock);
+    if (rooms.kept.empty())
+        return {};
+    std::vector<cairo_glyph_t> room = std::move(rooms.kept.back());
+    rooms.kept.pop_back();
+    return room;
+}
+
+// A page's worth is kept, not the room of an odd huge run.
+void keepRoom(std::vector<cairo_glyph_t>& glyphs)
+{
+    constexpr size_t kKeptGlyphs = size_t(1) << 16, kKeptRooms = 8;
+    if (glyphs.capacity() == 0 || glyphs.capacity() > kKeptGlyphs)
+        return;
+    glyphs.clear();
+    GlyphRooms& rooms = glyphRooms();
+    std::lock_guard g(rooms.lock);
+    if (rooms.kept.size() < kKeptRooms)
+        rooms.kept.push_back(std::move(glyphs));
+}
+
+} // namespace
+
 struct PendingText {
     cairo_surface_t* surface = nullptr;
     cairo_font_face_t* face = nullptr; // referenced while held
@@ -238,7 +280,11 @@ struct PendingText {
     COLORREF color = 0;
     std::vector<cairo_glyph_t> glyphs;
 
-    ~PendingText() { cairo_font_face_destroy(face); }
+    ~PendingText()
+    {
+        cairo_font_face_destroy(face);
+        keepRoom(glyphs);
+    }
     bool sameAs(cairo_surface_t* s, cairo_font_face_t* f, cairo_font_options_t* o, double x, double y, COLORREF c) const
     {
         return s == surface && f == face && o == options && x == xx && y == yy && c == color;
@@ -249,13 +295,9 @@ void PendingTextDeleter::operator()(PendingText* p) const { delete p; }
 
 namespace {
 
-// The room of the glyphs held back last, handed to the next text held (a page holds its cells'
-// texts as one run; under the GDI lock).
-std::vector<cairo_glyph_t>& spareGlyphs()
-{
-    static auto* spare = new std::vector<cairo_glyph_t>;
-    return *spare;
-}
+// How many glyphs the last page's held text had when it went to be drawn with its page (under
+// the GDI lock): the next page's run is given that room at once, not grown glyph by glyph.
+size_t g_glyphsTaken = 0;
 
 // Whether a clip rectangle holds the extents cairo gives the glyphs of laid-out text at (ox, oy),
 // with room to spare: their origins' box widened on every side by the larger of the font's
@@ -351,7 +393,9 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             held->xx = xx;
             held->yy = yy;
             held->color = color;
-            held->glyphs.swap(spareGlyphs());
+            held->glyphs = roomForGlyphs();
+            if (held->glyphs.capacity() < g_glyphsTaken)
+                held->glyphs.reserve(std::min<size_t>(g_glyphsTaken + g_glyphsTaken / 8, size_t(1) << 16));
             dc.pendingText.reset(held.release());
         }
         std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
@@ -382,21 +426,30 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
 
 } // namespace
 
+void showPendingText(const PendingText& held)
+{
+    cairo_t* cr = cairo_create(held.surface);
+    setSource(cr, held.color);
+    setFont(cr, held.face, held.xx, held.yy, held.options);
+    cairo_show_glyphs(cr, held.glyphs.data(), static_cast<int>(held.glyphs.size()));
+    cairo_destroy(cr);
+}
+
+std::unique_ptr<PendingText, PendingTextDeleter> takePendingText(const Dc& dc)
+{
+    std::unique_ptr<PendingText, PendingTextDeleter> held = std::move(dc.pendingText);
+    if (!held || held->glyphs.empty() || held->surface != printPage(dc))
+        return nullptr;
+    g_glyphsTaken = held->glyphs.size();
+    return held;
+}
+
 void flushPendingText(const Dc& dc)
 {
     std::unique_ptr<PendingText, PendingTextDeleter> held = std::move(dc.pendingText);
     if (!held || held->glyphs.empty() || held->surface != printTarget(dc))
         return;
-    cairo_t* cr = cairo_create(held->surface);
-    setSource(cr, held->color);
-    setFont(cr, held->face, held->xx, held->yy, held->options);
-    cairo_show_glyphs(cr, held->glyphs.data(), static_cast<int>(held->glyphs.size()));
-    cairo_destroy(cr);
-    held->glyphs.clear();
-    // A page's worth is kept, not the room of an odd huge one.
-    constexpr size_t kKept = size_t(1) << 16;
-    if (held->glyphs.capacity() > spareGlyphs().capacity() && held->glyphs.capacity() <= kKept)
-        held->glyphs.swap(spareGlyphs());
+    showPendingText(*held);
 }
 
 void dropPendingText(const Dc& dc) { dc.pendingText.reset(); }
@@ -411,6 +464,16 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
     if (dc.path.open) {
         appendTextOutlines(dc, tf, l, ox, oy);
         return;
+    }
+    if (printPage(dc) && tf.xscale <= kMaxRasterStretch) {
+        for (const LaidRun& r : l.runs) {
+            const FT_Face ft = r.face->ft;
+            if ((r.shaped && !text.empty()) || drawingFace(r.face, tf.lf) != r.face->cairo || !FT_IS_SFNT(ft) ||
+                !FT_IS_SCALABLE(ft) || FT_HAS_COLOR(ft)) {
+                keepPrintInOnePart(dc);
+                break;
+            }
+        }
     }
     if (holdText(dc, tf, l, text, ox, oy, opaqueCell, glyphIndex))
         return;

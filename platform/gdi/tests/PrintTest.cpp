@@ -206,6 +206,103 @@ void printMixedPages(const std::string& out, int pages)
     DeleteDC(dc);
 }
 
+// Prints pages of ideographs in a bold that cairo draws from the regular face's outlines (the
+// font has no bold of its own), a few glyphs a page: a subset of such a face is described by the
+// box of the glyphs it holds, and readers box words by it.
+void printEmboldenedPages(const std::string& out)
+{
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"Emboldened", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT plain = CreateFont(-90, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HFONT bold = CreateFont(-120, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Droid Sans Fallback");
+    const char16_t* texts[] = {u"\u4e00\u30fc", u"\u6c38\u5b57", u"\u516b\u6cd5", u"\u4e0b\u4e01", u"\u30fb\u4e00",
+                               u"\u7fbd\u5c71", u"\u5ddd\u53e3"};
+    for (int page = 0; page < 7; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        HGDIOBJ old = SelectObject(dc, plain);
+        const std::u16string number = u"Page " + u16(std::to_string(page + 1));
+        TextOut(dc, 600, 400, number.c_str(), int(number.size()));
+        SelectObject(dc, bold);
+        TextOut(dc, 600, 800, texts[page], 2);
+        SelectObject(dc, old);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteObject(plain);
+    DeleteObject(bold);
+    DeleteDC(dc);
+}
+
+TEST(Print, WordsOfAFontCairoEmboldensAreBoxedInPartsAsInOnePdf)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string parts = (dir.path / "parts.pdf").string(), one = (dir.path / "one.pdf").string();
+    GdiPrintInPartsForTesting(3);
+    printEmboldenedPages(parts);
+    GdiPrintInPartsForTesting(0);
+    GdiShowPagesOnOneThreadForTesting(true);
+    printEmboldenedPages(one);
+    GdiShowPagesOnOneThreadForTesting(false);
+    auto boxes = [](const std::string& pdf) {
+        std::string kept;
+        std::istringstream lines(run("/usr/bin/pdftotext -bbox '" + pdf + "' -"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("<word") != std::string::npos || line.find("<page") != std::string::npos)
+                kept += line + "\n";
+        return kept;
+    };
+    const std::string inParts = boxes(parts);
+    EXPECT_NE(inParts.find("\xe6\xb0\xb8"), std::string::npos) << inParts; // the ideographs are there
+    EXPECT_EQ(inParts, boxes(one));
+}
+
+// Pages of right-to-left text with brackets (a mirrored bracket is the other bracket's glyph,
+// drawn for the bracket the text holds), the first among them, among pages of left-to-right
+// text with brackets: a glyph reads as the first text a subset draws it for.
+void printBracketedPages(const std::string& out)
+{
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"Brackets", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT f = CreateFont(-90, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, f);
+    const std::u16string ltr = u"left (to) right", rtl = u"\u05e9\u05dc\u05d5\u05dd (\u05e2\u05d5\u05dc\u05dd)";
+    for (int page = 0; page < 7; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        const std::u16string& text = page % 3 == 0 ? rtl : ltr;
+        TextOut(dc, 600, 600, text.c_str(), int(text.size()));
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+}
+
+TEST(Print, ShapedTextReadsInPartsAsInOnePdf)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string parts = (dir.path / "parts.pdf").string(), one = (dir.path / "one.pdf").string();
+    GdiPrintInPartsForTesting(3);
+    printBracketedPages(parts);
+    GdiPrintInPartsForTesting(0);
+    GdiShowPagesOnOneThreadForTesting(true);
+    printBracketedPages(one);
+    GdiShowPagesOnOneThreadForTesting(false);
+    const std::string inParts = run("/usr/bin/pdftotext -bbox '" + parts + "' - | grep -v '<meta\\|<title'");
+    EXPECT_NE(inParts.find("right"), std::string::npos) << inParts;
+    EXPECT_EQ(inParts, run("/usr/bin/pdftotext -bbox '" + one + "' - | grep -v '<meta\\|<title'"));
+}
+
 TEST(Print, PagesShownWhileTheNextIsDrawnComeOutAsShownOneByOne)
 {
     if (!havePoppler() || !std::filesystem::exists("/usr/bin/pdftoppm"))
@@ -213,7 +310,10 @@ TEST(Print, PagesShownWhileTheNextIsDrawnComeOutAsShownOneByOne)
     TempDir dir;
     const int pages = 16;
     const std::string together = (dir.path / "together.pdf").string(), alone = (dir.path / "alone.pdf").string();
+    // In parts side by side, whatever the machine's cores.
+    GdiPrintInPartsForTesting(3);
     printMixedPages(together, pages);
+    GdiPrintInPartsForTesting(0);
     GdiShowPagesOnOneThreadForTesting(true);
     printMixedPages(alone, pages);
     GdiShowPagesOnOneThreadForTesting(false);
@@ -270,11 +370,14 @@ int printNumberedPages(HDC dc, const std::string& out, const std::u16string& nam
     return abort ? AbortDoc(dc) : EndDoc(dc);
 }
 
-TEST(Print, APrinterReusedAfterAJobEndsPrintsEveryPageOfTheNext)
+// Jobs one after another on one printer DC, one of them abandoned, each written in `parts`.
+void printJobsOnAReusedPrinter(int parts)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils not installed";
     TempDir dir;
+    struct Parts {
+        explicit Parts(int n) { GdiPrintInPartsForTesting(n); }
+        ~Parts() { GdiPrintInPartsForTesting(0); }
+    } inParts(parts);
     const std::string first = (dir.path / "first.pdf").string(), second = (dir.path / "second.pdf").string(),
                       third = (dir.path / "third.pdf").string();
     HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
@@ -318,6 +421,20 @@ TEST(Print, APrinterReusedAfterAJobEndsPrintsEveryPageOfTheNext)
             EXPECT_NE(text.find(e.name + " page " + p), std::string::npos) << e.name << " " << p << ": " << text;
         }
     }
+}
+
+TEST(Print, APrinterReusedAfterAJobEndsPrintsEveryPageOfTheNext)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    printJobsOnAReusedPrinter(1);
+}
+
+TEST(Print, APrinterReusedAfterAJobInPartsEndsPrintsEveryPageOfTheNext)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    printJobsOnAReusedPrinter(3);
 }
 
 TEST(Print, LandscapeAndAbortLeaveNoFile)

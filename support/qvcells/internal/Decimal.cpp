@@ -61,6 +61,28 @@ int DigitChars(double a, int sig, char* out, int& exp)
             return kept;
         }
     }
+    // A number of at most four decimals (what most cells that are not whole hold) is a whole
+    // number m of tenths to ten-thousandths: when m over its power of ten reads back as the
+    // double, and m is small enough that no other number of one decimal more lies within the
+    // double's rounding, m's digits are the shortest that read back, found without a search.
+    if (sig <= 15 && a >= 1e-4) {
+        static constexpr double kScale[] = {10.0, 100.0, 1000.0, 10000.0};
+        for (int k = 0; k < 4; ++k) {
+            const double m = a * kScale[k];
+            if (m >= 70368744177664.0) // 2^46
+                break;
+            if (m != std::trunc(m) || m / kScale[k] != a)
+                continue;
+            const char* end = std::to_chars(out, out + 24, static_cast<unsigned long long>(m)).ptr;
+            int n = int(end - out);
+            exp = n - 2 - k;
+            while (n > 1 && out[n - 1] == '0')
+                --n;
+            if (n <= sig)
+                return n;
+            break;
+        }
+    }
     // The shortest digits that read back as the double, when there are no more than asked
     // for, are the digits rounded to that many (to 15 or fewer the double lies within half a
     // unit of the last one of them, unless it is subnormal), and are found faster.
