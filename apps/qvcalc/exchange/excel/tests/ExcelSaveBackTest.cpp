@@ -179,4 +179,76 @@ TEST_F(ExcelSaveBack, LibreOfficeReadsOurConditionalFormats)
             EXPECT_TRUE(std::regex_search(style(name), std::regex(e))) << name << ": " << e << "\n" << style(name);
 }
 
+// The height in twentieths of a point of the font each NUMBER record's cell of the saved
+// file's first sheet shows, by row.
+std::map<int, int> NumberFontHeights(const std::string& path)
+{
+    const std::vector<BYTE> image = booktest::ReadStreams(path, {u"Workbook"}).at(u"Workbook");
+    biff::RecordWalker walk(image, 0);
+    biff::Record rec;
+    std::vector<int> fonts, xfs;
+    std::map<int, int> rows;
+    while (walk.Next(rec)) {
+        biff::Cursor in(rec.data);
+        if (rec.id == 0x0031) {
+            if (fonts.size() == 4)
+                fonts.push_back(0); // there is no font 4
+            fonts.push_back(in.U16());
+        } else if (rec.id == 0x00E0) {
+            xfs.push_back(in.U16());
+        } else if (rec.id == 0x0203) {
+            const int row = in.U16();
+            in.U16();
+            const size_t xf = in.U16();
+            rows[row] = xf < xfs.size() && size_t(xfs[xf]) < fonts.size() ? fonts[size_t(xfs[xf])] : -1;
+        }
+    }
+    return rows;
+}
+
+// A font of 8.5 points keeps its half point through a save, and another, while the cell shows
+// the font at 8 points; a cell given another size takes it whole, and one of whole points
+// stays so.
+TEST_F(ExcelSaveBack, FontSizesBetweenWholePointsComeBack)
+{
+    StreamBuilder book;
+    auto font = [](unsigned height) {
+        return Body().U16(height).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b;
+    };
+    book.fonts = {font(200), font(200), font(200), font(170), font(230)};
+    book.xfs = {Xf(0, 5), Xf(0, 6), Xf(0, 0)};
+    book.sheets.push_back({u"One", 0, {}});
+    const int xfOfRow[4] = {2, 2, 3, 4};
+    for (int row = 0; row < 4; ++row)
+        book.sheets[0].records.push_back({0x0203, Body().Raw(Cell(row, 0, xfOfRow[row])).F64(row + 1).b});
+    const std::string first = TempPath("half.xls"), second = TempPath("half-again.xls"), third = TempPath("half-third.xls");
+    booktest::WriteStreams(first, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(first)));
+    CSDoc& s = *wb->GetSheet(0);
+    CSFormat twelve;
+    twelve.Record().size = 12;
+    twelve.Record().flags |= CSCF_SIZE;
+    s.ApplyFormatToRange(CSRange{0, 1, 0, 1}, twelve, nullptr);
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(second)));
+    Close(wb);
+    const std::map<int, int> expected = {{0, 170}, {1, 240}, {2, 230}, {3, 200}};
+    EXPECT_EQ(NumberFontHeights(second), expected);
+    // Opened again (the cells show whole points) and saved once more.
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(second)));
+    CSFormat shown;
+    back->GetSheet(0)->FindCell(0, 0)->GetDisplayFormat(shown, false);
+    EXPECT_EQ(shown.Record().size, 8);
+    ASSERT_TRUE(back->OnSaveDocument(booktest::Path16(third)));
+    Close(back);
+    EXPECT_EQ(NumberFontHeights(third), expected);
+    if (!booktest::HaveSoffice())
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading of the sizes is not checked";
+    ASSERT_TRUE(Convert({third}, "fods", folder + "/back"));
+    const std::string fods = Slurp(folder + "/back/" + std::filesystem::path(third).stem().string() + ".fods");
+    EXPECT_NE(fods.find("fo:font-size=\"8.5pt\""), std::string::npos);
+    EXPECT_NE(fods.find("fo:font-size=\"11.5pt\""), std::string::npos);
+}
+
 } // namespace
