@@ -872,6 +872,7 @@ struct Writer {
             for (const auto& f : outsideFormulas)
                 if (f.sheet == sheet.GetSheetName())
                     outsideAt.emplace(std::pair(f.row, f.col), &f);
+        const std::u16string sheetName = sheet.GetSheetName();
         // The cells whose HYPERLINK formulas came from the file's link elements.
         std::set<std::pair<int, int>> keptLinks;
         for (const auto& h : r.workbook->FileLinks().xlsxHyperlinks)
@@ -996,7 +997,7 @@ struct Writer {
                 } else {
                     out += '>';
                     if (!formula.empty()) {
-                        out += "<f>";
+                        out += r.workbook->FileLinks().IsXlsxAlwaysCalculated(sheetName, i, c) ? "<f ca=\"1\">" : "<f>";
                         xmlbind::sax::append_escaped_text(out, formula);
                         out += "</f>";
                     }
@@ -1754,6 +1755,21 @@ struct Writer {
         return quoted + u"'!" + cellsText;
     }
 
+    // The iteration settings the file gave, as they came.
+    void WriteCalculation()
+    {
+        const CSFileLinks& links = r.workbook->FileLinks();
+        if (!links.xlsxIterate && !links.xlsxIterateCount && !links.xlsxIterateDelta)
+            return;
+        auto* calc = book->new_calcPr();
+        if (links.xlsxIterate)
+            calc->set_iterate(xmlbind::opt_bool(*links.xlsxIterate));
+        if (links.xlsxIterateCount)
+            calc->set_iterateCount(xmlbind::opt_u32(std::uint32_t(*links.xlsxIterateCount)));
+        if (links.xlsxIterateDelta)
+            calc->set_iterateDelta(xmlbind::opt_double(*links.xlsxIterateDelta));
+    }
+
     void WriteDefinedNames()
     {
         auto* names = book->new_definedNames();
@@ -1862,6 +1878,7 @@ struct Writer {
         else
             return false;
         WriteDefinedNames();
+        WriteCalculation();
         if (!WriteExternalLinks(*r.package, r.workbookPart, book, r.workbook->FileLinks()))
             return false;
         // Without the active tab peers show the first sheet, and LibreOffice unhides it.

@@ -773,6 +773,8 @@ void Reader::ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, 
         SetLockWhereInherited(format.Engine(), LockedAt(c->get_s()), cell->IsLocked() != 0);
     KeepGeneralOverLine(sheet, format, col, row);
     if (auto* f = c->get_f()) {
+        if (f->has_ca() && f->get_ca().value)
+            r.workbook->FileLinks().xlsxAlwaysCalculated[sheet.GetSheetName()].insert(DWORD(row) << 8 | DWORD(col));
         CCFormula* formula = nullptr;
         const bool isShared = f->get_t().has() && f->get_t().value == kFormulaShared;
         if (isShared && f->get_si().has() && !f->get_ref().has()) {
@@ -1209,6 +1211,15 @@ HRESULT Reader::Run(std::u16string_view path)
     if (!sheets || sheets->sheet_count() == 0)
         return S_OK;
     ReadExternalLinks(book);
+    if (const auto* calc = book->get_calcPr()) {
+        CSFileLinks& links = r.workbook->FileLinks();
+        if (calc->has_iterate())
+            links.xlsxIterate = calc->get_iterate().value;
+        if (calc->has_iterateCount())
+            links.xlsxIterateCount = DWORD(calc->get_iterateCount().value);
+        if (calc->has_iterateDelta() && std::isfinite(calc->get_iterateDelta().value))
+            links.xlsxIterateDelta = calc->get_iterateDelta().value;
+    }
     date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
     // Serials stay as stored: the workbook counts them in the file's date system.
     r.workbook->SetDate1904(date1904);

@@ -49,6 +49,13 @@ unsigned CSFileLinks::XlsFontHeightOf(std::u16string_view sheet, int row, int co
     return at != kept->second.end() && at->second.twips / 20 == points && at->second.face == face ? at->second.twips : 0;
 }
 
+bool CSFileLinks::IsXlsxAlwaysCalculated(std::u16string_view sheet, int row, int col) const
+{
+    const auto kept = xlsxAlwaysCalculated.find(std::u16string(sheet));
+    return kept != xlsxAlwaysCalculated.end() && row >= 0 && col >= 0 && col <= 255 &&
+           kept->second.count(DWORD(row) << 8 | DWORD(col)) != 0;
+}
+
 void CSFileLinks::Clear()
 {
     *this = CSFileLinks();

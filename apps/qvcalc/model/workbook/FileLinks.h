@@ -1,16 +1,18 @@
 // CSFileLinks: what a workbook file said in its own terms that the workbook's model holds in
 // another form or not at all, kept so that a save in the file's format writes it back: a defined
 // name's sheet (the model's names are the workbook's), the names under which the file stored
-// later functions, links to other workbooks with the formulas that read them, and font sizes
-// between whole points.
+// later functions, links to other workbooks with the formulas that read them, font sizes
+// between whole points, and the workbook's iteration settings and always-calculated formulas.
 #pragma once
 
 #include "platform/win/WinDef.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct CSFileLinks {
@@ -130,6 +132,17 @@ struct CSFileLinks {
     // The height kept for the cell whose format gives the face and the size in points; 0 for
     // none.
     unsigned XlsFontHeightOf(std::u16string_view sheet, int row, int col, short face, int points) const;
+
+    // ---- calculation (.xlsx) ----
+    // The calcPr's iteration attributes as the file gave them (the engine does not iterate):
+    // written back with the workbook.
+    std::optional<bool> xlsxIterate;
+    std::optional<DWORD> xlsxIterateCount;
+    std::optional<double> xlsxIterateDelta;
+    // The sheet's name -> its cells (row << 8 | column) whose formula the file marked to be
+    // calculated every time (ca="1"): marked again while the cell holds a formula.
+    std::map<std::u16string, std::unordered_set<DWORD>> xlsxAlwaysCalculated;
+    bool IsXlsxAlwaysCalculated(std::u16string_view sheet, int row, int col) const;
 
     void Clear();
 };
