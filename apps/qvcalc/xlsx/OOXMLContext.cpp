@@ -868,10 +868,10 @@ struct Writer {
         // The file's formulas reading other workbooks, which the cells hold as their values.
         const auto& outsideFormulas = r.workbook->FileLinks().xlsxFormulas;
         std::map<std::pair<int, int>, const CSFileLinks::XlsxFormula*> outsideAt;
-        if (!r.workbook->FileLinks().xlsxBooks.empty())
-            for (const auto& f : outsideFormulas)
-                if (f.sheet == sheet.GetSheetName())
-                    outsideAt.emplace(std::pair(f.row, f.col), &f);
+        const bool linkParts = !r.workbook->FileLinks().xlsxBooks.empty();
+        for (const auto& f : outsideFormulas)
+            if (f.sheet == sheet.GetSheetName() && (f.named || linkParts))
+                outsideAt.emplace(std::pair(f.row, f.col), &f);
         const std::u16string sheetName = sheet.GetSheetName();
         // The cells whose HYPERLINK formulas came from the file's link elements.
         std::set<std::pair<int, int>> keptLinks;

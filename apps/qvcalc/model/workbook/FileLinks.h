@@ -107,12 +107,14 @@ struct CSFileLinks {
         std::vector<Rel> rels;
     };
     std::vector<XlsxBook> xlsxBooks;
-    // A cell formula naming one of them ("[1]Sheet1!A1"), as the file wrote it, and the value
+    // A cell formula naming one of them ("[1]Sheet1!A1") or another workbook by its own name
+    // ("[Prices.xlsx]Sheet1!A1", which needs no link part), as the file wrote it, and the value
     // the cell was given; written back while the cell holds that value and no formula.
     struct XlsxFormula {
         std::u16string sheet;
         int row = 0, col = 0;
         std::u16string formula;
+        bool named = false; // the workbook named, not numbered
         double number = 0;
         std::u16string text;
         int kind = 0; // 0 a number, 1 a text, 2 an error (its engine kind in number), 3 a boolean
