@@ -10,6 +10,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/exchange/CellRectangles.h"
 #include "apps/qvcalc/exchange/excel/ExcelHeaderFooter.h"
 #include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/xlsx/CommentRuns.h"
@@ -328,47 +329,6 @@ const std::vector<std::string>& CSOOXMLContext::DamagedParts() const
 // ---- the writing road ----
 
 namespace {
-
-// Rectangles of neighbouring cells whose items equal the top left one's moved to them: the cells
-// come as (row, column, item) in row-major order; same(anchor, columns, rows, other) compares
-// the anchor's item moved by the offset with another. Runs along a row first, then runs of the
-// same span in the rows below.
-template <class T, class Same>
-std::vector<std::pair<RECT, const T*>> Rectangles(const std::vector<std::tuple<int, int, const T*>>& cells, Same same)
-{
-    std::vector<std::pair<RECT, const T*>> areas;
-    // The area of each column span that reaches the row above, and those reaching this row.
-    std::map<std::pair<int, int>, size_t> open, next;
-    int previous = -2;
-    for (size_t i = 0; i < cells.size();) {
-        const int row = std::get<0>(cells[i]);
-        open = row == previous + 1 ? std::move(next) : std::map<std::pair<int, int>, size_t>();
-        next.clear();
-        previous = row;
-        while (i < cells.size() && std::get<0>(cells[i]) == row) {
-            const int col = std::get<1>(cells[i]);
-            const T* first = std::get<2>(cells[i]);
-            size_t j = i;
-            int end = col;
-            while (j + 1 < cells.size() && std::get<0>(cells[j + 1]) == row && std::get<1>(cells[j + 1]) == end + 1 &&
-                   same(*first, end + 1 - col, 0, *std::get<2>(cells[j + 1]))) {
-                ++j;
-                ++end;
-            }
-            auto above = open.find({col, end});
-            if (above != open.end() &&
-                same(*areas[above->second].second, 0, row - int(areas[above->second].first.top), *first)) {
-                areas[above->second].first.bottom = row;
-                next[{col, end}] = above->second;
-            } else {
-                areas.push_back({RECT{col, row, end, row}, first});
-                next[{col, end}] = areas.size() - 1;
-            }
-            i = j + 1;
-        }
-    }
-    return areas;
-}
 
 struct Writer {
     CSOOXMLRun& r;
@@ -908,10 +868,11 @@ struct Writer {
         // The file's formulas reading other workbooks, which the cells hold as their values.
         const auto& outsideFormulas = r.workbook->FileLinks().xlsxFormulas;
         std::map<std::pair<int, int>, const CSFileLinks::XlsxFormula*> outsideAt;
-        if (!r.workbook->FileLinks().xlsxBooks.empty())
-            for (const auto& f : outsideFormulas)
-                if (f.sheet == sheet.GetSheetName())
-                    outsideAt.emplace(std::pair(f.row, f.col), &f);
+        const bool linkParts = !r.workbook->FileLinks().xlsxBooks.empty();
+        for (const auto& f : outsideFormulas)
+            if (f.sheet == sheet.GetSheetName() && (f.named || linkParts))
+                outsideAt.emplace(std::pair(f.row, f.col), &f);
+        const std::u16string sheetName = sheet.GetSheetName();
         // The cells whose HYPERLINK formulas came from the file's link elements.
         std::set<std::pair<int, int>> keptLinks;
         for (const auto& h : r.workbook->FileLinks().xlsxHyperlinks)
@@ -1036,7 +997,7 @@ struct Writer {
                 } else {
                     out += '>';
                     if (!formula.empty()) {
-                        out += "<f>";
+                        out += r.workbook->FileLinks().IsXlsxAlwaysCalculated(sheetName, i, c) ? "<f ca=\"1\">" : "<f>";
                         xmlbind::sax::append_escaped_text(out, formula);
                         out += "</f>";
                     }
@@ -1169,7 +1130,7 @@ struct Writer {
     {
         cells::CTX& ctx = *sheet.ctx();
         int priority = 1;
-        const auto areas = Rectangles<CSConditionalFormat>(
+        const auto areas = CellRectangles<CSConditionalFormat>(
             conditional, [&](const CSConditionalFormat& anchor, int dc, int dr, const CSConditionalFormat& other) {
                 CSConditionalFormat moved(anchor);
                 MoveConditions(moved, dc, dr);
@@ -1268,7 +1229,7 @@ struct Writer {
         for (const auto& [key, rule] : sheet.GetValidationRules())
             rules.emplace_back(int(key & 0xFFFF), int(key >> 16), rule.get());
         std::sort(rules.begin(), rules.end());
-        const auto areas = Rectangles<CSValidationRule>(
+        const auto areas = CellRectangles<CSValidationRule>(
             rules, [&](const CSValidationRule& anchor, int dc, int dr, const CSValidationRule& other) {
                 CSValidationRule moved(anchor);
                 moved.OffsetFormulaTexts(dc, dr, 0, 0, ctx);
@@ -1794,6 +1755,21 @@ struct Writer {
         return quoted + u"'!" + cellsText;
     }
 
+    // The iteration settings the file gave, as they came.
+    void WriteCalculation()
+    {
+        const CSFileLinks& links = r.workbook->FileLinks();
+        if (!links.xlsxIterate && !links.xlsxIterateCount && !links.xlsxIterateDelta)
+            return;
+        auto* calc = book->new_calcPr();
+        if (links.xlsxIterate)
+            calc->set_iterate(xmlbind::opt_bool(*links.xlsxIterate));
+        if (links.xlsxIterateCount)
+            calc->set_iterateCount(xmlbind::opt_u32(std::uint32_t(*links.xlsxIterateCount)));
+        if (links.xlsxIterateDelta)
+            calc->set_iterateDelta(xmlbind::opt_double(*links.xlsxIterateDelta));
+    }
+
     void WriteDefinedNames()
     {
         auto* names = book->new_definedNames();
@@ -1902,6 +1878,7 @@ struct Writer {
         else
             return false;
         WriteDefinedNames();
+        WriteCalculation();
         if (!WriteExternalLinks(*r.package, r.workbookPart, book, r.workbook->FileLinks()))
             return false;
         // Without the active tab peers show the first sheet, and LibreOffice unhides it.

@@ -826,6 +826,8 @@ void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int 
         SetLockWhereInherited(format.Engine(), LockedAt(c.s), cell->IsLocked() != 0);
     KeepGeneralOverLine(sheet, format, col, row);
     if (auto* f = c.f) {
+        if (f->has_ca() && f->get_ca().value)
+            r.workbook->FileLinks().xlsxAlwaysCalculated[sheet.GetSheetName()].insert(DWORD(row) << 8 | DWORD(col));
         CCFormula* formula = nullptr;
         const bool isShared = f->get_t().has() && f->get_t().value == kFormulaShared;
         if (isShared && f->get_si().has() && !f->get_ref().has()) {
@@ -902,34 +904,66 @@ void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int 
     if (!value.IsEmpty()) {
         NoteLeftOut(c, sheet, col, row, value);
         cell->SetValueAndApplyFormat(ctx, value, format);
-        if (untaken && !r.workbook->FileLinks().xlsxBooks.empty() &&
-            (value.IsText() || value.IsNumber() || value.IsError()))
+        if (untaken && (value.IsText() || value.IsNumber() || value.IsError()))
             KeepOutsideFormula(moved.empty() ? c.f->get_text().value : moved, sheet, col, row, value);
     } else {
         cell->ApplyFormat(ctx, format);
     }
 }
 
-// A formula naming another workbook ("[1]Prices!B2", "'[2]Q 1'!A1"), which the engine cannot
-// take, is kept as written.
+// A formula naming another workbook, which the engine cannot take, is kept as written: by its
+// number among the workbook's link parts ("[1]Prices!B2", "'[2]Q 1'!A1"), while there are
+// such parts, or by its own name ("[Prices.xlsx]Sheet1!A1", "'C:\\x\\[P.xlsx]Q 1'!A1").
+// A table's column ("T[Amount]", "T[[#This Row],[A]]") names none.
 void Reader::KeepOutsideFormula(const std::u16string& text, const CSDoc& sheet, int col, int row,
                                 const CCCellValue& value)
 {
-    bool outside = false;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size() && !outside; ++i) {
-        if (text[i] == u'"')
+    bool indexed = false, named = false;
+    bool quoted = false, apostrophe = false;
+    auto nameChar = [](char16_t ch) {
+        return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u'_' ||
+               ch == u'.' || ch == u'\\' || ch == u']' || ch > 0x7F;
+    };
+    for (size_t i = 0; i < text.size() && !indexed && !named; ++i) {
+        const char16_t ch = text[i];
+        if (ch == u'"' && !apostrophe) {
             quoted = !quoted;
-        else if (!quoted && text[i] == u'[' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9')
-            outside = true;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (ch == u'\'') {
+            apostrophe = !apostrophe;
+            continue;
+        }
+        if (ch != u'[' || i + 1 >= text.size())
+            continue;
+        if (text[i + 1] >= u'0' && text[i + 1] <= u'9') {
+            indexed = !r.workbook->FileLinks().xlsxBooks.empty();
+            continue;
+        }
+        // A book's name starts a reference (inside quotes, after an operator or at the start)
+        // and is followed by a sheet's name and "!".
+        if (!apostrophe && i > 0 && nameChar(text[i - 1]))
+            continue;
+        if (text[i + 1] == u'[' || text[i + 1] == u'#')
+            continue;
+        const size_t close = text.find(u']', i + 1);
+        if (close == std::u16string::npos)
+            continue;
+        size_t k = close + 1;
+        while (k < text.size() && text[k] != u'!' && (apostrophe || nameChar(text[k]) || text[k] == u'\''))
+            ++k;
+        named = k < text.size() && text[k] == u'!' && k > close + 1;
     }
-    if (!outside)
+    if (!indexed && !named)
         return;
     CSFileLinks::XlsxFormula kept;
     kept.sheet = sheet.GetSheetName();
     kept.row = row;
     kept.col = col;
     kept.formula = text;
+    kept.named = named;
     kept.kind = value.IsText() ? 1 : value.IsError() ? 2 : value.IsLogical() ? 3 : 0;
     if (value.IsText())
         kept.text = std::u16string(value.GetText().view());
@@ -1296,6 +1330,15 @@ HRESULT Reader::Run(std::u16string_view path)
     if (!sheets || sheets->sheet_count() == 0)
         return S_OK;
     ReadExternalLinks(book);
+    if (const auto* calc = book->get_calcPr()) {
+        CSFileLinks& links = r.workbook->FileLinks();
+        if (calc->has_iterate())
+            links.xlsxIterate = calc->get_iterate().value;
+        if (calc->has_iterateCount())
+            links.xlsxIterateCount = DWORD(calc->get_iterateCount().value);
+        if (calc->has_iterateDelta() && std::isfinite(calc->get_iterateDelta().value))
+            links.xlsxIterateDelta = calc->get_iterateDelta().value;
+    }
     date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
     // Serials stay as stored: the workbook counts them in the file's date system.
     r.workbook->SetDate1904(date1904);

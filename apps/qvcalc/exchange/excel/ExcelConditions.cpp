@@ -3,6 +3,8 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 
+#include <algorithm>
+
 namespace calcxls {
 
 namespace {
@@ -84,6 +86,93 @@ int ProgramLineStyle(int excelStyle)
     // Hair (7) is the thinnest solid line, drawn thin: dotted would print it as dots.
     static constexpr int kStyle[14] = {0, 1, 2, 6, 4, 3, 9, 1, 2, 7, 2, 7, 2, 2};
     return excelStyle > 0 && excelStyle < 14 ? kStyle[excelStyle] : 0;
+}
+
+int ExcelLineStyle(int programStyle, bool doubled)
+{
+    // Thin, medium, dashed, dotted, thick, dashed, medium dashed by the program's codes 1-7.
+    static constexpr int kStyle[8] = {0, 1, 2, 5, 4, 3, 3, 4};
+    if (doubled)
+        return 6;
+    return programStyle > 0 && programStyle < 8 ? kStyle[programStyle] : 0;
+}
+
+std::vector<BYTE> ConditionRuleBody(const CSCondition& condition, std::span<const BYTE> first,
+                                    std::span<const BYTE> second, const ExcelColourOf& colour)
+{
+    BYTE kind = 0, op = 0;
+    if (condition.op == CSCOND_FORMULA)
+        kind = 2;
+    else if (condition.op >= CSCOND_BETWEEN && condition.op <= CSCOND_LESSEQUAL)
+        kind = 1, op = condition.op;
+    if (kind == 0 || first.empty())
+        return {};
+    const bool two = condition.op == CSCOND_BETWEEN || condition.op == CSCOND_NOTBETWEEN;
+    if (!two)
+        second = {};
+    CSCellFormat r;
+    if (condition.format)
+        r = condition.format->Record();
+    // Weight and slant are one setting of the record's (the font style): readers take both or
+    // neither, so a condition that sets one gives the other as off.
+    const bool bold = r.IsSet(CSCF_BOLD) || r.IsSet(CSCF_ITALIC), italic = bold, underline = r.IsSet(CSCF_UNDERLINE),
+               strike = r.IsSet(CSCF_STRIKEOUT), text = r.IsSet(CSCF_TEXTCOLOR);
+    const bool font = bold || italic || underline || strike || text;
+    const bool borders = (r.flags & (CSCF_LEFTSTYLE | CSCF_TOPSTYLE | CSCF_RIGHTSTYLE | CSCF_BOTTOMSTYLE)) != 0;
+    const bool fill = r.IsSet(CSCF_BACKGROUND);
+    // Every attribute "no change" but those given.
+    DWORD flags = 0x003FFFFF;
+    if (font)
+        flags |= kFontBlock;
+    static constexpr DWORD kStyleBit[4] = {CSCF_LEFTSTYLE, CSCF_TOPSTYLE, CSCF_RIGHTSTYLE, CSCF_BOTTOMSTYLE};
+    static constexpr int kNinchBit[4] = {0, 2, 1, 3};
+    if (borders) {
+        flags |= kBorderBlock;
+        for (int side = 0; side < 4; ++side)
+            if (r.IsSet(kStyleBit[side]))
+                flags &= ~(kLeftNinch << kNinchBit[side]);
+    }
+    if (fill)
+        flags = (flags | kPatternBlock) & ~(kPatternNinch | kForeNinch | kBackNinch);
+    biff::Body b;
+    b.U8(kind).U8(op).U16(unsigned(first.size())).U16(unsigned(second.size())).U32(flags).U16(0);
+    if (font) {
+        for (int i = 0; i < 64; ++i)
+            b.U8(0);
+        DWORD styles = 0;
+        if (r.IsSet(CSCF_ITALIC) && (r.style & 0x2))
+            styles |= 0x2;
+        if (strike && (r.style & 0x8))
+            styles |= 0x80;
+        b.U32(0xFFFFFFFF).U32(styles).U16(bold ? (r.IsBold() ? 700 : 400) : 0xFFFF).U16(0);
+        b.U8(underline ? ((r.style & 0x4) ? 1 : 0) : 0xFF).U8(0).U16(0);
+        const int fore = text ? colour(r.GetTextColor()) : -1;
+        b.U32(fore >= 0 ? DWORD(fore) : 0xFFFFFFFF).U32(0);
+        b.U32((italic ? 0 : 0x2) | (strike ? 0 : 0x80)).U32(1).U32(underline ? 0 : 1).U32(bold ? 0 : 1);
+        b.U32(0).U32(0xFFFFFFFF).U32(0).U16(1);
+    }
+    if (borders) {
+        int styles[4] = {}, colours[4] = {};
+        for (int side = 0; side < 4; ++side) {
+            if (!r.IsSet(kStyleBit[side]))
+                continue;
+            styles[side] = ExcelLineStyle(r.GetBorderStyle(side), r.IsDoubleLine(side));
+            colours[side] = styles[side] == 0 ? 0 : r.IsSet(DWORD(CSCF_LEFTCOLOR) << side) ? colour(r.GetBorderColor(side)) : 64;
+            if (colours[side] < 0)
+                colours[side] = 64;
+        }
+        // Left, top, right, bottom, as the program numbers the sides.
+        b.U32(DWORD(styles[0]) | DWORD(styles[2]) << 4 | DWORD(styles[1]) << 8 | DWORD(styles[3]) << 12 |
+              DWORD(colours[0] & 0x7F) << 16 | DWORD(colours[2] & 0x7F) << 23);
+        b.U32(DWORD(colours[1] & 0x7F) | DWORD(colours[3] & 0x7F) << 7);
+    }
+    if (fill) {
+        // A solid fill, its colour in both slots: readers take it from one or the other.
+        const int index = std::max(0, colour(r.background)) & 0x7F;
+        b.U16(1u << 10).U16(unsigned(index) | unsigned(index) << 7);
+    }
+    b.Raw(first).Raw(second);
+    return std::move(b.b);
 }
 
 bool ReadConditionRule(std::span<const BYTE> body, const ExcelColourIndex& colour, ExcelConditionRule& out)

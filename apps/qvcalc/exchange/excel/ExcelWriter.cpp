@@ -7,6 +7,9 @@
 #include "apps/qvcalc/exchange/excel/ChartExport.h"
 #include "apps/qvcalc/exchange/excel/ExcelDrawingExport.h"
 #include "apps/qvcalc/exchange/excel/ExcelHeaderFooter.h"
+#include "apps/qvcalc/exchange/excel/ExcelConditions.h"
+#include "apps/qvcalc/exchange/CellRectangles.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
@@ -41,6 +44,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -90,6 +94,7 @@ public:
         // in), which readers also count column widths in.
         CSFormat base;
         base.SetDefaults();
+        m_baseFaceIndex = base.Record().fontIndex;
         m_baseFace = GetFontNameByIndex(base.Record().fontIndex);
         if (m_baseFace.empty())
             m_baseFace = u"Arial";
@@ -222,14 +227,24 @@ private:
     void BuildNames();
     std::vector<BYTE> Sheet(int n);
     void SharedStrings(biff::StreamWriter& out);
+    // The CF bodies of a conditional format as it stands; none when a formula cannot be encoded.
+    std::vector<std::vector<BYTE>> ConditionBodies(const CSConditionalFormat& cf, cells::CTX& ctx);
+    // CONDFMT and its CF records for each rectangle of the cells' conditional formats, then for
+    // the runs of columns and of rows that have one, then for the sheet's own.
+    void Conditions(biff::StreamWriter& out, CSDoc& sheet,
+                    const std::vector<std::tuple<int, int, const CSConditionalFormat*>>& cells);
     // The digit of the first FONT written with its fraction, which the reader counts column
     // widths in.
     double DigitWidth();
 
     CSWorkbook& m_wb;
     std::u16string m_baseFace;
+    short m_baseFaceIndex = -1;
     int m_basePoints = 10;
     double m_digitWidth = 0;
+    // The height the file gave the font of the cell being written, beyond its whole points; 0
+    // for none.
+    unsigned m_cellFontHeight = 0;
     std::vector<std::vector<BYTE>> m_fonts;
     std::vector<std::pair<int, std::u16string>> m_formats;
     std::vector<std::array<BYTE, 20>> m_xfs;
@@ -259,7 +274,9 @@ WORD WorkbookData::FontIndex(const CSCellFormat& r)
     std::u16string face = r.IsSet(CSCF_FONT) ? GetFontNameByIndex(r.fontIndex) : std::u16string();
     if (face.empty())
         face = m_baseFace;
-    const unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : unsigned(m_basePoints * 20);
+    unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : unsigned(m_basePoints * 20);
+    if (m_cellFontHeight && m_cellFontHeight / 20 == height / 20)
+        height = m_cellFontHeight;
     const unsigned weight = r.IsBold() ? 700 : 400;
     // Bit 0 repeats the weight for readers that look only at it.
     unsigned options = weight >= 700 ? 0x1 : 0;
@@ -398,7 +415,6 @@ WORD WorkbookData::XfIndex(const CSFormat& format, cells::CTX& ctx)
     if (r.IsSet(CSCF_WRAP) && (r.alignment & 0x10))
         align |= 0x08;
     xf[6] = align;
-    static constexpr BYTE kStyleMap[8] = {0, 1, 2, 5, 4, 3, 3, 4};
     static constexpr DWORD kStyleBits[4] = {CSCF_LEFTSTYLE, CSCF_TOPSTYLE, CSCF_RIGHTSTYLE, CSCF_BOTTOMSTYLE};
     static constexpr DWORD kColourBits[4] = {CSCF_LEFTCOLOR, CSCF_TOPCOLOR, CSCF_RIGHTCOLOR, CSCF_BOTTOMCOLOR};
     WORD styles = 0;
@@ -408,7 +424,7 @@ WORD WorkbookData::XfIndex(const CSFormat& format, cells::CTX& ctx)
         const int s = r.GetBorderStyle(side);
         if (!r.IsSet(kStyleBits[side]) || (s == 0 && !r.IsDoubleLine(side)))
             continue;
-        const unsigned code = r.IsDoubleLine(side) ? 6 : kStyleMap[s];
+        const unsigned code = unsigned(calcxls::ExcelLineStyle(s, r.IsDoubleLine(side)));
         const unsigned colour = r.IsSet(kColourBits[side])
                                     ? unsigned(NearestExcelColour(ColourPaletteIndexToRGB(r.GetBorderColor(side))))
                                     : 64;
@@ -681,6 +697,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         if (outsideFormulas[i].sheet == sheetName)
             outsideAt.emplace(std::pair(outsideFormulas[i].row, outsideFormulas[i].col), i);
     std::vector<CSRange> merges;
+    std::vector<std::tuple<int, int, const CSConditionalFormat*>> conditional;
     biff::StreamWriter cells;
     for (int row = 0; row <= rows && row < 65536; ++row) {
         const CSRCFormat* rec = sheet.GetRowRecord(row);
@@ -714,6 +731,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
             if (!cell)
                 continue;
+            if (const CSConditionalFormat* cf = cell->GetConditionalFormat(); cf && cf->GetConditionCount())
+                conditional.emplace_back(row, col, cf);
             if (cell->IsMerged())
                 merges.push_back(
                     CSRange{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()});
@@ -727,7 +746,13 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             if (value.IsNumber() && (!format.Engine().IsNumberFormat() || format.Engine().GetNFType() == 0) &&
                 !own.Engine().IsNumberFormat() && value.GetNumberFormat().getType() != 0 && !value.IsLogical())
                 format.Engine().SetNumberFormat(value.GetNumberFormat());
+            // The face and size the cell shows, its own or the default font's.
+            const CSCellFormat& shown = format.Record();
+            m_cellFontHeight = m_wb.FileLinks().XlsFontHeightOf(
+                sheetName, row, col, shown.IsSet(CSCF_FONT) ? shown.fontIndex : m_baseFaceIndex,
+                shown.IsSet(CSCF_SIZE) && shown.size ? int(shown.size) : m_basePoints);
             const WORD xf = XfIndex(format, ctx);
+            m_cellFontHeight = 0;
             Body head;
             head.U16(unsigned(row)).U16(unsigned(col)).U16(xf);
             // A link the file held as its record goes back so, the cell showing its text.
@@ -920,6 +945,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                 .U16(unsigned(merges[i].left)).U16(unsigned(std::min(merges[i].right, 255)));
         out.Record(0x00E5, b.b);
     }
+    Conditions(out, sheet, conditional);
     for (size_t i : linksKept) {
         if (fileLinks[i].body.size() > 8224 || fileLinks[i].tooltip.size() > 8224)
             continue;
@@ -929,6 +955,82 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     }
     out.Record(kEof, std::span<const BYTE>());
     return std::move(out.Bytes());
+}
+
+std::vector<std::vector<BYTE>> WorkbookData::ConditionBodies(const CSConditionalFormat& cf, cells::CTX& ctx)
+{
+    std::vector<std::vector<BYTE>> bodies;
+    const auto colour = [](int index) { return NearestExcelColour(ColourPaletteIndexToRGB(index)); };
+    for (int i = 0; i < cf.GetConditionCount(); ++i) {
+        const CSCondition& c = *cf.GetCondition(i);
+        std::vector<BYTE> tokens[2];
+        bool encoded = true;
+        for (int k = 0; k < 2 && encoded; ++k) {
+            const CCFormula* f = k == 0 ? c.first.get() : c.second.get();
+            if (!f || (k == 1 && c.op != CSCOND_BETWEEN && c.op != CSCOND_NOTBETWEEN))
+                continue;
+            std::vector<BYTE> trailing;
+            CSExcelReparse8 encoder(*this, ctx);
+            encoded = encoder.Encode(f, tokens[k], trailing) >= 0 && trailing.empty() && tokens[k].size() < 0x10000;
+        }
+        if (!encoded)
+            continue;
+        std::vector<BYTE> body = calcxls::ConditionRuleBody(c, tokens[0], tokens[1], colour);
+        if (!body.empty() && body.size() <= 8224)
+            bodies.push_back(std::move(body));
+    }
+    return bodies;
+}
+
+void WorkbookData::Conditions(biff::StreamWriter& out, CSDoc& sheet,
+                              const std::vector<std::tuple<int, int, const CSConditionalFormat*>>& cells)
+{
+    cells::CTX& ctx = *sheet.ctx();
+    auto write = [&](const std::vector<std::vector<BYTE>>& bodies, const CSRange& area) {
+        if (bodies.empty())
+            return;
+        const unsigned top = unsigned(std::clamp(area.top, 0, 65535)), bottom = unsigned(std::clamp(area.bottom, 0, 65535));
+        const unsigned left = unsigned(std::clamp(area.left, 0, 255)), right = unsigned(std::clamp(area.right, 0, 255));
+        Body head;
+        head.U16(unsigned(bodies.size())).U16(0).U16(top).U16(bottom).U16(left).U16(right);
+        head.U16(1).U16(top).U16(bottom).U16(left).U16(right);
+        out.Record(0x01B0, head.b);
+        for (const auto& body : bodies)
+            out.Record(0x01B1, body);
+    };
+    // The cells' own, each rectangle as its top left cell states it; a neighbour joins when the
+    // top left's rules moved to it are its own.
+    const auto areas = CellRectangles<CSConditionalFormat>(
+        cells, [&](const CSConditionalFormat& anchor, int dc, int dr, const CSConditionalFormat& other) {
+            CSConditionalFormat moved(anchor);
+            moved.UpdateReferences(dc, dr);
+            return ConditionBodies(moved, ctx) == ConditionBodies(other, ctx);
+        });
+    for (const auto& [rect, anchor] : areas)
+        write(ConditionBodies(*anchor, ctx), CSRange{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)});
+    // Whole columns, rows and the sheet, as the lines' records hold them (unmoved).
+    auto lines = [&](bool rows) {
+        const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
+        for (int i = 0; i <= last; ++i) {
+            const CSRCFormat* rec = rows ? sheet.GetRowRecord(i) : sheet.GetColumnRecord(i);
+            const CSConditionalFormat* cf = rec ? rec->GetConditionalFormat() : nullptr;
+            if (!cf || cf->GetConditionCount() == 0)
+                continue;
+            const auto bodies = ConditionBodies(*cf, ctx);
+            int end = i;
+            for (; end < last; ++end) {
+                const CSRCFormat* n = rows ? sheet.GetRowRecord(end + 1) : sheet.GetColumnRecord(end + 1);
+                if (!n || !n->GetConditionalFormat() || ConditionBodies(*n->GetConditionalFormat(), ctx) != bodies)
+                    break;
+            }
+            write(bodies, rows ? CSRange{0, i, 255, end} : CSRange{i, 0, end, 65535});
+            i = end;
+        }
+    };
+    lines(false);
+    lines(true);
+    if (const CSConditionalFormat* cf = sheet.GetDefaultRecord().GetConditionalFormat())
+        write(ConditionBodies(*cf, ctx), CSRange{0, 0, 255, 65535});
 }
 
 void WorkbookData::SharedStrings(biff::StreamWriter& out)

@@ -1,14 +1,18 @@
 // CSFileLinks: what a workbook file said in its own terms that the workbook's model holds in
 // another form or not at all, kept so that a save in the file's format writes it back: a defined
 // name's sheet (the model's names are the workbook's), the names under which the file stored
-// later functions, and links to other workbooks with the formulas that read them.
+// later functions, links to other workbooks with the formulas that read them, font sizes
+// between whole points, and the workbook's iteration settings and always-calculated formulas.
 #pragma once
 
 #include "platform/win/WinDef.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct CSFileLinks {
@@ -103,17 +107,44 @@ struct CSFileLinks {
         std::vector<Rel> rels;
     };
     std::vector<XlsxBook> xlsxBooks;
-    // A cell formula naming one of them ("[1]Sheet1!A1"), as the file wrote it, and the value
+    // A cell formula naming one of them ("[1]Sheet1!A1") or another workbook by its own name
+    // ("[Prices.xlsx]Sheet1!A1", which needs no link part), as the file wrote it, and the value
     // the cell was given; written back while the cell holds that value and no formula.
     struct XlsxFormula {
         std::u16string sheet;
         int row = 0, col = 0;
         std::u16string formula;
+        bool named = false; // the workbook named, not numbered
         double number = 0;
         std::u16string text;
         int kind = 0; // 0 a number, 1 a text, 2 an error (its engine kind in number), 3 a boolean
     };
     std::vector<XlsxFormula> xlsxFormulas;
+
+    // ---- font sizes between whole points (.xls) ----
+    // The sheet's name -> its cells (row << 8 | column) whose font the file sized in twentieths
+    // of a point that make no whole point (8.5 pt: 170), with the font's face (its index in the
+    // application's font list): the cells' formats keep whole points, and the save writes the
+    // height back while a cell shows that face at the height's whole part.
+    struct XlsFontHeight {
+        WORD twips = 0;
+        short face = -1;
+    };
+    std::map<std::u16string, std::unordered_map<DWORD, XlsFontHeight>> xlsFontHeights;
+    // The height kept for the cell whose format gives the face and the size in points; 0 for
+    // none.
+    unsigned XlsFontHeightOf(std::u16string_view sheet, int row, int col, short face, int points) const;
+
+    // ---- calculation (.xlsx) ----
+    // The calcPr's iteration attributes as the file gave them (the engine does not iterate):
+    // written back with the workbook.
+    std::optional<bool> xlsxIterate;
+    std::optional<DWORD> xlsxIterateCount;
+    std::optional<double> xlsxIterateDelta;
+    // The sheet's name -> its cells (row << 8 | column) whose formula the file marked to be
+    // calculated every time (ca="1"): marked again while the cell holds a formula.
+    std::map<std::u16string, std::unordered_set<DWORD>> xlsxAlwaysCalculated;
+    bool IsXlsxAlwaysCalculated(std::u16string_view sheet, int row, int col) const;
 
     void Clear();
 };

@@ -1,0 +1,254 @@
+// What an .xls save keeps of a workbook: conditional formats and font sizes between whole
+// points, read back by us and by LibreOffice.
+#include "apps/qvcalc/exchange/excel/tests/ExcelTesting.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "support/qvcells/Parse.h"
+
+#include <regex>
+
+using namespace exceltest;
+
+namespace {
+
+constexpr BYTE kRuleFill = 10, kRuleText = 12;
+
+class ExcelSaveBack : public booktest::PeerBookTest {
+protected:
+    void SetUp() override
+    {
+        PeerBookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = 1;
+        CSExcelExchange::ResetForTesting();
+    }
+    // Each condition as "operator formulas: set attributes".
+    static std::string Conditions(CSDoc& sheet, int col, int row)
+    {
+        const CSConditionalFormat* cf = sheet.GetConditionalFormatAt(col, row);
+        if (!cf)
+            return "none";
+        std::string out;
+        for (int i = 0; i < cf->GetConditionCount(); ++i) {
+            const CSCondition& c = *cf->GetCondition(i);
+            out += (i ? "; " : "") + std::to_string(c.op);
+            for (const CCFormula* f : {c.first.get(), c.second.get()})
+                if (f)
+                    out += " " + booktest::U8(f->PrintText(*sheet.ctx()));
+            if (!c.format)
+                continue;
+            const CSCellFormat& r = c.format->Record();
+            out += ":";
+            if (r.IsSet(CSCF_BOLD))
+                out += r.IsBold() ? " bold" : " plain";
+            if (r.IsSet(CSCF_ITALIC))
+                out += (r.style & 2) ? " italic" : " upright";
+            if (r.IsSet(CSCF_UNDERLINE))
+                out += (r.style & 4) ? " underline" : " no-underline";
+            if (r.IsSet(CSCF_STRIKEOUT))
+                out += (r.style & 8) ? " strike" : " no-strike";
+            if (r.IsSet(CSCF_TEXTCOLOR))
+                out += " text " + std::to_string(r.GetTextColor());
+            if (r.IsSet(CSCF_BACKGROUND))
+                out += " fill " + std::to_string(r.background);
+            static const char* kSide[4] = {"left", "top", "right", "bottom"};
+            for (int side = 0; side < 4; ++side)
+                if (r.IsSet(DWORD(CSCF_LEFTSTYLE) << side))
+                    out += std::string(" ") + kSide[side] + " " + std::to_string(r.GetBorderStyle(side)) +
+                           (r.IsDoubleLine(side) ? "d" : "");
+        }
+        return out;
+    }
+    // A sheet whose A1:A5 have two rules (between 2 and 4: bold on a green fill; A1<B1, moved to
+    // each cell: blue italic text), C2 one of its own (above 10: a thin bottom border and
+    // strike-out) and column E one (equal to 0: underlined).
+    CSWorkbook* RulesBook()
+    {
+        CSWorkbook* wb = NewBook();
+        CSDoc* s = wb->GetSheet(0);
+        for (int row = 0; row < 5; ++row)
+            Enter(*s, 0, row, Digits(size_t(row + 1)).c_str());
+        Enter(*s, 1, 0, u"3");
+        Enter(*s, 2, 1, u"20");
+        Enter(*s, 4, 2, u"0");
+        cells::CTX& ctx = *s->ctx();
+        auto condition = [&](BYTE op, const char16_t* first, const char16_t* second, const CSFormat& format) {
+            auto c = CSConditionalFormat::NewCondition();
+            c->op = op;
+            c->first.reset(ParseFormula(ctx, first));
+            if (second)
+                c->second.reset(ParseFormula(ctx, second));
+            c->format = std::make_unique<CSFormat>(format);
+            return c;
+        };
+        CSFormat bold, italic, struck, underline;
+        bold.Record().SetBold(true);
+        bold.Record().SetBackground(kRuleFill);
+        italic.Record().SetItalic(true);
+        italic.Record().SetTextColor(kRuleText);
+        struck.Record().SetStrikeout(true);
+        struck.Record().SetBottomBorder(1);
+        underline.Record().SetUnderline(true);
+        CSConditionalFormat range;
+        range.AddCondition(condition(CSCOND_BETWEEN, u"=2", u"=4", bold));
+        range.AddCondition(condition(CSCOND_FORMULA, u"=A1<B1", nullptr, italic));
+        range.SetWord(0);
+        s->ApplyConditionalFormats(CSRangeNode(s, {0, 0, 0, 4}), &range);
+        CSConditionalFormat one;
+        one.AddCondition(condition(CSCOND_GREATER, u"=10", nullptr, struck));
+        one.SetWord(1 * 256 + 2);
+        s->ApplyConditionalFormats(CSRangeNode(s, {2, 1, 2, 1}), &one);
+        CSConditionalFormat column;
+        column.AddCondition(condition(CSCOND_EQUAL, u"=0", nullptr, underline));
+        column.SetWord(4);
+        s->ApplyConditionalFormats(CSRangeNode(s, {4, 0, 4, 65535}), &column);
+        return wb;
+    }
+    static std::string Slurp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+// Saved as .xls and opened again, every cell keeps its rules: operators, formulas moved to the
+// cell, and what each format sets; the cells show them as before. Cells of one rectangle
+// share one record's rules, a whole column's reach the cells the sheet uses.
+TEST_F(ExcelSaveBack, ConditionalFormatsComeBack)
+{
+    CSWorkbook* wb = RulesBook();
+    std::map<std::pair<int, int>, std::string> before;
+    for (int col = 0; col < 6; ++col)
+        for (int row = 0; row < 6; ++row)
+            before[{col, row}] = Conditions(*wb->GetSheet(0), col, row);
+    ASSERT_EQ(before[std::pair(0, 2)], "1 2 4: bold fill 10; 0 A3<B3: italic text 12");
+    // The file gives weight and slant together: a rule that sets one sets the other off.
+    for (auto& [at, text] : before)
+        text = std::regex_replace(std::regex_replace(text, std::regex(": bold"), ": bold upright"), std::regex(": italic"),
+                                  ": plain italic");
+    const std::string path = TempPath("rules.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *back->GetSheet(0);
+    for (const auto& [at, text] : before) {
+        // A line's rules reach the cells the sheet uses.
+        if (at.first == 4 && !s.FindCell(WORD(at.second), BYTE(at.first)))
+            continue;
+        EXPECT_EQ(Conditions(s, at.first, at.second), text) << "column " << at.first << " row " << at.second;
+    }
+    EXPECT_EQ(Conditions(s, 2, 1), "5 10: strike bottom 1");
+    EXPECT_EQ(Conditions(s, 4, 2), "3 0: underline");
+    CSFormat shown;
+    s.FindCell(2, 0)->GetConditionalDisplayFormat(shown);
+    EXPECT_TRUE(shown.Record().IsBold());
+    Close(back);
+}
+
+// LibreOffice reads the rules of our .xls: their ranges, conditions and formats.
+TEST_F(ExcelSaveBack, LibreOfficeReadsOurConditionalFormats)
+{
+    if (!booktest::HaveSoffice())
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed";
+    CSWorkbook* wb = RulesBook();
+    const std::string path = folder + "/rules.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    ASSERT_TRUE(Convert({path}, "fods", folder + "/back"));
+    const std::string fods = Slurp(folder + "/back/rules.fods");
+    ASSERT_FALSE(fods.empty());
+    const size_t from = fods.find("<calcext:conditional-formats>"), to = fods.find("</calcext:conditional-formats>");
+    const std::string formats = from != std::string::npos && to != std::string::npos ? fods.substr(from, to - from) : "";
+    ASSERT_FALSE(formats.empty()) << fods;
+    for (const char* expected : {"A1:[^\"]*A5\"", "between\\(2,4\\)", "formula-is\\(\\[\\.A1\\]&lt;\\[\\.B1\\]\\)", "C2\"", "&gt;10",
+                                 "E1:[^\"]*E65536\"", "=0"})
+        EXPECT_TRUE(std::regex_search(formats, std::regex(expected))) << expected << "\n" << formats;
+    // The styles the rules apply: bold on green, blue italic, strike-out over a bottom line,
+    // underlined.
+    auto style = [&](const std::string& name) {
+        const size_t at = fods.find("style:display-name=\"Excel_CondFormat_" + name + "\"");
+        return at == std::string::npos ? std::string() : fods.substr(at, fods.find("</style:style>", at) - at);
+    };
+    const std::vector<std::pair<std::string, std::vector<const char*>>> styles = {
+        {"1_1_1", {"fo:font-weight=\"bold\"", "fo:background-color=\"#00ff00\""}},
+        {"1_1_2", {"fo:color=\"#0000ff\"", "fo:font-style=\"italic\""}},
+        {"1_2_1", {"style:text-line-through-style=\"solid\"", "fo:border-bottom=\"[^\"]*solid"}},
+        {"1_3_1", {"style:text-underline-style=\"solid\""}},
+    };
+    for (const auto& [name, expected] : styles)
+        for (const char* e : expected)
+            EXPECT_TRUE(std::regex_search(style(name), std::regex(e))) << name << ": " << e << "\n" << style(name);
+}
+
+// The height in twentieths of a point of the font each NUMBER record's cell of the saved
+// file's first sheet shows, by row.
+std::map<int, int> NumberFontHeights(const std::string& path)
+{
+    const std::vector<BYTE> image = booktest::ReadStreams(path, {u"Workbook"}).at(u"Workbook");
+    biff::RecordWalker walk(image, 0);
+    biff::Record rec;
+    std::vector<int> fonts, xfs;
+    std::map<int, int> rows;
+    while (walk.Next(rec)) {
+        biff::Cursor in(rec.data);
+        if (rec.id == 0x0031) {
+            if (fonts.size() == 4)
+                fonts.push_back(0); // there is no font 4
+            fonts.push_back(in.U16());
+        } else if (rec.id == 0x00E0) {
+            xfs.push_back(in.U16());
+        } else if (rec.id == 0x0203) {
+            const int row = in.U16();
+            in.U16();
+            const size_t xf = in.U16();
+            rows[row] = xf < xfs.size() && size_t(xfs[xf]) < fonts.size() ? fonts[size_t(xfs[xf])] : -1;
+        }
+    }
+    return rows;
+}
+
+// A font of 8.5 points keeps its half point through a save, and another, while the cell shows
+// the font at 8 points; a cell given another size takes it whole, and one of whole points
+// stays so.
+TEST_F(ExcelSaveBack, FontSizesBetweenWholePointsComeBack)
+{
+    StreamBuilder book;
+    auto font = [](unsigned height) {
+        return Body().U16(height).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b;
+    };
+    book.fonts = {font(200), font(200), font(200), font(170), font(230)};
+    book.xfs = {Xf(0, 5), Xf(0, 6), Xf(0, 0)};
+    book.sheets.push_back({u"One", 0, {}});
+    const int xfOfRow[4] = {2, 2, 3, 4};
+    for (int row = 0; row < 4; ++row)
+        book.sheets[0].records.push_back({0x0203, Body().Raw(Cell(row, 0, xfOfRow[row])).F64(row + 1).b});
+    const std::string first = TempPath("half.xls"), second = TempPath("half-again.xls"), third = TempPath("half-third.xls");
+    booktest::WriteStreams(first, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(first)));
+    CSDoc& s = *wb->GetSheet(0);
+    CSFormat twelve;
+    twelve.Record().size = 12;
+    twelve.Record().flags |= CSCF_SIZE;
+    s.ApplyFormatToRange(CSRange{0, 1, 0, 1}, twelve, nullptr);
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(second)));
+    Close(wb);
+    const std::map<int, int> expected = {{0, 170}, {1, 240}, {2, 230}, {3, 200}};
+    EXPECT_EQ(NumberFontHeights(second), expected);
+    // Opened again (the cells show whole points) and saved once more.
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(second)));
+    CSFormat shown;
+    back->GetSheet(0)->FindCell(0, 0)->GetDisplayFormat(shown, false);
+    EXPECT_EQ(shown.Record().size, 8);
+    ASSERT_TRUE(back->OnSaveDocument(booktest::Path16(third)));
+    Close(back);
+    EXPECT_EQ(NumberFontHeights(third), expected);
+    if (!booktest::HaveSoffice())
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading of the sizes is not checked";
+    ASSERT_TRUE(Convert({third}, "fods", folder + "/back"));
+    const std::string fods = Slurp(folder + "/back/" + std::filesystem::path(third).stem().string() + ".fods");
+    EXPECT_NE(fods.find("fo:font-size=\"8.5pt\""), std::string::npos);
+    EXPECT_NE(fods.find("fo:font-size=\"11.5pt\""), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// What an .xlsx save keeps of a workbook it opened: the calculation's iteration settings, the
+// formulas marked to be calculated every time, and formulas reading other workbooks.
+#include "apps/qvcalc/xlsx/tests/XlsxTestSupport.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
+
+#include <filesystem>
+#include <regex>
+
+using booktest::Path16;
+using xlsxtest::Xlsx;
+
+namespace {
+
+class XlsxSaveBack : public Xlsx {
+protected:
+// A1 1, A2 =A1+1 calculated every time, A3 =A1*3 as usual; the workbook iterates 50 times to
+// a change of 0.0001.
+static void MakeCalcBook(const std::string& path)
+{
+    MakePackage(path,
+                      {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                       "<row r=\"2\"><c r=\"A2\"><f ca=\"1\">A1+1</f><v>2</v></c></row>"
+                       "<row r=\"3\"><c r=\"A3\"><f>A1*3</f><v>3</v></c></row></sheetData>"},
+                      {}, {}, "<calcPr calcId=\"191029\" iterate=\"1\" iterateCount=\"50\" iterateDelta=\"0.0001\"/>");
+}
+
+static void ExpectCalcKept(const std::string& book, const std::string& sheet)
+{
+    EXPECT_TRUE(std::regex_search(book, std::regex("<calcPr[^>]* iterate=\"(1|true)\""))) << book;
+    EXPECT_TRUE(std::regex_search(book, std::regex("<calcPr[^>]* iterateCount=\"50\""))) << book;
+    EXPECT_TRUE(std::regex_search(book, std::regex("<calcPr[^>]* iterateDelta=\"(0.0001|1e-0?4)\""))) << book;
+    EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"A2\"[^>]*><f ca=\"1\">A1\\+1</f>"))) << sheet;
+    EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"A3\"[^>]*><f>A1\\*3</f>"))) << sheet;
+}
+// A1 and A2 read other workbooks that they name (no link part: the workbook has none), A3 one
+// by a number no link part answers; B1 shows A1's value.
+static void MakeOutsideBook(const std::string& path)
+{
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><f>[Prices.xlsx]Sheet1!A1</f><v>42</v></c>"
+                             "<c r=\"B1\"><f>A1+1</f><v>43</v></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>'C:\\data\\[Other Book.xlsx]Q 1'!B2&amp;\"!\"</f><v>hi!</v></c></row>"
+                             "<row r=\"3\"><c r=\"A3\"><f>[1]Sheet1!A1</f><v>5</v></c></row></sheetData>"});
+}
+
+static void ExpectOutsideKept(const std::string& sheet)
+{
+    EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"A1\"[^>]*><f>\\[Prices.xlsx\\]Sheet1!A1</f><v>42</v></c>"))) << sheet;
+    EXPECT_TRUE(std::regex_search(
+        sheet, std::regex("<c r=\"A2\"[^>]* t=\"str\"[^>]*><f>'C:\\\\data\\\\\\[Other Book.xlsx\\]Q 1'!B2&amp;\"!\"</f><v>hi!</v></c>")))
+        << sheet;
+    // A number that names no link part cannot go back: the value does.
+    EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"A3\"[^>]*><v>5</v></c>"))) << sheet;
+}
+
+};
+
+// Saved and opened again twice, the workbook keeps its iteration settings and A2 its mark;
+// the engine calculates both formulas as it does any other.
+TEST_F(XlsxSaveBack, IterationSettingsAndAlwaysCalculatedFormulasComeBack)
+{
+    const std::string first = TempPath("calc.xlsx"), second = TempPath("calc-2.xlsx"), third = TempPath("calc-3.xlsx");
+    MakeCalcBook(first);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(first)));
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(second)));
+    Close(wb);
+    ExpectCalcKept(PartText(second, u"/xl/workbook.xml"), PartText(second, u"/xl/worksheets/sheet1.xml"));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(second)));
+    EXPECT_EQ(Formula(*back->GetSheet(0), 0, 1), u"=A1+1");
+    ASSERT_TRUE(back->OnSaveDocument(Path16(third)));
+    Close(back);
+    ExpectCalcKept(PartText(third, u"/xl/workbook.xml"), PartText(third, u"/xl/worksheets/sheet1.xml"));
+}
+
+// A workbook that gave no calcPr gets none, and no formula a mark.
+TEST_F(XlsxSaveBack, NoIterationSettingsAreMadeUp)
+{
+    const std::string first = TempPath("plain.xlsx"), second = TempPath("plain-2.xlsx");
+    MakePackage(first, {"<sheetData><row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(first)));
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(second)));
+    Close(wb);
+    EXPECT_EQ(PartText(second, u"/xl/workbook.xml").find("calcPr"), std::string::npos);
+    EXPECT_EQ(PartText(second, u"/xl/worksheets/sheet1.xml").find("ca="), std::string::npos);
+}
+
+// LibreOffice takes the iteration settings of our save.
+TEST_F(XlsxSaveBack, LibreOfficeReadsOurIterationSettings)
+{
+    if (!booktest::HaveSoffice())
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed";
+    const std::string folder = TempPath("calc-peer");
+    std::filesystem::create_directories(folder);
+    const std::string first = folder + "/source.xlsx", saved = folder + "/ours.xlsx";
+    MakeCalcBook(first);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(first)));
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    ASSERT_TRUE(booktest::SofficeConvert(folder + "/profile", {saved}, "fods", folder + "/back"));
+    std::ifstream in(folder + "/back/ours.fods");
+    const std::string fods((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(fods, m, std::regex("<table:iteration[^>]*>"))) << fods.substr(0, 4000);
+    EXPECT_NE(m.str().find("table:status=\"enable\""), std::string::npos) << m.str();
+    EXPECT_NE(m.str().find("table:steps=\"50\""), std::string::npos) << m.str();
+    EXPECT_NE(m.str().find("table:maximum-difference=\"0.0001\""), std::string::npos) << m.str();
+}
+
+// A formula reading a workbook it names goes back as the file wrote it, with its cached value,
+// through two saves; one by a number that no link part answers goes back as its value.
+TEST_F(XlsxSaveBack, FormulasNamingOtherWorkbooksComeBack)
+{
+    const std::string first = TempPath("outside.xlsx"), second = TempPath("outside-2.xlsx"),
+                      third = TempPath("outside-3.xlsx");
+    MakeOutsideBook(first);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(first)));
+    EXPECT_EQ(wb->GetSheet(0)->FindCell(0, 0)->GetValue().GetDouble(), 42);
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(second)));
+    Close(wb);
+    ExpectOutsideKept(PartText(second, u"/xl/worksheets/sheet1.xml"));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(second)));
+    ASSERT_TRUE(back->OnSaveDocument(Path16(third)));
+    Close(back);
+    ExpectOutsideKept(PartText(third, u"/xl/worksheets/sheet1.xml"));
+}
+
+// A cell given a value of its own drops the formula it read another workbook with.
+TEST_F(XlsxSaveBack, AFormulaNamingAnotherWorkbookGoesWhenTheCellChanges)
+{
+    const std::string first = TempPath("outside-edit.xlsx"), second = TempPath("outside-edit-2.xlsx");
+    MakeOutsideBook(first);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(first)));
+    Enter(*wb->GetSheet(0), 0, 0, u"7");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(second)));
+    Close(wb);
+    const std::string sheet = PartText(second, u"/xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"A1\"[^>]*><v>7</v></c>"))) << sheet;
+}
+
+// openpyxl and LibreOffice read the kept formula of our save.
+TEST_F(XlsxSaveBack, PeersReadOurFormulasNamingOtherWorkbooks)
+{
+    const std::string first = TempPath("outside-peer.xlsx"), saved = TempPath("outside-peer-ours.xlsx");
+    MakeOutsideBook(first);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(first)));
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    if (HasOpenpyxl()) {
+        const std::string out = Python("import openpyxl\n"
+                                       "s = openpyxl.load_workbook('" + saved + "').active\n"
+                                       "print(s['A1'].value)\n"
+                                       "s = openpyxl.load_workbook('" + saved + "', data_only=True).active\n"
+                                       "print(s['A1'].value)\n");
+        EXPECT_EQ(out, "=[Prices.xlsx]Sheet1!A1\n42\n");
+    }
+    if (!booktest::HaveSoffice())
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading is not checked";
+    const std::string folder = TempPath("outside-peer");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(booktest::SofficeConvert(folder + "/profile", {saved}, "fods", folder + "/back"));
+    std::ifstream in(folder + "/back/" + std::filesystem::path(saved).stem().string() + ".fods");
+    const std::string fods((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(fods, m, std::regex("<table:table-cell[^>]* table:formula=\"[^\"]*Prices.xlsx[^\"]*\"[^>]*>")))
+        << fods.substr(fods.find("<table:table "), 3000);
+    EXPECT_NE(m.str().find("office:value=\"42\""), std::string::npos) << m.str();
+}
+
+} // namespace
