@@ -1183,11 +1183,14 @@ DrawingExport::DrawingExport() : site(std::make_unique<CQVWordImpExSite>())
 }
 DrawingExport::~DrawingExport() = default;
 
-bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE* scope, pkgzip::Package& package,
-                  pkgzip::Part* from, DrawingExport& state)
+namespace {
+
+// The site's item of the anchor field's picture object and the picture's bytes; no item when
+// the object is no picture or its picture is unreadable.
+std::unique_ptr<CQVDrItem> PictureItemOf(const GField* field, DrawingExport& state, std::vector<char>& bytes)
 {
-    if (!run || !field || !scope || !from || !field->m_pBody || !field->m_pBody->document)
-        return false;
+    if (!field || !field->m_pBody || !field->m_pBody->document)
+        return nullptr;
     CWDocument* document = nullptr;
     state.site->GetWDocument(&document);
     if (document != field->m_pBody->document)
@@ -1196,14 +1199,11 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     INT type = 0;
     if (state.site->GetAnchoredDrawing(field, &item) != S_OK || !item || item->GetType(&type) != S_OK ||
         type != CQVDrItem::PictureFrame || item->GetPicFileName().empty())
-        return false;
-
-    // The picture's bytes into a media part.
-    std::vector<char> bytes;
+        return nullptr;
     HANDLE file = CreateFileW(item->GetPicFileName().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return nullptr;
     char buffer[65536];
     DWORD got = 0;
     while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
@@ -1211,6 +1211,33 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     CloseHandle(file);
     DeleteFileW(item->GetPicFileName().c_str());
     if (bytes.empty())
+        return nullptr;
+    return item;
+}
+
+} // namespace
+
+bool PictureOf(const GField* field, DrawingExport& state, std::vector<char>& bytes, std::u16string& extension,
+               std::u16string& type)
+{
+    bytes.clear();
+    if (!PictureItemOf(field, state, bytes))
+        return false;
+    const PictureKind kind = PictureKindOf(bytes);
+    extension = kind.extension;
+    type = kind.type;
+    return true;
+}
+
+bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE* scope, pkgzip::Package& package,
+                  pkgzip::Part* from, DrawingExport& state)
+{
+    if (!run || !field || !scope || !from)
+        return false;
+    // The picture's bytes into a media part.
+    std::vector<char> bytes;
+    std::unique_ptr<CQVDrItem> item = PictureItemOf(field, state, bytes);
+    if (!item)
         return false;
     const PictureKind kind = PictureKindOf(bytes);
     package.content_types().add_default(kind.extension, kind.type);

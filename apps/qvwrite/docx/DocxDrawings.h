@@ -295,6 +295,11 @@ struct DrawingExport {
     ~DrawingExport();
 };
 
+// The anchor field's picture as its bytes, with the file extension and content type of their
+// kind; false when the object is no picture or its picture is unreadable.
+bool PictureOf(const GField* anchor, DrawingExport& state, std::vector<char>& bytes, std::u16string& extension,
+               std::u16string& type);
+
 // The anchor field's object as a w:drawing in the run, its picture in a new media part related
 // to from; false (nothing written) when the object is no picture or its picture is unreadable.
 bool WriteDrawing(msox::ooxml::wml::_2006::main::C_CT_R* run, const GField* anchor, xmlbind::impl::CTSCOPE* scope,

@@ -141,9 +141,23 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
                                  const GFontStyle& base, const CharRun& run)
 {
     docx::OleExport ole;
-    const int saved = docx::SaveOleObject(*document, anchor, ole);
-    if (saved == 0)
-        return false;
+    int saved = docx::SaveOleObject(*document, anchor, ole);
+    std::u16string pictureExtension = u"emf", pictureType = u"image/x-emf";
+    if (saved == 0) {
+        // An object whose class does not run here goes back as the file gave it, around the
+        // picture that stood in for it.
+        const FileWrap* kept = docx::KeptPlacementOf(&anchor);
+        const FileWrap::Embedding* embedding = kept ? kept->embedding.get() : nullptr;
+        std::vector<char> picture;
+        if (!embedding || embedding->progId.empty() || embedding->bytes.empty() ||
+            !docx::PictureOf(&anchor, drawings, picture, pictureExtension, pictureType))
+            return false;
+        ole.progId = embedding->progId;
+        ole.storage = embedding->bytes;
+        ole.icon = embedding->icon;
+        ole.picture.assign(picture.begin(), picture.end());
+        saved = 1;
+    }
     if (saved < 0 || ole.progId.empty()) {
         leftOut.push_back(u"an embedded object that cannot be saved into the package, or a link without its source (its picture stands in)");
         return false;
@@ -198,7 +212,8 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
     if (!ole.picture.empty()) {
         const std::string n = std::to_string(++drawings.media);
         pkgzip::Part* media =
-            package->create_part(u"/word/media/image" + std::u16string(n.begin(), n.end()) + u".emf", u"image/x-emf");
+            package->create_part(u"/word/media/image" + std::u16string(n.begin(), n.end()) + u"." + pictureExtension,
+                                 pictureType);
         if (xmlbind::stream_ptr bytes = media ? media->stream() : nullptr) {
             bytes->seek(0);
             bytes->write(ole.picture.data(), ole.picture.size());

@@ -857,6 +857,9 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
                                            DocxTableBuilder::HeavierBottomRoom(table, cell));
                 put(mar->new_right(), margins.right + DocxTableBuilder::OwnRightSpace);
             }
+            // Literals top 1, center 2, both 3, bottom 4.
+            if (cell->m_vAlign == 1 || cell->m_vAlign == 2)
+                tcPr->new_vAlign()->set_val(xmlbind::opt_u32(cell->m_vAlign == 1 ? 2 : 4));
             CTableCellContent* content = cell->GetContent();
             if (content && content->GetBody())
                 WriteBody(tc, content->GetBody(), false);

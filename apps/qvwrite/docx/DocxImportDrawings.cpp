@@ -7,6 +7,7 @@
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
+#include "apps/qvwrite/docx/DocxDrawingsInternal.h"
 #include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
@@ -675,7 +676,22 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
                     holder->wrap = docx::KeptVmlPlacementOf(info.shape);
                 return 1;
             }
-        return docx::ImportVmlPicture(docx::VmlElements(e), state.part, *drawingSite);
+        const int pos = End();
+        const int placed = docx::ImportVmlPicture(docx::VmlElements(e), state.part, *drawingSite);
+        // An embedded object that does not run here keeps its embedding beside the picture
+        // that shows it, so that a save writes the object back.
+        if (placed == 1 && !info.linked && !info.progId.empty()) {
+            std::vector<std::uint8_t> bytes = docx::EmbeddingBytes(state.part, info.relId);
+            CWPlaceHolder* holder = bytes.empty() ? nullptr : docx::HolderAt(*drawingSite, pos);
+            if (holder && holder->wrap) {
+                auto kept = std::make_shared<FileWrap::Embedding>();
+                kept->progId = info.progId;
+                kept->bytes = std::move(bytes);
+                kept->icon = info.icon;
+                holder->wrap->embedding = std::move(kept);
+            }
+        }
+        return placed;
     }
     if (e->type_id() == wml::C_CT_Picture::k_type_id) {
         // A group's members are placed one by one, then gathered into one group object.

@@ -123,6 +123,24 @@ VmlPlace ReadStyle(const std::u16string& style)
     return place;
 }
 
+} // namespace
+
+std::vector<std::uint8_t> EmbeddingBytes(pkgzip::Part* part, const std::u16string& id)
+{
+    pkgzip::Relationship* r = part && !id.empty() ? part->relationships().by_id(id) : nullptr;
+    pkgzip::Part* target = r && r->mode() == pkgzip::target_mode::internal ? r->target_part() : nullptr;
+    xmlbind::stream_ptr stream = target ? target->stream() : nullptr;
+    if (!stream || stream->size() == 0 || stream->size() > kMaxEmbedding)
+        return {};
+    std::vector<std::uint8_t> bytes(size_t(stream->size()));
+    stream->seek(0);
+    if (stream->read(bytes.data(), bytes.size()) != bytes.size())
+        return {};
+    return bytes;
+}
+
+namespace {
+
 // The part's bytes as a storage; null when they are missing or no compound file.
 IStorage* OpenEmbedding(pkgzip::Part* part, const std::u16string& id)
 {

@@ -40,6 +40,10 @@ bool ReadOleObject(xmlbind::impl::A_CT_base* object, OleObjectInfo& info);
 GFieldAnchor* ImportOleObject(CWDocument& document, CTextBody& body, int pos, pkgzip::Part* part,
                               const OleObjectInfo& info);
 
+// The bytes of the part that the relationship id of part names; empty when it is missing,
+// external, empty or larger than any document's object.
+std::vector<std::uint8_t> EmbeddingBytes(pkgzip::Part* part, const std::u16string& id);
+
 // What an OLE object of the text gives the export: its class's ProgID (a link's: its source's),
 // an embedded object's storage as compound-file bytes or a link's source name, and its picture
 // as an enhanced metafile (empty when it gives none).

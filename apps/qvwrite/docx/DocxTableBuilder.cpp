@@ -508,6 +508,9 @@ void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps&
     option.top += ThinLineRoom(cell, Top, lastRow);
     option.bottom += ThinLineRoom(cell, Bottom, lastRow);
     cell->SetContentOption(option);
+    // Codes 0 top, 1 centre, 2 both (a table cell has nothing to spread: top), 3 bottom.
+    if (props.vAlign)
+        cell->m_vAlign = *props.vAlign == 1 ? 1 : *props.vAlign == 3 ? 2 : 0;
     // Each side keeps the line the file gives it: making a cell's multi-line sides agree (as
     // the table's own editing does) turned the single inner line beside a double outer one
     // double, and forms printed heavy frames round their first cells.

@@ -62,6 +62,15 @@ struct FileWrap {
     // from the page or the margin): the left edge (0.1 mm from the page's) it was placed from,
     // at first its base's, then the cell's text area.
     std::optional<INT> placedFromLeft;
+    // An embedded object whose class does not run here, kept as the file gave it (its ProgID,
+    // its embedding's bytes, shown as an icon) while its picture stands in, so that saving in
+    // that format writes the object back around the picture.
+    struct Embedding {
+        std::u16string progId;
+        std::vector<BYTE> bytes;
+        bool icon = false;
+    };
+    std::shared_ptr<const Embedding> embedding;
 };
 
 class CWPlaceHolder {

@@ -620,8 +620,10 @@ void GFieldTable::UpdateLayout()
             if (item->m_nKind == CTableItem::RealCell)
                 if (auto* content = dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(item)->GetContent()))
                     if (CFrame* f = content->GetFrame()) {
+                        // Where its paint puts the text (a cell aligned at its middle or bottom).
+                        auto* cell = static_cast<CTableItemCell*>(item);
                         f->x = x;
-                        f->y = y;
+                        f->y = y + cell->TextDrop(cell->GetHeight());
                     }
             x += item->GetWidth();
         }

@@ -130,6 +130,52 @@ void CWHtmlExportSimple::WriteDocument()
     Write("</BODY>\n</HTML>");
 }
 
+namespace {
+
+// Whether every character of the body's text (its tables' cells with it) has a byte form in
+// the code page.
+bool TextFits(CTextBody* body, UINT codePage, int depth = 0)
+{
+    const int length = std::max(body->GetTextLength() - 3, 0);
+    std::u16string text;
+    text.reserve(size_t(length));
+    for (int i = 0; i < length; ++i)
+        if (const char16_t c = body->GetCharAt(i); c >= 0x20)
+            text.push_back(c);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        // A lone half of a surrogate pair has no byte form anywhere.
+        const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+        if ((high && (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)) ||
+            (low && (i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF)))
+            return false;
+    }
+    BOOL usedDefault = FALSE;
+    if (!text.empty() && (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr, 0,
+                                              nullptr, &usedDefault) <= 0 ||
+                          usedDefault))
+        return false;
+    // Tables nest no deeper than a body's own cells hold them; a cap keeps a damaged chain finite.
+    if (depth > 32)
+        return true;
+    for (int i = 0; i < body->fields.GetCount(); ++i) {
+        if (body->fields[i]->m_nKind != GField::Table)
+            continue;
+        const auto* table = static_cast<const GFieldTable*>(body->fields[i]);
+        if (!table->m_pTable || table->m_nFirstRow > 0)
+            continue;
+        for (TableRow* row : table->m_pTable->m_rows)
+            for (CTableItem* item : row->m_items)
+                if (item->m_nKind == CTableItem::RealCell)
+                    if (CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent())
+                        if (CTextBody* cell = content->GetBody(); cell && cell != body && !TextFits(cell, codePage, depth + 1))
+                            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void CWHtmlExportSimple::WriteCharsetMeta()
 {
     // The character set that covers the most characters over all the bodies.
@@ -139,7 +185,18 @@ void CWHtmlExportSimple::WriteCharsetMeta()
     if (main != 0 && TranslateCharsetInfo(reinterpret_cast<DWORD*>(uintptr_t(main)), &info, TCI_SRCCHARSET) &&
         info.ciACP != 0 && IsValidCodePage(info.ciACP))
         m_codePage = info.ciACP;
-    Write(Format("\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=Windows-%u\">\n", m_codePage));
+    // A page with text that code page lacks (an Arabic page under Windows-1252, two scripts of
+    // different pages) is written whole in UTF-8: as references, every such letter took six
+    // to eight bytes.
+    for (CTextBody* body : m_document->bodies)
+        if (body && !TextFits(body, m_codePage)) {
+            m_codePage = CP_UTF8;
+            break;
+        }
+    if (m_codePage == CP_UTF8)
+        Write("\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=UTF-8\">\n");
+    else
+        Write(Format("\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=Windows-%u\">\n", m_codePage));
 }
 
 int CWHtmlExportSimple::NextParagraphStart(CTextBody* body, int start)
@@ -409,6 +466,9 @@ std::string CWHtmlExportSimple::EncodeCodePoint(char32_t c) const
     } else {
         units[0] = char16_t(c);
     }
+    if (m_codePage == CP_UTF8)
+        return c >= 0xD800 && c <= 0xDFFF ? "&#" + std::to_string(uint32_t(c)) + ";"
+                                          : qvwin::ToUtf8(std::u16string_view(units, size_t(count)));
     char bytes[8];
     BOOL usedDefault = FALSE;
     const int n = c >= 0xD800 && c <= 0xDFFF

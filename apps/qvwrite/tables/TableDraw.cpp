@@ -367,6 +367,10 @@ void CTableItemCell::Draw(HDC dc, int x, int y, TableDrawPass& pass)
             const RECT in = content->GetInsets();
             bottom = std::min(bottom, textTop + int(in.top) + CWTableCellContent::FrameVMargin + to);
         }
+        // A cell shown whole, taller than its text, puts the text at its middle or its bottom.
+        const bool fromTop = !slice || pass.item >= slice->from.size() || slice->from[pass.item] == 0;
+        if (fromTop && to < 0)
+            textTop += TextDrop(h);
         IntersectClipRect(dc, x + 1, DevY(bottom), x + w, DevY(y + 1));
         content->Paint(dc, x, textTop, pass.page, pass.view);
         RestoreDC(dc, saved);

@@ -175,6 +175,7 @@ CTableItemCell* CTableItemCell::Clone(TableRow* row, CTextBody* anchor, BOOL wit
     copy->SetBorders(m_nDefinedSides, m_lines);
     copy->m_option = m_option;
     copy->SetBackground(m_pBackground);
+    copy->m_vAlign = m_vAlign;
     if (m_pContent)
         copy->SetContent(withText ? m_pContent->CloneWithText(copy, anchor) : m_pContent->Clone(copy, anchor));
     return copy;
@@ -188,6 +189,16 @@ void CTableItemCell::SetContent(CTableCellContent* content)
 }
 
 SIZE CTableItemCell::GetSize() { return SIZE{m_nWidth, GetHeight()}; }
+
+int CTableItemCell::TextDrop(int height)
+{
+    if (m_vAlign == 0 || !m_pContent)
+        return 0;
+    const int room = height - m_pContent->GetNeededHeight();
+    if (room <= 0)
+        return 0;
+    return m_vAlign == 2 ? room : room / 2;
+}
 
 void CTableItemCell::SetBorders(int definedSides, const TableBorderLine (&lines)[4])
 {

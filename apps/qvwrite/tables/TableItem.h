@@ -132,6 +132,11 @@ public:
     CWTableCellBackground* m_pBackground = nullptr;
     // Left, top, right, bottom.
     std::array<BYTE, 4> m_drawSide{1, 1, 1, 1};
+    // Where the text of a cell taller than its text stands: 0 top, 1 centre, 2 bottom.
+    BYTE m_vAlign = 0;
+    // How far the text moves down from the top for that alignment in a cell drawn height high
+    // (0.1 mm); 0 at the top, or when the text fills the cell.
+    int TextDrop(int height);
 };
 
 class CTableItemRef : public CTableItem {

@@ -547,6 +547,111 @@ TEST_F(DocxOle, ALinkedObjectOpensAsALinkAndGoesOutAsOne)
     }
 }
 
+// A "Package" object (a file wrapped by the packager, a class that does not run here) shows its
+// picture and keeps its embedding: saved, the package holds the embedding's bytes as read under
+// an oleObject relationship and content type, and the w:object names it with its ProgID and
+// aspect; the saved file reads back the same, and LibreOffice sees an embedded object in it.
+TEST_F(DocxOle, AnObjectOfAClassThatDoesNotRunHereKeepsItsEmbeddingThroughASave)
+{
+    // The packager's storage: its class and an Ole10Native stream wrapping a small file.
+    constexpr CLSID kPackager = qvcom::ParseGuidLiteral("0003000C-0000-0000-C000-000000000046");
+    std::string native;
+    auto word = [&](unsigned v) { native += char(v & 0xFF), native += char(v >> 8); };
+    auto dword = [&](unsigned v) { word(v & 0xFFFF), word(v >> 16); };
+    const std::string label = "note.txt", path = "C:\\note.txt", content = "packaged words";
+    word(2);
+    native += label + '\0' + path + '\0';
+    word(0), word(3);
+    dword(unsigned(path.size() + 1));
+    native += path + '\0';
+    dword(unsigned(content.size()));
+    native += content;
+    std::string stream;
+    for (unsigned v = unsigned(native.size()), k = 0; k < 4; ++k, v >>= 8)
+        stream += char(v & 0xFF);
+    stream += native;
+    IStorage* storage = nullptr;
+    const std::filesystem::path binFile = dir / "package.bin";
+    ASSERT_EQ(StgCreateDocfile(binFile.u16string().c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                               &storage),
+              S_OK);
+    WriteClassStg(storage, kPackager);
+    IStream* s = nullptr;
+    storage->CreateStream(u"\x01Ole10Native", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s);
+    ASSERT_NE(s, nullptr);
+    s->Write(stream.data(), ULONG(stream.size()), nullptr);
+    s->Release();
+    storage->Commit(0);
+    storage->Release();
+    std::ifstream in(binFile, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bytes.empty());
+
+    const std::string ole = "<o:OLEObject Type=\"Embed\" ProgID=\"Package\" ShapeID=\"_x0000_i1025\" "
+                            "DrawAspect=\"Icon\" ObjectID=\"_1\" r:id=\"rIdOle\"/>";
+    int result = 0;
+    Doc doc = Open(ObjectPackage(kShape + ole, bytes), &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    ASSERT_EQ(Objects(doc.get()).size(), 1u);
+    EXPECT_FALSE(Objects(doc.get())[0].ole); // its picture stands in
+
+    ASSERT_TRUE(Have("test -x /usr/bin/unzip"));
+    auto check = [&](const std::filesystem::path& out) {
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        for (const char* expected : {"<w:object", "ProgID=\"Package\"", "Type=\"Embed\"", "DrawAspect=\"Icon\"",
+                                     "<v:imagedata ", "width:144.00pt;height:72.00pt"})
+            EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+        EXPECT_EQ(xml.find("<w:drawing"), std::string::npos) << xml; // not also a plain picture
+        const std::string rels = Output("/usr/bin/unzip -p '" + out.string() + "' word/_rels/document.xml.rels");
+        const size_t rel = rels.find("relationships/oleObject\" Target=\"embeddings/oleObject");
+        EXPECT_NE(rel, std::string::npos) << rels;
+        const std::string types = Output("/usr/bin/unzip -p '" + out.string() + "' '\\[Content_Types\\].xml'");
+        EXPECT_NE(types.find("/word/embeddings/oleObject2.bin\" "
+                             "ContentType=\"application/vnd.openxmlformats-officedocument.oleObject\""),
+                  std::string::npos)
+            << types;
+        // The embedding's bytes as read, and the r:id of the object names its relationship.
+        EXPECT_TRUE(Output("/usr/bin/unzip -p '" + out.string() + "' word/embeddings/oleObject2.bin") ==
+                    std::string(bytes.begin(), bytes.end()));
+        const size_t id = rels.rfind("Id=\"", rel);
+        ASSERT_NE(id, std::string::npos);
+        const std::string relId = rels.substr(id + 4, rels.find('"', id + 4) - id - 4);
+        EXPECT_NE(xml.find("ShapeID=\"_x0000_s1025\" DrawAspect=\"Icon\" ObjectID=\"_x0000_s1026\" rel:id=\"" + relId + "\""),
+                  std::string::npos)
+            << relId << "\n" << xml;
+    };
+    const std::filesystem::path out = dir / "package.docx";
+    {
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        EXPECT_TRUE(exporter.LeftOut().empty());
+    }
+    check(out);
+    EXPECT_EQ(MainText(doc.get()), u"Before \x01 after\r\f");
+
+    // Opened and saved again, it is still the object.
+    Doc again = Open(out);
+    ASSERT_EQ(Objects(again.get()).size(), 1u);
+    const std::filesystem::path twice = dir / "package-again.docx";
+    {
+        DocxExporter exporter(again.get(), twice.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    }
+    check(twice);
+
+    if (!Have("test -x /usr/bin/soffice")) {
+        std::fprintf(stderr, "LibreOffice is not installed (/usr/bin/soffice): the peer's reading is not checked\n");
+        return;
+    }
+    Output("cd '" + dir.string() + "' && timeout 300 /usr/bin/soffice -env:UserInstallation=file://" +
+           (dir / "lo-profile").string() + " --headless --convert-to fodt --outdir '" + (dir / "lo").string() + "' '" +
+           twice.string() + "' >/dev/null 2>&1");
+    std::ifstream lo(dir / "lo" / "package-again.fodt", std::ios::binary);
+    const std::string odf((std::istreambuf_iterator<char>(lo)), {});
+    ASSERT_FALSE(odf.empty());
+    EXPECT_NE(odf.find("<draw:object-ole"), std::string::npos) << odf.substr(0, 4000);
+}
+
 TEST(DocxOleIds, ObjectIdsCountOnPastTheVmlRange)
 {
     EXPECT_EQ(docx::VmlObjectId(1), u"_x0000_s1025");

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -724,4 +725,53 @@ TEST_F(TablePages, NotesReadFromAFileStandOnTheirReferencesPages)
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "two notes' frames share a name";
     for (const std::u16string& name : others)
         EXPECT_FALSE(std::binary_search(names.begin(), names.end(), name)) << qvwin::ToUtf8(name);
+}
+
+// A cell taller than its text puts the text where its vertical alignment says: at its top, at
+// its middle or at its bottom, in print as where the caret and clicks find it; a save writes the
+// alignment back. Every cell's text stood at its top.
+TEST_F(TablePages, ACellsTextStandsWhereItsVerticalAlignmentPutsIt)
+{
+    auto cell = [](const std::string& text, const std::string& align) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"1100\" w:type=\"dxa\"/>" +
+               (align.empty() ? std::string() : "<w:vAlign w:val=\"" + align + "\"/>") + "</w:tcPr>" +
+               Para(TextRunOf(text)) + "</w:tc>";
+    };
+    const std::string table =
+        "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"1100\"/>"
+        "<w:gridCol w:w=\"1100\"/><w:gridCol w:w=\"1100\"/><w:gridCol w:w=\"1100\"/></w:tblGrid><w:tr><w:trPr>"
+        "<w:trHeight w:val=\"1440\" w:hRule=\"exact\"/></w:trPr>" +
+        cell("none", "") + cell("top", "top") + cell("middle", "center") + cell("bottom", "bottom") + "</w:tr></w:tbl>";
+    auto check = [&](CWDocument& d) {
+        // Printed: each text's line down from the unaligned one's, in the page's record units.
+        std::map<std::string, int> printed;
+        for (const DrawnText& t : PageTexts(d, 0))
+            printed[t.text] = t.y - t.orgY;
+        ASSERT_EQ(printed.count("none") + printed.count("top") + printed.count("middle") + printed.count("bottom"), 4u);
+        const int none = printed.at("none");
+        EXPECT_EQ(printed.at("top"), none);
+        const int bottom = std::abs(printed.at("bottom") - none), middle = std::abs(printed.at("middle") - none);
+        EXPECT_GT(bottom, 0);
+        EXPECT_NEAR(2 * middle, bottom, 20);
+        // Laid out: the text frames of the 25.4 mm row stand as far down as the room its one
+        // line (3.5 mm with the cell's own space) leaves, and half as far.
+        CTable* t = FirstTable(&d);
+        ASSERT_NE(t, nullptr);
+        auto frameTop = [&](size_t k) {
+            return static_cast<CWTableCellContent*>(t->GetRow(0)->m_items[k]->GetCell()->GetContent())->GetFrame()->y;
+        };
+        const int need = t->GetRow(0)->m_items[3]->GetCell()->GetContent()->GetNeededHeight();
+        EXPECT_EQ(frameTop(1), frameTop(0));
+        EXPECT_EQ(frameTop(3) - frameTop(0), 254 - need);
+        EXPECT_EQ(frameTop(2) - frameTop(0), (254 - need) / 2);
+    };
+    Doc doc = OpenLaidOut(table);
+    check(*doc);
+    const std::string xml = SavedXml(doc.get(), dir / "aligned.docx");
+    EXPECT_EQ(Count(xml, "<w:vAlign w:val=\"center\"/>"), 1u) << xml;
+    EXPECT_EQ(Count(xml, "<w:vAlign w:val=\"bottom\"/>"), 1u) << xml;
+    Doc again(new CWDocument);
+    ASSERT_TRUE(again->OnOpenDocument((dir / "aligned.docx").u16string().c_str()));
+    again->LayoutAllBodies();
+    check(*again);
 }

@@ -17,6 +17,7 @@ struct DrawnText {
     std::string text;    // the characters below 128; others as '?'
     int x = 0, y = 0;    // the reference point, in the record's logical units
     int fontHeight = 0;  // the selected font's height as created (its absolute value), 0 unknown
+    int orgX = 0, orgY = 0; // the window origin in force (saved and restored with the DC)
 };
 
 // The text records of a metafile's bytes, in drawing order.
@@ -28,13 +29,24 @@ inline std::vector<DrawnText> TextRecords(const std::vector<BYTE>& bytes)
     std::vector<DrawnText> out;
     std::map<DWORD, int> fonts; // object index -> height
     int selected = 0;
+    std::vector<std::pair<int, int>> origins{{0, 0}}; // the DC's saved states' origins, the current last
     for (size_t at = 0; at + 8 <= bytes.size();) {
         const DWORD type = u32(at), size = u32(at + 4);
         if (size < 8 || size > bytes.size() - at)
             break;
         if (type == EMR_EXTCREATEFONTINDIRECTW && size >= 16)
             fonts[u32(at + 8)] = std::abs(int(u32(at + 12)));
-        else if (type == EMR_SELECTOBJECT && size >= 12) {
+        else if (type == EMR_SETWINDOWORGEX && size >= 16)
+            origins.back() = {int(u32(at + 8)), int(u32(at + 12))};
+        else if (type == EMR_SAVEDC)
+            origins.push_back(origins.back());
+        else if (type == EMR_RESTOREDC && size >= 12) {
+            // Relative (negative) levels count back from the current state.
+            const int level = int(u32(at + 8));
+            const int keep = level < 0 ? int(origins.size()) + level : level;
+            if (keep >= 1 && keep < int(origins.size()))
+                origins.resize(size_t(keep));
+        } else if (type == EMR_SELECTOBJECT && size >= 12) {
             if (auto it = fonts.find(u32(at + 8)); it != fonts.end())
                 selected = it->second;
         } else if (type == EMR_EXTTEXTOUTW && size >= 76) {
@@ -47,6 +59,8 @@ inline std::vector<DrawnText> TextRecords(const std::vector<BYTE>& bytes)
             t.x = int(u32(at + 36));
             t.y = int(u32(at + 40));
             t.fontHeight = selected;
+            t.orgX = origins.back().first;
+            t.orgY = origins.back().second;
             out.push_back(t);
         }
         at += size;

@@ -1,4 +1,5 @@
 #include "apps/qvwrite/html/HtmlExport.h"
+#include "apps/qvwrite/html/HtmlImport.h"
 #include "apps/qvwrite/html/HtmlSave.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
@@ -13,6 +14,7 @@
 
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/RegistryFile.h"
+#include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -165,8 +167,10 @@ TEST_F(HtmlExportTest, PlainFlavourContent)
     EXPECT_NE(html.find("<i>italic</i>"), std::string::npos) << html;
     EXPECT_NE(html.find("<ul><li>first</li><li>second</li></ul>"), std::string::npos) << html;
     EXPECT_NE(html.find("<ol type=1 startat=1 start=1>\n<li>one</li></ol>"), std::string::npos) << html;
-    // Markup escaped; what Windows-1252 lacks is one numeric reference per code point.
-    EXPECT_NE(html.find("5 &lt; 6 &amp; &quot;q&quot; &gt; 4 &#20013; &#128512;"), std::string::npos) << html;
+    // Markup escaped; text that Windows-1252 lacks makes the page UTF-8 (a character outside the
+    // basic plane one character).
+    EXPECT_NE(html.find("CHARSET=UTF-8\">"), std::string::npos) << html;
+    EXPECT_NE(html.find("5 &lt; 6 &amp; &quot;q&quot; &gt; 4 \xe4\xb8\xad \xf0\x9f\x98\x80"), std::string::npos) << html;
     // The document keeps its own path and counts as saved.
     EXPECT_EQ(std::u16string(doc->GetPathName().GetString()), original);
     EXPECT_FALSE(doc->IsModified());
@@ -182,7 +186,76 @@ TEST_F(HtmlExportTest, CssFlavourContent)
     EXPECT_NE(html.find("<p class=\"QvWrite"), std::string::npos) << html;
     EXPECT_NE(html.find("<span style=\" font-weight : bold;\">bold</span>"), std::string::npos) << html;
     EXPECT_NE(html.find("<li class="), std::string::npos) << html;
-    EXPECT_NE(html.find("&#20013;"), std::string::npos) << html;
+    EXPECT_NE(html.find("\xe4\xb8\xad"), std::string::npos) << html;
+}
+
+// A page whose text its character set's code page lacks (Arabic, with Western fonts; Arabic
+// beside Greek under the Greek page) is written in UTF-8 and says so: browsers and LibreOffice
+// read the same letters, at two bytes each. Each went out as a numeric reference of six to
+// eight bytes under a Windows-1252 META. A page the code page holds keeps it.
+TEST_F(HtmlExportTest, TextTheCodePageLacksMakesTheWholePageUtf8)
+{
+    const std::u16string arabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+    struct Case {
+        const char* name;
+        std::u16string text;
+        BYTE charset;
+        const char* meta;
+        std::string bytes;
+    } cases[] = {
+        {"Arabic in a Western font", arabic + u" 2027", 0, "CHARSET=UTF-8\">", qvwin::ToUtf8(arabic) + " 2027"},
+        {"Arabic beside Greek", u"\u03b1\u03b2 " + arabic, 161, "CHARSET=UTF-8\">", qvwin::ToUtf8(u"\u03b1\u03b2 " + arabic)},
+        {"Greek alone", u"\u03b1\u03b2\u03b3", 161, "CHARSET=Windows-1253\">", "\xe1\xe2\xe3"},
+        {"Western", u"caf\u00e9 \u20ac", 0, "CHARSET=Windows-1252\">", "caf\xe9 \x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (INT type : {HtmlPlainType, HtmlCssType}) {
+            SCOPED_TRACE(type);
+            Doc doc(new CWDocument);
+            CTextBody* body = doc->GetMainBody();
+            body->InsertText(0, c.text.c_str(), nullptr, FALSE);
+            GFontStyle f = body->GetFontStyleAt(0);
+            f.m_nCharSet = c.charset;
+            body->ApplyFontStyle(0, int(c.text.size()), f);
+            const std::filesystem::path file = dir / "page.htm";
+            const std::string html = Export(doc.get(), file, type);
+            EXPECT_NE(html.find(c.meta), std::string::npos) << html;
+            EXPECT_NE(html.find(c.bytes), std::string::npos) << html;
+            EXPECT_EQ(html.find("&#"), std::string::npos) << html;
+            // Read back, the page holds the same text.
+            Doc back(new CWDocument);
+            ASSERT_TRUE(OpenHtmlDocument(*back, CString(file.u16string().c_str())));
+            CTextBody* read = back->GetMainBody();
+            std::u16string text;
+            for (int i = 0; i < read->GetTextLength() - 3; ++i)
+                if (read->GetCharAt(i) >= 0x20)
+                    text.push_back(read->GetCharAt(i));
+            EXPECT_EQ(text, c.text);
+        }
+    }
+    // A browser's parser and LibreOffice read the Arabic page's letters.
+    Doc doc(new CWDocument);
+    doc->GetMainBody()->InsertText(0, arabic.c_str(), nullptr, FALSE);
+    const std::filesystem::path file = dir / "arabic.htm";
+    const std::string html = Export(doc.get(), file, HtmlPlainType);
+    EXPECT_LT(html.size(), 300u) << html;
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1") == 0) {
+        const std::string out = Shell("/usr/bin/python3 -c \"import html5lib,sys; "
+                                      "d=html5lib.parse(open(sys.argv[1],'rb').read(), namespaceHTMLElements=False); "
+                                      "sys.stdout.buffer.write(''.join(d.find('body').itertext()).strip().encode())\" '" +
+                                      file.string() + "'");
+        EXPECT_EQ(out, qvwin::ToUtf8(arabic));
+    }
+    if (!Have("/usr/bin/soffice")) {
+        std::fprintf(stderr, "LibreOffice is not installed (/usr/bin/soffice): its reading is not checked\n");
+        return;
+    }
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
+          " --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" + dir.string() + "' '" + file.string() + "'");
+    const std::string text = ReadFile(dir / "arabic.txt");
+    EXPECT_NE(text.find(qvwin::ToUtf8(arabic)), std::string::npos) << text;
 }
 
 TEST_F(HtmlExportTest, PeersReadTheFile)
