@@ -422,10 +422,14 @@ STDMETHODIMP TextServices::OnTxPropertyBitsChange(DWORD dwMask, DWORD dwBits)
         if (SUCCEEDED(host_->TxGetMaxLength(&length)))
             maxLength_ = length;
     }
-    if (dwMask & (TXTBIT_VIEWINSETCHANGE | TXTBIT_EXTENTCHANGE | TXTBIT_CLIENTRECTCHANGE | TXTBIT_SELBARCHANGE |
-                  TXTBIT_SCROLLBARCHANGE))
+    const bool reflow = dwMask & (TXTBIT_VIEWINSETCHANGE | TXTBIT_EXTENTCHANGE | TXTBIT_CLIENTRECTCHANGE |
+                                  TXTBIT_SELBARCHANGE | TXTBIT_SCROLLBARCHANGE);
+    if (reflow)
         ++doc_->version;
     Invalidate();
+    // The text flows again in its new box: the host hears its new height, the caret moves with it.
+    if (reflow)
+        ViewChanged();
     return S_OK;
 }
 

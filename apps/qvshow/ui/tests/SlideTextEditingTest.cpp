@@ -338,10 +338,23 @@ TEST_F(SlideTextEditing, ZoomAndScrollingMoveTheEditorWithItsObject)
             m_view->SendMessage(WM_VSCROLL, MAKEWPARAM(s.scroll, 0), 0);
         TestPumpMessages();
         ASSERT_TRUE(m_view->TextEditor());
+        // The editor stands in the text area as the title's anchor places its text.
         const RECT r = EditorRect();
         const POINT expected = TitleTextTopLeft();
         EXPECT_NEAR(r.left, expected.x, 2);
-        EXPECT_NEAR(r.top, expected.y, 2);
+        CPRectF box{};
+        m_title->GetBoundingRect(box);
+        const LONG top = Client(box.left, box.top + 3.6f).y, bottom = Client(box.left, box.bottom - 3.6f).y;
+        switch (m_title->GetVerticalAnchor()) {
+        case 1:
+            EXPECT_NEAR((r.top + r.bottom) / 2, (top + bottom) / 2, 3);
+            break;
+        case 2:
+            EXPECT_NEAR(r.bottom, bottom, 3);
+            break;
+        default:
+            EXPECT_NEAR(r.top, top, 3);
+        }
     }
     // The editor stays open through all of it and nothing was written.
     EXPECT_EQ(m_doc->UndoStack().UndoCount(), 0u);
