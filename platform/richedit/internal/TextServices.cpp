@@ -301,6 +301,12 @@ bool TextServices::SetCharFormat(LONG from, LONG to, const CHARFORMATW& cf, bool
         CharProps p = InsertionFormat();
         ApplyCharFormat(p, cf);
         doc_->insertFormat = p;
+        // In an empty paragraph the format is its mark's as well, so that the paragraphs typed
+        // after it (Enter, then typing) keep it.
+        if (from < s.Length() && s.At(from) == kParaMark && (from == 0 || s.At(from - 1) == kParaMark)) {
+            s.ModifyChars(from, from + 1, [&](CharProps& mark) { ApplyCharFormat(mark, cf); });
+            Changed();
+        }
         return true;
     }
     UndoStack::Pending pending;
