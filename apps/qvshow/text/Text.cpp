@@ -762,12 +762,16 @@ bool CPText::ChangeOutlineLevel(int first, int last, int delta, int levels, bool
     const int length = Length();
     if (first < 0 || first > length || levels < 1)
         return false;
-    // A caret at the end belongs to the last paragraph.
-    if (length > 0) {
+    // A caret at the end belongs to the last paragraph: the empty one after a final mark, else
+    // the one it ends.
+    const bool endsWithMark = length > 0 && m_copy[size_t(length - 1)] == u'\r';
+    if (length > 0 && !endsWithMark) {
         first = std::min(first, length - 1);
         last = std::clamp(last, first, length - 1);
     }
-    // Paragraphs as [start, end) with their mark.
+    last = std::max(last, first);
+    // Paragraphs as [start, end) with their mark; the empty last one is the run past the text's
+    // end, as its mark's format is kept.
     std::vector<std::pair<LONG, LONG>> paragraphs;
     LONG start = 0;
     for (int i = 0; i < length; ++i)
@@ -775,13 +779,21 @@ bool CPText::ChangeOutlineLevel(int first, int last, int delta, int levels, bool
             paragraphs.emplace_back(start, i + 1);
             start = i + 1;
         }
-    if (start < length || paragraphs.empty())
+    if (endsWithMark)
+        paragraphs.emplace_back(LONG(length), LONG(length) + 1);
+    else if (start < length || paragraphs.empty())
         paragraphs.emplace_back(start, LONG(length));
+    // A paragraph no run reaches (one typed after the last) has the format of the one before it,
+    // as a new paragraph takes it.
     auto formatAt = [&](LONG at) {
-        for (const ParaRun& r : m_paraRuns)
+        const ParaRun* before = nullptr;
+        for (const ParaRun& r : m_paraRuns) {
             if (r.start <= at && at < r.end)
                 return r.format;
-        return CPParaFormat{};
+            if (r.end <= at && (!before || r.end > before->end))
+                before = &r;
+        }
+        return before ? before->format : CPParaFormat{};
     };
     std::vector<ParaRun> runs;
     bool moved = false;

@@ -29,6 +29,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -636,12 +637,33 @@ void CPTextEdit::ChangeOutlineLevel(int delta)
     CPSlide* slide = m_object ? m_object->GetSlide() : nullptr;
     const auto styles = qvshow::formats::SelectTextStyles(slide, slide ? slide->GetDocument() : nullptr, type);
     const int levels = styles.primary ? std::max(1, styles.primary->LevelCount()) : 5;
-    // A paragraph already at the end of the levels makes no step.
-    if (!m_text->ChangeOutlineLevel(first, last, delta, levels, false))
+    // A paragraph already at the end of the levels makes no step; paragraphs typed since the
+    // text was last written back are asked about too.
+    const bool typed = m_helper.GetServicesText() != m_text->GetString();
+    if (!typed && !m_text->ChangeOutlineLevel(first, last, delta, levels, false))
         return;
     ChangeDocumentText([&](const qvshow::formats::StylePair&, int, int, bool) {
         m_text->ChangeOutlineLevel(first, last, delta, levels, true);
     });
+}
+
+bool CPTextEdit::TabChangesLevel(bool shift)
+{
+    const int type = m_text ? m_text->GetTextType() : 4;
+    if (type < 1 || type > 8 || type == 6)
+        return false;
+    // Tab at a paragraph's start, or over several paragraphs, goes a level deeper; Shift+Tab
+    // goes a level higher. Elsewhere Tab is a tab character.
+    const CHARRANGE selection = Selection();
+    const std::u16string text = m_helper.GetServicesText();
+    const size_t from = std::min(size_t(std::max<LONG>(selection.cpMin, 0)), text.size());
+    const size_t to = std::clamp(size_t(std::max<LONG>(selection.cpMax, 0)), from, text.size());
+    const bool atStart = from == 0 || text[from - 1] == u'\r';
+    const bool several = text.find(u'\r', from) < to;
+    if (!shift && !atStart && !several)
+        return false;
+    ChangeOutlineLevel(shift ? -1 : 1);
+    return true;
 }
 
 void CPTextEdit::InsertSymbol()
@@ -767,12 +789,22 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CHAR:
+        // The Tab that changed a paragraph's level types nothing.
+        if (std::exchange(m_tabTaken, false) && wParam == u'\t')
+            return 0;
         m_undo.OnChar(char16_t(wParam));
         Invalidate(FALSE);
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE && !m_composing) {
             EndEdit();
+            return 0;
+        }
+        m_tabTaken = false;
+        if (wParam == VK_TAB && !m_composing && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0 &&
+            TabChangesLevel(::GetKeyState(VK_SHIFT) < 0)) {
+            m_tabTaken = true;
+            Invalidate(FALSE);
             return 0;
         }
         m_host.Send(WM_KEYDOWN, wParam, lParam);

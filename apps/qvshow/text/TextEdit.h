@@ -92,6 +92,9 @@ private:
     bool OnEditCommand(UINT id);
     // The selected paragraphs (or the caret's) one outline level deeper (+1) or higher (-1).
     void ChangeOutlineLevel(int delta);
+    // Tab and Shift+Tab on a paragraph of levels: its level one deeper or higher; false where Tab
+    // types a tab character (inside a paragraph, or in a text without levels).
+    bool TabChangesLevel(bool shift);
     void InsertSymbol();
     void Thesaurus();
     void ShowContextMenu();
@@ -133,6 +136,7 @@ private:
     POINT m_origin{0, 0};
     LONG m_settle = 0;
     bool m_composing = false;
+    bool m_tabTaken = false;
     bool m_committing = false;
     bool m_formatsChanged = false;
     std::function<void()> m_endEdit;

@@ -312,3 +312,35 @@ TEST(TextBuffer, OpenCloseProtocol)
     EXPECT_EQ(s, nullptr);
     EXPECT_EQ(b.Open(0), 0);
 }
+
+namespace {
+
+// A caret in the empty paragraph after a text's final mark (Enter, then Tab) moves that
+// paragraph's level, not the one before it, and the paragraph keeps the format of the one it
+// was typed after: the level went to the paragraph above, and what was typed next showed in no
+// paragraph's format at all.
+TEST_F(TextModel, TheLevelOfTheEmptyLastParagraphIsItsOwn)
+{
+    text->StoreText(u"First\r");
+    CPParaFormat bulleted;
+    bulleted.mask = kParaDepth | kParaBullet;
+    bulleted.depth = 0;
+    text->SetParaRuns({ParaRun{0, 6, bulleted}});
+    ASSERT_TRUE(text->ChangeOutlineLevel(6, 6, 1, 5, true));
+    const std::vector<ParaRun>& runs = text->ParaRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].start, 0);
+    EXPECT_EQ(runs[0].end, 6);
+    EXPECT_EQ(runs[0].format.depth, 0) << "the paragraph above moved";
+    EXPECT_TRUE(runs[0].format.mask & kParaBullet);
+    EXPECT_EQ(runs[1].start, 6);
+    EXPECT_EQ(runs[1].end, 7);
+    EXPECT_EQ(runs[1].format.depth, 1);
+    EXPECT_TRUE(runs[1].format.mask & kParaBullet) << "the new paragraph keeps the format it was typed in";
+    // Back up again; no higher than the first level.
+    EXPECT_TRUE(text->ChangeOutlineLevel(6, 6, -1, 5, true));
+    EXPECT_EQ(text->ParaRuns().back().format.depth, 0);
+    EXPECT_FALSE(text->ChangeOutlineLevel(6, 6, -1, 5, false));
+}
+
+} // namespace

@@ -318,6 +318,42 @@ TEST_F(SlideTextEditing, TypingOnASelectedShapeReplacesItsText)
     EXPECT_EQ(shape->GetText()->GetString(), u"Removing obstacles");
 }
 
+// Tab at the start of a paragraph takes it a level deeper, Shift+Tab a level back; inside a
+// paragraph Tab is a tab character. It was a tab character everywhere.
+TEST_F(SlideTextEditing, TabAtAParagraphsStartMovesItsLevelAndShiftTabBack)
+{
+    const CPRectF box{100, 300, 500, 450};
+    CPSlideObject* shape = m_slide->NewObject(1, &box);
+    ASSERT_TRUE(shape && shape->ConvertToText());
+    ASSERT_TRUE(m_view->BeginTextEdit(shape));
+    CPTextEdit* edit = m_view->TextEditor();
+    ASSERT_TRUE(edit);
+    const auto depthOf = [&](LONG at) {
+        for (const ParaRun& r : shape->GetText()->ParaRuns())
+            if (r.start <= at && at < r.end)
+                return (r.format.mask & kParaDepth) ? int(r.format.depth) : 0;
+        return -1;
+    };
+    Type(u"One\r");
+    TestInputKeyPress(VK_TAB);
+    TestPumpMessages();
+    Type(u"Two");
+    TestInputKeyPress(VK_TAB);
+    TestPumpMessages();
+    EXPECT_EQ(edit->GetPlainText(), u"One\rTwo\t");
+    edit->CommitText();
+    EXPECT_EQ(depthOf(0), 0);
+    EXPECT_EQ(depthOf(4), 1);
+    TestInputKey(VK_SHIFT, TRUE);
+    TestInputKeyPress(VK_TAB);
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+    EXPECT_EQ(edit->GetPlainText(), u"One\rTwo\t");
+    edit->CommitText();
+    EXPECT_EQ(depthOf(4), 0);
+    EXPECT_EQ(depthOf(0), 0);
+}
+
 TEST_F(SlideTextEditing, ZoomAndScrollingMoveTheEditorWithItsObject)
 {
     ASSERT_TRUE(m_view->BeginTextEdit(m_title));
