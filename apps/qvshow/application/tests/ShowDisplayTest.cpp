@@ -1003,3 +1003,33 @@ TEST_F(ShowOnDisplay, ATextEditedInPlaceShowsWhereAndAsLargeAsTheSlideDrawsItOve
     }
     Close();
 }
+
+// The font keys while a text is edited: Ctrl+B, Ctrl+I and Ctrl+U set bold, italic and
+// underline on the selected words, Ctrl+Shift+> makes them larger; the saved slide holds them.
+// The keys did nothing (the program's key table had none of them).
+TEST_F(ShowOnDisplay, CtrlBIUAndCtrlShiftGreaterFormatTheSelectedWords)
+{
+    Open(m_deck);
+    // The title's words, left of the yellow shape's right edge and above it.
+    const Box shape = BlobsOf(m_view, Yellow, 300).front();
+    const double s = double(shape.right - shape.left) / 200.0;
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(int(shape.left - 50 * s + 40)),
+                     std::to_string(int(shape.top - 190 * s + 12)), "click", "1"}));
+    ASSERT_TRUE(act({"key", "Home", "shift+End", "ctrl+b", "ctrl+i", "ctrl+u", "ctrl+shift+greater"}));
+    ASSERT_TRUE(act({"key", "Escape"}));
+    Settled(frame(), m_view);
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Settled(frame(), m_view);
+    Close();
+    const fs::path out = m_dir / "runs.txt";
+    ASSERT_TRUE(RunPython("import sys, zipfile, re\n"
+                          "s = zipfile.ZipFile(sys.argv[1]).read('ppt/slides/slide1.xml').decode()\n"
+                          "r = re.search(r'<a:r><a:rPr([^>]*)/?>(?:(?!</a:r>).)*Quarterly', s, flags=re.S)\n"
+                          "open(sys.argv[2], 'w').write(r.group(1) if r else 'none')\n",
+                          {m_deck.string(), out.string()}));
+    const std::string run = ReadAll(out);
+    EXPECT_NE(run.find("b=\"1\""), std::string::npos) << run;
+    EXPECT_NE(run.find("i=\"1\""), std::string::npos) << run;
+    EXPECT_NE(run.find("u=\"sng\""), std::string::npos) << run;
+    EXPECT_NE(run.find("sz=\""), std::string::npos) << run;
+}
