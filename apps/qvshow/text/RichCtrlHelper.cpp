@@ -728,8 +728,11 @@ bool CPRichCtrlHelper::ReadBack(CPText& text, const qvshow::formats::StylePair& 
     std::erase_if(runs, [](const CharRun& r) { return (r.format.mask & 0xEF00) == 0 && r.format.styleMask == 0; });
     CPDoc* doc = text.GetOwner() ? text.GetOwner()->GetTextDocument() : nullptr;
     CPUndoCommandData* group = doc ? doc->AddUndoCommand(&text, 0, CPText::kUndoGroup, 1) : nullptr;
-    if (now != text.GetString())
+    if (now != text.GetString()) {
+        const std::u16string before = text.GetString();
         text.ChangeText(now);
+        text.MoveParaRuns(before);
+    }
     text.SetCharRuns(runs);
     if (group)
         group->End();

@@ -216,6 +216,40 @@ void CPText::ChangeText(std::u16string_view text)
     RecordText(before, m_copy);
 }
 
+void CPText::MoveParaRuns(std::u16string_view before)
+{
+    if (m_paraRuns.empty() || before == m_copy)
+        return;
+    const std::u16string_view after = m_copy;
+    const int oldLength = int(before.size()), newLength = int(after.size());
+    int head = 0;
+    while (head < oldLength && head < newLength && before[size_t(head)] == after[size_t(head)])
+        ++head;
+    int tail = 0;
+    while (tail < oldLength - head && tail < newLength - head &&
+           before[size_t(oldLength - 1 - tail)] == after[size_t(newLength - 1 - tail)])
+        ++tail;
+    const int oldEnd = oldLength - tail, delta = newLength - oldLength;
+    // Boundaries before the change stay, those past it move by the change, those inside it go to
+    // its new end. At its start a run's start stays, and so does the end of the run before
+    // where the change starts a paragraph: what is typed there is the next paragraph's.
+    const bool paragraphStart = head == 0 || before[size_t(head - 1)] == u'\r';
+    auto moved = [&](LONG at, bool end) {
+        if (at < head || (at == head && (!end || paragraphStart)))
+            return at;
+        return at >= oldEnd ? at + delta : LONG(oldEnd + delta);
+    };
+    std::vector<ParaRun> runs;
+    for (ParaRun r : m_paraRuns) {
+        r.start = moved(r.start, false);
+        r.end = moved(r.end, true);
+        if (r.start < r.end)
+            runs.push_back(r);
+    }
+    if (runs != m_paraRuns)
+        SetParaRuns(runs);
+}
+
 void CPText::MoveClickLinks(std::u16string_view before, std::u16string_view after)
 {
     if (m_clickLinks.empty())
@@ -793,7 +827,13 @@ bool CPText::ChangeOutlineLevel(int first, int last, int delta, int levels, bool
             if (r.end <= at && (!before || r.end > before->end))
                 before = &r;
         }
-        return before ? before->format : CPParaFormat{};
+        if (before)
+            return before->format;
+        // A text without runs shows its style's first level: so does each run made here.
+        CPParaFormat first;
+        first.mask = kParaDepth;
+        first.depth = 0;
+        return first;
     };
     std::vector<ParaRun> runs;
     bool moved = false;

@@ -354,6 +354,46 @@ TEST_F(SlideTextEditing, TabAtAParagraphsStartMovesItsLevelAndShiftTabBack)
     EXPECT_EQ(depthOf(0), 0);
 }
 
+// A list typed into a new slide's body with Tab and Shift+Tab keeps each paragraph's level
+// once written back, the first one's bullet too: the paragraph typed after the last level change
+// fell outside every paragraph (shown in no style), and the first lost its level.
+TEST_F(SlideTextEditing, AListTypedWithTabAndShiftTabKeepsItsLevels)
+{
+    CPSlide* slide = m_doc->InsertNewSlide(3, true, true);
+    ASSERT_TRUE(slide);
+    m_doc->GetSelection()->SelectSlide(slide, 0);
+    TestPumpMessages();
+    CPSlideObject* body = nullptr;
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        if (o->GetText() && o->GetText()->GetTextType() == 1)
+            body = o;
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(m_view->BeginTextEdit(body));
+    CPTextEdit* edit = m_view->TextEditor();
+    ASSERT_TRUE(edit);
+    Type(u"First\r");
+    TestInputKeyPress(VK_TAB);
+    TestPumpMessages();
+    Type(u"Second\r");
+    TestInputKey(VK_SHIFT, TRUE);
+    TestInputKeyPress(VK_TAB);
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+    Type(u"Third");
+    edit->CommitText();
+    const CPText* text = body->GetText();
+    ASSERT_EQ(text->GetString(), u"First\rSecond\rThird");
+    // Each character in the run of its paragraph's level.
+    const auto depthAt = [&](LONG at) {
+        for (const ParaRun& r : text->ParaRuns())
+            if (r.start <= at && at < r.end)
+                return (r.format.mask & kParaDepth) ? int(r.format.depth) : -2;
+        return -1;
+    };
+    for (LONG at = 0; at < LONG(text->Length()); ++at)
+        EXPECT_EQ(depthAt(at), at < 6 ? 0 : at < 13 ? 1 : 0) << at;
+}
+
 TEST_F(SlideTextEditing, ZoomAndScrollingMoveTheEditorWithItsObject)
 {
     ASSERT_TRUE(m_view->BeginTextEdit(m_title));
