@@ -2,6 +2,7 @@
 // text renderer of the target and the kind of target.
 #pragma once
 
+class CPSlideObject;
 class CPTextDraw;
 
 struct IPDrawingOperationHost {
@@ -9,6 +10,8 @@ struct IPDrawingOperationHost {
     virtual CPTextDraw* CreateTextDraw() = 0;
     // 2: rendering into an image.
     virtual int GetTargetKind() = 0;
+    // The object's text is drawn by an editor over the target, not by the slide.
+    virtual bool HidesTextOf(const CPSlideObject*) { return false; }
 
 protected:
     ~IPDrawingOperationHost() = default;

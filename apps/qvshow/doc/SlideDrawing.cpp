@@ -210,6 +210,8 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
             members->Release();
             return;
         }
+        if (host && host->HidesTextOf(o))
+            return;
         const bool prompt = screen && !group && o->IsEmptyPlaceholder() && !o->IsEditing();
         RectF b;
         if ((!o->GetText() && !prompt) || !TextArea(o, b))

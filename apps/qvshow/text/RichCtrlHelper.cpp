@@ -314,8 +314,16 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     for (const auto& p : shown.paragraphs) {
         // An empty text still has its paragraph: what is typed into it takes the style's
         // alignment and spacing (a title placeholder's first characters stay centred).
-        if (p.start >= p.end && p.start == LONG(chars.size()))
-            SetParaFormatRange(p.start, p.start, p.pf, p.fontSize, 0, false, kSlideLinePerEm);
+        // Its lines are spaced by the size typing takes there, as they will be once typed.
+        if (p.start >= p.end && p.start == LONG(chars.size())) {
+            int size = p.fontSize;
+            for (const auto& r : shown.runs)
+                if (size <= 0 && (r.cf.mask & kCharSize) && r.start <= p.start && p.start <= r.end)
+                    size = int(r.cf.size);
+            SetParaFormatRange(p.start, p.start, p.pf, size, 0, false, kSlideLinePerEm);
+            if (p.start == 0 && (p.pf.mask & kParaLineSpacing) && p.pf.lineSpacing >= 0 && !text.faceLines)
+                m_firstShare.size = size;
+        }
         // Each paragraph of the run is set by itself: spacing follows the largest size of its
         // characters (its mark's, or a run past the text's end, only when it has none), and only
         // the text's first paragraph goes without its space before.
@@ -479,8 +487,15 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
         LONG first = 0;
         while (first < length && (chars[size_t(first)] == u' ' || chars[size_t(first)] == u'\t'))
             ++first;
-        CHARFORMAT2W cf;
-        GetCharFormat2(first, first + 1, cf);
+        CHARFORMAT2W cf{};
+        if (length > 0) {
+            GetCharFormat2(first, first + 1, cf);
+        } else {
+            // An empty text's format is that of the caret, which a selection made would reset.
+            cf.cbSize = sizeof(CHARFORMAT2W);
+            cf.dwMask = 0xE800000F;
+            Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+        }
         m_firstShare.face = cf.szFaceName;
         m_firstShare.bold = (cf.dwEffects & CFE_BOLD) != 0;
         m_firstShare.italic = (cf.dwEffects & CFE_ITALIC) != 0;
@@ -713,8 +728,11 @@ bool CPRichCtrlHelper::ReadBack(CPText& text, const qvshow::formats::StylePair& 
     std::erase_if(runs, [](const CharRun& r) { return (r.format.mask & 0xEF00) == 0 && r.format.styleMask == 0; });
     CPDoc* doc = text.GetOwner() ? text.GetOwner()->GetTextDocument() : nullptr;
     CPUndoCommandData* group = doc ? doc->AddUndoCommand(&text, 0, CPText::kUndoGroup, 1) : nullptr;
-    if (now != text.GetString())
+    if (now != text.GetString()) {
+        const std::u16string before = text.GetString();
         text.ChangeText(now);
+        text.MoveParaRuns(before);
+    }
     text.SetCharRuns(runs);
     if (group)
         group->End();

@@ -216,6 +216,40 @@ void CPText::ChangeText(std::u16string_view text)
     RecordText(before, m_copy);
 }
 
+void CPText::MoveParaRuns(std::u16string_view before)
+{
+    if (m_paraRuns.empty() || before == m_copy)
+        return;
+    const std::u16string_view after = m_copy;
+    const int oldLength = int(before.size()), newLength = int(after.size());
+    int head = 0;
+    while (head < oldLength && head < newLength && before[size_t(head)] == after[size_t(head)])
+        ++head;
+    int tail = 0;
+    while (tail < oldLength - head && tail < newLength - head &&
+           before[size_t(oldLength - 1 - tail)] == after[size_t(newLength - 1 - tail)])
+        ++tail;
+    const int oldEnd = oldLength - tail, delta = newLength - oldLength;
+    // Boundaries before the change stay, those past it move by the change, those inside it go to
+    // its new end. At its start a run's start stays, and so does the end of the run before
+    // where the change starts a paragraph: what is typed there is the next paragraph's.
+    const bool paragraphStart = head == 0 || before[size_t(head - 1)] == u'\r';
+    auto moved = [&](LONG at, bool end) {
+        if (at < head || (at == head && (!end || paragraphStart)))
+            return at;
+        return at >= oldEnd ? at + delta : LONG(oldEnd + delta);
+    };
+    std::vector<ParaRun> runs;
+    for (ParaRun r : m_paraRuns) {
+        r.start = moved(r.start, false);
+        r.end = moved(r.end, true);
+        if (r.start < r.end)
+            runs.push_back(r);
+    }
+    if (runs != m_paraRuns)
+        SetParaRuns(runs);
+}
+
 void CPText::MoveClickLinks(std::u16string_view before, std::u16string_view after)
 {
     if (m_clickLinks.empty())
@@ -762,12 +796,16 @@ bool CPText::ChangeOutlineLevel(int first, int last, int delta, int levels, bool
     const int length = Length();
     if (first < 0 || first > length || levels < 1)
         return false;
-    // A caret at the end belongs to the last paragraph.
-    if (length > 0) {
+    // A caret at the end belongs to the last paragraph: the empty one after a final mark, else
+    // the one it ends.
+    const bool endsWithMark = length > 0 && m_copy[size_t(length - 1)] == u'\r';
+    if (length > 0 && !endsWithMark) {
         first = std::min(first, length - 1);
         last = std::clamp(last, first, length - 1);
     }
-    // Paragraphs as [start, end) with their mark.
+    last = std::max(last, first);
+    // Paragraphs as [start, end) with their mark; the empty last one is the run past the text's
+    // end, as its mark's format is kept.
     std::vector<std::pair<LONG, LONG>> paragraphs;
     LONG start = 0;
     for (int i = 0; i < length; ++i)
@@ -775,13 +813,27 @@ bool CPText::ChangeOutlineLevel(int first, int last, int delta, int levels, bool
             paragraphs.emplace_back(start, i + 1);
             start = i + 1;
         }
-    if (start < length || paragraphs.empty())
+    if (endsWithMark)
+        paragraphs.emplace_back(LONG(length), LONG(length) + 1);
+    else if (start < length || paragraphs.empty())
         paragraphs.emplace_back(start, LONG(length));
+    // A paragraph no run reaches (one typed after the last) has the format of the one before it,
+    // as a new paragraph takes it.
     auto formatAt = [&](LONG at) {
-        for (const ParaRun& r : m_paraRuns)
+        const ParaRun* before = nullptr;
+        for (const ParaRun& r : m_paraRuns) {
             if (r.start <= at && at < r.end)
                 return r.format;
-        return CPParaFormat{};
+            if (r.end <= at && (!before || r.end > before->end))
+                before = &r;
+        }
+        if (before)
+            return before->format;
+        // A text without runs shows its style's first level: so does each run made here.
+        CPParaFormat first;
+        first.mask = kParaDepth;
+        first.depth = 0;
+        return first;
     };
     std::vector<ParaRun> runs;
     bool moved = false;

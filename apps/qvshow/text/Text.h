@@ -66,6 +66,10 @@ public:
     std::u16string GetSubstring(int first, int last) const;
     // Recorded (770).
     void ChangeText(std::u16string_view text);
+    // After an edit from `before` to the present text: the paragraph runs follow it (those after
+    // the changed stretch move with it, text put in where a run starts joins that run), recorded.
+    // Nothing without runs.
+    void MoveParaRuns(std::u16string_view before);
     // Inclusive range, last clamped to the text; false (nothing changes) for a bad range.
     bool ReplaceRange(int first, int last, std::u16string_view replacement);
     // The field's value in place of its placeholder in the shown copy (an empty value is a space).

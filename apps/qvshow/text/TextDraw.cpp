@@ -145,7 +145,9 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
     // Rich Edit's exact line keeps the face's own descent and takes what the share leaves from
     // above; a slide's line of a share of its size sits its baseline a fifth of the size above
     // its bottom (faces with a long descent, such as Calibri's, rose several points).
-    const LONG top = AnchoredTop(box.top, box.bottom, h, anchor) + FirstLineSettle(dc);
+    const SIZEL zoomed = m_host.Extent();
+    const double zoom = zoomed.cx > 0 && width > 0 ? SlideZoom(dc, width, zoomed.cx) : 1.0;
+    const LONG top = AnchoredTop(box.top, box.bottom, h, anchor) + FirstLineSettle(dc, m_helper->FirstLineShare(), zoom);
     RECTL drawBox{box.left, top, box.right, top + 10000};
     // Shadowed characters (a PowerPoint 97-2003 run's shadow bit) show their shadow beneath
     // them, as their writer draws it (Rich Edit draws none): the letters' outlines filled in the
@@ -188,18 +190,28 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
     return h;
 }
 
-LONG CPTextDraw::FirstLineSettle(HDC dc) const
+double CPTextDraw::SlideZoom(HDC dc, LONG width, LONG extent)
 {
-    const CPRichCtrlHelper::LineShare& share = m_helper->FirstLineShare();
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX) > 0 ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    POINT p[2] = {{0, 0}, {dpi, 0}};
+    double perInch = dpi;
+    if (DPtoLP(dc, p, 2) && p[1].x != p[0].x)
+        perInch = std::fabs(double(p[1].x - p[0].x));
+    const double zoom = double(width) / (double(extent) * perInch / 2540.0);
+    return zoom > 0.01 && zoom < 100 ? zoom : 1.0;
+}
+
+LONG CPTextDraw::FirstLineSettle(HDC dc, const CPRichCtrlHelper::LineShare& share, double zoom)
+{
     if (share.size <= 0 || share.face.empty())
         return 0;
-    // The DC's own units an inch, as the text services measure their layout.
+    // The DC's own units an inch, as the text services measure their layout, at their zoom.
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY) > 0 ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
     POINT p[2] = {{0, 0}, {0, dpi}};
     double perInch = dpi;
     if (DPtoLP(dc, p, 2) && p[1].y != p[0].y)
         perInch = std::fabs(double(p[1].y - p[0].y));
-    const double size = double(share.size) * perInch / 72.0;
+    const double size = double(share.size) * perInch * zoom / 72.0;
     LOGFONTW lf{};
     lf.lfHeight = -LONG(std::lround(size));
     lf.lfWeight = share.bold ? FW_BOLD : FW_NORMAL;

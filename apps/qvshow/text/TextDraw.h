@@ -36,6 +36,12 @@ public:
     void SetScaledToSlide(bool on) { m_scaledToSlide = on; }
     // The top of the laid-out text: anchor 0 top, 1 middle, 2 bottom of the box.
     static LONG AnchoredTop(LONG top, LONG bottom, LONG textHeight, int anchor);
+    // How far down text laid out with `share` as its first line's spacing moves, in `dc`'s units
+    // at the services' `zoom`, so that a first line spaced by a share of its size keeps a fifth
+    // of that size under its baseline whatever its face; 0 for a text spaced otherwise.
+    static LONG FirstLineSettle(HDC dc, const CPRichCtrlHelper::LineShare& share, double zoom);
+    // The zoom the text services apply to a box `width` units wide on `dc` of `extent` HIMETRIC.
+    static double SlideZoom(HDC dc, LONG width, LONG extent);
     // Draws the object's text into `dc` within `box` (device units); `scale` is device units
     // per point; empty paragraphs show no bullet. Answers the laid-out height in device units
     // (0 when nothing was drawn).
@@ -59,10 +65,6 @@ private:
     // opacity mixed into the slide's background) and its offset in the DC's pixels; -1 and no
     // offset for a filled shape or one without a shadow.
     static LONG UnfilledShapesShadow(CPSlideObject* object, const CPSlide& slide, HDC dc, LONG& dx, LONG& dy);
-    // How far down the last laid-out text's lines move, in `dc`'s units, so that a first line
-    // spaced by a share of its size keeps a fifth of that size under its baseline whatever its
-    // face; 0 for a text spaced otherwise.
-    LONG FirstLineSettle(HDC dc) const;
     // The extent of a box `width` units wide on `dc` at `scale` units a point, which zooms the
     // text to the slide's scale where the DC lays text out at another; none where the two agree.
     static SIZEL SlideExtent(HDC dc, LONG width, float scale);

@@ -10,6 +10,7 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextDraw.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/user/WinUser.h"
 #include "apps/qvshow/text/TextStyle.h"
@@ -28,6 +29,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -75,8 +77,8 @@ CPTextEdit::~CPTextEdit()
 std::unique_ptr<CPTextEdit> CPTextEdit::MakeTextEdit(float zoom, CWnd* parent)
 {
     std::unique_ptr<CPTextEdit> edit(new CPTextEdit(zoom, parent));
-    // The text is edited on the colour behind it (the fill, else the slide), kept legible.
-    edit->m_host.opaque = true;
+    // The text is edited over the slide as the slide shows it (PaintBackdrop); the services'
+    // window colour is the one behind it, kept legible, for what they fill themselves.
     edit->m_host.sysColor = [e = edit.get()](int index) { return index == COLOR_WINDOW ? e->BackColor() : GetSysColor(index); };
     if (!edit->m_host.Create())
         return nullptr;
@@ -115,11 +117,16 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     }
     window.bottom = window.top + height;
     m_host.client = RECT{0, 0, window.right - window.left, height};
+    ZoomToSlide();
     m_host.Services()->OnTxInPlaceActivate(&m_host.client);
 
     // The text with the formats it shows over its styles.
     if (m_text)
         m_helper.PushFormats(*m_text, qvshow::formats::SelectTextStyles(slide, doc, m_text->GetTextType()));
+
+    // Lines spaced by a share of their size sit where the slide draws them.
+    m_settle = FirstLineSettle();
+    OffsetRect(&window, 0, m_settle);
 
     LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW), nullptr);
     if (!CreateEx(0, cls, u"Text edit", WS_CHILD | WS_VISIBLE, window, m_parent, NextChildId())) {
@@ -178,6 +185,7 @@ void CPTextEdit::Place(LONG height)
         break;
     }
     m_host.client = RECT{0, 0, window.right - window.left, height};
+    window.top += m_settle;
     if (GetSafeHwnd())
         SetWindowPos(nullptr, window.left, window.top, window.right - window.left, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -215,7 +223,54 @@ void CPTextEdit::Reposition(float zoom)
     // The same text area BeginEdit placed the window in, insets included.
     if (!DeviceTextArea(m_object, m_textRect))
         return;
+    m_settle = FirstLineSettle();
     Place(LONG(std::lround(float(height) * scale)));
+    ZoomToSlide();
+    // The text is laid out again at the new scale, and the caret follows it.
+    m_host.Services()->OnTxPropertyBitsChange(TXTBIT_EXTENTCHANGE | TXTBIT_CLIENTRECTCHANGE,
+                                              TXTBIT_EXTENTCHANGE | TXTBIT_CLIENTRECTCHANGE);
+    Invalidate(FALSE);
+}
+
+LONG CPTextEdit::FirstLineSettle() const
+{
+    HDC dc = ::GetDC(nullptr);
+    if (!dc)
+        return 0;
+    const LONG settle = CPTextDraw::FirstLineSettle(dc, m_helper.FirstLineShare(), double(m_zoom) * 72.0 / std::max(1, GetDeviceCaps(dc, LOGPIXELSY)));
+    ::ReleaseDC(nullptr, dc);
+    return settle;
+}
+
+void CPTextEdit::PaintBackdrop(HDC dc)
+{
+    HWND parent = m_parent ? m_parent->GetSafeHwnd() : nullptr;
+    RECT client{};
+    if (!parent || !::GetClientRect(m_hWnd, &client))
+        return;
+    // Text of the colour behind it shows on the inverse, as its own box.
+    if (const COLORREF back = BackColor(); back != BehindColor()) {
+        HBRUSH brush = CreateSolidBrush(back);
+        ::FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        return;
+    }
+    POINT at{0, 0};
+    ::MapWindowPoints(m_hWnd, parent, &at, 1);
+    if (HDC from = ::GetDC(parent)) {
+        BitBlt(dc, 0, 0, client.right, client.bottom, from, at.x, at.y, SRCCOPY);
+        ::ReleaseDC(parent, from);
+    }
+}
+
+void CPTextEdit::ZoomToSlide()
+{
+    // The services lay text out at the screen's resolution; the extent of the box in HIMETRIC at
+    // the view's zoom scales it to the size the slide draws it at.
+    const double himetricPerUnit = 2540.0 / 72.0 / double(m_zoom);
+    const LONG width = m_host.client.right - m_host.client.left, height = m_host.client.bottom - m_host.client.top;
+    m_host.SetExtent(SIZEL{LONG(std::lround(double(std::max<LONG>(width, 1)) * himetricPerUnit)),
+                           LONG(std::lround(double(std::max<LONG>(height, 0)) * himetricPerUnit))});
 }
 
 CHARRANGE CPTextEdit::Selection()
@@ -525,6 +580,22 @@ bool CPTextEdit::UpdateCommand(CCmdUI* ui)
 
 COLORREF CPTextEdit::BackColor()
 {
+    COLORREF back = BehindColor();
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_COLOR;
+    if (m_host.Services()) {
+        m_host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+        // A text colour close to the background gets the inverted background, to stay legible.
+        if ((cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR) &&
+            qvshow::util::AreColorsClose(cf.crTextColor & 0xFFFFFF, back))
+            qvshow::util::InvertColor(back);
+    }
+    return back;
+}
+
+COLORREF CPTextEdit::BehindColor() const
+{
     CPSlide* slide = m_object ? m_object->GetSlide() : nullptr;
     COLORREF back = RGB(255, 255, 255);
     if (slide) {
@@ -550,16 +621,6 @@ COLORREF CPTextEdit::BackColor()
         if (set)
             set->Release();
     }
-    CHARFORMAT2W cf{};
-    cf.cbSize = sizeof cf;
-    cf.dwMask = CFM_COLOR;
-    if (m_host.Services()) {
-        m_host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
-        // A text colour close to the background gets the inverted background, to stay legible.
-        if ((cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR) &&
-            qvshow::util::AreColorsClose(cf.crTextColor & 0xFFFFFF, back))
-            qvshow::util::InvertColor(back);
-    }
     return back;
 }
 
@@ -576,12 +637,33 @@ void CPTextEdit::ChangeOutlineLevel(int delta)
     CPSlide* slide = m_object ? m_object->GetSlide() : nullptr;
     const auto styles = qvshow::formats::SelectTextStyles(slide, slide ? slide->GetDocument() : nullptr, type);
     const int levels = styles.primary ? std::max(1, styles.primary->LevelCount()) : 5;
-    // A paragraph already at the end of the levels makes no step.
-    if (!m_text->ChangeOutlineLevel(first, last, delta, levels, false))
+    // A paragraph already at the end of the levels makes no step; paragraphs typed since the
+    // text was last written back are asked about too.
+    const bool typed = m_helper.GetServicesText() != m_text->GetString();
+    if (!typed && !m_text->ChangeOutlineLevel(first, last, delta, levels, false))
         return;
     ChangeDocumentText([&](const qvshow::formats::StylePair&, int, int, bool) {
         m_text->ChangeOutlineLevel(first, last, delta, levels, true);
     });
+}
+
+bool CPTextEdit::TabChangesLevel(bool shift)
+{
+    const int type = m_text ? m_text->GetTextType() : 4;
+    if (type < 1 || type > 8 || type == 6)
+        return false;
+    // Tab at a paragraph's start, or over several paragraphs, goes a level deeper; Shift+Tab
+    // goes a level higher. Elsewhere Tab is a tab character.
+    const CHARRANGE selection = Selection();
+    const std::u16string text = m_helper.GetServicesText();
+    const size_t from = std::min(size_t(std::max<LONG>(selection.cpMin, 0)), text.size());
+    const size_t to = std::clamp(size_t(std::max<LONG>(selection.cpMax, 0)), from, text.size());
+    const bool atStart = from == 0 || text[from - 1] == u'\r';
+    const bool several = text.find(u'\r', from) < to;
+    if (!shift && !atStart && !several)
+        return false;
+    ChangeOutlineLevel(shift ? -1 : 1);
+    return true;
 }
 
 void CPTextEdit::InsertSymbol()
@@ -694,8 +776,12 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return TRUE;
     case WM_PAINT: {
+        // The slide shows through the window: the view's picture behind it, then the text.
+        if (m_parent && m_parent->GetSafeHwnd())
+            ::UpdateWindow(m_parent->GetSafeHwnd());
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(m_hWnd, &ps);
+        PaintBackdrop(dc);
         const RECTL bounds{m_host.client.left, m_host.client.top, m_host.client.right, m_host.client.bottom};
         m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &bounds, nullptr, nullptr,
                                   nullptr, 0, TXTVIEW_ACTIVE);
@@ -703,12 +789,22 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CHAR:
+        // The Tab that changed a paragraph's level types nothing.
+        if (std::exchange(m_tabTaken, false) && wParam == u'\t')
+            return 0;
         m_undo.OnChar(char16_t(wParam));
         Invalidate(FALSE);
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE && !m_composing) {
             EndEdit();
+            return 0;
+        }
+        m_tabTaken = false;
+        if (wParam == VK_TAB && !m_composing && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0 &&
+            TabChangesLevel(::GetKeyState(VK_SHIFT) < 0)) {
+            m_tabTaken = true;
+            Invalidate(FALSE);
             return 0;
         }
         m_host.Send(WM_KEYDOWN, wParam, lParam);

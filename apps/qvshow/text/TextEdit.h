@@ -80,6 +80,9 @@ public:
     // The colour the text is edited on: the object's fill when filled, else the slide's
     // background; inverted when it equals the selection's text colour, so the text shows.
     COLORREF BackColor();
+    // The colour behind the text as the slide shows it: the object's fill, else the slide's
+    // background (white without a slide).
+    COLORREF BehindColor() const;
 
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -89,6 +92,9 @@ private:
     bool OnEditCommand(UINT id);
     // The selected paragraphs (or the caret's) one outline level deeper (+1) or higher (-1).
     void ChangeOutlineLevel(int delta);
+    // Tab and Shift+Tab on a paragraph of levels: its level one deeper or higher; false where Tab
+    // types a tab character (inside a paragraph, or in a text without levels).
+    bool TabChangesLevel(bool shift);
     void InsertSymbol();
     void Thesaurus();
     void ShowContextMenu();
@@ -100,6 +106,13 @@ private:
     void FitTo(LONG height);
     // The window of `height` placed in the text rectangle by the object's anchor.
     void Place(LONG height);
+    // The host's extent from the window's size at the view's zoom, so that the text shows at
+    // the slide's scale.
+    void ZoomToSlide();
+    // The parent's picture of what lies behind the window, into the window's `dc`.
+    void PaintBackdrop(HDC dc);
+    // How far down the slide draws the text's first line from its anchored top (device units).
+    LONG FirstLineSettle() const;
     // The scheme colour texts of this type are drawn in (title text for titles); false without
     // a slide.
     bool TextSchemeColor(COLORREF& colour) const;
@@ -121,7 +134,9 @@ private:
     CPTextEditUndo m_undo{m_host};
     RECT m_textRect{0, 0, 0, 0};
     POINT m_origin{0, 0};
+    LONG m_settle = 0;
     bool m_composing = false;
+    bool m_tabTaken = false;
     bool m_committing = false;
     bool m_formatsChanged = false;
     std::function<void()> m_endEdit;

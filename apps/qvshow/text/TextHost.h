@@ -25,6 +25,7 @@ public:
     // The text's own extent (HIMETRIC), against which the services zoom the box; none (0 wide)
     // lays the text out at the DC's resolution.
     void SetExtent(SIZEL extent) { m_extent = extent; }
+    SIZEL Extent() const { return m_extent; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
     // The host lives with its owner; counting is nominal.

@@ -551,6 +551,11 @@ CPTextEdit* CPSlideView::TextEditor() const
     return m_textEdit && m_textEdit->GetSafeHwnd() ? m_textEdit.get() : nullptr;
 }
 
+bool CPSlideView::HidesTextOf(const CPSlideObject* object)
+{
+    return object && TextEditor() && m_textEdit->Object() == object;
+}
+
 float CPSlideView::DeviceScale() const
 {
     CPDoc* doc = GetPDoc();

@@ -74,6 +74,8 @@ public:
     // IPDrawingOperationHost: the screen.
     CPTextDraw* CreateTextDraw() override;
     int GetTargetKind() override { return 1; }
+    // The text being edited in place: the editor shows it over the slide.
+    bool HidesTextOf(const CPSlideObject* object) override;
 
     // Both scroll bars.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -301,6 +301,12 @@ bool TextServices::SetCharFormat(LONG from, LONG to, const CHARFORMATW& cf, bool
         CharProps p = InsertionFormat();
         ApplyCharFormat(p, cf);
         doc_->insertFormat = p;
+        // In an empty paragraph the format is its mark's as well, so that the paragraphs typed
+        // after it (Enter, then typing) keep it.
+        if (from < s.Length() && s.At(from) == kParaMark && (from == 0 || s.At(from - 1) == kParaMark)) {
+            s.ModifyChars(from, from + 1, [&](CharProps& mark) { ApplyCharFormat(mark, cf); });
+            Changed();
+        }
         return true;
     }
     UndoStack::Pending pending;
@@ -422,10 +428,14 @@ STDMETHODIMP TextServices::OnTxPropertyBitsChange(DWORD dwMask, DWORD dwBits)
         if (SUCCEEDED(host_->TxGetMaxLength(&length)))
             maxLength_ = length;
     }
-    if (dwMask & (TXTBIT_VIEWINSETCHANGE | TXTBIT_EXTENTCHANGE | TXTBIT_CLIENTRECTCHANGE | TXTBIT_SELBARCHANGE |
-                  TXTBIT_SCROLLBARCHANGE))
+    const bool reflow = dwMask & (TXTBIT_VIEWINSETCHANGE | TXTBIT_EXTENTCHANGE | TXTBIT_CLIENTRECTCHANGE |
+                                  TXTBIT_SELBARCHANGE | TXTBIT_SCROLLBARCHANGE);
+    if (reflow)
         ++doc_->version;
     Invalidate();
+    // The text flows again in its new box: the host hears its new height, the caret moves with it.
+    if (reflow)
+        ViewChanged();
     return S_OK;
 }
 

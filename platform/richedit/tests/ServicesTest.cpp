@@ -205,6 +205,25 @@ TEST(TextServices, FormatAtTheCaretIsWhatTypingTakes)
     EXPECT_FALSE(s.CharFormatOf(0, 2).dwEffects & CFE_ITALIC);
 }
 
+// The format set at the caret of an empty paragraph is its mark's too: what is typed there,
+// then on after Enter, keeps it (the second paragraph of a text typed into an empty one took the
+// host's default size).
+TEST(TextServices, AFormatSetInAnEmptyParagraphReachesTheParagraphsTypedAfterIt)
+{
+    TestHost host;
+    Services s(host);
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_SIZE;
+    cf.yHeight = 32 * 20;
+    s.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+    for (WCHAR c : std::u16string_view(u"one\rtwo"))
+        s.Send(WM_CHAR, c);
+    EXPECT_EQ(s.Text(), u"one\rtwo\r");
+    EXPECT_EQ(s.CharFormatOf(0, 3).yHeight, 32 * 20);
+    EXPECT_EQ(s.CharFormatOf(4, 7).yHeight, 32 * 20);
+}
+
 TEST(TextServices, ParagraphFormatsFollowTheirParagraphs)
 {
     TestHost host;

@@ -262,6 +262,33 @@ TEST_F(RibbonStarted, TheSlidesGroupsDeleteAndDuplicateTheSelectedSlide)
     Finish(*m_app);
 }
 
+// The Insert tab's Illustrations group holds Picture and Chart, enabled beside a slide. The tab
+// had neither (only the classic Insert menu did).
+TEST_F(RibbonStarted, TheInsertTabsIllustrationsGroupHoldsPictureAndChart)
+{
+    POSITION pos = m_app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(m_app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CXTPRibbonGroup* group = m_ribbon->FindGroup(40291);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(std::u16string(group->GetCaption().GetString()), u"Illustrations");
+    for (int id : {42020, 42045}) {
+        CXTPControl* control = group->FindControl(id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_FALSE(control->GetCaption().IsEmpty()) << id;
+        bool enabled = false;
+        struct Probe : CCmdUI {
+            bool* out;
+            void Enable(BOOL on) override { *out = on != FALSE; }
+        } probe;
+        probe.m_nID = UINT(id);
+        probe.out = &enabled;
+        probe.DoUpdate(m_frame, TRUE);
+        EXPECT_TRUE(enabled) << id;
+    }
+    Finish(*m_app);
+}
+
 // The Slide Show tab's speed box and transitions gallery show the selected slide's speed and
 // transition (the box stayed empty and the gallery grey), and a speed picked in the box goes to
 // the selected slides.

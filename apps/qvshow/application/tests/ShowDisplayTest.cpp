@@ -908,3 +908,128 @@ TEST_F(ShowOnDisplay, TheNotesPaneShowsItsScrollBarOnlyWhileItsTextDoesNotFit)
     ASSERT_TRUE(act({"key", "ctrl+s"}));
     Close();
 }
+
+// A text edited in place shows as the slide draws it, at the fitted zoom and after Ctrl+wheel
+// zooms while it is edited: the editor's picture of the title's box is the slide's own (its
+// gradient background, its letters where and as large as they are drawn), but for the caret.
+// The editor used to lay the text out at the screen's resolution, a sixth larger than the slide
+// at the fitted zoom, over a box of one colour.
+TEST_F(ShowOnDisplay, ATextEditedInPlaceShowsWhereAndAsLargeAsTheSlideDrawsItOverTheSlidesBackground)
+{
+    const fs::path graded = m_dir / "graded.pptx";
+    ASSERT_TRUE(RunPython("import sys, zipfile\n"
+                          "zin = zipfile.ZipFile(sys.argv[1])\n"
+                          "zout = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+                          "bg = ('<p:bg><p:bgPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"C8DCFF\"/></a:gs>'\n"
+                          "      '<a:gs pos=\"100000\"><a:srgbClr val=\"E6FFC8\"/></a:gs></a:gsLst><a:lin ang=\"0\" scaled=\"0\"/>'\n"
+                          "      '</a:gradFill><a:effectLst/></p:bgPr></p:bg>')\n"
+                          "for item in zin.infolist():\n"
+                          "    data = zin.read(item.filename)\n"
+                          "    if item.filename == 'ppt/slides/slide1.xml':\n"
+                          "        s = data.decode().replace('<p:cSld>', '<p:cSld>' + bg, 1)\n"
+                          "        data = s.replace('<a:rPr lang=\"en-US\"/>', '<a:rPr lang=\"en-US\" sz=\"4000\"/>', 1).encode()\n"
+                          "    zout.writestr(item, data)\n"
+                          "zout.close()\n",
+                          {m_deck.string(), graded.string()}));
+    Open(graded);
+    // The title's box (50, 60)-(670, 160) points, found from the yellow shape's (100, 250) and
+    // its 200 points' width; inside its frame and handles.
+    const auto titleBox = [](const Picture& p) {
+        Box inner{0, 0, 0, 0};
+        for (const Box& b : BlobsOf(p, Yellow, 300))
+            if (b.top > 200 && b.area() > 400) {
+                const double s = double(b.right - b.left) / 200.0;
+                inner = Box{int(b.left - 50 * s) + 6, int(b.top - 190 * s) + 6, int(b.left + 570 * s) - 6,
+                            int(b.top - 90 * s) - 6};
+                break;
+            }
+        return inner;
+    };
+    // The columns of the box where two pictures differ.
+    const auto differing = [](const Picture& a, const Picture& b, const Box& in) {
+        std::vector<int> columns;
+        for (int x = in.left; x < in.right; ++x)
+            for (int y = in.top; y < in.bottom; ++y)
+                if (a.at(x, y) != b.at(x, y)) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+    const auto inkIn = [](const Picture& p, const Box& in) {
+        int n = 0;
+        for (int y = in.top; y < in.bottom; ++y)
+            for (int x = in.left; x < in.right; ++x)
+                n += Ink(p.at(x, y));
+        return n;
+    };
+    // Edits the title (a click on its words, the caret to its end), then ends the editing: the
+    // two pictures of the box differ in the caret's column alone.
+    Picture before = m_view;
+    for (const char* zoom : {"", "in"}) {
+        const Box box = titleBox(before);
+        ASSERT_GT(box.right - box.left, 100) << zoom << ": the slide's shape is not shown";
+        ASSERT_GT(inkIn(before, box), 50) << zoom << ": the title is not shown";
+        ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(box.left + 60), std::to_string(box.top + 25),
+                         "click", "1"}));
+        ASSERT_TRUE(act({"key", "End"}));
+        Picture edited = Settled(frame(), before);
+        ASSERT_FALSE(edited.empty()) << zoom;
+        Picture drawn;
+        Box at = box;
+        if (*zoom) {
+            // Ctrl+wheel over the slide below its shape zooms in while the title is edited.
+            const Box shape = BlobsOf(before, Yellow, 300).front();
+            ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(shape.cx()), std::to_string(shape.bottom + 30),
+                             "keydown", "ctrl", "click", "4", "keyup", "ctrl"}));
+            edited = Settled(frame(), edited);
+            ASSERT_FALSE(edited.empty()) << "Ctrl+wheel did not zoom";
+            ASSERT_TRUE(act({"key", "Escape"}));
+            drawn = Settled(frame(), edited);
+            at = titleBox(drawn);
+            ASSERT_GT(at.right - at.left, box.right - box.left) << "the slide is not larger";
+        } else {
+            ASSERT_TRUE(act({"key", "Escape"}));
+            drawn = Settled(frame(), edited);
+        }
+        ASSERT_FALSE(drawn.empty()) << zoom;
+        const std::vector<int> columns = differing(edited, drawn, at);
+        EXPECT_LE(columns.size(), 2u) << zoom << ": the edited text differs from the slide's in " << columns.size()
+                                      << " columns, from x = " << (columns.empty() ? 0 : columns.front());
+        if (columns.size() == 2) {
+            EXPECT_EQ(columns[1], columns[0] + 1) << zoom << ": more than the caret differs";
+        }
+        before = drawn;
+    }
+    Close();
+}
+
+// The font keys while a text is edited: Ctrl+B, Ctrl+I and Ctrl+U set bold, italic and
+// underline on the selected words, Ctrl+Shift+> makes them larger; the saved slide holds them.
+// The keys did nothing (the program's key table had none of them).
+TEST_F(ShowOnDisplay, CtrlBIUAndCtrlShiftGreaterFormatTheSelectedWords)
+{
+    Open(m_deck);
+    // The title's words, left of the yellow shape's right edge and above it.
+    const Box shape = BlobsOf(m_view, Yellow, 300).front();
+    const double s = double(shape.right - shape.left) / 200.0;
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(int(shape.left - 50 * s + 40)),
+                     std::to_string(int(shape.top - 190 * s + 12)), "click", "1"}));
+    ASSERT_TRUE(act({"key", "Home", "shift+End", "ctrl+b", "ctrl+i", "ctrl+u", "ctrl+shift+greater"}));
+    ASSERT_TRUE(act({"key", "Escape"}));
+    Settled(frame(), m_view);
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Settled(frame(), m_view);
+    Close();
+    const fs::path out = m_dir / "runs.txt";
+    ASSERT_TRUE(RunPython("import sys, zipfile, re\n"
+                          "s = zipfile.ZipFile(sys.argv[1]).read('ppt/slides/slide1.xml').decode()\n"
+                          "r = re.search(r'<a:r><a:rPr([^>]*)/?>(?:(?!</a:r>).)*Quarterly', s, flags=re.S)\n"
+                          "open(sys.argv[2], 'w').write(r.group(1) if r else 'none')\n",
+                          {m_deck.string(), out.string()}));
+    const std::string run = ReadAll(out);
+    EXPECT_NE(run.find("b=\"1\""), std::string::npos) << run;
+    EXPECT_NE(run.find("i=\"1\""), std::string::npos) << run;
+    EXPECT_NE(run.find("u=\"sng\""), std::string::npos) << run;
+    EXPECT_NE(run.find("sz=\""), std::string::npos) << run;
+}

@@ -461,6 +461,41 @@ TEST_F(RichBridge, CanPasteFollowsTheClipboardAndTheReadOnlyState)
     put(nullptr);
 }
 
+// An empty text's lines are spaced as they will be once typed into, by its style's size, and
+// typing takes that size: a title typed into its empty placeholder stood lower and shorter
+// until it was drawn (its one line took the face's own height).
+TEST_F(RichBridge, AnEmptyTextIsSpacedAsItWillBeOnceTyped)
+{
+    for (int type : {0, 1, 6}) {
+        PARAFORMAT2 pf[2] = {};
+        CHARFORMAT2W cf[2] = {};
+        for (int filled = 0; filled < 2; ++filled) {
+            CPText* text = new CPText;
+            text->SetTextType(type);
+            if (filled)
+                text->StoreText(u"x");
+            CPRichCtrlHelper helper(host.Services());
+            helper.SetContext(doc->FontTable(), slide);
+            ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), type)));
+            // The caret's format as the helper left it (a selection made would reset it).
+            if (filled) {
+                CHARRANGE range{0, 1};
+                host.Send(EM_EXSETSEL, 0, LPARAM(&range));
+            }
+            cf[filled].cbSize = sizeof cf[filled];
+            cf[filled].dwMask = CFM_SIZE;
+            host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf[filled]));
+            pf[filled].cbSize = sizeof pf[filled];
+            host.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf[filled]));
+            text->ExternalRelease();
+        }
+        EXPECT_EQ(cf[0].yHeight, cf[1].yHeight) << type;
+        EXPECT_EQ(pf[0].bLineSpacingRule, pf[1].bLineSpacingRule) << type;
+        EXPECT_EQ(pf[0].dyLineSpacing, pf[1].dyLineSpacing) << type;
+        EXPECT_EQ(pf[0].bLineSpacingRule, 4) << type;
+    }
+}
+
 // An empty text (a placeholder before the first character) takes its style's paragraph format,
 // so what is typed into a title stands as the title's style puts it: it was left-aligned.
 TEST_F(RichBridge, AnEmptyTextTakesItsStylesAlignment)

@@ -312,3 +312,83 @@ TEST(TextBuffer, OpenCloseProtocol)
     EXPECT_EQ(s, nullptr);
     EXPECT_EQ(b.Open(0), 0);
 }
+
+namespace {
+
+// A caret in the empty paragraph after a text's final mark (Enter, then Tab) moves that
+// paragraph's level, not the one before it, and the paragraph keeps the format of the one it
+// was typed after: the level went to the paragraph above, and what was typed next showed in no
+// paragraph's format at all.
+TEST_F(TextModel, TheLevelOfTheEmptyLastParagraphIsItsOwn)
+{
+    text->StoreText(u"First\r");
+    CPParaFormat bulleted;
+    bulleted.mask = kParaDepth | kParaBullet;
+    bulleted.depth = 0;
+    text->SetParaRuns({ParaRun{0, 6, bulleted}});
+    ASSERT_TRUE(text->ChangeOutlineLevel(6, 6, 1, 5, true));
+    const std::vector<ParaRun>& runs = text->ParaRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].start, 0);
+    EXPECT_EQ(runs[0].end, 6);
+    EXPECT_EQ(runs[0].format.depth, 0) << "the paragraph above moved";
+    EXPECT_TRUE(runs[0].format.mask & kParaBullet);
+    EXPECT_EQ(runs[1].start, 6);
+    EXPECT_EQ(runs[1].end, 7);
+    EXPECT_EQ(runs[1].format.depth, 1);
+    EXPECT_TRUE(runs[1].format.mask & kParaBullet) << "the new paragraph keeps the format it was typed in";
+    // Back up again; no higher than the first level.
+    EXPECT_TRUE(text->ChangeOutlineLevel(6, 6, -1, 5, true));
+    EXPECT_EQ(text->ParaRuns().back().format.depth, 0);
+    EXPECT_FALSE(text->ChangeOutlineLevel(6, 6, -1, 5, false));
+}
+
+} // namespace
+
+namespace {
+
+// Paragraph runs follow an edit of the text: runs after the changed stretch move with it, and
+// what is put in at a paragraph's start (or past the end) joins that paragraph's run. They kept
+// their places, so a paragraph typed after the last was in none.
+TEST_F(TextModel, ParagraphRunsFollowAnEdit)
+{
+    CPParaFormat one, two;
+    one.mask = two.mask = kParaDepth;
+    one.depth = 0;
+    two.depth = 1;
+    struct Case {
+        const char16_t* before;
+        const char16_t* after;
+        std::vector<std::pair<LONG, LONG>> runs; // of `one` and `two`, as given
+        std::vector<std::pair<LONG, LONG>> moved;
+    };
+    const Case cases[] = {
+        // Typed into the empty last paragraph, whose run is past the end.
+        {u"ab\r", u"ab\rcd", {{0, 3}, {3, 4}}, {{0, 3}, {3, 6}}},
+        // Typed at the end of a paragraph, and at the start of the next one.
+        {u"ab\rcd", u"abx\rcd", {{0, 3}, {3, 5}}, {{0, 4}, {4, 6}}},
+        {u"ab\rcd", u"ab\rxcd", {{0, 3}, {3, 5}}, {{0, 3}, {3, 6}}},
+        // A new paragraph inside the first stays in its run.
+        {u"ab\rcd", u"a\rb\rcd", {{0, 3}, {3, 5}}, {{0, 4}, {4, 6}}},
+        // The first paragraph deleted with its mark: its run goes.
+        {u"ab\rcd", u"cd", {{0, 3}, {3, 5}}, {{0, 2}}},
+    };
+    for (const Case& c : cases) {
+        text->StoreText(c.before);
+        std::vector<ParaRun> runs;
+        for (size_t i = 0; i < c.runs.size(); ++i)
+            runs.push_back(ParaRun{c.runs[i].first, c.runs[i].second, i == 0 ? one : two});
+        text->SetParaRuns(runs);
+        text->ChangeText(c.after);
+        text->MoveParaRuns(c.before);
+        const std::vector<ParaRun>& got = text->ParaRuns();
+        const size_t index = size_t(&c - cases);
+        ASSERT_EQ(got.size(), c.moved.size()) << "case " << index;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].start, c.moved[i].first) << "case " << index << ", run " << i;
+            EXPECT_EQ(got[i].end, c.moved[i].second) << "case " << index << ", run " << i;
+        }
+    }
+}
+
+} // namespace

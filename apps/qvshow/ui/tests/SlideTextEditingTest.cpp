@@ -318,6 +318,82 @@ TEST_F(SlideTextEditing, TypingOnASelectedShapeReplacesItsText)
     EXPECT_EQ(shape->GetText()->GetString(), u"Removing obstacles");
 }
 
+// Tab at the start of a paragraph takes it a level deeper, Shift+Tab a level back; inside a
+// paragraph Tab is a tab character. It was a tab character everywhere.
+TEST_F(SlideTextEditing, TabAtAParagraphsStartMovesItsLevelAndShiftTabBack)
+{
+    const CPRectF box{100, 300, 500, 450};
+    CPSlideObject* shape = m_slide->NewObject(1, &box);
+    ASSERT_TRUE(shape && shape->ConvertToText());
+    ASSERT_TRUE(m_view->BeginTextEdit(shape));
+    CPTextEdit* edit = m_view->TextEditor();
+    ASSERT_TRUE(edit);
+    const auto depthOf = [&](LONG at) {
+        for (const ParaRun& r : shape->GetText()->ParaRuns())
+            if (r.start <= at && at < r.end)
+                return (r.format.mask & kParaDepth) ? int(r.format.depth) : 0;
+        return -1;
+    };
+    Type(u"One\r");
+    TestInputKeyPress(VK_TAB);
+    TestPumpMessages();
+    Type(u"Two");
+    TestInputKeyPress(VK_TAB);
+    TestPumpMessages();
+    EXPECT_EQ(edit->GetPlainText(), u"One\rTwo\t");
+    edit->CommitText();
+    EXPECT_EQ(depthOf(0), 0);
+    EXPECT_EQ(depthOf(4), 1);
+    TestInputKey(VK_SHIFT, TRUE);
+    TestInputKeyPress(VK_TAB);
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+    EXPECT_EQ(edit->GetPlainText(), u"One\rTwo\t");
+    edit->CommitText();
+    EXPECT_EQ(depthOf(4), 0);
+    EXPECT_EQ(depthOf(0), 0);
+}
+
+// A list typed into a new slide's body with Tab and Shift+Tab keeps each paragraph's level
+// once written back, the first one's bullet too: the paragraph typed after the last level change
+// fell outside every paragraph (shown in no style), and the first lost its level.
+TEST_F(SlideTextEditing, AListTypedWithTabAndShiftTabKeepsItsLevels)
+{
+    CPSlide* slide = m_doc->InsertNewSlide(3, true, true);
+    ASSERT_TRUE(slide);
+    m_doc->GetSelection()->SelectSlide(slide, 0);
+    TestPumpMessages();
+    CPSlideObject* body = nullptr;
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        if (o->GetText() && o->GetText()->GetTextType() == 1)
+            body = o;
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(m_view->BeginTextEdit(body));
+    CPTextEdit* edit = m_view->TextEditor();
+    ASSERT_TRUE(edit);
+    Type(u"First\r");
+    TestInputKeyPress(VK_TAB);
+    TestPumpMessages();
+    Type(u"Second\r");
+    TestInputKey(VK_SHIFT, TRUE);
+    TestInputKeyPress(VK_TAB);
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+    Type(u"Third");
+    edit->CommitText();
+    const CPText* text = body->GetText();
+    ASSERT_EQ(text->GetString(), u"First\rSecond\rThird");
+    // Each character in the run of its paragraph's level.
+    const auto depthAt = [&](LONG at) {
+        for (const ParaRun& r : text->ParaRuns())
+            if (r.start <= at && at < r.end)
+                return (r.format.mask & kParaDepth) ? int(r.format.depth) : -2;
+        return -1;
+    };
+    for (LONG at = 0; at < LONG(text->Length()); ++at)
+        EXPECT_EQ(depthAt(at), at < 6 ? 0 : at < 13 ? 1 : 0) << at;
+}
+
 TEST_F(SlideTextEditing, ZoomAndScrollingMoveTheEditorWithItsObject)
 {
     ASSERT_TRUE(m_view->BeginTextEdit(m_title));
@@ -338,10 +414,23 @@ TEST_F(SlideTextEditing, ZoomAndScrollingMoveTheEditorWithItsObject)
             m_view->SendMessage(WM_VSCROLL, MAKEWPARAM(s.scroll, 0), 0);
         TestPumpMessages();
         ASSERT_TRUE(m_view->TextEditor());
+        // The editor stands in the text area as the title's anchor places its text.
         const RECT r = EditorRect();
         const POINT expected = TitleTextTopLeft();
         EXPECT_NEAR(r.left, expected.x, 2);
-        EXPECT_NEAR(r.top, expected.y, 2);
+        CPRectF box{};
+        m_title->GetBoundingRect(box);
+        const LONG top = Client(box.left, box.top + 3.6f).y, bottom = Client(box.left, box.bottom - 3.6f).y;
+        switch (m_title->GetVerticalAnchor()) {
+        case 1:
+            EXPECT_NEAR((r.top + r.bottom) / 2, (top + bottom) / 2, 3);
+            break;
+        case 2:
+            EXPECT_NEAR(r.bottom, bottom, 3);
+            break;
+        default:
+            EXPECT_NEAR(r.top, top, 3);
+        }
     }
     // The editor stays open through all of it and nothing was written.
     EXPECT_EQ(m_doc->UndoStack().UndoCount(), 0u);
