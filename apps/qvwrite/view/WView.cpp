@@ -528,6 +528,9 @@ void CWView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeacti
     CHARSETINFO info{};
     if (::TranslateCharsetInfo(reinterpret_cast<DWORD*>(uintptr_t(codePage)), &info, TCI_SRCCODEPAGE))
         OnInputLangChange(int(info.ciCharset), nullptr);
+    // The ribbon's contextual tabs belong to the view that becomes active, not to the last one.
+    if (bActivate && pActivateView == this)
+        ShowContextualTabs();
     if (pActivateView && pActivateView->m_hWnd && pActivateView->m_hWnd == ::GetActiveWindow())
         return;
     CQVScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);

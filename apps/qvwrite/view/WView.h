@@ -1197,6 +1197,10 @@ private:
     void SelectObjectSlot(ObjectSlot slot, GField* object);
     // Shows or hides the frame's picture tools when the selected picture changes.
     void AnnouncePicture(GField* picture);
+    // The frame's contextual tabs as this view stands (table tools while the caret is in a cell,
+    // picture tools while a picture is selected, the drawing tab while drawing objects are), so
+    // that they follow the view that becomes active. Nothing without the ribbon.
+    void ShowContextualTabs();
     // The drawing layer's hooks (WViewDrawing.cpp, which also makes the stub in the
     // constructor): set-up at the window's creation (-1 fails it), every message first, the layer
     // over the painted pages, the pages' areas.
