@@ -8,6 +8,7 @@
 #include "apps/qvwrite/filters/FilterDriver.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
 #include "apps/qvwrite/text/TextUtils.h"
 #include "libs/qvcore/app/CommandLine.h"
 #include "libs/qvcore/app/QVApp.h"
@@ -822,6 +823,10 @@ BOOL CWDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     }
     if (bReplace) {
         SetPathName(path.GetString(), TRUE);
+        // Saved in another format, the document shown now has that type.
+        if (CWCustomFrameData* data = GetCustomFrameData())
+            if (CWView* view = GetActiveWView(); view && view->GetDocument() == this)
+                data->SetDocumentTypePane(typeCode);
     } else {
         SetModifiedFlag(keptModified);
         typeCode = keptType;

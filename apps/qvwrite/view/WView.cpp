@@ -535,9 +535,12 @@ void CWView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeacti
         return;
     CQVScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
     auto* activated = dynamic_cast<CWView*>(pActivateView);
-    if (CWCustomFrameData* data = GetCustomFrameData())
+    if (CWCustomFrameData* data = GetCustomFrameData()) {
         data->SetActiveView(activated);
-    else
+        // The type pane names the document shown, not the one opened last.
+        if (bActivate && activated && activated->m_pDoc)
+            data->SetDocumentTypePane(activated->m_pDoc->typeCode);
+    } else
         CWCustomFrameData::LastZoomText() = u"GGG";
     if (activated)
         g_lastActivated = activated;
