@@ -254,6 +254,9 @@ public:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     // Ctrl released while a link's tip shows: the I-beam again.
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // A press on the spot of a double click that selected a word, within the double-click time:
+    // the word's paragraph is selected and true returned; false for any other press.
+    bool ThirdClick(UINT nFlags, CPoint point, const CWHitTest& hit);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
@@ -1301,6 +1304,11 @@ private:
     BOOL m_bCellRange = FALSE;
     UINT_PTR m_nClickTimer = 0;
     int m_nClickX = 0, m_nClickY = 0;
+    // The double click that selected a word: a press soon after on the same spot is the third
+    // click, which selects the word's paragraph.
+    bool m_bWordClicked = false;
+    LONG m_nWordClickTime = 0;
+    CPoint m_ptWordClick;
     UINT m_nClickFlags = 0;
     int m_nDelayedClicks = 0;
     BOOL m_bSelectionArrow = FALSE;

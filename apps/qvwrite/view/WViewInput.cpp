@@ -31,8 +31,10 @@
 #include "platform/user/Beep.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -711,6 +713,28 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 // ---- mouse ----
 
+bool CWView::ThirdClick(UINT nFlags, CPoint point, const CWHitTest& hit)
+{
+    if (!std::exchange(m_bWordClicked, false) || (nFlags & (MK_SHIFT | MK_CONTROL)) || m_nInsertTool != 0)
+        return false;
+    const DWORD since = DWORD(::GetMessageTime() - m_nWordClickTime);
+    if (since > ::GetDoubleClickTime() || std::abs(point.x - m_ptWordClick.x) > 2 ||
+        std::abs(point.y - m_ptWordClick.y) > 2)
+        return false;
+    CTextBody* active = GetCaretBody();
+    if (!active || hit.pBody != active || hit.nKind != CWHitTest::HitInText)
+        return false;
+    const INT recording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    const int para = active->FindParagraphOfLine(hit.nLine);
+    active->SetSelection(active->ParagraphStart(para), active->ParagraphStart(para + 1));
+    active->caretPos = active->selEnd;
+    m_pDoc->recordUndo = recording;
+    InvalidateView();
+    UpdateCaret(FALSE);
+    return true;
+}
+
 void CWView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     // The tool first (the painter takes its source there and lets the press go on).
@@ -727,6 +751,8 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     CWHitTest hit;
     HitAt(point, hit);
+    if (ThirdClick(nFlags, point, hit))
+        return;
     if (m_nInsertTool == InsertFrameTool) {
         InsertFrameAt(point, hit);
         return;
@@ -1055,6 +1081,9 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
     m_pDoc->recordUndo = recording;
     InvalidateView();
     UpdateCaret(FALSE);
+    m_bWordClicked = wordSelected;
+    m_nWordClickTime = ::GetMessageTime();
+    m_ptWordClick = point;
     // The mini bar over the word, a little above the click.
     if (wordSelected)
         if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd())) {

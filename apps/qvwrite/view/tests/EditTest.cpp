@@ -539,6 +539,44 @@ TEST_F(ViewEdit, ClicksDragsAndDoubleClicksSelect)
     UserTestClockEnableForTesting(FALSE);
 }
 
+// A third press soon after a double click on a word selects the word's paragraph; one that
+// comes later only places the caret.
+TEST_F(ViewEdit, ATripleClickSelectsTheParagraph)
+{
+    Type(u"one two\rthree four five\rsix");
+    const int second = 8, secondEnd = 24; // "three four five" and its paragraph mark
+    UserTestClockEnableForTesting(TRUE);
+    const POINT p = PointOf(second + 7); // in "four"
+    for (int press = 0; press < 3; ++press) {
+        Mouse(WM_LBUTTONDOWN, p);
+        Mouse(WM_LBUTTONUP, p);
+        TestPumpMessages();
+        if (press == 1) {
+            EXPECT_EQ(body->selStart, second + 6);
+            EXPECT_EQ(body->selEnd, second + 10) << "the double click selects the word";
+        }
+    }
+    EXPECT_EQ(body->selStart, second);
+    EXPECT_EQ(body->selEnd, secondEnd);
+
+    // After the double-click time the press is a click again.
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, body->selEnd);
+    EXPECT_EQ(body->caretPos, second + 7);
+    UserTestClockEnableForTesting(FALSE);
+}
+
 TEST_F(ViewEdit, ADoubleClickOnAWordShowsTheMiniBarWhoseChoiceActsOnTheWord)
 {
     Type(u"alpha beta gamma");
