@@ -34,6 +34,7 @@
 #include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/gdi/Gdi.h"
@@ -1377,6 +1378,22 @@ TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
     CWContextMenuManager::SetSuggestionsForTesting(nullptr);
     EXPECT_EQ(view->m_arrChoices.size(), 7u);
     EXPECT_EQ(Text(), u"teh-5 word");
+}
+
+// On plain text the text menu keeps its placeholder entry, which runs Insert Object: it says so
+// (it offered to edit a field where there was none).
+TEST_F(ViewEdit, TheTextMenusEntryOnPlainTextNamesTheCommandItRuns)
+{
+    HMENU menu = ::LoadMenuW(AfxFindResourceHandle(MAKEINTRESOURCE(14005), RT_MENU), MAKEINTRESOURCE(14005));
+    ASSERT_NE(menu, nullptr);
+    HMENU text = ::GetSubMenu(menu, 1);
+    ASSERT_NE(text, nullptr);
+    WCHAR caption[128] = {};
+    ASSERT_GT(::GetMenuStringW(text, 38597, caption, 128, MF_BYCOMMAND), 0);
+    const std::u16string entry(caption);
+    EXPECT_NE(entry.find(u"Object"), std::u16string::npos) << qvwin::ToUtf8(entry);
+    EXPECT_EQ(entry.find(u"Field"), std::u16string::npos) << qvwin::ToUtf8(entry);
+    ::DestroyMenu(menu);
 }
 
 // A quick macro is offered by the text's context menu and runs from it on the document.
