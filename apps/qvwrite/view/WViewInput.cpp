@@ -685,7 +685,13 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         }
         const int before = body->GetTextLength();
         body->InsertText(caret, batch, nullptr, TRUE);
-        body->SetCaret(caret + body->GetTextLength() - before);
+        const int inserted = body->GetTextLength() - before;
+        body->SetCaret(caret + inserted);
+        // Keys typed faster than they were taken come as one batch: each word a separator in it
+        // ended is checked as if typed alone (the last one below, with the caret).
+        for (int i = std::max(caret, 1); i < caret + inserted - 1; ++i)
+            if (!IsWordChar(body->text[i]) && IsWordChar(body->text[i - 1]))
+                body->CheckWordAt(i - 1);
     }
     body->spellCheckPending = 1;
     if (group)
@@ -700,6 +706,14 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         // The switches: two initial capitals, sentence, table cell, Caps Lock.
         const auto& on = CWOptions::Get().m_autoCorrect;
         AutoFormatAsYouType(body, (on[0] ? 1 : 0) | (on[1] ? 2 : 0) | (on[3] ? 4 : 0) | (on[2] ? 8 : 0));
+        // The word the separator ended is checked as it was typed, and the one at the caret.
+        const int now = body->caretPos;
+        if (now < body->GetTextLength() && body->text[now] != 13)
+            body->CheckWordAt(now);
+        if (now > 2)
+            body->CheckWordAt(now - 2);
+        body->spellCheckPending = 1;
+        InvalidateView();
     }
     AfterEdit(pages);
     // A chart made from this table shows what was just typed.

@@ -45,6 +45,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Module.h"
 #include "platform/win/Utf.h"
+#include "support/qvspell/Speller.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <cstdio>
@@ -1378,6 +1379,35 @@ TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
     CWContextMenuManager::SetSuggestionsForTesting(nullptr);
     EXPECT_EQ(view->m_arrChoices.size(), 7u);
     EXPECT_EQ(Text(), u"teh-5 word");
+}
+
+// A word is checked for spelling as it is typed: the separator after it marks it when it is
+// misspelt, and a correct word stays unmarked.
+TEST_F(ViewEdit, ATypedWordIsCheckedWhenASeparatorEndsIt)
+{
+    if (access("/usr/share/hunspell/en_US.dic", R_OK) != 0)
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    CSpeller speller;
+    speller.setPrimarySpellLanguage(1);
+    CTextBody::SetSpellerForTesting(&speller);
+    CWOptions& options = CWOptions::Get();
+    const INT autoSpell = options.m_bAutoSpell;
+    const SHORT language = options.m_nSpellLanguage;
+    options.m_bAutoSpell = 1;
+    options.m_nSpellLanguage = 1;
+    auto marks = [&] {
+        std::string out;
+        for (int i = 0; i < body->GetTextLength() - 3; ++i)
+            out += (body->hyphenFlags[i] & 4) ? 'x' : '-';
+        return out;
+    };
+    Type(u"a wrnog");
+    EXPECT_EQ(marks(), "-------") << "a word still being typed is not judged";
+    Type(u" word, anothr.");
+    EXPECT_EQ(marks(), "--xxxxx-------xxxxxx-");
+    options.m_bAutoSpell = autoSpell;
+    options.m_nSpellLanguage = language;
+    CTextBody::SetSpellerForTesting(nullptr);
 }
 
 // On plain text the text menu keeps its placeholder entry, which runs Insert Object: it says so
