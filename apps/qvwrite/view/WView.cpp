@@ -1309,10 +1309,16 @@ void CWView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
         --m_nPrinting;
 }
 
+int CWView::s_nPagesPrinting = 0;
+
 void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
     if (!m_pDoc || !pInfo)
         return;
+    struct PagePrinting {
+        PagePrinting() { ++s_nPagesPrinting; }
+        ~PagePrinting() { --s_nPagesPrinting; }
+    } printing;
     m_bPrintingPage = TRUE;
     int record = 0;
     const int page = m_pDoc->FindPrintedPage(int(pInfo->m_nCurPage) - 1, record);

@@ -1121,6 +1121,10 @@ public:
     // Red zigzags under the misspelled stretches of [from, to), while spelling is checked as
     // typed (on paper only when the marks print).
     static void DrawSpellingMarks(HDC dc, int from, int to, const INT* widths, CTextBody* body, int x, int y);
+    // True while a view prints a page, on paper or in the preview (which draws on the screen):
+    // the screen's own marks stay off it.
+    static bool IsPrintingAPage() { return s_nPagesPrinting > 0; }
+    static int s_nPagesPrinting;
     // One stretch of underlined characters of a line: widths are the run's advances in tenths
     // from runStart, size the characters' size, (x, y) the run's start on the baseline.
     struct UnderlineStretch {
