@@ -1103,6 +1103,15 @@ UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, 
         lpTempFileName[name.size()] = 0;
         return uUnique & 0xFFFF;
     }
+    // A file made in a folder takes that folder's protection, as on Windows: private (0600) in a
+    // folder that others may write to (a shared temporary folder), else as any new file there
+    // (0666 less the umask), so that a save renamed from it into place can be read as before.
+    mode_t mode = 0600;
+    if (std::string folder; MapName(lpPathName, folder)) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !(st.st_mode & (S_IWGRP | S_IWOTH)))
+            mode = 0666;
+    }
     static std::atomic<UINT> counter{std::random_device{}()};
     for (UINT attempt = 0; attempt < 0x10000; ++attempt) {
         UINT n = counter.fetch_add(1) & 0xFFFF;
@@ -1112,7 +1121,7 @@ UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, 
         std::string path;
         if (!MapName(name.c_str(), path))
             return 0;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::close(fd);
             std::copy(name.begin(), name.end(), lpTempFileName);

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/filters/FilterDriver.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
 #include "apps/qvwrite/text/TextUtils.h"
 #include "libs/qvcore/app/CommandLine.h"
 #include "libs/qvcore/app/QVApp.h"
@@ -107,6 +108,51 @@ bool EndsWithNoCase(std::u16string_view path, std::u16string_view ext)
     auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     return path.size() > ext.size() &&
            std::equal(ext.begin(), ext.end(), path.end() - ext.size(), [&](char16_t a, char16_t b) { return a == lower(b); });
+}
+
+// The save filter a chosen name asks for: the chosen filter (1-based) when its patterns take the
+// name's extension or no filter's do, else the first filter whose patterns take it, so that a
+// name typed as "letter.rtf" is written as RTF and not in the format the list still showed.
+int FilterForName(const CString& filters, std::u16string_view path, int chosen)
+{
+    const size_t slash = path.find_last_of(u"\\/");
+    const size_t dot = path.find_last_of(u'.');
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+        return chosen;
+    const std::u16string_view extension = path.substr(dot);
+    auto takes = [&](std::u16string_view patterns) {
+        for (size_t start = 0; start <= patterns.size();) {
+            size_t end = patterns.find(u';', start);
+            if (end == std::u16string_view::npos)
+                end = patterns.size();
+            std::u16string_view one = patterns.substr(start, end - start);
+            if (!one.empty() && one.front() == u'*' && one.size() == extension.size() + 1 &&
+                EndsWithNoCase(std::u16string(u"x") + std::u16string(extension), one.substr(1)))
+                return true;
+            start = end + 1;
+        }
+        return false;
+    };
+    const std::u16string_view list(filters.GetString(), size_t(filters.GetLength()));
+    std::vector<std::u16string_view> parts;
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find(u'|', start);
+        if (end == std::u16string_view::npos)
+            end = list.size();
+        parts.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    int first = 0;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        const int number = int(i / 2) + 1;
+        if (!takes(parts[i + 1]))
+            continue;
+        if (number == chosen)
+            return chosen;
+        if (first == 0)
+            first = number;
+    }
+    return first != 0 ? first : chosen;
 }
 
 bool IsDocxPath(LPCTSTR name) { return EndsWithNoCase(name ? name : u"", u".docx"); }
@@ -801,6 +847,7 @@ BOOL CWDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
         }
         path = chosen;
         sourcePath = chosen;
+        filter = FilterForName(filters, std::u16string_view(chosen.GetString(), size_t(chosen.GetLength())), filter);
         if (filter >= 1 && filter <= 19)
             typeCode = kFilterTypes[filter - 1];
     } else {
@@ -822,6 +869,10 @@ BOOL CWDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     }
     if (bReplace) {
         SetPathName(path.GetString(), TRUE);
+        // Saved in another format, the document shown now has that type.
+        if (CWCustomFrameData* data = GetCustomFrameData())
+            if (CWView* view = GetActiveWView(); view && view->GetDocument() == this)
+                data->SetDocumentTypePane(typeCode);
     } else {
         SetModifiedFlag(keptModified);
         typeCode = keptType;

@@ -411,6 +411,7 @@ result32 STUB_qvo_view::on_signal(ctx::c_ctx c, LONG code, LONG_PTR parameter)
 
 void STUB_qvo_view::ShowDrawingTab(bool selected)
 {
+    m_bSelectionRoot = selected;
     CWMainFrame* frame = GetWMainFrame();
     if (!frame || !frame->IsRibbonStyle())
         return;

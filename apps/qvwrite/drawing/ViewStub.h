@@ -109,6 +109,8 @@ public:
     // selection root the bit is set and the tab selected, without one the bit is cleared. Only
     // when the main window is the word processor's frame and shows the ribbon.
     void ShowDrawingTab(bool selected);
+    // Whether the last selection-root change left objects selected.
+    bool HasSelectionRoot() const { return m_bSelectionRoot; }
     static constexpr int DrawingTabBit = 8;
     static constexpr int DrawingTabId = 42164;
 
@@ -158,6 +160,7 @@ protected:
     CWView* view = nullptr;
     HWND m_window = nullptr;
     CWDocument* m_document = nullptr;
+    bool m_bSelectionRoot = false;
     BYTE consumed = 0;
     qvo::TPtr<qvo::I_layers_manager> layers;
     qvo::TPtr<CWQVOLayout> m_layout;

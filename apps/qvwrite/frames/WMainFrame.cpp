@@ -173,6 +173,9 @@ int CWMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CWMainFrame::OnUpdateContextualTabs(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
+    // With every document closed no view holds a table, picture or drawing selection.
+    if (!MDIGetActive())
+        m_nContextualTabs &= ~(1 | 2 | 8);
     UpdateContextualTabs();
 }
 

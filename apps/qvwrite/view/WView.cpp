@@ -528,13 +528,19 @@ void CWView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeacti
     CHARSETINFO info{};
     if (::TranslateCharsetInfo(reinterpret_cast<DWORD*>(uintptr_t(codePage)), &info, TCI_SRCCODEPAGE))
         OnInputLangChange(int(info.ciCharset), nullptr);
+    // The ribbon's contextual tabs belong to the view that becomes active, not to the last one.
+    if (bActivate && pActivateView == this)
+        ShowContextualTabs();
     if (pActivateView && pActivateView->m_hWnd && pActivateView->m_hWnd == ::GetActiveWindow())
         return;
     CQVScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
     auto* activated = dynamic_cast<CWView*>(pActivateView);
-    if (CWCustomFrameData* data = GetCustomFrameData())
+    if (CWCustomFrameData* data = GetCustomFrameData()) {
         data->SetActiveView(activated);
-    else
+        // The type pane names the document shown, not the one opened last.
+        if (bActivate && activated && activated->m_pDoc)
+            data->SetDocumentTypePane(activated->m_pDoc->typeCode);
+    } else
         CWCustomFrameData::LastZoomText() = u"GGG";
     if (activated)
         g_lastActivated = activated;
@@ -1303,10 +1309,16 @@ void CWView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
         --m_nPrinting;
 }
 
+int CWView::s_nPagesPrinting = 0;
+
 void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
     if (!m_pDoc || !pInfo)
         return;
+    struct PagePrinting {
+        PagePrinting() { ++s_nPagesPrinting; }
+        ~PagePrinting() { --s_nPagesPrinting; }
+    } printing;
     m_bPrintingPage = TRUE;
     int record = 0;
     const int page = m_pDoc->FindPrintedPage(int(pInfo->m_nCurPage) - 1, record);

@@ -254,6 +254,9 @@ public:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     // Ctrl released while a link's tip shows: the I-beam again.
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // A press on the spot of a double click that selected a word, within the double-click time:
+    // the word's paragraph is selected and true returned; false for any other press.
+    bool ThirdClick(UINT nFlags, CPoint point, const CWHitTest& hit);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
@@ -1118,6 +1121,10 @@ public:
     // Red zigzags under the misspelled stretches of [from, to), while spelling is checked as
     // typed (on paper only when the marks print).
     static void DrawSpellingMarks(HDC dc, int from, int to, const INT* widths, CTextBody* body, int x, int y);
+    // True while a view prints a page, on paper or in the preview (which draws on the screen):
+    // the screen's own marks stay off it.
+    static bool IsPrintingAPage() { return s_nPagesPrinting > 0; }
+    static int s_nPagesPrinting;
     // One stretch of underlined characters of a line: widths are the run's advances in tenths
     // from runStart, size the characters' size, (x, y) the run's start on the baseline.
     struct UnderlineStretch {
@@ -1197,6 +1204,10 @@ private:
     void SelectObjectSlot(ObjectSlot slot, GField* object);
     // Shows or hides the frame's picture tools when the selected picture changes.
     void AnnouncePicture(GField* picture);
+    // The frame's contextual tabs as this view stands (table tools while the caret is in a cell,
+    // picture tools while a picture is selected, the drawing tab while drawing objects are), so
+    // that they follow the view that becomes active. Nothing without the ribbon.
+    void ShowContextualTabs();
     // The drawing layer's hooks (WViewDrawing.cpp, which also makes the stub in the
     // constructor): set-up at the window's creation (-1 fails it), every message first, the layer
     // over the painted pages, the pages' areas.
@@ -1297,6 +1308,11 @@ private:
     BOOL m_bCellRange = FALSE;
     UINT_PTR m_nClickTimer = 0;
     int m_nClickX = 0, m_nClickY = 0;
+    // The double click that selected a word: a press soon after on the same spot is the third
+    // click, which selects the word's paragraph.
+    bool m_bWordClicked = false;
+    LONG m_nWordClickTime = 0;
+    CPoint m_ptWordClick;
     UINT m_nClickFlags = 0;
     int m_nDelayedClicks = 0;
     BOOL m_bSelectionArrow = FALSE;

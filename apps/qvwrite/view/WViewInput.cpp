@@ -31,8 +31,10 @@
 #include "platform/user/Beep.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -683,7 +685,13 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         }
         const int before = body->GetTextLength();
         body->InsertText(caret, batch, nullptr, TRUE);
-        body->SetCaret(caret + body->GetTextLength() - before);
+        const int inserted = body->GetTextLength() - before;
+        body->SetCaret(caret + inserted);
+        // Keys typed faster than they were taken come as one batch: each word a separator in it
+        // ended is checked as if typed alone (the last one below, with the caret).
+        for (int i = std::max(caret, 1); i < caret + inserted - 1; ++i)
+            if (!IsWordChar(body->text[i]) && IsWordChar(body->text[i - 1]))
+                body->CheckWordAt(i - 1);
     }
     body->spellCheckPending = 1;
     if (group)
@@ -698,6 +706,14 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         // The switches: two initial capitals, sentence, table cell, Caps Lock.
         const auto& on = CWOptions::Get().m_autoCorrect;
         AutoFormatAsYouType(body, (on[0] ? 1 : 0) | (on[1] ? 2 : 0) | (on[3] ? 4 : 0) | (on[2] ? 8 : 0));
+        // The word the separator ended is checked as it was typed, and the one at the caret.
+        const int now = body->caretPos;
+        if (now < body->GetTextLength() && body->text[now] != 13)
+            body->CheckWordAt(now);
+        if (now > 2)
+            body->CheckWordAt(now - 2);
+        body->spellCheckPending = 1;
+        InvalidateView();
     }
     AfterEdit(pages);
     // A chart made from this table shows what was just typed.
@@ -710,6 +726,28 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 }
 
 // ---- mouse ----
+
+bool CWView::ThirdClick(UINT nFlags, CPoint point, const CWHitTest& hit)
+{
+    if (!std::exchange(m_bWordClicked, false) || (nFlags & (MK_SHIFT | MK_CONTROL)) || m_nInsertTool != 0)
+        return false;
+    const DWORD since = DWORD(::GetMessageTime() - m_nWordClickTime);
+    if (since > ::GetDoubleClickTime() || std::abs(point.x - m_ptWordClick.x) > 2 ||
+        std::abs(point.y - m_ptWordClick.y) > 2)
+        return false;
+    CTextBody* active = GetCaretBody();
+    if (!active || hit.pBody != active || hit.nKind != CWHitTest::HitInText)
+        return false;
+    const INT recording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    const int para = active->FindParagraphOfLine(hit.nLine);
+    active->SetSelection(active->ParagraphStart(para), active->ParagraphStart(para + 1));
+    active->caretPos = active->selEnd;
+    m_pDoc->recordUndo = recording;
+    InvalidateView();
+    UpdateCaret(FALSE);
+    return true;
+}
 
 void CWView::OnLButtonDown(UINT nFlags, CPoint point)
 {
@@ -727,6 +765,8 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     CWHitTest hit;
     HitAt(point, hit);
+    if (ThirdClick(nFlags, point, hit))
+        return;
     if (m_nInsertTool == InsertFrameTool) {
         InsertFrameAt(point, hit);
         return;
@@ -1055,6 +1095,9 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
     m_pDoc->recordUndo = recording;
     InvalidateView();
     UpdateCaret(FALSE);
+    m_bWordClicked = wordSelected;
+    m_nWordClickTime = ::GetMessageTime();
+    m_ptWordClick = point;
     // The mini bar over the word, a little above the click.
     if (wordSelected)
         if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd())) {

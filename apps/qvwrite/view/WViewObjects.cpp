@@ -5,6 +5,7 @@
 
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/fields/GraphicField.h"
@@ -150,6 +151,24 @@ void CWView::AnnouncePicture(GField* picture)
     frame->UpdateContextualTabs();
     if (picture)
         frame->SelectRibbonTab(PictureTab);
+}
+
+void CWView::ShowContextualTabs()
+{
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    if (!frame || !frame->IsRibbonStyle() || !m_pDoc)
+        return;
+    constexpr int TableTabBit = 1;
+    GField* picture = GetSelectedObject(PictureSlot);
+    g_announcedPicture = picture;
+    int bits = picture ? PictureTabBit : 0;
+    if (FindCellOfBody(GetCaretBody(), nullptr, nullptr))
+        bits |= TableTabBit;
+    if (m_pStub && m_pStub->HasSelectionRoot())
+        bits |= STUB_qvo_view::DrawingTabBit;
+    frame->m_nContextualTabs =
+        (frame->m_nContextualTabs & ~(TableTabBit | PictureTabBit | STUB_qvo_view::DrawingTabBit)) | bits;
+    frame->UpdateContextualTabs();
 }
 
 BOOL CWView::SetupObjectTracker(CWLimitedTracker& tracker, CTextBody* body, int pos)

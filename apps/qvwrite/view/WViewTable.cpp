@@ -460,6 +460,11 @@ int CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
             frame->UpdateContextualTabs();
             frame->SelectRibbonTab(TableTab);
         }
+    } else if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+               frame && frame->IsRibbonStyle() && (frame->m_nContextualTabs & TableTabBit)) {
+        // Out of the table by any way (keys, a click, undo): its tools go with it.
+        frame->m_nContextualTabs &= ~TableTabBit;
+        frame->UpdateContextualTabs();
     }
     InvalidateView();
     UpdateCaret(TRUE);

@@ -70,7 +70,8 @@ int YDirection(HDC dc)
     return p[1].y >= p[0].y ? 1 : -1;
 }
 
-bool IsPrinterDc(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER; }
+// Paper: a printer's DC, or a page a view prints into its preview on the screen.
+bool IsPrinterDc(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER || CWView::IsPrintingAPage(); }
 
 // The screen's marks neither on paper nor in the picture a container keeps of the document.
 bool ShowsMarks(HDC dc) { return CWView::s_bShowMarks && !IsPrinterDc(dc) && !CWServerItem::IsDrawingForContainer(); }

@@ -451,6 +451,29 @@ TEST(File, TempFileNamesAreNeverHandedOutTwice)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
 }
 
+// A temporary file is private in a folder that others may write to, and made as any new file
+// in the user's own folder (a document saved through it and renamed into place stays readable).
+TEST(File, ATempFileTakesItsFoldersProtection)
+{
+    const mode_t mask = ::umask(022);
+    TempDir dir;
+    const struct {
+        const char* folder;
+        mode_t folderMode, fileMode;
+    } cases[] = {{"own", 0755, 0644}, {"shared", 01777, 0600}, {"group", 0775, 0600}};
+    for (const auto& c : cases) {
+        const std::string folder = dir.linux() + "/" + c.folder;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        WCHAR name[MAX_PATH];
+        ASSERT_NE(GetTempFileNameW(dir.win(c.folder).c_str(), u"QVT", 0, name), 0u) << c.folder;
+        struct stat st {};
+        ASSERT_EQ(::stat(qvwin::ToLinuxPath(name).c_str(), &st), 0) << c.folder;
+        EXPECT_EQ(st.st_mode & 07777, c.fileMode) << c.folder;
+    }
+    ::umask(mask);
+}
+
 TEST(File, TempPathCurrentFolderAndFullNames)
 {
     TempDir dir;

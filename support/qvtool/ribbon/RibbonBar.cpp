@@ -13,6 +13,7 @@
 #include "support/qvtool/look/ResourceManager.h"
 
 #include <algorithm>
+#include <climits>
 
 IMPLEMENT_DYNAMIC(CXTPRibbonGroup, CCmdTarget)
 IMPLEMENT_DYNAMIC(CXTPRibbonTab, CCmdTarget)
@@ -417,6 +418,91 @@ bool IsPopupType(XTPControlType type) { return type >= xtpControlPopup && type <
 
 } // namespace
 
+int CXTPRibbonBar::LayoutGroupedControls(CXTPRibbonGroup* group, int x, int top, int reduction)
+{
+    // Grouped controls stand as a tool bar does: each run that begins a group is one strip of
+    // icons (combo boxes and edits at their widths), and the strips fill two rows in their
+    // order, three once the ribbon is too narrow, each row as short as the split allows.
+    HFONT font = GetPaintManager()->GetRegularFont();
+    std::vector<std::vector<CXTPControl*>> strips;
+    std::vector<int> stripWidths;
+    for (int i = 0; i < group->GetCount(); ++i) {
+        CXTPControl* c = group->GetAt(i);
+        c->SetCaptionHidden(FALSE);
+        if (!c->IsVisible())
+            continue;
+        if (strips.empty() || c->GetBeginGroup()) {
+            strips.emplace_back();
+            stripWidths.push_back(0);
+        }
+        CSize size = c->GetSize(nullptr);
+        if (IsCaptionedButton(c)) {
+            const bool icon = c->GetStyle() == xtpButtonIcon ||
+                              c->GetImageManager()->GetImage(UINT(c->GetIconId()), 16) != nullptr;
+            c->SetCaptionHidden(icon && c->GetStyle() != xtpButtonIcon);
+            const int text = icon ? 0 : qvtool::MeasureText(font, qvtool::OneLine(c->GetCaption())).cx + 6;
+            size.cx = 23 + text + (IsPopupType(c->GetType()) ? 11 : 0);
+        }
+        c->SetRect(CRect(0, 0, size.cx, kSmallRowHeight));
+        strips.back().push_back(c);
+        stripWidths.back() += size.cx;
+    }
+    if (strips.empty())
+        return x;
+    constexpr int kStripGap = 4;
+    const int rows = std::min<int>(reduction >= CXTPRibbonGroup::kReducedToSmall ? 3 : 2, int(strips.size()));
+    // The split of the strips into rows in order whose widest row is narrowest: row r ends before
+    // strip ends[r]. Few strips, so every split is tried.
+    auto rowWidth = [&](size_t from, size_t to) {
+        int width = 0;
+        for (size_t i = from; i < to; ++i)
+            width += stripWidths[i] + (i > from ? kStripGap : 0);
+        return width;
+    };
+    const size_t n = strips.size();
+    std::vector<size_t> best, ends(size_t(rows), n);
+    int bestWidth = INT_MAX;
+    auto tryEnds = [&](auto&& self, int r, size_t from) -> void {
+        if (r == rows - 1) {
+            ends[size_t(r)] = n;
+            int widest = 0;
+            size_t start = 0;
+            for (size_t e : ends) {
+                widest = std::max(widest, rowWidth(start, e));
+                start = e;
+            }
+            if (widest < bestWidth) {
+                bestWidth = widest;
+                best = ends;
+            }
+            return;
+        }
+        for (size_t e = from + 1; e + size_t(rows - 1 - r) <= n; ++e) {
+            ends[size_t(r)] = e;
+            self(self, r + 1, e);
+        }
+    };
+    tryEnds(tryEnds, 0, 0);
+    // Rows spread over the height of three small rows; centred controls centre each row.
+    const int gap = (3 * kSmallRowHeight - rows * kSmallRowHeight) / (rows + 1);
+    size_t start = 0;
+    for (int r = 0; r < rows; ++r) {
+        const size_t end = best[size_t(r)];
+        int cx = x + (group->IsControlsCentering() ? (bestWidth - rowWidth(start, end)) / 2 : 0);
+        const int y = top + gap + r * (kSmallRowHeight + gap);
+        for (size_t i = start; i < end; ++i) {
+            for (CXTPControl* c : strips[i]) {
+                const int width = c->GetRect().Width();
+                c->SetRect(CRect(cx, y, cx + width, y + kSmallRowHeight));
+                cx += width;
+            }
+            cx += kStripGap;
+        }
+        start = end;
+    }
+    return x + bestWidth + 2;
+}
+
 int CXTPRibbonBar::LayoutGroup(CXTPRibbonGroup* group, int x, int top, int bottom, int reduction)
 {
     HFONT font = GetPaintManager()->GetRegularFont();
@@ -437,7 +523,9 @@ int CXTPRibbonBar::LayoutGroup(CXTPRibbonGroup* group, int x, int top, int botto
     }
     collapsed->SetRect(CRect());
     int column = x + 4, columnWidth = 0, row = 0;
-    for (int i = 0; i < group->GetCount(); ++i) {
+    if (group->IsControlsGrouping())
+        column = LayoutGroupedControls(group, x + 4, top, reduction);
+    for (int i = 0; !group->IsControlsGrouping() && i < group->GetCount(); ++i) {
         CXTPControl* c = group->GetAt(i);
         c->SetCaptionHidden(FALSE);
         if (!c->IsVisible())

@@ -224,6 +224,8 @@ private:
     void LayoutGroups(CRect rc);
     // Places the group's controls from x at the reduction; its width.
     int LayoutGroup(CXTPRibbonGroup* group, int x, int top, int bottom, int reduction);
+    // Places a group's grouped controls from x in rows of strips; the right edge they reach.
+    int LayoutGroupedControls(CXTPRibbonGroup* group, int x, int top, int reduction);
     void EnsureSelectionVisible();
     friend class CXTPRibbonTab;
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,62 @@ TEST_F(RibbonLayoutTest, ANarrowRibbonReducesItsGroupsToFitAndWidensAgain)
     for (int g = 0; g < home->GetGroupCount(); ++g)
         EXPECT_EQ(home->GetGroup(g)->GetReduction(), CXTPRibbonGroup::kReducedNone) << g;
     EXPECT_EQ(shown.Describe(), full);
+}
+
+// A group whose controls are grouped stands as a tool bar: its runs of buttons (each begun by a
+// control that begins a group) show their icons alone in two rows, the combo box at its width;
+// too narrow a ribbon packs them into three rows before the group becomes one button.
+TEST_F(RibbonLayoutTest, GroupedControlsStandInRowsOfIconsAndPackIntoThreeRowsWhenNarrow)
+{
+    RibbonFrame shown(true);
+    for (UINT id = 40040; id < 40052; ++id)
+        XTPImageManager()->SetIcon(40020, id, CSize(16, 16));
+    CXTPRibbonTab* home = shown.ribbon->AddTab(40001);
+    CXTPRibbonGroup* font = home->AddGroup(40011);
+    font->SetControlsGrouping();
+    auto* combo = static_cast<CXTPControlComboBox*>(font->Add(xtpControlComboBox, 40022));
+    combo->SetWidth(139);
+    for (UINT id = 40040; id < 40052; ++id) {
+        CXTPControl* c = font->Add(id == 40045 ? xtpControlSplitButtonPopup : xtpControlButton, id);
+        c->SetCaption(u"A long caption");
+        c->SetBeginGroup(id == 40040 || id == 40044 || id == 40048);
+    }
+    shown.frame->RecalcLayout();
+    Pump(shown.frame);
+    ASSERT_EQ(font->GetReduction(), CXTPRibbonGroup::kReducedNone);
+    std::set<int> rows;
+    for (int i = 0; i < font->GetCount(); ++i) {
+        CXTPControl* c = font->GetAt(i);
+        const CRect place = c->GetRect();
+        ASSERT_FALSE(place.IsRectEmpty()) << i;
+        EXPECT_TRUE(place.left >= font->GetRect().left && place.right <= font->GetRect().right) << i;
+        rows.insert(place.top);
+        if (c->GetType() == xtpControlComboBox)
+            continue;
+        EXPECT_TRUE(c->IsCaptionHidden()) << i;
+        EXPECT_LE(place.Width(), c->GetType() == xtpControlSplitButtonPopup ? 34 : 23) << i;
+    }
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(combo->GetRect().Width(), 139);
+    // In order: a run stays on one row, and each row goes on from where the one above ended.
+    for (int i = 2; i < font->GetCount(); ++i)
+        if (!font->GetAt(i)->GetBeginGroup()) {
+            EXPECT_EQ(font->GetAt(i)->GetRect().top, font->GetAt(i - 1)->GetRect().top) << i;
+        }
+    const int fullWidth = font->GetRect().Width();
+    EXPECT_LT(fullWidth, 139 + 13 * 23) << "two rows, not one line of captions";
+
+    CXTPRibbonGroup* other = home->AddGroup(40012);
+    CXTPControl* wide = other->Add(xtpControlComboBox, 40023);
+    static_cast<CXTPControlComboBox*>(wide)->SetWidth(300);
+    shown.frame->MoveWindow(0, 0, fullWidth + 300 + 20, 500);
+    Pump(shown.frame);
+    ASSERT_EQ(font->GetReduction(), CXTPRibbonGroup::kReducedToSmall);
+    rows.clear();
+    for (int i = 0; i < font->GetCount(); ++i)
+        rows.insert(font->GetAt(i)->GetRect().top);
+    EXPECT_EQ(rows.size(), 3u);
+    EXPECT_LT(font->GetRect().Width(), fullWidth);
 }
 
 // The quick-access row shows its buttons' icons alone, whatever their captions.

@@ -1,9 +1,11 @@
 // Print Preview on a display, as a user meets it: File › Print › Print Preview on a two-page
 // document shows the first page as a white sheet with its text and its coloured word where the
-// editing view has it, Next Page the second page, Close the editing view again.
+// editing view has it, Next Page the second page, Close the editing view again; the screen's
+// spelling marks stay off the previewed page.
 #include "apps/qvwrite/application/tests/DisplayDesk.h"
 
 #include <climits>
+#include <unistd.h>
 
 using namespace qvdesk;
 
@@ -197,6 +199,45 @@ TEST_F(PrintPreview, ShowsTheTwoPagesTextAndColouredWordAndCloseGivesTheEditingV
     EXPECT_NEAR(wordBack.right, wordEditing.right, 3);
     EXPECT_FALSE(before.empty());
     Close(w);
+}
+
+// The spelling marks are the screen's: the editing view underlines a misspelt word typed in it in
+// red, the preview of the page shows the word in black alone, as it prints.
+TEST_F(PrintPreview, ShowsNoSpellingMarks)
+{
+    if (access("/usr/share/hunspell/en_US.dic", R_OK) != 0)
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    Running& w = Start(m_write, {}, "^Orvanta Write - \\[");
+    ASSERT_NE(w.frame, 0u);
+    ASSERT_TRUE(Measure(w));
+    ASSERT_TRUE(TypeText(w, "A wrnog word and anothr one on the page."));
+    const Shot editing = FrameShowing(w, [](const Shot& s) { return !BoxOf(s, Whole(s), Crimson).empty(); });
+    ASSERT_FALSE(BoxOf(editing, Whole(editing), Crimson).empty()) << "the editing view marks no misspelt word";
+
+    ASSERT_TRUE(Click(w, 23, 35));
+    ASSERT_TRUE(Click(w, 34, 218));
+    ASSERT_TRUE(Click(w, 196, 254));
+    const Shot preview = FrameShowing(w, [&](const Shot& s) {
+        const Box sheet = SheetOf(s);
+        return !sheet.empty() && sheet.bottom - sheet.top > s.height / 2 &&
+               !BoxOf(s, Box{sheet.left + 3, sheet.top + 3, sheet.right - 3, sheet.bottom - 3},
+                      [](const Shot& t, int x, int y) { return t.dark(x, y); })
+                    .empty();
+    });
+    Snapshot("preview-misspelt");
+    const Box sheet = SheetOf(preview);
+    ASSERT_FALSE(sheet.empty()) << "no sheet in the preview";
+    const Box inner{sheet.left + 3, sheet.top + 3, sheet.right - 3, sheet.bottom - 3};
+    ASSERT_FALSE(BoxOf(preview, inner, [](const Shot& s, int x, int y) { return s.dark(x, y); }).empty())
+        << "the sheet shows no text";
+    EXPECT_TRUE(BoxOf(preview, inner, Crimson).empty()) << "the preview shows the screen's spelling marks";
+    ASSERT_TRUE(Click(w, 547, 15));
+    // The typed document is not saved: its question is answered No.
+    ASSERT_TRUE(asWindowManager(display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, w.frame); }));
+    const uint32_t question = waitForWindow(display(), "^Orvanta Write$");
+    ASSERT_NE(question, 0u);
+    ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(question), "key", "n"}));
+    EXPECT_EQ(w.child->wait(), 0);
 }
 
 } // namespace

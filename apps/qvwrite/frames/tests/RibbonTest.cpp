@@ -27,6 +27,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -440,6 +441,43 @@ TEST_F(Ribbon, TabsAreSelectedByIdAndTheFindPaneIsFoundAmongTheTaskPanes)
         // An id no tab has changes nothing.
         frame->SelectRibbonTab(12345);
         EXPECT_EQ(ribbon->GetSelectedTab()->GetID(), 38919);
+    }
+    Finish(*app);
+}
+
+// The Home tab stands whole in the common window widths: its font and paragraph groups lay out
+// their grouped controls as rows of icons, so no group has to give way.
+TEST_F(Ribbon, TheHomeTabFitsWholeFrom1024PixelsUp)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    if (!frame->IsRibbonStyle()) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+    CXTPRibbonTab* home = ribbon->FindTab(38916);
+    ASSERT_NE(home, nullptr);
+    home->Select();
+    for (int width : {1920, 1600, 1280, 1024}) {
+        frame->ShowWindow(SW_RESTORE);
+        frame->MoveWindow(0, 0, width, 800);
+        TestPumpMessages();
+        CRect client;
+        ribbon->GetClientRect(&client);
+        int right = 0;
+        for (int g = 0; g < home->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = home->GetGroup(g);
+            if (!group->IsVisible())
+                continue;
+            EXPECT_EQ(group->GetReduction(), CXTPRibbonGroup::kReducedNone) << width << " group " << group->GetID();
+            right = std::max(right, int(group->GetRect().right));
+        }
+        EXPECT_LE(right, client.right) << width;
     }
     Finish(*app);
 }

@@ -12,8 +12,14 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "platform/mfcui/AfxCmn.h"
+#include "platform/mfcui/MdiChildWnd.h"
+#include "platform/mfcui/MdiFrameWnd.h"
 #include "platform/user/TestInput.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +121,35 @@ TEST_F(StatusPanes, EachOpenedDocumentShowsItsType)
     AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
     TestPumpMessages();
     EXPECT_EQ(Text(14969), CString(u"Morvo Write Document")) << "a new document from the File menu";
+}
+
+// The type pane names the document whose window is active, and the format it was saved in last.
+TEST_F(StatusPanes, TheTypePaneFollowsTheActiveDocumentAndItsSavedFormat)
+{
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    CMDIChildWnd* firstChild = main->MDIGetActive();
+    ASSERT_NE(firstChild, nullptr);
+    CWDocument* first = GetActiveWView()->GetWDocument();
+    first->typeCode = 350; // as a .docx opens
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    TestPumpMessages();
+    ASSERT_NE(GetActiveWView()->GetWDocument(), first);
+    EXPECT_EQ(Text(14969), CString(u"Morvo Write Document"));
+    main->MDIActivate(firstChild);
+    TestPumpMessages();
+    ASSERT_EQ(GetActiveWView()->GetWDocument(), first);
+    EXPECT_EQ(Text(14969), CString(u"Word Document")) << "back in the first window";
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qvwrite-typepane-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::u16string path = (dir / "saved.rtf").u16string();
+    ASSERT_TRUE(first->InternalDoSaveByType(CString(path.c_str()), 7, 0));
+    EXPECT_EQ(first->typeCode, 19);
+    EXPECT_EQ(Text(14969), CString(u"Rich Text Format")) << "saved as RTF";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST_F(StatusPanes, TheNewDialogOpensADocumentThatShowsItsType)

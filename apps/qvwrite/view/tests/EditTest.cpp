@@ -34,6 +34,7 @@
 #include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/gdi/Gdi.h"
@@ -44,6 +45,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Module.h"
 #include "platform/win/Utf.h"
+#include "support/qvspell/Speller.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <cstdio>
@@ -536,6 +538,44 @@ TEST_F(ViewEdit, ClicksDragsAndDoubleClicksSelect)
     TestPumpMessages();
     EXPECT_EQ(body->selStart, 0);
     EXPECT_EQ(body->selEnd, 16);
+    UserTestClockEnableForTesting(FALSE);
+}
+
+// A third press soon after a double click on a word selects the word's paragraph; one that
+// comes later only places the caret.
+TEST_F(ViewEdit, ATripleClickSelectsTheParagraph)
+{
+    Type(u"one two\rthree four five\rsix");
+    const int second = 8, secondEnd = 24; // "three four five" and its paragraph mark
+    UserTestClockEnableForTesting(TRUE);
+    const POINT p = PointOf(second + 7); // in "four"
+    for (int press = 0; press < 3; ++press) {
+        Mouse(WM_LBUTTONDOWN, p);
+        Mouse(WM_LBUTTONUP, p);
+        TestPumpMessages();
+        if (press == 1) {
+            EXPECT_EQ(body->selStart, second + 6);
+            EXPECT_EQ(body->selEnd, second + 10) << "the double click selects the word";
+        }
+    }
+    EXPECT_EQ(body->selStart, second);
+    EXPECT_EQ(body->selEnd, secondEnd);
+
+    // After the double-click time the press is a click again.
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, body->selEnd);
+    EXPECT_EQ(body->caretPos, second + 7);
     UserTestClockEnableForTesting(FALSE);
 }
 
@@ -1339,6 +1379,51 @@ TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
     CWContextMenuManager::SetSuggestionsForTesting(nullptr);
     EXPECT_EQ(view->m_arrChoices.size(), 7u);
     EXPECT_EQ(Text(), u"teh-5 word");
+}
+
+// A word is checked for spelling as it is typed: the separator after it marks it when it is
+// misspelt, and a correct word stays unmarked.
+TEST_F(ViewEdit, ATypedWordIsCheckedWhenASeparatorEndsIt)
+{
+    if (access("/usr/share/hunspell/en_US.dic", R_OK) != 0)
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    CSpeller speller;
+    speller.setPrimarySpellLanguage(1);
+    CTextBody::SetSpellerForTesting(&speller);
+    CWOptions& options = CWOptions::Get();
+    const INT autoSpell = options.m_bAutoSpell;
+    const SHORT language = options.m_nSpellLanguage;
+    options.m_bAutoSpell = 1;
+    options.m_nSpellLanguage = 1;
+    auto marks = [&] {
+        std::string out;
+        for (int i = 0; i < body->GetTextLength() - 3; ++i)
+            out += (body->hyphenFlags[i] & 4) ? 'x' : '-';
+        return out;
+    };
+    Type(u"a wrnog");
+    EXPECT_EQ(marks(), "-------") << "a word still being typed is not judged";
+    Type(u" word, anothr.");
+    EXPECT_EQ(marks(), "--xxxxx-------xxxxxx-");
+    options.m_bAutoSpell = autoSpell;
+    options.m_nSpellLanguage = language;
+    CTextBody::SetSpellerForTesting(nullptr);
+}
+
+// On plain text the text menu keeps its placeholder entry, which runs Insert Object: it says so
+// (it offered to edit a field where there was none).
+TEST_F(ViewEdit, TheTextMenusEntryOnPlainTextNamesTheCommandItRuns)
+{
+    HMENU menu = ::LoadMenuW(AfxFindResourceHandle(MAKEINTRESOURCE(14005), RT_MENU), MAKEINTRESOURCE(14005));
+    ASSERT_NE(menu, nullptr);
+    HMENU text = ::GetSubMenu(menu, 1);
+    ASSERT_NE(text, nullptr);
+    WCHAR caption[128] = {};
+    ASSERT_GT(::GetMenuStringW(text, 38597, caption, 128, MF_BYCOMMAND), 0);
+    const std::u16string entry(caption);
+    EXPECT_NE(entry.find(u"Object"), std::u16string::npos) << qvwin::ToUtf8(entry);
+    EXPECT_EQ(entry.find(u"Field"), std::u16string::npos) << qvwin::ToUtf8(entry);
+    ::DestroyMenu(menu);
 }
 
 // A quick macro is offered by the text's context menu and runs from it on the document.

@@ -28,6 +28,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/MdiChildWnd.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/mfcui/PropertySheet.h"
@@ -406,6 +407,31 @@ TEST_F(ViewTableRibbon, APressOffTheTableEndsTheTableTab)
     EXPECT_EQ(view->GetCaretBody(), body);
     EXPECT_FALSE(frame->m_nContextualTabs & 1);
     EXPECT_FALSE(ribbon->FindTab(38921)->IsVisible());
+}
+
+TEST_F(ViewTableRibbon, TheTableTabFollowsTheActiveDocument)
+{
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"2"}, {55291, u"2"}}}});
+    view->SendMessage(WM_COMMAND, 38639, 0);
+    TestPumpMessages();
+    ASSERT_TRUE(ribbon->FindTab(38921)->IsVisible());
+    CMDIChildWnd* first = frame->MDIGetActive();
+    ASSERT_NE(first, nullptr);
+    // A new blank document holds no table: its tab goes at once, before the caret moves.
+    app->OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
+    ASSERT_NE(frame->MDIGetActive(), first);
+    ASSERT_NE(GetActiveWView(), view);
+    EXPECT_FALSE(frame->m_nContextualTabs & 1);
+    EXPECT_FALSE(ribbon->FindTab(38921)->IsVisible());
+    ASSERT_NE(ribbon->GetSelectedTab(), nullptr);
+    EXPECT_NE(ribbon->GetSelectedTab()->GetID(), 38921);
+    // Back in the document whose caret is in a cell, the table tab comes back.
+    frame->MDIActivate(first);
+    EXPECT_EQ(GetActiveWView(), view);
+    EXPECT_TRUE(frame->m_nContextualTabs & 1);
+    EXPECT_TRUE(ribbon->FindTab(38921)->IsVisible());
 }
 
 TEST_F(ViewTableRibbon, TheTableMenusInsertTableStaysAfterTheMenuWasOpenedInACell)
