@@ -189,6 +189,37 @@ TEST(CellFormatDialog, NumberPageOpensOnTheFormatsCategory)
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
 }
 
+// Every category's panel shows whole in the page's panel area: no list or field reaches past
+// its right edge (the negative numbers' list lost its arrow there).
+TEST(CellFormatDialog, EachNumberPanelsControlsFitThePanelArea)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+    d.LoadFormat(0, CSFormat(), CCCellValue(2.5));
+    ASSERT_TRUE(d.Create());
+    HWND page = d.NumberPage().m_hWnd;
+    RECT area{};
+    ASSERT_TRUE(::GetWindowRect(::GetDlgItem(page, 1025), &area));
+    int panels = 0, controls = 0;
+    for (HWND panel = ::GetWindow(page, GW_CHILD); panel; panel = ::GetWindow(panel, GW_HWNDNEXT)) {
+        if (!::GetWindow(panel, GW_CHILD))
+            continue;
+        ++panels;
+        for (HWND c = ::GetWindow(panel, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            RECT r{};
+            ::GetWindowRect(c, &r);
+            ++controls;
+            EXPECT_LE(r.right, area.right) << "control " << ::GetDlgCtrlID(c) << " of panel " << panels;
+            EXPECT_LE(r.bottom, area.bottom) << "control " << ::GetDlgCtrlID(c) << " of panel " << panels;
+        }
+    }
+    EXPECT_GE(panels, 7);
+    EXPECT_GT(controls, 10);
+    d.DestroyWindow();
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
 TEST(CellFormatDialog, ThePivotStyleEditorsThreePagesKeepTheirOrder)
 {
     calctest::FormatTables tables;
