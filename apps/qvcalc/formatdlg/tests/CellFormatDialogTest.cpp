@@ -220,6 +220,40 @@ TEST(CellFormatDialog, EachNumberPanelsControlsFitThePanelArea)
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
 }
 
+// The font and border pages pick their colours from swatches, not from a list of numbers: their
+// colour controls are colour boxes, and a colour chosen there is the page's colour.
+TEST(CellFormatDialog, TheFontAndBorderColoursArePickedFromSwatches)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+    d.LoadFormat(0, CSFormat(), CCCellValue(2.5));
+    ASSERT_TRUE(d.Create());
+    d.SetActivePage(2);
+    CSFontPage& font = d.FontPage();
+    HWND fontBox = ::GetDlgItem(font.m_hWnd, CSIDC_FONT_COLOUR);
+    ASSERT_NE(fontBox, nullptr);
+    EXPECT_EQ(fontBox, font.ColourBox().m_hWnd);
+    EXPECT_TRUE(::IsWindowVisible(fontBox));
+    EXPECT_EQ(::SendMessageW(fontBox, CB_GETCOUNT, 0, 0), 0) << "no list of numbers";
+    ::SendMessageW(fontBox, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(font.PickerIndex(), 1);
+    CSFormat result;
+    font.WriteToFormat(result);
+    EXPECT_EQ(result.Record().GetTextColor(), 17);
+
+    d.SetActivePage(3);
+    CSBorderPage& border = d.BorderPage();
+    HWND borderBox = ::GetDlgItem(border.m_hWnd, CSIDC_BORDER_COLOUR);
+    ASSERT_NE(borderBox, nullptr);
+    EXPECT_EQ(borderBox, border.ColourBox().m_hWnd);
+    EXPECT_EQ(border.ColourBox().Popup().GetCount(), 16);
+    ::SendMessageW(borderBox, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(border.GetCurrentColour(), 15);
+    d.DestroyWindow();
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
 TEST(CellFormatDialog, ThePivotStyleEditorsThreePagesKeepTheirOrder)
 {
     calctest::FormatTables tables;
