@@ -64,6 +64,7 @@ struct XWin {
     bool iconic = false;
     bool zoomed = false; // maximised, as asked of (or reported by) the window manager
     bool full = false;   // full screen, as asked of the window manager
+    bool fixedSize = false; // made without a sizing border: the manager holds it to the size hinted
     std::u16string title;
     bool titled = false;
     xcb_cursor_t cursor = 0;
@@ -668,6 +669,7 @@ void createLocked(Window& w, xcb_connection_t* c)
     writeIconLocked(c, w);
     XWin& x = d.windows[xid];
     x.h = w.h;
+    x.fixedSize = !(w.style & WS_THICKFRAME);
     x.sent = r;
     x.target = cairo_xcb_surface_create(c, xid, d.visual, cx, cy);
 }
@@ -769,8 +771,9 @@ void displayWindowChangedLocked(Window& w)
     } else if (!iconic && !EqualRect(&x->sent, &w.cr)) {
         // A window of a fixed size that its program sizes anew (a dialog that shows a panel
         // more) gets the new size as its fixed one first: the old one made the manager undo it.
-        if (!(w.style & WS_THICKFRAME) && (x->sent.right - x->sent.left != w.cr.right - w.cr.left ||
-                                           x->sent.bottom - x->sent.top != w.cr.bottom - w.cr.top))
+        if (x->fixedSize && !(w.style & WS_THICKFRAME) &&
+            (x->sent.right - x->sent.left != w.cr.right - w.cr.left ||
+             x->sent.bottom - x->sent.top != w.cr.bottom - w.cr.top))
             writeSizeHintsLocked(c, w.xid, w);
         const uint32_t geo[] = {(uint32_t)w.cr.left, (uint32_t)w.cr.top,
                                 (uint32_t)std::clamp<LONG>(w.cr.right - w.cr.left, 1, 32767),
