@@ -2,12 +2,16 @@
 
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/Print.h"
+#include "platform/mfcui/internal/CommonDialogBox.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/user/TestInput.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CPageSetupDialog, CDialog)
 
@@ -25,6 +29,95 @@ constexpr Paper kPapers[] = {{u"A4", 21000, 29700, 9},           {u"Letter", 215
                              {u"Legal", 21590, 35560, 5},        {u"A5", 14800, 21000, 11},
                              {u"A3", 29700, 42000, 8},           {u"B5", 18200, 25700, 13},
                              {u"Envelope #10", 10477, 24130, 20}, {u"Envelope DL", 11000, 22000, 27}};
+// The dialog a user at the display fills in when the program brings no template of its own:
+// the paper, the orientation and the four margins, answered as the script's values are.
+class PageSetupBox : public qvmfc::CommonDialogBox {
+public:
+    PageSetupBox(DWORD flags, int paper, int orientation, const std::u16string (&margins)[4])
+        : m_flags(flags), m_paper(paper), m_orientation(orientation)
+    {
+        std::copy(std::begin(margins), std::end(margins), m_margins);
+    }
+    std::vector<std::pair<int, std::u16string>> values;
+
+protected:
+    void OnInit() override
+    {
+        Add(u"Button", u"Paper", BS_GROUPBOX, -1, 10, 8, 340, 54);
+        Add(u"Static", u"Si&ze:", SS_LEFT, -1, 20, 32, 50, 16);
+        HWND paper = Add(u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kPaper, 74, 28, 266,
+                         200);
+        for (const Paper& p : kPapers)
+            ::SendMessageW(paper, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.name));
+        ::SendMessageW(paper, CB_SETCURSEL, WPARAM(m_paper), 0);
+        Add(u"Button", u"Orientation", BS_GROUPBOX, -1, 10, 70, 120, 80);
+        Add(u"Button", u"P&ortrait", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, kPortrait, 20, 92, 100, 20);
+        Add(u"Button", u"L&andscape", BS_AUTORADIOBUTTON, kLandscape, 20, 118, 100, 20);
+        ::SendMessageW(Item(m_orientation == DMORIENT_LANDSCAPE ? kLandscape : kPortrait), BM_SETCHECK, BST_CHECKED, 0);
+        const bool inches = (m_flags & PSD_INTHOUSANDTHSOFINCHES) != 0;
+        Add(u"Button", inches ? u"Margins (inches)" : u"Margins (millimetres)", BS_GROUPBOX, -1, 140, 70, 210, 80);
+        const char16_t* labels[4] = {u"&Left:", u"&Top:", u"&Right:", u"&Bottom:"};
+        const int x[4] = {150, 150, 250, 250}, y[4] = {94, 120, 94, 120};
+        // Left and right first, then top and bottom, as the eye reads them.
+        for (int i : {0, 2, 1, 3}) {
+            Add(u"Static", labels[i], SS_LEFT, -1, x[i], y[i] + 3, 48, 16);
+            Add(u"Edit", m_margins[i], ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, kMargins[i], x[i] + 48, y[i], 44, 22,
+                WS_EX_CLIENTEDGE);
+        }
+        Add(u"Button", u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 180, 164, 80, 24);
+        Add(u"Button", u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 270, 164, 80, 24);
+        if (m_flags & PSD_DISABLEPAPER)
+            ::EnableWindow(paper, FALSE);
+        if (m_flags & PSD_DISABLEORIENTATION)
+            for (int id : {kPortrait, kLandscape})
+                ::EnableWindow(Item(id), FALSE);
+        if (m_flags & PSD_DISABLEMARGINS)
+            for (int id : kMargins)
+                ::EnableWindow(Item(id), FALSE);
+    }
+    BOOL OnOk() override
+    {
+        values.clear();
+        for (int id : kMargins) {
+            std::u16string text = textOf(id);
+            std::string narrow;
+            for (char16_t c : text)
+                narrow += c < 0x80 ? char(c) : '?';
+            char* end = nullptr;
+            const double v = std::strtod(narrow.c_str(), &end);
+            while (end && (*end == ' ' || *end == '\t'))
+                ++end;
+            if (narrow.empty() || end == narrow.c_str() || *end != 0 || !(v >= 0) || v > 10000) {
+                ::MessageBoxW(m_hWnd, u"Type a margin as a number that is not negative.", u"Page Setup",
+                              MB_OK | MB_ICONEXCLAMATION);
+                qvmfc::DialogSetFocus(Item(id));
+                return FALSE;
+            }
+            values.emplace_back(id, text);
+        }
+        const bool landscape = ::SendMessageW(Item(kLandscape), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        values.emplace_back(landscape ? kLandscape : kPortrait, u"1");
+        const int paper = int(::SendMessageW(Item(kPaper), CB_GETCURSEL, 0, 0));
+        if (paper >= 0 && paper != m_paper) {
+            const std::string n = std::to_string(paper);
+            values.emplace_back(kPaper, std::u16string(n.begin(), n.end()));
+        }
+        return TRUE;
+    }
+
+private:
+    std::u16string textOf(int id) const
+    {
+        char16_t text[64] = {};
+        ::GetWindowTextW(Item(id), text, 64);
+        return text;
+    }
+
+    DWORD m_flags;
+    int m_paper, m_orientation;
+    std::u16string m_margins[4];
+};
+
 } // namespace
 
 CPageSetupDialog::CPageSetupDialog(DWORD dwFlags, CWnd* pParentWnd) : CDialog(UINT(0), pParentWnd)
@@ -121,7 +214,22 @@ INT_PTR CPageSetupDialog::DoModal()
         return result;
     }
     HeadlessAnswer answer;
-    if (!HeadlessScriptTake(u"Page Setup", u"", &answer)) {
+    HWND owner = m_psd.hwndOwner ? m_psd.hwndOwner : m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    if (qvmfc::CommonDialogOnDisplay(owner)) {
+        const double per = UnitsPerRecord();
+        const LONG shown[4] = {m_psd.rtMargin.left, m_psd.rtMargin.top, m_psd.rtMargin.right, m_psd.rtMargin.bottom};
+        std::u16string margins[4];
+        for (int i = 0; i < 4; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", shown[i] * per);
+            margins[i].assign(text, text + std::char_traits<char>::length(text));
+        }
+        PageSetupBox box(m_psd.Flags, CurrentPaperIndex(), m_nOrientation, margins);
+        if (!box.Build(owner, u"Page Setup", 360, 198))
+            return IDCANCEL;
+        answer.button = box.RunModal() == IDOK ? IDOK : IDCANCEL;
+        answer.values = box.values;
+    } else if (!HeadlessScriptTake(u"Page Setup", u"", &answer)) {
         HeadlessLog(u"Page Setup -> Cancel (no script entry)");
         return IDCANCEL;
     }

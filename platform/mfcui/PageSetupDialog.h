@@ -2,9 +2,10 @@
 // With a custom template (PSD_ENABLEPAGESETUPTEMPLATE) the dialog is that template, whose
 // controls of the common dialog are served here: portrait and landscape (1056, 1057), the paper
 // list (1137) and the four margin edits (1155 left, 1156 top, 1157 right, 1158 bottom, in
-// millimetres or inches by the record's unit flag). Without one, the test script answers the
-// dialog named "Page Setup" (values 1155..1158 the margins, 1056/1057 the orientation) and
-// nothing else asks the user.
+// millimetres or inches by the record's unit flag). Without one, a user at the display gets the
+// common dialog's own form with those controls; headless, the test script answers the dialog
+// named "Page Setup" (values 1155..1158 the margins, 1056/1057 the orientation, 1137 the paper's
+// index in the list).
 // The printer: with PSD_RETURNDEFAULT nothing is shown and the default printer's DEVNAMES and
 // DEVMODE come back in the record (when it held none), with its paper and orientation. A record
 // that holds a DEVMODE starts from its orientation and paper, and OK writes them back into it.

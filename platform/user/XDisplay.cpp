@@ -64,6 +64,7 @@ struct XWin {
     bool iconic = false;
     bool zoomed = false; // maximised, as asked of (or reported by) the window manager
     bool full = false;   // full screen, as asked of the window manager
+    bool fixedSize = false; // made without a sizing border: the manager holds it to the size hinted
     std::u16string title;
     bool titled = false;
     xcb_cursor_t cursor = 0;
@@ -608,6 +609,28 @@ void writeIconLocked(xcb_connection_t* c, const Window& w)
                             uint32_t(data.size()), data.data());
 }
 
+// Where the program put the window, and a fixed size unless it has a sizing border: the
+// window manager keeps a window without one at the size given last.
+void writeSizeHintsLocked(xcb_connection_t* c, uint32_t xid, const Window& w)
+{
+    const RECT r = w.cr;
+    const uint32_t cx = (uint32_t)std::clamp<LONG>(r.right - r.left, 1, 32767);
+    const uint32_t cy = (uint32_t)std::clamp<LONG>(r.bottom - r.top, 1, 32767);
+    uint32_t hints[18] = {};
+    hints[0] = 1 | 2 | 4 | 8; // user and program position and size
+    hints[1] = (uint32_t)r.left;
+    hints[2] = (uint32_t)r.top;
+    hints[3] = cx;
+    hints[4] = cy;
+    if (!(w.style & WS_THICKFRAME)) {
+        hints[0] |= 16 | 32;
+        hints[5] = hints[7] = cx;
+        hints[6] = hints[8] = cy;
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
+}
+
 void createLocked(Window& w, xcb_connection_t* c)
 {
     Display& d = display();
@@ -635,20 +658,7 @@ void createLocked(Window& w, xcb_connection_t* c)
     cls += '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, (uint32_t)cls.size(),
                         cls.data());
-    // Where the program put it, and a fixed size unless it has a sizing border.
-    uint32_t hints[18] = {};
-    hints[0] = 1 | 2 | 4 | 8; // user and program position and size
-    hints[1] = (uint32_t)r.left;
-    hints[2] = (uint32_t)r.top;
-    hints[3] = cx;
-    hints[4] = cy;
-    if (!(w.style & WS_THICKFRAME)) {
-        hints[0] |= 16 | 32;
-        hints[5] = hints[7] = cx;
-        hints[6] = hints[8] = cy;
-    }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
-                        hints);
+    writeSizeHintsLocked(c, xid, w);
     const bool dialog = (w.style & WS_POPUP) && w.owner;
     const xcb_atom_t type = ownFrame(w) ? a.typeMenu : dialog ? a.typeDialog : a.typeNormal;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.netType, XCB_ATOM_ATOM, 32, 1, &type);
@@ -659,6 +669,7 @@ void createLocked(Window& w, xcb_connection_t* c)
     writeIconLocked(c, w);
     XWin& x = d.windows[xid];
     x.h = w.h;
+    x.fixedSize = !(w.style & WS_THICKFRAME);
     x.sent = r;
     x.target = cairo_xcb_surface_create(c, xid, d.visual, cx, cy);
 }
@@ -758,6 +769,12 @@ void displayWindowChangedLocked(Window& w)
                 xcb_configure_window(c, w.xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
         }
     } else if (!iconic && !EqualRect(&x->sent, &w.cr)) {
+        // A window of a fixed size that its program sizes anew (a dialog that shows a panel
+        // more) gets the new size as its fixed one first: the old one made the manager undo it.
+        if (x->fixedSize && !(w.style & WS_THICKFRAME) &&
+            (x->sent.right - x->sent.left != w.cr.right - w.cr.left ||
+             x->sent.bottom - x->sent.top != w.cr.bottom - w.cr.top))
+            writeSizeHintsLocked(c, w.xid, w);
         const uint32_t geo[] = {(uint32_t)w.cr.left, (uint32_t)w.cr.top,
                                 (uint32_t)std::clamp<LONG>(w.cr.right - w.cr.left, 1, 32767),
                                 (uint32_t)std::clamp<LONG>(w.cr.bottom - w.cr.top, 1, 32767)};

@@ -143,8 +143,7 @@ void CSBorderPage::Activate()
     if (m_currentColour == CSBORDER_AUTOMATIC)
         m_currentColour = 0;
     if (m_hWnd) {
-        HWND picker = ::GetDlgItem(m_hWnd, CSIDC_BORDER_COLOUR);
-        ::SendMessageW(picker, CB_SETCURSEL, WPARAM(m_currentColour <= 16 ? m_currentColour : 0), 0);
+        m_colourBox.SelectPaletteIndex(m_currentColour < 16 ? m_currentColour : 0);
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
 }
@@ -251,12 +250,21 @@ void CSBorderPage::WriteInnerToFormat(CSFormat& inner)
 BOOL CSBorderPage::OnInitDialog()
 {
     CXHelpPropertyPage::OnInitDialog();
-    // Colours 0 to 15 of the palette, then automatic.
-    HWND picker = ::GetDlgItem(m_hWnd, CSIDC_BORDER_COLOUR);
-    for (int i = 0; i <= 16; ++i) {
-        const std::string n = i == 16 ? "Automatic" : std::to_string(i);
-        const std::u16string text(n.begin(), n.end());
-        ::SendMessageW(picker, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    // The template's list gives its place and id to the picker of the palette's first 16 colours.
+    if (HWND place = ::GetDlgItem(m_hWnd, CSIDC_BORDER_COLOUR)) {
+        RECT r{};
+        ::GetWindowRect(place, &r);
+        POINT tl{r.left, r.top};
+        ::ScreenToClient(m_hWnd, &tl);
+        HWND after = ::GetWindow(place, GW_HWNDPREV);
+        ::DestroyWindow(place);
+        m_colourBox.SetSixteenColours();
+        if (m_colourBox.Create(RECT{tl.x, tl.y, tl.x + (r.right - r.left), tl.y + (r.bottom - r.top)}, this,
+                               CSIDC_BORDER_COLOUR)) {
+            ::SetWindowPos(m_colourBox.m_hWnd, after ? after : HWND_TOP, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            m_colourBox.SelectPaletteIndex(m_currentColour < 16 ? m_currentColour : 0);
+        }
     }
     return TRUE;
 }
@@ -302,8 +310,8 @@ BOOL CSBorderPage::OnCommand(WPARAM wParam, LPARAM lParam)
         ClickStyle(id - CSIDC_BORDER_STYLE0);
         return TRUE;
     }
-    if (id == CSIDC_BORDER_COLOUR && code == CBN_SELCHANGE) {
-        ChooseColour(int(::SendMessageW(::GetDlgItem(m_hWnd, id), CB_GETCURSEL, 0, 0)));
+    if (id == CSIDC_BORDER_COLOUR && code == CBN_SELENDOK) {
+        ChooseColour(m_colourBox.GetSelected());
         return TRUE;
     }
     if (id == CSIDC_BORDER_ALL_DOUBLE && code == BN_CLICKED) {

@@ -4,6 +4,7 @@
 // stay unchanged, so each cell keeps its own border there.
 #pragma once
 
+#include "apps/qvcalc/frame/ColorComboBox.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
@@ -56,6 +57,8 @@ public:
     int GetCurrentStyle() const { return m_currentStyle; }
     int GetCurrentColour() const { return m_currentColour; }
     int GetSelectedEdge() const { return m_selected; }
+    // The colour picker over the palette's first 16 entries (none before initialisation).
+    CSColorComboBox& ColourBox() { return m_colourBox; }
     // The length of a style sample in a button of that width: down to a multiple of 8, one
     // step less when it already is one.
     static int SampleLength(int width);
@@ -87,4 +90,5 @@ private:
     int m_selected = -1;
     bool m_visited = false;
     DWORD m_mixed = 0;
+    CSColorComboBox m_colourBox;
 };

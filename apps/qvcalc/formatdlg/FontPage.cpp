@@ -43,22 +43,18 @@ BOOL CSFontPage::OnInitDialog()
     for (int id : {55109, 55110, 55117, 55249, 55250})
         if (HWND h = ::GetDlgItem(m_hWnd, id))
             ::ShowWindow(h, SW_HIDE);
-    // The colour picker: the palette's entries 16 to 56 by number over the shared colour list.
-    RECT r{};
+    // The colour picker: the palette's entries 16 to 55 as swatches, over the template's list.
     if (HWND place = ::GetDlgItem(m_hWnd, 55112)) {
+        RECT r{};
         ::GetWindowRect(place, &r);
         POINT tl{r.left, r.top};
         ::ScreenToClient(m_hWnd, &tl);
         ::ShowWindow(place, SW_HIDE);
-        HWND picker = ::CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, tl.x,
-                                        tl.y, r.right - r.left, 120, m_hWnd,
-                                        reinterpret_cast<HMENU>(INT_PTR(CSIDC_FONT_COLOUR)), nullptr, nullptr);
-        for (int i = 0; i <= 40; ++i) {
-            const std::string n = std::to_string(i + 16);
-            const std::u16string t(n.begin(), n.end());
-            ::SendMessageW(picker, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        const RECT box{tl.x, tl.y, tl.x + (r.right - r.left), tl.y + (r.bottom - r.top)};
+        if (m_colourBox.Create(box, this, CSIDC_FONT_COLOUR)) {
+            ::SetWindowPos(m_colourBox.m_hWnd, place, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            m_colourBox.SelectPaletteIndex(m_picker + 16);
         }
-        ::SendMessageW(picker, CB_SETCURSEL, WPARAM(m_picker), 0);
     }
     return TRUE;
 }
@@ -86,7 +82,7 @@ void CSFontPage::LoadFromFormat(const CSFormat& format)
     m_picker = colour < 0 || colour > 40 ? 0 : colour;
     if (m_hWnd) {
         LFAndColorToControls();
-        ::SendMessageW(::GetDlgItem(m_hWnd, CSIDC_FONT_COLOUR), CB_SETCURSEL, WPARAM(m_picker), 0);
+        m_colourBox.SelectPaletteIndex(m_picker + 16);
     }
 }
 
@@ -189,8 +185,8 @@ BOOL CSFontPage::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         break;
     case CSIDC_FONT_COLOUR:
-        if (select) {
-            ChooseColour(int(::SendMessageW(::GetDlgItem(m_hWnd, id), CB_GETCURSEL, 0, 0)));
+        if (code == CBN_SELENDOK) {
+            ChooseColour(m_colourBox.GetSelected());
             return TRUE;
         }
         break;

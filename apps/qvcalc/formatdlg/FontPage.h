@@ -2,6 +2,7 @@
 // the font attributes the user touched are written.
 #pragma once
 
+#include "apps/qvcalc/frame/ColorComboBox.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "support/qvshare/dialogs/FontColorPages.h"
 
@@ -29,6 +30,8 @@ public:
     void ChooseColour(int pickerIndex);
     void ChooseCharSet(BYTE charSet);
     int PickerIndex() const { return m_picker; }
+    // The colour picker over the palette's entries 16 to 55 (none before initialisation).
+    CSColorComboBox& ColourBox() { return m_colourBox; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -38,5 +41,6 @@ private:
     CSFormat m_loaded;
     CSFormat m_changes;
     int m_picker = 0;
+    CSColorComboBox m_colourBox;
     bool m_initialised = false;
 };

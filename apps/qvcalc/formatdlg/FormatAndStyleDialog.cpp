@@ -87,6 +87,9 @@ BOOL CSFormatAndStyleDialog::OnInitDialog()
     CSCellAttributesPage& attributes = m_sheet.AttributesPage();
     attributes.LoadFromFormat(attributes.Format(), 0, !protectedBook);
     m_sheet.Create(this, WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_CONTROLPARENT);
+    // The pages come first in the tab order, before the style panel and the dialog's buttons,
+    // so the dialog opens with the keyboard in the page.
+    ::SetWindowPos(m_sheet.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     const RECT place = ClientRectOf(m_hWnd, CSIDC_STYLE_PLACE);
     RECT sheet{};
     ::GetWindowRect(m_sheet.m_hWnd, &sheet);
@@ -113,6 +116,19 @@ BOOL CSFormatAndStyleDialog::OnInitDialog()
     if (startPage >= 0 && startPage < m_sheet.GetPageCount())
         m_sheet.SetActivePage(startPage);
     return TRUE;
+}
+
+BOOL CSFormatAndStyleDialog::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && m_hWnd && m_sheet.m_hWnd && pMsg->message == WM_KEYDOWN && ::GetKeyState(VK_CONTROL) < 0 &&
+        (pMsg->wParam == VK_TAB || pMsg->wParam == VK_PRIOR || pMsg->wParam == VK_NEXT) &&
+        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) && !::IsChild(m_sheet.m_hWnd, pMsg->hwnd)) {
+        MSG toSheet = *pMsg;
+        toSheet.hwnd = m_sheet.m_hWnd;
+        if (m_sheet.PreTranslateMessage(&toSheet))
+            return TRUE;
+    }
+    return CXHelpDialog::PreTranslateMessage(pMsg);
 }
 
 void CSFormatAndStyleDialog::FitSheetAboveButtons()

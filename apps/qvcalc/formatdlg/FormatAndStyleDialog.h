@@ -35,6 +35,9 @@ public:
     void LoadSelectedStyle();
     void Toggle();
     void SetExpanded(bool expanded);
+    // Ctrl+Tab, Ctrl+Page Down and their reverses turn the sheet's pages from the dialog's own
+    // buttons too.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // Remembered for the run of the program.
     static bool& Expanded();

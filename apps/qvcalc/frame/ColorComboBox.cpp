@@ -6,6 +6,8 @@
 #include "platform/mfcui/DialogControls.h"
 #include "platform/user/WinUser.h"
 
+#include <algorithm>
+
 namespace {
 
 COLORREF PaletteEntry(bool colourPalette, int index)
@@ -90,6 +92,42 @@ void CSColorPopupWnd::Capture()
         ::SetCapture(m_hWnd);
         m_captured = true;
     }
+}
+
+BOOL CSColorPopupWnd::OnKey(UINT key, bool alt)
+{
+    if (!m_hWnd)
+        return FALSE;
+    const bool toggle = key == VK_F4 || (alt && (key == VK_DOWN || key == VK_UP));
+    if (toggle || key == VK_ESCAPE) {
+        m_hot = -1;
+        Close();
+        return TRUE;
+    }
+    if (key == VK_RETURN) {
+        if (m_hot >= 0)
+            m_selected = m_hot;
+        Close();
+        return TRUE;
+    }
+    const int from = m_hot >= 0 ? m_hot : std::max(m_selected, 0);
+    int to = from;
+    switch (key) {
+    case VK_LEFT: to = from - 1; break;
+    case VK_RIGHT: to = from + 1; break;
+    case VK_UP: to = from - m_columns; break;
+    case VK_DOWN: to = from + m_columns; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = m_count - 1; break;
+    default: return FALSE;
+    }
+    if (to < 0 || to >= m_count)
+        to = from;
+    if (m_hot >= 0 && m_hot != m_selected)
+        Redraw(m_hot, Look::normal);
+    m_hot = to;
+    Redraw(m_hot, m_hot == m_selected ? Look::chosen : Look::hot);
+    return TRUE;
 }
 
 void CSColorPopupWnd::DrawSwatch(HDC dc, int index, Look look)
@@ -215,6 +253,13 @@ LRESULT CSColorPopupWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         m_captured = false;
         return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (OnKey(UINT(wParam), message == WM_SYSKEYDOWN))
+            return 0;
+        return CWnd::WindowProc(message, wParam, lParam);
     case WM_CLOSE: {
         if (m_captured) {
             m_captured = false;
@@ -300,23 +345,65 @@ void CSColorComboBox::Paint(HDC dc)
     InflateRect(&swatch, -1, -1);
     Frame3d(dc, swatch, shadow, shadow);
     DrawFrameControl(dc, &arrow, DFC_SCROLL, DFCS_SCROLLDOWN | (m_dropped ? DFCS_FLAT : 0));
+    if (::GetFocus() == m_hWnd && !m_dropped) {
+        InflateRect(&swatch, 1, 1);
+        DrawFocusRect(dc, &swatch);
+    }
+}
+
+void CSColorComboBox::OpenPopup()
+{
+    m_popup.SetFortyColours(m_forty);
+    m_popup.SetColourPalette(m_colourPalette);
+    m_popup.SetSelected(m_selected);
+    if (m_popup.Open(this, kPopupNotifyId))
+        m_dropped = true;
 }
 
 void CSColorComboBox::OnLButtonDown()
 {
+    if (::GetFocus() != m_hWnd)
+        ::SetFocus(m_hWnd);
     if (m_popup.m_hWnd) {
         m_popup.SendMessage(WM_CLOSE);
     } else if (m_dropped) {
         // The click that closed the popup: it does not open it again.
         m_dropped = false;
     } else {
-        m_popup.SetFortyColours(m_forty);
-        m_popup.SetColourPalette(m_colourPalette);
-        m_popup.SetSelected(m_selected);
-        if (m_popup.Open(this, kPopupNotifyId))
-            m_dropped = true;
+        OpenPopup();
     }
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+BOOL CSColorComboBox::OnKey(UINT key, bool alt)
+{
+    if (m_popup.m_hWnd)
+        return m_popup.OnKey(key, alt);
+    if (key == VK_F4 || (alt && (key == VK_DOWN || key == VK_UP))) {
+        OpenPopup();
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        return TRUE;
+    }
+    if (alt)
+        return FALSE;
+    const int count = m_popup.GetCount();
+    int to = m_selected;
+    switch (key) {
+    case VK_LEFT: case VK_UP: to = m_selected - 1; break;
+    case VK_RIGHT: case VK_DOWN: to = m_selected + 1; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = count - 1; break;
+    default: return FALSE;
+    }
+    to = std::clamp(to, 0, count - 1);
+    if (to != m_selected) {
+        m_selected = to;
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        if (HWND parent = ::GetParent(m_hWnd))
+            ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(UINT(::GetDlgCtrlID(m_hWnd)), CBN_SELENDOK),
+                           reinterpret_cast<LPARAM>(m_hWnd));
+    }
+    return TRUE;
 }
 
 void CSColorComboBox::OnPopupClosed()
@@ -380,6 +467,18 @@ LRESULT CSColorComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case CB_GETCURSEL:
         return GetPaletteIndex();
+    case WM_GETDLGCODE:
+        // The arrows step through the colours; with the popup open every key is the popup's.
+        return m_popup.m_hWnd ? DLGC_WANTALLKEYS : DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        return CWnd::WindowProc(message, wParam, lParam);
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (OnKey(UINT(wParam), message == WM_SYSKEYDOWN))
+            return 0;
+        return CWnd::WindowProc(message, wParam, lParam);
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }

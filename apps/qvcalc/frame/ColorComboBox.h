@@ -31,6 +31,9 @@ public:
     COLORREF SwatchColour(int index) const;
     // Takes the mouse while open.
     void Capture();
+    // A key while open: the arrows move the highlight over the grid, Enter chooses it and
+    // closes, Escape (and Alt+Up/Down, F4) close with the old choice. FALSE for other keys.
+    BOOL OnKey(UINT key, bool alt);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -84,6 +87,9 @@ private:
     void Paint(HDC dc);
     void OnLButtonDown();
     void OnPopupClosed();
+    void OpenPopup();
+    // Closed: the arrows, Home and End step through the swatches; Alt+Down or F4 opens.
+    BOOL OnKey(UINT key, bool alt);
 
     CSColorPopupWnd m_popup;
     bool m_dropped = false;

@@ -32,6 +32,7 @@ BEGIN_MESSAGE_MAP(CSPrintPreviewView, CScrollView)
     ON_WM_ERASEBKGND()
     ON_WM_SETCURSOR()
     ON_WM_DESTROY()
+    ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CSPrintPreviewView::CSPrintPreviewView() { qvmfc::SetViewAutoDelete(this); }
@@ -541,6 +542,22 @@ void CSPrintPreviewView::OnSize(UINT nType, int cx, int cy)
     CScrollView::OnSize(nType, cx, cy);
     const CSize total = GetTotalSize();
     SetScrollSizes(MM_TEXT, total, CSize(cx, cy), CSize(std::max(1, cx / 10), std::max(1, cy / 10)));
+}
+
+void CSPrintPreviewView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    switch (nChar) {
+    case VK_ESCAPE:
+        OnPreviewClose();
+        return;
+    case VK_NEXT: OnVScroll(SB_PAGEDOWN, 0, nullptr); return;
+    case VK_PRIOR: OnVScroll(SB_PAGEUP, 0, nullptr); return;
+    case VK_DOWN: OnVScroll(SB_LINEDOWN, 0, nullptr); return;
+    case VK_UP: OnVScroll(SB_LINEUP, 0, nullptr); return;
+    case VK_HOME: OnVScroll(SB_TOP, 0, nullptr); return;
+    case VK_END: OnVScroll(SB_BOTTOM, 0, nullptr); return;
+    default: CScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
+    }
 }
 
 void CSPrintPreviewView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)

@@ -1,4 +1,4 @@
-// The colour, font, Paste Special and New dialogs on an X display, as a user meets them: a small
+// The colour, font, Paste Special, New and Page Setup dialogs on an X display, as a user meets them: a small
 // windowed program (choiceprobe) runs one dialog under Xvfb; the test clicks and types into it
 // with xdotool and reads what the dialog answered from the program's output.
 #include "platform/user/tests/XvfbRun.h"
@@ -229,6 +229,33 @@ TEST_F(CommonDialogsOnDisplay, NewDocumentKindChosenByKeysOrCancelled)
     keys({"Return"});
     EXPECT_EQ(result(), "result ok 2");
     start({"new"});
+    keys({"Escape"});
+    EXPECT_EQ(result(), "result cancel");
+}
+
+// The page setup dialog a program without a template of its own gets: it shows (it used to answer
+// Cancel unseen), takes margins typed into its fields, the orientation by its mnemonic and a
+// paper dropped from its list by Alt+Down; Escape cancels.
+constexpr int kPortrait = 1056, kLandscape = 1057, kPaper = 1137, kLeftMargin = 1155, kBottomMargin = 1158;
+
+TEST_F(CommonDialogsOnDisplay, PageSetupTakesMarginsOrientationAndPaper)
+{
+    start({"pagesetup"});
+    for (int id : {kPortrait, kLandscape, kPaper, kLeftMargin, kBottomMargin})
+        EXPECT_GT(place(id).width, 0) << "control " << id;
+    retype(kLeftMargin, "12.5");
+    keys({"alt+b"}); // the bottom margin's field
+    keys({"ctrl+a"});
+    type("30");
+    keys({"alt+a"}); // landscape
+    keys({"alt+z"}); // the paper list
+    keys({"alt+Down"});
+    keys({"Down"});
+    keys({"Return"});
+    keys({"Return"});
+    // Letter (215.9 by 279.4 mm) turned.
+    EXPECT_EQ(result(), "result ok 1250 2500 2500 3000 2 27940x21590");
+    start({"pagesetup"});
     keys({"Escape"});
     EXPECT_EQ(result(), "result cancel");
 }

@@ -124,6 +124,17 @@ CString PointsText(double points)
     return size;
 }
 
+// The size a pixel height was made from: the whole size whose height rounds to it before the
+// half size nearest (11 points at 96 pixels an inch are 15 pixels, which are 11.25 points).
+CString PointsOfHeight(LONG height, int ppi)
+{
+    const LONG pixels = std::abs(height);
+    const long whole = std::lround(pixels * 72.0 / ppi);
+    if (whole >= 1 && std::lround(whole * double(ppi) / 72.0) == pixels)
+        return PointsText(double(whole));
+    return PointsText(pixels * 72.0 / ppi);
+}
+
 // A check box state from a value and its mixed flag.
 int CheckState(BYTE value, bool mixed) { return mixed || value > 1 ? BST_INDETERMINATE : value ? BST_CHECKED : BST_UNCHECKED; }
 
@@ -273,7 +284,7 @@ void CXFontPage::DoDataExchange(CDataExchange* pDX)
         if (m_nSizeMM10 > 0)
             size = PointsText(m_nSizeMM10 * 72.0 / 254.0);
         else if (m_lf.lfHeight != 0)
-            size = PointsText(std::abs(m_lf.lfHeight) * 72.0 / ppi);
+            size = PointsOfHeight(m_lf.lfHeight, ppi);
     }
     if (item(XS_IDC_FONT_SIZE) != nullptr)
         DDX_Text(pDX, XS_IDC_FONT_SIZE, size);

@@ -1,5 +1,6 @@
 // The font page as a user fills it in: a size typed into its size box (not chosen from its
 // list) and the page's OK take effect, as a chosen size does.
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -80,3 +82,42 @@ TEST_F(FontPageInput, ATypedSizeTakesEffectWithOk)
 }
 
 } // namespace
+
+// A font given by its pixel height shows the whole size it was made from: 11 points at 96
+// pixels an inch are 15 pixels (11.25 points), shown as 11, not 11.5.
+TEST_F(FontPageInput, ASizeFromAPixelHeightShowsTheSizeThatMadeIt)
+{
+    struct Case {
+        LONG height;
+        const char16_t* shown;
+    };
+    const int ppi = [] {
+        HDC dc = ::GetDC(nullptr);
+        const int v = GetDeviceCaps(dc, LOGPIXELSY);
+        ::ReleaseDC(nullptr, dc);
+        return v;
+    }();
+    ASSERT_EQ(ppi, 96);
+    const Case cases[] = {
+        {-15, u"11"},   // 11 points
+        {-14, u"10.5"}, // 10.5 points exactly
+        {-16, u"12"},
+        {-13, u"10"},   // 9.75 points: 10 makes 13 pixels
+        {-27, u"20"},   // 20 points are 26.67 pixels
+    };
+    for (const Case& c : cases) {
+        CXHelpPropertySheet sheet(u"Format", frame);
+        CXFontPage page;
+        LOGFONTW lf{};
+        lf.lfHeight = c.height;
+        lf.lfWeight = 400;
+        std::u16string face = u"Calibri";
+        std::copy(face.begin(), face.end(), lf.lfFaceName);
+        page.SetLOGFONT(lf);
+        sheet.AddPage(&page);
+        ASSERT_TRUE(sheet.Create(frame));
+        TestPumpMessages();
+        EXPECT_EQ(text(::GetDlgItem(page.m_hWnd, XS_IDC_FONT_SIZE)), c.shown) << c.height;
+        sheet.DestroyWindow();
+    }
+}

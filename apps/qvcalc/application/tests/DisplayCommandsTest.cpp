@@ -138,6 +138,46 @@ TEST_F(CalcOnDisplay, PrintPreviewShowsThePagesStepsAndCloses)
     Close();
 }
 
+// The preview opened from the File menu has the keyboard: Page Down steps to the next page,
+// Escape brings the sheet back, and the keys go to the sheet again (a typed entry lands in A1).
+TEST_F(CalcOnDisplay, PrintPreviewTakesTheKeysAndEscapeEndsIt)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "from openpyxl.styles import Font\n"
+                      "b = openpyxl.Workbook()\n"
+                      "s = b.active\n"
+                      "for r in range(1, 181):\n"
+                      "    s.append(['Row %d' % r, r * 1.5, 'text'])\n"
+                      "s['A1'].font = Font(color='FF0000', bold=True)\n"
+                      "b.save(sys.argv[1])\n"));
+    const Shot sheet = Settled();
+    ASSERT_TRUE(Click(kFileTab));
+    Shown menu;
+    ASSERT_TRUE(WaitForPopup(menu)) << "the File menu did not open";
+    ASSERT_TRUE(ClickAt(menu.x + 40, menu.y + 12 + 5 * 18 + 7)); // Print Preview
+    ASSERT_TRUE(WaitForNoPopup());
+    const auto redPage = [](const Shot& s) {
+        const Box page = FirstPage(s);
+        return !page.Empty() && Dark(s, page) > 400 && Count(s, page, 255, 0, 0, 60) > 20;
+    };
+    ASSERT_TRUE(WaitFor(redPage)) << "no page with the first page's text";
+    ASSERT_TRUE(Keys({"Next"}));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        const Box p = FirstPage(s);
+        return !p.Empty() && Dark(s, p) > 400 && Count(s, Box{0, 0, s.width, s.height}, 255, 0, 0, 60) == 0;
+    })) << "Page Down did not step to the second page";
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return GridPixels(s) == GridPixels(sheet); }))
+        << "Escape did not bring the sheet back";
+    ASSERT_TRUE(Type("typed"));
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import openpyxl\nprint('a1', openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n", facts));
+    EXPECT_EQ(facts["a1"], "typed") << "the typed entry did not reach A1";
+}
+
 // Insert › Shapes › Basic Shapes › Rectangle arms the drawing tool (every item of the menu was
 // grey); a drag on the sheet draws the rectangle there, and the saved workbook holds it.
 TEST_F(CalcOnDisplay, InsertShapesDrawsARectangleDraggedOnTheSheet)

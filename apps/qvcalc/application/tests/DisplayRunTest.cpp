@@ -235,6 +235,50 @@ TEST_F(CalcOnDisplay, FormatCellsShowsTheFillAndEscapeTakesItAway)
     Close();
 }
 
+// Under a window manager (openbox), which keeps a dialog without a sizing border at its size,
+// Format Cells' "Styles >>" widens the dialog to show the style panel, and "Styles <<" narrows
+// it again (the manager undid the new size: the button turned, the panel stayed hidden).
+TEST_F(CalcOnDisplay, TheStylesButtonWidensFormatCellsUnderAWindowManager)
+{
+    const char* const openbox = "/usr/bin/openbox";
+    if (!HaveProgram(openbox))
+        GTEST_SKIP() << openbox << " is not installed (Debian's openbox)";
+    Child wm({openbox}, display(), true, &m_env);
+    ASSERT_TRUE(wm.started());
+    ASSERT_TRUE(Start(kSevenSheets));
+    // Framed by the manager once the frame has its title bar's room above it.
+    Shown frame;
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+        if (Geometry(m_frame, frame) && frame.y > 0)
+            break;
+    ASSERT_GT(frame.y, 0) << "openbox did not frame the window";
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+1"}));
+    const uint32_t dialog = waitForWindow(display(), "^Format Cells$");
+    ASSERT_NE(dialog, 0u) << "Format Cells did not open";
+    ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(dialog)}));
+    Shown narrow;
+    ASSERT_TRUE(Geometry(dialog, narrow));
+    const auto widthBecomes = [&](auto done) {
+        Shown now;
+        for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+            if (Geometry(dialog, now) && done(now.width))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Keys({"alt+s"}));
+    EXPECT_TRUE(widthBecomes([&](int w) { return w > narrow.width + 100; })) << "the dialog did not widen";
+    Settled();
+    Shown wide;
+    ASSERT_TRUE(Geometry(dialog, wide));
+    EXPECT_GT(wide.width, narrow.width + 100) << "the manager took the new width back";
+    ASSERT_TRUE(Keys({"alt+s"}));
+    EXPECT_TRUE(widthBecomes([&](int w) { return w == narrow.width; })) << "the dialog did not narrow again";
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Format Cells$"));
+    Close();
+}
+
 // The Number page's sample follows the format code as it is typed (it kept the cell's old
 // look), and OK gives the cell the typed code.
 TEST_F(CalcOnDisplay, TheNumberSampleFollowsTheTypedFormatCode)

@@ -189,6 +189,71 @@ TEST(CellFormatDialog, NumberPageOpensOnTheFormatsCategory)
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
 }
 
+// Every category's panel shows whole in the page's panel area: no list or field reaches past
+// its right edge (the negative numbers' list lost its arrow there).
+TEST(CellFormatDialog, EachNumberPanelsControlsFitThePanelArea)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+    d.LoadFormat(0, CSFormat(), CCCellValue(2.5));
+    ASSERT_TRUE(d.Create());
+    HWND page = d.NumberPage().m_hWnd;
+    RECT area{};
+    ASSERT_TRUE(::GetWindowRect(::GetDlgItem(page, 1025), &area));
+    int panels = 0, controls = 0;
+    for (HWND panel = ::GetWindow(page, GW_CHILD); panel; panel = ::GetWindow(panel, GW_HWNDNEXT)) {
+        if (!::GetWindow(panel, GW_CHILD))
+            continue;
+        ++panels;
+        for (HWND c = ::GetWindow(panel, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            RECT r{};
+            ::GetWindowRect(c, &r);
+            ++controls;
+            EXPECT_LE(r.right, area.right) << "control " << ::GetDlgCtrlID(c) << " of panel " << panels;
+            EXPECT_LE(r.bottom, area.bottom) << "control " << ::GetDlgCtrlID(c) << " of panel " << panels;
+        }
+    }
+    EXPECT_GE(panels, 7);
+    EXPECT_GT(controls, 10);
+    d.DestroyWindow();
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
+// The font and border pages pick their colours from swatches, not from a list of numbers: their
+// colour controls are colour boxes, and a colour chosen there is the page's colour.
+TEST(CellFormatDialog, TheFontAndBorderColoursArePickedFromSwatches)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+    d.LoadFormat(0, CSFormat(), CCCellValue(2.5));
+    ASSERT_TRUE(d.Create());
+    d.SetActivePage(2);
+    CSFontPage& font = d.FontPage();
+    HWND fontBox = ::GetDlgItem(font.m_hWnd, CSIDC_FONT_COLOUR);
+    ASSERT_NE(fontBox, nullptr);
+    EXPECT_EQ(fontBox, font.ColourBox().m_hWnd);
+    EXPECT_TRUE(::IsWindowVisible(fontBox));
+    EXPECT_EQ(::SendMessageW(fontBox, CB_GETCOUNT, 0, 0), 0) << "no list of numbers";
+    ::SendMessageW(fontBox, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(font.PickerIndex(), 1);
+    CSFormat result;
+    font.WriteToFormat(result);
+    EXPECT_EQ(result.Record().GetTextColor(), 17);
+
+    d.SetActivePage(3);
+    CSBorderPage& border = d.BorderPage();
+    HWND borderBox = ::GetDlgItem(border.m_hWnd, CSIDC_BORDER_COLOUR);
+    ASSERT_NE(borderBox, nullptr);
+    EXPECT_EQ(borderBox, border.ColourBox().m_hWnd);
+    EXPECT_EQ(border.ColourBox().Popup().GetCount(), 16);
+    ::SendMessageW(borderBox, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(border.GetCurrentColour(), 15);
+    d.DestroyWindow();
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
 TEST(CellFormatDialog, ThePivotStyleEditorsThreePagesKeepTheirOrder)
 {
     calctest::FormatTables tables;

@@ -4,6 +4,8 @@
 #include "apps/qvcalc/model/formats/FormatTable.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
 #include "support/qvcells/CellValue.h"
 
 #include <memory>
@@ -209,5 +211,31 @@ TEST_F(FormatAndStyle, TheDialogsButtonsServeTheSheetAndItsCancelEndsTheDialog)
     while (::PeekMessageW(&m, d->m_hWnd, 0, 0, PM_REMOVE))
         toDialog = toDialog || (m.message == WM_COMMAND && LOWORD(m.wParam) == IDCANCEL);
     EXPECT_TRUE(toDialog) << "the dialog is cancelled";
+    d->DestroyWindow();
+}
+
+// The dialog opens with the keyboard in the first page (its category list, not the style
+// toggle below the sheet), and Ctrl+Page Down or Ctrl+Tab turn the pages from the dialog's own
+// buttons as from inside the sheet.
+TEST_F(FormatAndStyle, TheKeyboardStartsInThePageAndTurnsThePagesFromAnywhere)
+{
+    auto d = Open(CSFormat());
+    d->ShowWindow(SW_SHOW);
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(d->Sheet().NumberPage().m_hWnd, 1027));
+    TestInputResetForTesting();
+    TestInputKey(VK_CONTROL, TRUE);
+    TestPumpMessages(); // the key state follows the messages taken
+    struct Step {
+        int from; // a control of the dialog
+        UINT key;
+        int page; // after the key
+    };
+    const Step steps[] = {{IDOK, VK_NEXT, 1}, {CSIDC_STYLE_TOGGLE, VK_TAB, 2}, {IDCANCEL, VK_PRIOR, 1}};
+    for (const Step& s : steps) {
+        MSG m{::GetDlgItem(d->m_hWnd, s.from), WM_KEYDOWN, s.key, 0, 0, {}};
+        EXPECT_TRUE(d->PreTranslateMessage(&m));
+        EXPECT_EQ(d->Sheet().GetActiveIndex(), s.page);
+    }
+    TestInputResetForTesting();
     d->DestroyWindow();
 }

@@ -85,3 +85,24 @@ TEST_F(SizeDialogs, StandardBoxFollowsTheNumberAndStepsStayInRange)
     EXPECT_EQ(d.Number(), 16384);
     d.DestroyWindow();
 }
+
+// Up and Down in the number's box step it as the spin's arrows do (the spin had no buddy, so the
+// keys only moved the caret), and the spin keeps the number the box shows.
+TEST_F(SizeDialogs, TheArrowKeysInTheNumbersBoxStepIt)
+{
+    for (const UINT id : {UINT(CSIDD_ROW_HEIGHT), UINT(CSIDD_COLUMN_WIDTH)}) {
+        CSRowHeightDialog d;
+        ASSERT_TRUE(d.Create(id, nullptr));
+        HWND box = ::GetDlgItem(d.m_hWnd, CSIDC_SIZE_VALUE);
+        d.SetDlgItemText(CSIDC_SIZE_VALUE, u"20");
+        for (int i = 0; i < 3; ++i) {
+            ::SendMessageW(box, WM_KEYDOWN, VK_UP, 0);
+            ::SendMessageW(box, WM_KEYUP, VK_UP, 0);
+        }
+        EXPECT_EQ(d.Number(), 23) << id;
+        ::SendMessageW(box, WM_KEYDOWN, VK_DOWN, 0);
+        ::SendMessageW(box, WM_KEYUP, VK_DOWN, 0);
+        EXPECT_EQ(d.Number(), 22) << id;
+        d.DestroyWindow();
+    }
+}

@@ -159,3 +159,40 @@ TEST_F(ColorComboBox, AClickOnTheBoxClosesAnOpenPopupWithoutReopeningIt)
     Pump();
     EXPECT_EQ(box.Popup().m_hWnd, nullptr);
 }
+
+// From the keyboard: the arrows step through the colours with the box closed, Alt+Down opens
+// it, the arrows move over its grid, Enter chooses and Escape keeps the old colour.
+TEST_F(ColorComboBox, TheKeyboardStepsOpensAndChooses)
+{
+    EXPECT_EQ(box.SendMessage(WM_GETDLGCODE) & DLGC_WANTARROWS, DLGC_WANTARROWS);
+    box.SelectPaletteIndex(16 + 3);
+    parent.commands.clear();
+    box.SendMessage(WM_KEYDOWN, VK_DOWN);
+    EXPECT_EQ(box.GetSelected(), 4);
+    ASSERT_EQ(parent.commands.size(), 1u);
+    EXPECT_EQ(parent.commands.back(), std::make_pair(UINT(1299), UINT(CBN_SELENDOK)));
+    box.SendMessage(WM_KEYDOWN, VK_HOME);
+    EXPECT_EQ(box.GetSelected(), 0);
+    box.SendMessage(WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(box.GetSelected(), 0) << "no step before the first";
+
+    CSColorPopupWnd& popup = box.Popup();
+    box.SendMessage(WM_SYSKEYDOWN, VK_DOWN);
+    ASSERT_NE(popup.m_hWnd, nullptr) << "Alt+Down opens";
+    EXPECT_EQ(box.SendMessage(WM_GETDLGCODE), DLGC_WANTALLKEYS);
+    popup.SendMessage(WM_KEYDOWN, VK_DOWN);  // row 2
+    popup.SendMessage(WM_KEYDOWN, VK_RIGHT); // column 2
+    EXPECT_EQ(popup.GetHot(), 9);
+    popup.SendMessage(WM_KEYDOWN, VK_RETURN);
+    Pump();
+    EXPECT_EQ(popup.m_hWnd, nullptr);
+    EXPECT_EQ(box.GetSelected(), 9);
+
+    box.SendMessage(WM_KEYDOWN, VK_F4);
+    ASSERT_NE(popup.m_hWnd, nullptr) << "F4 opens";
+    popup.SendMessage(WM_KEYDOWN, VK_END);
+    popup.SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(popup.m_hWnd, nullptr);
+    EXPECT_EQ(box.GetSelected(), 9) << "Escape keeps the colour";
+}

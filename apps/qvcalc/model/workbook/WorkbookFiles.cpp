@@ -290,60 +290,66 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
             ResetToNew();
         return read;
     };
-    BOOL ok = FALSE;
-    if (m_fileType == 1 || m_fileType == 2) {
-        ok = OpenNative(lpszPathName) || detect();
-        // The native entry was shown while a package's name was typed: no native reader takes
-        // a package, its own reader does.
-        if (const int named = GetFileTypeOfPath(lpszPathName); !ok && !password && (named == 14 || named == 15) &&
-                                                               XlsxOpenSlot()) {
-            ResetToNew();
-            ok = package();
-            if (ok) {
-                m_fileType = named;
-                m_saveInPlace = TRUE;
+    // The reader of the current type: 1 read, 0 not taken, -1 refused with its own message.
+    auto byType = [&]() -> int {
+        if (m_fileType == 1 || m_fileType == 2)
+            return OpenNative(lpszPathName) || detect() ? 1 : 0;
+        if ((m_fileType == 14 || m_fileType == 15) && XlsxOpenSlot())
+            return package() ? 1 : 0;
+        if (m_fileType == 6) {
+            // An Excel workbook; a file of another kind under its name goes on to the chain and
+            // the native reader.
+            int result = 0;
+            {
+                CSExcelExchange exchange(lpszPathName, *this);
+                result = exchange.Read();
             }
+            if (result < 0) {
+                ResetToNew();
+                return -1;
+            }
+            if (result == 0)
+                ResetToNew();
+            return result > 0 || detect() || native() ? 1 : 0;
         }
-    } else if ((m_fileType == 14 || m_fileType == 15) && XlsxOpenSlot()) {
-        ok = package();
-    } else if (m_fileType == 6) {
-        // An Excel workbook; a file of another kind under its name goes on to the chain and the
-        // native reader.
-        int result = 0;
-        {
-            CSExcelExchange exchange(lpszPathName, *this);
-            result = exchange.Read();
-        }
-        if (result < 0) {
+        if (m_fileType == 4 || m_fileType == 5 || m_fileType == 10)
+            return sheetExchanges() || detect() || native() ? 1 : 0;
+        if (m_fileType >= 11 && m_fileType <= 13) {
+            // Text takes any bytes but a compound file's. A compound file, or bytes the text
+            // reader stops on (a worksheet's records start with a NUL), goes to the detection
+            // chain and the native reader first; when neither takes it, the text read stands and
+            // says where it stopped. A native file keeps the text type, so it saves as text under
+            // its text name.
             ResetToNew();
-            return FALSE;
+            CSTextImportResult stop;
+            const bool text = OpenTextFile(*this, lpszPathName, &stop);
+            if (text && !stop.stopped)
+                return 1;
+            if (detect() || native())
+                return 1;
+            if (text && !password) {
+                ResetToNew();
+                return OpenTextFile(*this, lpszPathName) ? 1 : 0;
+            }
+            return 0;
         }
-        if (result == 0)
-            ResetToNew();
-        ok = result > 0 || detect() || native();
-    } else if (m_fileType == 4 || m_fileType == 5 || m_fileType == 10) {
-        ok = sheetExchanges() || detect() || native();
-    } else if (m_fileType >= 11 && m_fileType <= 13) {
-        // Text takes any bytes but a compound file's. A compound file, or bytes the text reader
-        // stops on (a worksheet's records start with a NUL), goes to the detection chain and the
-        // native reader first; when neither takes it, the text read stands and says where it
-        // stopped. A native file keeps the text type, so it saves as text under its text name.
-        ResetToNew();
-        CSTextImportResult stop;
-        const bool text = OpenTextFile(*this, lpszPathName, &stop);
-        if (text && !stop.stopped)
-            ok = TRUE;
-        else if (detect() || native())
-            ok = TRUE;
-        else if (text && !password) {
-            ResetToNew();
-            ok = OpenTextFile(*this, lpszPathName);
-        }
-    } else {
         // The chain ends with the native reader, which takes a native file under any name. A
         // 1-2-3 or DOS Vantrel name starts the chain with its own reader.
-        ok = detect(m_fileType == 7 || m_fileType == 8) || native();
+        return detect(m_fileType == 7 || m_fileType == 8) || native() ? 1 : 0;
+    };
+    const bool nativeChosen = m_fileType == 1 || m_fileType == 2;
+    int read = byType();
+    // The native entry was shown while the name of another kind was typed (an Excel workbook, a
+    // package, a text): no native reader takes it, the reader its name gives does.
+    if (const int named = GetFileTypeOfPath(lpszPathName); read == 0 && nativeChosen && !password && named > 2) {
+        ResetToNew();
+        m_fileType = named;
+        m_saveInPlace = TRUE;
+        read = byType();
     }
+    if (read < 0)
+        return FALSE;
+    const BOOL ok = read > 0;
     if (!ok) {
         AfxMessageBox(OpenFailureText(lpszPathName), MB_OK);
         m_openFailure.clear();

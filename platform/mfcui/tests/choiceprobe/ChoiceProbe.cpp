@@ -3,11 +3,12 @@
 //   place <id> x y w h   where a control of the dialog shows (its client area, screen pixels),
 //                        then "shown"
 //   result ok|cancel ... what the dialog answered; then the program ends.
-//   choiceprobe <title> color <initial 0xBBGGRR> <flags> | font <face> | paste | new
+//   choiceprobe <title> color <initial 0xBBGGRR> <flags> | font <face> | paste | new | pagesetup
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommonDialogs.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/OlePasteSpecialDialog.h"
+#include "platform/mfcui/PageSetupDialog.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/mfcui/internal/ChoiceDialogBoxes.h"
 #include "platform/user/Clipboard.h"
@@ -103,6 +104,19 @@ void run()
                             std::to_string(dialog.IsStrikeOut()) + " " + hex(dialog.GetColor()) + " " +
                             std::to_string(dialog.m_lf.lfHeight)
                       : "result cancel");
+    } else if (mode == "pagesetup") {
+        // A4 portrait with 25 mm margins; the answer in hundredths of a millimetre.
+        g_dialogTitle = u"Page Setup";
+        CPageSetupDialog dialog(PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS, &owner);
+        const INT_PTR r = dialog.DoModal();
+        RECT m{};
+        dialog.GetMargins(&m, nullptr);
+        const CSize paper = dialog.GetPaperSize();
+        say(r == IDOK ? "result ok " + std::to_string(m.left) + " " + std::to_string(m.top) + " " +
+                            std::to_string(m.right) + " " + std::to_string(m.bottom) + " " +
+                            std::to_string(dialog.GetOrientation()) + " " + std::to_string(paper.cx) + "x" +
+                            std::to_string(paper.cy)
+                      : "result cancel");
     } else if (mode == "new") {
         g_dialogTitle = u"New";
         const int chosen = qvmfc::ChooseNewDocumentOnDisplay(g_main, {u"Document", u"Template", u"Letter"});
@@ -126,7 +140,7 @@ LRESULT CALLBACK MainProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fputs("usage: choiceprobe <title> color <initial> <flags> | paste | new\n", stderr);
+        std::fputs("usage: choiceprobe <title> color <initial> <flags> | paste | new | pagesetup\n", stderr);
         return 2;
     }
     g_args.assign(argv + 2, argv + argc);

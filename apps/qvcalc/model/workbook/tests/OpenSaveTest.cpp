@@ -535,3 +535,34 @@ TEST_F(OpenSave, TheSaveCommandRunsAsABulkOperation)
     EXPECT_FALSE(wb->IsBulkOperation());
     Close(wb);
 }
+
+// The Open dialog's native entry was chosen while the name of a file of another kind was typed:
+// the file opens by the reader its name gives (an Excel 97-2003 workbook, a CSV text), instead
+// of "the format is not known", and keeps that type.
+TEST_F(OpenSave, AForeignFileOpenedWithTheNativeEntryChosenOpensByItsName)
+{
+    struct Case {
+        const char* name;
+        int type; // kept after the open
+    };
+    const Case cases[] = {{"workbook.xls", 6}, {"values.csv", 11}};
+    for (const Case& c : cases) {
+        const std::string path = TempPath(c.name);
+        {
+            CSWorkbook* source = NewBook();
+            Enter(*source->GetSheet(0), 0, 0, u"kept");
+            const CString target = booktest::Path16(path);
+            source->SetFileType(CSWorkbook::GetFileTypeOfPath(std::u16string_view(target.GetString())));
+            ASSERT_TRUE(source->OnSaveDocument(booktest::Path16(path))) << c.name;
+            Close(source);
+        }
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        wb->SetFileType(1);
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.name;
+        EXPECT_TRUE(Shown().empty()) << c.name;
+        EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"kept") << c.name;
+        EXPECT_EQ(wb->GetFileType(), c.type) << c.name;
+        Close(wb);
+    }
+}
