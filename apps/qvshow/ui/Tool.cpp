@@ -451,6 +451,9 @@ private:
         tool.ReleaseMouse();
         tool.EndTrackerDraw();
         tool.SetState(&CPTool::SelectState());
+        // The selection's handles again: a paint while the change was written (the document's
+        // notifications repaint at once) still showed the drag's outline alone.
+        tool.InvalidateView();
     }
 };
 

@@ -1033,3 +1033,42 @@ TEST_F(ShowOnDisplay, CtrlBIUAndCtrlShiftGreaterFormatTheSelectedWords)
     EXPECT_NE(run.find("u=\"sng\""), std::string::npos) << run;
     EXPECT_NE(run.find("sz=\""), std::string::npos) << run;
 }
+
+// A shape resized by its corner handle keeps its handles at its new size: they were gone after
+// the release (the view painted while the change was written, with the drag's outline alone).
+TEST_F(ShowOnDisplay, AShapeResizedByItsCornerHandleShowsItsHandlesAtItsNewSize)
+{
+    Open(m_deck);
+    // Ink just outside a shape's bottom-right corner: its handle, which stands out of its border.
+    const auto handleAt = [](const Picture& p, const Box& b) {
+        int ink = 0;
+        for (int y = b.bottom + 2; y <= b.bottom + 4; ++y)
+            for (int x = b.right + 2; x <= b.right + 4; ++x)
+                ink += Ink(p.at(x, y));
+        return ink > 0;
+    };
+    const Box shape = BlobsOf(m_view, Yellow, 300).front();
+    EXPECT_FALSE(handleAt(m_view, shape)) << "a handle before the shape is selected";
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(shape.cx()), std::to_string(shape.cy()), "click", "1"}));
+    const Picture selected = Settled(frame(), m_view);
+    ASSERT_FALSE(selected.empty());
+    ASSERT_TRUE(handleAt(selected, shape)) << "the selected shape shows no handle at its corner";
+    // The corner handle dragged 60 pixels right and 40 down.
+    const int x0 = shape.right + 1, y0 = shape.bottom + 1;
+    std::vector<std::string> drag{"mousemove", "--window", frame(), std::to_string(x0), std::to_string(y0), "mousedown", "1"};
+    for (int step = 1; step <= 4; ++step)
+        for (const std::string& a : {std::string("mousemove"), std::string("--window"), frame(),
+                                     std::to_string(x0 + 15 * step), std::to_string(y0 + 10 * step)})
+            drag.push_back(a);
+    drag.push_back("mouseup");
+    drag.push_back("1");
+    ASSERT_TRUE(act(drag));
+    const Picture resized = Settled(frame(), selected);
+    ASSERT_FALSE(resized.empty());
+    const Box grown = BlobsOf(resized, Yellow, 300).front();
+    EXPECT_NEAR(grown.right - shape.right, 60, 3);
+    EXPECT_NEAR(grown.bottom - shape.bottom, 40, 3);
+    EXPECT_TRUE(handleAt(resized, grown)) << "the resized shape shows no handle at its corner";
+    ASSERT_TRUE(act({"key", "ctrl+s"}));
+    Close();
+}
