@@ -1,5 +1,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/text/PagePlacements.h"
+
 #include "apps/qvwrite/document/FilterRoutes.h"
 #include "apps/qvwrite/drawing/AnchorUndo.h"
 #include "apps/qvwrite/fields/Field.h"
@@ -135,6 +137,7 @@ void CWDocument::SetupUIUnits()
 
 void CWDocument::DestroyContents()
 {
+    ForgetPagePlacements(this);
     for (FontStyleEntry& e : fontStyles)
         e.value.DropFonts();
     fontStyles.clear();

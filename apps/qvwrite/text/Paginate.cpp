@@ -794,8 +794,11 @@ int CTextBody::Paginate(int a)
             CFrame::BatchPageNames(FALSE);
             if (made == 0)
                 return a;
+            // The pages before the new ones keep their places while their section's text area
+            // and headers stand: walking them all again for each page added made a long text's
+            // layout grow with the square of its pages.
             if (document)
-                document->LayoutHeadersFooters(0);
+                document->LayoutHeadersFooters(0, n);
             continue;
         }
         if (pages < n)

@@ -1,12 +1,15 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/PagePlacements.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FootNote.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 void CWDocument::CreatePermanentFrames()
@@ -151,6 +154,15 @@ int CWDocument::GetFootnoteSpaceFor(int s, int notes)
     return std::max(0, h + y + format.BottomEdge() + notes - format.Height());
 }
 
+namespace {
+
+// Per document, per section: the values its pages were last placed from.
+std::unordered_map<const CWDocument*, std::vector<std::vector<INT>>> g_placedFrom;
+
+} // namespace
+
+void ForgetPagePlacements(const CWDocument* document) { g_placedFrom.erase(document); }
+
 void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
 {
     CTextBody* main = GetMainBody();
@@ -166,6 +178,10 @@ void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
         return b ? b->firstFrame : nullptr;
     };
     bool changed = false;
+    // Every section placed from what it was placed from last, the pages from minFrom on alone
+    // placed anew: the page frames before it stand as they were brought up to date then.
+    bool allSteady = true;
+    int minFrom = INT_MAX;
     // The sections keep their headers and footers here: a frame's section is looked up once, not
     // by walking every section at each of its measures.
     struct SteadySections {
@@ -281,7 +297,24 @@ void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
             format.BottomEdge() = format.TopMargin() + t;
         const INT edge = format.TopMargin() + t;
         const INT c = std::min(t, J);
-        const int from = std::max(first, fromPage);
+        // The pages before fromPage stand as placed while what they were placed from stands:
+        // the section's text area and the heights of the headers and footers its pages show.
+        std::vector<INT> placedFrom{first, g, b, r, t, J, c, format.TopMargin(), format.BottomEdge(),
+                                    format.Height(), INT(format.FirstPageDiffers()), INT(format.OddEvenDiffers()),
+                                    INT(ownHeaderHeights)};
+        for (int k = 1; k <= 6; ++k) {
+            CFrame* f = frameOf(section, k);
+            placedFrom.push_back(k <= 3 ? headerExtent(f) : footerReserve(f));
+            placedFrom.push_back(f ? f->GetHeight() : -1);
+        }
+        std::vector<std::vector<INT>>& kept = g_placedFrom[this];
+        if (kept.size() < size_t(GetSectionCount()))
+            kept.resize(size_t(GetSectionCount()));
+        const bool steady = kept[size_t(j)] == placedFrom;
+        kept[size_t(j)] = std::move(placedFrom);
+        const int from = steady ? std::max(first, fromPage) : first;
+        allSteady = allSteady && steady;
+        minFrom = std::min(minFrom, from);
         if (from > first)
             u = from < main->GetChainFrameCount() ? main->GetChainFrame(from) : nullptr;
         for (int p = from; u && p < end; ++p, u = u->next) {
@@ -314,8 +347,9 @@ void CWDocument::LayoutHeadersFooters(int kind, int fromPage)
         // The pages are laid out again over their new heights.
         main->MarkAllForLayout();
         CFrame::DeferPageFrameUpdates(TRUE);
-        int index = 0;
-        for (CFrame* f = main->firstFrame; f; f = f->next, ++index) {
+        const int start = allSteady && minFrom != INT_MAX ? minFrom : 0;
+        int index = start;
+        for (CFrame* f = start < main->GetChainFrameCount() ? main->GetChainFrame(start) : nullptr; f; f = f->next, ++index) {
             const KnownChainIndex place(f, index);
             f->UpdateRect(FALSE);
         }
