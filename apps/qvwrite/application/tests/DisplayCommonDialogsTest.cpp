@@ -11,7 +11,7 @@ using namespace qvdesk;
 namespace {
 
 // Places on the frame (window coordinates) of the 1280 x 1024 screen the desk gives it.
-constexpr int FontColorArrow[] = {632, 105}, PasteArrow[] = {71, 61};
+constexpr int FontColorArrow[] = {383, 98}, PasteArrow[] = {43, 83};
 
 std::string Escaped(const std::string& name) { return std::regex_replace(name, std::regex(R"([.\[\]()])"), R"(\$&)"); }
 

@@ -12,9 +12,9 @@ namespace {
 
 // Places on the frame (window coordinates) of the 1280 x 1024 screen the desk gives it.
 constexpr int InsertTab[] = {129, 35}, ToolsTab[] = {262, 35};
-constexpr int BoldButton[] = {377, 83}, TableButton[] = {89, 80}, MacrosButton[] = {734, 60};
-constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80}, LabelsButton[] = {240, 60};
-constexpr int FontColorArrow[] = {634, 106}; // the drop arrow beside the Font Color button
+constexpr int BoldButton[] = {179, 98}, TableButton[] = {89, 80}, MacrosButton[] = {802, 83};
+constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80}, LabelsButton[] = {405, 83};
+constexpr int FontColorArrow[] = {383, 98}; // the drop arrow beside the Font Color button
 constexpr int PageLayoutTab[] = {190, 35}, PageColorButton[] = {345, 61};
 
 std::string Escaped(const std::string& name) { return std::regex_replace(name, std::regex(R"([.\[\]()])"), R"(\$&)"); }

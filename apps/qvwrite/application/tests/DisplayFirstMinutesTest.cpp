@@ -14,7 +14,7 @@ namespace {
 // made under the new name instead (the program opens it and saves it with Ctrl+S).
 constexpr bool kSaveAsThroughTheDialog = true;
 
-constexpr int BoldButton[] = {377, 83};
+constexpr int BoldButton[] = {179, 98};
 // The Bullets and Numbering dialog (Alt+Shift+B): its first bullet and OK, in its own window.
 constexpr int FirstBullet[] = {40, 64}, DialogOk[] = {307, 345};
 

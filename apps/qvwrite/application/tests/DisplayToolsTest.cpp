@@ -13,8 +13,8 @@ namespace {
 constexpr int HomeTab[] = {75, 35}, PageLayoutTab[] = {195, 35}, ToolsTab[] = {262, 35};
 constexpr int PageColorButton[] = {303, 61}, WorkspaceColorButton[] = {319, 83}, ColumnGuidesButton[] = {315, 105},
               PageBackgroundButton[] = {458, 61};
-constexpr int FormatPainterButton[] = {140, 61};
-constexpr int ThesaurusButton[] = {58, 83}, GrammarButton[] = {54, 105}, EnvelopesButton[] = {254, 83};
+constexpr int FormatPainterButton[] = {113, 105};
+constexpr int ThesaurusButton[] = {97, 83}, GrammarButton[] = {166, 83}, EnvelopesButton[] = {464, 83};
 // The first line of a document python-docx makes, and the words of the painter's line on it.
 constexpr int FirstLineY = 322;
 constexpr int SecondWordX = 335, ThirdWordX = 392, FourthWordX = 455, FifthWordX = 520, FirstWordX = 277;
