@@ -25,7 +25,7 @@ constexpr int kToolsTab[] = {381, 62}, kSpelling[] = {35, 87}, kSuggestions[] = 
 constexpr int kSpellIgnore[] = {1428, 655};
 // Home › Number's Percent and Currency; the text rows of cells A1 and A2 (left, top, right,
 // bottom).
-constexpr int kPercent[] = {885, 131}, kCurrency[] = {887, 109};
+constexpr int kPercent[] = {996, 110}, kCurrency[] = {922, 110};
 constexpr int kCellA1[] = {56, 237, 115, 251}, kCellA2[] = {56, 255, 115, 268};
 // Formulas › Function Library: Math & Trig and Statistical.
 constexpr int kFormulasTab[] = {277, 62}, kMathAndTrig[] = {350, 87}, kStatistical[] = {340, 110};

@@ -22,11 +22,11 @@ namespace {
 // The ribbon's controls on the screen (the frame stands at 4, 27).
 constexpr int kHomeTab[] = {80, 62}, kInsertTab[] = {133, 62}, kPageLayoutTab[] = {200, 62};
 constexpr int kScatter[] = {447, 109}, kMargins[] = {35, 88};
-constexpr int kFormatMain[] = {1280, 132}, kFormatArrow[] = {1342, 132};
-constexpr int kConditionalFormatting[] = {1170, 88}, kMergeCells[] = {775, 132};
-constexpr int kNumberFormats[] = {920, 89}, kDataTab[] = {334, 62}, kFill[] = {329, 88};
+constexpr int kFormatMain[] = {1349, 132}, kFormatArrow[] = {1400, 132};
+constexpr int kConditionalFormatting[] = {1227, 88}, kMergeCells[] = {800, 124};
+constexpr int kNumberFormats[] = {940, 88}, kDataTab[] = {334, 62}, kFill[] = {329, 88};
 // The number formats box's text, left of its arrow; Home's Currency button below it.
-constexpr int kNumberFormatsText[] = {864, 82, 70, 14}, kCurrencyButton[] = {887, 109};
+constexpr int kNumberFormatsText[] = {898, 82, 70, 14}, kCurrencyButton[] = {922, 110};
 // Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {39, 131}, kSample[] = {310, 96};
 // Within it on the Number page: the Custom category, the format-code field, the sample's box.

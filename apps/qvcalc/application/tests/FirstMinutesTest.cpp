@@ -15,7 +15,7 @@ using qvcalctest::CalcOnDisplay;
 namespace {
 
 // On the ribbon's Home tab of a 1600 by 1000 screen: Bold, and Format's main part.
-constexpr int kBold[] = {364, 110}, kFormatMain[] = {1280, 132};
+constexpr int kBold[] = {186, 124}, kFormatMain[] = {1349, 132};
 // Within Format Cells: the Fill tab, the grid's red, OK.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {57, 213}, kOk[] = {247, 336}; // red: the standard colours' row
 
