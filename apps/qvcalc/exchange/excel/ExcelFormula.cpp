@@ -776,25 +776,28 @@ bool CSExcelReparse8::Reference(const CCRef* ref, int abs, int cls)
     auto colWord = [](int col, bool absCol, bool absRow) {
         return unsigned(col & 0xFF) | (absRow ? 0 : 0x8000) | (absCol ? 0 : 0x4000);
     };
+    // In the relative form a relative row or column is its offset from the base cell.
+    auto row = [&](int r, bool absolute) { return m_relative && !absolute ? unsigned(r - m_baseRow) & 0xFFFF : unsigned(r); };
+    auto col = [&](int c, bool absolute) { return m_relative && !absolute ? (c - m_baseCol) & 0xFF : c; };
     auto area = [&](BYTE base, int c1, int r1, int c2, int r2) {
         m_out->push_back(BYTE(base + classBits));
-        Put16(*m_out, unsigned(r1));
-        Put16(*m_out, unsigned(r2));
-        Put16(*m_out, colWord(c1, abs & 1, abs & 2));
-        Put16(*m_out, colWord(c2, abs & 4, abs & 8));
+        Put16(*m_out, row(r1, abs & 2));
+        Put16(*m_out, row(r2, abs & 8));
+        Put16(*m_out, colWord(col(c1, abs & 1), abs & 1, abs & 2));
+        Put16(*m_out, colWord(col(c2, abs & 4), abs & 4, abs & 8));
     };
     switch (ref->GetType()) {
     case RK_CELL: {
         const auto* r = static_cast<const CCRCRef*>(ref);
-        m_out->push_back(BYTE(0x24 + classBits));
-        Put16(*m_out, r->GetRow());
-        Put16(*m_out, colWord(r->GetCol(), abs & 1, abs & 2));
+        m_out->push_back(BYTE((m_relative ? 0x2C : 0x24) + classBits));
+        Put16(*m_out, row(r->GetRow(), abs & 2));
+        Put16(*m_out, colWord(col(r->GetCol(), abs & 1), abs & 1, abs & 2));
         return true;
     }
     case RK_REGION: {
         int c1, r1, c2, r2;
         ref->GetRect(c1, r1, c2, r2);
-        area(0x25, c1, r1, c2, r2);
+        area(m_relative ? 0x2D : 0x25, c1, r1, c2, r2);
         return true;
     }
     case RK_NAME: {
@@ -808,7 +811,7 @@ bool CSExcelReparse8::Reference(const CCRef* ref, int abs, int cls)
     }
     case RK_REMOTE: {
         const auto* r = static_cast<const CCRemoteRef*>(ref);
-        if (!r->IsSheetLink())
+        if (!r->IsSheetLink() || m_relative)
             return false;
         const int xti = m_tables.SheetReference(r->GetSheetName());
         if (xti < 0)

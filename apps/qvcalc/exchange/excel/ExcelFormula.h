@@ -92,6 +92,15 @@ public:
     // formula holds something BIFF8 cannot express (IRR's three-argument form, a string over
     // 255 characters, an unknown name or sheet, a function Excel lacks).
     int Encode(const CCFormula* formula, std::vector<BYTE>& tokens, std::vector<BYTE>& trailing);
+    // From now on references of this sheet go in their relative form (tRefN, tAreaN: the
+    // relative rows and columns as offsets from this cell), as conditional formats keep them;
+    // references to other sheets are then refused.
+    void SetRelativeBase(int col, int row)
+    {
+        m_relative = true;
+        m_baseCol = col;
+        m_baseRow = row;
+    }
 
 private:
     bool Node(const CCFormula* f, int level, int cls);
@@ -105,6 +114,8 @@ private:
     cells::CTX& m_ctx;
     std::vector<BYTE>* m_out = nullptr;
     std::vector<BYTE>* m_extra = nullptr;
+    bool m_relative = false;
+    int m_baseCol = 0, m_baseRow = 0;
 };
 
 // BIFF error codes and the engine's error kinds.

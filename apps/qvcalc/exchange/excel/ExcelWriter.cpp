@@ -227,8 +227,9 @@ private:
     void BuildNames();
     std::vector<BYTE> Sheet(int n);
     void SharedStrings(biff::StreamWriter& out);
-    // The CF bodies of a conditional format as it stands; none when a formula cannot be encoded.
-    std::vector<std::vector<BYTE>> ConditionBodies(const CSConditionalFormat& cf, cells::CTX& ctx);
+    // The CF bodies of a conditional format as it stands, its references relative to the cell
+    // at (col, row); none for a condition whose formula cannot be encoded.
+    std::vector<std::vector<BYTE>> ConditionBodies(const CSConditionalFormat& cf, cells::CTX& ctx, int col, int row);
     // CONDFMT and its CF records for each rectangle of the cells' conditional formats, then for
     // the runs of columns and of rows that have one, then for the sheet's own.
     void Conditions(biff::StreamWriter& out, CSDoc& sheet,
@@ -957,7 +958,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     return std::move(out.Bytes());
 }
 
-std::vector<std::vector<BYTE>> WorkbookData::ConditionBodies(const CSConditionalFormat& cf, cells::CTX& ctx)
+std::vector<std::vector<BYTE>> WorkbookData::ConditionBodies(const CSConditionalFormat& cf, cells::CTX& ctx, int col,
+                                                              int row)
 {
     std::vector<std::vector<BYTE>> bodies;
     const auto colour = [](int index) { return NearestExcelColour(ColourPaletteIndexToRGB(index)); };
@@ -971,6 +973,7 @@ std::vector<std::vector<BYTE>> WorkbookData::ConditionBodies(const CSConditional
                 continue;
             std::vector<BYTE> trailing;
             CSExcelReparse8 encoder(*this, ctx);
+            encoder.SetRelativeBase(col, row);
             encoded = encoder.Encode(f, tokens[k], trailing) >= 0 && trailing.empty() && tokens[k].size() < 0x10000;
         }
         if (!encoded)
@@ -986,6 +989,8 @@ void WorkbookData::Conditions(biff::StreamWriter& out, CSDoc& sheet,
                               const std::vector<std::tuple<int, int, const CSConditionalFormat*>>& cells)
 {
     cells::CTX& ctx = *sheet.ctx();
+    // Each rectangle's rules are stated at its top left cell, the first of its bounds, which
+    // readers move them from.
     auto write = [&](const std::vector<std::vector<BYTE>>& bodies, const CSRange& area) {
         if (bodies.empty())
             return;
@@ -1002,12 +1007,14 @@ void WorkbookData::Conditions(biff::StreamWriter& out, CSDoc& sheet,
     // top left's rules moved to it are its own.
     const auto areas = CellRectangles<CSConditionalFormat>(
         cells, [&](const CSConditionalFormat& anchor, int dc, int dr, const CSConditionalFormat& other) {
+            // Both stated at the other cell (any one base compares them alike).
             CSConditionalFormat moved(anchor);
             moved.UpdateReferences(dc, dr);
-            return ConditionBodies(moved, ctx) == ConditionBodies(other, ctx);
+            return ConditionBodies(moved, ctx, 0, 0) == ConditionBodies(other, ctx, 0, 0);
         });
     for (const auto& [rect, anchor] : areas)
-        write(ConditionBodies(*anchor, ctx), CSRange{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)});
+        write(ConditionBodies(*anchor, ctx, int(rect.left), int(rect.top)),
+              CSRange{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)});
     // Whole columns, rows and the sheet, as the lines' records hold them (unmoved).
     auto lines = [&](bool rows) {
         const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
@@ -1016,11 +1023,13 @@ void WorkbookData::Conditions(biff::StreamWriter& out, CSDoc& sheet,
             const CSConditionalFormat* cf = rec ? rec->GetConditionalFormat() : nullptr;
             if (!cf || cf->GetConditionCount() == 0)
                 continue;
-            const auto bodies = ConditionBodies(*cf, ctx);
+            const int col0 = rows ? 0 : i, row0 = rows ? i : 0;
+            const auto bodies = ConditionBodies(*cf, ctx, col0, row0);
             int end = i;
             for (; end < last; ++end) {
                 const CSRCFormat* n = rows ? sheet.GetRowRecord(end + 1) : sheet.GetColumnRecord(end + 1);
-                if (!n || !n->GetConditionalFormat() || ConditionBodies(*n->GetConditionalFormat(), ctx) != bodies)
+                if (!n || !n->GetConditionalFormat() ||
+                    ConditionBodies(*n->GetConditionalFormat(), ctx, col0, row0) != bodies)
                     break;
             }
             write(bodies, rows ? CSRange{0, i, 255, end} : CSRange{i, 0, end, 65535});
@@ -1030,7 +1039,7 @@ void WorkbookData::Conditions(biff::StreamWriter& out, CSDoc& sheet,
     lines(false);
     lines(true);
     if (const CSConditionalFormat* cf = sheet.GetDefaultRecord().GetConditionalFormat())
-        write(ConditionBodies(*cf, ctx), CSRange{0, 0, 255, 65535});
+        write(ConditionBodies(*cf, ctx, 0, 0), CSRange{0, 0, 255, 65535});
 }
 
 void WorkbookData::SharedStrings(biff::StreamWriter& out)

@@ -59,7 +59,8 @@ protected:
     }
     // A sheet whose A1:A5 have two rules (between 2 and 4: bold on a green fill; A1<B1, moved to
     // each cell: blue italic text), C2 one of its own (above 10: a thin bottom border and
-    // strike-out) and column E one (equal to 0: underlined).
+    // strike-out), column E one (equal to 0: underlined) and G3:G4 one reading the cell above
+    // and to the left (underlined).
     CSWorkbook* RulesBook()
     {
         CSWorkbook* wb = NewBook();
@@ -69,6 +70,8 @@ protected:
         Enter(*s, 1, 0, u"3");
         Enter(*s, 2, 1, u"20");
         Enter(*s, 4, 2, u"0");
+        Enter(*s, 6, 2, u"5");
+        Enter(*s, 6, 3, u"1");
         cells::CTX& ctx = *s->ctx();
         auto condition = [&](BYTE op, const char16_t* first, const char16_t* second, const CSFormat& format) {
             auto c = CSConditionalFormat::NewCondition();
@@ -96,6 +99,11 @@ protected:
         one.AddCondition(condition(CSCOND_GREATER, u"=10", nullptr, struck));
         one.SetWord(1 * 256 + 2);
         s->ApplyConditionalFormats(CSRangeNode(s, {2, 1, 2, 1}), &one);
+        // Off the sheet's corner, reading the cell above and to the left.
+        CSConditionalFormat corner;
+        corner.AddCondition(condition(CSCOND_FORMULA, u"=G3>F2", nullptr, underline));
+        corner.SetWord(2 * 256 + 6);
+        s->ApplyConditionalFormats(CSRangeNode(s, {6, 2, 6, 3}), &corner);
         CSConditionalFormat column;
         column.AddCondition(condition(CSCOND_EQUAL, u"=0", nullptr, underline));
         column.SetWord(4);
@@ -116,7 +124,7 @@ TEST_F(ExcelSaveBack, ConditionalFormatsComeBack)
 {
     CSWorkbook* wb = RulesBook();
     std::map<std::pair<int, int>, std::string> before;
-    for (int col = 0; col < 6; ++col)
+    for (int col = 0; col < 7; ++col)
         for (int row = 0; row < 6; ++row)
             before[{col, row}] = Conditions(*wb->GetSheet(0), col, row);
     ASSERT_EQ(before[std::pair(0, 2)], "1 2 4: bold fill 10; 0 A3<B3: italic text 12");
@@ -138,6 +146,8 @@ TEST_F(ExcelSaveBack, ConditionalFormatsComeBack)
     }
     EXPECT_EQ(Conditions(s, 2, 1), "5 10: strike bottom 1");
     EXPECT_EQ(Conditions(s, 4, 2), "3 0: underline");
+    EXPECT_EQ(Conditions(s, 6, 2), "0 G3>F2: underline");
+    EXPECT_EQ(Conditions(s, 6, 3), "0 G4>F3: underline");
     CSFormat shown;
     s.FindCell(2, 0)->GetConditionalDisplayFormat(shown);
     EXPECT_TRUE(shown.Record().IsBold());
@@ -160,7 +170,8 @@ TEST_F(ExcelSaveBack, LibreOfficeReadsOurConditionalFormats)
     const std::string formats = from != std::string::npos && to != std::string::npos ? fods.substr(from, to - from) : "";
     ASSERT_FALSE(formats.empty()) << fods;
     for (const char* expected : {"A1:[^\"]*A5\"", "between\\(2,4\\)", "formula-is\\(\\[\\.A1\\]&lt;\\[\\.B1\\]\\)", "C2\"", "&gt;10",
-                                 "E1:[^\"]*E65536\"", "=0"})
+                                 "E1:[^\"]*E65536\"", "=0",
+                                 "G3:[^\"]*G4\"", "formula-is\\(\\[\\.G3\\]&gt;\\[\\.F2\\]\\)[^/]*base-cell-address=\"Sheet1.G3\""})
         EXPECT_TRUE(std::regex_search(formats, std::regex(expected))) << expected << "\n" << formats;
     // The styles the rules apply: bold on green, blue italic, strike-out over a bottom line,
     // underlined.
