@@ -19,6 +19,9 @@ namespace {
 constexpr UINT IdsRemoveChartPane = 10033;
 bool (*g_chartPaneTest)(CWnd*) = nullptr;
 
+// The tab menu's Rename.
+constexpr UINT kRenameSheetCommand = 37170;
+
 // The live splitters, for a relayout after the view settings changed.
 std::set<CSSplitterWnd*>& Splitters()
 {
@@ -34,6 +37,7 @@ BEGIN_MESSAGE_MAP(CSSplitterWnd, CSplitterWnd)
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_MESSAGE(CSSheetTabs::kActivated, &CSSplitterWnd::OnSheetTabActivated)
+    ON_MESSAGE(CSSheetTabs::kDoubleClicked, &CSSplitterWnd::OnSheetTabDoubleClicked)
     ON_MESSAGE(CSSheetTabCtrl::kWidthChanged, &CSSplitterWnd::OnSheetTabWidth)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -205,6 +209,21 @@ LRESULT CSSplitterWnd::OnSheetTabActivated(WPARAM wParam, LPARAM)
         view->SyncWithActiveSheet();
         ::InvalidateRect(view->GetSafeHwnd(), nullptr, TRUE);
     }
+    return 1;
+}
+
+LRESULT CSSplitterWnd::OnSheetTabDoubleClicked(WPARAM wParam, LPARAM)
+{
+    CSView* view = FirstView();
+    CSWorkbook* wb = view ? view->GetWorkbook() : nullptr;
+    if (!wb || !view->m_hWnd)
+        return 1;
+    // The first click of the pair made the tab's sheet active; a double click past the tabs
+    // (reported as the first tab) leaves another active sheet alone. The rename waits until
+    // the strip has let go of the mouse.
+    const int sheet = wb->GetSheetForTab(int(wParam));
+    if (sheet >= 0 && sheet == wb->GetActiveSheetIndex() && view->OnSheetCommandState(kRenameSheetCommand) == 1)
+        ::PostMessageW(view->m_hWnd, WM_COMMAND, kRenameSheetCommand, 0);
     return 1;
 }
 

@@ -51,6 +51,8 @@ protected:
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg LRESULT OnSheetTabActivated(WPARAM wParam, LPARAM lParam);
+    // A double click on the active sheet's tab renames it, as the tab menu's Rename does.
+    afx_msg LRESULT OnSheetTabDoubleClicked(WPARAM wParam, LPARAM lParam);
     // The strip's right edge was dragged: its new width, the scroll bar beside it.
     afx_msg LRESULT OnSheetTabWidth(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();

@@ -47,6 +47,8 @@ RECT Union(const RECT& a, const RECT& b)
 
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
 } // namespace
 
 CSGridView::CSGridView()
@@ -1500,6 +1502,9 @@ void CSGridView::OnKeyDown(UINT key, UINT, UINT)
     }
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    // A cursor key ends a run of Tab moves.
+    if (key >= VK_PRIOR && key <= VK_DOWN)
+        m_tabRunAt = POINT{-1, -1};
     const int lastCol = sheet->GetLastColumn(), lastRow = sheet->GetLastRow();
     const RECT cur = m_ranges.back().range;
     POINT p = shift ? POINT{cur.right, cur.bottom} : POINT{cur.left, cur.top};
@@ -1549,13 +1554,19 @@ void CSGridView::OnKeyDown(UINT key, UINT, UINT)
     };
     switch (key) {
     case VK_TAB:
-        if (multi)
+        if (multi) {
             walk(1, shift);
-        else
-            finish(POINT{m_ptActiveCell.x + (shift ? -1 : 1), m_ptActiveCell.y}, false);
+            return;
+        }
+        if (!SamePoint(m_ptActiveCell, m_tabRunAt))
+            m_tabRunStart = m_ptActiveCell;
+        finish(POINT{m_ptActiveCell.x + (shift ? -1 : 1), m_ptActiveCell.y}, false);
+        m_tabRunAt = m_ptActiveCell;
         return;
     case VK_RETURN: {
         const int dir = AfterEnterDirection();
+        const bool tabRun = SamePoint(m_ptActiveCell, m_tabRunAt) && m_tabRunStart.y == m_tabRunAt.y;
+        m_tabRunAt = POINT{-1, -1};
         if (multi && spanCols == 0 && spanRows == 0) {
             walk(dir, shift);
             return;
@@ -1563,7 +1574,11 @@ void CSGridView::OnKeyDown(UINT key, UINT, UINT)
         const int sign = shift ? -1 : 1;
         POINT a = m_ptActiveCell;
         switch (dir) {
-        case 0: a.y += sign * (spanRows + 1); break;
+        case 0:
+            a.y += sign * (spanRows + 1);
+            if (tabRun && !shift)
+                a.x = m_tabRunStart.x;
+            break;
         case 1: a.x += sign * (spanCols + 1); break;
         case 2: a.y -= sign; break;
         default: a.x -= sign; break;

@@ -408,6 +408,9 @@ protected:
 
     std::vector<CSRangeNodeView> m_ranges;
     POINT m_ptActiveCell{0, 0};
+    // A run of Tab moves: the cell it started from and the cell its last Tab reached; Enter from
+    // there goes back to the starting column.
+    POINT m_tabRunStart{-1, -1}, m_tabRunAt{-1, -1};
     bool m_selectionFocus = true;
     std::unique_ptr<CSRichEdit> m_pRichEdit;
     std::unique_ptr<CSValidationListDropDown> m_pDropDown;

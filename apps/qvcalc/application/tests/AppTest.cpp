@@ -1193,3 +1193,46 @@ TEST_F(AppTest, PrintSetupFitsEveryOpenWorkbooksActiveSheetToPages)
     EXPECT_FALSE(book->IsModified());
     Finish(*app);
 }
+
+namespace {
+
+// Each sheet shown in the window keeps its own scroll position and selection; a sheet shown for
+// the first time starts at A1.
+TEST_F(AppTest, EachSheetKeepsItsOwnScrollPositionAndActiveCell)
+{
+    auto app = Start({});
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    while (w.book->GetSheetCount() < 2)
+        w.book->OnInsertSheet();
+    w.book->SetActiveSheet(0);
+    CSSpreadView& grid = *w.view->GetSpreadView();
+    grid.SetFirstRow(100, 0);
+    grid.SetFirstColumn(3, 0);
+    grid.SelectRangeWithActive(RECT{4, 105, 6, 108}, POINT{5, 106});
+
+    w.book->SetActiveSheet(1);
+    EXPECT_EQ(grid.RowMap().m_nFirst, 0);
+    EXPECT_EQ(grid.ColumnMap().m_nFirst, 0);
+    EXPECT_EQ(grid.GetActiveCell().x, 0);
+    EXPECT_EQ(grid.GetActiveCell().y, 0);
+    ASSERT_EQ(grid.GetRangeList().size(), 1u);
+    const RECT first{0, 0, 0, 0};
+    EXPECT_TRUE(::EqualRect(&grid.GetRangeList().back().range, &first));
+    grid.SelectRangeWithActive(RECT{2, 3, 2, 3}, POINT{2, 3});
+
+    w.book->SetActiveSheet(0);
+    EXPECT_EQ(grid.RowMap().m_nFirst, 100);
+    EXPECT_EQ(grid.ColumnMap().m_nFirst, 3);
+    EXPECT_EQ(grid.GetActiveCell().x, 5);
+    EXPECT_EQ(grid.GetActiveCell().y, 106);
+    ASSERT_EQ(grid.GetRangeList().size(), 1u);
+    const RECT kept{4, 105, 6, 108};
+    EXPECT_TRUE(::EqualRect(&grid.GetRangeList().back().range, &kept));
+
+    w.book->SetActiveSheet(1);
+    EXPECT_EQ(grid.GetActiveCell().x, 2);
+    EXPECT_EQ(grid.GetActiveCell().y, 3);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 // with the frame's adjustments and the zoom box, and the ribbon's command handlers. Apart from
 // the program's other tests, whose headers clash with the toolkit's ribbon names.
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/datadlg/SheetDialogs.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/ControlPopupIcon.h"
@@ -962,6 +963,64 @@ TEST_F(RibbonTest, TheTabStripSharesTheScrollBarsRowAndSwitchesTheSheet)
     EXPECT_EQ(strip->Tabs().GetCount(), count - 1);
     ASSERT_NE(wb->PeekSheet(1), nullptr);
     EXPECT_FALSE(wb->PeekSheet(1)->IsShown()) << "the pressed sheet is hidden";
+    Finish(*app);
+}
+
+
+// A double click on a tab renames its sheet, as the tabs' menu's Rename does; one past the tabs
+// renames nothing.
+TEST_F(RibbonTest, ADoubleClickOnASheetTabRenamesItsSheet)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CSView* view = frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    splitter.RecalcLayout();
+    CSSheetTabCtrl* strip = splitter.GetTabStrip();
+    ASSERT_NE(strip, nullptr);
+    CSWorkbook* wb = view->GetWorkbook();
+    ASSERT_NE(wb, nullptr);
+    ASSERT_GE(wb->GetSheetCount(), 2);
+    std::vector<UINT> asked;
+    CSWorkbook::SetSheetNamePrompt([&](UINT caption, CString& name) {
+        asked.push_back(caption);
+        name = u"Renamed";
+        return TRUE;
+    });
+    auto pump = [] {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    };
+    const RECT second = strip->Tabs().TabBox(1);
+    const LPARAM at = MAKELPARAM((second.left + second.right) / 2, 2);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+    pump();
+    const int renamed = wb->GetSheetForTab(1);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), renamed);
+    EXPECT_EQ(asked, std::vector<UINT>{10247});
+    EXPECT_EQ(CString(wb->GetSheetName(renamed)), CString(u"Renamed"));
+    EXPECT_EQ(strip->Tabs().GetTab(1)->label, u"Renamed");
+
+    // Past the last tab the strip reports the first tab, which is not the active one.
+    RECT client{};
+    ::GetClientRect(strip->GetSafeHwnd(), &client);
+    const RECT last = strip->Tabs().TabBox(strip->Tabs().GetCount() - 1);
+    if (last.right + 10 < client.right) {
+        const LPARAM past = MAKELPARAM(last.right + 5, 2);
+        ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, past);
+        ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONUP, 0, past);
+        pump();
+        EXPECT_EQ(asked.size(), 1u);
+    }
+    InstallSheetDialogPrompts();
     Finish(*app);
 }
 

@@ -1,6 +1,6 @@
-// CSWorkbook: which sheet the workbook's window shows. Each sheet keeps the split and the scroll
-// positions its window had when another sheet took its place, and gets them back when it is
-// shown again; a window closing while another shows the workbook asks before a chart goes.
+// CSWorkbook: which sheet the workbook's window shows. Each sheet keeps the split, the scroll
+// positions and the selection its window had when another sheet took its place, and gets them
+// back when it is shown again; a window closing while another shows the workbook asks before a chart goes.
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/frame/FrameData.h"
@@ -22,10 +22,12 @@
 namespace {
 
 // The split of a sheet's window and the first column and row of each pane (rows outer,
-// columns inner); -1 for a pane that shows no grid.
+// columns inner); -1 for a pane that shows no grid. The selection is the panes' common one.
 struct FrameState {
     std::vector<std::pair<int, int>> columns, rows; // (current, minimum) sizes
     std::vector<POINT> firstCells;
+    POINT active{0, 0};
+    std::vector<RECT> ranges;
 };
 
 CSView* FirstSheetView(CDocument& doc)
@@ -69,6 +71,12 @@ FrameState Capture(CSChildFrame& frame)
             const CSSpreadView* grid = GridOf(splitter.GetPane(r, c));
             state.firstCells.push_back(grid ? POINT{grid->ColumnMap().m_nFirst, grid->RowMap().m_nFirst} : POINT{-1, -1});
         }
+    CWnd* active = frame.GetActiveView();
+    if (const CSSpreadView* grid = GridOf(active ? active : CSChildFrame::GetFirstPaneView(&frame))) {
+        state.active = grid->GetActiveCell();
+        for (const CSRangeNodeView& node : grid->GetRangeList())
+            state.ranges.push_back(node.range);
+    }
     return state;
 }
 
@@ -84,6 +92,9 @@ std::vector<BYTE> Store(const FrameState& state)
             ar << current << minimum;
         for (const POINT& p : state.firstCells)
             ar << int(p.x) << int(p.y);
+        ar << int(state.active.x) << int(state.active.y) << DWORD(state.ranges.size());
+        for (const RECT& r : state.ranges)
+            ar << int(r.left) << int(r.top) << int(r.right) << int(r.bottom);
     }
     std::vector<BYTE> bytes(size_t(file.GetLength()));
     file.SeekToBegin();
@@ -115,6 +126,18 @@ std::optional<FrameState> Load(std::vector<BYTE> bytes)
             int x = 0, y = 0;
             ar >> x >> y;
             p = POINT{x, y};
+        }
+        int x = 0, y = 0;
+        DWORD ranges = 0;
+        ar >> x >> y >> ranges;
+        state.active = POINT{x, y};
+        if (ranges > bytes.size() / 16)
+            return std::nullopt;
+        state.ranges.resize(ranges);
+        for (RECT& r : state.ranges) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            ar >> left >> top >> right >> bottom;
+            r = RECT{left, top, right, bottom};
         }
     } catch (CException* e) {
         e->Delete();
@@ -179,6 +202,18 @@ void ScrollTo(CSSpreadView& grid, POINT first)
     grid.SetFirstRow(std::max<int>(0, first.y), 0);
 }
 
+// The selection reaches the other panes through the grid's own broadcast.
+void Select(CSSpreadView& grid, POINT active, const std::vector<RECT>& ranges)
+{
+    if (ranges.empty()) {
+        grid.SetCurrentRange(RECT{active.x, active.y, active.x, active.y}, active);
+        return;
+    }
+    grid.SetCurrentRange(ranges.front(), active);
+    for (size_t i = 1; i < ranges.size(); ++i)
+        grid.AddRange(ranges[i], active);
+}
+
 void RefreshFrameData(CSView* view)
 {
     CSFrameData* data = view ? CSFrameData::FromWindow(view->m_hWnd) : nullptr;
@@ -215,11 +250,16 @@ void CSWorkbook::RestoreFrameState(int n)
             for (int c = 0; c < s.GetColumnCount() && c < columns; ++c)
                 if (CSSpreadView* grid = GridOf(s.GetPane(r, c)))
                     ScrollTo(*grid, state->firstCells[size_t(r * columns + c)]);
-    } else {
-        // A sheet never shown in this window starts at its first cell.
         CWnd* active = frame->GetActiveView();
         if (CSSpreadView* grid = GridOf(active ? active : CSChildFrame::GetFirstPaneView(frame)))
+            Select(*grid, state->active, state->ranges);
+    } else {
+        // A sheet never shown in this window starts at its first cell, selected.
+        CWnd* active = frame->GetActiveView();
+        if (CSSpreadView* grid = GridOf(active ? active : CSChildFrame::GetFirstPaneView(frame))) {
             ScrollTo(*grid, POINT{0, 0});
+            Select(*grid, POINT{0, 0}, {});
+        }
     }
     frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

@@ -535,3 +535,42 @@ TEST(PanCursor, ChangesEveryTwentyPixels)
 }
 
 } // namespace
+
+namespace {
+
+// Enter after a run of Tab moves goes down to the column the run started in, as peers do; a
+// cursor key between ends the run, and Enter alone goes straight down.
+TEST_F(Selection, EnterAfterATabRunReturnsToTheColumnItStartedIn)
+{
+    ::SetFocus(hwnd());
+    CSGridView& g = grid();
+    CSAppSettings::Get().afterEnter = 0;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<UINT, std::vector<UINT>>> keys; // after B2
+        POINT expect;
+    };
+    const Case cases[] = {
+        {"three Tabs", {{VK_TAB, {}}, {VK_TAB, {}}, {VK_TAB, {}}, {VK_RETURN, {}}}, {1, 2}},
+        {"Tab, Shift+Tab, Tab", {{VK_TAB, {}}, {VK_TAB, {VK_SHIFT}}, {VK_TAB, {}}, {VK_RETURN, {}}}, {1, 2}},
+        {"a cursor key between", {{VK_TAB, {}}, {VK_TAB, {}}, {VK_RIGHT, {}}, {VK_RETURN, {}}}, {4, 2}},
+        {"Enter alone", {{VK_RETURN, {}}}, {1, 2}},
+        {"a second row", {{VK_TAB, {}}, {VK_RETURN, {}}, {VK_TAB, {}}, {VK_TAB, {}}, {VK_RETURN, {}}}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        g.SelectRange(RECT{1, 1, 1, 1});
+        g.SetActiveCell(POINT{1, 1});
+        for (const auto& [key, held] : c.keys) {
+            for (UINT h : held)
+                TestInputKey(h, TRUE);
+            TestInputKeyPress(key);
+            for (UINT h : held)
+                TestInputKey(h, FALSE);
+            TestPumpMessages();
+        }
+        EXPECT_EQ(g.GetActiveCell().x, c.expect.x) << c.what;
+        EXPECT_EQ(g.GetActiveCell().y, c.expect.y) << c.what;
+    }
+}
+
+} // namespace
