@@ -229,6 +229,8 @@ struct CCRecalcList::Impl {
     Tail tail;
     size_t unkeyed = 0;
     size_t threeD = 0; // keyed 3-D references, which a cell's removal must still compare
+    // The unkeyed and 3-D entries: all a cell's or name's removal compares beyond its own key.
+    std::unordered_set<Node*> odd;
     uint32_t seed = 0x9E3779B9u;
 
     Impl() = default;
@@ -362,11 +364,14 @@ struct CCRecalcList::Impl {
         SetRoot(Merge(Merge(a, n), b));
         if (tag == kNoKey) {
             ++unkeyed;
+            odd.insert(n);
             return;
         }
         keys.Push(n);
-        if (tag & k3D)
+        if (tag & k3D) {
             ++threeD;
+            odd.insert(n);
+        }
     }
     // Takes an entry out of the order (its key's index is the caller's) and frees it.
     void Unlink(Node* n)
@@ -381,10 +386,13 @@ struct CCRecalcList::Impl {
     {
         if (n->tag == kNoKey) {
             --unkeyed;
+            odd.erase(n);
             return;
         }
-        if (n->tag & k3D)
+        if (n->tag & k3D) {
             --threeD;
+            odd.erase(n);
+        }
         keys.Remove(n);
     }
     // The first entry of a key and its position; null when none is queued.
@@ -406,8 +414,10 @@ struct CCRecalcList::Impl {
         keys.Erase(tag);
         while (doomed) {
             Node* next = doomed->sameKey;
-            if (tag & k3D)
+            if (tag & k3D) {
                 --threeD;
+                odd.erase(doomed);
+            }
             Unlink(doomed);
             doomed = next;
         }
@@ -464,6 +474,7 @@ struct CCRecalcList::Impl {
         tail.Clear();
         unkeyed = 0;
         threeD = 0;
+        odd.clear();
     }
     // The tail's cells join the tree at its end, in their order.
     void Spill()
@@ -499,15 +510,27 @@ void CCRecalcList::Add(const CCRef& ref)
 
 void CCRecalcList::Remove(const CCRef& ref)
 {
-    // With only cells and names queued, nothing but the cell itself lies in a cell.
-    if (ref.GetType() == RK_CELL && m->unkeyed == 0 && m->threeD == 0) {
-        const uint64_t tag = TagOf(ref);
+    const auto pick = [&](const Impl::Node& e) { return e.Ref().IsEqual(&ref) || e.Ref().IsInside(&ref); };
+    // In a cell or a name lies no other cell or name than itself: beyond its own key only the
+    // ranges and 3-D entries are compared, and the tail (plain cells) keeps its place.
+    if (const uint64_t tag = TagOf(ref); tag != kNoKey && !(tag & k3D)) {
         m->EraseKey(tag);
-        m->tail.Erase(uint32_t(tag));
+        if (ref.GetType() == RK_CELL)
+            m->tail.Erase(uint32_t(tag));
+        std::vector<Impl::Node*> doomed;
+        for (Impl::Node* n : m->odd) {
+            ++visited;
+            if (pick(*n))
+                doomed.push_back(n);
+        }
+        for (Impl::Node* n : doomed) {
+            m->Forget(n);
+            m->Unlink(n);
+        }
         return;
     }
     m->Spill();
-    m->EraseIf([&](const Impl::Node& e) { return e.Ref().IsEqual(&ref) || e.Ref().IsInside(&ref); });
+    m->EraseIf(pick);
 }
 
 void CCRecalcList::Empty()

@@ -998,6 +998,62 @@ TEST(Recalc, FindingAndMovingQueuedCellsStepsOverFewEntries)
     EXPECT_EQ(list.GetCount(), kCells);
 }
 
+// A document's fields are named cells, deleted one by one while thousands of cells and names
+// wait beside a few ranges and 3-D entries: each removal takes its own entries and the ranges
+// or 3-D entries that lie in it, compares only those few beside its key (not every entry, each
+// name as text), and leaves the others in their order.
+TEST(Recalc, RemovingACellOrNameComparesOnlyTheRangesBesideItsKey)
+{
+    constexpr int kCells = 3000;
+    CCRecalcList list;
+    const auto cell = [](int i) { return CCRCRef(BYTE(i % 200), WORD(i / 200)); };
+    const auto name = [](int i) {
+        const std::string digits = std::to_string(i);
+        return CCNameRef(u"Field" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(digits.begin(), digits.end()));
+    };
+    const CCRegionRef wide(0, 0, 5, 5), single(7, 0, 7, 0); // the single one lies in cell 7
+    const CCRef3D onSheet(0, cell(9)), elsewhere(3, cell(11));
+    list.AddLast(wide);
+    list.AddLast(single);
+    list.AddLast(onSheet);
+    list.AddLast(elsewhere);
+    for (int i = 0; i < kCells; ++i) {
+        list.AddLast(cell(i));
+        list.AddLast(name(i));
+    }
+    ASSERT_EQ(list.GetCount(), 4 + 2 * kCells);
+    const size_t before = cells::RecalcListVisitsForTesting();
+    list.Remove(cell(7));
+    EXPECT_FALSE(list.Contains(cell(7)));
+    EXPECT_EQ(list.Find(single), -1);
+    EXPECT_EQ(list.Find(wide), 0);
+    list.Remove(cell(9));
+    EXPECT_EQ(list.Find(onSheet), -1);
+    EXPECT_EQ(list.Find(elsewhere), 1);
+    // A name goes by its key, whatever its case.
+    CCNameRef upper(u"FIELDB1");
+    list.Remove(upper);
+    EXPECT_FALSE(list.Contains(name(1)));
+    for (int i = 0; i < kCells; i += 2) {
+        list.Remove(name(i));
+        list.Remove(cell(i));
+    }
+    const size_t perRemoval = (cells::RecalcListVisitsForTesting() - before) / size_t(kCells + 2);
+    EXPECT_LT(perRemoval, 100u) << "a walk over every entry";
+    // What stays keeps its order: the wide range, the other sheet's cell, then the odd cells
+    // and names as queued (cells 7 and 9 and name 1 gone).
+    EXPECT_EQ(list.Find(wide), 0);
+    EXPECT_EQ(list.Find(elsewhere), 1);
+    EXPECT_EQ(list.Find(cell(1)), 2);
+    EXPECT_EQ(list.Find(cell(3)), 3);
+    EXPECT_EQ(list.Find(name(3)), 4);
+    EXPECT_EQ(list.Find(cell(5)), 5);
+    EXPECT_EQ(list.Find(cell(0)), -1);
+    EXPECT_EQ(list.Find(name(0)), -1);
+    EXPECT_TRUE(list.Contains(name(kCells - 1)));
+    EXPECT_EQ(list.GetCount(), 2 + 2 * (kCells / 2) - 3);
+}
+
 TEST(Recalc, ASheetsHookAddsDependentsTheGraphDoesNotKnow)
 {
     CCPlainWorkbook wb;
