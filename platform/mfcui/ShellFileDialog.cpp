@@ -11,6 +11,7 @@
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
 #include "platform/win/Registry.h"
+#include "platform/win/ShlObj.h"
 #include "platform/win/WString.h"
 
 #include <atomic>
@@ -24,6 +25,20 @@
 #include <vector>
 
 namespace {
+
+// Where a dialog with no folder of its own starts, as the shell's does: the user's documents
+// folder, or the profile folder above it when there is none yet.
+std::u16string UserDocumentsOrHome()
+{
+    WCHAR path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0])
+        return {};
+    std::u16string documents = path;
+    if (PathIsDirectoryW(documents.c_str()))
+        return documents;
+    const size_t cut = documents.find_last_of(u"\\/");
+    return cut == std::u16string::npos || cut == 0 ? std::u16string() : documents.substr(0, cut);
+}
 
 constexpr int kFolderBox = 1137, kTypeBox = 1136, kFileNameBox = 1148;
 
@@ -763,6 +778,8 @@ STDMETHODIMP ShellFileDialog::Show(HWND hwndOwner)
                 : !m_defaultFolder.empty()               ? m_defaultFolder
                                                          : std::u16string();
     }
+    if (start.empty() || !PathIsDirectoryW(start.c_str()))
+        start = UserDocumentsOrHome();
     if (start.empty() || !PathIsDirectoryW(start.c_str())) {
         WCHAR cwd[MAX_PATH] = {};
         DWORD n = GetCurrentDirectoryW(MAX_PATH, cwd);

@@ -124,7 +124,12 @@ BOOL ShowFileDialog(DWORD flags, int& type, CString& path, UINT titleId, bool op
         const std::u16string p(path.GetString(), size_t(path.GetLength()));
         const size_t slash = p.find_last_of(u"/\\");
         if (slash != std::u16string::npos)
-            folder = p.substr(0, slash).c_str();
+            folder = p.substr(0, slash + 1).c_str(); // with its separator: the dialog takes only a folder so ended
+        // The workbook's own name is offered, without the extension the chosen type brings.
+        std::u16string file = slash == std::u16string::npos ? p : p.substr(slash + 1);
+        if (const size_t dot = file.find_last_of(u'.'); dot != std::u16string::npos && dot > 0)
+            file.resize(dot);
+        name = file.c_str();
     }
     const CString chosen = CQVFileDlgManager::ShowDialog(open ? 1 : 0, title, u".QZS", filter.text.c_str(), index, name,
                                                          folder, CString(), 0, flags | (open ? 3u : 2u));

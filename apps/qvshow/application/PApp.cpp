@@ -529,17 +529,21 @@ BOOL CPApp::PromptFileName(CString& path, UINT titleId, DWORD flags, BOOL open, 
     CString defaultExtension;
     const CString filter = BuildFilter(open != FALSE, defaultExtension);
     CString initial = path;
+    CString initialFolder = folder;
     if (!open) {
-        // Only the name: no folder, no extension.
+        // Only the name: no folder, no extension. A saved document's own folder is where the
+        // dialog starts.
         const int slash = std::max(initial.ReverseFind(u'\\'), initial.ReverseFind(u'/'));
+        if (initialFolder.IsEmpty() && slash >= 0)
+            initialFolder = initial.Left(slash + 1);
         initial = initial.Mid(slash + 1);
         const int dot = initial.ReverseFind(u'.');
         if (dot > 0)
             initial = initial.Left(dot);
     }
     int filterIndex = (open ? GetDefaultOpenFilterIdx() : GetDefaultSaveFilterIdx()) + 1;
-    path = CQVFileDlgManager::ShowDialog(open, title, defaultExtension, filter, filterIndex, initial, folder, CString(),
-                                         -1, flags);
+    path = CQVFileDlgManager::ShowDialog(open, title, defaultExtension, filter, filterIndex, initial, initialFolder,
+                                         CString(), -1, flags);
     if (formatIndex)
         *formatIndex = GetDocFormatIndex(path);
     return !path.IsEmpty();

@@ -831,7 +831,7 @@ BOOL CWDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
         if (typeCode == NativeTemplate)
             folder = GetDefaultTemplateFolder();
         else if (slash != std::u16string::npos && !GetPathName().IsEmpty())
-            folder = proposed.substr(0, slash);
+            folder = proposed.substr(0, slash + 1); // with its separator: the dialog takes only a folder so ended
         if (slash != std::u16string::npos)
             file = proposed.substr(slash + 1);
         int filter = FilterNumberOf(typeCode);

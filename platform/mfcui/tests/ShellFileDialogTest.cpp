@@ -3,9 +3,11 @@
 #include "platform/com/ObjBase.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/File.h"
+#include "platform/win/Path.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,34 @@ TEST_F(ShellFileDialogTest, ClientRemembersItsLastFolderAndMissingItemsAreRefuse
                                           reinterpret_cast<void**>(&missing)),
               HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(missing, nullptr);
+}
+
+TEST_F(ShellFileDialogTest, WithoutAFolderItStartsInTheDocumentsFolderNotTheProcesssOwn)
+{
+    // Documents present, then missing: the profile folder above it, never the current folder.
+    const char* old = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string saved = old ? old : "";
+    const std::string documents = qvwin::ToLinuxPath(m_dir + u"\\sub");
+    WCHAR cwd[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    for (const std::string& folder : {documents, qvwin::ToLinuxPath(m_dir + u"\\none")}) {
+        SCOPED_TRACE(folder);
+        ::setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
+        ASSERT_TRUE(SetCurrentDirectoryW(folder == documents ? m_dir.c_str() : (m_dir + u"\\sub").c_str()));
+        IFileOpenDialog* d = Create<IFileOpenDialog>(CLSID_FileOpenDialog);
+        HeadlessScriptSetForTesting({});
+        EXPECT_EQ(d->Show(nullptr), HRESULT_FROM_WIN32(ERROR_CANCELLED));
+        IShellItem* shown = nullptr;
+        ASSERT_EQ(d->GetFolder(&shown), S_OK);
+        EXPECT_EQ(qvwin::ToLinuxPath(Path(shown)), folder == documents ? documents : qvwin::ToLinuxPath(m_dir));
+        shown->Release();
+        d->Release();
+    }
+    SetCurrentDirectoryW(cwd);
+    if (old)
+        ::setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 } // namespace

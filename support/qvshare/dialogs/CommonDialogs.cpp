@@ -3,6 +3,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/FileDialog.h"
 #include "platform/user/Display.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
@@ -565,12 +566,18 @@ int QVBrowseFolder(CString& folder, HWND hWndOwner)
 
 BOOL OrvantaGetImageName(CString& path, CWnd* pParentWnd, LPCTSTR, LPCTSTR)
 {
-    CPathDialog dlg(XS_IDD_IMAGENAME, XS_IDC_IMAGENAME_PATH, XS_IDS_NO_SUCH_PICTURE, false, pParentWnd);
-    dlg.m_strPath = path;
+    // The common Open dialog over the picture files the programs read, all of them at first.
+    static const char16_t kFilter[] =
+        u"All Pictures|*.png;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.bmp;*.dib;*.tif;*.tiff;*.pcx;*.tga|"
+        u"PNG (*.png)|*.png|JPEG (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|GIF (*.gif)|*.gif|"
+        u"Bitmap (*.bmp;*.dib)|*.bmp;*.dib|TIFF (*.tif;*.tiff)|*.tif;*.tiff|All Files (*.*)|*.*||";
+    CFileDialog dlg(TRUE, nullptr, path.IsEmpty() ? nullptr : path.GetString(),
+                    OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, kFilter, pParentWnd);
+    dlg.m_ofn.lpstrTitle = u"Insert Picture";
     if (dlg.DoModal() != IDOK) {
         path.Empty();
         return FALSE;
     }
-    path = dlg.m_strPath;
+    path = dlg.GetPathName();
     return !path.IsEmpty();
 }

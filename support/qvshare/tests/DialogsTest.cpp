@@ -3,6 +3,7 @@
 // COM property sheet and the small dialogs, each returning what the script entered.
 #include "ShareTestSupport.h"
 
+#include "platform/win/Path.h"
 #include "platform/com/ComImpl.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
@@ -552,10 +553,13 @@ TEST_F(ShareDialogs, FolderAndPictureChoosersTakeOnlyWhatExists)
     std::string picture = dir.File("p.png");
     std::ofstream(picture) << "x";
     CString path;
-    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{XS_IDC_IMAGENAME_PATH, Wide(picture)}}}});
+    // The common Open dialog: a missing file is refused in it and the next answer taken.
+    HeadlessScriptSetForTesting({{u"Insert Picture", IDOK, {{0x047c /* cmb13 */, Wide(dir.File("none.png"))}}},
+                                 {u"File not found", IDOK, {}},
+                                 {u"Insert Picture", IDOK, {{0x047c /* cmb13 */, Wide(picture)}}}});
     EXPECT_TRUE(OrvantaGetImageName(path, frame, u"dsd"));
-    EXPECT_EQ(path, CString(Wide(picture).c_str()));
-    HeadlessScriptSetForTesting({{u"#32320", IDCANCEL, {}}});
+    EXPECT_EQ(qvwin::ToLinuxPath(path.GetString()), picture);
+    HeadlessScriptSetForTesting({{u"Insert Picture", IDCANCEL, {}}});
     EXPECT_FALSE(OrvantaGetImageName(path, frame, u""));
     EXPECT_TRUE(path.IsEmpty());
 }

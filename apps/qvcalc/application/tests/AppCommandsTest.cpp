@@ -213,6 +213,29 @@ TEST_F(AppCommands, SavingANewWorkbookAsksForItsNameInTheSaveDialog)
     EXPECT_EQ(reopened->GetSheet(0)->GetCellEditText(0, 0, kind), u"kept");
 }
 
+TEST_F(AppCommands, SaveAsStartsInTheWorkbooksOwnFolderWithItsName)
+{
+    // The process works elsewhere: the dialog must not start there.
+    const std::string folder = m_config.file("ledgers");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/Ledger.qzs";
+    sheet->SetCellText(0, 0, u"kept");
+    ASSERT_TRUE(book->DoSave(qvwin::FromUtf8(path).c_str(), TRUE));
+    // Only a name typed: the copy lands beside the workbook.
+    HeadlessScriptSetForTesting({{u"Save As", IDOK, {{0x047c /* cmb13 */, u"Copy"}}}});
+    Command(57604);
+    TestPumpMessages();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Copy.qzs"));
+    // Nothing typed: the name offered is the workbook's own.
+    ASSERT_TRUE(book->DoSave(qvwin::FromUtf8(path).c_str(), TRUE));
+    std::filesystem::remove(path);
+    HeadlessScriptSetForTesting({{u"Save As", IDOK, {}}});
+    Command(57604);
+    TestPumpMessages();
+    HeadlessScriptSetForTesting({});
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST_F(AppCommands, TheOpenSaveOptionsShowTheOptionsAndApplyThem)
 {
     HeadlessScriptSetForTesting({{u"Options", IDOK, {{1098 /* rows */, u"300"}}}});

@@ -741,7 +741,7 @@ TEST_F(ObjectView, APictureFileThatDoesNotLoadIsReported)
     book->SetModifiedFlag(FALSE);
     const size_t steps = sheet().GetUndoStackSize();
     for (UINT id : {42020u, 45164u, 37199u}) {
-        HeadlessScriptSetForTesting({{u"Insert Picture", IDOK, {{32321, qvwin::FromLinuxPath(path)}}}});
+        HeadlessScriptSetForTesting({{u"Insert Picture", IDOK, {{0x047c /* cmb13 */, qvwin::FromLinuxPath(path)}}}});
         EXPECT_TRUE(Command(id)) << id;
     }
     HeadlessScriptSetForTesting({{u"Insert Picture", IDCANCEL, {}}});

@@ -479,6 +479,9 @@ BOOL CSWorkbook::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     CString name = lpszPathName ? lpszPathName : u"";
     const int previousType = m_fileType;
     if (name.IsEmpty() || !m_saveInPlace) {
+        // Save As starts from the workbook's own file, so that the dialog offers its folder.
+        if (name.IsEmpty())
+            name = GetPathName();
         if (name.IsEmpty())
             name = GetTitle();
         int type = m_fileType;

@@ -1188,6 +1188,37 @@ TEST_F(AppTest, FileOpenUsesTheFormatTableAndActivatesAnOpenPresentation)
     Finish(*app);
 }
 
+TEST_F(AppTest, SaveAsStartsInThePresentationsOwnFolderWithItsName)
+{
+    auto app = Start({u"/Automation"});
+    const std::u16string path = Deck("own.pptx", {u"Own"});
+    auto* doc = dynamic_cast<CPDoc*>(app->OpenDocumentFile(path.c_str()));
+    ASSERT_NE(doc, nullptr);
+    CString title;
+    title.LoadString(61441);
+    // The process works in another folder; only a name is typed.
+    HeadlessAnswer answer;
+    answer.name = title.IsEmpty() ? u"Save As" : title.GetString();
+    answer.values = {{1148, u"Copy"}};
+    HeadlessScriptSetForTesting({answer});
+    EXPECT_TRUE(doc->DoSave(nullptr, TRUE));
+    const std::filesystem::path beside = std::filesystem::path(m_config.file("own.pptx")).parent_path();
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(beside))
+        found = found || entry.path().stem() == "Copy";
+    EXPECT_TRUE(found) << "the copy is saved beside the presentation";
+    for (const auto& entry : std::filesystem::directory_iterator(m_config.file("work")))
+        EXPECT_NE(entry.path().stem(), "Copy") << "not in the process's folder";
+    // Nothing typed: the name offered is the presentation's own.
+    const CString saved = doc->GetPathName();
+    std::filesystem::remove(qvwin::ToLinuxPath(saved.GetString()));
+    HeadlessScriptSetForTesting({{answer.name, IDOK, {}}});
+    EXPECT_TRUE(doc->DoSave(nullptr, TRUE));
+    EXPECT_EQ(doc->GetPathName(), saved);
+    HeadlessScriptSetForTesting({});
+    Finish(*app);
+}
+
 TEST_F(AppTest, TheSlideViewScrollsOnlyWhereTheContentLeavesTheWindow)
 {
     auto app = Start({});

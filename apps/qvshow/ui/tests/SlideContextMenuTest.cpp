@@ -433,7 +433,7 @@ TEST_F(SlideContextMenu, AnObjectPlaceholderTakesTheContentChosenInTheSelectCont
         CPSaveToImageManager maker(300, 200);
         ASSERT_TRUE(maker.SaveSlideToFile(m_slide, path));
     }
-    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55042, u"1"}}}, {u"#32320", IDOK, {{32321, path}}}});
+    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55042, u"1"}}}, {u"Insert Picture", IDOK, {{0x047c /* cmb13 */, path}}}});
     doubleClick();
     HeadlessScriptSetForTesting({});
     std::filesystem::remove(file);
@@ -459,13 +459,13 @@ TEST_F(SlideContextMenu, InsertPictureFillsTheObjectPlaceholderOrGoesOnTop)
     CPSlideObject* holder = slide->FindPlaceholder(19);
     ASSERT_TRUE(holder);
     // Insert > Picture...: into the empty object placeholder, selected alone.
-    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    HeadlessScriptSetForTesting({{u"Insert Picture", IDOK, {{0x047c /* cmb13 */, path}}}});
     m_frame->SendMessage(WM_COMMAND, 42020, 0);
     EXPECT_FALSE(holder->IsOriginalImpl());
     EXPECT_TRUE(Saw(0x10000, LPARAM(holder)));
     EXPECT_EQ(m_doc->GetSelection()->Objects(), std::vector<CPSlideObject*>{holder});
     // With the placeholder filled: a picture frame on top, at (100, 100).
-    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    HeadlessScriptSetForTesting({{u"Insert Picture", IDOK, {{0x047c /* cmb13 */, path}}}});
     m_frame->SendMessage(WM_COMMAND, 42020, 0);
     const std::vector<CPSlideObject*> objects = m_slide->ObjectsInZOrder();
     ASSERT_FALSE(objects.empty());
@@ -484,7 +484,7 @@ TEST_F(SlideContextMenu, InsertPictureFillsTheObjectPlaceholderOrGoesOnTop)
         shown.push_back(id);
         return IDOK;
     });
-    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    HeadlessScriptSetForTesting({{u"Insert Picture", IDOK, {{0x047c /* cmb13 */, path}}}});
     m_frame->SendMessage(WM_COMMAND, 42020, 0);
     qvmfc::SetMessageBoxHook(nullptr);
     HeadlessScriptSetForTesting({});

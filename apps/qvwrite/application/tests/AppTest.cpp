@@ -16,6 +16,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Path.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Utf.h"
@@ -350,6 +351,46 @@ TEST_F(AppTest, ADocumentTooLargeForTheMemoryFailsToOpenWithAWord)
     // The same file opens when there is memory for it.
     EXPECT_NE(app->GetWTemplate()->OpenDocumentFile(qvwin::FromUtf8(file).c_str(), TRUE), nullptr);
     EXPECT_EQ(count(), before + 1);
+    Finish(*app);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(AppTest, SaveAsStartsInTheDocumentsOwnFolderWithItsName)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    const std::string dir = ::testing::TempDir() + "qvw-saveas-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir + "/elsewhere");
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir + "/elsewhere"); // the process works in another folder
+    const std::string file = dir + "/letter.txt";
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("Dear reader.", f);
+    std::fclose(f);
+    auto* doc = dynamic_cast<CWDocument*>(app->GetWTemplate()->OpenDocumentFile(qvwin::FromUtf8(file).c_str(), TRUE));
+    ASSERT_NE(doc, nullptr);
+    auto saved = [&](const std::string& folder, const std::string& stem) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().stem() == stem)
+                return true;
+        return false;
+    };
+    // Only a name typed: the copy lands beside the document.
+    HeadlessScriptSetForTesting({{u"Save As", IDOK, {{1148, u"Copy"}}}});
+    EXPECT_TRUE(doc->DoSave(nullptr, TRUE));
+    EXPECT_TRUE(saved(dir, "Copy"));
+    EXPECT_FALSE(saved(dir + "/elsewhere", "Copy"));
+    // Nothing typed: the name offered is the document's own.
+    const std::string copy = qvwin::ToLinuxPath(doc->GetPathName().GetString());
+    EXPECT_EQ(copy.rfind(dir + "/Copy.", 0), 0u) << copy;
+    std::filesystem::remove(copy);
+    HeadlessScriptSetForTesting({{u"Save As", IDOK, {}}});
+    EXPECT_TRUE(doc->DoSave(nullptr, TRUE));
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    HeadlessScriptSetForTesting({});
+    std::filesystem::current_path(cwd);
     Finish(*app);
     std::filesystem::remove_all(dir);
 }

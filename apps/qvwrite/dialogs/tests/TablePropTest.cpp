@@ -189,7 +189,7 @@ TEST_F(TablePictures, APictureLineTakesTheChosenFileAndFallsBackWithoutOne)
         input.body = doc->GetMainBody();
         CWTablePropertiesSheet sheet(input);
         HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55439, u"32"}}},
-                                     {u"#32320", IDOK, {{32321, Wide(c.file)}}}});
+                                     {u"Insert Picture", IDOK, {{0x047c /* cmb13 */, Wide(c.file)}}}});
         EXPECT_EQ(sheet.DoModal(), IDOK);
         const TableBorderLine line = sheet.m_border->MakeLine();
         EXPECT_EQ(line.type, c.type) << c.file;
@@ -207,7 +207,7 @@ TEST_F(TablePictures, ThePictureBackgroundTakesTheChosenFile)
     sheet.m_cells->InitFromCell(doc->GetMainBody(), nullptr);
     CWTableCellBackground* before = sheet.m_cells->m_list.Background(30);
     HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55527, u"30"}}},
-                                 {u"#32320", IDOK, {{32321, Wide(picture)}}}});
+                                 {u"Insert Picture", IDOK, {{0x047c /* cmb13 */, Wide(picture)}}}});
     EXPECT_EQ(sheet.DoModal(), IDOK);
     CWTableCellBackground* chosen = sheet.m_cells->GetSelectedBackground();
     ASSERT_NE(chosen, nullptr);

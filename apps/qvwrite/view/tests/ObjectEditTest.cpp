@@ -773,15 +773,15 @@ TEST_F(ViewPicture, APictureFileGoesInAtTheCaretAsOneStep)
     ASSERT_NE(f, nullptr);
     std::fputs("not a picture", f);
     std::fclose(f);
-    HeadlessScriptSetForTesting({{u"#32320", IDCANCEL, {}},
-                                 {u"#32320", IDOK, {{32321, std::u16string(text.begin(), text.end())}}},
+    HeadlessScriptSetForTesting({{u"Insert Picture", IDCANCEL, {}},
+                                 {u"Insert Picture", IDOK, {{0x047c /* cmb13 */, std::u16string(text.begin(), text.end())}}},
                                  {u"could not be inserted", IDOK, {}}});
     Command(CmdInsertPicture);
     Command(CmdInsertPicture);
     EXPECT_EQ(Text(), u"ab");
     EXPECT_EQ(Steps(), steps);
 
-    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    HeadlessScriptSetForTesting({{u"Insert Picture", IDOK, {{0x047c /* cmb13 */, path}}}});
     Command(CmdInsertPicture);
     ASSERT_EQ(Text().size(), 3u);
     EXPECT_EQ(body->text[1], 1);
