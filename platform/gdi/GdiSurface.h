@@ -32,8 +32,9 @@ int GdiScreenDpi();
 // thread of their own while the next is drawn (false, as programs print), for a test to compare.
 void GdiShowPagesOnOneThreadForTesting(bool oneThread);
 // Printer DCs write a job's pages in this many parts side by side, joined at its end (as on a
-// machine with cores to spare); 0 or less: as many as the machine's cores allow.
-void GdiPrintInPartsForTesting(int parts);
+// machine with cores to spare); 0 or less: as many as the machine's cores allow. With
+// firstPagesAlone, a job's first pages go alone to its first part, as programs print.
+void GdiPrintInPartsForTesting(int parts, bool firstPagesAlone = false);
 
 // Makes the fonts of a font file known to every later font match (layout tests add a font with
 // fixed advances). FALSE when the file is missing or not a font.

@@ -359,6 +359,7 @@ private:
 
 std::atomic<bool> g_pagesOnOneThread{false};
 std::atomic<int> g_partsForTesting{0};
+std::atomic<bool> g_firstPagesAloneForTesting{false};
 
 // cairo writes a page's PDF when the page is shown, which takes about as long as drawing the
 // next one: pages after the first are shown on a thread of their own while the next is drawn.
@@ -457,14 +458,19 @@ private:
     unsigned shown_ = 0;
 };
 
-// The bytes of a part of a job's pages, held until the parts are joined.
+// The bytes of a part of a job's pages, held until the parts are joined; or, once the job
+// is to be written as one part after all, passed on to its file.
 struct PartBytes {
     std::vector<unsigned char> bytes;
+    PrintFile* direct = nullptr;
 
     static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
     {
+        auto* self = static_cast<PartBytes*>(closure);
+        if (self->direct)
+            return PrintFile::write(self->direct, data, length);
         try {
-            auto& bytes = static_cast<PartBytes*>(closure)->bytes;
+            auto& bytes = self->bytes;
             bytes.insert(bytes.end(), data, data + length);
         } catch (const std::bad_alloc&) {
             return CAIRO_STATUS_WRITE_ERROR;
@@ -487,7 +493,12 @@ struct PrintPart {
 // How many pages a job writes in its first part alone before it writes in parts: a short job is
 // written as one PDF, and so is every job whose fonts or shaped text keep it in one part from
 // its first pages on (keepPrintInOnePart). None when a test asks for parts.
-size_t pagesBeforeParts() { return g_partsForTesting > 0 ? 0 : 16; }
+size_t pagesBeforeParts() { return g_partsForTesting > 0 && !g_firstPagesAloneForTesting ? 0 : 16; }
+
+// What the first pages may take a page, on average, for the job to go on in parts. Parts hold
+// their bytes until they are joined: pages of pictures would hold many times a page of text's
+// memory, and gain nothing, since their time goes to drawing them.
+constexpr size_t kPartedPageBytes = 4096;
 
 // How many parts a job's pages are written in: one unless the machine has cores to spare for
 // more writers beside the program's own thread.
@@ -544,6 +555,24 @@ struct PrintJob {
         if (!title.empty())
             cairo_pdf_surface_set_metadata(part->pdf.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
         return part;
+    }
+
+    // After the first pages, alone in the first part: a job whose pages keep it in one part
+    // (keepPrintInOnePart), or whose pages are heavy, is written into its file as one part.
+    void onePartUnlessLight()
+    {
+        PrintPart& first = *parts[0];
+        first.output.settle();
+        std::vector<unsigned char>& held = first.held.bytes;
+        if (!oneLastPart && held.size() <= pagesAlone * kPartedPageBytes)
+            return;
+        for (size_t at = 0; at < held.size(); at += size_t(1) << 20)
+            if (PrintFile::write(&file, held.data() + at, unsigned(std::min(held.size() - at, size_t(1) << 20))) !=
+                CAIRO_STATUS_SUCCESS)
+                break; // the file remembers why; the job ends unwritten
+        std::vector<unsigned char>().swap(held);
+        first.held.direct = &file;
+        partCount = 1;
     }
 
     // Ends every part's thread and surface; true when cairo wrote every part whole.
@@ -687,7 +716,11 @@ bool qv::gdi::TakePrintFailureTold() { return g_failureTold.exchange(false); }
 using namespace qv::gdi;
 
 void GdiShowPagesOnOneThreadForTesting(bool oneThread) { g_pagesOnOneThread = oneThread; }
-void GdiPrintInPartsForTesting(int parts) { g_partsForTesting = parts; }
+void GdiPrintInPartsForTesting(int parts, bool firstPagesAlone)
+{
+    g_partsForTesting = parts;
+    g_firstPagesAloneForTesting = firstPagesAlone;
+}
 
 HDC qvNewInfoDc();
 
@@ -818,6 +851,8 @@ int WINAPI StartPage(HDC hdc)
     }
     PrintJob& j = *dc->print;
     const size_t page = j.order.size();
+    if (j.partCount > 1 && page == j.pagesAlone && page > 0)
+        j.onePartUnlessLight();
     const size_t index = j.oneLastPart || page < j.pagesAlone ? j.currentIndex : (page - j.pagesAlone) % j.partCount;
     if (index >= j.parts.size()) {
         std::unique_ptr<PrintPart> part = j.newPart();

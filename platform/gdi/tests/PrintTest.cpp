@@ -423,6 +423,67 @@ void printJobsOnAReusedPrinter(int parts)
     }
 }
 
+// Pages of text, each with a picture of noise (which no compression makes small) or not.
+void printPagesWithPictures(const std::string& out, bool pictures)
+{
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"Pictures", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT f = CreateFont(-90, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, f);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 128, -128, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint32_t> px(128 * 128);
+    uint32_t seed = 12345;
+    for (int page = 1; page <= 24; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        const std::u16string text = u"page " + u16(std::to_string(page));
+        TextOut(dc, 600, 600, text.c_str(), int(text.size()));
+        if (pictures) {
+            for (uint32_t& p : px)
+                p = (seed = seed * 1664525u + 1013904223u) >> 8;
+            StretchDIBits(dc, 600, 1200, 1200, 1200, 0, 0, 128, 128, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+        }
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+}
+
+// Parts hold their bytes until they are joined: a job whose first pages are heavy (pictures) is
+// written as one PDF, straight into its file; one of text goes on in parts, each with a subset
+// of the font of its own.
+TEST(Print, AJobOfHeavyPagesIsWrittenInOnePartAndOneOfTextInParts)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string heavy = (dir.path / "heavy.pdf").string(), light = (dir.path / "light.pdf").string();
+    GdiPrintInPartsForTesting(3, true);
+    printPagesWithPictures(heavy, true);
+    printPagesWithPictures(light, false);
+    GdiPrintInPartsForTesting(0);
+    auto fonts = [](const std::string& pdf) {
+        std::istringstream lines(run("/usr/bin/pdffonts '" + pdf + "'"));
+        int n = 0;
+        for (std::string line; std::getline(lines, line);)
+            n += line.find("DejaVuSans") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(fonts(heavy), 1);
+    EXPECT_EQ(fonts(light), 3);
+    for (const std::string& pdf : {heavy, light}) {
+        EXPECT_NE(run("/usr/bin/pdfinfo '" + pdf + "'").find("Pages:           24\n"), std::string::npos) << pdf;
+        const std::string text = run("/usr/bin/pdftotext '" + pdf + "' -");
+        for (int page = 1; page <= 24; ++page)
+            EXPECT_NE(text.find("page " + std::to_string(page) + "\n"), std::string::npos) << pdf << " " << page;
+    }
+}
+
 TEST(Print, APrinterReusedAfterAJobEndsPrintsEveryPageOfTheNext)
 {
     if (!havePoppler())
