@@ -198,6 +198,26 @@ const char16_t* boxClass()
 
 } // namespace
 
+int messageBoxCaptionWidth(std::u16string_view caption)
+{
+    // The title in a bold face of the box's font (as title bars draw it), beside the frame's
+    // icon and its buttons, so that no title is cut short.
+    LOGFONTW lf{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfWeight = FW_BOLD;
+    HFONT bold = CreateFontIndirectW(&lf);
+    HDC measure = GetDC(nullptr);
+    HGDIOBJ of = SelectObject(measure, bold ? static_cast<HGDIOBJ>(bold) : GetStockObject(DEFAULT_GUI_FONT));
+    const std::u16string title(caption);
+    RECT t{0, 0, 0, 0};
+    DrawTextW(measure, title.c_str(), int(title.size()), &t, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(measure, of);
+    ReleaseDC(nullptr, measure);
+    if (bold)
+        DeleteObject(bold);
+    return int(t.right - t.left) + 4 * GetSystemMetrics(SM_CXSIZE) + 2 * kMargin;
+}
+
 int messageBoxOnDisplay(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type)
 {
     const char16_t* cls = boxClass();
@@ -222,7 +242,14 @@ int messageBoxOnDisplay(HWND owner, std::u16string_view text, std::u16string_vie
     const int textH = std::max<int>(t.bottom, icon ? kIcon : 0);
     b.textRect = RECT{textLeft, kMargin + (textH - t.bottom) / 2, textLeft + t.right, kMargin + (textH - t.bottom) / 2 + t.bottom};
     const int row = int(b.buttons.size()) * (kButtonW + kGap) - kGap;
-    b.clientW = std::max(int(textLeft + t.right + kMargin), row + 2 * kMargin);
+    b.clientW = std::max({int(textLeft + t.right + kMargin), row + 2 * kMargin, messageBoxCaptionWidth(caption)});
+    // Never wider than the work area, where a very long title is cut as Windows cuts it.
+    {
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        if (work.right - work.left > 0)
+            b.clientW = std::min<int>(b.clientW, std::max<int>(row + 2 * kMargin, int(work.right - work.left) - 16));
+    }
     b.buttonsTop = kMargin + textH + kMargin + 4;
     const int clientH = b.buttonsTop + kButtonH + kMargin;
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;

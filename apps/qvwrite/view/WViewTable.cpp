@@ -516,6 +516,26 @@ BOOL CWView::TableKeyDown(UINT nChar)
     MSG msg;
     if (next || nChar == VK_TAB)
         ::PeekMessageW(&msg, m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE);
+    if (!next && nChar == VK_DOWN && !KeyDown(VK_SHIFT) && moved == FALSE && table->m_selection.empty()) {
+        // Down from the caret cell's last line with no cell below: the caret leaves the table
+        // for the line after it, at the caret's column.
+        if (m_nGoalX < 0) {
+            int x = 0, y = 0;
+            GetCaretRect(body, body->caretPos, x, y, nullptr);
+            m_nGoalX = x;
+            m_nGoalY = y;
+        }
+        SetCurrentCell(nullptr, nullptr, FALSE);
+        const INT keep = m_pDoc->recordUndo;
+        m_pDoc->recordUndo = 0;
+        body->ClearSelection();
+        outer->ClearSelection();
+        outer->SetCaret(part->m_nPos);
+        m_pDoc->recordUndo = keep;
+        SetActiveTextBody(outer, TRUE);
+        LineMove(TRUE);
+        return TRUE;
+    }
     if (!next) {
         // Nowhere to go (Shift+Tab in the first cell, Right at the table's end): the caret
         // stays in its cell.

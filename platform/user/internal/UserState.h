@@ -251,6 +251,9 @@ void composeTree(HWND h, HDC dst, int x, int y, const RECT* clip);
 // A message box shown on the display, modal to owner's top-level window, until the user
 // answers it; 0 when it cannot be shown.
 int messageBoxOnDisplay(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+// The least client width a message box's title needs: its text in the title bar's face beside
+// the frame's icon and buttons.
+int messageBoxCaptionWidth(std::u16string_view caption);
 
 // An open pop-up menu's rows as its keys see them, and what a key does there (Menu.cpp).
 struct MenuKeyRow {

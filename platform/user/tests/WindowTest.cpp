@@ -4,6 +4,7 @@
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/internal/UserState.h"
 #include "platform/win/Thread.h"
 
 #include <gtest/gtest.h>
@@ -587,6 +588,23 @@ TEST_F(UserTest, MovingAChildPaintsAfreshWhatItsParentShowedWhereItStood)
     DeleteDC(dc);
     DeleteObject(shot);
     std::filesystem::remove(png);
+}
+
+// A message box is wide enough for its whole title beside the frame's icon and buttons, however
+// short its text: "Orvanta Write" was cut to "Orva...rite".
+TEST_F(UserTest, MessageBoxIsWideEnoughForItsTitle)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (const std::u16string title : {u"Orvanta Write", u"Orvanta Spreadsheet - Budget for the year 2027.qzc"}) {
+        SIZE plain{};
+        GetTextExtentPoint32W(dc, title.c_str(), int(title.size()), &plain);
+        EXPECT_GE(qvuser::messageBoxCaptionWidth(title), plain.cx + 3 * GetSystemMetrics(SM_CXSIZE))
+            << std::string(title.begin(), title.end());
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    EXPECT_GT(qvuser::messageBoxCaptionWidth(u"Orvanta Write - a longer title"), qvuser::messageBoxCaptionWidth(u"Orvanta Write"));
 }
 
 TEST_F(UserTest, MessageBoxAnswersWithDefaultOrScript)

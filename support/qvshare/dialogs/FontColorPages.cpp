@@ -135,6 +135,21 @@ CString PointsOfHeight(LONG height, int ppi)
     return PointsText(pixels * 72.0 / ppi);
 }
 
+// The points a size box's text gives: a number from 1 to 1638, else none.
+bool PointsOfText(const CString& text, double& points)
+{
+    CString size = text;
+    size.Trim();
+    if (size.IsEmpty())
+        return false;
+    std::string narrow;
+    for (int i = 0; i < size.GetLength(); ++i)
+        narrow += size[i] < 0x80 ? char(size[i]) : '?';
+    char* end = nullptr;
+    points = std::strtod(narrow.c_str(), &end);
+    return end != narrow.c_str() && *end == 0 && points >= 1 && points <= 1638;
+}
+
 // A check box state from a value and its mixed flag.
 int CheckState(BYTE value, bool mixed) { return mixed || value > 1 ? BST_INDETERMINATE : value ? BST_CHECKED : BST_UNCHECKED; }
 
@@ -306,12 +321,8 @@ void CXFontPage::DoDataExchange(CDataExchange* pDX)
     if (item(XS_IDC_FONT_SIZE) == nullptr) {
         sizeMM10 = m_nSizeMM10;
     } else if (!size.IsEmpty()) {
-        std::string narrow;
-        for (int i = 0; i < size.GetLength(); ++i)
-            narrow += size[i] < 0x80 ? char(size[i]) : '?';
-        char* end = nullptr;
-        double points = std::strtod(narrow.c_str(), &end);
-        if (end == narrow.c_str() || *end != 0 || !(points >= 1) || points > 1638) {
+        double points = 0;
+        if (!PointsOfText(size, points)) {
             ::MessageBoxW(m_hWnd, u"The size must be a number from 1 to 1638.", nullptr, MB_OK | MB_ICONEXCLAMATION);
             pDX->PrepareEditCtrl(XS_IDC_FONT_SIZE);
             pDX->Fail();
@@ -339,7 +350,7 @@ void CXFontPage::DoDataExchange(CDataExchange* pDX)
         m_nColorIndex = int(ChosenData(color, m_nColorIndex));
 }
 
-void CXFontPage::UpdateSample()
+void CXFontPage::UpdateSample(bool fromSizeList)
 {
     HWND sample = ::GetDlgItem(m_hWnd, XS_IDC_FONT_SAMPLE);
     if (sample == nullptr)
@@ -354,6 +365,26 @@ void CXFontPage::UpdateSample()
             lf.lfItalic = BYTE((style & 1) != 0);
             lf.lfWeight = (style & 2) ? FW_BOLD : FW_NORMAL;
         }
+    }
+    // The size as the size box shows it, or as its list's entry just chosen shows it (the field
+    // follows the list only after the notification); a size not yet a number keeps the last.
+    if (HWND h = ::GetDlgItem(m_hWnd, XS_IDC_FONT_SIZE)) {
+        CString text;
+        LRESULT sel = fromSizeList ? ::SendMessageW(h, CB_GETCURSEL, 0, 0) : CB_ERR;
+        if (sel >= 0 && ::SendMessageW(h, CB_GETLBTEXTLEN, WPARAM(sel), 0) < 32) {
+            WCHAR entry[32]{};
+            ::SendMessageW(h, CB_GETLBTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(entry));
+            text = entry;
+        } else {
+            WCHAR typed[32]{};
+            ::GetWindowTextW(h, typed, 32);
+            text = typed;
+        }
+        double points = 0;
+        if (PointsOfText(text, points))
+            m_lSampleHeight = -LONG(std::lround(points * ScreenPixelsPerInch() / 72.0));
+        if (m_lSampleHeight != 0)
+            lf.lfHeight = m_lSampleHeight;
     }
     lf.lfUnderline = BYTE(IsDlgButtonChecked(XS_IDC_FONT_UNDERLINE) == BST_CHECKED);
     lf.lfStrikeOut = BYTE(IsDlgButtonChecked(XS_IDC_FONT_STRIKEOUT) == BST_CHECKED);
@@ -390,8 +421,16 @@ void CXFontPage::OnSelchangeFontnames()
     }
     OnEditchangeFontnames();
 }
-void CXFontPage::OnEditchangeFontsizes() { m_nResult |= XFP_CHANGED_SIZE; }
-void CXFontPage::OnSelchangeFontsizes() { m_nResult |= XFP_CHANGED_SIZE; }
+void CXFontPage::OnEditchangeFontsizes()
+{
+    m_nResult |= XFP_CHANGED_SIZE;
+    UpdateSample();
+}
+void CXFontPage::OnSelchangeFontsizes()
+{
+    m_nResult |= XFP_CHANGED_SIZE;
+    UpdateSample(true);
+}
 void CXFontPage::OnEditchangeFontstyles()
 {
     m_nResult |= XFP_CHANGED_STYLE;

@@ -120,7 +120,7 @@ protected:
     // Size boxes show points; an empty box means no size chosen.
     void DoDataExchange(CDataExchange* pDX) override;
     // The sample shows the font the controls describe.
-    void UpdateSample();
+    void UpdateSample(bool fromSizeList = false);
     DECLARE_MESSAGE_MAP()
 
     CXEnumFont* m_pFontList;
@@ -132,6 +132,7 @@ protected:
 private:
     void ToggleCheck(int nID);
     HFONT m_hSampleFont = nullptr;
+    LONG m_lSampleHeight = 0; // the sample's height from the size box, 0 until it gives one
 };
 
 class CXColorPage : public CXHelpPropertyPage {

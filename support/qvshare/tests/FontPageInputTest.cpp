@@ -121,3 +121,55 @@ TEST_F(FontPageInput, ASizeFromAPixelHeightShowsTheSizeThatMadeIt)
         sheet.DestroyWindow();
     }
 }
+
+// The sample follows the size box as a size is typed into it, as it follows a size chosen from
+// the box's list; text that is not yet a size keeps the sample as it was.
+TEST_F(FontPageInput, TheSampleFollowsATypedSize)
+{
+    CXHelpPropertySheet sheet(u"Format", frame);
+    CXFontPage page;
+    page.SetFontSizeInMM10(42); // 12 points
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create(frame));
+    sheet.ShowWindow(SW_SHOW);
+    TestPumpMessages();
+    HWND size = ::GetDlgItem(page.m_hWnd, XS_IDC_FONT_SIZE);
+    HWND sample = ::GetDlgItem(page.m_hWnd, XS_IDC_FONT_SAMPLE);
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(sample, nullptr);
+    const auto heightNow = [&] {
+        LOGFONTW lf{};
+        HFONT font = reinterpret_cast<HFONT>(::SendMessageW(sample, WM_GETFONT, 0, 0));
+        return font != nullptr && GetObjectW(font, sizeof lf, &lf) ? lf.lfHeight : LONG(0);
+    };
+    EXPECT_EQ(heightNow(), -16) << "12 points at 96 pixels an inch";
+    ::SendMessageW(size, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    ::SendMessageW(size, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    ASSERT_EQ(::GetFocus(), size);
+    struct Step {
+        const char16_t* typed; // replaces the box's text
+        LONG height;
+    };
+    const Step steps[] = {
+        {u"36", -48},
+        {u"7.5", -10},
+        {u"x", -10}, // not a size: the sample stays
+    };
+    for (const Step& s : steps) {
+        TestInputKey(VK_CONTROL, TRUE);
+        TestInputKeyPress('A');
+        TestInputKey(VK_CONTROL, FALSE);
+        TestInputText(s.typed);
+        TestPumpMessages();
+        EXPECT_EQ(text(size), s.typed);
+        EXPECT_EQ(heightNow(), s.height) << std::string(s.typed, s.typed + 1);
+    }
+    // A size chosen from the list: 20 points.
+    const LRESULT twenty = ::SendMessageW(size, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(u"20"));
+    ASSERT_GE(twenty, 0);
+    ::SendMessageW(size, CB_SETCURSEL, WPARAM(twenty), 0);
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(XS_IDC_FONT_SIZE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(size));
+    TestPumpMessages();
+    EXPECT_EQ(heightNow(), -27);
+    sheet.DestroyWindow();
+}

@@ -142,6 +142,31 @@ TEST_F(ViewTable, KeysMoveBetweenCellsAndTypeIntoThem)
     EXPECT_EQ(TextOf(CellBody(1, 0)), u"c");
 }
 
+// Down from the last line of a cell in the table's last row leaves the table for the paragraph
+// after it, where typing goes; Down from a row above still takes the cell below.
+TEST_F(ViewTable, DownFromTheLastRowGoesToTheParagraphAfterTheTable)
+{
+    AddTable(2, true);
+    view->MoveCaretTo(body, part->m_nPos + 1);
+    Type(u"\rAfter");
+    const std::u16string main = TextOf(body);
+    ASSERT_NE(main.find(u"After"), std::u16string::npos);
+    const int tableLine = body->FindLineAt(part->m_nPos);
+    ClickCell(0, 1);
+    Press(VK_DOWN);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 1));
+    Press(VK_DOWN);
+    ASSERT_EQ(view->GetCaretBody(), body);
+    EXPECT_EQ(view->GetCurrentCell(), nullptr);
+    EXPECT_TRUE(table->m_selection.empty());
+    EXPECT_GT(body->caretPos, part->m_nPos);
+    EXPECT_EQ(body->FindLineAt(body->caretPos), tableLine + 1);
+    Type(u"x");
+    EXPECT_EQ(TextOf(CellBody(1, 1)), u"d");
+    EXPECT_NE(TextOf(body).find(u"x"), std::u16string::npos);
+    EXPECT_EQ(TextOf(body).size(), main.size() + 1);
+}
+
 TEST_F(ViewTable, TabInTheLastCellAddsARowThatUndoRemoves)
 {
     AddTable(1);
