@@ -216,11 +216,16 @@ void CPText::ChangeText(std::u16string_view text)
     RecordText(before, m_copy);
 }
 
-void CPText::MoveParaRuns(std::u16string_view before)
+namespace {
+
+// Where a change replaced a stretch of a text: the stretch's start (what both texts begin with
+// ends there) and old end (what both end with starts there), and how much longer the text grew.
+struct Stretch {
+    int head, oldEnd, delta;
+};
+
+Stretch ChangedStretch(std::u16string_view before, std::u16string_view after)
 {
-    if (m_paraRuns.empty() || before == m_copy)
-        return;
-    const std::u16string_view after = m_copy;
     const int oldLength = int(before.size()), newLength = int(after.size());
     int head = 0;
     while (head < oldLength && head < newLength && before[size_t(head)] == after[size_t(head)])
@@ -229,7 +234,18 @@ void CPText::MoveParaRuns(std::u16string_view before)
     while (tail < oldLength - head && tail < newLength - head &&
            before[size_t(oldLength - 1 - tail)] == after[size_t(newLength - 1 - tail)])
         ++tail;
-    const int oldEnd = oldLength - tail, delta = newLength - oldLength;
+    return {head, oldLength - tail, newLength - oldLength};
+}
+
+} // namespace
+
+void CPText::MoveParaRuns(std::u16string_view before)
+{
+    if (m_paraRuns.empty() || before == m_copy)
+        return;
+    const std::u16string_view after = m_copy;
+    const Stretch change = ChangedStretch(before, after);
+    const int head = change.head, oldEnd = change.oldEnd, delta = change.delta;
     // Boundaries before the change stay, those past it move by the change, those inside it go to
     // its new end. At its start a run's start stays, and so does the end of the run before
     // where the change starts a paragraph: what is typed there is the next paragraph's.
@@ -254,16 +270,8 @@ void CPText::MoveClickLinks(std::u16string_view before, std::u16string_view afte
 {
     if (m_clickLinks.empty())
         return;
-    // The changed stretch lies between what both texts begin and end with.
-    const int oldLength = int(before.size()), newLength = int(after.size());
-    int head = 0;
-    while (head < oldLength && head < newLength && before[size_t(head)] == after[size_t(head)])
-        ++head;
-    int tail = 0;
-    while (tail < oldLength - head && tail < newLength - head &&
-           before[size_t(oldLength - 1 - tail)] == after[size_t(newLength - 1 - tail)])
-        ++tail;
-    const int oldEnd = oldLength - tail, delta = newLength - oldLength;
+    const Stretch change = ChangedStretch(before, after);
+    const int head = change.head, oldEnd = change.oldEnd, delta = change.delta;
     auto moved = [&](int at, bool isEnd) {
         if (at < head || (at == head && !isEnd))
             return at;
