@@ -148,21 +148,9 @@ void CWDocument::ConvertLoneUnderscores()
         if (!body)
             continue;
         ConvertUnderscoresOf(*this, *body);
-        for (int i = 0; i < body->fields.GetCount(); ++i) {
-            if (body->fields[i]->m_nKind != GField::Table)
-                continue;
-            const auto* table = static_cast<const GFieldTable*>(body->fields[i]);
-            // A table split over frames has one object per piece: its cells once.
-            if (!table->m_pTable || table->m_nFirstRow > 0)
-                continue;
-            for (TableRow* row : table->m_pTable->m_rows)
-                for (CTableItem* item : row->m_items)
-                    if (item->m_nKind == CTableItem::RealCell)
-                        if (CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent())
-                            if (CTextBody* cell = content->GetBody();
-                                cell && std::find(bodies.begin(), bodies.end(), cell) == bodies.end())
-                                ConvertUnderscoresOf(*this, *cell);
-        }
+        for (CTextBody* cell : TableCellBodies(*body))
+            if (std::find(bodies.begin(), bodies.end(), cell) == bodies.end())
+                ConvertUnderscoresOf(*this, *cell);
     }
 }
 

@@ -288,6 +288,25 @@ GFieldTable::~GFieldTable()
 
 GField* GFieldTable::Duplicate() const { return new GFieldTable(*this, nullptr); }
 
+std::vector<CTextBody*> TableCellBodies(const CTextBody& body)
+{
+    std::vector<CTextBody*> cells;
+    for (int i = 0; i < body.fields.GetCount(); ++i) {
+        if (body.fields[i]->m_nKind != GField::Table)
+            continue;
+        const auto* table = static_cast<const GFieldTable*>(body.fields[i]);
+        if (!table->m_pTable || table->m_nFirstRow > 0)
+            continue;
+        for (TableRow* row : table->m_pTable->m_rows)
+            for (CTableItem* item : row->m_items)
+                if (item->m_nKind == CTableItem::RealCell)
+                    if (CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent())
+                        if (CTextBody* cell = content->GetBody(); cell && cell != &body)
+                            cells.push_back(cell);
+    }
+    return cells;
+}
+
 GFieldTable* GFieldTable::AppendTo(CTextBody* body, CTable* table)
 {
     if (!body || !table)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CTable;
+class CTextBody;
 
 class GFieldTable : public GField {
 public:
@@ -95,3 +96,7 @@ public:
     // merged down into it from above go on (m_firstRowFrom, 0 for its own cells).
     bool m_bFirstRowStarts = false;
 };
+
+// The texts of the real cells of every table in body's text, row by row, each table once (a
+// table split over pages has a field for each piece), leaving out body itself.
+std::vector<CTextBody*> TableCellBodies(const CTextBody& body);

@@ -84,21 +84,8 @@ bool IsBodyOf(const CWDocument* doc, const CTextBody* b)
             continue;
         if (outer == b)
             return true;
-        for (int f = 0; f < outer->fields.GetCount(); ++f) {
-            const GField* field = outer->fields[f];
-            if (field->m_nKind != GField::Table)
-                continue;
-            const auto* part = static_cast<const GFieldTable*>(field);
-            if (!part->m_pTable || part->m_nFirstRow > 0)
-                continue;
-            for (int r = 0; r < part->m_pTable->GetRowCount(); ++r)
-                for (CTableItem* item : part->m_pTable->GetRow(r)->m_items)
-                    if (item->m_nKind == CTableItem::RealCell) {
-                        CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent();
-                        if (content && content->GetBody())
-                            pending.push_back(content->GetBody());
-                    }
-        }
+        for (CTextBody* cell : TableCellBodies(*outer))
+            pending.push_back(cell);
     }
     return false;
 }

@@ -158,19 +158,9 @@ bool TextFits(CTextBody* body, UINT codePage, int depth = 0)
     // Tables nest no deeper than a body's own cells hold them; a cap keeps a damaged chain finite.
     if (depth > 32)
         return true;
-    for (int i = 0; i < body->fields.GetCount(); ++i) {
-        if (body->fields[i]->m_nKind != GField::Table)
-            continue;
-        const auto* table = static_cast<const GFieldTable*>(body->fields[i]);
-        if (!table->m_pTable || table->m_nFirstRow > 0)
-            continue;
-        for (TableRow* row : table->m_pTable->m_rows)
-            for (CTableItem* item : row->m_items)
-                if (item->m_nKind == CTableItem::RealCell)
-                    if (CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent())
-                        if (CTextBody* cell = content->GetBody(); cell && cell != body && !TextFits(cell, codePage, depth + 1))
-                            return false;
-    }
+    for (CTextBody* cell : TableCellBodies(*body))
+        if (!TextFits(cell, codePage, depth + 1))
+            return false;
     return true;
 }
 

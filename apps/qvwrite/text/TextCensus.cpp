@@ -184,17 +184,6 @@ void CTextBody::CollectCharsets(std::vector<BYTE>& charsets, std::vector<int>& c
         }
     }
     // The cells of the body's tables count with it.
-    for (int i = 0; i < fields.GetCount(); ++i) {
-        if (fields[i]->m_nKind != GField::Table)
-            continue;
-        const auto* table = static_cast<const GFieldTable*>(fields[i]);
-        if (!table->m_pTable || table->m_nFirstRow > 0)
-            continue;
-        for (TableRow* row : table->m_pTable->m_rows)
-            for (CTableItem* item : row->m_items)
-                if (item->m_nKind == CTableItem::RealCell)
-                    if (CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent())
-                        if (CTextBody* cell = content->GetBody(); cell && cell != this)
-                            cell->CollectCharsets(charsets, counts);
-    }
+    for (CTextBody* cell : TableCellBodies(*this))
+        cell->CollectCharsets(charsets, counts);
 }
