@@ -423,6 +423,15 @@ bool CustomGeometry::import_drawing(IDrawing* drawing)
         else
             sites.push_back({u"0", c.values[0], c.values[1]});
     });
+    // The points are EMU from the box's corner, so the box is each path's space. Stated, since
+    // readers guess a missing size apart (LibreOffice tiles a picture fill without end).
+    const double width = static_cast<double>(truncate(std::fabs(box.Xmax - box.Xmin) * 12700.0));
+    const double height = static_cast<double>(truncate(std::fabs(box.Ymax - box.Ymin) * 12700.0));
+    for (CGPath& path : paths)
+        if (width > 0 && height > 0) {
+            path.width = width;
+            path.height = height;
+        }
     return true;
 }
 
@@ -452,6 +461,10 @@ dml::C_CT_CustomGeometry2D* CustomGeometry::make_cust_geom() const
             continue;
         for (const DrawCommand& c : path.commands)
             write_command(*p, c);
+        if (path.width)
+            p->set_w(xmlbind::opt_i64(truncate(*path.width)));
+        if (path.height)
+            p->set_h(xmlbind::opt_i64(truncate(*path.height)));
         if (path.fill)
             p->set_fill(xmlbind::opt_u32(*path.fill));
         if (path.stroke)

@@ -511,6 +511,56 @@ TEST_F(Pptx, PictureFilledShapesBothWays)
     ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
     check(back.get(), "written and read again");
 }
+// A freeform is saved with its paths' size, the box its points are given in. Without one,
+// LibreOffice took the path's space as empty and tiled a picture fill without end: a deck with
+// such a shape never opened there.
+TEST_F(Pptx, SavedFreeformsStateTheSizeOfTheirPaths)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const std::string shape =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"f\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"1270000\" "
+        "y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm><a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/>"
+        "<a:rect l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><a:pathLst><a:path w=\"300\" h=\"200\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
+        "</a:moveTo><a:lnTo><a:pt x=\"0\" y=\"200\"/></a:lnTo><a:lnTo><a:pt x=\"300\" y=\"200\"/></a:lnTo><a:lnTo>"
+        "<a:pt x=\"300\" y=\"80\"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom><a:blipFill><a:blip r:embed=\"rId2\">"
+        "<a:alphaModFix amt=\"50000\"/></a:blip><a:tile tx=\"0\" ty=\"0\" sx=\"50000\" sy=\"50000\" flip=\"none\" algn=\"t\"/>"
+        "</a:blipFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shape});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    Doc doc = Load(deck);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str() == u"/ppt/slides/slide1.xml") {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    pkg.reset();
+    ASSERT_NE(xml.find("<a:custGeom>"), std::string::npos) << xml;
+    size_t paths = 0;
+    for (size_t at = xml.find("<a:path "); at != std::string::npos; at = xml.find("<a:path ", at + 1), ++paths) {
+        const std::string head = xml.substr(at, xml.find('>', at) - at);
+        EXPECT_NE(head.find(" w=\"3810000\""), std::string::npos) << head;
+        EXPECT_NE(head.find(" h=\"2540000\""), std::string::npos) << head;
+    }
+    EXPECT_GT(paths, 0u) << xml;
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/unzip"))
+        return;
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+          dir.string() + "' '" + Narrow(out) + "'");
+    const std::string odp = (dir / "out.odp").string();
+    ASSERT_TRUE(std::filesystem::exists(odp)) << "LibreOffice did not convert the saved deck";
+    const std::string content = Shell("/usr/bin/unzip -p '" + odp + "' content.xml styles.xml");
+    EXPECT_NE(content.find("draw:fill=\"bitmap\""), std::string::npos);
+}
 // A picture fill's fixed alpha change (alphaModFix) lets the page show through it, in a shape
 // and in a background, and is written back; both showed opaque.
 TEST_F(Pptx, PictureFillsShowTheirTransparencyBothWays)

@@ -222,7 +222,8 @@ TEST_F(CustomGeometryTest, ReadsEveryListAndWritesOnlyPathsAndSites)
     EXPECT_EQ(out.find("gdLst"), std::string::npos) << out;
     EXPECT_NE(out.find("<a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/>"), std::string::npos) << out;
     EXPECT_NE(out.find("<a:cxn ang=\"\"><a:pos x=\"\" y=\"\"/></a:cxn>"), std::string::npos) << out;
-    EXPECT_NE(out.find("<a:path fill=\"none\" stroke=\"0\"><a:moveTo><a:pt x=\"x1\" y=\"0\"/></a:moveTo>"
+    // A path keeps the size its points are given in; one without states none.
+    EXPECT_NE(out.find("<a:path w=\"100\" h=\"200\" fill=\"none\" stroke=\"0\"><a:moveTo><a:pt x=\"x1\" y=\"0\"/></a:moveTo>"
                        "<a:lnTo><a:pt x=\"100\" y=\"200\"/></a:lnTo>"
                        "<a:arcTo wR=\"10\" hR=\"20\" stAng=\"cd4\" swAng=\"5400000\"/>"
                        "<a:quadBezTo><a:pt x=\"1\" y=\"2\"/><a:pt x=\"3\" y=\"4\"/></a:quadBezTo>"
@@ -230,7 +231,7 @@ TEST_F(CustomGeometryTest, ReadsEveryListAndWritesOnlyPathsAndSites)
                        "<a:close/></a:path>"),
               std::string::npos)
         << out;
-    EXPECT_EQ(out.find(" w=\""), std::string::npos) << out;
+    EXPECT_NE(out.find("<a:path><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo></a:path>"), std::string::npos) << out;
 }
 
 TEST_F(CustomGeometryTest, BuildsIntoACurveAndTakesItBack)
@@ -264,6 +265,10 @@ TEST_F(CustomGeometryTest, BuildsIntoACurveAndTakesItBack)
         << out << "\n" << path_data(drawing.get());
     EXPECT_NE(out.find("<a:pt x=\"457200\" y=\"0\"/>"), std::string::npos) << out;
     EXPECT_NE(out.find("fill=\"norm\""), std::string::npos) << out;
+    // Each path states the frame as its space, 72 x 36 points in EMU.
+    EXPECT_EQ(back->paths[4].width, 914400.0);
+    EXPECT_EQ(back->paths[4].height, 457200.0);
+    EXPECT_NE(out.find("<a:path w=\"914400\" h=\"457200\" fill=\"norm\""), std::string::npos) << out;
 }
 
 TEST_F(CustomGeometryTest, PointsTruncateTowardZeroInEmu)
