@@ -550,6 +550,14 @@ bool CPNormalSlide::SetPlaceholder(CPSlideObject* object, int kind)
     return true;
 }
 
+void CPNormalSlide::MarkPlaceholder(CPSlideObject* object, int kind)
+{
+    if (!object || kind < 13 || kind > 18 || object->IsPlaceholder())
+        return;
+    object->SetPlaceholderKind(kind);
+    OnObjectInserted(object);
+}
+
 void CPNormalSlide::OnObjectInserted(CPSlideObject* object)
 {
     if (!object->IsPlaceholder())

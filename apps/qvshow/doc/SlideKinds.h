@@ -58,6 +58,9 @@ public:
     CPSlideObject* FindPlaceholder(int kind) override;
     // Indexed by kind and, with a placement id, in layout order.
     bool SetPlaceholder(CPSlideObject* object, int kind) override;
+    // Marks an object read with a look of its own as the slide's placeholder of a kind (13 to
+    // 18), keeping that look: it is the slide's title or body to the commands and the saves.
+    void MarkPlaceholder(CPSlideObject* object, int kind);
     // The placeholder of a kind that still shows its prompt.
     CPSlideObject* FindEmptyPlaceholder(int kind);
     // Fills an empty placeholder with the content its kind asks for: a text placeholder gets

@@ -926,9 +926,12 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             connections.emplace_back(cxn, o);
             continue;
         }
-        const bool textBox = type == 202 || o->IsPlaceholder();
-        if (!writingMaster && o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
-            continue; // a placeholder that shows only its prompt
+        // A placeholder read from a file with a look of its own is written with it, marked; the
+        // others are drawn as text boxes, and left out while they show only their prompt.
+        const bool madePlaceholder = o->IsPlaceholder() && o->PlaceholderImpl() != CPImplKind::None;
+        const bool textBox = type == 202 || madePlaceholder;
+        if (!writingMaster && madePlaceholder && (!text || text->GetString().empty() || text->CharRuns().empty()))
+            continue;
         auto* sp = tree->append_sp();
         auto* nv = sp->new_nvSpPr();
         auto* c = nv->new_cNvPr();

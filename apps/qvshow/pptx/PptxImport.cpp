@@ -243,6 +243,7 @@ private:
     void ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, const GroupMap& map,
                     const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree,
                     std::vector<CPSlideObject*>* made);
+    void MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, CPSlideObject* object);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     // `inherited`: the placeholders of the layout and the master a slide's placeholder inherits
@@ -794,6 +795,8 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
                 Remember(nv ? nv->get_cNvPr() : nullptr, o);
                 if (made)
                     made->push_back(o);
+                else
+                    MarkPlaceholder(slide, PlaceholderOf(tree->sp_at(i)), o);
             }
             break;
         case 1: { // grpSp: its children in the slide's coordinates, then grouped
@@ -851,6 +854,19 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             break;
         }
     }
+}
+
+// A slide's title, body and subtitle stay its placeholders: typing goes to the title, and a save
+// writes them as placeholders again (they went out as plain text boxes). A group holds none.
+void Importer::MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, CPSlideObject* object)
+{
+    auto* normal = ph && !placeholderMaster ? dynamic_cast<CPNormalSlide*>(slide) : nullptr;
+    if (!normal)
+        return;
+    const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
+    static constexpr int kKinds[] = {0, 13, 14, 15, 16};
+    if (type < std::size(kKinds) && kKinds[type] > 0)
+        normal->MarkPlaceholder(object, kKinds[type]);
 }
 
 CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,

@@ -356,6 +356,83 @@ TEST_F(Pptx, MasterPlaceholdersBothWays)
     ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
     check(back.get(), "read back");
 }
+// A slide's title, body and subtitle stay its placeholders, with the look the file gives them:
+// typing on the slide goes to its title, and a save writes them as placeholders again (every one
+// went out as a plain text box, a title no longer a title to PowerPoint or LibreOffice).
+TEST_F(Pptx, SlidePlaceholdersStayPlaceholdersThroughASave)
+{
+    const std::string para = "<a:p><a:r><a:t>%</a:t></a:r></a:p>";
+    auto words = [&](const std::string& w) { return std::string(para).replace(para.find('%'), 1, w); };
+    std::string title = pptxtest::Shape(2, "<p:ph type=\"title\"/>", 457200, 274638, 8229600, 1143000, words("Heading"));
+    title.replace(title.find("</p:spPr>"), 0, "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+                                              "<a:solidFill><a:srgbClr val=\"FFCC00\"/></a:solidFill>");
+    std::string aside = pptxtest::Shape(5, "", 100000, 100000, 1000000, 500000, words("Aside"));
+    aside.replace(aside.find("<p:cNvSpPr/>"), 12, "<p:cNvSpPr txBox=\"1\"/>");
+    aside.replace(aside.find("</p:spPr>"), 0, "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+                                              "<a:solidFill><a:srgbClr val=\"336699\"/></a:solidFill>");
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({title +
+                           pptxtest::Shape(3, "<p:ph idx=\"1\"/>", 457200, 1600200, 8229600, 4525963, words("Points")) +
+                           pptxtest::Shape(4, "<p:ph type=\"dt\" sz=\"half\" idx=\"10\"/>", 457200, 6356350, 2133600,
+                                           365125, words("Today")) +
+                           aside});
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"ctrTitle\"/>", 685800, 2130425, 7772400, 1470025, words("Opening")) +
+                           pptxtest::Shape(3, "<p:ph type=\"subTitle\" idx=\"1\"/>", 1371600, 3886200, 6400800, 1752600,
+                                           words("Second"))});
+    auto check = [](CPDoc* d, const char* when) {
+        const auto slides = d->Slides()->Elements();
+        ASSERT_EQ(slides.size(), 2u) << when;
+        auto* first = dynamic_cast<CPNormalSlide*>(slides[0].get());
+        auto* second = dynamic_cast<CPNormalSlide*>(slides[1].get());
+        ASSERT_TRUE(first && second) << when;
+        const struct {
+            CPNormalSlide* slide;
+            int kind;
+            const char16_t* text;
+        } cases[] = {{first, 13, u"Heading"}, {first, 14, u"Points"}, {second, 15, u"Opening"}, {second, 16, u"Second"}};
+        for (const auto& c : cases) {
+            CPSlideObject* o = c.slide->FindPlaceholder(c.kind);
+            ASSERT_TRUE(o && o->GetText()) << when << " " << c.kind;
+            EXPECT_EQ(o->GetText()->GetString(), c.text) << when;
+        }
+        int placeholders = 0;
+        for (CPSlideObject* o : first->ObjectsInZOrder())
+            placeholders += o->IsPlaceholder() ? 1 : 0;
+        EXPECT_EQ(placeholders, 2) << when; // the date and the text box are not the slide's
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+        auto part = [&](const char16_t* name) {
+            pkgzip::Part* p = pkg->part(name);
+            const auto bytes = p ? p->stream()->content() : decltype(p->stream()->content()){};
+            return std::string(bytes.begin(), bytes.end());
+        };
+        const std::string one = part(u"/ppt/slides/slide1.xml");
+        EXPECT_NE(one.find("<p:ph type=\"title\"/>"), std::string::npos) << one;
+        EXPECT_NE(one.find("<p:ph idx=\"1\"/>"), std::string::npos) << one;
+        EXPECT_NE(one.find("<a:srgbClr val=\"ffcc00\"/>"), std::string::npos) << one; // its own fill
+        EXPECT_NE(one.find("<a:srgbClr val=\"336699\"/>"), std::string::npos) << one; // the text box's
+        const std::string two = part(u"/ppt/slides/slide2.xml");
+        EXPECT_NE(two.find("<p:ph type=\"ctrTitle\"/>"), std::string::npos) << two;
+        EXPECT_NE(two.find("<p:ph type=\"subTitle\" idx=\"1\"/>"), std::string::npos) << two;
+    }
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "read back");
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/unzip"))
+        return;
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+          dir.string() + "' '" + Narrow(out) + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "out.odp"));
+    const std::string content = Shell("/usr/bin/unzip -p '" + (dir / "out.odp").string() + "' content.xml");
+    for (const char* role : {"presentation:class=\"title\"", "presentation:class=\"outline\"", "presentation:class=\"subtitle\""})
+        EXPECT_NE(content.find(role), std::string::npos) << role;
+}
 // A slide under a layout shows the slide master's background and drawings (as every layout that
 // does not hide them does); a layout's own background replaces the master's.
 TEST_F(Pptx, SlidesShowTheirMastersBackgroundAndDrawingsThroughTheLayout)
