@@ -10,12 +10,17 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -413,6 +418,114 @@ std::string beyond_limits(const std::string& name, const limits& lim, bool ratio
 
 } // namespace
 
+// A slice inflated from an entry: its bytes, or none with the archive's error code (0 at the end).
+struct Inflated {
+    std::span<const std::uint8_t> bytes;
+    int code = 0;
+};
+
+Inflated inflate(zip_file_t& file, std::vector<std::uint8_t>& into)
+{
+    const zip_int64_t n = zip_fread(&file, into.data(), into.size());
+    if (n < 0) {
+        const int code = zip_error_code_zip(zip_file_get_error(&file));
+        return {{}, code ? code : ZIP_ER_INTERNAL};
+    }
+    return {{into.data(), static_cast<std::size_t>(n)}, 0};
+}
+
+// An entry inflated on a thread of its own, up to kSlices slices ahead of the one reading it.
+// The thread only inflates; what the slices mean (limits, failures) is the reader's to judge.
+// The archive is touched by nothing else while it runs: it ends at the end of the entry, at a
+// failure, or when the reader stops.
+class Ahead {
+public:
+    static std::unique_ptr<Ahead> start(zip_file_t& file)
+    {
+        auto ahead = std::unique_ptr<Ahead>(new Ahead(file));
+        try {
+            ahead->thread_ = std::thread([a = ahead.get()] { a->run(); });
+        } catch (const std::system_error&) {
+            return nullptr; // inflated where it is read, as without a thread
+        }
+        return ahead;
+    }
+
+    ~Ahead()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+
+    // The next slice, valid until the following call.
+    Inflated next()
+    {
+        std::unique_lock lock(mutex_);
+        if (held_) {
+            // The slice handed out last is free again.
+            held_ = false;
+            ++free_;
+            wake_.notify_all();
+        }
+        wake_.wait(lock, [this] { return ready_ > 0; });
+        Slot& slot = slots_[(first_ready_++) % kSlices];
+        --ready_;
+        held_ = true;
+        return slot.got;
+    }
+
+private:
+    static constexpr std::size_t kSlices = 4;
+    struct Slot {
+        std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(1 << 16);
+        Inflated got;
+    };
+
+    explicit Ahead(zip_file_t& file) : file_(file) {}
+
+    void run()
+    {
+        for (std::size_t k = 0;; ++k) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || free_ > 0; });
+                if (stop_)
+                    return;
+                --free_;
+            }
+            Slot& slot = slots_[k % kSlices];
+            slot.got = inflate(file_, slot.buffer);
+            const bool last = slot.got.bytes.empty();
+            {
+                std::lock_guard lock(mutex_);
+                ++ready_;
+            }
+            wake_.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    zip_file_t& file_;
+    std::thread thread_;
+    std::array<Slot, kSlices> slots_;
+    std::mutex mutex_; // guards what follows
+    std::condition_variable wake_;
+    std::size_t free_ = kSlices; // slots the thread may fill
+    std::size_t ready_ = 0;      // filled, not yet handed out
+    std::size_t first_ready_ = 0;
+    bool held_ = false;          // the reader holds a slot
+    bool stop_ = false;
+};
+
 // A zip entry inflated a slice at a time under the package's limits: a part whose header
 // already claims more than they allow is refused before anything is inflated, and the sizes are
 // counted while inflating as well (the sizes in the headers are not trusted).
@@ -465,10 +578,11 @@ public:
     {
         if (!file_)
             return {};
-        const zip_int64_t n = zip_fread(file_, buffer_.data(), buffer_.size());
+        const Inflated got = ahead_ ? ahead_->next() : inflate(*file_, buffer_);
+        const zip_int64_t n = got.bytes.empty() ? got.code ? -1 : 0 : static_cast<zip_int64_t>(got.bytes.size());
         if (n < 0) {
             // What the archive found: data that ends early, a wrong checksum, bad compressed data.
-            const int code = zip_error_code_zip(zip_file_get_error(file_));
+            const int code = got.code;
             checksum_only_ = code == ZIP_ER_CRC;
             return fail(utf8(name_) + (code == ZIP_ER_EOF || code == ZIP_ER_INCONS || code == ZIP_ER_READ
                                            ? " is cut short in the package"
@@ -489,7 +603,15 @@ public:
             return fail(beyond_limits(utf8(name_), lim, ratio, read_ <= lim.max_part_bytes), true);
         if (read_ > most_)
             return fail(beyond_cap(utf8(name_), most_), true);
-        return {buffer_.data(), static_cast<std::size_t>(n)};
+        return got.bytes;
+    }
+
+    // Inflates on a thread of its own from here on, a few slices ahead of the reader; the
+    // slices, failures and limits reach the reader as they would without it.
+    void inflate_ahead()
+    {
+        if (file_ && !ahead_)
+            ahead_ = Ahead::start(*file_);
     }
 
 private:
@@ -509,6 +631,7 @@ private:
 
     void close()
     {
+        ahead_.reset(); // its thread ends before the entry is closed
         if (file_)
             zip_fclose(file_);
         file_ = nullptr;
@@ -523,6 +646,7 @@ private:
     std::uint64_t read_ = 0;
     bool checksum_only_ = false;
     std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<Ahead> ahead_;
 };
 
 xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string& name, std::uint64_t most)
@@ -552,13 +676,16 @@ xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string
     return std::make_shared<xmlbind::Stream>(std::move(bytes));
 }
 
-std::unique_ptr<xmlbind::Source> Part::source()
+std::unique_ptr<xmlbind::Source> Part::source(bool inflate_ahead)
 {
     if (stream_ || entry_ < 0) {
         xmlbind::stream_ptr s = stream();
         return s ? std::make_unique<xmlbind::StreamSource>(std::move(s)) : nullptr;
     }
-    return EntrySource::open(*package_, entry_, name_.str());
+    std::unique_ptr<EntrySource> source = EntrySource::open(*package_, entry_, name_.str());
+    if (source && inflate_ahead)
+        source->inflate_ahead();
+    return source;
 }
 
 void Part::drop_read_bytes()

@@ -112,8 +112,10 @@ public:
     // The same bytes a slice at a time, inflated as they are read and not kept (within the same
     // limits, counted as they are read); bytes already in memory are handed from there. Null
     // when the part cannot be opened; refused_too_large() says whether it was at the limits.
-    // The package outlives the source.
-    std::unique_ptr<xmlbind::Source> source();
+    // The package outlives the source. With inflate_ahead, the entry is inflated on a thread of
+    // its own a few slices ahead of the reader: nothing else may read the package until the
+    // source ends or is destroyed.
+    std::unique_ptr<xmlbind::Source> source(bool inflate_ahead = false);
     // Lets the bytes read from the file go; they are read again when next asked for. A part
     // made or written in memory keeps its bytes.
     void drop_read_bytes();

@@ -1107,7 +1107,7 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
         return stream ? static_cast<sml::C_CT_Worksheet*>(Load(part, msox::ids::sml::CT_Worksheet)) : nullptr;
     }
     // Inflated as it is parsed: the part's text never exists whole.
-    std::unique_ptr<xmlbind::Source> source = part->source();
+    std::unique_ptr<xmlbind::Source> source = part->source(/*inflate_ahead=*/true);
     if (!source) {
         if (r.package && r.package->refused_too_large()) {
             r.error = r.package->error();

@@ -3,6 +3,7 @@
 
 #include "platform/com/tests/MemoryCeiling.h"
 #include "platform/win/Utf.h"
+#include "support/pkgzip/tests/WrongChecksum.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -420,6 +421,86 @@ TEST(Package, ASourceInflatesAPartASliceAtATimeUnderTheSameLimits)
     made->stream()->write(std::string_view("<a/>"));
     made->drop_read_bytes();
     EXPECT_EQ(drain(*made->source()).first, "<a/>") << "a part made in memory keeps its bytes";
+}
+
+// A part inflated on a thread of its own ahead of its reader hands over the same bytes and
+// fails with the same reasons where the entry is damaged, and stops when its reader stops.
+TEST(Package, ASourceInflatedAheadReadsAsOneInflatedWhereItIsRead)
+{
+    Temp t;
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20); ++i)
+        text += "<row r='" + std::to_string(i * 7919 % 100003) + "'/>";
+    // Flips bytes of the entry's stored data, so many bytes in.
+    auto damage = [](const fs::path& file, const std::string& name, size_t in) {
+        std::string zip;
+        {
+            std::ifstream f(file, std::ios::binary);
+            zip.assign(std::istreambuf_iterator<char>(f), {});
+        }
+        const size_t header = zip.find(std::string("PK\3\4", 4));
+        ASSERT_NE(header, std::string::npos);
+        for (size_t h = header; h != std::string::npos; h = zip.find(std::string("PK\3\4", 4), h + 4)) {
+            const size_t n = (unsigned char)zip[h + 26] + 256u * (unsigned char)zip[h + 27];
+            const size_t e = (unsigned char)zip[h + 28] + 256u * (unsigned char)zip[h + 29];
+            if (zip.compare(h + 30, n, name) != 0)
+                continue;
+            for (size_t k = 0; k < 64; ++k)
+                zip[h + 30 + n + e + in + k] = char(zip[h + 30 + n + e + in + k] ^ 0xA5);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << zip;
+    };
+    struct Case {
+        const char* what;
+        int damage; // 0 none, 1 the checksum, 2 the stored data
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a whole entry", 0, ""},
+        {"a wrong checksum", 1, "its checksum is wrong"},
+        {"stored data that do not inflate", 2, "is damaged in the package"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = t.dir / (std::string("ahead") + std::to_string(c.damage) + ".zip");
+        write_zip(file, {{"[Content_Types].xml", k_types}, {"sheet.xml", text}, {"small.xml", "<a/>"}});
+        if (c.damage == 1) {
+            ASSERT_EQ(pkgzip_test::BreakChecksum(file, "sheet.xml"), 2);
+        } else if (c.damage == 2) {
+            damage(file, "sheet.xml", 40000);
+        }
+        std::string got[2], why[2], error[2];
+        bool failed[2] = {};
+        for (int ahead = 0; ahead < 2; ++ahead) {
+            PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
+            ASSERT_TRUE(p->is_open()) << p->error();
+            std::unique_ptr<xmlbind::Source> source = p->part(u"/sheet.xml")->source(ahead == 1);
+            ASSERT_NE(source, nullptr) << c.what;
+            got[ahead] = drain(*source).first;
+            failed[ahead] = source->failed();
+            why[ahead] = source->why();
+            error[ahead] = p->error();
+        }
+        EXPECT_EQ(got[1], got[0]) << c.what;
+        EXPECT_EQ(failed[1], failed[0]) << c.what;
+        EXPECT_EQ(why[1], why[0]) << c.what;
+        EXPECT_EQ(error[1], error[0]) << c.what;
+        EXPECT_EQ(failed[0], c.damage != 0) << c.what;
+        EXPECT_NE(why[0].find(c.why), std::string::npos) << c.what << ": " << why[0];
+        if (!c.damage) {
+            EXPECT_EQ(got[0], text);
+        }
+    }
+    // A reader that stops after a slice: the thread ends with the source, and the package reads on.
+    const fs::path file = t.dir / "ahead0.zip";
+    PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
+    std::unique_ptr<xmlbind::Source> source = p->part(u"/sheet.xml")->source(true);
+    ASSERT_NE(source, nullptr);
+    const std::span<const std::uint8_t> first = source->next();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(std::string(first.begin(), first.end()), text.substr(0, first.size()));
+    source.reset();
+    ASSERT_NE(p->part(u"/small.xml")->stream(), nullptr) << p->error();
+    EXPECT_EQ(p->part(u"/small.xml")->stream()->size(), 4u);
 }
 
 TEST(Package, AFailedCommitLeavesTheOldFile)

@@ -586,6 +586,16 @@ struct Reader {
         process_content.resize(f.process_mark);
         if (f.kind != frame_kind::node)
             return;
+        if (!f.has_children && f.content.empty()) {
+            // A leaf (most elements of a large part): its text is its own, nothing to order.
+            if (f.pending.size() > options.limits.max_text_length)
+                return fail_at("a text longer than " + std::to_string(options.limits.max_text_length));
+            if (!f.pending.empty())
+                f.node->set_text_direct(copy(f.pending));
+            f.pending.clear();
+            end_batch_child(f);
+            return;
+        }
         flush_text(f);
         TreeNode* node = f.node;
         bool any_text = false, all_white = true;
@@ -611,6 +621,12 @@ struct Reader {
             else if (!f.has_children || mixed)
                 node->add_text(c.text, mixed);
         }
+        end_batch_child(f);
+    }
+
+    // A child of the batches' element ended: the batch is handed over once it holds its count.
+    void end_batch_child(const Frame& f)
+    {
         if (f.batch_child) {
             scope = main_scope;
             const std::uint32_t size = options.batch->size;

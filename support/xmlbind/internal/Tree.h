@@ -113,7 +113,14 @@ public:
     void add_text(std::u16string_view text, bool keep_order) override;
     OutNode* make_child(IOSCOPE* io, std::u16string_view uri, std::u16string_view prefix,
                         std::u16string_view local) override;
-    void add_attribute(const ParsedAttr* attr) { attrs_.push(scope_, attr); }
+    void add_attribute(const ParsedAttr* attr)
+    {
+        // Parsed elements add no more attributes than the room made with them.
+        if (attrs_.count < attrs_.capacity)
+            attrs_.items[attrs_.count++] = attr;
+        else
+            attrs_.push(scope_, attr);
+    }
     void reserve_attributes(std::uint32_t n) { attrs_.reserve(scope_, n); }
     // Room for n attributes made with the node (before any is added).
     void use_attribute_room(const ParsedAttr** room, std::uint32_t n)

@@ -269,6 +269,36 @@ TEST(Reader, KeepsEachAttributeValueAndTextApart)
     xmlbind::default_parse_limits() = saved;
 }
 
+// An element without child elements holds its text as written, whatever pieces the parser
+// hands it in; an element with children keeps only text that is more than layout.
+TEST(Reader, ALeafKeepsItsTextAsWritten)
+{
+    const std::string mc = "xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006'";
+    const std::string longText(200000, 'n'); // past a slice of the parser's input
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string dump;
+    };
+    const Case cases[] = {
+        {"text", "<r><v>21.25</v></r>", "r\n  v '21.25'\n"},
+        {"empty", "<r><v></v><v/></r>", "r\n  v\n  v\n"},
+        {"only blanks", "<r><v> \n </v></r>", "r\n  v ' \n '\n"},
+        {"pieces", "<r><v>a&amp;b<![CDATA[<c>]]>&#x4e2d;</v></r>", "r\n  v 'a&b<c>\xe4\xb8\xad'\n"},
+        {"through a choice", "<r " + mc + "><v><mc:AlternateContent><mc:Choice Requires=''>x</mc:Choice>"
+                             "<mc:Fallback>y</mc:Fallback></mc:AlternateContent></v></r>", "r\n  v 'x'\n"},
+        {"through a fallback", "<r " + mc + "><v><mc:AlternateContent><mc:Fallback>y</mc:Fallback></mc:AlternateContent>"
+                               "</v></r>", "r\n  v 'y'\n"},
+        {"blanks between children", "<r>\n  <v>1</v>\n  <v>2</v>\n</r>", "r\n  v '1'\n  v '2'\n"},
+        {"long", "<r><v>" + longText + "</v></r>", "r\n  v '" + longText + "'\n"},
+    };
+    for (const Case& c : cases) {
+        auto p = parse(c.xml);
+        ASSERT_NE(p->root, nullptr) << c.name << ": " << p->error;
+        EXPECT_EQ(dump(p->root), c.dump) << c.name;
+    }
+}
+
 TEST(Reader, RefusesVmlThatIsNotWellFormed)
 {
     const std::string vml = "<xml xmlns:v='urn:schemas-microsoft-com:vml'><v:shape id='a'><br></v:shape></xml>";
