@@ -877,13 +877,55 @@ std::u16string Copies(const std::u16string& text, int textWidth, int width)
 // cells clip the texts (a merged cell or a spill reaching past them would print over the margins
 // or the title rows), selected only around a text that reaches past its own clip: a clip on
 // every text, which the PDF drops where the text lies inside it, cost a third of a page's output.
+// What a DC's character widths depend on besides its font: its mapping and text settings.
+struct CSGridView::PrintWidths {
+    struct State {
+        HDC dc = nullptr;
+        int mapMode = 0, graphicsMode = 0, charExtra = 0, dpiX = 0, dpiY = 0;
+        UINT align = 0;
+        SIZE window{}, viewport{};
+        XFORM world{};
+        bool operator==(const State& o) const
+        {
+            return dc == o.dc && mapMode == o.mapMode && graphicsMode == o.graphicsMode && charExtra == o.charExtra &&
+                   dpiX == o.dpiX && dpiY == o.dpiY && align == o.align && window.cx == o.window.cx &&
+                   window.cy == o.window.cy && viewport.cx == o.viewport.cx && viewport.cy == o.viewport.cy &&
+                   world.eM11 == o.world.eM11 && world.eM12 == o.world.eM12 && world.eM21 == o.world.eM21 &&
+                   world.eM22 == o.world.eM22 && world.eDx == o.world.eDx && world.eDy == o.world.eDy;
+        }
+        static State Of(HDC dc)
+        {
+            State s;
+            s.dc = dc;
+            s.mapMode = GetMapMode(dc);
+            s.graphicsMode = GetGraphicsMode(dc);
+            s.charExtra = GetTextCharacterExtra(dc);
+            s.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+            s.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+            s.align = GetTextAlign(dc) & TA_RTLREADING;
+            GetWindowExtEx(dc, &s.window);
+            GetViewportExtEx(dc, &s.viewport);
+            GetWorldTransform(dc, &s.world);
+            return s;
+        }
+    };
+    LOGFONTW lf{};
+    State state;
+    CSCharWidths widths;
+};
+
+void CSGridView::PrintWidthsDeleter::operator()(PrintWidths* p) const { delete p; }
+
 struct CSGridView::CellTextContext {
     struct Font {
         LOGFONTW lf{};
         HFONT font = nullptr;
         int height = 0; // the text metrics' height
         std::unique_ptr<CSCharWidths> widths;
+        CSCharWidths* kept = nullptr; // the job's, instead of widths
     };
+    // The print job's kept widths; none on screen.
+    std::vector<std::unique_ptr<PrintWidths, PrintWidthsDeleter>>* keptWidths = nullptr;
     HDC dc = nullptr;
     CSDoc* sheet = nullptr; // the active sheet, looked up once for the pass's cells
     std::vector<Font> fonts;
@@ -943,7 +985,13 @@ struct CSGridView::CellTextContext {
         rowYOf = -1;
     }
     // The selected font's widths.
-    CSCharWidths* Widths() const { return selected >= 0 ? fonts[size_t(selected)].widths.get() : nullptr; }
+    CSCharWidths* Widths() const
+    {
+        if (selected < 0)
+            return nullptr;
+        const Font& f = fonts[size_t(selected)];
+        return f.kept ? f.kept : f.widths.get();
+    }
     ~CellTextContext()
     {
         if (original)
@@ -989,6 +1037,17 @@ struct CSGridView::CellTextContext {
             TEXTMETRICW tm{};
             GetTextMetricsW(dc, &tm);
             at->height = tm.tmHeight;
+            if (keptWidths) {
+                const PrintWidths::State state = PrintWidths::State::Of(dc);
+                auto same = std::find_if(keptWidths->begin(), keptWidths->end(), [&](const auto& k) {
+                    return Same(k->lf, lf) && k->state == state;
+                });
+                if (same == keptWidths->end()) {
+                    keptWidths->emplace_back(new PrintWidths{lf, state, CSCharWidths(dc)});
+                    same = keptWidths->end() - 1;
+                }
+                at->kept = &(*same)->widths;
+            }
         }
         selected = int(at - fonts.begin());
         return at->height;
@@ -1000,6 +1059,8 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
     CSDoc* const sheet = GetActiveSheet();
     CellTextContext pass(dc);
     pass.sheet = sheet;
+    if (path == kPrinter && m_bInPrintJob)
+        pass.keptWidths = &m_printWidths;
     if (path == kPrinter) {
         pass.saved = SaveDC(dc);
         const RECT r = RangeToClientRect(inRange, pane);

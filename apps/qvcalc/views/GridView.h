@@ -445,6 +445,14 @@ protected:
     std::vector<CSRangeNodeView> m_marksOnly;
     CSGridTool* m_pCapture = nullptr;
     std::unique_ptr<CSGridTool> m_pPanTool;
+    // The character widths the cell fonts measured on the printer, kept from page to page of a
+    // job: each page's texts measured the same characters again (the pass's own fonts go with
+    // it). Each holds while the DC, its font and its mapping are those it was learnt with.
+    struct PrintWidths;
+    struct PrintWidthsDeleter {
+        void operator()(PrintWidths* p) const;
+    };
+    std::vector<std::unique_ptr<PrintWidths, PrintWidthsDeleter>> m_printWidths;
     // Row by row; grows to the largest range painted, never shrinks.
     std::vector<CSFormat> m_formatCache;
     RECT m_formatCacheRange{0, 0, -1, -1};
