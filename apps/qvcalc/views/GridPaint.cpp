@@ -29,6 +29,7 @@
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <functional>
 #include <memory>
@@ -225,13 +226,58 @@ void CSGridView::BuildFormatCache(const RECT& range)
     CSFormat base;
     if (sheet)
         sheet->GetBaseFormat(base);
+    // A cell's display format follows from its own format, its row's and column's and the kind
+    // of its value (and its number format) alone, when no conditional format reaches it: the
+    // cells of a column mostly share all of them, and take the format worked out for the last
+    // such cell of their column instead of working it out again.
+    struct Inputs {
+        const CSRCFormat* rowRecord = nullptr;
+        const CSRCFormat* columnRecord = nullptr;
+        int record = 0, engine = 0;
+        BYTE kind = 0; // text, number, error, other
+        bool formulaShown = false;
+        const CCNumberFormat* number = nullptr; // a number's own
+        size_t at = 0; // its format in the cache
+        bool Same(const Inputs& o) const
+        {
+            return rowRecord == o.rowRecord && columnRecord == o.columnRecord && record == o.record &&
+                   engine == o.engine && kind == o.kind && formulaShown == o.formulaShown &&
+                   (number == nullptr) == (o.number == nullptr) && (!number || number->IsEqual(*o.number));
+        }
+    };
+    std::vector<std::optional<Inputs>> lastOfColumn(columns);
     for (int row = range.top; row <= range.bottom; ++row)
         for (int col = range.left; col <= range.right; ++col) {
-            CSFormat& out = m_formatCache[size_t(row - range.top) * columns + size_t(col - range.left)];
-            if (sheet)
-                SheetDisplayFormat(sheet, base, col, row, out);
-            else
+            const size_t at = size_t(row - range.top) * columns + size_t(col - range.left);
+            CSFormat& out = m_formatCache[at];
+            if (!sheet) {
                 out = CSFormat();
+                continue;
+            }
+            const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+            if (!cell || cell->GetSheet() != sheet || cell->GetConditionalFormat() ||
+                sheet->GetInheritedConditionalFormat(col, row)) {
+                SheetDisplayFormat(sheet, base, col, row, out);
+                continue;
+            }
+            const CCCellValue& v = cell->GetValue();
+            Inputs in;
+            in.rowRecord = sheet->GetRowRecord(row);
+            in.columnRecord = sheet->GetColumnRecord(col);
+            in.record = cell->GetRecordIndex();
+            in.engine = cell->GetFormatIndex();
+            in.kind = v.IsText() ? 1 : v.IsNumber() ? 2 : v.IsError() ? 3 : 0;
+            in.formulaShown = cell->GetFormula() && sheet->IsShowingFormulas();
+            in.number = v.IsNumber() ? &v.GetNumberFormat() : nullptr;
+            in.at = at;
+            std::optional<Inputs>& last = lastOfColumn[size_t(col - range.left)];
+            if (last && last->Same(in)) {
+                out = m_formatCache[last->at];
+                continue;
+            }
+            out = base;
+            cell->ApplyValueDrivenFormat(out);
+            last = in;
         }
     m_formatCacheLive = true;
 }
