@@ -282,6 +282,14 @@ void CSGridView::BuildFormatCache(const RECT& range)
     m_formatCacheLive = true;
 }
 
+std::vector<CSFormat> CSGridView::PaintFormatsForTesting(const RECT& range)
+{
+    BuildFormatCache(range);
+    m_formatCacheLive = false;
+    const size_t n = size_t(range.right - range.left + 1) * size_t(range.bottom - range.top + 1);
+    return std::vector<CSFormat>(m_formatCache.begin(), m_formatCache.begin() + std::ptrdiff_t(n));
+}
+
 const CSFormat& CSGridView::PaintFormat(int col, int row, CSFormat& scratch) const
 {
     const RECT& r = m_formatCacheRange;

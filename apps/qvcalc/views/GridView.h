@@ -317,6 +317,8 @@ public:
     // The display format of any position (the sheet's default, row, column, then the cell's
     // own, with its conditional format).
     void GetDisplayFormat(int col, int row, CSFormat& out) const;
+    // The display formats a pane's paint takes for the range's cells, row by row.
+    std::vector<CSFormat> PaintFormatsForTesting(const RECT& range);
     // The range whose display formats the last painted pane cached (empty before any paint).
     RECT GetFormatCacheRange() const { return m_formatCacheRange; }
     // The sheet's default cell colour.
