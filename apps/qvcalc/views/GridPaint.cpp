@@ -937,12 +937,14 @@ struct CSGridView::PrintWidths {
         HDC dc = nullptr;
         int mapMode = 0, graphicsMode = 0, charExtra = 0, dpiX = 0, dpiY = 0;
         UINT align = 0;
+        bool metafile = false;
         SIZE window{}, viewport{};
         XFORM world{};
         bool operator==(const State& o) const
         {
             return dc == o.dc && mapMode == o.mapMode && graphicsMode == o.graphicsMode && charExtra == o.charExtra &&
-                   dpiX == o.dpiX && dpiY == o.dpiY && align == o.align && window.cx == o.window.cx &&
+                   dpiX == o.dpiX && dpiY == o.dpiY && align == o.align && metafile == o.metafile &&
+                   window.cx == o.window.cx &&
                    window.cy == o.window.cy && viewport.cx == o.viewport.cx && viewport.cy == o.viewport.cy &&
                    world.eM11 == o.world.eM11 && world.eM12 == o.world.eM12 && world.eM21 == o.world.eM21 &&
                    world.eM22 == o.world.eM22 && world.eDx == o.world.eDx && world.eDy == o.world.eDy;
@@ -957,6 +959,7 @@ struct CSGridView::PrintWidths {
             s.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
             s.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
             s.align = GetTextAlign(dc) & TA_RTLREADING;
+            s.metafile = IsMetafileDC(dc);
             GetWindowExtEx(dc, &s.window);
             GetViewportExtEx(dc, &s.viewport);
             GetWorldTransform(dc, &s.world);
