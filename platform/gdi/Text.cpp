@@ -295,6 +295,24 @@ void PendingTextDeleter::operator()(PendingText* p) const { delete p; }
 
 namespace {
 
+// Brings the glyph room's next lines into this core's cache for writing. The room was last read
+// on a part's output thread (another core's cache holds its lines): stored glyph by glyph, each
+// line's fetch stalled the drawing thread, and the next locked instruction (the GDI lock's
+// release) waited for them too. Asked for ahead of the stores, the fetches overlap. On a
+// processor without the instruction it is a no-op. (The compiler's own prefetch reads unless
+// the whole program is built for such processors.)
+void prefetchForWriting(const void* from, size_t bytes)
+{
+    const uintptr_t end = reinterpret_cast<uintptr_t>(from) + bytes;
+    for (uintptr_t line = reinterpret_cast<uintptr_t>(from) & ~uintptr_t(63); line < end; line += 64) {
+#if defined(__x86_64__)
+        asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(line)));
+#else
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1, 3);
+#endif
+    }
+}
+
 // How many glyphs the last page's held text had when it went to be drawn with its page (under
 // the GDI lock): the next page's run is given that room at once, not grown glyph by glyph.
 size_t g_glyphsTaken = 0;
@@ -399,6 +417,13 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             dc.pendingText.reset(held.release());
         }
         std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
+        // A few cells' glyphs ahead of the stores, within the room the run has.
+        constexpr size_t kAhead = 256;
+        const size_t ahead = run.size() + kAhead, adding = r.glyph1 - r.glyph0;
+        if (run.size() == 0 && run.capacity() > 0)
+            prefetchForWriting(run.data(), std::min(run.capacity(), kAhead) * sizeof(cairo_glyph_t));
+        if (ahead < run.capacity())
+            prefetchForWriting(run.data() + ahead, std::min(adding, run.capacity() - ahead) * sizeof(cairo_glyph_t));
         const FT_Face ft = face->ft;
         const double perUnit = ft->units_per_EM ? xx / ft->units_per_EM : 0;
         // Where the glyph before ends by the font's own advance: cairo writes a glyph that stands

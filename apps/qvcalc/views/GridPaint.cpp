@@ -29,6 +29,7 @@
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <functional>
 #include <memory>
@@ -225,15 +226,68 @@ void CSGridView::BuildFormatCache(const RECT& range)
     CSFormat base;
     if (sheet)
         sheet->GetBaseFormat(base);
+    // A cell's display format follows from its own format, its row's and column's and the kind
+    // of its value (and its number format) alone, when no conditional format reaches it: the
+    // cells of a column mostly share all of them, and take the format worked out for the last
+    // such cell of their column instead of working it out again.
+    struct Inputs {
+        const CSRCFormat* rowRecord = nullptr;
+        const CSRCFormat* columnRecord = nullptr;
+        int record = 0, engine = 0;
+        BYTE kind = 0; // text, number, error, other
+        bool formulaShown = false;
+        const CCNumberFormat* number = nullptr; // a number's own
+        size_t at = 0; // its format in the cache
+        bool Same(const Inputs& o) const
+        {
+            return rowRecord == o.rowRecord && columnRecord == o.columnRecord && record == o.record &&
+                   engine == o.engine && kind == o.kind && formulaShown == o.formulaShown &&
+                   (number == nullptr) == (o.number == nullptr) && (!number || number->IsEqual(*o.number));
+        }
+    };
+    std::vector<std::optional<Inputs>> lastOfColumn(columns);
     for (int row = range.top; row <= range.bottom; ++row)
         for (int col = range.left; col <= range.right; ++col) {
-            CSFormat& out = m_formatCache[size_t(row - range.top) * columns + size_t(col - range.left)];
-            if (sheet)
-                SheetDisplayFormat(sheet, base, col, row, out);
-            else
+            const size_t at = size_t(row - range.top) * columns + size_t(col - range.left);
+            CSFormat& out = m_formatCache[at];
+            if (!sheet) {
                 out = CSFormat();
+                continue;
+            }
+            const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+            if (!cell || cell->GetSheet() != sheet || cell->GetConditionalFormat() ||
+                sheet->GetInheritedConditionalFormat(col, row)) {
+                SheetDisplayFormat(sheet, base, col, row, out);
+                continue;
+            }
+            const CCCellValue& v = cell->GetValue();
+            Inputs in;
+            in.rowRecord = sheet->GetRowRecord(row);
+            in.columnRecord = sheet->GetColumnRecord(col);
+            in.record = cell->GetRecordIndex();
+            in.engine = cell->GetFormatIndex();
+            in.kind = v.IsText() ? 1 : v.IsNumber() ? 2 : v.IsError() ? 3 : 0;
+            in.formulaShown = cell->GetFormula() && sheet->IsShowingFormulas();
+            in.number = v.IsNumber() ? &v.GetNumberFormat() : nullptr;
+            in.at = at;
+            std::optional<Inputs>& last = lastOfColumn[size_t(col - range.left)];
+            if (last && last->Same(in)) {
+                out = m_formatCache[last->at];
+                continue;
+            }
+            out = base;
+            cell->ApplyValueDrivenFormat(out);
+            last = in;
         }
     m_formatCacheLive = true;
+}
+
+std::vector<CSFormat> CSGridView::PaintFormatsForTesting(const RECT& range)
+{
+    BuildFormatCache(range);
+    m_formatCacheLive = false;
+    const size_t n = size_t(range.right - range.left + 1) * size_t(range.bottom - range.top + 1);
+    return std::vector<CSFormat>(m_formatCache.begin(), m_formatCache.begin() + std::ptrdiff_t(n));
 }
 
 const CSFormat& CSGridView::PaintFormat(int col, int row, CSFormat& scratch) const
@@ -877,13 +931,58 @@ std::u16string Copies(const std::u16string& text, int textWidth, int width)
 // cells clip the texts (a merged cell or a spill reaching past them would print over the margins
 // or the title rows), selected only around a text that reaches past its own clip: a clip on
 // every text, which the PDF drops where the text lies inside it, cost a third of a page's output.
+// What a DC's character widths depend on besides its font: its mapping and text settings.
+struct CSGridView::PrintWidths {
+    struct State {
+        HDC dc = nullptr;
+        int mapMode = 0, graphicsMode = 0, charExtra = 0, dpiX = 0, dpiY = 0;
+        UINT align = 0;
+        bool metafile = false;
+        SIZE window{}, viewport{};
+        XFORM world{};
+        bool operator==(const State& o) const
+        {
+            return dc == o.dc && mapMode == o.mapMode && graphicsMode == o.graphicsMode && charExtra == o.charExtra &&
+                   dpiX == o.dpiX && dpiY == o.dpiY && align == o.align && metafile == o.metafile &&
+                   window.cx == o.window.cx &&
+                   window.cy == o.window.cy && viewport.cx == o.viewport.cx && viewport.cy == o.viewport.cy &&
+                   world.eM11 == o.world.eM11 && world.eM12 == o.world.eM12 && world.eM21 == o.world.eM21 &&
+                   world.eM22 == o.world.eM22 && world.eDx == o.world.eDx && world.eDy == o.world.eDy;
+        }
+        static State Of(HDC dc)
+        {
+            State s;
+            s.dc = dc;
+            s.mapMode = GetMapMode(dc);
+            s.graphicsMode = GetGraphicsMode(dc);
+            s.charExtra = GetTextCharacterExtra(dc);
+            s.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+            s.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+            s.align = GetTextAlign(dc) & TA_RTLREADING;
+            s.metafile = IsMetafileDC(dc);
+            GetWindowExtEx(dc, &s.window);
+            GetViewportExtEx(dc, &s.viewport);
+            GetWorldTransform(dc, &s.world);
+            return s;
+        }
+    };
+    LOGFONTW lf{};
+    State state;
+    CSCharWidths widths;
+};
+
+void CSGridView::PrintWidthsDeleter::operator()(PrintWidths* p) const { delete p; }
+
 struct CSGridView::CellTextContext {
     struct Font {
         LOGFONTW lf{};
         HFONT font = nullptr;
         int height = 0; // the text metrics' height
         std::unique_ptr<CSCharWidths> widths;
+        CSCharWidths* kept = nullptr; // the job's, instead of widths
     };
+    // The print job's kept widths; none on screen.
+    std::vector<std::unique_ptr<PrintWidths, PrintWidthsDeleter>>* keptWidths = nullptr;
     HDC dc = nullptr;
     CSDoc* sheet = nullptr; // the active sheet, looked up once for the pass's cells
     std::vector<Font> fonts;
@@ -943,7 +1042,13 @@ struct CSGridView::CellTextContext {
         rowYOf = -1;
     }
     // The selected font's widths.
-    CSCharWidths* Widths() const { return selected >= 0 ? fonts[size_t(selected)].widths.get() : nullptr; }
+    CSCharWidths* Widths() const
+    {
+        if (selected < 0)
+            return nullptr;
+        const Font& f = fonts[size_t(selected)];
+        return f.kept ? f.kept : f.widths.get();
+    }
     ~CellTextContext()
     {
         if (original)
@@ -989,6 +1094,17 @@ struct CSGridView::CellTextContext {
             TEXTMETRICW tm{};
             GetTextMetricsW(dc, &tm);
             at->height = tm.tmHeight;
+            if (keptWidths) {
+                const PrintWidths::State state = PrintWidths::State::Of(dc);
+                auto same = std::find_if(keptWidths->begin(), keptWidths->end(), [&](const auto& k) {
+                    return Same(k->lf, lf) && k->state == state;
+                });
+                if (same == keptWidths->end()) {
+                    keptWidths->emplace_back(new PrintWidths{lf, state, CSCharWidths(dc)});
+                    same = keptWidths->end() - 1;
+                }
+                at->kept = &(*same)->widths;
+            }
         }
         selected = int(at - fonts.begin());
         return at->height;
@@ -1000,6 +1116,8 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
     CSDoc* const sheet = GetActiveSheet();
     CellTextContext pass(dc);
     pass.sheet = sheet;
+    if (path == kPrinter && m_bInPrintJob)
+        pass.keptWidths = &m_printWidths;
     if (path == kPrinter) {
         pass.saved = SaveDC(dc);
         const RECT r = RangeToClientRect(inRange, pane);

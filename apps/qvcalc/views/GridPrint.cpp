@@ -41,6 +41,7 @@ void CSGridView::BeginPrintJob(HDC printer, CSPrintJob& job)
     // The window keeps what it shows now while the view is laid out for the printer. That picture
     // grows no row: the job's pages were counted on the heights the rows have.
     m_bInPrintJob = true;
+    m_printWidths.clear();
     FreezeScreenImage(true);
     job.savedState = SaveViewState();
     m_nSavedZoom = sheet->GetZoom();
@@ -182,6 +183,7 @@ void CSGridView::EndPrintJob(CSPrintJob& job)
     CSDoc* sheet = GetActiveSheet();
     m_bPrinting = false;
     m_bInPrintJob = false;
+    m_printWidths.clear();
     m_hPrintMeasureDC = m_hPrintOutputDC = nullptr;
     m_rcPageRange = RECT{-1, -1, -1, -1};
     if (sheet) {

@@ -317,6 +317,8 @@ public:
     // The display format of any position (the sheet's default, row, column, then the cell's
     // own, with its conditional format).
     void GetDisplayFormat(int col, int row, CSFormat& out) const;
+    // The display formats a pane's paint takes for the range's cells, row by row.
+    std::vector<CSFormat> PaintFormatsForTesting(const RECT& range);
     // The range whose display formats the last painted pane cached (empty before any paint).
     RECT GetFormatCacheRange() const { return m_formatCacheRange; }
     // The sheet's default cell colour.
@@ -445,6 +447,14 @@ protected:
     std::vector<CSRangeNodeView> m_marksOnly;
     CSGridTool* m_pCapture = nullptr;
     std::unique_ptr<CSGridTool> m_pPanTool;
+    // The character widths the cell fonts measured on the printer, kept from page to page of a
+    // job: each page's texts measured the same characters again (the pass's own fonts go with
+    // it). Each holds while the DC, its font and its mapping are those it was learnt with.
+    struct PrintWidths;
+    struct PrintWidthsDeleter {
+        void operator()(PrintWidths* p) const;
+    };
+    std::vector<std::unique_ptr<PrintWidths, PrintWidthsDeleter>> m_printWidths;
     // Row by row; grows to the largest range painted, never shrinks.
     std::vector<CSFormat> m_formatCache;
     RECT m_formatCacheRange{0, 0, -1, -1};

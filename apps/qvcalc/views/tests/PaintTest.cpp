@@ -7,13 +7,16 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/views/BorderKnot.h"
 #include "apps/qvcalc/views/GridView.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "support/qvtool/look/PaintManager.h"
+#include "support/qvcells/Parse.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -1065,6 +1068,50 @@ TEST_F(Paint, APartialPaintVisitsOnlyTheCellsUnderItsClip)
     ::UpdateWindow(hwnd());
     const RECT after = g.GetFormatCacheRange();
     EXPECT_TRUE(EqualRect(&after, &cached));
+}
+
+// The cells of a column that share their inputs share a display format on a paint; one that
+// differs from the plain one above it in one input (its value's number format or kind, its own
+// format, its row's, a conditional format) takes its own, and a plain one after it the plain one.
+TEST_F(Paint, EachCellOfAColumnPaintsInItsOwnDisplayFormat)
+{
+    CSDoc& s = sheet();
+    const std::u16string entries[] = {u"1.25", u"2.25", u"50%", u"3.25", u"x", u"4.25", u"5.25", u"6.25",
+                                      u"7.25", u"8.25", u"9.25", u"10.25", u"=1/0", u"11.25", u"12.25"};
+    const int count = int(std::size(entries));
+    for (int row = 0; row < count; ++row)
+        s.SetCellText(1, row, entries[row].c_str());
+    Format(CSRange{1, 6, 1, 6}, [](CSCellFormat& f) { f.SetBold(true); });
+    auto record = std::make_unique<CSRCFormat>();
+    record->Record().SetItalic(true);
+    s.SetRowFormat(8, std::move(record));
+    CSConditionalFormat cf;
+    auto c = CSConditionalFormat::NewCondition();
+    c->op = CSCOND_FORMULA;
+    c->first.reset(ParseFormula(*s.ctx(), u"=B11>1"));
+    c->format = std::make_unique<CSFormat>();
+    c->format->Record().SetUnderline(true);
+    cf.AddCondition(std::move(c));
+    cf.SetWord(10 * 256 + 1);
+    s.ApplyConditionalFormats(CSRangeNode(&s, CSRange{1, 10, 1, 10}), &cf);
+    const std::vector<int> own = {2, 4, 6, 8, 10, 12}; // the rows of a format of their own
+    CSGridView& g = grid();
+    // Columns A to C: the cells of column B sit between empty ones.
+    const std::vector<CSFormat> painted = g.PaintFormatsForTesting(RECT{0, 0, 2, count - 1});
+    ASSERT_EQ(painted.size(), size_t(3 * count));
+    const auto same = [](const CSFormat& a, const CSFormat& b) {
+        return CSCellFormat::IsEqual(a.Record(), b.Record()) && a.Engine().IsEqual(b.Engine());
+    };
+    const CSFormat& plain = painted[1 * 3 + 1];
+    for (int row = 0; row < count; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            CSFormat computed;
+            g.GetDisplayFormat(col, row, computed);
+            EXPECT_TRUE(same(painted[size_t(row * 3 + col)], computed)) << "column " << col << ", row " << row;
+        }
+        const bool differs = std::find(own.begin(), own.end(), row) != own.end();
+        EXPECT_EQ(same(painted[size_t(row * 3 + 1)], plain), !differs) << "row " << row;
+    }
 }
 
 // Cells painted one after another take their own fonts: each styled text shows unlike the
