@@ -553,7 +553,8 @@ struct Writer {
         // A face longer than a LOGFONTW holds is cut where readers would cut it.
         if (face.size() > 31)
             face.resize(31);
-        const int size = rec.IsSet(CSCF_SIZE) && rec.size ? rec.size : (def.size ? def.size : 10);
+        // In twentieths of a point: a size between whole points (8.5) goes back as it was read.
+        const int size = rec.IsSet(CSCF_SIZE) && rec.size ? rec.SizeTwips() : (def.size ? def.SizeTwips() : 200);
         const int charset = rec.IsSet(CSCF_CHARSET) && rec.charSet != DEFAULT_CHARSET ? rec.charSet : -1;
         const bool bold = rec.IsSet(CSCF_BOLD) && (rec.style & 1);
         const bool italic = rec.IsSet(CSCF_ITALIC) && (rec.style & 2);
@@ -569,7 +570,7 @@ struct Writer {
         auto* fonts = styles->new_fonts();
         auto* font = fonts->append_font();
         font->append_name()->set_val(xmlbind::opt_string(face));
-        font->append_sz()->set_val(xmlbind::opt_double(double(size)));
+        font->append_sz()->set_val(xmlbind::opt_double(size / 20.0));
         if (charset >= 0)
             font->append_charset()->set_val(xmlbind::opt_i32(charset));
         if (bold)

@@ -94,7 +94,6 @@ public:
         // in), which readers also count column widths in.
         CSFormat base;
         base.SetDefaults();
-        m_baseFaceIndex = base.Record().fontIndex;
         m_baseFace = GetFontNameByIndex(base.Record().fontIndex);
         if (m_baseFace.empty())
             m_baseFace = u"Arial";
@@ -240,12 +239,8 @@ private:
 
     CSWorkbook& m_wb;
     std::u16string m_baseFace;
-    short m_baseFaceIndex = -1;
     int m_basePoints = 10;
     double m_digitWidth = 0;
-    // The height the file gave the font of the cell being written, beyond its whole points; 0
-    // for none.
-    unsigned m_cellFontHeight = 0;
     std::vector<std::vector<BYTE>> m_fonts;
     std::vector<std::pair<int, std::u16string>> m_formats;
     std::vector<std::array<BYTE, 20>> m_xfs;
@@ -275,9 +270,7 @@ WORD WorkbookData::FontIndex(const CSCellFormat& r)
     std::u16string face = r.IsSet(CSCF_FONT) ? GetFontNameByIndex(r.fontIndex) : std::u16string();
     if (face.empty())
         face = m_baseFace;
-    unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : unsigned(m_basePoints * 20);
-    if (m_cellFontHeight && m_cellFontHeight / 20 == height / 20)
-        height = m_cellFontHeight;
+    const unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.SizeTwips()) : unsigned(m_basePoints * 20);
     const unsigned weight = r.IsBold() ? 700 : 400;
     // Bit 0 repeats the weight for readers that look only at it.
     unsigned options = weight >= 700 ? 0x1 : 0;
@@ -747,13 +740,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             if (value.IsNumber() && (!format.Engine().IsNumberFormat() || format.Engine().GetNFType() == 0) &&
                 !own.Engine().IsNumberFormat() && value.GetNumberFormat().getType() != 0 && !value.IsLogical())
                 format.Engine().SetNumberFormat(value.GetNumberFormat());
-            // The face and size the cell shows, its own or the default font's.
-            const CSCellFormat& shown = format.Record();
-            m_cellFontHeight = m_wb.FileLinks().XlsFontHeightOf(
-                sheetName, row, col, shown.IsSet(CSCF_FONT) ? shown.fontIndex : m_baseFaceIndex,
-                shown.IsSet(CSCF_SIZE) && shown.size ? int(shown.size) : m_basePoints);
             const WORD xf = XfIndex(format, ctx);
-            m_cellFontHeight = 0;
             Body head;
             head.U16(unsigned(row)).U16(unsigned(col)).U16(xf);
             // A link the file held as its record goes back so, the cell showing its text.

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "support/qvcells/Parse.h"
 
+#include <functional>
 #include <regex>
 
 using namespace exceltest;
@@ -260,6 +261,114 @@ TEST_F(ExcelSaveBack, FontSizesBetweenWholePointsComeBack)
     const std::string fods = Slurp(folder + "/back/" + std::filesystem::path(third).stem().string() + ".fods");
     EXPECT_NE(fods.find("fo:font-size=\"8.5pt\""), std::string::npos);
     EXPECT_NE(fods.find("fo:font-size=\"11.5pt\""), std::string::npos);
+}
+
+// Each NUMBER record's cell of the saved file's first sheet by its value: its place and the
+// height in twentieths of a point of the font it shows.
+struct NumberAt {
+    int col = 0, row = 0, height = 0;
+    bool operator==(const NumberAt&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const NumberAt& n)
+{
+    return out << "col " << n.col << " row " << n.row << " height " << n.height;
+}
+
+std::map<double, NumberAt> NumberFonts(const std::string& path)
+{
+    const std::vector<BYTE> image = booktest::ReadStreams(path, {u"Workbook"}).at(u"Workbook");
+    biff::RecordWalker walk(image, 0);
+    biff::Record rec;
+    std::vector<int> fonts, xfs;
+    std::map<double, NumberAt> cells;
+    while (walk.Next(rec)) {
+        biff::Cursor in(rec.data);
+        if (rec.id == 0x0031) {
+            if (fonts.size() == 4)
+                fonts.push_back(0); // there is no font 4
+            fonts.push_back(in.U16());
+        } else if (rec.id == 0x00E0) {
+            xfs.push_back(in.U16());
+        } else if (rec.id == 0x0203) {
+            const int row = in.U16(), col = in.U16();
+            const size_t xf = in.U16();
+            const double value = in.F64();
+            cells[value] = {col, row, xf < xfs.size() && size_t(xfs[xf]) < fonts.size() ? fonts[size_t(xfs[xf])] : -1};
+        }
+    }
+    return cells;
+}
+
+// A size between whole points is the cell's format's: it goes with the cell an edit moves
+// (lines put in or taken out before it, a sort, a move) into the saved file, and LibreOffice
+// reads it at that cell.
+TEST_F(ExcelSaveBack, SizesBetweenWholePointsGoWithTheirCells)
+{
+    // A1:A4 hold 1-4 at 8.5, 10, 11.5 and 10 points.
+    StreamBuilder book;
+    auto font = [](unsigned height) {
+        return Body().U16(height).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b;
+    };
+    book.fonts = {font(200), font(200), font(200), font(170), font(230)};
+    book.xfs = {Xf(0, 5), Xf(0, 6)};
+    book.sheets.push_back({u"One", 0, {}});
+    const int xfOfRow[4] = {2, 0, 3, 0};
+    for (int row = 0; row < 4; ++row)
+        book.sheets[0].records.push_back({0x0203, Body().Raw(Cell(row, 0, xfOfRow[row])).F64(row + 1).b});
+    const std::string source = TempPath("travel.xls");
+    booktest::WriteStreams(source, {{u"Workbook", book.Build()}});
+    CSSortRecord descending;
+    descending.range = {0, 0, 0, 3};
+    descending.keys[0].position = 0;
+    descending.keys[0].ascending = 0;
+    const struct {
+        const char* edit;
+        std::function<void(CSDoc&)> run;
+        std::map<double, NumberAt> expected;
+    } cases[] = {
+        {"row put in above", [](CSDoc& s) { s.InsertCells({0, 0, s.GetLastColumn(), 0}, false); },
+         {{1, {0, 1, 170}}, {2, {0, 2, 200}}, {3, {0, 3, 230}}, {4, {0, 4, 200}}}},
+        {"column put in before", [](CSDoc& s) { s.InsertCells({0, 0, 0, s.GetLastRow()}, true); },
+         {{1, {1, 0, 170}}, {2, {1, 1, 200}}, {3, {1, 2, 230}}, {4, {1, 3, 200}}}},
+        {"row taken out between", [](CSDoc& s) { s.DeleteCells({0, 1, s.GetLastColumn(), 1}, false); },
+         {{1, {0, 0, 170}}, {3, {0, 1, 230}}, {4, {0, 2, 200}}}},
+        {"sorted descending", [&](CSDoc& s) { s.SortRange(descending.range, descending); },
+         {{4, {0, 0, 200}}, {3, {0, 1, 230}}, {2, {0, 2, 200}}, {1, {0, 3, 170}}}},
+        {"moved", [](CSDoc& s) { s.MoveCells({0, 0, 0, 3}, 2, 1, 0, 0); },
+         {{1, {2, 1, 170}}, {2, {2, 2, 200}}, {3, {2, 3, 230}}, {4, {2, 4, 200}}}},
+    };
+    std::vector<std::string> saved;
+    for (const auto& c : cases) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(source))) << c.edit;
+        c.run(*wb->GetSheet(0));
+        const std::string path = folder + "/" + std::to_string(saved.size()) + ".xls";
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path))) << c.edit;
+        Close(wb);
+        EXPECT_EQ(NumberFonts(path), c.expected) << c.edit;
+        // Opened again, the cells show those sizes.
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path))) << c.edit;
+        for (const auto& [value, at] : c.expected) {
+            CSFormat shown;
+            const CSCell* cell = back->GetSheet(0)->FindCell(WORD(at.row), BYTE(at.col));
+            ASSERT_NE(cell, nullptr) << c.edit << " " << value;
+            cell->GetDisplayFormat(shown, false);
+            EXPECT_EQ(shown.Record().SizeTwips(), at.height) << c.edit << " " << value;
+        }
+        Close(back);
+        saved.push_back(path);
+    }
+    if (!booktest::HaveSoffice())
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading of the sizes is not checked";
+    ASSERT_TRUE(Convert(saved, "fods", folder + "/back"));
+    for (size_t i = 0; i < saved.size(); ++i) {
+        const std::map<std::string, std::string> sizes =
+            booktest::FodsNumberFontSizes(Slurp(folder + "/back/" + std::to_string(i) + ".fods"));
+        EXPECT_EQ(sizes.count("1") ? sizes.at("1") : "none", "8.5pt") << cases[i].edit;
+        EXPECT_EQ(sizes.count("3") ? sizes.at("3") : "none", "11.5pt") << cases[i].edit;
+    }
 }
 
 } // namespace
