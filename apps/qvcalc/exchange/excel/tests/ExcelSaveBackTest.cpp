@@ -191,6 +191,100 @@ TEST_F(ExcelSaveBack, LibreOfficeReadsOurConditionalFormats)
             EXPECT_TRUE(std::regex_search(style(name), std::regex(e))) << name << ": " << e << "\n" << style(name);
 }
 
+// A CF rule's references are stated at the top left cell of the CONDFMT's bounds: a relative
+// row or column is its offset from there, in a plain reference (tRef, tArea) as in an N form,
+// and moves with each cell of the ranges; an absolute one stays. Saved and opened again the
+// rules are the same, and LibreOffice reads the file's rules as we do.
+TEST_F(ExcelSaveBack, ConditionalFormatReferencesAreOffsetsFromTheTopLeftCell)
+{
+    // A formula rule (bold) of the tokens, over the ranges B2:B4 and C5:C6 (bounds B2:C6).
+    auto book = [](const std::string& tokens) {
+        const auto t = calctest::Unhex(tokens);
+        Body font;
+        for (int i = 0; i < 64; ++i)
+            font.U8(0);
+        font.U32(0xFFFFFFFF).U32(0).U16(700).U16(0).U8(0xFF).U8(0).U8(0).U8(0);
+        font.U32(0xFFFFFFFF).U32(0).U32(0xFFFFFFFF).U32(1).U32(1).U32(0).U32(0).U32(0xFFFFFFFF).U32(0).U16(0);
+        constexpr DWORD kUnchanged = 0xFFFF | 1u << 16 | 1u << 17 | 1u << 18 | 1u << 19, kFont = 1u << 26;
+        StreamBuilder b;
+        StreamBuilder::Sheet sheet{u"One", 0, {}};
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 6; ++col)
+                sheet.records.push_back({0x0203, Body().Raw(Cell(row, col, 0)).F64(row * 10 + col + 1).b});
+        sheet.records.push_back({0x01B0, Body().U16(1).U16(0).U16(1).U16(5).U16(1).U16(2).U16(2).U16(1).U16(3).U16(1)
+                                             .U16(1).U16(4).U16(5).U16(2).U16(2).b});
+        sheet.records.push_back({0x01B1, Body().U8(2).U8(0).U16(unsigned(t.size())).U16(0).U32(kUnchanged | kFont)
+                                             .U16(2).Raw(font.b).Raw(t).b});
+        b.sheets.push_back(sheet);
+        return b.Build();
+    };
+    const struct {
+        const char* what;
+        const char* tokens;
+        const char* texts; // the rule at B2, B3, B4, C5 and C6
+        const char* bold;  // which of them show bold (each cell holds 10 * row + column + 1)
+        const char* peer;  // LibreOffice's reading at B2
+    } cases[] = {
+        {"tRef, relative", "440100" "02C0" "1E2800" "0D", "D3>40 D4>40 D5>40 E6>40 E7>40", "--BBB", "[.D3]&gt;40"},
+        {"tRef, absolute column", "440100" "0280" "1E2800" "0D", "$C3>40 $C4>40 $C5>40 $C6>40 $C7>40", "--BBB",
+         "[.$C3]&gt;40"},
+        {"tRef, absolute", "440100" "0200" "1E2800" "0D", "$C$2>40 $C$2>40 $C$2>40 $C$2>40 $C$2>40", "-----",
+         "[.$C$2]&gt;40"},
+        {"tRefN", "4C0000" "01C0" "1E2800" "0D", "C2>40 C3>40 C4>40 D5>40 D6>40", "---BB", "[.C2]&gt;40"},
+        {"tArea, relative", "2501000100" "02C0" "03C0" "42010400" "1E5000" "0D",
+         "SUM(D3..E3)>80 SUM(D4..E4)>80 SUM(D5..E5)>80 SUM(E6..F6)>80 SUM(E7..F7)>80", "--BBB",
+         "SUM([.D3:.E3])&gt;80"},
+        {"tAreaN", "2D00000000" "01C0" "02C0" "42010400" "1E5000" "0D",
+         "SUM(C2..D2)>80 SUM(C3..D3)>80 SUM(C4..D4)>80 SUM(D5..E5)>80 SUM(D6..E6)>80", "---BB",
+         "SUM([.C2:.D2])&gt;80"},
+    };
+    const std::pair<int, int> places[] = {{1, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}};
+    auto read = [&](CSWorkbook* wb, std::string& texts, std::string& bold) {
+        CSDoc& s = *wb->GetSheet(0);
+        for (const auto& [col, row] : places) {
+            const CSConditionalFormat* f = s.GetConditionalFormatAt(col, row);
+            texts += (texts.empty() ? "" : " ") +
+                     (f && f->GetConditionCount() ? booktest::U8(f->GetCondition(0)->first->PrintText(*s.ctx())) : "none");
+            CSFormat shown;
+            s.FindCell(WORD(row), BYTE(col))->GetConditionalDisplayFormat(shown);
+            bold += shown.Record().IsBold() ? "B" : "-";
+        }
+    };
+    std::vector<std::string> sources;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string path = folder + "/cf-refs-" + std::to_string(i) + ".xls";
+        booktest::WriteStreams(path, {{u"Workbook", book(c.tokens)}});
+        sources.push_back(path);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.what;
+        std::string texts, bold;
+        read(wb, texts, bold);
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_EQ(bold, c.bold) << c.what;
+        const std::string saved = TempPath("cf-refs-saved.xls");
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved))) << c.what;
+        Close(wb);
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved))) << c.what;
+        std::string againTexts, againBold;
+        read(back, againTexts, againBold);
+        EXPECT_EQ(againTexts, c.texts) << c.what << ", saved";
+        EXPECT_EQ(againBold, c.bold) << c.what << ", saved";
+        Close(back);
+    }
+    if (!booktest::HaveSoffice())
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading of the rules is not checked";
+    const std::string out = folder + "/back";
+    ASSERT_TRUE(Convert(sources, "fods", out));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::ifstream in(out + "/cf-refs-" + std::to_string(i) + ".fods");
+        const std::string fods((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string expected = std::string("calcext:value=\"formula-is(") + cases[i].peer + ")\"";
+        EXPECT_NE(fods.find(expected), std::string::npos) << cases[i].what << ": " << expected;
+    }
+}
+
 // The height in twentieths of a point of the font each NUMBER record's cell of the saved
 // file's first sheet shows, by row.
 std::map<int, int> NumberFontHeights(const std::string& path)
