@@ -1139,26 +1139,15 @@ struct Writer {
             });
         for (const auto& [rect, anchor] : areas)
             WriteConditionalFormatting(ws, *anchor, rect, priority, ctx);
-        auto lines = [&](bool rows) {
-            const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
-            for (int i = 0; i <= last; ++i) {
-                const CSRCFormat* rec = rows ? sheet.GetRowRecord(i) : sheet.GetColumnRecord(i);
-                const CSConditionalFormat* cf = rec ? rec->GetConditionalFormat() : nullptr;
-                if (!cf || cf->GetConditionCount() == 0)
-                    continue;
-                int end = i;
-                for (; end < last; ++end) {
-                    const CSRCFormat* n = rows ? sheet.GetRowRecord(end + 1) : sheet.GetColumnRecord(end + 1);
-                    if (!n || !n->GetConditionalFormat() || !SameConditions(*cf, *n->GetConditionalFormat(), ctx))
-                        break;
-                }
-                const RECT area = rows ? RECT{0, i, sheet.GetLastColumn(), end} : RECT{i, 0, end, sheet.GetLastRow()};
-                WriteConditionalFormatting(ws, *cf, area, priority, ctx);
-                i = end;
-            }
-        };
-        lines(false);
-        lines(true);
+        for (const bool rows : {false, true})
+            ConditionalFormatLineRuns(
+                sheet, rows,
+                [&](const CSConditionalFormat& a, const CSConditionalFormat& b) { return SameConditions(a, b, ctx); },
+                [&](int first, int last, const CSConditionalFormat& cf) {
+                    const RECT area =
+                        rows ? RECT{0, first, sheet.GetLastColumn(), last} : RECT{first, 0, last, sheet.GetLastRow()};
+                    WriteConditionalFormatting(ws, cf, area, priority, ctx);
+                });
         if (const CSConditionalFormat* cf = sheet.GetDefaultRecord().GetConditionalFormat())
             WriteConditionalFormatting(ws, *cf, RECT{0, 0, sheet.GetLastColumn(), sheet.GetLastRow()}, priority, ctx);
     }

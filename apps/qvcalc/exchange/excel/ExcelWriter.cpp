@@ -1003,28 +1003,16 @@ void WorkbookData::Conditions(biff::StreamWriter& out, CSDoc& sheet,
         write(ConditionBodies(*anchor, ctx, int(rect.left), int(rect.top)),
               CSRange{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)});
     // Whole columns, rows and the sheet, as the lines' records hold them (unmoved).
-    auto lines = [&](bool rows) {
-        const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
-        for (int i = 0; i <= last; ++i) {
-            const CSRCFormat* rec = rows ? sheet.GetRowRecord(i) : sheet.GetColumnRecord(i);
-            const CSConditionalFormat* cf = rec ? rec->GetConditionalFormat() : nullptr;
-            if (!cf || cf->GetConditionCount() == 0)
-                continue;
-            const int col0 = rows ? 0 : i, row0 = rows ? i : 0;
-            const auto bodies = ConditionBodies(*cf, ctx, col0, row0);
-            int end = i;
-            for (; end < last; ++end) {
-                const CSRCFormat* n = rows ? sheet.GetRowRecord(end + 1) : sheet.GetColumnRecord(end + 1);
-                if (!n || !n->GetConditionalFormat() ||
-                    ConditionBodies(*n->GetConditionalFormat(), ctx, col0, row0) != bodies)
-                    break;
-            }
-            write(bodies, rows ? CSRange{0, i, 255, end} : CSRange{i, 0, end, 65535});
-            i = end;
-        }
-    };
-    lines(false);
-    lines(true);
+    for (const bool rows : {false, true})
+        ConditionalFormatLineRuns(
+            sheet, rows,
+            [&](const CSConditionalFormat& a, const CSConditionalFormat& b) {
+                return ConditionBodies(a, ctx, 0, 0) == ConditionBodies(b, ctx, 0, 0);
+            },
+            [&](int first, int last, const CSConditionalFormat& cf) {
+                write(ConditionBodies(cf, ctx, rows ? 0 : first, rows ? first : 0),
+                      rows ? CSRange{0, first, 255, last} : CSRange{first, 0, last, 65535});
+            });
     if (const CSConditionalFormat* cf = sheet.GetDefaultRecord().GetConditionalFormat())
         write(ConditionBodies(*cf, ctx, 0, 0), CSRange{0, 0, 255, 65535});
 }

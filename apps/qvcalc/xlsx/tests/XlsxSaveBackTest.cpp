@@ -238,4 +238,73 @@ TEST_F(XlsxSaveBack, SizesBetweenWholePointsComeBack)
     std::filesystem::remove_all(folder, ec);
 }
 
+// Line records' conditional formats go out as runs of neighbouring lines with alike conditions,
+// from both writers: columns B and C alike (one run), E its own, rows 3 and 4 alike; the runs
+// come back on opening each file and LibreOffice reads the same ranges.
+TEST_F(XlsxSaveBack, RunsOfLinesConditionsGoOutAsOneRange)
+{
+    const std::string folder = TempPath("lines");
+    std::filesystem::create_directories(folder);
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 6; ++col)
+            Enter(*s, col, row, Decimal16(row * 10 + col).c_str());
+    cells::CTX& ctx = *s->ctx();
+    auto apply = [&](BYTE op, const char16_t* value, const CSRange& lines) {
+        CSConditionalFormat cf;
+        auto c = CSConditionalFormat::NewCondition();
+        c->op = op;
+        c->first.reset(ParseFormula(ctx, value));
+        CSFormat bold;
+        bold.Record().SetBold(true);
+        c->format = std::make_unique<CSFormat>(bold);
+        cf.AddCondition(std::move(c));
+        cf.SetWord(DWORD(lines.top) * 256 + DWORD(lines.left));
+        s->ApplyConditionalFormats(CSRangeNode(s, lines), &cf);
+    };
+    apply(CSCOND_GREATER, u"=10", {1, 0, 2, s->GetLastRow()});
+    apply(CSCOND_LESS, u"=5", {4, 0, 4, s->GetLastRow()});
+    apply(CSCOND_EQUAL, u"=0", {0, 2, s->GetLastColumn(), 3});
+    const std::string xlsx = folder + "/lines.xlsx", xls = folder + "/lines.xls";
+    ASSERT_TRUE(wb->InternalDoSaveByType(CString(Path16(xlsx)), 0, 1));
+    ASSERT_TRUE(wb->InternalDoSaveByType(CString(Path16(xls)), 0, 1));
+    Close(wb);
+    const std::string sheet = PartText(xlsx, u"/xl/worksheets/sheet1.xml");
+    std::vector<std::string> sqrefs;
+    const std::regex sqref("<conditionalFormatting sqref=\"([^\"]+)\"");
+    for (std::sregex_iterator it(sheet.begin(), sheet.end(), sqref), end; it != end; ++it)
+        sqrefs.push_back((*it)[1]);
+    EXPECT_EQ(sqrefs, (std::vector<std::string>{"B1:C65536", "E1:E65536", "A3:IV4"})) << sheet;
+    // Each line's cells have their own line's condition, opened from either file.
+    const struct {
+        int col, row;
+        const char* conditions;
+    } cells[] = {{1, 0, "5 10"}, {2, 5, "5 10"}, {4, 1, "6 5"}, {3, 2, "3 0"}, {5, 3, "3 0"}, {3, 0, "none"}, {0, 4, "none"}};
+    for (const std::string& path : {xlsx, xls}) {
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(Path16(path))) << path;
+        for (const auto& c : cells)
+            EXPECT_EQ(Conditions(*back->GetSheet(0), c.col, c.row), c.conditions) << path << " " << c.col << "," << c.row;
+        Close(back);
+    }
+    if (!booktest::HaveSoffice()) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading of the ranges is not checked";
+    }
+    for (const char* kind : {"xlsx", "xls"}) {
+        const std::string out = folder + "/from-" + kind;
+        ASSERT_TRUE(booktest::SofficeConvert(folder + "/profile", {folder + "/lines." + kind}, "fods", out));
+        std::ifstream in(out + "/lines.fods");
+        const std::string fods((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* range : {"\\.B1:[^\"]*\\.C(65536|1048576)\"", "\\.E1:[^\"]*\\.E(65536|1048576)\"",
+                                  "\\.A3:[^\"]*\\.(IV|AMJ|XFD)4\""})
+            EXPECT_TRUE(std::regex_search(fods, std::regex(std::string("target-range-address=\"[^\"]*") + range)))
+                << kind << ": " << range;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 } // namespace
