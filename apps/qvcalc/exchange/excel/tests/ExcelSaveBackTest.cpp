@@ -285,6 +285,83 @@ TEST_F(ExcelSaveBack, ConditionalFormatReferencesAreOffsetsFromTheTopLeftCell)
     }
 }
 
+// A CONDFMT holds three CF records: a range of more conditions saves its first three, and the
+// save says which ranges lost how many; ranges of three or fewer go whole and unnamed. Read
+// back by us and by LibreOffice, the first three are there.
+TEST_F(ExcelSaveBack, ARangeKeepsThreeConditionsAndTheSaveSaysWhatWentMissing)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 5; ++col)
+            Enter(*s, col, row, Digits(size_t(row + 1)).c_str());
+    cells::CTX& ctx = *s->ctx();
+    auto rules = [&](int count, const CSRange& area) {
+        CSConditionalFormat cf;
+        for (int i = 1; i <= count; ++i) {
+            auto c = CSConditionalFormat::NewCondition();
+            c->op = CSCOND_EQUAL;
+            c->first.reset(ParseFormula(ctx, (u"=" + Digits(size_t(i))).c_str()));
+            CSFormat fill;
+            fill.Record().SetBackground(BYTE(kRuleFill + i));
+            c->format = std::make_unique<CSFormat>(fill);
+            cf.AddCondition(std::move(c));
+        }
+        cf.SetWord(DWORD(area.top) * 256 + DWORD(area.left));
+        s->ApplyConditionalFormats(CSRangeNode(s, area), &cf);
+    };
+    rules(5, {0, 0, 0, 4});
+    rules(3, {2, 0, 2, 4});
+    rules(4, {4, 1, 4, 1});
+    const std::string path = folder + "/four.xls";
+    booktest::Shown().clear();
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    ASSERT_EQ(booktest::Shown().size(), 1u);
+    const std::string said = booktest::U8(booktest::Shown()[0]);
+    EXPECT_NE(said.find("Sheet Sheet1, A1:A5: 2 conditions past the first three"), std::string::npos) << said;
+    EXPECT_NE(said.find("Sheet Sheet1, E2: 1 condition past the first three"), std::string::npos) << said;
+    EXPECT_EQ(said.find("C1"), std::string::npos) << said;
+    // Each CONDFMT counts the CF records after it, three at most.
+    const std::vector<BYTE> image = booktest::ReadStreams(path, {u"Workbook"}).at(u"Workbook");
+    biff::RecordWalker walk(image, 0);
+    biff::Record rec;
+    std::vector<std::pair<int, int>> counts; // stated, following
+    while (walk.Next(rec)) {
+        if (rec.id == 0x01B0)
+            counts.push_back({biff::Cursor(rec.data).U16(), 0});
+        else if (rec.id == 0x01B1 && !counts.empty())
+            ++counts.back().second;
+    }
+    EXPECT_EQ(counts, (std::vector<std::pair<int, int>>{{3, 3}, {3, 3}, {3, 3}}));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    for (auto [col, row] : {std::pair(0, 0), std::pair(0, 4), std::pair(2, 3), std::pair(4, 1)})
+        EXPECT_EQ(Conditions(*back->GetSheet(0), col, row),
+                  "3 1: fill " + std::to_string(kRuleFill + 1) + "; 3 2: fill " + std::to_string(kRuleFill + 2) +
+                      "; 3 3: fill " + std::to_string(kRuleFill + 3))
+            << col << "," << row;
+    Close(back);
+    if (!booktest::HaveSoffice())
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading of the rules is not checked";
+    ASSERT_TRUE(Convert({path}, "fods", folder + "/back"));
+    const std::string fods = Slurp(folder + "/back/four.fods");
+    for (const char* range : {"A1:[^\"]*A5\"", "C1:[^\"]*C5\"", "E2\""}) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(fods, m,
+                                      std::regex(std::string("<calcext:conditional-format calcext:target-range-address=\"[^\"]*") +
+                                                 range + ">([\\s\\S]*?)</calcext:conditional-format>")))
+            << range;
+        const std::string conditions = m[1];
+        size_t n = 0;
+        for (size_t at = conditions.find("<calcext:condition "); at != std::string::npos;
+             at = conditions.find("<calcext:condition ", at + 1))
+            ++n;
+        EXPECT_EQ(n, 3u) << range;
+        EXPECT_NE(conditions.find("calcext:value=\"=3\""), std::string::npos) << range << conditions;
+    }
+}
+
 // The height in twentieths of a point of the font each NUMBER record's cell of the saved
 // file's first sheet shows, by row.
 std::map<int, int> NumberFontHeights(const std::string& path)
