@@ -1,5 +1,6 @@
 // Rectangles of neighbouring cells that carry the same item (a conditional format, a
-// validation rule) as their top left cell once moved to them: the writers of files that keep
+// validation rule) as their top left cell once moved to them, and runs of neighbouring columns
+// or rows whose line records carry alike conditional formats: the writers of files that keep
 // such items per range rather than per cell.
 #pragma once
 
@@ -49,4 +50,31 @@ std::vector<std::pair<RECT, const T*>> CellRectangles(const std::vector<std::tup
         }
     }
     return areas;
+}
+
+// The runs of neighbouring columns (rows) of the sheet whose line records carry conditional
+// formats with conditions that same(first, other) finds alike, each as run(first line, last
+// line, the first line's conditional format), in line order. Lines without one end a run.
+template <class Sheet, class Same, class Run>
+void ConditionalFormatLineRuns(Sheet& sheet, bool rows, Same same, Run run)
+{
+    const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
+    const auto conditions = [&](int i) {
+        const auto* record = rows ? sheet.GetRowRecord(i) : sheet.GetColumnRecord(i);
+        const auto* cf = record ? record->GetConditionalFormat() : nullptr;
+        return cf && cf->GetConditionCount() > 0 ? cf : nullptr;
+    };
+    for (int i = 0; i <= last; ++i) {
+        const auto* first = conditions(i);
+        if (!first)
+            continue;
+        int end = i;
+        for (; end < last; ++end) {
+            const auto* next = conditions(end + 1);
+            if (!next || !same(*first, *next))
+                break;
+        }
+        run(i, end, *first);
+        i = end;
+    }
 }

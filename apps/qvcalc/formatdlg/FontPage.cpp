@@ -123,6 +123,7 @@ void CSFontPage::WriteToFormat(CSFormat& result)
     }
     if (changed & CSCF_SIZE) {
         out.size = BYTE(std::clamp(-MulDiv(lf.lfHeight, 72, ScreenDpi()), 0, 255));
+        out.sizeTwentieths = 0;
         out.flags |= CSCF_SIZE;
     }
     if (changed & CSCF_CHARSET) {

@@ -164,9 +164,9 @@ static LOGFONTW CellLogFont(HDC dc, const CSFormat& format, int zoom)
         face = GetDefaultFontName();
     face = face.substr(0, 31);
     std::copy(face.begin(), face.end(), lf.lfFaceName);
-    const int points = f.IsSet(CSCF_SIZE) && f.size ? f.size : CSAppSettings::Get().fontSize;
+    const int twips = f.IsSet(CSCF_SIZE) && f.size ? f.SizeTwips() : CSAppSettings::Get().fontSize * 20;
     const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : GetScreenResolutionY();
-    lf.lfHeight = -MulDiv(points, zoom * dpi, 7200);
+    lf.lfHeight = -MulDiv(twips, zoom * dpi, 144000);
     lf.lfWeight = (f.style & 0x1) && f.IsSet(CSCF_BOLD) ? 700 : 400;
     lf.lfItalic = (f.style & 0x2) && f.IsSet(CSCF_ITALIC) ? 1 : 0;
     lf.lfUnderline = (f.style & 0x4) && f.IsSet(CSCF_UNDERLINE) ? 1 : 0;
@@ -996,7 +996,7 @@ struct CSGridView::CellTextContext {
     struct FontFields {
         DWORD flags = 0;
         short fontIndex = 0;
-        BYTE size = 0, charSet = 0, style = 0;
+        BYTE size = 0, sizeTwentieths = 0, charSet = 0, style = 0;
         bool operator==(const FontFields&) const = default;
     };
     FontFields lastFields;
@@ -1314,8 +1314,8 @@ int CSGridView::PaintCellText(CellTextContext& pass, int row, int col, int prev,
     // Neighbouring cells mostly share their font: its description is made once for them.
     constexpr DWORD kFontFlags =
         CSCF_FONT | CSCF_SIZE | CSCF_BOLD | CSCF_ITALIC | CSCF_UNDERLINE | CSCF_STRIKEOUT | CSCF_CHARSET;
-    const CellTextContext::FontFields fields{rec.flags & kFontFlags, rec.fontIndex, rec.size, rec.charSet,
-                                             BYTE(rec.style & 0x0F)};
+    const CellTextContext::FontFields fields{rec.flags & kFontFlags, rec.fontIndex, rec.size, rec.sizeTwentieths,
+                                             rec.charSet, BYTE(rec.style & 0x0F)};
     if (!pass.haveLast || !(fields == pass.lastFields)) {
         pass.lastFont = CellLogFont(MeasureDC(dc), format, m_nZoomPercent);
         pass.lastFields = fields;

@@ -553,7 +553,8 @@ struct Writer {
         // A face longer than a LOGFONTW holds is cut where readers would cut it.
         if (face.size() > 31)
             face.resize(31);
-        const int size = rec.IsSet(CSCF_SIZE) && rec.size ? rec.size : (def.size ? def.size : 10);
+        // In twentieths of a point: a size between whole points (8.5) goes back as it was read.
+        const int size = rec.IsSet(CSCF_SIZE) && rec.size ? rec.SizeTwips() : (def.size ? def.SizeTwips() : 200);
         const int charset = rec.IsSet(CSCF_CHARSET) && rec.charSet != DEFAULT_CHARSET ? rec.charSet : -1;
         const bool bold = rec.IsSet(CSCF_BOLD) && (rec.style & 1);
         const bool italic = rec.IsSet(CSCF_ITALIC) && (rec.style & 2);
@@ -569,7 +570,7 @@ struct Writer {
         auto* fonts = styles->new_fonts();
         auto* font = fonts->append_font();
         font->append_name()->set_val(xmlbind::opt_string(face));
-        font->append_sz()->set_val(xmlbind::opt_double(double(size)));
+        font->append_sz()->set_val(xmlbind::opt_double(size / 20.0));
         if (charset >= 0)
             font->append_charset()->set_val(xmlbind::opt_i32(charset));
         if (bold)
@@ -1138,26 +1139,15 @@ struct Writer {
             });
         for (const auto& [rect, anchor] : areas)
             WriteConditionalFormatting(ws, *anchor, rect, priority, ctx);
-        auto lines = [&](bool rows) {
-            const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
-            for (int i = 0; i <= last; ++i) {
-                const CSRCFormat* rec = rows ? sheet.GetRowRecord(i) : sheet.GetColumnRecord(i);
-                const CSConditionalFormat* cf = rec ? rec->GetConditionalFormat() : nullptr;
-                if (!cf || cf->GetConditionCount() == 0)
-                    continue;
-                int end = i;
-                for (; end < last; ++end) {
-                    const CSRCFormat* n = rows ? sheet.GetRowRecord(end + 1) : sheet.GetColumnRecord(end + 1);
-                    if (!n || !n->GetConditionalFormat() || !SameConditions(*cf, *n->GetConditionalFormat(), ctx))
-                        break;
-                }
-                const RECT area = rows ? RECT{0, i, sheet.GetLastColumn(), end} : RECT{i, 0, end, sheet.GetLastRow()};
-                WriteConditionalFormatting(ws, *cf, area, priority, ctx);
-                i = end;
-            }
-        };
-        lines(false);
-        lines(true);
+        for (const bool rows : {false, true})
+            ConditionalFormatLineRuns(
+                sheet, rows,
+                [&](const CSConditionalFormat& a, const CSConditionalFormat& b) { return SameConditions(a, b, ctx); },
+                [&](int first, int last, const CSConditionalFormat& cf) {
+                    const RECT area =
+                        rows ? RECT{0, first, sheet.GetLastColumn(), last} : RECT{first, 0, last, sheet.GetLastRow()};
+                    WriteConditionalFormatting(ws, cf, area, priority, ctx);
+                });
         if (const CSConditionalFormat* cf = sheet.GetDefaultRecord().GetConditionalFormat())
             WriteConditionalFormatting(ws, *cf, RECT{0, 0, sheet.GetLastColumn(), sheet.GetLastRow()}, priority, ctx);
     }

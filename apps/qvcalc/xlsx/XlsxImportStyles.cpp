@@ -186,10 +186,8 @@ void Reader::ApplyRunFont(CSFormat& format, const CSRunFont& f)
         // A LOGFONTW holds 31 units of a face name.
         rec.fontIndex = FindOrAddFontIndex(std::u16string(f.face.substr(0, 31)));
     }
-    if (f.points >= 1) {
-        rec.flags |= CSCF_SIZE;
-        rec.size = BYTE(std::min(int(f.points), 255));
-    }
+    if (f.points >= 1)
+        rec.SetSizeTwips(CSCellFormat::PointsToTwips(f.points));
     rec.SetBold(f.bold);
     rec.SetItalic(f.italic);
     rec.SetUnderline(f.underline);
@@ -248,7 +246,10 @@ void Reader::ReadFonts()
                 font.hasColor = true;
                 font.color = ResolveColor(f->color_at(k));
                 break;
-            case 11: font.points = int(f->sz_at(k)->get_val().value); break;
+            case 11:
+                font.points = int(f->sz_at(k)->get_val().value);
+                font.twips = CSCellFormat::PointsToTwips(f->sz_at(k)->get_val().value);
+                break;
             case 12: font.underline = f->u_at(k)->get_val().value != kUnderlineNone; break;
             case 13: font.raised = f->vertAlign_at(k)->get_val().value >= kVertAlignSuperscript; break;
             case 14:
@@ -332,10 +333,8 @@ void Reader::ReadCellFormats()
                 rec.flags |= CSCF_FONT;
                 rec.fontIndex = FindOrAddFontIndex(f.face);
             }
-            if (f.points > 0) {
-                rec.flags |= CSCF_SIZE;
-                rec.size = BYTE(std::min(f.points, 255));
-            }
+            if (f.points > 0)
+                rec.SetSizeTwips(f.twips);
             rec.SetBold(f.bold);
             rec.SetItalic(f.italic);
             rec.SetUnderline(f.underline);
@@ -471,8 +470,8 @@ void Reader::ReadSheetDefaults(CSDoc& sheet) const
         CSCellFormat& own = sheet.GetDefaultRecord().Record();
         if (first.IsSet(CSCF_FONT))
             own.flags |= CSCF_FONT, own.fontIndex = first.fontIndex;
-        if (first.IsSet(CSCF_SIZE))
-            own.flags |= CSCF_SIZE, own.size = first.size;
+        if (first.IsSet(CSCF_SIZE) && first.size)
+            own.SetSizeTwips(first.SizeTwips());
     }
 }
 

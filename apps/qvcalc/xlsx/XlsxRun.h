@@ -83,7 +83,8 @@ struct CSOOXMLRun {
     std::vector<CSFormat> cellFormats;
     struct Font {
         std::u16string face;
-        int points = 0;
+        int points = 0; // whole points
+        int twips = 0;  // the size in twentieths of a point (8.5 pt: 170)
         int charset = 0;
         bool bold = false, italic = false, underline = false, strike = false, hasColor = false;
         bool raised = false; // superscript or subscript (vertAlign), which the cell formats do not keep

@@ -54,6 +54,14 @@ constexpr KindText kTexts[CSCellsLeftOut::kKindCount] = {
 
 } // namespace
 
+std::u16string CSAreaName(int left, int top, int right, int bottom)
+{
+    std::u16string area = CellName(left, top);
+    if (right != left || bottom != top)
+        area += u":" + CellName(right, bottom);
+    return area;
+}
+
 void CSCellsLeftOut::Add(std::u16string_view sheet, Kind kind, int left, int top, int right, int bottom)
 {
     if (kind < 0 || kind >= kKindCount)
@@ -103,9 +111,7 @@ std::vector<std::u16string> CSCellsLeftOut::Lines() const
             continue;
         }
         const KindText& t = kTexts[e.kind];
-        std::u16string area = CellName(e.left, e.top);
-        if (e.right != e.left || e.bottom != e.top)
-            area += u":" + CellName(e.right, e.bottom);
+        const std::u16string area = CSAreaName(e.left, e.top, e.right, e.bottom);
         const std::u16string count = Decimal(e.count);
         if (t.rules)
             out.push_back(u"Sheet " + e.sheet + u": " + count + u" " + (e.count == 1 ? t.one : t.many) + u" over " +

@@ -12,6 +12,9 @@
 
 class CSDoc;
 
+// An area as the messages name it: "A1", or "A1:B2" for more than one cell.
+std::u16string CSAreaName(int left, int top, int right, int bottom);
+
 class CSCellsLeftOut {
 public:
     enum Kind {

@@ -44,8 +44,7 @@ void ReadFont(std::span<const BYTE> block, const ExcelColourIndex& colour, CSCel
     const DWORD weightNinch = in.U32();
     // A height of -1 leaves the cell's size; so does one no font has.
     if (height != 0xFFFFFFFF && height >= 20 && height <= 409 * 20) {
-        r.size = BYTE(height / 20);
-        r.flags |= CSCF_SIZE;
+        r.SetSizeTwips(int(height));
     }
     if (!(stylesNinch & 0x2))
         r.SetItalic(styles & 0x2);

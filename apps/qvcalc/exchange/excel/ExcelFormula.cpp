@@ -344,6 +344,7 @@ int CSExcelFormulaDecoder::Step(Context& c, BYTE token)
     };
     // Row and column of a reference (relative to the cell for the N forms).
     auto cellAt = [&](bool relativeForm, int& row, int& col, bool& relRow, bool& relCol) {
+        relativeForm = relativeForm || m_offsets;
         if (b8) {
             row = in.U16();
             const WORD cw = in.U16();
@@ -371,6 +372,7 @@ int CSExcelFormulaDecoder::Step(Context& c, BYTE token)
         }
     };
     auto area = [&](bool relativeForm) {
+        relativeForm = relativeForm || m_offsets;
         int r1, r2, c1, c2;
         bool rr1, rr2, rc1, rc2;
         if (b8) {

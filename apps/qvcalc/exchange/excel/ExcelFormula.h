@@ -48,6 +48,10 @@ public:
     // Decodings that follow are of an array formula (an ARRAY record's), which takes the
     // operands of the value class element by element as well.
     void SetArrayFormula(bool array) { m_arrayFormula = array; }
+    // Decodings that follow read a plain reference's relative row and column (tRef, tArea and
+    // their 3-D forms) as offsets from the base cell, as the N forms are: a conditional
+    // format's rules state their references so.
+    void SetPlainReferencesAsOffsets(bool offsets) { m_offsets = offsets; }
 
 private:
     struct Context;
@@ -63,6 +67,7 @@ private:
     char16_t m_sep;
     bool m_arrayOperand = false;
     bool m_arrayFormula = false;
+    bool m_offsets = false;
 };
 
 // A hidden name under which .xls calls a later function ("_xlfn.IFERROR").

@@ -991,25 +991,13 @@ CSFormat CSExcelExchange::ReadContext::XfToFormat(std::span<const BYTE> xf)
     return f;
 }
 
-void CSExcelExchange::ReadContext::KeepFontHeight(int row, int col, int font, const CSCellFormat& r)
-{
-    if (font < 0 || font == 4 || size_t(font) >= fonts.size())
-        return;
-    const int height = fonts[size_t(font)].height;
-    if (height % 20 == 0 || height < 20 || height > 255 * 20 || !r.IsSet(CSCF_SIZE) || r.size != height / 20)
-        return;
-    sheet->GetWorkbookDocument()->FileLinks().xlsFontHeights[sheet->GetSheetName()][DWORD(row) << 8 | DWORD(col)] =
-        CSFileLinks::XlsFontHeight{WORD(height), r.IsSet(CSCF_FONT) ? r.fontIndex : short(-1)};
-}
-
 void CSExcelExchange::ReadContext::ApplyFont(CSCellFormat& r, const FontEntry& font) const
 {
     if (!font.name.empty()) {
         r.fontIndex = FindOrAddFontIndex(font.name);
         r.flags |= CSCF_FONT;
     }
-    r.size = BYTE(std::clamp(font.height / 20, 1, 255));
-    r.flags |= CSCF_SIZE;
+    r.SetSizeTwips(font.height);
     r.charSet = font.charset;
     r.flags |= CSCF_CHARSET;
     r.SetBold(font.weight >= 700);

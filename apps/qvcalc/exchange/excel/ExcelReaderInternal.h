@@ -295,9 +295,6 @@ struct CSExcelExchange::ReadContext {
     void BuildFormats();
     CSFormat XfToFormat(std::span<const BYTE> xf);
     void ApplyFont(CSCellFormat& r, const excelread::FontEntry& font) const;
-    // Keeps the height of the cell's font (its FONT record's number) where it is no whole point
-    // and the cell's format sizes the font in its whole part.
-    void KeepFontHeight(int row, int col, int font, const CSCellFormat& r);
     void BuildFormulaTables();
     void DefineNames(CSWorkbook& wb);
     void ApplyPrintNames(CSWorkbook& wb);

@@ -98,16 +98,12 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
             sheet->GetDefaultRecord().Record().IsSet(CSCF_HALIGN))
             format.Record().SetHAlign(value->IsNumber() ? 2 : value->IsError() ? 1 : 0);
     }
-    int shownFont = xfIndex < xfRecords.size() && xfRecords[xfIndex].size() >= 2
-                        ? xfRecords[xfIndex][0] | (xfRecords[xfIndex][1] << 8)
-                        : -1;
     if (!runs.empty() && value && value->IsText() && xfIndex < xfRecords.size() && xfRecords[xfIndex].size() >= 2) {
         const int cellFont = xfRecords[xfIndex][0] | (xfRecords[xfIndex][1] << 8);
         const int font = biff::DominantRunFont(value->GetText().view(), runs, cellFont);
         if (font >= 0 && size_t(font) < fonts.size() && font != 4) {
             const FontEntry& run = fonts[size_t(font)];
             ApplyFont(format.Record(), run);
-            shownFont = font;
             // A run in the automatic colour drops the colour the cell's own font gave.
             if (!IsPaletteIndex(run.colour) && size_t(cellFont) < fonts.size() && IsPaletteIndex(fonts[size_t(cellFont)].colour))
                 format.Record().flags &= ~CSCF_TEXTCOLOR;
@@ -115,7 +111,6 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
     }
     if (value && !value->IsEmpty())
         NoteLeftOut(row, col, xfIndex, *value, runs);
-    KeepFontHeight(row, col, shownFont, format.Record());
     CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
     cells::CTX& ctx = *sheet->ctx();
     if (value)
@@ -187,8 +182,6 @@ void CSExcelExchange::ReadContext::PlaceMultipleBlank(int row, int col, size_t x
         CSCellFormat font = shown.Record();
         font.flags &= kFont;
         format.Record().Merge(font);
-    } else if (xfIndex < xfRecords.size() && xfRecords[xfIndex].size() >= 2) {
-        KeepFontHeight(row, col, xfRecords[xfIndex][0] | (xfRecords[xfIndex][1] << 8), format.Record());
     }
     cell->ApplyFormat(ctx, format);
 }

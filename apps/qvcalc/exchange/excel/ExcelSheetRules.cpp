@@ -21,8 +21,9 @@ void CSExcelExchange::ReadContext::ApplyConditions()
     if (group.ranges.empty() || group.rules.empty())
         return;
     cells::CTX& ctx = *sheet->ctx();
-    // The rules as they stand at the bounds' first cell; a rule whose formula the engine cannot
-    // state is left out alone.
+    // The rules as they stand at the bounds' first cell: every relative part of a reference is
+    // an offset from that cell, whether its token is a plain one or an N form. A rule whose
+    // formula the engine cannot state is left out alone.
     CSConditionalFormat base;
     std::vector<const calcxls::ExcelConditionRule*> kept;
     for (const calcxls::ExcelConditionRule& rule : group.rules) {
@@ -34,6 +35,7 @@ void CSExcelExchange::ReadContext::ApplyConditions()
             if (tokens.empty() || (i == 1 && rule.op != CSCOND_BETWEEN && rule.op != CSCOND_NOTBETWEEN))
                 continue;
             CSExcelFormulaDecoder decoder(BYTE(group.baseCol), WORD(group.baseRow), tables);
+            decoder.SetPlainReferencesAsOffsets(true);
             std::u16string text;
             CCFormula* formula = nullptr;
             if (decoder.Decode(tokens, {}, text) == 0) {

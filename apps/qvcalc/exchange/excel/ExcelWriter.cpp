@@ -7,6 +7,7 @@
 #include "apps/qvcalc/exchange/excel/ChartExport.h"
 #include "apps/qvcalc/exchange/excel/ExcelDrawingExport.h"
 #include "apps/qvcalc/exchange/excel/ExcelHeaderFooter.h"
+#include "apps/qvcalc/exchange/excel/CellsLeftOut.h"
 #include "apps/qvcalc/exchange/excel/ExcelConditions.h"
 #include "apps/qvcalc/exchange/CellRectangles.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
@@ -31,6 +32,7 @@
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/win/WString.h"
 #include "platform/win/File.h"
 #include "support/qvcells/CTX.h"
@@ -94,7 +96,6 @@ public:
         // in), which readers also count column widths in.
         CSFormat base;
         base.SetDefaults();
-        m_baseFaceIndex = base.Record().fontIndex;
         m_baseFace = GetFontNameByIndex(base.Record().fontIndex);
         if (m_baseFace.empty())
             m_baseFace = u"Arial";
@@ -231,7 +232,8 @@ private:
     // at (col, row); none for a condition whose formula cannot be encoded.
     std::vector<std::vector<BYTE>> ConditionBodies(const CSConditionalFormat& cf, cells::CTX& ctx, int col, int row);
     // CONDFMT and its CF records for each rectangle of the cells' conditional formats, then for
-    // the runs of columns and of rows that have one, then for the sheet's own.
+    // the runs of columns and of rows that have one, then for the sheet's own; conditions past
+    // a CONDFMT's three, and those the file cannot state, are noted in m_leftOut.
     void Conditions(biff::StreamWriter& out, CSDoc& sheet,
                     const std::vector<std::tuple<int, int, const CSConditionalFormat*>>& cells);
     // The digit of the first FONT written with its fraction, which the reader counts column
@@ -240,12 +242,8 @@ private:
 
     CSWorkbook& m_wb;
     std::u16string m_baseFace;
-    short m_baseFaceIndex = -1;
     int m_basePoints = 10;
     double m_digitWidth = 0;
-    // The height the file gave the font of the cell being written, beyond its whole points; 0
-    // for none.
-    unsigned m_cellFontHeight = 0;
     std::vector<std::vector<BYTE>> m_fonts;
     std::vector<std::pair<int, std::u16string>> m_formats;
     std::vector<std::array<BYTE, 20>> m_xfs;
@@ -264,6 +262,13 @@ private:
     std::vector<int> m_xti;
     std::vector<std::u16string> m_addins;
     CSExcelDrawingExport m_drawings{m_wb};
+    // What the file could not keep, one line a range of conditional formats.
+    std::vector<std::u16string> m_leftOut;
+
+public:
+    const std::vector<std::u16string>& LeftOut() const { return m_leftOut; }
+
+private:
     std::vector<std::u16string> m_sst;
     std::unordered_map<std::u16string, DWORD> m_sstIndex;
     DWORD m_sstTotal = 0;
@@ -275,9 +280,7 @@ WORD WorkbookData::FontIndex(const CSCellFormat& r)
     std::u16string face = r.IsSet(CSCF_FONT) ? GetFontNameByIndex(r.fontIndex) : std::u16string();
     if (face.empty())
         face = m_baseFace;
-    unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : unsigned(m_basePoints * 20);
-    if (m_cellFontHeight && m_cellFontHeight / 20 == height / 20)
-        height = m_cellFontHeight;
+    const unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.SizeTwips()) : unsigned(m_basePoints * 20);
     const unsigned weight = r.IsBold() ? 700 : 400;
     // Bit 0 repeats the weight for readers that look only at it.
     unsigned options = weight >= 700 ? 0x1 : 0;
@@ -747,13 +750,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             if (value.IsNumber() && (!format.Engine().IsNumberFormat() || format.Engine().GetNFType() == 0) &&
                 !own.Engine().IsNumberFormat() && value.GetNumberFormat().getType() != 0 && !value.IsLogical())
                 format.Engine().SetNumberFormat(value.GetNumberFormat());
-            // The face and size the cell shows, its own or the default font's.
-            const CSCellFormat& shown = format.Record();
-            m_cellFontHeight = m_wb.FileLinks().XlsFontHeightOf(
-                sheetName, row, col, shown.IsSet(CSCF_FONT) ? shown.fontIndex : m_baseFaceIndex,
-                shown.IsSet(CSCF_SIZE) && shown.size ? int(shown.size) : m_basePoints);
             const WORD xf = XfIndex(format, ctx);
-            m_cellFontHeight = 0;
             Body head;
             head.U16(unsigned(row)).U16(unsigned(col)).U16(xf);
             // A link the file held as its record goes back so, the cell showing its text.
@@ -990,8 +987,33 @@ void WorkbookData::Conditions(biff::StreamWriter& out, CSDoc& sheet,
 {
     cells::CTX& ctx = *sheet.ctx();
     // Each rectangle's rules are stated at its top left cell, the first of its bounds, which
-    // readers move them from.
-    auto write = [&](const std::vector<std::vector<BYTE>>& bodies, const CSRange& area) {
+    // readers move them from. A CONDFMT holds three rules: the first three go, and what is left
+    // out is said.
+    constexpr size_t kMaxRules = 3;
+    const std::u16string sheetName = sheet.GetSheetName();
+    auto write = [&](const CSConditionalFormat& cf, std::vector<std::vector<BYTE>> bodies, const CSRange& area) {
+        size_t rules = 0;
+        for (int i = 0; i < cf.GetConditionCount(); ++i)
+            if (const CSCondition* c = cf.GetCondition(i); c->op <= CSCOND_LESSEQUAL && c->first)
+                ++rules;
+        const size_t unstated = rules > bodies.size() ? rules - bodies.size() : 0;
+        const size_t past = bodies.size() > kMaxRules ? bodies.size() - kMaxRules : 0;
+        if (unstated || past) {
+            auto count = [](size_t n, const char16_t* one, const char16_t* many) {
+                const std::string digits = std::to_string(n);
+                return std::u16string(digits.begin(), digits.end()) + u" " + (n == 1 ? one : many);
+            };
+            std::u16string line = u"Sheet " + sheetName + u", " +
+                                  CSAreaName(area.left, area.top, std::min(area.right, 255), std::min(area.bottom, 65535)) +
+                                  u": ";
+            if (past)
+                line += count(past, u"condition", u"conditions") + u" past the first three";
+            if (unstated)
+                line += (past ? u", and " : u"") + count(unstated, u"condition", u"conditions") +
+                        u" whose formula or format the file cannot state";
+            m_leftOut.push_back(std::move(line));
+            bodies.resize(std::min(bodies.size(), kMaxRules));
+        }
         if (bodies.empty())
             return;
         const unsigned top = unsigned(std::clamp(area.top, 0, 65535)), bottom = unsigned(std::clamp(area.bottom, 0, 65535));
@@ -1013,33 +1035,21 @@ void WorkbookData::Conditions(biff::StreamWriter& out, CSDoc& sheet,
             return ConditionBodies(moved, ctx, 0, 0) == ConditionBodies(other, ctx, 0, 0);
         });
     for (const auto& [rect, anchor] : areas)
-        write(ConditionBodies(*anchor, ctx, int(rect.left), int(rect.top)),
+        write(*anchor, ConditionBodies(*anchor, ctx, int(rect.left), int(rect.top)),
               CSRange{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)});
     // Whole columns, rows and the sheet, as the lines' records hold them (unmoved).
-    auto lines = [&](bool rows) {
-        const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
-        for (int i = 0; i <= last; ++i) {
-            const CSRCFormat* rec = rows ? sheet.GetRowRecord(i) : sheet.GetColumnRecord(i);
-            const CSConditionalFormat* cf = rec ? rec->GetConditionalFormat() : nullptr;
-            if (!cf || cf->GetConditionCount() == 0)
-                continue;
-            const int col0 = rows ? 0 : i, row0 = rows ? i : 0;
-            const auto bodies = ConditionBodies(*cf, ctx, col0, row0);
-            int end = i;
-            for (; end < last; ++end) {
-                const CSRCFormat* n = rows ? sheet.GetRowRecord(end + 1) : sheet.GetColumnRecord(end + 1);
-                if (!n || !n->GetConditionalFormat() ||
-                    ConditionBodies(*n->GetConditionalFormat(), ctx, col0, row0) != bodies)
-                    break;
-            }
-            write(bodies, rows ? CSRange{0, i, 255, end} : CSRange{i, 0, end, 65535});
-            i = end;
-        }
-    };
-    lines(false);
-    lines(true);
+    for (const bool rows : {false, true})
+        ConditionalFormatLineRuns(
+            sheet, rows,
+            [&](const CSConditionalFormat& a, const CSConditionalFormat& b) {
+                return ConditionBodies(a, ctx, 0, 0) == ConditionBodies(b, ctx, 0, 0);
+            },
+            [&](int first, int last, const CSConditionalFormat& cf) {
+                write(cf, ConditionBodies(cf, ctx, rows ? 0 : first, rows ? first : 0),
+                      rows ? CSRange{0, first, 255, last} : CSRange{first, 0, last, 65535});
+            });
     if (const CSConditionalFormat* cf = sheet.GetDefaultRecord().GetConditionalFormat())
-        write(ConditionBodies(*cf, ctx, 0, 0), CSRange{0, 0, 255, 65535});
+        write(*cf, ConditionBodies(*cf, ctx, 0, 0), CSRange{0, 0, 255, 65535});
 }
 
 void WorkbookData::SharedStrings(biff::StreamWriter& out)
@@ -1218,9 +1228,11 @@ int CSExcelExchange::SaveExcelWorkbook()
     m_workbook.MakeFormatTablesCurrent();
     BuildAppPalettes();
     std::vector<BYTE> stream;
+    std::vector<std::u16string> leftOut;
     try {
         WorkbookData data(m_workbook);
         stream = data.Write();
+        leftOut = data.LeftOut();
     } catch (...) {
         return 0;
     }
@@ -1244,6 +1256,19 @@ int CSExcelExchange::SaveExcelWorkbook()
     if (!ok || !MoveFileExW(temp.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temp.c_str());
         return 0;
+    }
+    if (!leftOut.empty()) {
+        // Said on each save, since each leaves them out; a long list names the first ranges.
+        constexpr size_t kShown = 20;
+        std::u16string text = u"A .xls file keeps three conditions of a conditional format's range, each one it "
+                              u"can state; these were not saved:";
+        for (size_t i = 0; i < std::min(leftOut.size(), kShown); ++i)
+            text += u"\n" + leftOut[i];
+        if (leftOut.size() > kShown) {
+            const std::string more = std::to_string(leftOut.size() - kShown);
+            text += u"\nand " + std::u16string(more.begin(), more.end()) + u" more ranges";
+        }
+        AfxMessageBox(text.c_str(), MB_ICONINFORMATION);
     }
     return 1;
 }

@@ -685,7 +685,7 @@ bool SameRecordFields(const CSCellFormat& a, const CSCellFormat& b)
     BYTE x[CSCellFormat::kArchiveSize], y[CSCellFormat::kArchiveSize];
     a.Store(x);
     b.Store(y);
-    return std::equal(x, x + CSCellFormat::kArchiveSize, y);
+    return std::equal(x, x + CSCellFormat::kArchiveSize, y) && a.sizeTwentieths == b.sizeTwentieths;
 }
 
 } // namespace

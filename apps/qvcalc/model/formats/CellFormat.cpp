@@ -5,6 +5,9 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Bits 9-16: the border styles (sides 0-3), then the border colours (sides 0-3).
@@ -58,6 +61,7 @@ void CSCellFormat::Load(const BYTE* in)
     borders = u32(12);
     alignment = in[16];
     extra = in[17];
+    sizeTwentieths = 0;
 }
 
 CSCellFormat CSCellFormat::StoredForm() const
@@ -99,7 +103,7 @@ bool CSCellFormat::SameValue(DWORD bit, const CSCellFormat& o) const
     case CSCF_FONT:
         return fontIndex == o.fontIndex;
     case CSCF_SIZE:
-        return size == o.size;
+        return size == o.size && sizeTwentieths == o.sizeTwentieths;
     case CSCF_CHARSET:
         return charSet == o.charSet;
     case CSCF_BOLD:
@@ -151,6 +155,7 @@ void CSCellFormat::CopyValue(DWORD bit, const CSCellFormat& o)
         break;
     case CSCF_SIZE:
         size = o.size;
+        sizeTwentieths = o.sizeTwentieths;
         break;
     case CSCF_CHARSET:
         charSet = o.charSet;
@@ -226,7 +231,8 @@ bool CSCellFormat::IsEqual(const CSCellFormat& a, const CSCellFormat& b)
 
 bool CSCellFormat::SameFont(const CSCellFormat& a, const CSCellFormat& b)
 {
-    return a.fontIndex == b.fontIndex && a.size == b.size && a.charSet == b.charSet && a.style == b.style;
+    return a.fontIndex == b.fontIndex && a.size == b.size && a.sizeTwentieths == b.sizeTwentieths &&
+           a.charSet == b.charSet && a.style == b.style;
 }
 
 void CSCellFormat::MergeMatchingPalette(const CSCellFormat& o)
@@ -327,6 +333,7 @@ void CSCellFormat::SetDefaults()
     extra = 0;
     fontIndex = FindOrAddFontIndex(GetDefaultFontName());
     size = s.fontSize;
+    sizeTwentieths = 0;
     charSet = s.fontCharSet;
     flags |= CSCF_FONT | CSCF_SIZE | CSCF_CHARSET;
     SetBold(s.fontBold);
@@ -359,6 +366,21 @@ void CSCellFormat::SetBorderColor(int side, int index)
     flags |= kBits[side & 3];
     int shift = 8 * (side & 3) + 3;
     borders = (borders & ~(DWORD(31) << shift)) | (DWORD(index & 31) << shift);
+}
+
+void CSCellFormat::SetSizeTwips(int twips)
+{
+    twips = std::clamp(twips, 20, 255 * 20);
+    flags |= CSCF_SIZE;
+    size = BYTE(twips / 20);
+    sizeTwentieths = BYTE(twips % 20);
+}
+
+int CSCellFormat::PointsToTwips(double points)
+{
+    if (!(points >= 1))
+        return 20;
+    return points >= 255 ? 255 * 20 : int(std::lround(points * 20));
 }
 
 COLORREF CSCellFormat::GetPaletteColor() const

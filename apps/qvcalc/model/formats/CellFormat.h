@@ -52,6 +52,9 @@ public:
     DWORD borders = 0;  // per side (left, top, right, bottom) one byte: style bits 0-2, colour 3-7
     BYTE alignment = 0; // bits 0-1 horizontal, 2-3 vertical, 4 wrap, 5 spelling mark
     BYTE extra = 0;     // bits 0-3 double-line flags of the sides, 4-5 text colour bits 4-5
+    // Twentieths of a point beyond size (0-19), part of the size attribute: a workbook's font of
+    // 8.5 points is size 8 and 10 here. Not in the archive form, which holds whole points.
+    BYTE sizeTwentieths = 0;
 
     static constexpr UINT kArchiveSize = 18;
 
@@ -97,6 +100,12 @@ public:
     }
 
     // ---- attribute values (setters also set the attribute bit) ----
+    // The size in twentieths of a point (0 when size is 0).
+    int SizeTwips() const { return size ? size * 20 + sizeTwentieths : 0; }
+    // Sets the size from twentieths of a point, kept within 1-255 points.
+    void SetSizeTwips(int twips);
+    // The size in twentieths of a point nearest to a number of points (1-255 points).
+    static int PointsToTwips(double points);
     BYTE GetTextColor() const { return BYTE((style >> 4) | ((extra & 0x30))); }
     void SetTextColor(int index);
     void SetBold(bool on) { SetStyleBit(CSCF_BOLD, 0x1, on); }

@@ -92,8 +92,8 @@ int CSTable::MeasureValueText(const CSCell& cell, CSTextMeasure* measure) const
     CSFormat f;
     cell.GetDisplayFormat(f, false);
     LOGFONTW lf{};
-    const int points = f.Record().size ? f.Record().size : CSAppSettings::Get().fontSize;
-    lf.lfHeight = -(points * 96 + 36) / 72;
+    const int twips = f.Record().size ? f.Record().SizeTwips() : CSAppSettings::Get().fontSize * 20;
+    lf.lfHeight = -(twips * 96 + 720) / 1440;
     lf.lfWeight = f.Record().IsBold() ? 700 : 400;
     const std::u16string face = f.Record().IsSet(CSCF_FONT) ? GetFontNameByIndex(f.Record().fontIndex)
                                                              : GetDefaultFontName();

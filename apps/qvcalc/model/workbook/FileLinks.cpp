@@ -40,15 +40,6 @@ bool CSFileLinks::IsLaterFunction(std::u16string_view stored) const
                        [&](const std::u16string& f) { return Upper(f) == key; });
 }
 
-unsigned CSFileLinks::XlsFontHeightOf(std::u16string_view sheet, int row, int col, short face, int points) const
-{
-    const auto kept = xlsFontHeights.find(std::u16string(sheet));
-    if (kept == xlsFontHeights.end() || row < 0 || col < 0 || col > 255)
-        return 0;
-    const auto at = kept->second.find(DWORD(row) << 8 | DWORD(col));
-    return at != kept->second.end() && at->second.twips / 20 == points && at->second.face == face ? at->second.twips : 0;
-}
-
 bool CSFileLinks::IsXlsxAlwaysCalculated(std::u16string_view sheet, int row, int col) const
 {
     const auto kept = xlsxAlwaysCalculated.find(std::u16string(sheet));

@@ -1,8 +1,8 @@
 // CSFileLinks: what a workbook file said in its own terms that the workbook's model holds in
 // another form or not at all, kept so that a save in the file's format writes it back: a defined
 // name's sheet (the model's names are the workbook's), the names under which the file stored
-// later functions, links to other workbooks with the formulas that read them, font sizes
-// between whole points, and the workbook's iteration settings and always-calculated formulas.
+// later functions, links to other workbooks with the formulas that read them, and the workbook's
+// iteration settings and always-calculated formulas.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -120,20 +119,6 @@ struct CSFileLinks {
         int kind = 0; // 0 a number, 1 a text, 2 an error (its engine kind in number), 3 a boolean
     };
     std::vector<XlsxFormula> xlsxFormulas;
-
-    // ---- font sizes between whole points (.xls) ----
-    // The sheet's name -> its cells (row << 8 | column) whose font the file sized in twentieths
-    // of a point that make no whole point (8.5 pt: 170), with the font's face (its index in the
-    // application's font list): the cells' formats keep whole points, and the save writes the
-    // height back while a cell shows that face at the height's whole part.
-    struct XlsFontHeight {
-        WORD twips = 0;
-        short face = -1;
-    };
-    std::map<std::u16string, std::unordered_map<DWORD, XlsFontHeight>> xlsFontHeights;
-    // The height kept for the cell whose format gives the face and the size in points; 0 for
-    // none.
-    unsigned XlsFontHeightOf(std::u16string_view sheet, int row, int col, short face, int points) const;
 
     // ---- calculation (.xlsx) ----
     // The calcPr's iteration attributes as the file gave them (the engine does not iterate):

@@ -222,6 +222,38 @@ TEST_F(Printing, ANumberThatFitsItsColumnPrintsWhole)
     std::remove(pdf.c_str());
 }
 
+// A font sized between whole points prints at its size: 8.5 points stand between 8 and 9 in
+// the ratio of their sizes, not as 8.
+TEST_F(Printing, AFontBetweenWholePointsPrintsAtItsSize)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    const struct {
+        const char16_t* word;
+        int twips;
+    } rows[] = {{u"Eight", 160}, {u"Half", 170}, {u"Nine", 180}};
+    for (int row = 0; row < 3; ++row) {
+        sheet().SetCellText(0, row, rows[row].word);
+        CSFormat size;
+        size.Record().SetSizeTwips(rows[row].twips);
+        sheet().ApplyFormatToRange(CSRange{0, row, 0, row}, size, nullptr);
+    }
+    const std::string pdf = Print("half-points.pdf");
+    const std::string boxes = Output("/usr/bin/pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
+    double heights[3] = {};
+    for (int row = 0; row < 3; ++row) {
+        std::smatch m;
+        const std::string word = qvwin::ToUtf8(rows[row].word);
+        ASSERT_TRUE(std::regex_search(boxes, m, std::regex("yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">" + word + "<")))
+            << word << "\n" << boxes;
+        heights[row] = std::stod(m[2]) - std::stod(m[1]);
+    }
+    ASSERT_GT(heights[0], 0);
+    EXPECT_NEAR(heights[1] / heights[0], 170.0 / 160.0, 0.01);
+    EXPECT_NEAR(heights[2] / heights[0], 180.0 / 160.0, 0.01);
+    std::remove(pdf.c_str());
+}
+
 // A General number with decimals that fits its column only without the inner margin drops
 // decimals to fit within it, as one too wide for the whole cell does: printed edge to edge, it
 // ran into the next column's number ("644.24222667.23145").

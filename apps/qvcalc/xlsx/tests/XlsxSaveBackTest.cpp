@@ -177,4 +177,134 @@ TEST_F(XlsxSaveBack, PeersReadOurFormulasNamingOtherWorkbooks)
     EXPECT_NE(m.str().find("office:value=\"42\""), std::string::npos) << m.str();
 }
 
+// Fonts sized between whole points (8.5, 11.5, a run of 9.5) show at that size, go back to
+// .xlsx as they were read and to .xls as their heights; opened again, and by LibreOffice, both
+// files give those sizes.
+TEST_F(XlsxSaveBack, SizesBetweenWholePointsComeBack)
+{
+    const std::string folder = TempPath("sizes");
+    std::filesystem::create_directories(folder);
+    const std::string first = folder + "/source.xlsx", xlsx = folder + "/ours.xlsx", xls = folder + "/ours.xls";
+    MakePackage(first,
+                {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+                 "<row r=\"3\"><c r=\"A3\" s=\"2\"><v>3</v></c></row><row r=\"4\"><c r=\"A4\" s=\"3\"><v>4</v></c></row>"
+                 "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><r><rPr><sz val=\"9.5\"/><rFont val=\"Arial\"/></rPr>"
+                 "<t>run</t></r></is></c></row></sheetData>"},
+                "<fonts count=\"4\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
+                "<font><sz val=\"8.5\"/><name val=\"Arial\"/></font><font><sz val=\"11.5\"/><name val=\"Arial\"/></font>"
+                "<font><sz val=\"12\"/><name val=\"Arial\"/></font></fonts>"
+                "<cellXfs count=\"4\"><xf fontId=\"0\"/><xf fontId=\"1\" applyFont=\"1\"/><xf fontId=\"2\" applyFont=\"1\"/>"
+                "<xf fontId=\"3\" applyFont=\"1\"/></cellXfs>");
+    const int expected[5] = {170, 200, 230, 240, 190};
+    auto check = [&](const std::string& path) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << path;
+        for (int row = 0; row < 5; ++row) {
+            CSFormat shown;
+            const CSCell* cell = wb->GetSheet(0)->FindCell(WORD(row), 0);
+            ASSERT_NE(cell, nullptr) << path << " row " << row;
+            cell->GetDisplayFormat(shown, false);
+            EXPECT_EQ(shown.Record().SizeTwips(), expected[row]) << path << " row " << row;
+        }
+        Close(wb);
+    };
+    check(first);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(first)));
+    ASSERT_TRUE(wb->InternalDoSaveByType(CString(Path16(xlsx)), 0, 1));
+    ASSERT_TRUE(wb->InternalDoSaveByType(CString(Path16(xls)), 0, 1));
+    Close(wb);
+    const std::string styles = PartText(xlsx, u"/xl/styles.xml");
+    for (const char* size : {"<sz val=\"8.5\"/>", "<sz val=\"11.5\"/>", "<sz val=\"9.5\"/>", "<sz val=\"12\"/>"})
+        EXPECT_NE(styles.find(size), std::string::npos) << size << "\n" << styles;
+    check(xlsx);
+    check(xls);
+    if (!booktest::HaveSoffice()) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading of the sizes is not checked";
+    }
+    ASSERT_TRUE(booktest::SofficeConvert(folder + "/profile", {xlsx}, "fods", folder + "/from-xlsx"));
+    ASSERT_TRUE(booktest::SofficeConvert(folder + "/profile", {xls}, "fods", folder + "/from-xls"));
+    for (const char* back : {"/from-xlsx/ours.fods", "/from-xls/ours.fods"}) {
+        std::ifstream in(folder + back);
+        const std::map<std::string, std::string> sizes =
+            booktest::FodsNumberFontSizes(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        EXPECT_EQ(sizes.count("1") ? sizes.at("1") : "none", "8.5pt") << back;
+        EXPECT_EQ(sizes.count("3") ? sizes.at("3") : "none", "11.5pt") << back;
+        EXPECT_EQ(sizes.count("4") ? sizes.at("4") : "none", "12pt") << back;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// Line records' conditional formats go out as runs of neighbouring lines with alike conditions,
+// from both writers: columns B and C alike (one run), E its own, rows 3 and 4 alike; the runs
+// come back on opening each file and LibreOffice reads the same ranges.
+TEST_F(XlsxSaveBack, RunsOfLinesConditionsGoOutAsOneRange)
+{
+    const std::string folder = TempPath("lines");
+    std::filesystem::create_directories(folder);
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 6; ++col)
+            Enter(*s, col, row, Decimal16(row * 10 + col).c_str());
+    cells::CTX& ctx = *s->ctx();
+    auto apply = [&](BYTE op, const char16_t* value, const CSRange& lines) {
+        CSConditionalFormat cf;
+        auto c = CSConditionalFormat::NewCondition();
+        c->op = op;
+        c->first.reset(ParseFormula(ctx, value));
+        CSFormat bold;
+        bold.Record().SetBold(true);
+        c->format = std::make_unique<CSFormat>(bold);
+        cf.AddCondition(std::move(c));
+        cf.SetWord(DWORD(lines.top) * 256 + DWORD(lines.left));
+        s->ApplyConditionalFormats(CSRangeNode(s, lines), &cf);
+    };
+    apply(CSCOND_GREATER, u"=10", {1, 0, 2, s->GetLastRow()});
+    apply(CSCOND_LESS, u"=5", {4, 0, 4, s->GetLastRow()});
+    apply(CSCOND_EQUAL, u"=0", {0, 2, s->GetLastColumn(), 3});
+    const std::string xlsx = folder + "/lines.xlsx", xls = folder + "/lines.xls";
+    ASSERT_TRUE(wb->InternalDoSaveByType(CString(Path16(xlsx)), 0, 1));
+    ASSERT_TRUE(wb->InternalDoSaveByType(CString(Path16(xls)), 0, 1));
+    Close(wb);
+    const std::string sheet = PartText(xlsx, u"/xl/worksheets/sheet1.xml");
+    std::vector<std::string> sqrefs;
+    const std::regex sqref("<conditionalFormatting sqref=\"([^\"]+)\"");
+    for (std::sregex_iterator it(sheet.begin(), sheet.end(), sqref), end; it != end; ++it)
+        sqrefs.push_back((*it)[1]);
+    EXPECT_EQ(sqrefs, (std::vector<std::string>{"B1:C65536", "E1:E65536", "A3:IV4"})) << sheet;
+    // Each line's cells have their own line's condition, opened from either file.
+    const struct {
+        int col, row;
+        const char* conditions;
+    } cells[] = {{1, 0, "5 10"}, {2, 5, "5 10"}, {4, 1, "6 5"}, {3, 2, "3 0"}, {5, 3, "3 0"}, {3, 0, "none"}, {0, 4, "none"}};
+    for (const std::string& path : {xlsx, xls}) {
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(Path16(path))) << path;
+        for (const auto& c : cells)
+            EXPECT_EQ(Conditions(*back->GetSheet(0), c.col, c.row), c.conditions) << path << " " << c.col << "," << c.row;
+        Close(back);
+    }
+    if (!booktest::HaveSoffice()) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading of the ranges is not checked";
+    }
+    for (const char* kind : {"xlsx", "xls"}) {
+        const std::string out = folder + "/from-" + kind;
+        ASSERT_TRUE(booktest::SofficeConvert(folder + "/profile", {folder + "/lines." + kind}, "fods", out));
+        std::ifstream in(out + "/lines.fods");
+        const std::string fods((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* range : {"\\.B1:[^\"]*\\.C(65536|1048576)\"", "\\.E1:[^\"]*\\.E(65536|1048576)\"",
+                                  "\\.A3:[^\"]*\\.(IV|AMJ|XFD)4\""})
+            EXPECT_TRUE(std::regex_search(fods, std::regex(std::string("target-range-address=\"[^\"]*") + range)))
+                << kind << ": " << range;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 } // namespace

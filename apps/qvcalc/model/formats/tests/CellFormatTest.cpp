@@ -345,3 +345,42 @@ TEST(AppPalette, ColoursAndGreys)
     SelectAppPalette(true);
     EXPECT_EQ(NearestAppPaletteIndex(RGB(0xFF, 0x66, 0x01)), 25);
 }
+
+// The twentieths beyond the whole points are part of the size: records of 8 and 8.5 points are
+// not one, a merge or the table's interning keeps them, and sizes are kept within 1-255 points.
+TEST(CellFormatRecord, SizesBetweenWholePointsAreTheSizes)
+{
+    FormatTables tables;
+    CSCellFormat eight, half;
+    eight.SetSizeTwips(160);
+    half.SetSizeTwips(170);
+    EXPECT_EQ(half.size, 8);
+    EXPECT_EQ(half.SizeTwips(), 170);
+    EXPECT_FALSE(CSCellFormat::IsEqual(eight, half));
+    EXPECT_FALSE(CSCellFormat::SameFont(eight, half));
+    CSCellFormat merged = Bold();
+    merged.Merge(half);
+    EXPECT_EQ(merged.SizeTwips(), 170);
+    merged.Merge(eight);
+    EXPECT_EQ(merged.SizeTwips(), 160);
+    CSCellFormatTable& t = tables.records;
+    const int a = t.FindOrAdd(eight), b = t.FindOrAdd(half);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(t.GetAt(b).SizeTwips(), 170);
+    const struct {
+        double points;
+        int twips;
+    } cases[] = {{8.5, 170}, {11.25, 225}, {8.33, 167}, {0.5, 20}, {300, 5100}, {-1, 20}};
+    for (const auto& c : cases) {
+        CSCellFormat f;
+        f.SetSizeTwips(CSCellFormat::PointsToTwips(c.points));
+        EXPECT_EQ(f.SizeTwips(), c.twips) << c.points;
+        EXPECT_TRUE(f.IsSet(CSCF_SIZE));
+    }
+    // The archive form holds whole points.
+    BYTE stored[CSCellFormat::kArchiveSize];
+    half.Store(stored);
+    CSCellFormat back;
+    back.Load(stored);
+    EXPECT_EQ(back.SizeTwips(), 160);
+}

@@ -5,10 +5,12 @@
 
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -64,6 +66,33 @@ inline bool SofficeConvert(const std::string& profile, const std::vector<std::st
 }
 
 constexpr const char* kExcel97 = "xls:MS Excel 97";
+
+// The number cells of a flat ODF spreadsheet by their value as written there ("1", "2.5"): the
+// font size their cell style gives ("8.5pt"), empty where it gives none.
+inline std::map<std::string, std::string> FodsNumberFontSizes(const std::string& fods)
+{
+    // An attribute's value inside [from, to), empty when absent.
+    auto attribute = [&](size_t from, size_t to, const std::string& name) {
+        const size_t at = fods.find(" " + name + "=\"", from);
+        if (at == std::string::npos || at >= to)
+            return std::string();
+        const size_t start = at + name.size() + 3;
+        return fods.substr(start, fods.find('"', start) - start);
+    };
+    std::map<std::string, std::string> byStyle;
+    for (size_t at = fods.find("<style:style "); at != std::string::npos; at = fods.find("<style:style ", at + 1)) {
+        const size_t end = std::min(fods.find("</style:style>", at), fods.find("<style:style ", at + 1));
+        byStyle[attribute(at, fods.find('>', at), "style:name")] = attribute(at, end, "fo:font-size");
+    }
+    std::map<std::string, std::string> sizes;
+    for (size_t at = fods.find("<table:table-cell "); at != std::string::npos; at = fods.find("<table:table-cell ", at + 1)) {
+        const size_t end = fods.find('>', at);
+        const std::string value = attribute(at, end, "office:value");
+        if (!value.empty())
+            sizes[value] = byStyle[attribute(at, end, "table:style-name")];
+    }
+    return sizes;
+}
 
 // A workbook test with a fresh scratch folder, removed afterwards, and LibreOffice at hand.
 class PeerBookTest : public BookTest {
