@@ -752,7 +752,10 @@ TEST_F(Fidelity, TextBoxesStartFromTheDefaultFormats)
     const GFontStyle& f = inside->GetFontStyleAt(0);
     EXPECT_FALSE(f.m_wEffects & GFontStyle::Bold);
     EXPECT_NE(f.m_crColor, RGB(255, 0, 0));
-    EXPECT_EQ(MainText(doc.get()).substr(0, 6), u"ANCHOR");
+    EXPECT_NE(f.GetEffect(GFontStyle::AllCaps), 1);
+    // The anchor's words keep their case and show in capitals.
+    EXPECT_EQ(MainText(doc.get()).substr(0, 6), u"anchor");
+    EXPECT_EQ(main->GetFontStyleAt(0).GetEffect(GFontStyle::AllCaps), 1);
 }
 
 // Endnotes print: the reference shows the note's number (lower-case roman numerals unless the
