@@ -769,8 +769,24 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         lastParagraph = {body, start0, style, contextual, numbered, autoAfter};
         if (onlyPositionalStops)
             format.m_tabs.Clear();
+        // Default stops follow the last stop only: those the paragraph gained stand after its
+        // own, and give way to a positional tab's, which they would otherwise precede (the words
+        // after the tab stood at the first default stop).
+        const int interval = docx::TwipsToMm10Int(defaultTabStop > 0 ? defaultTabStop : kWordDefaultTab);
+        const bool regain = !onlyPositionalStops && !positionalStops.empty() && interval > 0;
+        if (regain)
+            for (int i = TabStops::Count - 1; i >= 0; --i) {
+                TabStop& t = format.m_tabs[i];
+                if (t.pos == TabStops::Free)
+                    continue;
+                if (!t.defined || t.kind != 0 || t.leader || t.pos % interval != 0)
+                    break;
+                t = TabStop{};
+            }
         for (const TabStop& stop : positionalStops)
             format.m_tabs.FindOrAdd(stop);
+        if (regain)
+            format.m_tabs.AddDefaults(interval);
         body->SetParaFormat(start0, start0, format);
     }
     if (mathAlign) {

@@ -304,9 +304,12 @@ void KeepExplicitTabs(GParaStyle& format, int interval)
         while (!kept.empty() && interval > 0 && kept.back().kind == 0 && kept.back().pos % interval == 0)
             kept.pop_back();
     };
-    // Defaults follow the last set stop; the edge stop stands before them.
+    // Defaults follow the last set stop; the edge stop stands before them. Only the stop the
+    // edge limit put there is the layout's: a right stop of the text's own at the edge (a
+    // three-column header's) is the file's, and without it the words after the tab stand at the
+    // next default stop.
     dropDefaults();
-    if (!kept.empty() && kept.back().kind == 2)
+    if (!kept.empty() && kept.back().kind == 2 && format.m_tabs.m_markers[2] == kept.back().pos)
         kept.pop_back();
     dropDefaults();
     format.m_tabs.Clear();
