@@ -193,6 +193,14 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
     } else if (e->selection == a.clipboard &&
                (e->target == a.utf8 || e->target == a.text || e->target == XCB_ATOM_STRING) &&
                clipboardTextForDisplay(text)) {
+        // The clipboard's text ends its lines as Windows does (CR LF); the display's programs
+        // read text whose lines end in LF, and would keep each CR as a character of the text.
+        std::u16string lines;
+        lines.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+                lines += text[i];
+        text.swap(lines);
         if (e->target == XCB_ATOM_STRING)
             for (char16_t u : text)
                 bytes += char(u < 0x100 ? u : '?');

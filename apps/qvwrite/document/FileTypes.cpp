@@ -27,6 +27,7 @@
 #include "platform/win/LastError.h"
 #include "platform/win/Module.h"
 #include "platform/win/Path.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -101,6 +102,43 @@ const char16_t* DefaultExtensionOf(INT type)
         if (row.type == type)
             return row.extension;
     return nullptr;
+}
+
+// The save list's description of a type ("Word 97-2003 Document (*.doc)").
+std::u16string SaveTypeDescription(INT type)
+{
+    CString filters;
+    filters.LoadString(IdsSaveFilters);
+    const std::u16string_view list(filters.GetString(), size_t(filters.GetLength()));
+    const int wanted = 2 * (FilterNumberOf(type) - 1);
+    size_t start = 0;
+    for (int field = 0; field < wanted && start != std::u16string_view::npos; ++field) {
+        start = list.find(u'|', start);
+        if (start != std::u16string_view::npos)
+            ++start;
+    }
+    if (start == std::u16string_view::npos)
+        return {};
+    const size_t end = list.find(u'|', start);
+    return std::u16string(list.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
+}
+
+// A save that needs an outside conversion filter which is not installed is refused before
+// anything is written, saying which type cannot be written and what to do instead.
+bool FilterSaveRefused(INT type, INT format)
+{
+    std::string library;
+    if (!w4w::InstalledExportFilter(format, &library).empty() || library.empty())
+        return false;
+    std::u16string description = SaveTypeDescription(type);
+    if (description.empty())
+        description = u"This type of";
+    const std::u16string text = description + u" files cannot be saved: the conversion filter that writes them (" +
+                                qvwin::FromUtf8(library) +
+                                u") is not installed. The document was not saved; save it as another type, such as "
+                                u"Word Document (*.docx).";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 bool EndsWithNoCase(std::u16string_view path, std::u16string_view ext)
@@ -684,13 +722,17 @@ BOOL CWDocument::OnSaveDocument(LPCTSTR lpszPathName)
         break;
     case WordComType: {
         // No Word filter component here: the conversion filters write Word files.
+        if (FilterSaveRefused(WordComType, 49)) {
+            ok = FALSE;
+            break;
+        }
         typeCode = 49;
         ok = wroute::SaveThroughFilter(*this, lpszPathName);
         typeCode = WordComType;
         break;
     }
     default:
-        ok = wroute::SaveThroughFilter(*this, lpszPathName);
+        ok = !FilterSaveRefused(typeCode, typeCode) && wroute::SaveThroughFilter(*this, lpszPathName);
         break;
     }
     if (!keptPath.IsEmpty()) {

@@ -431,6 +431,11 @@ bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, co
         f.SetEffect(GFontStyle::StrikeOut, props.strike && props.strike->On() ? 1 : 0);
         f.SetEffect(GFontStyle::Superscript, props.vertAlign && *props.vertAlign == 1 ? 1 : 0);
         f.SetEffect(GFontStyle::Subscript, props.vertAlign && *props.vertAlign == 2 ? 1 : 0);
+        // Capitals win over small capitals, as in Word.
+        const bool caps = props.caps && props.caps->On();
+        f.SetEffect(GFontStyle::AllCaps, caps ? 1 : 0);
+        f.SetEffect(GFontStyle::SmallCaps, !caps && props.smallCaps && props.smallCaps->On() ? 1 : 0);
+        f.SetEffect(GFontStyle::SmallCapsLower, 0);
         INT mm10 = size ? HalfPointsToMm10(*size) : 0;
         f.SetSize(mm10 ? mm10 : 39);
         const bool underline = props.underline && props.underline->style && *props.underline->style != 17;

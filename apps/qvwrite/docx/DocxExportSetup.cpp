@@ -2,6 +2,8 @@
 
 #include "apps/qvwrite/docx/DocxExporterInternal.h"
 
+#include "libs/pagefx/background/PageBackground.h"
+
 #include "libs/qvcore/doc/LinkTargets.h"
 
 using docx::exporter::kRel;
@@ -122,6 +124,8 @@ void DocxExportContext::WriteStyles()
 void DocxExportContext::WriteSettings()
 {
     auto* settings = wml::C_CT_Settings::create(Ct());
+    if (document->GetPageBackground().IsColorBackgroundSet())
+        settings->new_displayBackgroundShape();
     settings->new_defaultTabStop()->set_val(xmlbind::opt_i32(docx::Mm10ToTwips(TabStops::DefaultInterval)));
     bool evenOdd = false;
     for (const SectionRecord& s : document->sections)

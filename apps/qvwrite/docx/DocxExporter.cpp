@@ -1,5 +1,7 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 
+#include "libs/pagefx/background/PageBackground.h"
+
 #include "apps/qvwrite/docx/DocxExporterInternal.h"
 #include "libs/qvcore/doc/LinkTargets.h"
 
@@ -1004,6 +1006,9 @@ bool DocxExporter::Export()
     c.WriteSettings();
     c.WriteApp();
     auto* root = wml::C_CT_Document::create(c.Ct());
+    // The pages' colour, which the settings ask to be shown.
+    if (const CPageBackground& background = c.document->GetPageBackground(); background.IsColorBackgroundSet())
+        root->new_background()->set_color(xmlbind::opt_hexcolor(HexOf(background.m_color)));
     c.WriteBody(root->new_body(), c.document->GetMainBody(), true);
     c.pending.push_back({c.main, root, u"document"});
     bool ok = c.error.empty() && c.SaveParts();

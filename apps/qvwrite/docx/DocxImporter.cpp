@@ -589,7 +589,7 @@ void DocxImporter::InsertRunSpecial(char16_t c)
     FormatRange(pos, std::u16string_view(&c, 1), state.formats.run);
 }
 
-void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRunProps& props)
+void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRunProps& props, bool lowerSmallCaps)
 {
     std::vector<std::u16string> faces;
     std::vector<int> starts;
@@ -605,6 +605,8 @@ void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRun
     std::vector<GFontStyle> formats;
     docx::ConvertRunProps(formats, props, themeColours, faces, &complex);
     for (size_t i = 0; i < formats.size(); ++i) {
+        if (lowerSmallCaps)
+            formats[i].SetEffect(GFontStyle::SmallCapsLower, 1);
         const int a = from + starts[i];
         const int b = i + 1 < starts.size() ? from + starts[i + 1] : from + int(text.size());
         state.body->ApplyFontStyle(a, b, formats[i]);
@@ -767,8 +769,24 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         lastParagraph = {body, start0, style, contextual, numbered, autoAfter};
         if (onlyPositionalStops)
             format.m_tabs.Clear();
+        // Default stops follow the last stop only: those the paragraph gained stand after its
+        // own, and give way to a positional tab's, which they would otherwise precede (the words
+        // after the tab stood at the first default stop).
+        const int interval = docx::TwipsToMm10Int(defaultTabStop > 0 ? defaultTabStop : kWordDefaultTab);
+        const bool regain = !onlyPositionalStops && !positionalStops.empty() && interval > 0;
+        if (regain)
+            for (int i = TabStops::Count - 1; i >= 0; --i) {
+                TabStop& t = format.m_tabs[i];
+                if (t.pos == TabStops::Free)
+                    continue;
+                if (!t.defined || t.kind != 0 || t.leader || t.pos % interval != 0)
+                    break;
+                t = TabStop{};
+            }
         for (const TabStop& stop : positionalStops)
             format.m_tabs.FindOrAdd(stop);
+        if (regain)
+            format.m_tabs.AddDefaults(interval);
         body->SetParaFormat(start0, start0, format);
     }
     if (mathAlign) {
@@ -896,39 +914,34 @@ int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
     clean.reserve(text.value.size());
     for (char16_t c : text.value)
         clean.push_back(c < 0x20 && c != 9 ? u' ' : c);
-    // Capitals and small capitals show the letters in upper case, small capitals those written
-    // in lower case smaller; the character format has no such effect, so the text takes it.
+    // The text keeps its case: capitals and small capitals show as such from the format. Small
+    // capitals typed in lower case stand at four fifths of the size (rounded to half points).
     const DocxRunProps& run = state.formats.run;
     const bool caps = run.caps && run.caps->On();
     const bool smallCaps = !caps && run.smallCaps && run.smallCaps->On();
-    std::vector<bool> lower;
-    if (caps || smallCaps) {
-        lower.resize(clean.size());
-        for (size_t i = 0; i < clean.size(); ++i) {
-            const char16_t c = clean[i];
-            CharUpperBuffW(&clean[i], 1);
-            lower[i] = clean[i] != c;
-        }
-    }
     const int pos = End();
     InsertString(clean);
     FormatRange(pos, clean, run);
     if (smallCaps) {
-        // The small capitals stand at four fifths of the size (rounded to half points).
+        auto lower = [](char16_t c) {
+            char16_t upper = c;
+            CharUpperBuffW(&upper, 1);
+            return upper != c;
+        };
         DocxRunProps small = run;
         const std::int32_t size = run.sz ? std::clamp<std::int32_t>(*run.sz, 2, 3276) : 22;
-        small.sz = std::max<std::int32_t>(2, (size * 4 + 2) / 5);
+        small.sz = GFontStyle::SmallCapsHalfPoints(size);
         if (run.szCs)
-            small.szCs = std::max<std::int32_t>(2, (std::clamp<std::int32_t>(*run.szCs, 2, 3276) * 4 + 2) / 5);
+            small.szCs = GFontStyle::SmallCapsHalfPoints(std::clamp<std::int32_t>(*run.szCs, 2, 3276));
         for (size_t i = 0; i < clean.size();) {
-            if (!lower[i]) {
+            if (!lower(clean[i])) {
                 ++i;
                 continue;
             }
             size_t j = i;
-            while (j < clean.size() && lower[j])
+            while (j < clean.size() && lower(clean[j]))
                 ++j;
-            FormatRange(pos + int(i), std::u16string_view(clean).substr(i, j - i), small);
+            FormatRange(pos + int(i), std::u16string_view(clean).substr(i, j - i), small, true);
             i = j;
         }
     }

@@ -57,6 +57,20 @@ int Effect(const GFontStyle& f, WORD bit)
     return f.GetEffect(bit);
 }
 
+// The size the file gives: small capitals typed in lower case stand reduced, and the file keeps
+// the size they were reduced from (of two that reduce alike, the whole points).
+std::int32_t WrittenHalfPoints(const GFontStyle& f)
+{
+    const std::int32_t shown = Mm10ToHalfPoints(f.m_nSize);
+    if (f.GetEffect(GFontStyle::SmallCapsLower) != 1 || f.GetEffect(GFontStyle::SmallCaps) != 1)
+        return shown;
+    std::int32_t best = 0;
+    for (std::int32_t hp = std::max(2, shown); hp <= std::min<std::int32_t>(3276, shown * 5 / 4 + 2); ++hp)
+        if (GFontStyle::SmallCapsHalfPoints(hp) == shown && (!best || (best % 2 && hp % 2 == 0)))
+            best = hp;
+    return best ? best : shown;
+}
+
 template <class RPr>
 bool WriteRun(RPr* r, const GFontStyle& f, const GFontStyle* base)
 {
@@ -99,8 +113,11 @@ bool WriteRun(RPr* r, const GFontStyle& f, const GFontStyle* base)
             wrote = true;
         }
     }
-    if (f.m_nSize > 0 && (!base || Mm10ToHalfPoints(f.m_nSize) != Mm10ToHalfPoints(base->m_nSize))) {
-        const std::int32_t hp = std::max(2, Mm10ToHalfPoints(f.m_nSize));
+    toggle(GFontStyle::AllCaps, [&] { return r->new_caps(); });
+    toggle(GFontStyle::SmallCaps, [&] { return r->new_smallCaps(); });
+    const std::int32_t ownSize = WrittenHalfPoints(f);
+    if (f.m_nSize > 0 && (!base || ownSize != WrittenHalfPoints(*base))) {
+        const std::int32_t hp = std::max(2, ownSize);
         r->new_sz()->set_val(xmlbind::opt_i32(hp));
         r->new_szCs()->set_val(xmlbind::opt_i32(hp));
         wrote = true;
@@ -287,9 +304,12 @@ void KeepExplicitTabs(GParaStyle& format, int interval)
         while (!kept.empty() && interval > 0 && kept.back().kind == 0 && kept.back().pos % interval == 0)
             kept.pop_back();
     };
-    // Defaults follow the last set stop; the edge stop stands before them.
+    // Defaults follow the last set stop; the edge stop stands before them. Only the stop the
+    // edge limit put there is the layout's: a right stop of the text's own at the edge (a
+    // three-column header's) is the file's, and without it the words after the tab stand at the
+    // next default stop.
     dropDefaults();
-    if (!kept.empty() && kept.back().kind == 2)
+    if (!kept.empty() && kept.back().kind == 2 && format.m_tabs.m_markers[2] == kept.back().pos)
         kept.pop_back();
     dropDefaults();
     format.m_tabs.Clear();

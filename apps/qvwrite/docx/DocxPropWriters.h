@@ -47,7 +47,8 @@ DocxTableWidth TwipsWidth(std::int64_t twips);
 
 // The stops a reader would not make again by itself: format's tab table without the default
 // stops after the last set one (left stops on multiples of interval) and without the stop the
-// layout keeps at the line's right edge (the last right stop before those defaults).
+// layout keeps at the line's right edge (the last right stop before those defaults, when it
+// stands where the table was last limited to).
 void KeepExplicitTabs(GParaStyle& format, int interval);
 
 } // namespace docx

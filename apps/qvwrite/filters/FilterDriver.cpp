@@ -199,6 +199,25 @@ INT SelectFilter(FilterSpec& spec, char direction, INT format, const std::u16str
     return 1;
 }
 
+std::string InstalledExportFilter(INT format, std::string* library)
+{
+    if (library)
+        library->clear();
+    for (const ExportRow& row : kExportFilters) {
+        if (row.format != format)
+            continue;
+        const std::string name(row.spec.library, strnlen(row.spec.library, sizeof row.spec.library));
+        if (library)
+            *library = name;
+        HMODULE module = LoadFromFolder(name);
+        if (!module)
+            return {};
+        FreeLibrary(module);
+        return name;
+    }
+    return {};
+}
+
 std::u16string FilterErrorText(INT code, char direction, const std::u16string& first, const std::u16string& second)
 {
     switch (code) {

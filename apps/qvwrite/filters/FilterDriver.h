@@ -45,6 +45,10 @@ INT RecognizeFilterFormat(const std::u16string& path);
 // The export table for 'T'; else autorec on the path (49 falling back to 19). 1 when spec was
 // filled in.
 INT SelectFilter(FilterSpec& spec, char direction, INT format, const std::u16string& path);
+// The export filter library of a format (from the export table) when it can be loaded from the
+// filter folder; empty when the format has none or its library is not installed (library then
+// names the missing one, or is empty for a format without a row).
+std::string InstalledExportFilter(INT format, std::string* library = nullptr);
 // Loads the library, calls its entry (once more on a temporary copy when it answers 1) and
 // frees it. 1 for the answers 0 and 16; 0 after the message of the failure.
 INT RunFilter(const FilterSpec& spec, const std::u16string& tokenFile, const std::u16string& documentPath);

@@ -21,8 +21,9 @@ namespace {
 
 int g_drawingScale = 1;
 
-constexpr WORD kStoredEffects[] = {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline,
-                                   GFontStyle::StrikeOut, GFontStyle::Subscript, GFontStyle::Superscript};
+constexpr WORD kStoredEffects[] = {GFontStyle::Bold,      GFontStyle::Italic,      GFontStyle::Underline,
+                                   GFontStyle::StrikeOut, GFontStyle::Subscript,   GFontStyle::Superscript,
+                                   GFontStyle::AllCaps,   GFontStyle::SmallCaps,   GFontStyle::SmallCapsLower};
 
 void WriteAnsiFace(CArchive& ar, const char16_t* face)
 {
@@ -291,6 +292,19 @@ void GFontStyle::AssignWithDefaults(const GFontStyle& s, const GFontStyle& d)
     if (m_crHighlight == AutoColour)
         m_crHighlight = d.m_crHighlight;
 }
+
+const char16_t* GFontStyle::ShownText(const char16_t* text, int n, std::u16string& scratch) const
+{
+    if (!ShowsCapitals() || n <= 0)
+        return text;
+    scratch.assign(text, size_t(n));
+    // One character at a time: a letter whose capital is longer (as the sharp s) keeps its place.
+    for (char16_t& c : scratch)
+        CharUpperBuffW(&c, 1);
+    return scratch.c_str();
+}
+
+INT GFontStyle::SmallCapsHalfPoints(INT halfPoints) { return std::max<INT>(2, (halfPoints * 4 + 2) / 5); }
 
 void GFontStyle::SetDrawingScale(int scale) { g_drawingScale = scale; }
 int GFontStyle::GetDrawingScale() { return g_drawingScale; }

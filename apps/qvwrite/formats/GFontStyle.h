@@ -6,6 +6,7 @@
 #include "platform/win/WinDef.h"
 
 #include <memory>
+#include <string>
 #include <span>
 
 
@@ -24,6 +25,12 @@ public:
         Subscript = 0x20,
         Effect40 = 0x40,
         Link = 0x80,
+        // Letters show as capitals; the text keeps the case it was typed in.
+        AllCaps = 0x100,
+        // Letters show as capitals, those typed in lower case at a smaller size.
+        SmallCaps = 0x200,
+        // Marks small-capital text typed in lower case: its size is the reduced one.
+        SmallCapsLower = 0x400,
     };
     // Underline kind: the line under the words only, none under the spaces between them.
     static constexpr signed char UnderlineWords = 5;
@@ -84,6 +91,15 @@ public:
     const char16_t* GetFaceName() const { return m_szFaceName; }
     void SetSize(INT size);
     void SetColor(COLORREF colour);
+
+    // Whether the letters show as capitals (all or small capitals).
+    bool ShowsCapitals() const { return (m_wEffects & (AllCaps | SmallCaps)) != 0; }
+    // The n characters as they show: capitals for a format that shows them so (in scratch),
+    // else text itself.
+    const char16_t* ShownText(const char16_t* text, int n, std::u16string& scratch) const;
+    // The half-point size reduced for small capitals typed in lower case (four fifths, at
+    // least one point).
+    static INT SmallCapsHalfPoints(INT halfPoints);
 
     // The scale at which runs are drawn (10 in the view's fine mode).
     static void SetDrawingScale(int scale);

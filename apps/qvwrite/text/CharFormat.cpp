@@ -31,7 +31,7 @@ bool AlreadyHolds(const GFontStyle& have, const GFontStyle& format)
         return false;
     if (format.m_nUnderlineKind != -1 && have.m_nUnderlineKind != format.m_nUnderlineKind)
         return false;
-    for (WORD bit = 1; bit <= 0x80; bit <<= 1)
+    for (WORD bit = 1; bit <= GFontStyle::SmallCapsLower; bit <<= 1)
         if ((format.m_wEffectMask & bit) &&
             (!(have.m_wEffectMask & bit) || (have.m_wEffects & bit) != (format.m_wEffects & bit)))
             return false;

@@ -162,7 +162,9 @@ void CTextBody::ComputeAdvances(int k, int a)
     // has them, else the whole units', ten times.
     auto measure = [&](GFontStyle& f, int a, int b, bool justify) {
         std::vector<INT> ext(size_t(b - a));
-        if (FineExtents(dc, f, &text[a], b - a, ext.data(), justify ? 10 * scale * just.extra : 0,
+        std::u16string capitals;
+        const char16_t* shown = f.ShownText(&text[a], b - a, capitals);
+        if (FineExtents(dc, f, shown, b - a, ext.data(), justify ? 10 * scale * just.extra : 0,
                         justify ? just.breaks : 0)) {
             for (int i = 0; i < b - a; ++i)
                 adv[a - from + i] = ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0);
@@ -170,7 +172,7 @@ void CTextBody::ComputeAdvances(int k, int a)
         }
         SelectRunFont(dc, f);
         SIZE s{};
-        GetTextExtentExPointW(dc, &text[a], b - a, -1, nullptr, ext.data(), &s);
+        GetTextExtentExPointW(dc, shown, b - a, -1, nullptr, ext.data(), &s);
         for (int i = 0; i < b - a; ++i)
             adv[a - from + i] = (ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0)) * 10;
     };

@@ -636,12 +636,14 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
             static std::vector<INT> exact;
             exact.resize(size_t(q - p));
             const int height = runAscent + runDescent;
-            if (FineExtentsOf(dc, f, &text[p], q - p, exact.data(), justified ? 10 * just.extra : 0,
+            static std::u16string capitals;
+            const char16_t* shown = f.ShownText(&text[p], q - p, capitals);
+            if (FineExtentsOf(dc, f, shown, q - p, exact.data(), justified ? 10 * just.extra : 0,
                               justified ? just.breaks : 0, &height, true)) {
                 w = (exact.back() + 5) / 10;
             } else {
                 SelectRunFont(dc, f);
-                GetTextExtentPoint32W(dc, &text[p], q - p, &s);
+                GetTextExtentPoint32W(dc, shown, q - p, &s);
                 w = s.cx;
             }
             LayoutUnitsForTesting() += q - p;

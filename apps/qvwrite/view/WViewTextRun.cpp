@@ -123,9 +123,12 @@ void CWView::DrawTextRun(int from, int to, CWView* view, HDC dc, INT bodyKind, C
 {
     if (!dc || !body || to <= from)
         return;
-    const std::u16string text = body->GetTextRange(from, to);
+    std::u16string text = body->GetTextRange(from, to);
     if (text.empty())
         return;
+    std::u16string capitals;
+    if (format.ShownText(text.data(), int(text.size()), capitals) != text.data())
+        text = capitals;
     // Underlined raised text: the line stays on the text's own baseline, drawn by the
     // underline pass, not under the raised characters.
     const bool raised = (format.m_wEffects & (GFontStyle::Superscript | GFontStyle::Subscript)) != 0;
@@ -224,6 +227,9 @@ void CWView::DrawTextWithWidths(int from, int to, CWView* view, HDC dc, const IN
     const int count = std::min(int(text.size()), to - from);
     if (count <= 0)
         return;
+    std::u16string capitals;
+    if (format.ShownText(text.data(), int(text.size()), capitals) != text.data())
+        text = capitals;
     // Underlines come from the underline pass; a link's stays with its font.
     GFontStyle plain;
     GFontStyle* run = &format;

@@ -160,6 +160,47 @@ TEST_F(OutsideInput, WordProcessorPastesAnotherProgramsCopyMadeAfterItsOwn)
     EXPECT_EQ(ReadAll(text), "Copied herePasted");
 }
 
+// Copied text reaches the display's other programs with its lines ended as theirs are (LF: each
+// CR of the Windows line end stayed in the text they read), and their LF-ended text pasted here
+// gives paragraphs.
+TEST_F(OutsideInput, WordProcessorLinesCrossTheClipboardEndedAsTheDisplaysProgramsEndThem)
+{
+    const fs::path letter = m_dir / "letter.docx";
+    ASSERT_TRUE(RunPython("import sys, docx\n"
+                          "d = docx.Document()\n"
+                          "d.add_paragraph('Alpha one')\n"
+                          "d.add_paragraph('Beta two')\n"
+                          "d.save(sys.argv[1])\n",
+                          {letter.string()}));
+    const fs::path text = m_dir / "text.txt";
+    {
+        ProgramOnDisplay write(m_dir, "qvwrite", letter, "Orvanta Write");
+        ASSERT_TRUE(write.shown()) << "the frame did not show";
+        ASSERT_TRUE(write.keys({"ctrl+a", "ctrl+c"}));
+        SelectionClient reader(write.display());
+        ASSERT_TRUE(reader.ok());
+        for (const char* target : {"UTF8_STRING", "STRING", "TEXT"}) {
+            SCOPED_TRACE(target);
+            std::string bytes;
+            // The copy is the program's once it took the keys.
+            for (const auto until = Clock::now() + kPatience; Clock::now() < until;)
+                if (reader.fetch(reader.atom(target), bytes) && !bytes.empty())
+                    break;
+            EXPECT_EQ(bytes, "Alpha one\nBeta two");
+        }
+        auto other = write.owner({"text", "Gamma three\nDelta four\n"});
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(write.keys({"ctrl+End", "Return", "ctrl+v", "ctrl+s"}));
+        std::string said;
+        EXPECT_TRUE(saysSomething(*other, "asked UTF8_STRING", &said)) << said;
+        EXPECT_EQ(write.close(), 0);
+    }
+    ASSERT_TRUE(RunPython("import sys, docx\n"
+                          "open(sys.argv[2], 'w').write('|'.join(repr(p.text) for p in docx.Document(sys.argv[1]).paragraphs))\n",
+                          {letter.string(), text.string()}));
+    EXPECT_EQ(ReadAll(text), "'Alpha one'|'Beta two'|'Gamma three'|'Delta four'|''");
+}
+
 TEST_F(OutsideInput, SpreadsheetPastesAnotherProgramsCopyMadeAfterItsOwn)
 {
     const fs::path book = m_dir / "book.xlsx";

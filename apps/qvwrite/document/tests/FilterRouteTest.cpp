@@ -223,6 +223,54 @@ TEST_F(FilterRoute, AMissingOrFailingFilterLosesNothing)
     EXPECT_EQ(Slurp(dir / "docs" / "letter.sam"), "previous");
 }
 
+// A save as a type whose export filter is not installed (Word 97-2003 among them, which the
+// save list offers) is refused before anything is written, with one message that says the type
+// cannot be saved, which filter is missing and that the document was not saved; the message
+// named only a library. Installed, the same filter writes the file.
+TEST_F(FilterRoute, ASaveWithoutItsFilterSaysSoAndWritesNothing)
+{
+    struct Case {
+        INT type;
+        const char* library;
+        const char* file;
+    } cases[] = {
+        {349, "W049T32W", "letter.doc"},
+        {49, "W049T32W", "letter.doc"},
+        {210, "W005T32W", "old.doc"},
+        {33, "W033T32W", "letter.sam"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Uninstall(c.library);
+        std::filesystem::remove(dir / "calls.log");
+        std::ofstream(dir / "docs" / c.file, std::ios::trunc) << "previous";
+        g_shown.clear();
+        Doc doc = New();
+        doc->GetMainBody()->InsertText(0, u"keep me", nullptr, FALSE);
+        doc->SetModifiedFlag(TRUE);
+        doc->typeCode = c.type;
+        const std::u16string target = Path(c.file);
+        EXPECT_FALSE(doc->OnSaveDocument(target.c_str()));
+        ASSERT_EQ(g_shown.size(), 1u);
+        const std::string said = qvwin::ToUtf8(g_shown[0]);
+        EXPECT_NE(said.find("cannot be saved"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(c.library) + ".DLL"), std::string::npos) << said;
+        EXPECT_NE(said.find("not saved"), std::string::npos) << said;
+        EXPECT_EQ(Slurp(dir / "docs" / c.file), "previous");
+        EXPECT_EQ(Files(), std::vector<std::string>{c.file});
+        EXPECT_FALSE(std::filesystem::exists(dir / "calls.log")) << "a filter ran";
+        EXPECT_EQ(Text(*doc), u"keep me");
+        EXPECT_TRUE(doc->IsModified());
+
+        Install(c.library);
+        g_shown.clear();
+        EXPECT_TRUE(doc->OnSaveDocument(target.c_str()));
+        EXPECT_TRUE(g_shown.empty());
+        EXPECT_NE(Slurp(dir / "docs" / c.file), "previous");
+        std::filesystem::remove(dir / "docs" / c.file);
+    }
+}
+
 TEST_F(FilterRoute, UnknownAndNativeFiles)
 {
     // Neither the recognition nor the extension knows it.

@@ -398,13 +398,20 @@ TEST_F(Fidelity, CapitalsAndSmallCapitalsShowTheLettersInUpperCase)
                                        "r = p.add_run('Objective '); r.font.all_caps = True\n"
                                        "r = p.add_run('Small Caps'); r.font.small_caps = True\n"
                                        "p.add_run(' plain')\n"));
-    EXPECT_EQ(MainText(doc.get()), u"OBJECTIVE SMALL CAPS plain\r\f");
+    // The text keeps its case; the formats show it in capitals.
+    EXPECT_EQ(MainText(doc.get()), u"Objective Small Caps plain\r\f");
     // 10 pt is 35 (0.1 mm); the small capitals 8 pt, 28.
     CTextBody* main = doc->GetMainBody();
     const std::u16string text = MainText(doc.get());
-    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"SMALL"))).m_nSize, 35) << "a capital stays";
-    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"MALL"))).m_nSize, 28) << "a small capital";
+    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"Small"))).m_nSize, 35) << "a capital stays";
+    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"mall"))).m_nSize, 28) << "a small capital";
     EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"plain"))).m_nSize, 35);
+    std::u16string shown;
+    for (size_t i = 0; i < text.size() - 2; ++i) {
+        std::u16string scratch;
+        shown += *main->GetFontStyleAt(int(i)).ShownText(&text[i], 1, scratch);
+    }
+    EXPECT_EQ(shown, u"OBJECTIVE SMALL CAPS plain");
 }
 
 // The text of a page whose size or margins the section sets (python-docx's Letter page with
@@ -752,7 +759,10 @@ TEST_F(Fidelity, TextBoxesStartFromTheDefaultFormats)
     const GFontStyle& f = inside->GetFontStyleAt(0);
     EXPECT_FALSE(f.m_wEffects & GFontStyle::Bold);
     EXPECT_NE(f.m_crColor, RGB(255, 0, 0));
-    EXPECT_EQ(MainText(doc.get()).substr(0, 6), u"ANCHOR");
+    EXPECT_NE(f.GetEffect(GFontStyle::AllCaps), 1);
+    // The anchor's words keep their case and show in capitals.
+    EXPECT_EQ(MainText(doc.get()).substr(0, 6), u"anchor");
+    EXPECT_EQ(main->GetFontStyleAt(0).GetEffect(GFontStyle::AllCaps), 1);
 }
 
 // Endnotes print: the reference shows the note's number (lower-case roman numerals unless the
