@@ -927,8 +927,10 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             continue;
         }
         const bool textBox = type == 202 || o->IsPlaceholder();
-        if (!writingMaster && o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
-            continue; // a placeholder that shows only its prompt
+        // A placeholder that shows only its prompt. Typed text in the placeholder's own style
+        // keeps no runs of its own, and is written all the same.
+        if (!writingMaster && o->IsPlaceholder() && (!text || text->GetString().empty()))
+            continue;
         auto* sp = tree->append_sp();
         auto* nv = sp->new_nvSpPr();
         auto* c = nv->new_cNvPr();
