@@ -215,11 +215,12 @@ HRESULT CPTextEdit::OnTxNotify(DWORD code, void* data)
         // A paragraph typed into shows its bullet, an emptied or new empty one none, and a new
         // one its space before, as on the slide (the services draw a bullet on every paragraph
         // of a list, and a paragraph split off the first copies its missing space before).
-        if (!m_hidingBullets) {
-            m_hidingBullets = true;
+        // Not while a composition holds the selection.
+        if (!m_followingSlide && !m_composing) {
+            m_followingSlide = true;
             if (m_helper.ShowParagraphsAsTheSlide() && GetSafeHwnd())
                 Invalidate(FALSE);
-            m_hidingBullets = false;
+            m_followingSlide = false;
         }
     }
     return S_OK;
