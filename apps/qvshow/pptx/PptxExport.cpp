@@ -927,10 +927,11 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             continue;
         }
         // A placeholder read from a file with a look of its own is written with it, marked; the
-        // others are drawn as text boxes, and left out while they show only their prompt.
+        // others are drawn as text boxes, and left out while they show only their prompt. Typed
+        // text in the placeholder's own style keeps no runs of its own, and is written all the same.
         const bool madePlaceholder = o->IsPlaceholder() && o->PlaceholderImpl() != CPImplKind::None;
         const bool textBox = type == 202 || madePlaceholder;
-        if (!writingMaster && madePlaceholder && (!text || text->GetString().empty() || text->CharRuns().empty()))
+        if (!writingMaster && madePlaceholder && (!text || text->GetString().empty()))
             continue;
         auto* sp = tree->append_sp();
         auto* nv = sp->new_nvSpPr();

@@ -103,11 +103,14 @@ void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaForm
     PARAFORMAT2 pf;
     f.ToParaFormat2(pf);
     auto lines = [&](SHORT percent) { return LONG(std::lround(double(percent) / 100.0 * fontSize * perEm * 20.0)); };
-    // A text's first paragraph keeps no space before, in points as in lines.
-    if ((f.mask & kParaSpaceBefore) && start == 0)
-        pf.dySpaceBefore = 0;
-    else if (fontSize > 0 && (f.mask & kParaSpaceBefore) && f.spaceBefore > 0)
+    if (fontSize > 0 && (f.mask & kParaSpaceBefore) && f.spaceBefore > 0)
         pf.dySpaceBefore = lines(f.spaceBefore);
+    // A text's first paragraph keeps no space before, in points as in lines; the paragraphs an
+    // editor splits off it take the space it left out.
+    if ((f.mask & kParaSpaceBefore) && start == 0) {
+        m_firstSpaceBefore = pf.dySpaceBefore;
+        pf.dySpaceBefore = 0;
+    }
     if (fontSize > 0 && (f.mask & kParaSpaceAfter) && f.spaceAfter > 0)
         pf.dySpaceAfter = lines(f.spaceAfter);
     // A slide's lines are a share of 1.2 times the size apart, whatever the face (a table cell's
@@ -296,12 +299,22 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
 {
     if (!m_services || !SetServicesText(text.GetString()))
         return false;
-    const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
+    qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
     const std::u16string& chars = text.GetString();
     // A .ppt's runs reach a character past the text: the control's final mark. After a text that
     // ends with a paragraph mark that is the mark of its empty last paragraph, and keeps its format.
     const bool endsWithMark = !chars.empty() && chars.back() == u'\r';
+    // A text of the style alone shows up to its last character: its empty last paragraph takes
+    // the formats before it (typed into, it showed no bullet, in the services' default size).
+    if (endsWithMark && text.ParaRuns().empty()) {
+        const LONG end = LONG(chars.size());
+        if (!shown.paragraphs.empty() && shown.paragraphs.back().end == end)
+            ++shown.paragraphs.back().end;
+        if (!shown.runs.empty() && shown.runs.back().end == end)
+            ++shown.runs.back().end;
+    }
     m_firstShare = LineShare{};
+    m_firstSpaceBefore = 0;
     // Paragraphs whose lines each take their own height: their range, share and a character of
     // their largest size.
     struct OwnSizes {
@@ -585,6 +598,48 @@ void CPRichCtrlHelper::DropBulletsOfEmptyParagraphs()
         }
         start = i + 1;
     }
+}
+
+bool CPRichCtrlHelper::ShowParagraphsAsTheSlide()
+{
+    if (!m_services)
+        return false;
+    const std::u16string text = GetServicesText();
+    CHARRANGE kept{};
+    Send(EM_EXGETSEL, 0, LPARAM(&kept));
+    bool changed = false;
+    LONG start = 0, firstIndent = 0;
+    for (LONG i = 0; i <= LONG(text.size()); ++i) {
+        if (i < LONG(text.size()) && text[size_t(i)] != u'\r')
+            continue;
+        CHARRANGE at{start, start};
+        Send(EM_EXSETSEL, 0, LPARAM(&at));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_SPACEBEFORE | PFM_STARTINDENT;
+        Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        PARAFORMAT2 change{};
+        change.cbSize = sizeof change;
+        const bool hidden = (pf.wNumberingStyle & 0x7F00) == PFNS_NONUMBER;
+        if (pf.wNumbering == PFN_BULLET && hidden != (i == start)) {
+            change.dwMask |= PFM_NUMBERINGSTYLE;
+            change.wNumberingStyle = WORD((pf.wNumberingStyle & ~0x7F00) | (i == start ? PFNS_NONUMBER : 0));
+        }
+        // A paragraph split off the first (Enter) took its format without its space before.
+        if (start == 0)
+            firstIndent = pf.dxStartIndent;
+        else if (m_firstSpaceBefore > 0 && pf.dySpaceBefore == 0 && pf.dxStartIndent == firstIndent) {
+            change.dwMask |= PFM_SPACEBEFORE;
+            change.dySpaceBefore = m_firstSpaceBefore;
+        }
+        if (change.dwMask) {
+            Send(EM_SETPARAFORMAT, 0, LPARAM(&change));
+            changed = true;
+        }
+        start = i + 1;
+    }
+    Send(EM_EXSETSEL, 0, LPARAM(&kept));
+    return changed;
 }
 
 namespace {

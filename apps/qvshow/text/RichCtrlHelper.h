@@ -51,6 +51,11 @@ public:
     void ReplaceAll(const std::u16string& text);
     // Paragraphs of the services' text that hold no character lose their bullet.
     void DropBulletsOfEmptyParagraphs();
+    // For editing, the paragraphs as the slide draws them: a bulleted paragraph without
+    // characters keeps its bullet but shows none, one with characters shows it again; one split
+    // off the first (which goes without its space before) takes that space. The selection is
+    // kept. True when a paragraph changed.
+    bool ShowParagraphsAsTheSlide();
     // The empty paragraphs after the services' last character that is not a paragraph mark go;
     // a text of empty paragraphs alone stays.
     void DropTrailingEmptyParagraphs();
@@ -97,4 +102,5 @@ private:
     CPFontTable* m_fonts = nullptr;
     CPSlide* m_slide = nullptr;
     LineShare m_firstShare;
+    LONG m_firstSpaceBefore = 0; // twips the first paragraph left out
 };

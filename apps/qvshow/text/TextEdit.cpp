@@ -121,8 +121,10 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     m_host.Services()->OnTxInPlaceActivate(&m_host.client);
 
     // The text with the formats it shows over its styles.
-    if (m_text)
+    if (m_text) {
         m_helper.PushFormats(*m_text, qvshow::formats::SelectTextStyles(slide, doc, m_text->GetTextType()));
+        m_helper.ShowParagraphsAsTheSlide();
+    }
 
     // Lines spaced by a share of their size sit where the slide draws them.
     m_settle = FirstLineSettle();
@@ -207,9 +209,20 @@ HRESULT CPTextEdit::OnTxNotify(DWORD code, void* data)
 {
     if (code == EN_REQUESTRESIZE && data)
         FitTo(static_cast<REQRESIZE*>(data)->rc.bottom - static_cast<REQRESIZE*>(data)->rc.top);
-    else if (code == EN_CHANGE && m_object && m_object->GetSlide())
+    else if (code == EN_CHANGE && m_object && m_object->GetSlide()) {
         if (CPDoc* doc = m_object->GetSlide()->GetDocument())
             doc->SetModifiedFlag(TRUE);
+        // A paragraph typed into shows its bullet, an emptied or new empty one none, and a new
+        // one its space before, as on the slide (the services draw a bullet on every paragraph
+        // of a list, and a paragraph split off the first copies its missing space before).
+        // Not while a composition holds the selection.
+        if (!m_followingSlide && !m_composing) {
+            m_followingSlide = true;
+            if (m_helper.ShowParagraphsAsTheSlide() && GetSafeHwnd())
+                Invalidate(FALSE);
+            m_followingSlide = false;
+        }
+    }
     return S_OK;
 }
 
@@ -313,6 +326,7 @@ bool CPTextEdit::ChangeDocumentText(F&& change)
     if (group)
         group->End();
     m_helper.PushFormats(*m_text, styles);
+    m_helper.ShowParagraphsAsTheSlide();
     Select(selection);
     m_undo.EndAction();
     Invalidate(FALSE);

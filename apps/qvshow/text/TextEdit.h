@@ -136,6 +136,7 @@ private:
     POINT m_origin{0, 0};
     LONG m_settle = 0;
     bool m_composing = false;
+    bool m_followingSlide = false; // while the paragraphs are set as the slide draws them
     bool m_tabTaken = false;
     bool m_committing = false;
     bool m_formatsChanged = false;

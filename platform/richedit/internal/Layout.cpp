@@ -196,14 +196,23 @@ struct Builder {
         // indent wider than the margin) starts at its edge.
         LONG first = std::max<LONG>(0, X(pp.startIndent)), rest = std::max<LONG>(0, X(pp.startIndent + pp.offset));
         LONG right = X(pp.rightIndent);
-        ordinal = pp.numbering && pp.numbering == listKind && !(pp.numberingStyle & PFNS_NEWNUMBER) ? ordinal + 1 : 0;
+        // A paragraph that continues its list without a marker takes no number of the list's, and
+        // its text stands where its marker's text would.
+        const bool unmarked = pp.numbering && (pp.numberingStyle & 0x7F00) == PFNS_NONUMBER;
+        if (!unmarked)
+            ordinal = pp.numbering && pp.numbering == listKind && !(pp.numberingStyle & PFNS_NEWNUMBER) ? ordinal + 1 : 0;
+        else if (pp.numbering != listKind)
+            ordinal = 0;
         listKind = pp.numbering;
         std::u16string marker = params.password ? std::u16string() : ListMarker(pp, ordinal);
+        ParaProps shownAs = pp;
+        shownAs.numberingStyle = WORD(pp.numberingStyle & ~0x7F00);
+        const std::u16string room = unmarked && !params.password ? ListMarker(shownAs, ordinal) : marker;
         const CharProps& markerProps = store.Chars().At(a);
         const FontCache::Entry& markerFont = fonts.Get(dc, markerProps, params.lpiY);
         LONG markerW = 0, firstText = first;
-        if (!marker.empty()) {
-            for (INT d : Advances(marker, markerFont, 0))
+        if (!room.empty()) {
+            for (INT d : Advances(room, markerFont, 0))
                 markerW += d;
             LONG space = 0;
             for (INT d : Advances(u" ", markerFont, 0))

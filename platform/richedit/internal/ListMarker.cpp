@@ -39,6 +39,9 @@ std::u16string ListMarker(const ParaProps& p, int ordinal)
 {
     int n = int(p.numberingStart) + ordinal;
     std::u16string number;
+    // A paragraph that continues its list without a marker of its own shows none, bullet or number.
+    if (p.numbering && (p.numberingStyle & 0x7F00) == PFNS_NONUMBER)
+        return {};
     switch (p.numbering) {
     case 0: return {};
     case PFN_BULLET: return u"\u2022";

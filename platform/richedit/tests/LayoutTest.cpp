@@ -269,6 +269,41 @@ TEST(Layout, ParagraphFormatsAsDrawn)
     EXPECT_EQ(dump, expected);
 }
 
+// A paragraph that continues its list without a marker (PFNS_NONUMBER) shows no bullet or
+// number, takes none of the list's numbers, and its text stands where a marked paragraph's does.
+// A bullet showed on it.
+TEST(Layout, AListParagraphWithoutAMarkerShowsNoneAndTakesNoNumber)
+{
+    for (WORD numbering : {WORD(PFN_BULLET), WORD(PFN_ARABIC)}) {
+        SCOPED_TRACE(numbering);
+        TestHost host;
+        Services s(host);
+        s.ts->TxSetText(u"One\rMore\rTwo");
+        s.Select(0, 12);
+        PARAFORMAT2 list{};
+        list.cbSize = sizeof list;
+        list.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_OFFSET;
+        list.wNumbering = numbering;
+        list.wNumberingStyle = PFNS_PERIOD;
+        list.dxOffset = 360;
+        s.Send(EM_SETPARAFORMAT, 0, LPARAM(&list));
+        s.Select(4, 4);
+        PARAFORMAT2 unmarked{};
+        unmarked.cbSize = sizeof unmarked;
+        unmarked.dwMask = PFM_NUMBERINGSTYLE;
+        unmarked.wNumberingStyle = PFNS_NONUMBER;
+        s.Send(EM_SETPARAFORMAT, 0, LPARAM(&unmarked));
+        Recorded r;
+        Record(s, {10, 20, 310, 10000}, r);
+        const std::string marker = numbering == PFN_BULLET ? "<8226>" : "1.", next = numbering == PFN_BULLET ? "<8226>" : "2.";
+        EXPECT_EQ(DumpText(r.emf), "  10,  32 000000 Arial/13 " + marker + "\n"
+                                   "  34,  32 000000 Arial/13 One\n"
+                                   "  34,  47 000000 Arial/13 More\n"
+                                   "  10,  62 000000 Arial/13 " + next + "\n"
+                                   "  34,  62 000000 Arial/13 Two\n");
+    }
+}
+
 // A hanging indent is a tab stop: a first line's tab before it goes to the indent, where the
 // paragraph's other lines start; a stop set before the indent still comes first, and a tab past
 // the indent goes on to the next stop. The tab went to the next default stop, past the indent.

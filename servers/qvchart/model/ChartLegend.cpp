@@ -173,6 +173,10 @@ void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalvin
 std::unique_ptr<CChartTextObject> CChartLegend::NewEntry()
 {
     auto entry = std::make_unique<CChartTextObject>(m_chart);
+    // The canvas draws a left-aligned label this far in from its box's left edge: fitted to the
+    // whole box, its last letters ran past the legend's frame and were cut at the chart's edge
+    // ("Series 2" showed as "Series").
+    entry->SetFitLead(kTextDrawInset);
     if (m_chart)
         m_chart->CreateElementAttributes(*entry, m_attributes, false);
     if (IAttributeSet* set = entry->Attributes()) {

@@ -61,6 +61,8 @@ int CChartTextObject::FitToBox()
         box.Xmin += m_fitInset;
         box.Xmax -= m_fitInset;
     }
+    if (m_fitLead > 0 && box.Xmax - box.Xmin > 2 * m_fitLead)
+        box.Xmax -= m_fitLead;
     LONG_PTR largest = Read(m_attributes, kAttrLargestFontSize, true);
     LONG_PTR angle = Read(m_attributes, kAttrTextAngle, false);
     if (angle == -1)

@@ -30,6 +30,9 @@ enum ChartTextAttribute : LONG {
     kAttrLargestFontSize = 20003,
 };
 
+// Points the chart's canvas draws a text in from each side of its box (canvas/ChartText.cpp).
+inline constexpr float kTextDrawInset = 4.0f;
+
 // The bits of a float as an attribute value.
 LONG_PTR FloatAttribute(float value);
 
@@ -55,6 +58,9 @@ public:
     // Points kept clear at the box's left and right when the text is fitted to it (the box
     // itself is unchanged).
     void SetFitInset(float points) { m_fitInset = points; }
+    // Points the text is drawn in from the side it starts at (a left- or right-aligned text),
+    // kept clear at the other side when it is fitted, so that it ends inside the box.
+    void SetFitLead(float points) { m_fitLead = points; }
     bool PersistFlag() const { return m_persistFlag; }
     void SetPersistFlag(bool on) { m_persistFlag = on; }
 
@@ -67,6 +73,7 @@ protected:
 
     bool m_autoSize = true;
     float m_fitInset = 0;
+    float m_fitLead = 0;
     bool m_persistFlag = false;
     std::unique_ptr<std::u16string> m_text;
 };

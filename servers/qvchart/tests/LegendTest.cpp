@@ -96,6 +96,38 @@ TEST_F(Legend, EntriesSideBySideAreAsWideAsTheirLabelsMeasure)
     }
 }
 
+// A label is drawn four points in from its box's left edge: it is fitted to the rest of the box,
+// so that its end stays inside the legend's frame. Fitted to the whole box, "Series 2" ran past
+// the frame and lost its last letters at the chart's edge.
+TEST_F(Legend, LabelsFitTheRoomRightOfWhereTheyAreDrawn)
+{
+    // Six tenths of an em a character: "Series 1" is 4.8 points a point of size.
+    SetTextMeasurerForTesting([](std::u16string_view text, const char16_t*, int size, double) {
+        return SIZE{LONG(text.size()) * size * 12, size * 24};
+    });
+    const struct {
+        float entryWidth; // the label's box, right of its key
+        LONG size;        // the size the label is drawn at
+    } cases[] = {{60, 10}, {52, 10}, {50, 9}, {46, 8}, {40, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entryWidth);
+        legend = std::make_unique<CChartLegend>(&chart);
+        if (plot->SeriesCount() == 0)
+            for (int i = 0; i < 2; ++i)
+                plot->AddSeries();
+        // Rows of twice the 10-point font: the key takes the row's first 20 points.
+        chart.SetElementBox(*legend, 400, 0, 420 + c.entryWidth, 300);
+        legend->Rebuild();
+        ASSERT_EQ(legend->Entries().size(), 2u);
+        for (const auto& entry : legend->Entries()) {
+            EXPECT_FLOAT_EQ(entry->right - entry->left, c.entryWidth);
+            const LONG_PTR size = AttributeOf(entry->Attributes(), kAttrFontSize);
+            EXPECT_EQ(size, c.size);
+            EXPECT_LE(kTextDrawInset + 4.8f * float(size), entry->right - entry->left) << "the label runs past its box";
+        }
+    }
+}
+
 TEST_F(Legend, ManyRowsShareTheBoxAndNoneLeaveAThinBox)
 {
     Rebuild(20);

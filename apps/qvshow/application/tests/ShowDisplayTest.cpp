@@ -1004,6 +1004,69 @@ TEST_F(ShowOnDisplay, ATextEditedInPlaceShowsWhereAndAsLargeAsTheSlideDrawsItOve
     Close();
 }
 
+// A new deck's title and subtitle placeholders clicked and typed into, saved as a .pptx through
+// Save As: the package holds both texts and LibreOffice reads them. The save wrote an empty
+// slide (texts typed in their placeholder's own style keep no runs, and were taken for
+// prompts).
+TEST_F(ShowOnDisplay, ANewDecksTypedTitleAndSubtitleAreSavedWhereLibreOfficeReadsThem)
+{
+    m_app = std::make_unique<Child>(std::vector<std::string>{m_program}, display(), false, &m_env);
+    ASSERT_TRUE(m_app->started());
+    m_frame = waitForWindow(display(), "^Orvanta Presentation( - \\[.*\\])?$");
+    ASSERT_NE(m_frame, 0u) << "the frame did not show";
+    ASSERT_TRUE(act({"windowfocus", "--sync", frame()}));
+    m_view = Settled(frame());
+    ASSERT_FALSE(m_view.empty());
+    // The slide: the largest white stretch right of the thumbnails.
+    const std::vector<Box> white = BlobsOf(m_view, White, 300);
+    ASSERT_FALSE(white.empty());
+    const Box slide = white.front();
+    ASSERT_GT(slide.right - slide.left, 400) << "no slide is shown";
+    // The title slide's title about two fifths down, its subtitle three fifths.
+    const struct {
+        double down;
+        const char* words;
+    } typed[] = {{0.42, "Quarter results"}, {0.61, "First point"}};
+    for (const auto& t : typed) {
+        const int x = slide.cx(), y = slide.top + int(t.down * (slide.bottom - slide.top));
+        ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(x), std::to_string(y), "click", "1"}));
+        m_view = Settled(frame(), m_view);
+        ASSERT_TRUE(act({"type", "--delay", "20", t.words}));
+        ASSERT_TRUE(act({"key", "Escape"}));
+        m_view = Settled(frame(), m_view);
+        ASSERT_FALSE(m_view.empty()) << t.words;
+    }
+    // F12, the PowerPoint presentation type (the third), a name, Enter.
+    ASSERT_TRUE(act({"windowfocus", "--sync", frame(), "key", "F12"}));
+    const uint32_t dialog = waitForWindow(display(), "^Save As$");
+    ASSERT_NE(dialog, 0u) << "F12 showed no Save As dialog";
+    ASSERT_TRUE(act({"windowfocus", "--sync", std::to_string(dialog), "key", "--delay", "80", "alt+t", "Down", "Down", "alt+n"}));
+    const fs::path saved = m_dir / "typed.pptx";
+    ASSERT_TRUE(act({"type", "--delay", "30", (m_dir / "typed").string()}));
+    ASSERT_TRUE(act({"key", "Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Save As$")) << "the dialog stayed after Enter";
+    ASSERT_NE(waitForWindow(display(), "^Orvanta Presentation - \\[typed\\."), 0u) << "the frame does not name the saved file";
+    Close();
+    ASSERT_TRUE(fs::exists(saved));
+    const std::string shapes = ShapesOf(saved);
+    EXPECT_NE(shapes.find("Quarter results"), std::string::npos) << shapes;
+    EXPECT_NE(shapes.find("First point"), std::string::npos) << shapes;
+    if (!HaveProgram(kSoffice))
+        GTEST_SKIP() << kSoffice << " is not installed (Debian's libreoffice)";
+    const fs::path lo = m_dir / "lo";
+    fs::create_directories(lo);
+    fs::copy_file(saved, lo / "typed.pptx");
+    ASSERT_TRUE(LibreOfficeConvert(lo / "typed.pptx", "odp", m_dir / "lo-profile"));
+    const fs::path words = m_dir / "words.txt";
+    ASSERT_TRUE(RunPython("import sys, zipfile, re\n"
+                          "content = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()\n"
+                          "open(sys.argv[2], 'w').write(' '.join(re.sub(r'<[^>]+>', ' ', content).split()))\n",
+                          {(lo / "typed.odp").string(), words.string()}));
+    const std::string read = ReadAll(words);
+    EXPECT_NE(read.find("Quarter results"), std::string::npos) << read;
+    EXPECT_NE(read.find("First point"), std::string::npos) << read;
+}
+
 // The font keys while a text is edited: Ctrl+B, Ctrl+I and Ctrl+U set bold, italic and
 // underline on the selected words, Ctrl+Shift+> makes them larger; the saved slide holds them.
 // The keys did nothing (the program's key table had none of them).

@@ -1,6 +1,7 @@
 // The package route: slide size and transition tables, import of small packages built here,
 // export checked against the schemas, LibreOffice and python-pptx, round trips and damaged input.
 #include "apps/qvshow/doc/SaveToImage.h"
+#include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
@@ -700,6 +701,42 @@ TEST_F(Pptx, ExportRoundTripsThroughOurReader)
             masterText += o->GetText()->GetString();
     EXPECT_EQ(masterText, u"Company footer");
 }
+// A new deck's placeholders typed into in their own style (their texts keep no runs of their
+// own) are saved with their words; only placeholders that show their prompt are left out. The
+// typed title and subtitle of a new deck were saved as an empty slide.
+TEST_F(Pptx, PlaceholdersTypedInTheirOwnStyleAreSaved)
+{
+    const struct {
+        const char16_t* title;    // null: left showing its prompt
+        const char16_t* subtitle;
+        const char* expected;     // the slide's words read back, "|" between objects
+    } cases[] = {
+        {u"Quarter results", u"First point\rSecond point", "Quarter results|First point\rSecond point\n"},
+        {u"Alone", nullptr, "Alone\n"},
+        {nullptr, nullptr, "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Doc doc = NewDoc();
+        auto* slide = static_cast<CPNormalSlide*>(doc->Slides()->GetFirst().get());
+        slide->RefreshLayout();
+        for (auto [kind, words] : {std::pair{15, c.title}, std::pair{16, c.subtitle}}) {
+            CPSlideObject* o = slide->FindPlaceholder(kind);
+            ASSERT_TRUE(o) << kind;
+            if (!words)
+                continue;
+            ASSERT_TRUE(slide->Factory()->MakeTextObject(o));
+            o->GetText()->StoreText(words);
+            ASSERT_TRUE(o->GetText()->CharRuns().empty());
+        }
+        const std::u16string p = Path("typed.pptx");
+        ASSERT_TRUE(doc->OnSaveDocument(p.c_str()));
+        Doc back(new CPDoc);
+        ASSERT_TRUE(back->OnOpenDocument(p.c_str()));
+        EXPECT_EQ(Dump(back.get()), c.expected);
+    }
+}
+
 // A saved package is not left private to its owner (the archive's temporary file is): new or
 // replacing an older file, it gets the usual permissions.
 TEST_F(Pptx, SavedPackagesGetTheUsualPermissions)

@@ -874,6 +874,36 @@ TEST_F(SlideContextMenu, PromptsShowOnTheScreenButNotInPictures)
     EXPECT_EQ(ink, 0);
 }
 
+// An empty placeholder's prompt is drawn in its place among the slide's objects: a shape
+// placed over the subtitle covers its prompt on the screen, as any object covers what lies
+// beneath it.
+TEST_F(SlideContextMenu, AShapeOverAnEmptyPlaceholderCoversItsPrompt)
+{
+    CPSlideObject* subtitle = m_slide->FindPlaceholder(16);
+    ASSERT_TRUE(subtitle);
+    CPRectF box{};
+    ASSERT_TRUE(subtitle->GetBoundingRect(box));
+    // Dark ink inside the box, short of its edges (a shape's outline).
+    auto inkIn = [&](const CPRectF& b) {
+        m_view->Invalidate();
+        m_view->UpdateWindow();
+        HDC dc = ::GetDC(m_view->m_hWnd);
+        const POINT a = Client(b.left, b.top), z = Client(b.right, b.bottom);
+        int ink = 0;
+        for (LONG y = a.y + 6; y < z.y - 6; y += 2)
+            for (LONG x = a.x + 6; x < z.x - 6; x += 2)
+                if (GetRValue(GetPixel(dc, x, y)) < 128 && GetGValue(GetPixel(dc, x, y)) < 128)
+                    ++ink;
+        ::ReleaseDC(m_view->m_hWnd, dc);
+        return ink;
+    };
+    EXPECT_GT(inkIn(box), 20) << "the subtitle shows no prompt";
+    CPRectF over{box.left - 4, box.top - 4, box.right + 4, box.bottom + 4};
+    CPSlideObject* shape = m_slide->NewObject(1, &over);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(inkIn(box), 0) << "the prompt shows over the shape placed on it";
+}
+
 } // namespace
 
 namespace {

@@ -394,6 +394,85 @@ TEST_F(SlideTextEditing, AListTypedWithTabAndShiftTabKeepsItsLevels)
         EXPECT_EQ(depthAt(at), at < 6 ? 0 : at < 13 ? 1 : 0) << at;
 }
 
+// A list typed into an empty body shows its paragraphs as the slide draws them, while typed and
+// when edited again: no bullet on an empty paragraph (a bullet again once typed into), each
+// paragraph after the first spaced by the style's space before, and the empty last paragraph
+// in the style's size and bullet. The editor showed a bullet on every empty paragraph, set the
+// typed paragraphs closer than the slide, and an empty last paragraph edited again took the
+// services' default size and no bullet.
+TEST_F(SlideTextEditing, ATypedListShowsItsBulletsAndSpacingAsTheSlideDrawsThem)
+{
+    CPSlide* slide = m_doc->InsertNewSlide(3, true, true);
+    ASSERT_TRUE(slide);
+    m_doc->GetSelection()->SelectSlide(slide, 0);
+    TestPumpMessages();
+    CPSlideObject* body = nullptr;
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        if (o->GetText() && o->GetText()->GetTextType() == 1)
+            body = o;
+    ASSERT_TRUE(body);
+    struct Shown {
+        bool bullet;       // in the list and showing its bullet
+        bool listed;       // in the list (its bullet shown or not)
+        LONG spaceBefore;  // twips
+        LONG size;         // of its first character (its mark when empty), twips
+    };
+    const auto shownAt = [&](LONG at) {
+        Shown s{};
+        CPTextEdit* edit = m_view->TextEditor();
+        if (!edit)
+            return s;
+        ITextServices* services = edit->Services();
+        CHARRANGE range{at, at};
+        LRESULT r = 0;
+        services->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&range), &r);
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        services->TxSendMessage(EM_GETPARAFORMAT, 0, LPARAM(&pf), &r);
+        range = CHARRANGE{at, at + 1};
+        services->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&range), &r);
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        services->TxSendMessage(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf), &r);
+        s.listed = pf.wNumbering == PFN_BULLET;
+        s.bullet = s.listed && (pf.wNumberingStyle & 0x7F00) != PFNS_NONUMBER;
+        s.spaceBefore = pf.dySpaceBefore;
+        s.size = cf.yHeight;
+        return s;
+    };
+    ASSERT_TRUE(m_view->BeginTextEdit(body));
+    Type(u"First\rSecond\r");
+    const Shown first = shownAt(0), second = shownAt(6), last = shownAt(13);
+    EXPECT_TRUE(first.bullet);
+    EXPECT_EQ(first.spaceBefore, 0);
+    EXPECT_TRUE(second.bullet);
+    EXPECT_GT(second.spaceBefore, 0) << "the typed paragraph is set closer than the slide sets it";
+    EXPECT_TRUE(last.listed);
+    EXPECT_FALSE(last.bullet) << "the empty paragraph shows a bullet";
+    m_view->EndTextEdit();
+    TestPumpMessages();
+    ASSERT_EQ(body->GetText()->GetString(), u"First\rSecond\r");
+
+    // Edited again, the text is laid out from the slide's formats: as it was typed.
+    ASSERT_TRUE(m_view->BeginTextEdit(body));
+    const Shown again = shownAt(6), lastAgain = shownAt(13);
+    EXPECT_EQ(again.spaceBefore, second.spaceBefore);
+    EXPECT_TRUE(lastAgain.listed) << "the empty last paragraph left the list";
+    EXPECT_FALSE(lastAgain.bullet);
+    EXPECT_EQ(lastAgain.size, shownAt(0).size) << "the empty last paragraph is not in the list's size";
+    // Typed into, it shows its bullet.
+    TestInputKeyPress(VK_END);
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputKeyPress(VK_END);
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    Type(u"x");
+    const Shown typed = shownAt(13);
+    EXPECT_TRUE(typed.bullet);
+    EXPECT_EQ(typed.size, shownAt(0).size);
+    EXPECT_EQ(typed.spaceBefore, second.spaceBefore);
+}
+
 TEST_F(SlideTextEditing, ZoomAndScrollingMoveTheEditorWithItsObject)
 {
     ASSERT_TRUE(m_view->BeginTextEdit(m_title));
