@@ -416,6 +416,53 @@ TEST_F(XDisplay, DeadKeyOfTheLayoutGivesItsAccentAsADeadCharacter)
     EXPECT_EQ(chars, want);
 }
 
+TEST_F(XDisplay, ShiftCapsLockAndAltGrOfALayoutGiveItsCharacters)
+{
+    const char* const setxkbmap = "/usr/bin/setxkbmap";
+    if (!fs::exists(setxkbmap))
+        GTEST_SKIP() << setxkbmap << " is not installed (Debian's x11-xkb-utils)";
+    // Keys of a German and a French keyboard, pressed as their users press them; each case ends
+    // with x, whose character marks that the keys before it have all arrived. A dead key's own
+    // character is what the locale's compose sequences give it with a space.
+    struct Case {
+        const char* layout;
+        std::vector<std::string> keys;
+        std::vector<std::string> typed;
+    };
+    const Case cases[] = {
+        {"de", {"adiaeresis", "shift+adiaeresis", "shift+odiaeresis", "shift+udiaeresis"},
+         {"char 228", "char 196", "char 214", "char 220"}},
+        {"de", {"Caps_Lock", "adiaeresis", "odiaeresis", "shift+adiaeresis", "Caps_Lock", "adiaeresis"},
+         {"char 196", "char 214", "char 228", "char 228"}},
+        {"de", {"ISO_Level3_Shift+q", "ISO_Level3_Shift+e", "ISO_Level3_Shift+less", "ssharp"},
+         {"char 64", "char 8364", "char 124", "char 223"}},
+        {"de", {"dead_circumflex", "shift+a", "dead_acute", "shift+e", "dead_grave", "shift+u"},
+         {"deadchar 94", "char 194", "deadchar 39", "char 201", "deadchar 96", "char 217"}},
+        {"fr", {"eacute", "Caps_Lock", "eacute", "egrave", "ccedilla", "Caps_Lock", "shift+ugrave"},
+         {"char 233", "char 201", "char 200", "char 199", "char 37"}},
+        {"fr", {"dead_circumflex", "o", "dead_diaeresis", "shift+e", "ISO_Level3_Shift+agrave"},
+         {"deadchar 94", "char 244", "deadchar 34", "char 203", "char 64"}},
+    };
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.keys.front() + " ...");
+        bool ok = false;
+        run({"/usr/bin/timeout", "30", setxkbmap, "-layout", c.layout}, m_server->display(), ok);
+        ASSERT_TRUE(ok) << "setxkbmap " << c.layout << " failed";
+        std::vector<std::string> args{"key", "--delay", "20"};
+        args.insert(args.end(), c.keys.begin(), c.keys.end());
+        args.push_back("x");
+        ASSERT_TRUE(xdotool(args));
+        std::vector<std::string> before;
+        ASSERT_TRUE(m_probe->waitFor("char 120", &before));
+        std::vector<std::string> typed;
+        for (const std::string& l : before)
+            if (l.rfind("char ", 0) == 0 || l.rfind("deadchar ", 0) == 0 || l.rfind("syschar ", 0) == 0)
+                typed.push_back(l);
+        EXPECT_EQ(typed, c.typed);
+    }
+}
+
 TEST_F(XDisplay, PointerInputArrivesAtTheWindowUnderItInClientCoordinates)
 {
     struct Case {
