@@ -211,6 +211,51 @@ xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
     return a;
 }
 
+// The functions and decorations a window asks of the window manager (_MOTIF_WM_HINTS):
+// functions, decorations; empty when it asks nothing.
+std::vector<uint32_t> frameHints(const std::string& display, uint32_t window)
+{
+    std::vector<uint32_t> hints;
+    asWindowManager(display, [&](xcb_connection_t* c) {
+        const xcb_atom_t atom = atomOf(c, "_MOTIF_WM_HINTS");
+        if (xcb_get_property_reply_t* r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, atom, 0, 5), nullptr)) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            if (r->format == 32 && xcb_get_property_value_length(r) >= 12 && v[0] == 3)
+                hints = {v[1], v[2]};
+            std::free(r);
+        }
+    });
+    return hints;
+}
+
+TEST_F(XDisplay, TheWindowManagersFrameHasTheButtonsOfTheWindowsStyle)
+{
+    // Functions: resize 2, move 4, minimise 8, maximise 16, close 32. Decorations: border 2,
+    // resize handles 4, title 8, window menu 16, minimise 32, maximise 64.
+    const std::vector<uint32_t> everything{2 | 4 | 8 | 16 | 32, 2 | 4 | 8 | 16 | 32 | 64};
+    EXPECT_EQ(frameHints(m_server->display(), uint32_t(m_window)), everything)
+        << "an overlapped window has every button and a sizing border";
+    struct Case {
+        const char* key;
+        const char* name;
+        std::vector<uint32_t> hints;
+    };
+    const Case cases[] = {{"d", "^dialog ", {4, 2 | 8}}, {"m", "^question ", {4 | 32, 2 | 8 | 16}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", c.key}));
+        bool ok = false;
+        const std::string found = run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--onlyvisible",
+                                       "--name", c.name + m_title + "$"},
+                                      m_server->display(), ok);
+        ASSERT_TRUE(ok) << c.name << " did not show";
+        EXPECT_EQ(frameHints(m_server->display(), uint32_t(std::strtoul(found.c_str(), nullptr, 10))), c.hints)
+            << c.name << ": a dialog's caption without minimise and maximise boxes gets neither button";
+    }
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(m_probe->waitFor("messagebox 2"));
+}
+
 TEST_F(XDisplay, WindowManagersStatesArriveAsTheSizeKinds)
 {
     struct Case {
