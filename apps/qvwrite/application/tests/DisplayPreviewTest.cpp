@@ -242,7 +242,7 @@ TEST_F(PrintPreview, ShowsNoSpellingMarks)
 
 // The preview's keys: Page Down steps to the next page, Esc closes the preview (the documents'
 // accelerators bind Esc to a command of the editing view, which must not take it from the
-// preview) and gives the editing view back as it was.
+// preview) and gives the editing view back as it was, its status bar's message too.
 TEST_F(PrintPreview, PageDownStepsAndEscapeClosesThePreview)
 {
     const fs::path doc = MakeDocx("keys.docx",
@@ -260,6 +260,10 @@ TEST_F(PrintPreview, PageDownStepsAndEscapeClosesThePreview)
     const Shot editing = FrameShowing(w, [](const Shot& s) { return !BoxOf(s, Whole(s), Crimson).empty(); });
     const Box wordEditing = BoxOf(editing, Whole(editing), Crimson);
     ASSERT_FALSE(wordEditing.empty()) << "the coloured word does not show in the editing view";
+    // The status bar's message pane, which shows the preview's page while it is up.
+    const auto message = [&] { return Settled(w, 0, m_height - 20, 300, 18); };
+    const Shot idle = message();
+    ASSERT_GT(idle.DarkPixels(), 0) << "the status bar shows no message";
 
     ASSERT_TRUE(Click(w, 23, 35));
     ASSERT_TRUE(Click(w, 34, 218));
@@ -268,6 +272,7 @@ TEST_F(PrintPreview, PageDownStepsAndEscapeClosesThePreview)
         const Box sheet = SheetOf(s);
         return !sheet.empty() && sheet.bottom - sheet.top > s.height / 2 && !BoxOf(s, sheet, Crimson).empty();
     });
+    EXPECT_NE(message().rgb, idle.rgb) << "the status bar does not name the previewed page";
     const Box sheet = SheetOf(first);
     ASSERT_FALSE(sheet.empty()) << "no sheet in the preview";
     const Box inner{sheet.left + 3, sheet.top + 3, sheet.right - 3, sheet.bottom - 3};
@@ -290,6 +295,8 @@ TEST_F(PrintPreview, PageDownStepsAndEscapeClosesThePreview)
     ASSERT_FALSE(wordBack.empty()) << "Esc did not close the preview";
     EXPECT_NEAR(wordBack.left, wordEditing.left, 3);
     EXPECT_NEAR(wordBack.top, wordEditing.top, 3);
+    EXPECT_EQ(WaitFor(w, 0, m_height - 20, 300, 18, [&](const Shot& s) { return s.rgb == idle.rgb; }).rgb, idle.rgb)
+        << "the status bar still names the previewed page";
     Close(w);
 }
 
