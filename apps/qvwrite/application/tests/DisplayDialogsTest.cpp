@@ -13,6 +13,9 @@ std::string Escaped(const std::string& name) { return std::regex_replace(name, s
 std::string WriteTitle(const std::string& document) { return "^Orvanta Write - \\[" + Escaped(document) + "\\]$"; }
 
 const char* const kTextProperties = "^Text Properties$";
+const char* const kPageSetup = "^Page Setup";
+// Places on the frame (window coordinates) of the 1280 x 1024 screen the desk gives it.
+constexpr int PageLayoutTab[] = {190, 35}, PageSetupLauncher[] = {234, 132};
 
 class WriteDialogs : public Desk {
 protected:
@@ -57,4 +60,25 @@ TEST_F(WriteDialogs, ParagraphMeasuresTypedInAnotherUnitAreTakenAsTyped)
                                "out = '%.0f pt, %.1f mm, %.1f mm, %.1f mm' % (f.space_before.pt, f.space_after.mm, "
                                "f.right_indent.mm, f.left_indent.mm)\n"),
               "12 pt, 30.0 mm, 15.0 mm, 25.0 mm");
+}
+
+// A mnemonic that two controls share moves the focus between them and presses neither: Page
+// Setup's Alt+L (Landscape, then Left) on the way to the left margin leaves the page upright.
+TEST_F(WriteDialogs, AMnemonicTwoControlsShareMovesTheFocusWithoutPressingAButton)
+{
+    const fs::path letter = MakeDocx("margins.docx", "d.add_paragraph('A page')\n");
+    Running& w = Write(letter);
+    ASSERT_NE(w.frame, 0u);
+    ASSERT_TRUE(Click(w, PageLayoutTab[0], PageLayoutTab[1]));
+    ASSERT_TRUE(Click(w, PageSetupLauncher[0], PageSetupLauncher[1]));
+    ASSERT_NE(waitForWindow(display(), kPageSetup), 0u);
+    ASSERT_TRUE(DialogKeys({"alt+l", "alt+l", "End", "shift+Home", "BackSpace"}));
+    ASSERT_TRUE(DialogType("2 cm"));
+    ASSERT_TRUE(DialogKeys({"Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), kPageSetup));
+    ASSERT_TRUE(Keys(w, {"ctrl+s"}));
+    Close(w);
+    EXPECT_EQ(ReadDocx(letter, "s = d.sections[0]\n"
+                               "out = '%s, %.1f cm' % ('landscape' if s.orientation else 'portrait', s.left_margin.cm)\n"),
+              "portrait, 2.0 cm");
 }
