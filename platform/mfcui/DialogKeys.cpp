@@ -134,7 +134,9 @@ std::u16string textOf(HWND h)
 }
 
 // A control whose mnemonic is c, searched from the one after the focus: a label hands over to
-// the next control that is not one; a button is pressed, another control takes the focus.
+// the next control that is not one; a button is pressed, another control takes the focus. A
+// mnemonic that more than one control has only moves the focus, each press to the next of them,
+// so that a button is never pressed on the way to another control.
 bool takeMnemonic(HWND hDlg, char16_t c)
 {
     const std::vector<HWND> all = controlsOf(hDlg);
@@ -164,8 +166,13 @@ bool takeMnemonic(HWND hDlg, char16_t c)
         }
         if (!usable(hDlg, h))
             continue;
+        const bool shared = std::any_of(all.begin(), all.end(), [&](HWND other) {
+            return other != h && IsWindowVisible(other) && sameLetter(mnemonicOf(textOf(other)), c) &&
+                   ((dialogCode(other) & DLGC_STATIC) || usable(hDlg, other)) &&
+                   !(isClass(other, u"Static") && (styleOf(other) & 0x80));
+        });
         DialogSetFocus(h);
-        if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))
+        if (!shared && (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON)))
             SendMessageW(h, BM_CLICK, 0, 0);
         return true;
     }

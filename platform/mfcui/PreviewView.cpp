@@ -614,6 +614,16 @@ void CPreviewView::OnLButtonDown(UINT, CPoint point)
     }
 }
 
+BOOL CPreviewView::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && m_hWnd != nullptr &&
+        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+        OnPreviewClose();
+        return TRUE;
+    }
+    return CView::PreTranslateMessage(pMsg);
+}
+
 void CPreviewView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     switch (nChar) {

@@ -393,6 +393,8 @@ void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* 
         }
         frame->OnSetPreviewMode(FALSE, state);
         frame->RecalcLayout();
+        // The status bar's message pane held the preview's page: the idle message again.
+        frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
     }
     delete state;
     // The keyboard goes back where it was before the preview, else to the view previewed.

@@ -162,6 +162,9 @@ public:
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void OnDraw(CDC* pDC) override;
+    // Esc closes the preview before the frame's accelerators can take it for a command of the
+    // view it stands in for.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     afx_msg void OnPreviewClose();
 

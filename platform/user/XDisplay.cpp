@@ -71,7 +71,7 @@ struct XWin {
 };
 
 struct Atoms {
-    xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
+    xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu, motifHints,
         netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, stateFullScreen, wmState,
         workArea;
 };
@@ -323,6 +323,7 @@ xcb_connection_t* connection()
     a.typeNormal = intern(c, "_NET_WM_WINDOW_TYPE_NORMAL");
     a.typeDialog = intern(c, "_NET_WM_WINDOW_TYPE_DIALOG");
     a.typeMenu = intern(c, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    a.motifHints = intern(c, "_MOTIF_WM_HINTS");
     a.changeState = intern(c, "WM_CHANGE_STATE");
     a.netIcon = intern(c, "_NET_WM_ICON");
     a.netState = intern(c, "_NET_WM_STATE");
@@ -631,6 +632,38 @@ void writeSizeHintsLocked(xcb_connection_t* c, uint32_t xid, const Window& w)
                         hints);
 }
 
+// The buttons and functions of the window manager's frame that the window's style has: a
+// dialog without minimise and maximise boxes gets neither button, one without a sizing border
+// no resize handles, as on Windows.
+void writeFrameHintsLocked(xcb_connection_t* c, uint32_t xid, const Window& w)
+{
+    if ((w.style & WS_CAPTION) != WS_CAPTION)
+        return;
+    enum : uint32_t { kFunctions = 1, kDecorations = 2 };
+    enum : uint32_t { kResize = 2, kMove = 4, kMinimise = 8, kMaximise = 16, kClose = 32 };
+    enum : uint32_t { kBorder = 2, kResizeHandles = 4, kTitle = 8, kMenu = 16, kMinimiseButton = 32, kMaximiseButton = 64 };
+    uint32_t functions = kMove, decorations = kBorder | kTitle;
+    if (w.style & WS_THICKFRAME) {
+        functions |= kResize;
+        decorations |= kResizeHandles;
+    }
+    if (w.style & WS_SYSMENU) {
+        functions |= kClose;
+        decorations |= kMenu;
+    }
+    if (w.style & WS_MINIMIZEBOX) {
+        functions |= kMinimise;
+        decorations |= kMinimiseButton;
+    }
+    if (w.style & WS_MAXIMIZEBOX) {
+        functions |= kMaximise;
+        decorations |= kMaximiseButton;
+    }
+    const uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
+    const xcb_atom_t atom = display().atoms.motifHints;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, atom, atom, 32, 5, hints);
+}
+
 void createLocked(Window& w, xcb_connection_t* c)
 {
     Display& d = display();
@@ -659,6 +692,7 @@ void createLocked(Window& w, xcb_connection_t* c)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, (uint32_t)cls.size(),
                         cls.data());
     writeSizeHintsLocked(c, xid, w);
+    writeFrameHintsLocked(c, xid, w);
     const bool dialog = (w.style & WS_POPUP) && w.owner;
     const xcb_atom_t type = ownFrame(w) ? a.typeMenu : dialog ? a.typeDialog : a.typeNormal;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.netType, XCB_ATOM_ATOM, 32, 1, &type);

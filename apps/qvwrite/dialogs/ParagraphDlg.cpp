@@ -99,8 +99,18 @@ void CWFormatParagraph::DoDataExchange(CDataExchange* pDX)
     SetCurrentMeasureUnitFromOptions();
     for (int* bound : {&m_nRightMax, &m_nLeftMax, &m_nBeforeMax, &m_nAfterMax, &m_nExactMax})
         *bound = std::max(1, *bound);
+    // While the user types, the values are read for the preview and the text stays as typed
+    // ("12 pt" passes through 12 of the current unit): a value past its bound is brought within
+    // it as the user leaves the edit or confirms.
+    const bool typing = pDX->m_bSaveAndValidate && m_bTyping;
+    auto readTyped = [pDX](int id, CMsrEdit& e, int upper) {
+        DDX_Control(pDX, id, e);
+        e.GetValueFloat();
+        e.m_minimum = 0;
+        e.m_maximum = upper;
+    };
     // An empty edit keeps the unset marker instead of being clamped into range.
-    auto exchange = [pDX](int id, CBlankMsrEdit& e, int upper) {
+    auto exchange = [pDX, typing, &readTyped](int id, CBlankMsrEdit& e, int upper) {
         const bool blank = pDX->m_bSaveAndValidate ? e.GetEditText().empty() : e.m_intValue == Unset;
         if (blank) {
             DDX_Control(pDX, id, e);
@@ -109,7 +119,10 @@ void CWFormatParagraph::DoDataExchange(CDataExchange* pDX)
             e.m_maximum = upper;
             return;
         }
-        DDX_Measure(pDX, id, e, 0, upper);
+        if (typing)
+            readTyped(id, e, upper);
+        else
+            DDX_Measure(pDX, id, e, 0, upper);
     };
     exchange(55310, m_left, m_nLeftMax);
     exchange(55314, m_right, m_nRightMax);
@@ -123,6 +136,8 @@ void CWFormatParagraph::DoDataExchange(CDataExchange* pDX)
             m_exact.ShowMultiple(m_fMultiple);
         else if (m_exact.ReadMultiple(&lines))
             m_fMultiple = lines;
+    } else if (typing) {
+        readTyped(55305, m_exact, m_nExactMax);
     } else {
         DDX_Measure(pDX, 55305, m_exact, 0, m_nExactMax);
     }
@@ -175,7 +190,9 @@ BOOL CWFormatParagraph::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         // Reading may re-show a clamped value, which reports a change again.
         m_bReading = true;
+        m_bTyping = edit;
         UpdateData(TRUE);
+        m_bTyping = false;
         m_bReading = false;
         RefreshPreview();
         return TRUE;

@@ -84,6 +84,7 @@ private:
     // The value edit and its spin follow the combo entry (a length, or lines without the spin).
     void ShowSpacingValue();
     bool m_bReading = false;
+    bool m_bTyping = false; // the controls are read for the preview while an edit is typed in
     // What the page opened with: OK leaves the line spacing alone unless the user changed it.
     int m_nOpenedSpacing = 4;
     std::u16string m_openedValueText;

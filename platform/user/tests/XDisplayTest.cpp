@@ -211,6 +211,51 @@ xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
     return a;
 }
 
+// The functions and decorations a window asks of the window manager (_MOTIF_WM_HINTS):
+// functions, decorations; empty when it asks nothing.
+std::vector<uint32_t> frameHints(const std::string& display, uint32_t window)
+{
+    std::vector<uint32_t> hints;
+    asWindowManager(display, [&](xcb_connection_t* c) {
+        const xcb_atom_t atom = atomOf(c, "_MOTIF_WM_HINTS");
+        if (xcb_get_property_reply_t* r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, atom, 0, 5), nullptr)) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            if (r->format == 32 && xcb_get_property_value_length(r) >= 12 && v[0] == 3)
+                hints = {v[1], v[2]};
+            std::free(r);
+        }
+    });
+    return hints;
+}
+
+TEST_F(XDisplay, TheWindowManagersFrameHasTheButtonsOfTheWindowsStyle)
+{
+    // Functions: resize 2, move 4, minimise 8, maximise 16, close 32. Decorations: border 2,
+    // resize handles 4, title 8, window menu 16, minimise 32, maximise 64.
+    const std::vector<uint32_t> everything{2 | 4 | 8 | 16 | 32, 2 | 4 | 8 | 16 | 32 | 64};
+    EXPECT_EQ(frameHints(m_server->display(), uint32_t(m_window)), everything)
+        << "an overlapped window has every button and a sizing border";
+    struct Case {
+        const char* key;
+        const char* name;
+        std::vector<uint32_t> hints;
+    };
+    const Case cases[] = {{"d", "^dialog ", {4, 2 | 8}}, {"m", "^question ", {4 | 32, 2 | 8 | 16}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", c.key}));
+        bool ok = false;
+        const std::string found = run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--onlyvisible",
+                                       "--name", c.name + m_title + "$"},
+                                      m_server->display(), ok);
+        ASSERT_TRUE(ok) << c.name << " did not show";
+        EXPECT_EQ(frameHints(m_server->display(), uint32_t(std::strtoul(found.c_str(), nullptr, 10))), c.hints)
+            << c.name << ": a dialog's caption without minimise and maximise boxes gets neither button";
+    }
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(m_probe->waitFor("messagebox 2"));
+}
+
 TEST_F(XDisplay, WindowManagersStatesArriveAsTheSizeKinds)
 {
     struct Case {
@@ -414,6 +459,53 @@ TEST_F(XDisplay, DeadKeyOfTheLayoutGivesItsAccentAsADeadCharacter)
             chars.push_back(l);
     const std::vector<std::string> want{"deadchar 39", "char 233", "deadchar 39", "char 39", "char 113"};
     EXPECT_EQ(chars, want);
+}
+
+TEST_F(XDisplay, ShiftCapsLockAndAltGrOfALayoutGiveItsCharacters)
+{
+    const char* const setxkbmap = "/usr/bin/setxkbmap";
+    if (!fs::exists(setxkbmap))
+        GTEST_SKIP() << setxkbmap << " is not installed (Debian's x11-xkb-utils)";
+    // Keys of a German and a French keyboard, pressed as their users press them; each case ends
+    // with x, whose character marks that the keys before it have all arrived. A dead key's own
+    // character is what the locale's compose sequences give it with a space.
+    struct Case {
+        const char* layout;
+        std::vector<std::string> keys;
+        std::vector<std::string> typed;
+    };
+    const Case cases[] = {
+        {"de", {"adiaeresis", "shift+adiaeresis", "shift+odiaeresis", "shift+udiaeresis"},
+         {"char 228", "char 196", "char 214", "char 220"}},
+        {"de", {"Caps_Lock", "adiaeresis", "odiaeresis", "shift+adiaeresis", "Caps_Lock", "adiaeresis"},
+         {"char 196", "char 214", "char 228", "char 228"}},
+        {"de", {"ISO_Level3_Shift+q", "ISO_Level3_Shift+e", "ISO_Level3_Shift+less", "ssharp"},
+         {"char 64", "char 8364", "char 124", "char 223"}},
+        {"de", {"dead_circumflex", "shift+a", "dead_acute", "shift+e", "dead_grave", "shift+u"},
+         {"deadchar 94", "char 194", "deadchar 39", "char 201", "deadchar 96", "char 217"}},
+        {"fr", {"eacute", "Caps_Lock", "eacute", "egrave", "ccedilla", "Caps_Lock", "shift+ugrave"},
+         {"char 233", "char 201", "char 200", "char 199", "char 37"}},
+        {"fr", {"dead_circumflex", "o", "dead_diaeresis", "shift+e", "ISO_Level3_Shift+agrave"},
+         {"deadchar 94", "char 244", "deadchar 34", "char 203", "char 64"}},
+    };
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.keys.front() + " ...");
+        bool ok = false;
+        run({"/usr/bin/timeout", "30", setxkbmap, "-layout", c.layout}, m_server->display(), ok);
+        ASSERT_TRUE(ok) << "setxkbmap " << c.layout << " failed";
+        std::vector<std::string> args{"key", "--delay", "20"};
+        args.insert(args.end(), c.keys.begin(), c.keys.end());
+        args.push_back("x");
+        ASSERT_TRUE(xdotool(args));
+        std::vector<std::string> before;
+        ASSERT_TRUE(m_probe->waitFor("char 120", &before));
+        std::vector<std::string> typed;
+        for (const std::string& l : before)
+            if (l.rfind("char ", 0) == 0 || l.rfind("deadchar ", 0) == 0 || l.rfind("syschar ", 0) == 0)
+                typed.push_back(l);
+        EXPECT_EQ(typed, c.typed);
+    }
 }
 
 TEST_F(XDisplay, PointerInputArrivesAtTheWindowUnderItInClientCoordinates)

@@ -240,4 +240,64 @@ TEST_F(PrintPreview, ShowsNoSpellingMarks)
     EXPECT_EQ(w.child->wait(), 0);
 }
 
+// The preview's keys: Page Down steps to the next page, Esc closes the preview (the documents'
+// accelerators bind Esc to a command of the editing view, which must not take it from the
+// preview) and gives the editing view back as it was, its status bar's message too.
+TEST_F(PrintPreview, PageDownStepsAndEscapeClosesThePreview)
+{
+    const fs::path doc = MakeDocx("keys.docx",
+                                  "from docx.shared import RGBColor\n"
+                                  "p = d.add_paragraph('First page with a ')\n"
+                                  "r = p.add_run('crimson')\n"
+                                  "r.font.color.rgb = RGBColor(0xE0, 0, 0)\n"
+                                  "r.font.size = Pt(28)\n"
+                                  "p.add_run(' word.')\n"
+                                  "d.add_paragraph('The rest.').runs[0].add_break(WD_BREAK.PAGE)\n"
+                                  "d.add_paragraph('Second page text without colour.')\n");
+    Running& w = Start(m_write, {doc.string()}, "^Orvanta Write - \\[keys\\.docx\\]$");
+    ASSERT_NE(w.frame, 0u);
+    ASSERT_TRUE(Measure(w));
+    const Shot editing = FrameShowing(w, [](const Shot& s) { return !BoxOf(s, Whole(s), Crimson).empty(); });
+    const Box wordEditing = BoxOf(editing, Whole(editing), Crimson);
+    ASSERT_FALSE(wordEditing.empty()) << "the coloured word does not show in the editing view";
+    // The status bar's message pane, which shows the preview's page while it is up.
+    const auto message = [&] { return Settled(w, 0, m_height - 20, 300, 18); };
+    const Shot idle = message();
+    ASSERT_GT(idle.DarkPixels(), 0) << "the status bar shows no message";
+
+    ASSERT_TRUE(Click(w, 23, 35));
+    ASSERT_TRUE(Click(w, 34, 218));
+    ASSERT_TRUE(Click(w, 196, 254));
+    const Shot first = FrameShowing(w, [&](const Shot& s) {
+        const Box sheet = SheetOf(s);
+        return !sheet.empty() && sheet.bottom - sheet.top > s.height / 2 && !BoxOf(s, sheet, Crimson).empty();
+    });
+    EXPECT_NE(message().rgb, idle.rgb) << "the status bar does not name the previewed page";
+    const Box sheet = SheetOf(first);
+    ASSERT_FALSE(sheet.empty()) << "no sheet in the preview";
+    const Box inner{sheet.left + 3, sheet.top + 3, sheet.right - 3, sheet.bottom - 3};
+    ASSERT_FALSE(BoxOf(first, inner, Crimson).empty()) << "the first page is not shown";
+
+    ASSERT_TRUE(Keys(w, {"Next"}));
+    const Shot second = FrameShowing(w, [&](const Shot& s) {
+        return SheetOf(s).bottom - SheetOf(s).top > s.height / 2 && BoxOf(s, inner, Crimson).empty() &&
+               !BoxOf(s, inner, [](const Shot& t, int x, int y) { return t.dark(x, y); }).empty();
+    });
+    EXPECT_TRUE(BoxOf(second, inner, Crimson).empty()) << "Page Down did not step to the second page";
+
+    ASSERT_TRUE(Keys(w, {"Escape"}));
+    const Shot back = FrameShowing(w, [&](const Shot& s) {
+        const Box b = BoxOf(s, Whole(s), Crimson);
+        return !b.empty() && std::abs(b.left - wordEditing.left) <= 3 && std::abs(b.top - wordEditing.top) <= 3;
+    });
+    Snapshot("preview-escaped");
+    const Box wordBack = BoxOf(back, Whole(back), Crimson);
+    ASSERT_FALSE(wordBack.empty()) << "Esc did not close the preview";
+    EXPECT_NEAR(wordBack.left, wordEditing.left, 3);
+    EXPECT_NEAR(wordBack.top, wordEditing.top, 3);
+    EXPECT_EQ(WaitFor(w, 0, m_height - 20, 300, 18, [&](const Shot& s) { return s.rgb == idle.rgb; }).rgb, idle.rgb)
+        << "the status bar still names the previewed page";
+    Close(w);
+}
+
 } // namespace
