@@ -650,3 +650,46 @@ TEST_F(CalcOnDisplay, TheFontPageShowsItsListsItsScriptAndTheColourInTheSample)
     EXPECT_EQ(facts["bold"], "True");
     EXPECT_EQ(facts["colour"], "FFFF0000");
 }
+
+// Format Cells' Fill page takes the keys as a user's grid does (it took none): Home, Down, Down
+// choose the red under the first cell, Right the next colour; Tab goes on to the next control
+// and Shift+Tab comes back to the grid, where Left goes back to red; OK fills the cell red.
+TEST_F(CalcOnDisplay, TheFillGridTakesTheArrowsAndTabAndShiftTab)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['B2'] = 'text'\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"Down", "Right", "ctrl+1"}));
+    const uint32_t dialog = waitForWindow(display(), "^Format Cells$");
+    ASSERT_NE(dialog, 0u) << "Format Cells did not open";
+    Shown place;
+    ASSERT_TRUE(Geometry(dialog, place));
+    const auto sampleIs = [&](int r, int g, int b) {
+        return [&, r, g, b](const Shot& s) { return s.Is(place.x + kSample[0], place.y + kSample[1], r, g, b); };
+    };
+    ASSERT_TRUE(ClickAt(place.x + kFillTab[0], place.y + kFillTab[1]));
+    const std::string first = Settled().Region(place.x + kSample[0], place.y + kSample[1], 1, 1);
+    ASSERT_TRUE(Keys({"Home", "Down", "Down"}));
+    EXPECT_TRUE(WaitFor(sampleIs(255, 0, 0))) << "the arrows did not choose the red";
+    ASSERT_TRUE(Keys({"Right"}));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        return !sampleIs(255, 0, 0)(s) && s.Region(place.x + kSample[0], place.y + kSample[1], 1, 1) != first;
+    }))
+        << "Right did not choose the next colour";
+    ASSERT_TRUE(Keys({"Tab"}));
+    ASSERT_TRUE(Keys({"shift+Tab"}));
+    ASSERT_TRUE(Keys({"Left"}));
+    EXPECT_TRUE(WaitFor(sampleIs(255, 0, 0))) << "Shift+Tab did not come back to the grid";
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Format Cells$"));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "f = openpyxl.load_workbook(sys.argv[1]).active['B2'].fill\n"
+                     "print('fill', f.fgColor.rgb.upper() if f.fgColor is not None else None)\n",
+                     facts));
+    EXPECT_EQ(facts["fill"], "FFFF0000");
+}
