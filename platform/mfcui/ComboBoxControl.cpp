@@ -343,6 +343,69 @@ void moveHot(HWND combo, ControlState& s, UINT key)
     InvalidateRect(s.list, nullptr, FALSE);
 }
 
+// A simple combo's list, always shown under its field: a click chooses the item at once
+// (CBN_SELCHANGE) and gives the combo the focus; the scroll bar
+// scrolls it, its thumb dragged.
+bool SimpleListInput(HWND list, HWND combo, ControlState& s, UINT msg, POINT pt, LRESULT& result)
+{
+    result = 0;
+    switch (msg) {
+    case WM_MOUSEACTIVATE: result = MA_NOACTIVATE; return true;
+    case WM_MOUSEMOVE: return !s.dragging;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        if (GetFocus() != combo)
+            SetFocus(combo);
+        if (!IsWindow(combo))
+            return true;
+        const ListBar bar = listBar(combo, s, list);
+        switch (barPartAt(bar, pt)) {
+        case BarPart::None: break;
+        case BarPart::LineUp: scrollList(combo, s, -1); return true;
+        case BarPart::LineDown: scrollList(combo, s, 1); return true;
+        case BarPart::PageUp: scrollList(combo, s, -listPage(combo, s)); return true;
+        case BarPart::PageDown: scrollList(combo, s, listPage(combo, s)); return true;
+        case BarPart::Thumb:
+            s.dragging = true;
+            s.dragOffset = pt.y - bar.thumbTop;
+            SetCapture(list);
+            return true;
+        }
+        const int i = itemAt(combo, s, list, pt);
+        if (i < 0)
+            return true;
+        s.hot = i;
+        InvalidateRect(list, nullptr, FALSE);
+        if (i != s.cursel) {
+            SelectItem(combo, s, i);
+            InvalidateRect(combo, nullptr, FALSE);
+            NotifyParent(combo, CBN_SELCHANGE);
+        }
+        return true;
+    }
+    case WM_LBUTTONUP:
+        if (std::exchange(s.dragging, false) && GetCapture() == list)
+            ReleaseCapture();
+        return true;
+    case WM_CAPTURECHANGED: s.dragging = false; return true;
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: return true;
+    default: return false;
+    }
+}
+
+// A simple combo's list shows the selection, or the item typed text starts, scrolled into view.
+void showSimpleChoice(HWND combo, ControlState& s, int item)
+{
+    if (!s.list)
+        return;
+    s.hot = item;
+    const int count = int(s.items.size());
+    s.top = std::clamp(s.top, 0, std::max(0, firstShown(combo, s, count - 1, listHeight(s.list))));
+    keepHotShown(combo, s);
+    InvalidateRect(s.list, nullptr, FALSE);
+}
+
 LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto combo = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
@@ -350,6 +413,9 @@ LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
     if (!s || s->list != list)
         return DefWindowProcW(list, msg, wParam, lParam);
     const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (!isDropDown(combo))
+        if (LRESULT r = 0; SimpleListInput(list, combo, *s, msg, pt, r))
+            return r;
     switch (msg) {
     case WM_PAINT: paintDropList(list, combo, *s); return 0;
     case WM_ERASEBKGND: return 1;
@@ -448,7 +514,8 @@ int closedKeyTarget(HWND hWnd, const ControlState& s, UINT key)
     const int count = int(s.items.size());
     if (!count)
         return -1;
-    const int from = s.cursel;
+    // A simple combo goes on from the item its list shows for typed or set text.
+    const int from = s.cursel >= 0 || isDropDown(hWnd) ? s.cursel : s.hot;
     switch (key) {
     case VK_UP: return std::max(0, from - 1);
     case VK_DOWN: return std::min(count - 1, from + 1);
@@ -544,6 +611,8 @@ bool ComboInput(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lPar
             if (to != s.cursel) {
                 SelectItem(hWnd, s, to);
                 InvalidateRect(hWnd, nullptr, FALSE);
+                if (!isDropDown(hWnd))
+                    showSimpleChoice(hWnd, s, to);
                 NotifyParent(hWnd, CBN_SELCHANGE);
             }
             return true;
@@ -572,8 +641,8 @@ bool ComboInput(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lPar
             return false;
         typeAhead(hWnd, s, char16_t(wParam), GetMessageTime());
         return true;
-    case WM_MOUSEWHEEL: // the focus's, so the combo's: it scrolls the dropped list
-        if (!s.dropped || !s.list)
+    case WM_MOUSEWHEEL: // the focus's, so the combo's: it scrolls the dropped (or simple) list
+        if (!s.list || (!s.dropped && isDropDown(hWnd)))
             return false;
         scrollList(hWnd, s, -3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
         return true;
@@ -640,6 +709,7 @@ LRESULT ComboMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM
         if (const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam))
             s.givenHeight = cs->cy;
         FitComboField(hWnd, s);
+        PlaceSimpleComboList(hWnd, s);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     case WM_PAINT:
         if (!IsOwnerDrawCombo(hWnd))
@@ -711,7 +781,7 @@ void ComboFieldChanged(HWND hWnd)
         return;
     // Typed text is no item's choice; the dropped list shows the item it starts.
     s->cursel = -1;
-    if (!s->dropped || !s->list)
+    if (!s->list || (!s->dropped && isDropDown(hWnd)))
         return;
     std::u16string text(size_t(DefWindowProcW(hWnd, WM_GETTEXTLENGTH, 0, 0)) + 1, u'\0');
     text.resize(size_t(std::max<LRESULT>(
@@ -723,7 +793,9 @@ void ComboFieldChanged(HWND hWnd)
     InvalidateRect(s->list, nullptr, FALSE);
 }
 
-LRESULT ComboBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
+namespace {
+
+LRESULT comboBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE: case WM_PAINT: case CB_SETITEMHEIGHT: case CB_GETITEMHEIGHT: case CB_SETDROPPEDWIDTH:
@@ -737,6 +809,48 @@ LRESULT ComboBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPA
     if (LRESULT r = 0; s.edit && s.edit->Message(msg, wParam, lParam, r))
         return r;
     return ListMessage(hWnd, s, msg, wParam, lParam, true);
+}
+
+} // namespace
+
+LRESULT ComboBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT r = comboBoxMessage(hWnd, s, msg, wParam, lParam);
+    if (isDropDown(hWnd) || !s.list || !IsWindow(hWnd))
+        return r;
+    // A simple combo's list follows its items, its selection and its place.
+    switch (msg) {
+    case CB_SETCURSEL: case CB_SELECTSTRING: case CB_RESETCONTENT: case CB_ADDSTRING: case CB_INSERTSTRING:
+    case CB_DELETESTRING:
+        showSimpleChoice(hWnd, s, s.cursel);
+        break;
+    case WM_SETTEXT:
+        // Text set by the program shows the item that is that text.
+        if (s.cursel < 0 && lParam)
+            showSimpleChoice(hWnd, s, FindItem(s, -1, reinterpret_cast<const char16_t*>(lParam), true));
+        break;
+    case WM_SIZE: PlaceSimpleComboList(hWnd, s); break;
+    default: break;
+    }
+    return r;
+}
+
+void PlaceSimpleComboList(HWND hWnd, ControlState& s)
+{
+    if (isDropDown(hWnd))
+        return;
+    RECT rc;
+    GetClientRect(hWnd, &rc);
+    const int top = std::min<int>(ComboFieldHeight(hWnd, s) + 1, rc.bottom);
+    const int width = rc.right - rc.left, height = std::max<int>(0, rc.bottom - top);
+    if (!s.list) {
+        s.list = CreateWindowExW(0, kDropListClass, u"", WS_CHILD | WS_VISIBLE, 0, top, width, height, hWnd, nullptr,
+                                 nullptr, nullptr);
+        if (s.list)
+            SetWindowLongPtrW(s.list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hWnd));
+    } else {
+        SetWindowPos(s.list, nullptr, 0, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 int ComboFieldHeight(HWND hWnd, const ControlState& s)
@@ -811,7 +925,10 @@ void PaintCombo(HWND hWnd, HDC dc, ControlState& s)
     RECT field = rc; // a drop-down combo's client area is its field
     if (type == CBS_SIMPLE) {
         field.bottom = rc.top + std::min<int>(tm.tmHeight + 8, rc.bottom - rc.top);
-        FillRect(dc, &rc, ControlColours(hWnd, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_WINDOWTEXT));
+        // The list paints itself below.
+        RECT band = rc;
+        band.bottom = std::min<LONG>(rc.bottom, field.bottom + 1);
+        FillRect(dc, &band, ControlColours(hWnd, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_WINDOWTEXT));
     }
     HBRUSH back = ControlColours(hWnd, dc, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, COLOR_WINDOW, COLOR_WINDOWTEXT);
     FillRect(dc, &field, back);

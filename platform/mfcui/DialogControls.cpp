@@ -275,6 +275,8 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             ListBoxMessage(hWnd, *s, msg, wParam, lParam);
         if (dropDown)
             FitComboField(hWnd, *s);
+        else if (s->kind == ControlKind::ComboBox)
+            PlaceSimpleComboList(hWnd, *s);
         if (LOWORD(lParam))
             InvalidateRect(hWnd, nullptr, TRUE);
         return 0;

@@ -188,6 +188,8 @@ struct EditControl::Context {
             InflateRect(&rc, -2, -2); // the sunken edge
             if ((DWORD(GetWindowLongW(hwnd, GWL_STYLE)) & 3) != CBS_SIMPLE)
                 rc.right -= std::min<int>(GetSystemMetrics(SM_CXVSCROLL), std::max<int>(0, rc.right - rc.left));
+            else if (const ControlState* s = ControlStateOf(hwnd)) // the field above the list
+                rc.bottom = std::min<LONG>(rc.bottom, ComboFieldHeight(hwnd, *s) - 2);
             rc.left += 2;
             rc.right -= 1;
         } else if (ownRect) {

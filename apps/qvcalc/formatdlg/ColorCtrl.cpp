@@ -5,6 +5,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/user/WinUser.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qvcalc {
@@ -22,6 +23,16 @@ RECT CellRect(int column, int row)
 int EntryOf(int column, int row)
 {
     return row < 5 ? column + 8 * row + 16 : column + 8 * (row - 5);
+}
+
+// The cell showing the entry; row -1 for no colour (or an entry not shown).
+POINT CellOf(int entry)
+{
+    for (int row = 0; row < 7; ++row)
+        for (int column = 0; column < 8; ++column)
+            if (EntryOf(column, row) == entry)
+                return POINT{column, row};
+    return POINT{0, -1};
 }
 
 } // namespace
@@ -77,6 +88,34 @@ int CSColorCtrl::HitTest(int x, int y, int unchanged)
     return (column + 8 * row + 16) % 56;
 }
 
+int CSColorCtrl::KeyTarget(int selection, UINT key)
+{
+    const POINT at = CellOf(selection);
+    int column = int(at.x), row = selection < 0 ? -1 : int(at.y);
+    switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT: {
+        // Along the rows, on from one row's end to the next one's start; none before the first.
+        const int order = row < 0 ? -1 : row * 8 + column;
+        const int next = std::clamp(order + (key == VK_LEFT ? -1 : 1), -1, 55);
+        return next < 0 ? -1 : EntryOf(next % 8, next / 8);
+    }
+    case VK_UP: return row <= 0 ? -1 : EntryOf(column, row - 1);
+    case VK_DOWN: return EntryOf(column, std::min(row + 1, 6));
+    case VK_HOME: return EntryOf(0, 0);
+    case VK_END: return EntryOf(7, 6);
+    default: return -2;
+    }
+}
+
+void CSColorCtrl::Choose(int index)
+{
+    selection = index;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::SendMessageW(parent, WM_COMMAND, 0, reinterpret_cast<LPARAM>(m_hWnd));
+}
+
 void CSColorCtrl::Paint(HDC dc)
 {
     RECT client{};
@@ -91,9 +130,11 @@ void CSColorCtrl::Paint(HDC dc)
         FillRect(dc, &box, grey);
         DeleteObject(grey);
         FrameRect(dc, &box, shadow);
-        RECT focus = box;
-        InflateRect(&focus, -3, -3);
-        DrawFocusRect(dc, &focus);
+        if (::GetFocus() == m_hWnd) {
+            RECT focus = box;
+            InflateRect(&focus, -3, -3);
+            DrawFocusRect(dc, &focus);
+        }
     } else {
         HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
         FrameRect(dc, &box, black);
@@ -110,6 +151,10 @@ void CSColorCtrl::Paint(HDC dc)
                 FillRect(dc, &plate, grey);
                 DeleteObject(grey);
                 FrameRect(dc, &plate, shadow);
+                if (::GetFocus() == m_hWnd) {
+                    InflateRect(&plate, 2, 2);
+                    DrawFocusRect(dc, &plate);
+                }
             }
             HBRUSH fill = CreateSolidBrush(PaletteIndexToRGB(entry));
             FillRect(dc, &cell, fill);
@@ -134,15 +179,32 @@ LRESULT CSColorCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(m_hWnd, &ps);
         return 0;
     }
-    if (message == WM_LBUTTONDOWN) {
+    switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: ::InvalidateRect(m_hWnd, nullptr, FALSE); break;
+    case WM_KEYDOWN:
+        // The arrows, Home and End choose as a click does; Space chooses the colour shown.
+        if (wParam == VK_SPACE) {
+            Choose(selection);
+            return 0;
+        }
+        if (const int to = KeyTarget(selection, UINT(wParam)); to != -2) {
+            Choose(to);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN: {
+        if (::GetFocus() != m_hWnd)
+            ::SetFocus(m_hWnd);
         const int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
         const int hit = HitTest(x, y, -2);
         if (hit == -2)
             return 0;
-        selection = hit;
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
-        if (HWND parent = ::GetParent(m_hWnd))
-            ::SendMessageW(parent, WM_COMMAND, 0, reinterpret_cast<LPARAM>(m_hWnd));
+        Choose(hit);
+        break;
+    }
+    default: break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -22,12 +22,18 @@ public:
     // The selection a click at (x, y) gives: -1 in the no-colour box, the cell's entry, or
     // `unchanged` beside the cells.
     static int HitTest(int x, int y, int unchanged);
+    // The selection a key gives from `selection`: the arrows move over the grid (Up from its first
+    // row and Left from its first cell to no colour), Home and End to its first and last cells;
+    // -2 for other keys.
+    static int KeyTarget(int selection, UINT key);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void Paint(HDC dc);
+    // Selects and tells the parent, as a click does.
+    void Choose(int index);
 };
 
 } // namespace qvcalc

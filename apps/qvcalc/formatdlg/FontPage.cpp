@@ -83,6 +83,7 @@ void CSFontPage::LoadFromFormat(const CSFormat& format)
     if (m_hWnd) {
         LFAndColorToControls();
         m_colourBox.SelectPaletteIndex(m_picker + 16);
+        RedrawSample();
     }
 }
 
@@ -98,6 +99,12 @@ void CSFontPage::ChooseColour(int pickerIndex)
     m_picker = std::clamp(pickerIndex, 0, 40);
     m_changes.Record().SetTextColor(m_picker + 16);
     Touch(CSCF_TEXTCOLOR);
+    RedrawSample();
+}
+
+COLORREF CSFontPage::SampleColor() const
+{
+    return m_colourBox.m_hWnd ? m_colourBox.SwatchColour(m_picker) : CXFontPage::SampleColor();
 }
 
 void CSFontPage::ChooseCharSet(BYTE charSet)

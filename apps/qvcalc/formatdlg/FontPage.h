@@ -36,6 +36,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The swatch chosen in the colour picker.
+    COLORREF SampleColor() const override;
 
 private:
     CSFormat m_loaded;

@@ -25,6 +25,9 @@ int ComboFieldHeight(HWND hWnd, const ControlState& s);
 // given is kept for its list. FitComboField sizes it so after its field's height changed.
 void ComboSizing(HWND hWnd, ControlState& s, WINDOWPOS& wp);
 void FitComboField(HWND hWnd, ControlState& s);
+// A simple combo's list: a child of the combo under its field, made or moved to fill the rest
+// of the combo. Nothing for a drop-down combo.
+void PlaceSimpleComboList(HWND hWnd, ControlState& s);
 // The dropped list's window class; FALSE when it cannot be registered.
 BOOL RegisterComboDropList();
 // Destroys the dropped list, if any, with its combo.

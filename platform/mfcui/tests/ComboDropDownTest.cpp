@@ -390,4 +390,70 @@ TEST_F(ComboDropDown, TypedCharactersSelectTheNextItemStartingWithThem)
     UserTestClockEnableForTesting(FALSE);
 }
 
+// A simple combo's list stands under its field all the time, a child filling the rest of the
+// combo: a click chooses at once, the arrows go on from the item its list shows for text set or
+// typed in the field while no item is chosen (they went on from the first item), and a selection
+// far down is scrolled into view.
+TEST_F(ComboDropDown, ASimpleCombosListStandsUnderItsFieldAndFollowsTheField)
+{
+    HWND c = combo(CBS_SIMPLE);
+    HWND l = GetWindow(c, GW_CHILD);
+    ASSERT_NE(l, nullptr) << "no list";
+    char16_t name[16] = {};
+    GetClassNameW(l, name, 16);
+    EXPECT_EQ(std::u16string(name), u"ComboLBox");
+    EXPECT_TRUE(IsWindowVisible(l));
+    RECT box, shown;
+    GetWindowRect(c, &box);
+    GetWindowRect(l, &shown);
+    EXPECT_GT(shown.top, box.top + 10) << "the list covers the field";
+    EXPECT_EQ(shown.bottom, box.bottom);
+    EXPECT_FALSE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(list(), nullptr) << "a pop-up list";
+
+    const int row = int(SendMessageW(c, CB_GETITEMHEIGHT, 0, 0));
+    click(l, 10, 1 + 2 * row + row / 2);
+    EXPECT_EQ(g_log, std::vector<std::string>{note(kSelChange)});
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 2);
+    char16_t text[16] = {};
+    GetWindowTextW(c, text, 16);
+    EXPECT_EQ(std::u16string(text), u"Gamma");
+    EXPECT_EQ(GetFocus(), c);
+
+    struct Case {
+        const char* what;
+        bool typed;
+        const char16_t* text;
+        UINT key;
+        int selected;
+    };
+    const Case cases[] = {
+        {"text set by the program, then Down", false, u"Alpha", VK_DOWN, 1},
+        {"text set by the program, then Up", false, u"Gamma", VK_UP, 1},
+        {"typed text an item starts, then Up", true, u"Ga", VK_UP, 1},
+        {"typed text, then Down", true, u"Be", VK_DOWN, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetFocus(c);
+        SendMessageW(c, CB_SETCURSEL, WPARAM(-1), 0); // no item chosen, as a page's field filled with text
+        if (k.typed)
+            TestInputText(k.text);
+        else
+            SetWindowTextW(c, k.text);
+        TestPumpMessages();
+        key(k.key);
+        EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), k.selected);
+    }
+
+    SendMessageW(c, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 20; ++i)
+        SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Item " + std::u16string(1, char16_t(u'A' + i))).c_str()));
+    SendMessageW(c, CB_SETCURSEL, 15, 0);
+    const LRESULT top = SendMessageW(c, CB_GETTOPINDEX, 0, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_LE(top, 15);
+    EXPECT_GT(top + (shown.bottom - shown.top - 2) / row, 15) << "the selection is below the list's last row";
+}
+
 } // namespace

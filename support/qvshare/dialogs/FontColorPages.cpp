@@ -1,6 +1,7 @@
 #include "support/qvshare/dialogs/FontColorPages.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/win/CodePage.h"
 #include "support/qvshare/ui/EnumFont.h"
@@ -197,6 +198,7 @@ BEGIN_MESSAGE_MAP(CXFontPage, CXHelpPropertyPage)
     ON_BN_CLICKED(XS_IDC_FONT_SUBSCRIPT, &CXFontPage::OnSubscript)
     ON_BN_CLICKED(XS_IDC_FONT_SUPERSCRIPT, &CXFontPage::OnSuperscript)
     ON_WM_DESTROY()
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CXFontPage::CXFontPage(UINT nIDTemplate, CXEnumFont* pFontList) : CXHelpPropertyPage(nIDTemplate), m_pFontList(pFontList)
@@ -306,9 +308,11 @@ void CXFontPage::DoDataExchange(CDataExchange* pDX)
 
     HWND scripts = item(XS_IDC_FONT_CHARSET);
     HWND color = item(XS_IDC_FONT_COLOR);
+    // The default character set is the Western script's until the user chooses another.
+    const bool defaultScript = m_lf.lfCharSet == DEFAULT_CHARSET;
     if (!save) {
         if (scripts != nullptr)
-            SelectByData(scripts, m_lf.lfCharSet);
+            SelectByData(scripts, defaultScript ? ANSI_CHARSET : m_lf.lfCharSet);
         if (color != nullptr)
             SelectByData(color, m_nColorIndex);
         return;
@@ -345,7 +349,8 @@ void CXFontPage::DoDataExchange(CDataExchange* pDX)
     for (size_t i = 0; i < std::size(effects); ++i)
         *effects[i].value = effectValues[i];
     if (scripts != nullptr)
-        m_lf.lfCharSet = BYTE(ChosenData(scripts, m_lf.lfCharSet));
+        if (const LPARAM chosen = ChosenData(scripts, m_lf.lfCharSet); !defaultScript || chosen != ANSI_CHARSET)
+            m_lf.lfCharSet = BYTE(chosen);
     if (color != nullptr)
         m_nColorIndex = int(ChosenData(color, m_nColorIndex));
 }
@@ -438,7 +443,34 @@ void CXFontPage::OnEditchangeFontstyles()
 }
 void CXFontPage::OnSelchangeFontstyles() { OnEditchangeFontstyles(); }
 void CXFontPage::OnSelchangeCharset() { m_nResult |= XFP_CHANGED_CHARSET; }
-void CXFontPage::OnSelchangeColor() { m_nResult |= XFP_CHANGED_COLOR; }
+void CXFontPage::OnSelchangeColor()
+{
+    m_nResult |= XFP_CHANGED_COLOR;
+    RedrawSample();
+}
+
+COLORREF CXFontPage::SampleColor() const
+{
+    HWND color = ::GetDlgItem(m_hWnd, XS_IDC_FONT_COLOR);
+    return CXColor::GetColorREF(color != nullptr ? int(ChosenData(color, m_nColorIndex)) : m_nColorIndex);
+}
+
+void CXFontPage::RedrawSample()
+{
+    if (HWND sample = ::GetDlgItem(m_hWnd, XS_IDC_FONT_SAMPLE))
+        ::InvalidateRect(sample, nullptr, TRUE);
+}
+
+HBRUSH CXFontPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH brush = CXHelpPropertyPage::OnCtlColor(pDC, pWnd, nCtlColor);
+    // The control by its handle: a control without a CWnd of its own comes as none.
+    const MSG* m = GetCurrentMessage();
+    const HWND control = pWnd != nullptr ? pWnd->m_hWnd : m != nullptr ? reinterpret_cast<HWND>(m->lParam) : nullptr;
+    if (control != nullptr && control == ::GetDlgItem(m_hWnd, XS_IDC_FONT_SAMPLE) && pDC != nullptr)
+        ::SetTextColor(pDC->GetSafeHdc(), SampleColor());
+    return brush;
+}
 
 void CXFontPage::OnUnderline()
 {

@@ -121,6 +121,11 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     // The sample shows the font the controls describe.
     void UpdateSample(bool fromSizeList = false);
+    // The sample's text colour: the colour box's choice (the automatic colour without one).
+    virtual COLORREF SampleColor() const;
+    // Repaints the sample in SampleColor.
+    void RedrawSample();
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
     CXEnumFont* m_pFontList;

@@ -498,3 +498,61 @@ TEST_F(CalcOnDisplay, InsertObjectFromATypedFilePutsItsObjectOnTheSheet)
     ASSERT_TRUE(Peer(kCountObjects, facts));
     EXPECT_EQ(facts["charts"], "1");
 }
+
+// Home › Replace: Replace All over the sheet's three cells, then a Find Next for a text no cell
+// holds, with B2 the active cell. After each the name box reads "B2" again, as a user's own move
+// there showed it (it kept the last cell the search looked at, E9); the saved cells have the
+// replacement.
+TEST_F(CalcOnDisplay, ReplaceAllAndAFruitlessSearchGiveTheNameBoxBackToTheActiveCell)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 'apple'\n"
+                      "b.active['C3'] = 'apple pie'\n"
+                      "b.active['E9'] = 'apple'\n"
+                      "b.save(sys.argv[1])\n"));
+    // The pane's Find what and Replace with boxes, Find Next and Replace All; the name box.
+    constexpr int kFindWhat[] = {1470, 295}, kReplaceWith[] = {1470, 589}, kFindNext[] = {1438, 384};
+    constexpr int kReplaceAll[] = {1440, 632};
+    const Box nameBox{12, 181, 130, 194}, a1{52, 235, 115, 252};
+    const auto region = [](const Shot& s, const Box& b) { return s.Region(b.left, b.top, b.right - b.left, b.bottom - b.top); };
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+End"}));
+    const Shot atE9 = Settled();
+    ASSERT_TRUE(Keys({"ctrl+Home", "Right", "Down"}));
+    const Shot atB2 = Settled();
+    ASSERT_NE(region(atB2, nameBox), region(atE9, nameBox)) << "the name box is not where the test looks";
+
+    ASSERT_TRUE(Keys({"ctrl+h"}));
+    ASSERT_TRUE(WaitFor([&](const Shot& s) { return region(s, {1400, 280, 1560, 300}) != region(atB2, {1400, 280, 1560, 300}); }))
+        << "the replace pane did not show";
+    ASSERT_TRUE(Click(kFindWhat));
+    ASSERT_TRUE(Type("apple"));
+    ASSERT_TRUE(Click(kReplaceWith));
+    ASSERT_TRUE(Type("pear"));
+    ASSERT_TRUE(Click(kReplaceAll));
+    ASSERT_TRUE(WaitFor([&](const Shot& s) { return region(s, a1) != region(atB2, a1); })) << "A1 was not replaced";
+    EXPECT_EQ(region(Settled(), nameBox), region(atB2, nameBox)) << "after Replace All the name box does not read B2";
+
+    ASSERT_TRUE(Click(kFindWhat));
+    ASSERT_TRUE(Keys({"End", "shift+Home"}));
+    ASSERT_TRUE(Type("zzz"));
+    ASSERT_TRUE(Click(kFindNext));
+    Shown box;
+    ASSERT_TRUE(WaitForSmallWindow("Orvanta Spreadsheet", box)) << "no message box";
+    ASSERT_TRUE(Keys({"Return"}));
+    EXPECT_EQ(region(Settled(), nameBox), region(atB2, nameBox)) << "after a search that found nothing the name box does not read B2";
+
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "for c in ('A1', 'C3', 'E9'):\n"
+                     "    print(c, s[c].value)\n",
+                     facts));
+    EXPECT_EQ(facts["A1"], "pear");
+    EXPECT_EQ(facts["C3"], "pear pie");
+    EXPECT_EQ(facts["E9"], "pear");
+}

@@ -596,3 +596,100 @@ TEST_F(CalcOnDisplay, TheCellMenusBordersDrawTheChosenPreset)
     EXPECT_NE(facts["bottom"], "None") << "no line under the cell";
     EXPECT_EQ(facts["left"], "None");
 }
+
+// Format Cells' Font page: the font, style and size lists show under their fields (the band
+// stood empty), the Script list names the cell's script (it chose none), and the sample shows
+// the colour picked (it stayed black); a click on Bold in the style list and the red swatch
+// with OK give the cell a red bold font.
+TEST_F(CalcOnDisplay, TheFontPageShowsItsListsItsScriptAndTheColourInTheSample)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['B2'] = 'text'\n"
+                      "b.save(sys.argv[1])\n"));
+    // Within the dialog: the Font tab, the style list's Bold, the colour box's arrow and the
+    // popup's red; boxes (left, top, right, bottom) of the font list, the script and the sample.
+    constexpr int kFontTab[] = {153, 33}, kBold[] = {205, 129}, kColourArrow[] = {152, 232}, kPopupRed[] = {55, 304};
+    constexpr int kFontList[] = {40, 95, 150, 140}, kScript[] = {195, 240, 290, 254}, kFontSample[] = {215, 165, 300, 190};
+    Settled();
+    ASSERT_TRUE(Keys({"Down", "Right", "ctrl+1"}));
+    const uint32_t dialog = waitForWindow(display(), "^Format Cells$");
+    ASSERT_NE(dialog, 0u) << "Format Cells did not open";
+    Shown place;
+    ASSERT_TRUE(Geometry(dialog, place));
+    const auto count = [&](const Shot& s, const int (&box)[4], auto near) {
+        int n = 0;
+        for (int y = box[1]; y < box[3]; ++y)
+            for (int x = box[0]; x < box[2]; ++x)
+                n += near(s.At(place.x + x, place.y + y)) ? 1 : 0;
+        return n;
+    };
+    const auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
+    const auto ink = [](const unsigned char* p) { return p[0] < 100 && p[1] < 100 && p[2] < 100; };
+    const auto red = [](const unsigned char* p) { return p[0] > 190 && p[1] < 80 && p[2] < 80; };
+    ASSERT_TRUE(ClickAt(place.x + kFontTab[0], place.y + kFontTab[1]));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return count(s, kFontList, white) > 2000 && count(s, kFontList, ink) > 60; }))
+        << "no list of fonts under the font's field";
+    EXPECT_GT(count(Settled(), kScript, ink), 20) << "the Script list chose no script";
+    ASSERT_TRUE(ClickAt(place.x + kBold[0], place.y + kBold[1]));
+    ASSERT_TRUE(ClickAt(place.x + kColourArrow[0], place.y + kColourArrow[1]));
+    Shown popup;
+    ASSERT_TRUE(WaitForPopup(popup)) << "the colour grid did not open";
+    ASSERT_TRUE(ClickAt(place.x + kPopupRed[0], place.y + kPopupRed[1]));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return count(s, kFontSample, red) > 30; })) << "the sample is not red";
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Format Cells$"));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "f = openpyxl.load_workbook(sys.argv[1]).active['B2'].font\n"
+                     "print('bold', f.b)\n"
+                     "print('colour', f.color.rgb.upper() if f.color is not None else None)\n",
+                     facts));
+    EXPECT_EQ(facts["bold"], "True");
+    EXPECT_EQ(facts["colour"], "FFFF0000");
+}
+
+// Format Cells' Fill page takes the keys as a user's grid does (it took none): Home, Down, Down
+// choose the red under the first cell, Right the next colour; Tab goes on to the next control
+// and Shift+Tab comes back to the grid, where Left goes back to red; OK fills the cell red.
+TEST_F(CalcOnDisplay, TheFillGridTakesTheArrowsAndTabAndShiftTab)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['B2'] = 'text'\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"Down", "Right", "ctrl+1"}));
+    const uint32_t dialog = waitForWindow(display(), "^Format Cells$");
+    ASSERT_NE(dialog, 0u) << "Format Cells did not open";
+    Shown place;
+    ASSERT_TRUE(Geometry(dialog, place));
+    const auto sampleIs = [&](int r, int g, int b) {
+        return [&, r, g, b](const Shot& s) { return s.Is(place.x + kSample[0], place.y + kSample[1], r, g, b); };
+    };
+    ASSERT_TRUE(ClickAt(place.x + kFillTab[0], place.y + kFillTab[1]));
+    const std::string first = Settled().Region(place.x + kSample[0], place.y + kSample[1], 1, 1);
+    ASSERT_TRUE(Keys({"Home", "Down", "Down"}));
+    EXPECT_TRUE(WaitFor(sampleIs(255, 0, 0))) << "the arrows did not choose the red";
+    ASSERT_TRUE(Keys({"Right"}));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        return !sampleIs(255, 0, 0)(s) && s.Region(place.x + kSample[0], place.y + kSample[1], 1, 1) != first;
+    }))
+        << "Right did not choose the next colour";
+    ASSERT_TRUE(Keys({"Tab"}));
+    ASSERT_TRUE(Keys({"shift+Tab"}));
+    ASSERT_TRUE(Keys({"Left"}));
+    EXPECT_TRUE(WaitFor(sampleIs(255, 0, 0))) << "Shift+Tab did not come back to the grid";
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Format Cells$"));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "f = openpyxl.load_workbook(sys.argv[1]).active['B2'].fill\n"
+                     "print('fill', f.fgColor.rgb.upper() if f.fgColor is not None else None)\n",
+                     facts));
+    EXPECT_EQ(facts["fill"], "FFFF0000");
+}

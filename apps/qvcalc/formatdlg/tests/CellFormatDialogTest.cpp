@@ -97,6 +97,26 @@ TEST(CellFormatDialog, ColourGridHitsAndNearestEntries)
     }
 }
 
+// The fill grid's keys: the grid's rows show entries 16-55 and then 0-15, eight a row, under the
+// no-colour box (-1).
+TEST(CellFormatDialog, TheFillGridsKeysMoveOverItsRows)
+{
+    struct Case {
+        int from;
+        UINT key;
+        int want;
+    };
+    const Case cases[] = {
+        {-1, VK_DOWN, 16},  {-1, VK_RIGHT, 16}, {-1, VK_LEFT, -1}, {-1, VK_UP, -1},  {16, VK_UP, -1},
+        {16, VK_LEFT, -1},  {16, VK_RIGHT, 17}, {16, VK_DOWN, 24}, {23, VK_RIGHT, 24}, {24, VK_LEFT, 23},
+        {48, VK_DOWN, 0},   {0, VK_UP, 48},     {55, VK_RIGHT, 0}, {15, VK_RIGHT, 15}, {15, VK_DOWN, 15},
+        {9, VK_UP, 1},      {1, VK_UP, 49},     {30, VK_HOME, 16},  {30, VK_END, 15},  {-1, VK_END, 15},  {20, VK_SPACE, -2},
+        {20, UINT('A'), -2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qvcalc::CSColorCtrl::KeyTarget(c.from, c.key), c.want) << c.from << " key " << c.key;
+}
+
 TEST(CellFormatDialog, ProtectionAttributesStayWhenNotEditable)
 {
     calctest::FormatTables tables;

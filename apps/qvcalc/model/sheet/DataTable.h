@@ -239,6 +239,8 @@ public:
     virtual void NotifyRegionChanged(const CSRange&) {}
     // A cell a search looks at is shown by its reference (in the worksheet's name box).
     virtual void ShowReferenceText(int, int) {}
+    // A search that ends without selecting a match gives the name box back to the selection.
+    virtual void ShowSelectionReference() {}
     virtual BOOL IsValidated(const CSCell*) const { return FALSE; }
     virtual void BeforeDeleteRange(const CSRange&) {}
     virtual void AdjustNamesForInsert(const CSRange&, bool) {}

@@ -606,6 +606,7 @@ public:
     std::u16string FormatReference(const CSRange& rect);
     // The cell's reference in the name box of the workbook's window.
     void ShowReferenceText(int col, int row) override;
+    void ShowSelectionReference() override;
     // The workbook's names and range items on this sheet follow inserted and deleted cells;
     // then the queued dependents are refreshed.
     void AdjustNamesForInsert(const CSRange& range, bool shiftRight) override;

@@ -324,6 +324,19 @@ void CSDoc::ShowReferenceText(int col, int row)
                 }
 }
 
+void CSDoc::ShowSelectionReference()
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    if (!wb || wb->GetActiveSheet() != this)
+        return;
+    for (POSITION pos = wb->GetFirstViewPosition(); pos;)
+        if (auto* view = dynamic_cast<CSView*>(wb->GetNextView(pos)))
+            if (CSSpreadView* grid = view->GetSpreadView(); grid && grid->GetFrameData()) {
+                grid->UpdateFormatControls(64);
+                return;
+            }
+}
+
 // ---- data of other programs ----
 
 BOOL CSDoc::PasteExternal(const CSRange& range, WORD format, CCmdTarget* view)

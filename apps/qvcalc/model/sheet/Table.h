@@ -378,6 +378,8 @@ protected:
 
 private:
     int RangeBlankShown(const CSRange& range, bool fills);
+    // FindNextMatch's walk, without giving the name box back.
+    int WalkToNextMatch(CCFindData& search, bool confirm);
     struct RepeatRecord;
     enum class Stack { undo, redo };
     int BeginStep(Stack stack, int action, int redoFlag, bool clearRedo);

@@ -53,6 +53,14 @@ bool ReplaceWholeWords(std::u16string& text, std::u16string_view word, std::u16s
 
 int CSTable::FindNextMatch(CCFindData& f, bool confirm)
 {
+    const int result = WalkToNextMatch(f, confirm);
+    if (result != 0)
+        ShowSelectionReference();
+    return result;
+}
+
+int CSTable::WalkToNextMatch(CCFindData& f, bool confirm)
+{
     bool wrapped = false;
     int beforeCol = f.m_curCol, beforeRow = f.m_curRow;
     for (int guard = 0; guard < 4; ++guard) {
@@ -167,10 +175,13 @@ int CSTable::ReplaceAllMatches(CCFindData& f)
             if (!FindInCell(col, row, f))
                 continue;
             any = true;
-            if (!ReplaceCurrentCell(f))
+            if (!ReplaceCurrentCell(f)) {
+                ShowSelectionReference();
                 return 0;
+            }
         }
     }
+    ShowSelectionReference();
     if (!any)
         Ask(10048, MB_OK | MB_ICONINFORMATION);
     return 1;
