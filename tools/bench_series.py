@@ -64,7 +64,8 @@ def pages_of(pdf):
 
 
 def run(argv, cwd, env, timeout):
-    """Seconds and peak MB of one run; seconds None when it failed or ran past the timeout."""
+    """Seconds, CPU seconds and peak MB of one run; seconds None when it failed or ran past the
+    timeout."""
     start = time.monotonic()
     p = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                          start_new_session=True)
@@ -76,11 +77,11 @@ def run(argv, cwd, env, timeout):
         if time.monotonic() > deadline:
             os.killpg(p.pid, signal.SIGKILL)
             os.wait4(p.pid, 0)
-            return None, 0.0
+            return None, 0.0, 0.0
         time.sleep(0.002)
     seconds = time.monotonic() - start
     p.returncode = os.waitstatus_to_exitcode(status)
-    return (seconds if p.returncode == 0 else None), use.ru_maxrss / 1024.0
+    return (seconds if p.returncode == 0 else None), use.ru_utime + use.ru_stime, use.ru_maxrss / 1024.0
 
 
 class Program:
@@ -112,22 +113,27 @@ class Program:
                          '--convert-to', 'pdf', '--outdir', 'out', self.name]
             self.pdf = os.path.join(self.dir, 'out', os.path.splitext(self.name)[0] + '.pdf')
         self.times = []
+        self.cpu = []
         self.peak = 0.0
         self.failed = False
 
     def once(self, timed=True):
         if os.path.exists(self.pdf):
             os.remove(self.pdf)
-        seconds, peak = run(self.argv, self.dir, self.env, self.timeout)
+        seconds, cpu, peak = run(self.argv, self.dir, self.env, self.timeout)
         if seconds is None or not os.path.exists(self.pdf):
             self.failed = True
             return
         if timed:
             self.times.append(seconds)
+            self.cpu.append(cpu)
             self.peak = max(self.peak, peak)
 
     def median(self):
         return statistics.median(self.times) if self.times and not self.failed else None
+
+    def median_cpu(self):
+        return statistics.median(self.cpu) if self.cpu and not self.failed else None
 
 
 def step_costs(sizes, medians):
@@ -222,21 +228,28 @@ def main():
         for family, kind, sizes, programs in jobs:
             unit = UNITS[kind]
             print('== %s (%s)' % (family, kind))
-            print('  %-12s %9s %9s %8s %6s %12s' % ('program', unit + 's', 'seconds', 'MB', 'pages', 'ms a ' + unit))
+            # CPU beside wall time: on a shared machine the wall clock also counts the neighbours.
+            print('  %-12s %9s %9s %9s %8s %6s %12s %12s' % (
+                'program', unit + 's', 'seconds', 'CPU s', 'MB', 'pages', 'ms a ' + unit, 'CPU ms a ' + unit))
             for i, label in enumerate(labels):
                 medians = [programs[n][i].median() for n in sizes]
+                cpus = [programs[n][i].median_cpu() for n in sizes]
                 costs = step_costs(sizes, medians)
-                for n, med, cost in zip(sizes, medians, costs):
+                cpu_costs = step_costs(sizes, cpus)
+                for n, med, cpu, cost, cpu_cost in zip(sizes, medians, cpus, costs, cpu_costs):
                     p = programs[n][i]
                     if med is None:
                         print('  %-12s %9d %9s' % (label, n, 'FAILED'))
                         status = 1
                         continue
-                    print('  %-12s %9d %9.3f %8.1f %6d %12s' % (label, n, med, p.peak, pages_of(p.pdf), fmt_cost(cost)))
+                    print('  %-12s %9d %9.3f %9.3f %8.1f %6d %12s %12s' % (
+                        label, n, med, cpu, p.peak, pages_of(p.pdf), fmt_cost(cost), fmt_cost(cpu_cost)))
                 steps = [c for c in costs[1:] if c is not None]
+                cpu_steps = [c for c in cpu_costs[1:] if c is not None]
                 if len(steps) >= 2 and steps[-2] > 0:
-                    print('  %-12s growth of the cost a %s, middle to largest step: %.2f' % (
-                        label, unit, steps[-1] / steps[-2]))
+                    print('  %-12s growth of the cost a %s, middle to largest step: %.2f wall, %s CPU' % (
+                        label, unit, steps[-1] / steps[-2],
+                        '%.2f' % (cpu_steps[-1] / cpu_steps[-2]) if len(cpu_steps) >= 2 and cpu_steps[-2] > 0 else '-'))
             if peer:
                 largest = sizes[-1]
                 lo = programs[largest][-1].median()

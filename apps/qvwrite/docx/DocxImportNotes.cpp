@@ -144,17 +144,33 @@ void DocxImporter::ImportEndnotes()
     endnotes.due.clear();
 }
 
+A_CT_base* DocxImporter::NoteById(bool endnote, std::int64_t id)
+{
+    auto& byId = endnote ? endnotesById : footnotesById;
+    if (!std::exchange(endnote ? endnotesIndexed : footnotesIndexed, true)) {
+        if (endnote) {
+            auto* all = package->LoadEndnotes() ? package->LoadEndnotes()->as<wml::C_CT_Endnotes>() : nullptr;
+            for (std::uint32_t i = 0; all && i < all->count(); ++i)
+                if (auto* n = all->endnote_at<wml::C_CT_FtnEdn>(i); n && n->get_id().has())
+                    byId.emplace(n->get_id().value, n);
+        } else {
+            auto* all = package->LoadFootnotes() ? package->LoadFootnotes()->as<wml::C_CT_Footnotes>() : nullptr;
+            for (std::uint32_t i = 0; all && i < all->count(); ++i)
+                if (auto* n = all->footnote_at<wml::C_CT_FtnEdn>(i); n && n->get_id().has())
+                    byId.emplace(n->get_id().value, n);
+        }
+    }
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+}
+
 int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
 {
     auto* ref = e->as<wml::C_CT_FtnEdnRef>();
     // An endnote reference shows the note's number; the note's text follows the document's text
     // (the text model has footnotes only). A note read while another is read adds no note.
     if (ref && local == u"endnoteReference" && ref->get_id().has() && endnotes.reading == 0) {
-        auto* all = package->LoadEndnotes() ? package->LoadEndnotes()->as<wml::C_CT_Endnotes>() : nullptr;
-        wml::C_CT_FtnEdn* note = nullptr;
-        for (std::uint32_t i = 0; all && i < all->count() && !note; ++i)
-            if (auto* n = all->endnote_at<wml::C_CT_FtnEdn>(i); n && n->get_id().has() && n->get_id().value == ref->get_id().value)
-                note = n;
+        A_CT_base* note = NoteById(true, ref->get_id().value);
         if (!note || endnotes.due.size() >= 100000)
             return -1;
         const int number = int(endnotes.due.size()) + 1;
@@ -174,10 +190,7 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
     auto* all = notes ? notes->as<wml::C_CT_Footnotes>() : nullptr;
     if (!all)
         return -1;
-    wml::C_CT_FtnEdn* note = nullptr;
-    for (std::uint32_t i = 0; i < all->count() && !note; ++i)
-        if (auto* n = all->footnote_at<wml::C_CT_FtnEdn>(i); n && n->get_id().has() && n->get_id().value == ref->get_id().value)
-            note = n;
+    A_CT_base* note = NoteById(false, ref->get_id().value);
     if (!note)
         return -1;
     // Notes that go on over a page stand below the file's continuation rule where it has one.

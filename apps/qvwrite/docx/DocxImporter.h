@@ -316,6 +316,12 @@ private:
     int startTakenSection = -1;
     // The footnotes part was looked through for its continuation rule.
     bool continuationRuleRead = false;
+    // The notes of the footnotes and endnotes parts by id (the first of an id), made at the first
+    // reference: looking through the part for each reference made notes cost their number squared.
+    std::map<std::int64_t, xmlbind::impl::A_CT_base*> footnotesById, endnotesById;
+    bool footnotesIndexed = false, endnotesIndexed = false;
+    // The note of that id; null where the part or the note is missing.
+    xmlbind::impl::A_CT_base* NoteById(bool endnote, std::int64_t id);
     // A footnotePr of the settings or of a section into out; a missing one changes nothing.
     static void ReadFootnoteProps(const xmlbind::impl::A_CT_base* e, FootnoteNumbering& out);
     FootnoteNumbering documentNotes, sectionNotes;
