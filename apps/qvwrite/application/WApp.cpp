@@ -202,6 +202,7 @@ BEGIN_MESSAGE_MAP(CWApp, CQVApp)
     ON_COMMAND(38528, &CWApp::OnFileNewDialog)
     ON_COMMAND(ID_FILE_OPEN, &CWApp::OnFileOpen)
     ON_COMMAND(38529, &CWApp::OnFileOpen)
+    ON_COMMAND(38531, &CWApp::OnFileSaveAll)
     ON_COMMAND(38610, &CWApp::OnOptions)
     ON_COMMAND(42187, &CWApp::OnOptions)
     ON_COMMAND(45039, &CWApp::OnAutoCorrectOptions)
@@ -420,6 +421,8 @@ int CWApp::ExitInstance()
     Step("exited");
     return result;
 }
+
+void CWApp::OnFileSaveAll() { SaveAllModified(); }
 
 BOOL CWApp::SaveAllModified()
 {

@@ -89,6 +89,8 @@ public:
     // The open dialog (57601, 38529): the chosen file opened (an open one activated); nothing
     // when cancelled. It starts in the folder set for the next open.
     afx_msg void OnFileOpen();
+    // Save All (38531): each modified document is asked about and saved, as on closing.
+    afx_msg void OnFileSaveAll();
     // The folder the next open dialog starts in (cut to 259 characters); empty: the dialog's own.
     void SetOpenFolder(const CString& folder) override;
     // The open dialog started in the folder.

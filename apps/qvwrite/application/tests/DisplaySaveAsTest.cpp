@@ -1,7 +1,7 @@
 // Saving through the Save As dialog on a display, as a user does: F12, a long name with blanks
 // and letters beyond ASCII typed with the extension of the format wanted, Enter. The file is
 // written in that format under that name, readable as any new file of the user's, and the
-// frame's title and status bar name it.
+// frame's title and status bar name it. Save All saves what the user says yes to.
 #include "apps/qvwrite/application/tests/DisplayDesk.h"
 
 #include <sys/stat.h>
@@ -49,6 +49,26 @@ TEST_F(SaveAsDialog, TheTypedExtensionChoosesTheFormatUnderALongNonAsciiName)
     EXPECT_EQ(text, "Grüße aus Köln");
     Snapshot("save-as-typed-extension");
     Close(w);
+}
+
+// File › Save All asks about the modified document and saves it on Yes: the file holds the
+// typed text and the program then closes without asking again.
+TEST_F(SaveAsDialog, SaveAllSavesTheModifiedDocumentTheUserSaysYesTo)
+{
+    const fs::path letter = MakeDocx("save all.docx", "d.add_paragraph('Kept line')\n");
+    Running& w = Start(m_write, {letter.string()}, "^Orvanta Write - \\[save all\\.docx\\]$");
+    ASSERT_NE(w.frame, 0u);
+    ASSERT_TRUE(Keys(w, {"ctrl+End"}));
+    ASSERT_TRUE(TypeText(w, " and more"));
+    // The File menu (its button on the frame), then Save All by its mnemonic.
+    ASSERT_TRUE(Click(w, 23, 35));
+    ASSERT_TRUE(xdotool(display(), {"key", "l"}));
+    const uint32_t question = waitForWindow(display(), "^Orvanta Write$");
+    ASSERT_NE(question, 0u) << "Save All asked nothing";
+    ASSERT_TRUE(xdotool(display(), {"windowfocus", "--sync", std::to_string(question), "key", "y"}));
+    ASSERT_TRUE(waitForNoWindow(display(), "^Orvanta Write$"));
+    Close(w);
+    EXPECT_EQ(ReadDocx(letter, "out = d.paragraphs[0].text\n"), "Kept line and more");
 }
 
 } // namespace
