@@ -6,6 +6,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/ChainLink.h"
+#include "apps/qvwrite/text/ColumnBlockTable.h"
 #include "apps/qvwrite/text/GapTable.h"
 #include "apps/qvwrite/text/GrowTable.h"
 
@@ -641,7 +642,7 @@ public:
     mutable INT lastParagraphOfLine = -1;
     GrowTable<BorderGroup> borderGroups{32};
     GrowTable<ShadeGroup> shadeGroups{32};
-    GrowTable<ColumnBlock> columnBlocks{32};
+    ColumnBlockTable columnBlocks{32};
     GrowTable<INT> frameStarts{32};
     GrowTable<CFrame*> anchoredFrames{32};
     // The placeholders of the body's drawing objects, kept for the body's life.
