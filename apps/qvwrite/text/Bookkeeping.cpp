@@ -213,21 +213,7 @@ void CTextBody::InsertLineRecord(int a, const LineRecord& line)
         ++LayoutUnitsForTesting();
         ++paragraphs[i].firstLine;
     }
-    const int last = columnBlocks.GetCount() - 1;
-    ++columnBlocks[last].firstLine[0];
-    // Blocks follow the text, their columns' lines inside them: from the last block back, the
-    // first block wholly before the line ends the walk (walking every block for each line made
-    // a text of many page breaks quadratic).
-    for (int b = last - 1; b >= 0; --b) {
-        bool after = false;
-        for (INT& first : columnBlocks[b].firstLine)
-            if (first != -1 && first >= a) {
-                ++first;
-                after = true;
-            }
-        if (!after && columnBlocks[b].firstLine[0] != -1)
-            break;
-    }
+    columnBlocks.LineInserted(a);
 }
 
 void CTextBody::InsertParagraphRecord(int i, const ParaRecord& para)

@@ -169,7 +169,8 @@ public:
     CTextBody* anchorBody = nullptr;
     CTextBody* contentBody = nullptr;
     CWDocument* document = nullptr;
-    ChainLink next;
+    // A link of the chain of the frame's content body.
+    ChainLink next{&contentBody};
     INT wrapExcluded = 0;
     INT wrapAround = 1;
     // Where the text wrapped round the frame stands beside it: 0 both sides, 1 its left only, 2

@@ -256,6 +256,11 @@ const std::vector<CFrame*>& CTextBody::ChainFrames() const
     const unsigned long long now = ChainLink::Changes();
     if (chainWalkedAt == now)
         return chainFrames;
+    // Links of other chains changed only: this one is as it was walked.
+    if (chainWalkedAt != 0 && chainOwnAt == chainChanges && chainUnownedAt == ChainLink::UnownedChanges()) {
+        chainWalkedAt = now;
+        return chainFrames;
+    }
     // Each walk has a number of its own, which the frames it found keep with their places.
     static unsigned walks = 0;
     chainWalk = ++walks;
@@ -266,7 +271,17 @@ const std::vector<CFrame*>& CTextBody::ChainFrames() const
         chainFrames.push_back(f);
     }
     chainWalkedAt = now;
+    chainOwnAt = chainChanges;
+    chainUnownedAt = ChainLink::UnownedChanges();
     return chainFrames;
+}
+
+void ChainLink::Changed() const
+{
+    if (m_owner && *m_owner)
+        ++(*m_owner)->chainChanges;
+    else
+        ++UnownedChanges();
 }
 
 void CTextBody::NoteChainFrameAppended(CFrame* frame, unsigned long long changesBefore) const
@@ -279,6 +294,8 @@ void CTextBody::NoteChainFrameAppended(CFrame* frame, unsigned long long changes
     frame->chainPlaceAt = chainWalk;
     chainFrames.push_back(frame);
     chainWalkedAt = ChainLink::Changes();
+    chainOwnAt = chainChanges;
+    chainUnownedAt = ChainLink::UnownedChanges();
 }
 
 int CTextBody::FindChainIndex(const CFrame* frame) const

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/ChainLink.h"
+#include "apps/qvwrite/text/ColumnBlockTable.h"
 #include "apps/qvwrite/text/GapTable.h"
 #include "apps/qvwrite/text/GrowTable.h"
 
@@ -641,7 +642,7 @@ public:
     mutable INT lastParagraphOfLine = -1;
     GrowTable<BorderGroup> borderGroups{32};
     GrowTable<ShadeGroup> shadeGroups{32};
-    GrowTable<ColumnBlock> columnBlocks{32};
+    ColumnBlockTable columnBlocks{32};
     GrowTable<INT> frameStarts{32};
     GrowTable<CFrame*> anchoredFrames{32};
     // The placeholders of the body's drawing objects, kept for the body's life.
@@ -675,10 +676,16 @@ public:
     INT spellCheckPending = 1;
     // Set when CheckPastedWords changed misspelled marks; the view repaints them.
     INT spellMarksChanged = 0;
-    ChainLink firstFrame;
-    // The chain as last walked (ChainFrames) and the link count it was walked at.
+    // The body itself, as the owner of its chain's links (ChainLink).
+    CTextBody* const chainOwner = this;
+    ChainLink firstFrame{&chainOwner};
+    // Changes of the links of this body's chain (ChainLink).
+    unsigned long long chainChanges = 0;
+    // The chain as last walked (ChainFrames) and the link counts it was walked at: the
+    // process-wide one, this chain's own and that of links of no known chain.
     mutable std::vector<CFrame*> chainFrames;
     mutable unsigned long long chainWalkedAt = 0;
+    mutable unsigned long long chainOwnAt = 0, chainUnownedAt = 0;
     mutable unsigned chainWalk = 0;
     std::vector<std::u16string> mergeValues;
     std::vector<std::u16string> mergeFormulas;

@@ -138,7 +138,7 @@ int CTextBody::FindColumnBlockAt(int pos) const
 {
     if (pos < 0)
         return 0;
-    return RangeSearch(columnBlocks.GetCount(), pos, [&](int i) { return columnBlocks[i].start; });
+    return RangeSearch(columnBlocks.GetCount(), pos, [&](int i) { return columnBlocks.StartOf(i); });
 }
 
 BYTE CTextBody::FindColumnAt(int pos) const

@@ -217,6 +217,42 @@ TEST_F(Frames, PageRecordsFollowInsertedAndRemovedPages)
     EXPECT_EQ(doc->pageGroups.size(), 3u);
 }
 
+TEST_F(Frames, AChainIsWalkedAgainOnlyWhenALinkThatMayBeOneOfItsOwnChanges)
+{
+    // A note's frame made for each page changed a link of its own chain, and the main text
+    // walked all its pages again for it.
+    CFrame* first = TextFrame(300, 300, 400, 300);
+    first->heightMode = 0;
+    CTextBody* body = first->contentBody;
+    CFrame* other = TextFrame(300, 900, 400, 300);
+    other->heightMode = 0;
+    ASSERT_EQ(body->GetChainFrameCount(), 1);
+    const unsigned walk = body->chainWalk;
+    ASSERT_NE(other->AppendChainFrame(), nullptr);
+    EXPECT_EQ(other->CountChainFrames(), 2);
+    EXPECT_EQ(body->GetChainFrameCount(), 1);
+    EXPECT_EQ(body->chainWalk, walk) << "another chain's links changed";
+
+    CFrame* second = first->AppendChainFrame();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(body->GetChainFrameCount(), 2);
+    EXPECT_EQ(second->GetChainIndex(), 1);
+    // A link whose chain is not known (a frame of no body) may be one of any chain's.
+    const unsigned linked = body->chainWalk;
+    auto* loose = new CFrame(doc, nullptr, nullptr, 0, 0, 100, 100, 0, 0, 1, 1, 2, 1, 0, 0, 0);
+    loose->next = second;
+    EXPECT_EQ(body->GetChainFrameCount(), 2);
+    EXPECT_NE(body->chainWalk, linked);
+    loose->next = nullptr;
+    delete loose;
+    // Its own links: walked anew.
+    first->next = nullptr;
+    EXPECT_EQ(body->GetChainFrameCount(), 1);
+    first->next = second;
+    EXPECT_EQ(body->GetChainFrameCount(), 2);
+    EXPECT_EQ(body->GetChainFrame(1), second);
+}
+
 TEST_F(Frames, DestroyingFramesKeepsChainsAndBodiesConsistent)
 {
     CFrame* lone = TextFrame(300, 300, 400, 300);

@@ -437,6 +437,38 @@ TEST_F(Layout, AFreshTextOfManyParagraphsMovesEachParagraphsFirstLineOnce)
     EXPECT_LT(units, 30LL * LONGLONG(s.size()));
 }
 
+TEST_F(Layout, AFreshTextOfManyPageBreaksMovesEachBlocksFirstLinesOnce)
+{
+    // 1,500 paragraphs of twelve words of 225, three lines each, each closed by a page break
+    // that starts a block: laying them out inserts two lines into each, and every line inserted
+    // moved the first lines of every block after it (some 2 million moves). The same text without
+    // the breaks is the measure of the rest of the work.
+    std::u16string paragraph;
+    for (int i = 0; i < 12; ++i)
+        paragraph += u"word ";
+    long long work[2] = {};
+    for (const bool breaks : {false, true}) {
+        SCOPED_TRACE(breaks);
+        body->Reset();
+        std::u16string s;
+        for (int p = 0; p < 1500; ++p)
+            s += paragraph + (breaks ? u"\r\f" : u"\r ");
+        Put(s);
+        const long long before = CTextBody::LayoutUnitsForTesting();
+        body->ReformatAll();
+        work[breaks] = CTextBody::LayoutUnitsForTesting() - before;
+        if (!breaks)
+            continue;
+        ASSERT_GT(body->columnBlocks.GetCount(), 1500);
+        // Each block's columns start at the line that holds its start, wherever the moves wait.
+        for (int b = 0; b + 1 < body->columnBlocks.GetCount(); ++b) {
+            const ColumnBlock& block = body->columnBlocks[b];
+            ASSERT_EQ(block.firstLine[0], body->FindLineAt(block.start)) << b;
+        }
+    }
+    EXPECT_LT(work[1] - work[0], 20LL * 1500);
+}
+
 TEST_F(Layout, EmptyParagraphsGoBelowAFrameThatLeavesNoRoomBesideIt)
 {
     Put(u"a\r\r\rb");
