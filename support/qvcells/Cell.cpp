@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -341,6 +342,91 @@ void CCCell::Move(cells::CTX& ctx, const CCRef& from, const CCRef& to, BOOL move
         }
     }
     mgr->InitIdleRecalc(from);
+}
+
+void CCCell::ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last, int at, int count)
+{
+    if (count == 0)
+        return;
+    const int maxLine = rows ? CC_MAXROW : CC_MAXCOL, maxBand = rows ? CC_MAXCOL : CC_MAXROW;
+    // A line's new place; a deleted line goes to the first line after the deletion (a region's
+    // start) or the last before it (its end).
+    const auto shifted = [&](int v, bool start) {
+        if (count > 0)
+            return v >= at ? v + count : v;
+        const int end = at - count - 1;
+        if (v > end)
+            return v + count;
+        if (v >= at)
+            return start ? at : at - 1;
+        return v;
+    };
+    struct Change {
+        int c1, r1, c2, r2; // the region as it was
+        int n1, m1, n2, m2; // and as it becomes
+        cells::DepKey dependent;
+    };
+    std::vector<Change> changes;
+    cells::DepGraph& graph = mgr.Graph();
+    for (uint32_t id = 0; id < graph.RangeIdLimit(); ++id) {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        if (!graph.RangeRect(id, c1, r1, c2, r2))
+            continue;
+        const int b1 = rows ? c1 : r1, b2 = rows ? c2 : r2;
+        if (b1 < first || b2 > last)
+            continue;
+        const int v1 = rows ? r1 : c1, v2 = rows ? r2 : c2;
+        const int w1 = shifted(v1, true), w2 = shifted(v2, false);
+        if ((w1 == v1 && w2 == v2) || w1 > w2 || w1 < 0 || w2 > maxLine || b2 > maxBand)
+            continue;
+        const auto* deps = graph.RangeDependents(id);
+        if (!deps)
+            continue;
+        for (cells::DepKey d : *deps)
+            changes.push_back(rows ? Change{c1, r1, c2, r2, c1, w1, c2, w2, d} : Change{c1, r1, c2, r2, w1, r1, w2, r2, d});
+    }
+    // Each region of a dependent's formula changes once, by its place before any change.
+    struct Retarget {
+        static void Walk(CCFormula* f, const std::vector<const Change*>& list)
+        {
+            if (f->GetType() == FK_REF) {
+                CCRef* ref = static_cast<CCRefFormula*>(f)->GetRef();
+                if (!ref || ref->GetType() != RK_REGION)
+                    return;
+                auto* region = static_cast<CCRegionRef*>(ref);
+                for (const Change* c : list)
+                    if (region->GetFirstCol() == c->c1 && region->GetFirstRow() == c->r1 &&
+                        region->GetLastCol() == c->c2 && region->GetLastRow() == c->r2) {
+                        region->Set(BYTE(c->n1), WORD(c->m1), BYTE(c->n2), WORD(c->m2));
+                        return;
+                    }
+                return;
+            }
+            if (f->GetType() >= FK_OP) {
+                auto& args = static_cast<CCOpFormula*>(f)->GetArgs();
+                for (int i = 0; i < args.GetCount(); ++i)
+                    Walk(args.GetAt(i), list);
+            }
+        }
+    };
+    std::vector<cells::DepKey> order;
+    std::unordered_map<cells::DepKey, std::vector<const Change*>> byDependent;
+    for (const Change& c : changes) {
+        auto& list = byDependent[c.dependent];
+        if (list.empty())
+            order.push_back(c.dependent);
+        list.push_back(&c);
+    }
+    for (cells::DepKey d : order) {
+        CCCellManager* dm = CCCellManager::FromId(cells::KeyManager(d));
+        CCCell* dep = dm == &mgr ? cells::Recalculator::FindCell(*dm, cells::KeyCell(d)) : nullptr;
+        if (!dep || !dep->m_formula)
+            continue;
+        cells::Recalculator::Unregister(*dep, *dm);
+        Retarget::Walk(dep->m_formula.get(), byDependent[d]);
+        cells::Recalculator::Register(*dep, *dm);
+        dm->InitFormulaRecalc(dep);
+    }
 }
 
 BOOL CCCell::UpdateSheetLinks(cells::CTX& ctx, const CCRemoteRef& from, const CCRemoteRef& to)

@@ -78,6 +78,12 @@ public:
     // The cell moved from its old position (its formula's relative references move with it
     // when moveRefs); dependents follow.
     void Move(cells::CTX& ctx, const CCRef& from, const CCRef& to, BOOL moveRefs = TRUE);
+    // Lines of the manager's sheet inserted (count > 0 lines before line `at`) or deleted
+    // (-count lines from `at`), rows or columns, across the band of columns (or rows) `first` to
+    // `last`: the regions its formulas read that lie within the band follow the lines, growing
+    // or shrinking where the change falls inside them. A region wholly deleted, or one that
+    // would leave the sheet, is left as it was.
+    static void ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last, int at, int count);
     // References to another sheet rename from one sheet link to another.
     BOOL UpdateSheetLinks(cells::CTX& ctx, const CCRemoteRef& from, const CCRemoteRef& to);
     // A reference the formula uses became invalid: the value is recalculated.

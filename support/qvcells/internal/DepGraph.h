@@ -97,6 +97,8 @@ public:
     template <typename F>
     void ForEachNewRangeAt(int col, int row, uint32_t stamp, F&& fn);
     const DepList* RangeDependents(uint32_t rangeId) const;
+    // Range ids run below this; RangeRect tells which are live.
+    uint32_t RangeIdLimit() const { return uint32_t(m_ranges.size()); }
     // The cells of a range; false when the id is not a live range.
     bool RangeRect(uint32_t rangeId, int& c1, int& r1, int& c2, int& r2) const;
     const std::vector<DepKey>* RemoteDependents(uint32_t remoteId) const;

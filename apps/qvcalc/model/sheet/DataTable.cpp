@@ -7,6 +7,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "platform/mfc/Archive.h"
+#include "support/qvcells/CellManager.h"
 #include "support/qvcells/FindData.h"
 #include "support/qvcells/Functions.h"
 #include "platform/mfc/Exceptions.h"
@@ -283,6 +284,7 @@ void CSDataTable::DeleteCells(const CSRange& range, bool shiftLeft)
         MoveBlock({range.right + 1, range.top, GetLastColumn(), range.bottom}, -width, 0, 0, IsWholeColumns(range));
     else
         MoveBlock({range.left, range.bottom + 1, range.right, GetLastRow()}, 0, -height, 0, IsWholeRows(range));
+    ShiftRegionReferences(range, shiftLeft, false);
     EndSession();
 }
 
@@ -302,8 +304,21 @@ void CSDataTable::InsertCells(const CSRange& range, bool shiftRight)
         MoveBlock({range.left, range.top, highCol, range.bottom}, width, 0, 0, IsWholeColumns(range));
     else
         MoveBlock({range.left, range.top, range.right, highRow}, 0, height, 0, IsWholeRows(range));
+    ShiftRegionReferences(range, shiftRight, true);
     AdjustNamesForInsert(range, shiftRight);
     EndSession();
+}
+
+void CSDataTable::ShiftRegionReferences(const CSRange& range, bool sideways, bool inserted)
+{
+    CCCellManager* mgr = ctx() ? ctx()->GetCellManager() : nullptr;
+    if (!mgr)
+        return;
+    const int width = range.right - range.left + 1, height = range.bottom - range.top + 1;
+    if (sideways)
+        CCCell::ShiftRegionRefs(*mgr, false, range.top, range.bottom, range.left, inserted ? width : -width);
+    else
+        CCCell::ShiftRegionRefs(*mgr, true, range.left, range.right, range.top, inserted ? height : -height);
 }
 
 void CSDataTable::MoveCells(const CSRange& range, int dx, int dy, int mode, int)

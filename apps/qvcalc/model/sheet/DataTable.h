@@ -81,6 +81,9 @@ public:
     // Mode 0 moves, any other mode copies with that paste mode.
     virtual void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind);
     void MoveBlock(const CSRange& range, int dx, int dy, int mode, bool wholeLines);
+    // The regions the sheet's formulas read follow the lines of the range inserted or deleted
+    // (columns when sideways).
+    void ShiftRegionReferences(const CSRange& range, bool sideways, bool inserted);
 
     // ---- range primitives ----
     virtual void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline);

@@ -85,6 +85,8 @@ TEST_F(GridCommand, SubtotalsBelowTheirGroups)
     EXPECT_EQ(sheet().GetCellValueText(2, 10), u"21");
 }
 
+// Each group's summary reads its own rows after the total's row went in above them all (they
+// kept the rows they read before it, each one row short and the first its own cell).
 TEST_F(GridCommand, SubtotalsAboveTheirGroups)
 {
     Table();
@@ -92,10 +94,11 @@ TEST_F(GridCommand, SubtotalsAboveTheirGroups)
     Command(ID_S_SUBTOTALS);
     EXPECT_EQ(Cell(2, 1), u"=SUM(C4..C5" + Sep() + u"C7..C9" + Sep() + u"C11..C11)");
     EXPECT_EQ(Cell(0, 1), u"#10014");
-    EXPECT_EQ(Cell(2, 2), u"=SUM(C3..C4)");
+    EXPECT_EQ(Cell(2, 2), u"=SUM(C4..C5)");
     EXPECT_EQ(Cell(0, 2), u"x #10013");
-    EXPECT_EQ(Cell(2, 5), u"=SUM(C6..C8)");
-    EXPECT_EQ(Cell(2, 9), u"=SUM(C10..C10)");
+    EXPECT_EQ(Cell(2, 5), u"=SUM(C7..C9)");
+    EXPECT_EQ(Cell(2, 9), u"=SUM(C11..C11)");
+    EXPECT_EQ(sheet().GetCellValueText(2, 2), u"3");
     EXPECT_EQ(Cell(0, 10), u"z");
 }
 

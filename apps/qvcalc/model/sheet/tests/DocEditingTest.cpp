@@ -563,3 +563,55 @@ TEST_F(SheetIteration, SkipsSlotsNeverFilled)
 }
 
 } // namespace
+
+// Rows and columns inserted or deleted across a region a formula reads make the region grow or
+// shrink with them (the sum of A1..A3 kept reading A1..A3 when a row went in above A3, and so
+// summed a blank row in place of 8); a region wholly after them moves, one before them stays,
+// and undo puts the formula back.
+TEST_F(DocEditing, InsertedAndDeletedLinesReshapeTheRegionsFormulasRead)
+{
+    const int lastCol = m_sheet->GetLastColumn(), lastRow = m_sheet->GetLastRow();
+    struct Case {
+        const char* what;
+        CSRange range;
+        bool insert, sideways;
+        int col, row;         // where the formula stands afterwards
+        const char* formula;  // its text then
+        const char* value;
+    };
+    // The formula =SUM(A1..A3) at G1, =SUM(B5..C6) at H1; A1..A3 hold 3, 5, 8 and B5..C6 1 each.
+    const Case cases[] = {
+        {"a row inside", {0, 1, lastCol, 1}, true, false, 6, 0, "=SUM(A1..A4)", "16"},
+        {"two rows above", {0, 0, lastCol, 1}, true, false, 6, 2, "=SUM(A3..A5)", "16"},
+        {"a row after", {0, 3, lastCol, 3}, true, false, 6, 0, "=SUM(A1..A3)", "16"},
+        {"a row deleted inside", {0, 1, lastCol, 1}, false, false, 6, 0, "=SUM(A1..A2)", "11"},
+        {"its last row deleted", {0, 2, lastCol, 2}, false, false, 6, 0, "=SUM(A1..A2)", "8"},
+        {"a column before the block", {0, 0, 0, lastRow}, true, true, 8, 0, "=SUM(C5..D6)", "4"},
+        {"a column inside the block", {2, 0, 2, lastRow}, true, true, 8, 0, "=SUM(B5..D6)", "4"},
+        {"part of a column before the block, not across it", {0, 4, 0, 4}, true, true, 7, 0, "=SUM(B5..C6)", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_sheet->DeleteCells({0, 0, lastCol, lastRow}, false);
+        Enter(*m_sheet, 0, 0, u"3");
+        Enter(*m_sheet, 0, 1, u"5");
+        Enter(*m_sheet, 0, 2, u"8");
+        for (int col = 1; col <= 2; ++col)
+            for (int row = 4; row <= 5; ++row)
+                Enter(*m_sheet, col, row, u"1");
+        Enter(*m_sheet, 6, 0, u"=SUM(A1..A3)");
+        Enter(*m_sheet, 7, 0, u"=SUM(B5..C6)");
+        const bool block = c.formula[5] == 'B' || c.formula[5] == 'C';
+        const std::string before = block ? "=SUM(B5..C6)" : "=SUM(A1..A3)";
+        if (c.insert)
+            m_sheet->InsertCells(c.range, c.sideways);
+        else
+            m_sheet->DeleteCells(c.range, c.sideways);
+        int kind = 0;
+        EXPECT_EQ(booktest::U8(m_sheet->GetCellEditText(c.col, c.row, kind)), c.formula);
+        m_sheet->RecalculateAll();
+        EXPECT_EQ(booktest::U8(Text(*m_sheet, c.col, c.row)), c.value);
+        m_sheet->Undo();
+        EXPECT_EQ(booktest::U8(m_sheet->GetCellEditText(block ? 7 : 6, 0, kind)), before) << "after undo";
+    }
+}
