@@ -362,15 +362,25 @@ TEST_F(ExcelSaveBack, ARangeKeepsThreeConditionsAndTheSaveSaysWhatWentMissing)
     }
 }
 
-// The height in twentieths of a point of the font each NUMBER record's cell of the saved
-// file's first sheet shows, by row.
-std::map<int, int> NumberFontHeights(const std::string& path)
+// Each NUMBER record's cell of the saved file's first sheet by its value: its place and the
+// height in twentieths of a point of the font it shows.
+struct NumberAt {
+    int col = 0, row = 0, height = 0;
+    bool operator==(const NumberAt&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const NumberAt& n)
+{
+    return out << "col " << n.col << " row " << n.row << " height " << n.height;
+}
+
+std::map<double, NumberAt> NumberFonts(const std::string& path)
 {
     const std::vector<BYTE> image = booktest::ReadStreams(path, {u"Workbook"}).at(u"Workbook");
     biff::RecordWalker walk(image, 0);
     biff::Record rec;
     std::vector<int> fonts, xfs;
-    std::map<int, int> rows;
+    std::map<double, NumberAt> cells;
     while (walk.Next(rec)) {
         biff::Cursor in(rec.data);
         if (rec.id == 0x0031) {
@@ -380,12 +390,22 @@ std::map<int, int> NumberFontHeights(const std::string& path)
         } else if (rec.id == 0x00E0) {
             xfs.push_back(in.U16());
         } else if (rec.id == 0x0203) {
-            const int row = in.U16();
-            in.U16();
+            const int row = in.U16(), col = in.U16();
             const size_t xf = in.U16();
-            rows[row] = xf < xfs.size() && size_t(xfs[xf]) < fonts.size() ? fonts[size_t(xfs[xf])] : -1;
+            const double value = in.F64();
+            cells[value] = {col, row, xf < xfs.size() && size_t(xfs[xf]) < fonts.size() ? fonts[size_t(xfs[xf])] : -1};
         }
     }
+    return cells;
+}
+
+// The height in twentieths of a point of the font each NUMBER record's cell of the saved
+// file's first sheet shows, by row.
+std::map<int, int> NumberFontHeights(const std::string& path)
+{
+    std::map<int, int> rows;
+    for (const auto& [value, cell] : NumberFonts(path))
+        rows[cell.row] = cell.height;
     return rows;
 }
 
@@ -434,42 +454,6 @@ TEST_F(ExcelSaveBack, FontSizesBetweenWholePointsComeBack)
     EXPECT_NE(fods.find("fo:font-size=\"11.5pt\""), std::string::npos);
 }
 
-// Each NUMBER record's cell of the saved file's first sheet by its value: its place and the
-// height in twentieths of a point of the font it shows.
-struct NumberAt {
-    int col = 0, row = 0, height = 0;
-    bool operator==(const NumberAt&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const NumberAt& n)
-{
-    return out << "col " << n.col << " row " << n.row << " height " << n.height;
-}
-
-std::map<double, NumberAt> NumberFonts(const std::string& path)
-{
-    const std::vector<BYTE> image = booktest::ReadStreams(path, {u"Workbook"}).at(u"Workbook");
-    biff::RecordWalker walk(image, 0);
-    biff::Record rec;
-    std::vector<int> fonts, xfs;
-    std::map<double, NumberAt> cells;
-    while (walk.Next(rec)) {
-        biff::Cursor in(rec.data);
-        if (rec.id == 0x0031) {
-            if (fonts.size() == 4)
-                fonts.push_back(0); // there is no font 4
-            fonts.push_back(in.U16());
-        } else if (rec.id == 0x00E0) {
-            xfs.push_back(in.U16());
-        } else if (rec.id == 0x0203) {
-            const int row = in.U16(), col = in.U16();
-            const size_t xf = in.U16();
-            const double value = in.F64();
-            cells[value] = {col, row, xf < xfs.size() && size_t(xfs[xf]) < fonts.size() ? fonts[size_t(xfs[xf])] : -1};
-        }
-    }
-    return cells;
-}
 
 // A size between whole points is the cell's format's: it goes with the cell an edit moves
 // (lines put in or taken out before it, a sort, a move) into the saved file, and LibreOffice
