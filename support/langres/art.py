@@ -700,6 +700,489 @@ COMMANDS[40345] = lambda c, b: (document(c, b), c.fill([unit([(.4, .45), (.8, .7
 COMMANDS[40214] = lambda c, b: (document(c, b), c.stroke(unit([(.15, .9), (.9, .1)], b), RED, max(1, (b[2] - b[0]) / 10)))
 
 
+# ---- the word processor's ribbon and tool-bar commands ----
+# Its Font and Paragraph groups show images without captions, so each command gets a picture
+# that says what it does; the rest keep the plain pictures of command_icon.
+
+def _w(box, d=16):
+    return max(1, (box[2] - box[0]) / d)
+
+
+def lines_at(c, box, rows, u0=.1, u1=.9, colour=INK):
+    for v in rows:
+        c.stroke(unit([(u0, v), (u1, v)], box), colour, _w(box, 12))
+
+
+def justified(c, box):
+    lines_at(c, box, (.2, .4, .6), .1, .9)
+    lines_at(c, box, (.8,), .1, .55)
+
+
+def bulleted(c, box, marks):
+    """Three list items: a mark each, then a line of text."""
+    for n, v in enumerate((.2, .5, .8)):
+        marks(c, box, n, v)
+        c.stroke(unit([(.4, v), (.92, v)], box), INK, _w(box, 12))
+
+
+def dot_mark(c, box, n, v):
+    c.fill([unit(ellipse(.16, v, .09, .09, 10), box)], FILL)
+
+
+def digit_mark(c, box, n, v):
+    h = .11
+    w = _w(box, 14)
+    if n == 0:
+        c.stroke(unit([(.13, v - h + .03), (.19, v - h), (.19, v + h)], box), ACCENT, w)
+    elif n == 1:
+        c.stroke(unit([(.09, v - h + .02), (.2, v - h), (.24, v - .03), (.09, v + h), (.25, v + h)], box), ACCENT, w)
+    else:
+        c.stroke(unit([(.09, v - h), (.24, v - h), (.15, v - .01), (.24, v + .05), (.09, v + h)], box), ACCENT, w)
+
+
+def pilcrow(c, box):
+    c.fill([unit(ellipse(.42, .3, .2, .2, 16, math.pi / 2, 3 * math.pi / 2), box) + unit([(.42, .1), (.42, .5)], box)], INK)
+    c.stroke(unit([(.44, .12), (.44, .9)], box), INK, _w(box, 9))
+    c.stroke(unit([(.66, .12), (.66, .9)], box), INK, _w(box, 9))
+    c.stroke(unit([(.4, .1), (.78, .1)], box), INK, _w(box, 9))
+
+
+def brush(c, box):
+    c.fill([unit([(.15, .08), (.85, .08), (.85, .42), (.15, .42)], box)], ACCENT)
+    c.stroke(unit([(.15, .08), (.85, .08), (.85, .42), (.15, .42)], box), INK, _w(box, 20), closed=True)
+    c.fill([unit([(.4, .42), (.6, .42), (.56, .95), (.44, .95)], box)], INK)
+
+
+def magnifier(c, box, sign=None):
+    COMMANDS[57641](c, box)
+    if sign:
+        w = _w(box, 10)
+        c.stroke(unit([(.3, .42), (.54, .42)], box), INK, w)
+        if sign == "+":
+            c.stroke(unit([(.42, .3), (.42, .54)], box), INK, w)
+
+
+def pointer(c, box):
+    p = unit([(.3, .05), (.3, .8), (.45, .65), (.58, .95), (.7, .9), (.57, .6), (.78, .6)], box)
+    c.fill([p], WHITE)
+    c.stroke(p, INK, _w(box, 16), closed=True)
+
+
+def picture(c, box):
+    p = unit([(.05, .15), (.95, .15), (.95, .85), (.05, .85)], box)
+    c.fill([p], (200, 225, 250))
+    c.fill([unit([(.05, .85), (.35, .45), (.55, .7), (.7, .55), (.95, .85)], box)], GREEN)
+    c.fill([unit(ellipse(.72, .33, .09, .09, 12), box)], ACCENT)
+    c.stroke(p, INK, _w(box, 16), closed=True)
+
+
+def table_grid(c, box, header=FILL):
+    p = unit([(.05, .1), (.95, .1), (.95, .9), (.05, .9)], box)
+    c.fill([p], WHITE)
+    c.fill([unit([(.05, .1), (.95, .1), (.95, .33), (.05, .33)], box)], header)
+    for v in (.33, .57):
+        c.stroke(unit([(.05, v), (.95, v)], box), INK, _w(box, 20))
+    for u in (.35, .65):
+        c.stroke(unit([(u, .1), (u, .9)], box), INK, _w(box, 20))
+    c.stroke(p, INK, _w(box, 16), closed=True)
+
+
+def page_band(c, box, top):
+    document(c, box, False)
+    v0, v1 = (.05, .22) if top else (.78, .95)
+    c.fill([unit([(.2, v0), (.85, v0), (.85, v1), (.2, v1)], box)], ACCENT)
+
+
+def clock(c, box):
+    c.fill([unit(ellipse(.5, .5, .42, .42), box)], WHITE)
+    c.stroke(unit(ellipse(.5, .5, .42, .42), box), INK, _w(box, 12), closed=True)
+    c.stroke(unit([(.5, .5), (.5, .22)], box), INK, _w(box, 10))
+    c.stroke(unit([(.5, .5), (.7, .6)], box), INK, _w(box, 10))
+
+
+def omega(c, box):
+    w = _w(box, 9)
+    c.stroke(unit(ellipse(.5, .45, .3, .32, 16, .75 * math.pi, 2.25 * math.pi), box), INK, w)
+    c.stroke(unit([(.1, .88), (.36, .88)], box), INK, w)
+    c.stroke(unit([(.64, .88), (.9, .88)], box), INK, w)
+
+
+def text_box(c, box):
+    p = unit([(.05, .1), (.95, .1), (.95, .9), (.05, .9)], box)
+    c.fill([p], WHITE)
+    c.stroke(p, INK, _w(box, 16), closed=True)
+    letter(c, area([(.15, .2), (.55, .2), (.55, .8), (.15, .8)], box))
+    lines_at(c, box, (.4, .6, .78), .6, .85, GREY)
+
+
+def chain(c, box):
+    w = _w(box, 10)
+    c.stroke(unit(rounded(.05, .35, .6, .65, .15), box), FILL, w, closed=True)
+    c.stroke(unit(rounded(.4, .35, .95, .65, .15), box), INK, w, closed=True)
+
+
+def bars(c, box):
+    for u, top, colour in ((.12, .45, FILL), (.4, .2, ACCENT), (.68, .55, GREEN)):
+        c.fill([unit([(u, top), (u + .22, top), (u + .22, .9), (u, .9)], box)], colour)
+    c.stroke(unit([(.05, .9), (.95, .9)], box), INK, _w(box, 16))
+
+
+def envelope(c, box):
+    p = unit([(.05, .22), (.95, .22), (.95, .8), (.05, .8)], box)
+    c.fill([p], PAPER)
+    c.stroke(p, INK, _w(box, 16), closed=True)
+    c.stroke(unit([(.05, .22), (.5, .55), (.95, .22)], box), INK, _w(box, 16))
+
+
+def page_columns(c, box):
+    document(c, box, False)
+    c.fill([unit([(.22, .1), (.83, .1), (.83, .92), (.22, .92)], box)], PAPER)
+    lines_at(c, box, (.25, .4, .55, .7, .85), .28, .5)
+    lines_at(c, box, (.25, .4, .55, .7), .57, .78)
+
+
+def page_margins(c, box):
+    document(c, box, False)
+    c.fill([unit([(.22, .1), (.83, .1), (.83, .92), (.22, .92)], box)], PAPER)
+    p = unit([(.32, .2), (.73, .2), (.73, .82), (.32, .82)], box)
+    c.stroke(p, FILL, _w(box, 16), closed=True)
+
+
+def orientation(c, box):
+    document(c, area([(0, 0), (.7, 0), (.7, 1), (0, 1)], box), False)
+    p = unit([(.35, .45), (.98, .45), (.98, .95), (.35, .95)], box)
+    c.fill([p], PAPER)
+    c.stroke(p, INK, _w(box, 20), closed=True)
+    lines_at(c, box, (.62, .78), .45, .88, GREY)
+
+
+def page_size(c, box):
+    document(c, area([(.2, 0), (1, 0), (1, 1), (.2, 1)], box), False)
+    w = _w(box, 14)
+    c.stroke(unit([(.12, .1), (.12, .9)], box), RED, w)
+    c.fill([unit([(.02, .22), (.12, .05), (.22, .22)], box), unit([(.02, .78), (.12, .95), (.22, .78)], box)], RED)
+
+
+def page_break(c, box):
+    c.fill([unit([(.2, .05), (.8, .05), (.8, .38), (.2, .38)], box), unit([(.2, .62), (.8, .62), (.8, .95), (.2, .95)], box)], PAPER)
+    c.stroke(unit([(.2, .38), (.2, .05), (.8, .05), (.8, .38)], box), INK, _w(box, 20))
+    c.stroke(unit([(.2, .62), (.2, .95), (.8, .95), (.8, .62)], box), INK, _w(box, 20))
+    for k in range(4):
+        c.stroke(unit([(.05 + k * .25, .5), (.17 + k * .25, .5)], box), FILL, _w(box, 12))
+
+
+def table_edit(c, box, where, colour=GREEN):
+    """A table with a bar where rows or columns go in: above, below, left or right."""
+    table_grid(c, area([(.15, .15), (.85, .15), (.85, .85), (.15, .85)], box) if where else box, WHITE)
+    bar = {"above": [(.1, 0), (.9, 0), (.9, .16), (.1, .16)], "below": [(.1, .84), (.9, .84), (.9, 1), (.1, 1)],
+           "left": [(0, .1), (.16, .1), (.16, .9), (0, .9)], "right": [(.84, .1), (1, .1), (1, .9), (.84, .9)]}.get(where)
+    if bar:
+        c.fill([unit(bar, box)], colour)
+
+
+def table_delete(c, box):
+    table_grid(c, box, WHITE)
+    COMMANDS[57636](c, area([(.35, .35), (1, .35), (1, 1), (.35, 1)], box))
+
+
+def merge_cells(c, box, split):
+    p = unit([(.05, .2), (.95, .2), (.95, .8), (.05, .8)], box)
+    c.fill([p], WHITE)
+    c.stroke(p, INK, _w(box, 16), closed=True)
+    if split:
+        c.stroke(unit([(.5, .2), (.5, .8)], box), INK, _w(box, 16))
+        arrow_glyph(c, area([(.08, .35), (.42, .35), (.42, .65), (.08, .65)], box), 2, FILL)
+        arrow_glyph(c, area([(.58, .35), (.92, .35), (.92, .65), (.58, .65)], box), 0, FILL)
+    else:
+        arrow_glyph(c, area([(.08, .35), (.45, .35), (.45, .65), (.08, .65)], box), 0, FILL)
+        arrow_glyph(c, area([(.55, .35), (.92, .35), (.92, .65), (.55, .65)], box), 2, FILL)
+
+
+def line_spacing(c, box):
+    lines_at(c, box, (.2, .4, .6, .8), .45, .92)
+    w = _w(box, 14)
+    c.stroke(unit([(.18, .1), (.18, .9)], box), FILL, w)
+    c.fill([unit([(.05, .25), (.18, .05), (.31, .25)], box), unit([(.05, .75), (.18, .95), (.31, .75)], box)], FILL)
+
+
+def strike(c, box):
+    letter(c, box)
+    c.stroke(unit([(.05, .45), (.95, .45)], box), RED, _w(box, 9))
+
+
+def script(c, box, up):
+    if up:
+        letter(c, area([(0, .3), (.65, .3), (.65, 1), (0, 1)], box))
+        letter(c, area([(.6, 0), (1, 0), (1, .5), (.6, .5)], box), 0, FILL)
+    else:
+        letter(c, area([(0, 0), (.65, 0), (.65, .75), (0, .75)], box))
+        letter(c, area([(.6, .5), (1, .5), (1, 1), (.6, 1)], box), 0, FILL)
+
+
+def clear_format(c, box):
+    letter(c, area([(0, 0), (.75, 0), (.75, .85), (0, .85)], box))
+    c.fill([unit([(.5, .75), (.75, .5), (.98, .72), (.73, .97)], box)], (240, 150, 170))
+
+
+def spelling(c, box):
+    letter(c, area([(.1, 0), (.9, 0), (.9, .7), (.1, .7)], box))
+    c.stroke(unit([(.35, .8), (.5, .95), (.9, .55)], box), GREEN, _w(box, 8))
+
+
+def book(c, box):
+    p = unit([(.15, .08), (.85, .08), (.85, .92), (.15, .92)], box)
+    c.fill([p], RED)
+    c.fill([unit([(.25, .08), (.32, .08), (.32, .92), (.25, .92)], box)], (150, 30, 25))
+    lines_at(c, box, (.3, .45), .42, .75, WHITE)
+
+
+def full_screen(c, box):
+    p = unit([(.1, .15), (.9, .15), (.9, .85), (.1, .85)], box)
+    c.fill([p], WHITE)
+    c.stroke(p, INK, _w(box, 16), closed=True)
+    for corner in ([(.18, .23), (.42, .23), (.18, .45)], [(.82, .23), (.58, .23), (.82, .45)],
+                   [(.18, .77), (.42, .77), (.18, .55)], [(.82, .77), (.58, .77), (.82, .55)]):
+        c.fill([unit(corner, box)], FILL)
+
+
+def rotate_arrow(c, box):
+    c.stroke(unit(ellipse(.5, .55, .32, .32, 20, .1 * math.pi, 1.6 * math.pi), box), GREEN, _w(box, 9))
+    c.fill([unit([(.62, .05), (.9, .28), (.58, .38)], box)], GREEN)
+
+
+def help_mark(c, box):
+    c.fill([unit(ellipse(.5, .5, .45, .45), box)], (60, 90, 160))
+    w = _w(box, 8)
+    c.stroke(unit(ellipse(.5, .38, .15, .14, 12, math.pi, 2.4 * math.pi), box), WHITE, w)
+    c.stroke(unit([(.5, .52), (.5, .62)], box), WHITE, w)
+    c.fill([unit(ellipse(.5, .76, .06, .06, 8), box)], WHITE)
+
+
+def goto_page(c, box):
+    document(c, area([(.25, 0), (1, 0), (1, 1), (.25, 1)], box))
+    arrow_glyph(c, area([(0, .3), (.6, .3), (.6, .75), (0, .75)], box), 0)
+
+
+def replace_text(c, box):
+    lines_at(c, box, (.22,), .1, .55, GREY)
+    lines_at(c, box, (.8,), .45, .9)
+    c.stroke(unit([(.75, .15), (.75, .5)], box), GREEN, _w(box, 12))
+    c.fill([unit([(.6, .45), (.9, .45), (.75, .65)], box)], GREEN)
+
+
+def styles_icon(c, box):
+    p = unit([(.05, .1), (.95, .1), (.95, .9), (.05, .9)], box)
+    c.fill([p], WHITE)
+    c.stroke(p, INK, _w(box, 16), closed=True)
+    letter(c, area([(.15, .2), (.5, .2), (.5, .75), (.15, .75)], box))
+    letter(c, area([(.55, .2), (.88, .2), (.88, .75), (.55, .75)], box), .3, FILL)
+
+
+def page_number(c, box):
+    document(c, box, False)
+    c.fill([unit([(.55, .72), (.78, .72), (.78, .9), (.55, .9)], box)], ACCENT)
+
+
+def footnote(c, box):
+    document(c, box, False)
+    c.stroke(unit([(.3, .8), (.55, .8)], box), INK, _w(box, 16))
+    c.fill([unit([(.62, .15), (.75, .15), (.75, .3), (.62, .3)], box)], ACCENT)
+
+
+def word_count(c, box):
+    document(c, box, False)
+    c.fill([unit([(.1, .6), (.6, .6), (.6, .95), (.1, .95)], box)], ACCENT)
+
+
+def page_setup(c, box):
+    document(c, box, False)
+    gear(c, area([(.45, .45), (1, .45), (1, 1), (.45, 1)], box))
+
+
+def page_colour(c, box):
+    document(c, box, False)
+    paint_bucket(c, area([(.35, .35), (1, .35), (1, 1), (.35, 1)], box))
+
+
+def nudge(quarter):
+    return lambda c, b: arrow_glyph(c, b, quarter, INK)
+
+
+def layered(c, box, front):
+    back, fore = (area([(0, 0), (.6, 0), (.6, .6), (0, .6)], box), area([(.4, .4), (1, .4), (1, 1), (.4, 1)], box))
+    for n, r in enumerate((back, fore)):
+        p = unit([(0, 0), (1, 0), (1, 1), (0, 1)], r)
+        c.fill([p], (FILL if (n == 1) == front else WHITE))
+        c.stroke(p, INK, _w(box, 16), closed=True)
+
+
+def contents(c, box):
+    document(c, box, False)
+    for v, u0 in ((.3, .3), (.45, .38), (.6, .38), (.75, .3)):
+        c.stroke(unit([(u0, v), (.55, v)], box), INK, _w(box, 20))
+        c.fill([unit(ellipse(.68, v, .03, .03, 6), box)], GREY)
+
+
+def wrap_text(c, box):
+    lines_at(c, box, (.1, .9), .05, .95)
+    lines_at(c, box, (.37, .63), .05, .22)
+    lines_at(c, box, (.37, .63), .78, .95)
+    picture(c, area([(.28, .25), (.72, .25), (.72, .75), (.28, .75)], box))
+
+
+def column_guides(c, box):
+    page_columns(c, box)
+    for k in range(6):
+        c.stroke(unit([(.535, .12 + k * .14), (.535, .19 + k * .14)], box), FILL, _w(box, 16))
+
+
+def windows(c, box, arrangement):
+    """Document windows: two side by side, one above the other, or stepped."""
+    frames = {"new": [(.05, .05, .65, .6), (.35, .4, .95, .95)], "cascade": [(.05, .05, .7, .6), (.2, .2, .85, .75), (.35, .35, .95, .9)],
+              "rows": [(.05, .05, .95, .47), (.05, .53, .95, .95)], "cols": [(.05, .05, .47, .95), (.53, .05, .95, .95)],
+              "split": [(.05, .05, .95, .95)]}[arrangement]
+    for x0, y0, x1, y1 in frames:
+        p = unit([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], box)
+        c.fill([p], WHITE)
+        c.fill([unit([(x0, y0), (x1, y0), (x1, y0 + .12), (x0, y0 + .12)], box)], FILL)
+        c.stroke(p, INK, _w(box, 16), closed=True)
+    if arrangement == "split":
+        c.stroke(unit([(.05, .55), (.95, .55)], box), INK, _w(box, 12))
+
+
+def frame_icon(c, box):
+    p = unit([(.1, .1), (.9, .1), (.9, .9), (.1, .9)], box)
+    c.fill([p], WHITE)
+    for k in range(8):
+        u = .1 + k * .1
+        c.stroke(unit([(u, .1), (u + .05, .1)], box), INK, _w(box, 16))
+        c.stroke(unit([(u, .9), (u + .05, .9)], box), INK, _w(box, 16))
+        c.stroke(unit([(.1, u), (.1, u + .05)], box), INK, _w(box, 16))
+        c.stroke(unit([(.9, u), (.9, u + .05)], box), INK, _w(box, 16))
+    lines_at(c, box, (.35, .5, .65), .25, .75, GREY)
+
+
+def callout(c, box):
+    p = unit(rounded(.05, .1, .95, .65, .12), box) + unit([(.45, .65), (.25, .95), (.3, .65)], box)
+    c.fill([p], WHITE)
+    c.stroke(unit(rounded(.05, .1, .95, .65, .12), box), INK, _w(box, 16), closed=True)
+    lines_at(c, box, (.3, .45), .2, .8, GREY)
+
+
+def caption(c, box):
+    picture(c, area([(.05, 0), (.95, 0), (.95, .65), (.05, .65)], box))
+    lines_at(c, box, (.85,), .2, .8)
+
+
+def field_mark(c, box, colour=ACCENT):
+    c.fill([unit([(.05, .3), (.95, .3), (.95, .7), (.05, .7)], box)], (220, 220, 220))
+    c.stroke(unit([(.12, .3), (.05, .3), (.05, .7), (.12, .7)], box), colour, _w(box, 10))
+    c.stroke(unit([(.88, .3), (.95, .3), (.95, .7), (.88, .7)], box), colour, _w(box, 10))
+    lines_at(c, box, (.5,), .22, .78)
+
+
+def hyphenation(c, box):
+    lines_at(c, box, (.2, .45, .7), .1, .7)
+    c.stroke(unit([(.78, .45), (.92, .45)], box), RED, _w(box, 10))
+
+
+def distribute(c, box, rows):
+    table_grid(c, box, WHITE)
+    w = _w(box, 12)
+    if rows:
+        c.stroke(unit([(.5, .15), (.5, .85)], box), GREEN, w)
+    else:
+        c.stroke(unit([(.15, .5), (.85, .5)], box), GREEN, w)
+
+
+def picture_tone(c, box, up, colour):
+    picture(c, area([(0, 0), (.8, 0), (.8, .8), (0, .8)], box))
+    triangle(c, area([(.3, .45), (1, .45), (1, 1), (.3, 1)], box), up, colour)
+
+
+def disk_picture(c, box):
+    picture(c, area([(0, 0), (.75, 0), (.75, .75), (0, .75)], box))
+    COMMANDS[57603](c, area([(.45, .45), (1, .45), (1, 1), (.45, 1)], box))
+
+
+def form_editor(c, box):
+    document(c, box, False)
+    for v in (.35, .6):
+        c.stroke(unit([(.3, v), (.7, v), (.7, v + .12), (.3, v + .12)], box), INK, _w(box, 20), closed=True)
+    pen(c, area([(.5, .5), (1, .5), (1, 1), (.5, 1)], box))
+
+
+def convert_text(c, box):
+    table_grid(c, area([(0, 0), (.55, 0), (.55, .6), (0, .6)], box), WHITE)
+    lines_at(c, box, (.65, .8, .95), .4, .98)
+
+
+def merge_document(c, box):
+    envelope(c, area([(0, 0), (.7, 0), (.7, .7), (0, .7)], box))
+    document(c, area([(.4, .3), (1, .3), (1, 1), (.4, 1)], box))
+
+
+WORD_COMMANDS = {
+    38535: COMMANDS[42007], 38545: COMMANDS[42008], 38559: COMMANDS[42009],
+    38556: strike, 38718: lambda c, b: script(c, b, False), 38719: lambda c, b: script(c, b, True),
+    38720: COMMANDS[42039], 38721: COMMANDS[42040], 38882: COMMANDS[42100], 38702: COMMANDS[42010],
+    42041: clear_format,
+    38538: lambda c, b: bulleted(c, b, dot_mark), 38546: lambda c, b: bulleted(c, b, digit_mark),
+    38553: COMMANDS[42017], 38542: COMMANDS[42016],
+    38550: COMMANDS[42015], 38548: COMMANDS[42014], 38551: COMMANDS[42013], 38549: justified,
+    38723: line_spacing, 38657: pilcrow, 38942: pilcrow,
+    38636: lambda c, b: (paint_bucket(c, b), colour_bar(c, b, (251, 223, 83))),
+    38910: lambda c, b: (paint_bucket(c, b), colour_bar(c, b, FILL)),
+    38911: lambda c, b: (paint_bucket(c, b), colour_bar(c, b, INK)),
+    38629: COMMANDS[38500], 38630: COMMANDS[42291], 38909: COMMANDS[42097],
+    38513: COMMANDS[57635], 38512: COMMANDS[57634], 38521: COMMANDS[57637], 38701: COMMANDS[57637],
+    38872: brush, 38516: COMMANDS[57641], 38524: replace_text, 38519: goto_page, 38731: pointer, 38849: pointer,
+    38557: styles_icon, 38727: styles_icon,
+    38623: lambda c, b: magnifier(c, b, "+"), 38624: lambda c, b: magnifier(c, b, "-"), 38879: magnifier,
+    38834: lambda c, b: (document(c, b), arrow_glyph(c, area([(0, .35), (1, .35), (1, .65), (0, .65)], b), 0, FILL)),
+    38836: lambda c, b: (document(c, b), magnifier(c, area([(.4, .4), (1, .4), (1, 1), (.4, 1)], b))),
+    38611: spelling, 38658: spelling, 38612: book, 38625: word_count,
+    38750: table_grid, 38735: table_grid, 38893: table_grid, 38751: picture, 38736: picture,
+    38752: lambda c, b: page_band(c, b, True), 38753: lambda c, b: page_band(c, b, False),
+    38579: page_number, 38571: clock, 38581: omega, 38741: omega, 42118: text_box, 38663: chain,
+    38575: footnote, 38691: bars, 38760: page_break, 38765: page_margins, 38767: orientation,
+    38769: page_size, 38771: page_columns, 38761: page_setup, 38912: page_colour, 38913: page_colour,
+    38856: lambda c, b: table_edit(c, b, "above"), 38857: lambda c, b: table_edit(c, b, "below"),
+    38858: lambda c, b: table_edit(c, b, "left"), 38859: lambda c, b: table_edit(c, b, "right"),
+    38847: table_delete, 38641: lambda c, b: merge_cells(c, b, False), 38642: lambda c, b: merge_cells(c, b, True),
+    38616: full_screen, 38888: full_screen, 38839: COMMANDS[23162], 38891: COMMANDS[23162],
+    38608: envelope, 38675: envelope, 38655: COMMANDS[40475],
+    42032: lambda c, b: layered(c, b, True), 42034: lambda c, b: layered(c, b, False),
+    42110: nudge(3), 42111: nudge(1), 42112: nudge(2), 42113: nudge(0), 42115: rotate_arrow,
+    42187: lambda c, b: gear(c, b), 42200: lambda c, b: gear(c, b), 42199: help_mark, 57667: help_mark,
+}
+WORD_COMMANDS.update({
+    38690: contents, 38783: wrap_text, 38775: column_guides, 38773: lambda c, b: (paint_bucket(c, b), colour_bar(c, b, GREY)),
+    57648: lambda c, b: windows(c, b, "new"), 57650: lambda c, b: windows(c, b, "cascade"),
+    57651: lambda c, b: windows(c, b, "rows"), 57652: lambda c, b: windows(c, b, "cols"), 57653: lambda c, b: windows(c, b, "split"),
+    42092: lambda c, b: windows(c, b, "cascade"),
+    38576: frame_icon, 38738: frame_icon, 38567: callout, 38568: caption, 38577: field_mark, 38692: lambda c, b: field_mark(c, b, GREEN),
+    38740: field_mark, 38653: hyphenation, 38853: lambda c, b: distribute(c, b, False), 38854: lambda c, b: distribute(c, b, True),
+    38643: lambda c, b: (table_grid(c, area([(0, 0), (1, 0), (1, .42), (0, .42)], b)), table_grid(c, area([(0, .58), (1, .58), (1, 1), (0, 1)], b), WHITE)),
+    38825: lambda c, b: picture_tone(c, b, True, INK), 38826: lambda c, b: picture_tone(c, b, False, INK),
+    38827: lambda c, b: picture_tone(c, b, True, ACCENT), 38828: lambda c, b: picture_tone(c, b, False, ACCENT),
+    38829: lambda c, b: (picture(c, b), c.stroke(unit([(.1, .95), (.9, .95)], b), GREEN, _w(b, 10))),
+    38830: lambda c, b: (picture(c, b), rotate_arrow(c, area([(.45, .45), (1, .45), (1, 1), (.45, 1)], b))),
+    38831: disk_picture, 38892: picture, 38605: form_editor, 38748: form_editor, 38694: convert_text, 38899: convert_text,
+    38609: merge_document, 39043: spelling, 38995: COMMANDS[23162], 42043: COMMANDS[23162],
+    38860: lambda c, b: table_edit(c, b, "below"), 42027: COMMANDS[42035], 38835: lambda c, b: (lines_at(c, b, (.3, .5, .7)), arrow_glyph(c, area([(0, .8), (1, .8), (1, 1), (0, 1)], b), 0, FILL)),
+    38585: page_colour, 1338: help_mark, 42193: book, 1339: lambda c, b: (cloud(c, b), arrow_glyph(c, area([(.3, .35), (.8, .35), (.8, 1), (.3, 1)], b), 3)),
+})
+# The groups' images, shown when a narrow window folds a group into one button.
+for group, command in ((38722, 38535), (38728, 38516), (38732, 38521), (38733, 38550), (38810, 38550), (38734, 42035),
+                       (38737, 38752), (38739, 38575), (38762, 38912), (38764, 42032), (38889, 38611), (38890, 57650),
+                       (38894, 38857), (38895, 38641), (38896, 38854), (38897, 38548), (38898, 38629), (39038, 38675),
+                       (39049, 38750), (42084, 38550)):
+    WORD_COMMANDS.setdefault(group, WORD_COMMANDS.get(command) or COMMANDS[command])
+for cmd, paint in WORD_COMMANDS.items():
+    COMMANDS.setdefault(cmd, paint)
+
+
 def draw(icon_id, c, box):
     if 42223 <= icon_id <= 42247 and icon_id % 2:  # a shadow item shows the image of the next id
         icon_id += 1
@@ -1416,6 +1899,20 @@ def ribbon_icon_ids(here):
     return ids
 
 
+def ribbon_large_icons(here):
+    """The word processor's large images by the small image of the same command: a large button
+    shows what its small one shows."""
+    pairs = {}
+    for name in ("2012.xml", "2013.xml"):
+        path = os.path.join(here, "qvwrite", name)
+        if os.path.exists(path):
+            for tag in re.findall(r"<XTP(?:RibbonControl|Icon)\b[^>]*>", open(path, encoding="utf-8").read()):
+                small, big = re.search(r'icon16="(\d+)"', tag), re.search(r'icon32="(\d+)"', tag)
+                if small and big:
+                    pairs.setdefault(int(big.group(1)), int(small.group(1)))
+    return pairs
+
+
 def command_icon(c, box, icon_id):
     """A plain picture for a command without a drawing of its own: a page or a tile in one of a
     few colours, told apart by the id."""
@@ -1452,13 +1949,13 @@ def plain_icon(icon_id, w, h):
 
 def word_processor_art(out, lines):
     here = os.path.dirname(os.path.abspath(__file__))
+    large = ribbon_large_icons(here)
     for i in sorted((ribbon_icon_ids(here) | FRAME_ICONS) - set(ICONS)):
-        images = []
-        for w, h in ((16, 16), (32, 32)):
-            c = Canvas(w, h)
-            pad = 0.5 if w <= 16 else 1.0
-            command_icon(c, (pad, pad, w - pad, h - pad), i)
-            images.append(c)
+        small = large.get(i)
+        if small is not None and drawable(small):
+            images = [render(small, w, h) for w, h in ((16, 16), (32, 32))]
+        else:
+            images = [plain_icon(i, w, h) for w, h in ((16, 16), (32, 32))]
         write(os.path.join(out, "%d.ico" % i), ico(images))
         lines.append('ICON %d "%d.ico"' % (i, i))
     write(os.path.join(out, "1235.bmp"), bmp(splash()))
