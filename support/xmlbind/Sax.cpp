@@ -148,6 +148,12 @@ bool takes_plain(const batches& in, const TreeNode* batch)
     return in.plain && in.take_plain && in.plain(batch);
 }
 
+// Whether the batches' children are kept as flat records where they can be.
+bool wants_flat(const batches& in)
+{
+    return in.plain && in.take_plain && in.plain_flat;
+}
+
 bool load_on_this_thread(IOSCOPE* io, IOCONTEXT* c, Source& stream, A_CT_base* root, const batches& in_batches)
 {
     IOSCOPE* batch_io = nullptr; // the scope of the batch being read
@@ -179,21 +185,35 @@ bool load_on_this_thread(IOSCOPE* io, IOCONTEXT* c, Source& stream, A_CT_base* r
         }
         return batch_io ? batch_io->ct_scope() : nullptr;
     };
+    auto take_nodes = [&](TreeNode* batch) {
+        if (takes_plain(in_batches, batch))
+            return in_batches.take_plain(batch);
+        A_CT_base* object = read_batch(batch_io, c, batch, in_batches.type_id, why);
+        return object && in_batches.take(object);
+    };
     hook.take = [&](TreeNode* batch, int) {
         bool ok = false;
         try {
-            if (takes_plain(in_batches, batch)) {
-                ok = in_batches.take_plain(batch);
-            } else {
-                A_CT_base* object = read_batch(batch_io, c, batch, in_batches.type_id, why);
-                ok = object && in_batches.take(object);
-            }
+            ok = take_nodes(batch);
         } catch (...) {
             thrown = std::current_exception();
         }
         free_batch();
         return ok;
     };
+    if (wants_flat(in_batches)) {
+        hook.take_flat = [&](std::unique_ptr<flat_batch> batch, int) {
+            bool ok = false;
+            try {
+                ok = in_batches.plain_flat(*batch) ? in_batches.take_plain(nullptr)
+                                                   : take_nodes(flat_nodes(batch_io->ct_scope(), *batch));
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            free_batch();
+            return ok;
+        };
+    }
     TreeNode* tree = parse(io, stream, &hook);
     free_batch();
     if (thrown)
@@ -228,7 +248,11 @@ public:
         hook_.first = in.first;
         hook_.begin = [this](TreeNode* head) { return hand_head(head); };
         hook_.open = [this] { return open_batch(); };
-        hook_.take = [this](TreeNode* batch, int line) { return hand_batch(batch, line); };
+        hook_.take = [this](TreeNode* batch, int line) { return hand_batch(batch, nullptr, line); };
+        if (wants_flat(in))
+            hook_.take_flat = [this](std::unique_ptr<flat_batch> batch, int line) {
+                return hand_batch(nullptr, std::move(batch), line);
+            };
     }
 
     ~ReadAhead() { stop(); }
@@ -341,6 +365,7 @@ private:
         ~Batch() { destroy(scope); }
         IOSCOPE* scope = nullptr;
         TreeNode* nodes = nullptr;
+        std::unique_ptr<flat_batch> flat; // instead of nodes: the children as flat records
         A_CT_base* object = nullptr;
         IOCONTEXT ctx;
         std::string why;
@@ -392,10 +417,16 @@ private:
             to_parser_.notify_one();
             lock.unlock();
             try {
-                if (takes_plain(in_, batch->nodes))
+                if (batch->flat && in_.plain_flat(*batch->flat))
                     batch->plain = true;
-                else
-                    batch->object = read_batch(batch->scope, &batch->ctx, batch->nodes, in_.type_id, batch->why);
+                else {
+                    if (batch->flat)
+                        batch->nodes = flat_nodes(batch->scope->ct_scope(), *batch->flat);
+                    if (takes_plain(in_, batch->nodes))
+                        batch->plain = true;
+                    else
+                        batch->object = read_batch(batch->scope, &batch->ctx, batch->nodes, in_.type_id, batch->why);
+                }
             } catch (...) {
                 batch->thrown = std::current_exception();
             }
@@ -445,11 +476,12 @@ private:
         return current_ ? current_->ct_scope() : nullptr;
     }
 
-    bool hand_batch(TreeNode* nodes, int line)
+    bool hand_batch(TreeNode* nodes, std::unique_ptr<flat_batch> flat, int line)
     {
         auto batch = std::make_unique<Batch>();
         batch->scope = std::exchange(current_, nullptr);
         batch->nodes = nodes;
+        batch->flat = std::move(flat);
         batch->line = line;
         {
             std::unique_lock lock(mutex_);

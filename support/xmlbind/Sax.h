@@ -1,6 +1,7 @@
 // Loading a part into a tree of data objects and saving one back, through the handlers of an io scope.
 #pragma once
 
+#include "support/xmlbind/FlatBatch.h"
 #include "support/xmlbind/Scopes.h"
 
 #include <cstdint>
@@ -58,6 +59,11 @@ struct batches {
     // order and on the same thread; the other batches are read into objects as before.
     std::function<bool(const impl::A_node* batch)> plain;
     std::function<bool(const impl::A_node* batch)> take_plain;
+    // Optional, with plain and take_plain: the batch's children are kept as flat records where
+    // they can be (see flat_batch), and a batch of only such children is judged by plain_flat
+    // instead, where batches are read into objects. One it takes goes to take_plain with null
+    // nodes; the others are made into the nodes a read without it makes, and go on as any batch.
+    std::function<bool(const flat_batch& batch)> plain_flat;
 };
 // As load_element_here; the batches taken before a failure stay taken.
 bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream, impl::A_CT_base* root,

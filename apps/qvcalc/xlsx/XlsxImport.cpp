@@ -1157,6 +1157,19 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
             plainQueue.ready.push_back(std::move(fields));
             return true;
         };
+        // Rows kept as flat records by the parser are judged from those, without nodes.
+        rows.plain_flat = [&plainQueue](const xmlbind::sax::flat_batch& batch) {
+            std::unique_ptr<PlainBatch> fields = std::move(plainQueue.spare);
+            if (!fields)
+                fields = std::make_unique<PlainBatch>();
+            if (!PlainRows(batch, *fields)) {
+                plainQueue.spare = std::move(fields);
+                return false;
+            }
+            const std::lock_guard lock(plainQueue.mutex);
+            plainQueue.ready.push_back(std::move(fields));
+            return true;
+        };
         rows.take_plain = [&](const xmlbind::impl::A_node*) {
             std::unique_ptr<PlainBatch> fields;
             {

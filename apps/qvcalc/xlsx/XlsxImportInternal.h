@@ -152,6 +152,8 @@ struct PlainBatch {
 };
 // Whether every child of the batch's element is a plain row of plain cells; their fields.
 bool PlainRows(const xmlbind::impl::A_node& batch, PlainBatch& out);
+// The same of a batch kept as flat records.
+bool PlainRows(const xmlbind::sax::flat_batch& batch, PlainBatch& out);
 bool PlainRows(const xmlbind::impl::A_node& batch);
 // Plain batches are read through the typed objects all the same (the tests compare the two).
 void SetPlainRowsForTesting(bool enabled);

@@ -69,6 +69,75 @@ bool PlainRowsEnabled()
     return g_plainRows;
 }
 
+namespace {
+
+// Whether the name is the main namespace's element of that name (a flat record's).
+bool IsMain(const xmlbind::impl::qname* name, const xmlbind::impl::qname*& known, std::u16string_view local)
+{
+    if (name == known)
+        return true;
+    if (!xmlbind::impl::same_text(name->local, local) || !xmlbind::impl::same_text(name->uri, kMain))
+        return false;
+    known = name;
+    return true;
+}
+
+// One attribute of a plain row, into its fields; false for one a plain row does not have.
+bool RowAttribute(const xmlbind::impl::qname& name, std::u16string_view value, RowFields& out)
+{
+    if (!name.uri.empty())
+        return false;
+    const std::u16string_view local = name.local;
+    bool ok = true;
+    if (local == u"r")
+        ok = ReadU32(value, out.r);
+    else if (local == u"s")
+        ok = ReadU32(value, out.s);
+    else if (local == u"ht") {
+        double ht = 0;
+        ok = xmlbind::read_double(value, ht, true);
+        out.ht = xmlbind::opt_double(ht);
+    } else if (local == u"customFormat")
+        ok = ReadBool(value, out.customFormat);
+    else if (local == u"hidden")
+        ok = ReadBool(value, out.hidden);
+    else if (local == u"customHeight")
+        ok = ReadBool(value, out.customHeight);
+    // Read by the typed reading, taken by nothing that reads a row.
+    else if (local != u"spans" && local != u"outlineLevel" && local != u"collapsed" && local != u"thickTop" &&
+             local != u"thickBot" && local != u"ph")
+        ok = false;
+    return ok;
+}
+
+// One attribute of a plain cell, into its fields; false for one a plain cell does not have.
+bool CellAttribute(const xmlbind::impl::qname& name, std::u16string_view value, CellFields& out)
+{
+    if (!name.uri.empty())
+        return false;
+    const std::u16string_view local = name.local;
+    if (local == u"r") {
+        out.hasR = true;
+        out.r = value;
+    } else if (local == u"s") {
+        if (!ReadU32(value, out.s))
+            return false;
+    } else if (local == u"t") {
+        std::uint32_t place = 0;
+        for (std::uint32_t k = 0; k < std::size(kCellTypes) && !place; ++k)
+            if (value == kCellTypes[k])
+                place = k + 1;
+        if (!place)
+            return false;
+        out.t = xmlbind::opt_u32(place);
+    } else if (local != u"cm" && local != u"vm" && local != u"ph") {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool PlainRow(const A_node& row, PlainNames& names, RowFields& out)
 {
     out = RowFields();
@@ -77,29 +146,7 @@ bool PlainRow(const A_node& row, PlainNames& names, RowFields& out)
     const auto& attributes = row.attributes();
     for (std::uint32_t i = 0; i < attributes.count(); ++i) {
         const A_attribute& a = *attributes.item(i);
-        if (!a.name().uri.empty())
-            return false;
-        const std::u16string_view local = a.name().local, value = a.value();
-        bool ok = true;
-        if (local == u"r")
-            ok = ReadU32(value, out.r);
-        else if (local == u"s")
-            ok = ReadU32(value, out.s);
-        else if (local == u"ht") {
-            double ht = 0;
-            ok = xmlbind::read_double(value, ht, true);
-            out.ht = xmlbind::opt_double(ht);
-        } else if (local == u"customFormat")
-            ok = ReadBool(value, out.customFormat);
-        else if (local == u"hidden")
-            ok = ReadBool(value, out.hidden);
-        else if (local == u"customHeight")
-            ok = ReadBool(value, out.customHeight);
-        // Read by the typed reading, taken by nothing that reads a row.
-        else if (local != u"spans" && local != u"outlineLevel" && local != u"collapsed" && local != u"thickTop" &&
-                 local != u"thickBot" && local != u"ph")
-            ok = false;
-        if (!ok)
+        if (!RowAttribute(a.name(), a.value(), out))
             return false;
     }
     out.cells = row.child_count();
@@ -114,26 +161,8 @@ bool PlainCell(const A_node& c, PlainNames& names, CellFields& out)
     const auto& attributes = c.attributes();
     for (std::uint32_t i = 0; i < attributes.count(); ++i) {
         const A_attribute& a = *attributes.item(i);
-        if (!a.name().uri.empty())
+        if (!CellAttribute(a.name(), a.value(), out))
             return false;
-        const std::u16string_view local = a.name().local, value = a.value();
-        if (local == u"r") {
-            out.hasR = true;
-            out.r = value;
-        } else if (local == u"s") {
-            if (!ReadU32(value, out.s))
-                return false;
-        } else if (local == u"t") {
-            std::uint32_t place = 0;
-            for (std::uint32_t k = 0; k < std::size(kCellTypes) && !place; ++k)
-                if (value == kCellTypes[k])
-                    place = k + 1;
-            if (!place)
-                return false;
-            out.t = xmlbind::opt_u32(place);
-        } else if (local != u"cm" && local != u"vm" && local != u"ph") {
-            return false;
-        }
     }
     if (c.child_count() == 1) {
         const A_node& v = *c.child(0);
@@ -166,6 +195,58 @@ bool PlainRows(const A_node& batch, PlainBatch& out)
                 return false;
     }
     return true;
+}
+
+// The same judgement over flat records (rows at depth 0, their cells at 1, values at 2): an
+// element with children has no text there, and a leaf's text is its own.
+bool PlainRows(const xmlbind::sax::flat_batch& batch, PlainBatch& out)
+{
+    out.rows.clear();
+    out.cells.clear();
+    if (!g_plainRows)
+        return false;
+    PlainNames names;
+    const auto& elements = batch.elements;
+    const auto attribute = [&batch](const xmlbind::sax::flat_element& e, std::uint32_t i) -> const xmlbind::sax::flat_attribute& {
+        return batch.attributes[e.first_attribute + i];
+    };
+    std::size_t rows = 0;
+    for (const xmlbind::sax::flat_element& e : elements)
+        rows += e.depth == 0 ? 1 : 0;
+    out.rows.resize(rows);
+    out.cells.reserve(elements.size() / 2);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const xmlbind::sax::flat_element& r = elements[at++];
+        PlainBatch::Row& row = out.rows[i];
+        row.fields = RowFields();
+        if (r.depth != 0 || !IsMain(r.name, names.row, u"row") || !r.text.empty())
+            return false;
+        for (std::uint32_t k = 0; k < r.attributes; ++k)
+            if (!RowAttribute(*attribute(r, k).name, attribute(r, k).value, row.fields))
+                return false;
+        row.fields.cells = r.children;
+        row.firstCell = out.cells.size();
+        for (std::uint32_t k = 0; k < r.children; ++k) {
+            const xmlbind::sax::flat_element& c = elements[at++];
+            CellFields& cell = out.cells.emplace_back();
+            if (!IsMain(c.name, names.c, u"c") || !c.text.empty() || c.children > 1)
+                return false;
+            for (std::uint32_t n = 0; n < c.attributes; ++n)
+                if (!CellAttribute(*attribute(c, n).name, attribute(c, n).value, cell))
+                    return false;
+            if (c.children == 1) {
+                const xmlbind::sax::flat_element& v = elements[at++];
+                // A value's "_xHHHH_" escapes are the typed reading's to undo.
+                if (!IsMain(v.name, names.v, u"v") || v.children || v.attributes ||
+                    v.text.find(u"_x") != std::u16string_view::npos)
+                    return false;
+                cell.hasV = true;
+                cell.v = v.text;
+            }
+        }
+    }
+    return at == elements.size();
 }
 
 bool PlainRows(const A_node& batch)

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <tuple>
@@ -82,6 +83,43 @@ bool only_white(std::u16string_view text)
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+// A node like the given one (name, parent and attributes), with room for its elements.
+TreeNode* holder_like(CTSCOPE* in, const TreeNode* like, std::uint32_t elements)
+{
+    void* memory = in->allocate_aligned(sizeof(TreeNode), alignof(TreeNode));
+    auto* holder = new (memory) TreeNode(&like->name(), like->parent(), false);
+    holder->set_scope(in);
+    holder->set_space(like->space());
+    holder->reserve_attributes(like->count());
+    for (std::uint32_t i = 0; i < like->count(); ++i)
+        holder->add_attribute(static_cast<const ParsedAttr*>(like->item(i)));
+    holder->reserve_children(elements, 0);
+    return holder;
+}
+
+// The node the read makes of a flat record, under the parent (not yet among its children): the
+// record's attributes and, for a leaf, its text; the space in force is the parent's, as the
+// record has no xml:space of its own.
+TreeNode* node_of(CTSCOPE* in, const sax::flat_batch& batch, const sax::flat_element& e, TreeNode* parent)
+{
+    const std::size_t n = e.attributes;
+    auto* memory = static_cast<unsigned char*>(
+        in->allocate_aligned(sizeof(TreeNode) + n * (sizeof(const ParsedAttr*) + sizeof(ParsedAttr)), alignof(TreeNode)));
+    auto* node = new (memory) TreeNode(e.name, parent, false);
+    node->set_scope(in);
+    auto** table = reinterpret_cast<const ParsedAttr**>(memory + sizeof(TreeNode));
+    auto* attrs = reinterpret_cast<ParsedAttr*>(table + n);
+    node->use_attribute_room(n ? table : nullptr, e.attributes);
+    for (std::uint32_t i = 0; i < e.attributes; ++i) {
+        const sax::flat_attribute& a = batch.attributes[e.first_attribute + i];
+        node->add_attribute(new (attrs + i) ParsedAttr(a.name, a.value));
+    }
+    node->set_space(parent ? parent->space() : std::u16string_view());
+    if (!e.children && !e.text.empty())
+        node->set_text_direct(e.text);
+    return node;
+}
+
 enum class frame_kind { node, unwrap, alternate };
 
 struct Frame {
@@ -96,6 +134,8 @@ struct Frame {
     bool has_children = false;
     bool batch = false;       // the element whose children come in batches
     bool batch_child = false; // one of those children
+    bool flat = false;        // kept as a flat record (see start_flat), not a node yet
+    std::uint32_t flat_index = 0;
     std::vector<content_item> content; // node frames: text runs and elements in order
     std::u16string pending;            // text not yet closed into a run
 };
@@ -121,6 +161,7 @@ public:
         f.has_children = false;
         f.batch = false;
         f.batch_child = false;
+        f.flat = false;
         f.content.clear();
         f.pending.clear();
         return f;
@@ -167,6 +208,12 @@ struct Reader {
     CTSCOPE* batch_scope = nullptr;
     std::uint32_t batched = 0;
     std::uint32_t batch_limit = 0; // children the batch being read takes
+    // The batch being read while all its children are flat records (options.batch->take_flat);
+    // once one is not, batch_nodes: the batch's children are nodes up to its end.
+    std::unique_ptr<sax::flat_batch> flat;
+    bool batch_nodes = false;
+    const xmlChar* batch_uri = nullptr; // the batches' element's namespace, as the parser keeps it
+    std::size_t flat_elements_seen = 0, flat_attributes_seen = 0; // the last flat batch's sizes
 
     Reader(CTSCOPE* s, const reader_options& o) : scope(s), main_scope(s), options(o) {}
 
@@ -306,6 +353,14 @@ struct Reader {
             return fail_at("more than " + std::to_string(options.limits.max_nodes) + " elements");
         if (static_cast<std::uint32_t>(nb_attributes) > options.limits.max_attributes)
             return fail_at("more than " + std::to_string(options.limits.max_attributes) + " attributes on an element");
+        if (batch_frame && options.batch->take_flat) {
+            const Frame& top = stack.back();
+            if (top.flat || (stack.size() - 1 == batch_frame && !batch_nodes)) {
+                if (start_flat(local, prefix, uri, nb_namespaces, nb_attributes, attributes))
+                    return;
+                unflatten();
+            }
+        }
 
         std::size_t ns_mark = ns_scope.size();
         for (int i = 0; i < nb_namespaces; ++i)
@@ -489,24 +544,168 @@ struct Reader {
             node->name().local == options.batch->local) {
             f.batch = true;
             batch_frame = 1;
+            batch_uri = uri;
             begin_batches();
+        }
+    }
+
+    // A child of the batches' element, or an element inside one kept so, kept as a flat record
+    // where its node would follow from the record alone: of the batches' element's namespace,
+    // without namespace declarations or qualified attributes (so without markup compatibility or
+    // xml:space), not after text of its parent. False (nothing done) for any other; true also
+    // when the read failed on it, as the node's making would have.
+    bool start_flat(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
+                    int nb_attributes, const xmlChar** attributes)
+    {
+        if (nb_namespaces || !uri || !batch_uri)
+            return false;
+        if (uri != batch_uri && std::strcmp(reinterpret_cast<const char*>(uri), reinterpret_cast<const char*>(batch_uri)) != 0)
+            return false;
+        for (int i = 0; i < nb_attributes; ++i)
+            if (attributes[5 * i + 2])
+                return false;
+        Frame& parent = stack.back();
+        if (parent.flat && !parent.pending.empty())
+            return false;
+        const bool row = !parent.flat;
+        if (row) {
+            if (!batch_scope && !(batch_scope = options.batch->open())) {
+                fail("no memory for a batch of elements");
+                return true;
+            }
+            scope = batch_scope;
+            if (!flat) {
+                flat = std::make_unique<sax::flat_batch>();
+                flat->element = parent.node;
+                flat->elements.reserve(flat_elements_seen);
+                flat->attributes.reserve(flat_attributes_seen);
+            }
+        }
+        // The values widened into one piece of the batch's memory, under the checks (and in the
+        // words) of a node's making.
+        const std::size_t most = options.limits.max_attribute_length;
+        std::size_t value_bytes = 0;
+        bool values_apart = false;
+        for (int i = 0; i < nb_attributes; ++i) {
+            const auto bytes = static_cast<std::size_t>(attributes[5 * i + 4] - attributes[5 * i + 3]);
+            if (bytes / 3 > most) {
+                values_apart = true;
+                value_bytes = 0;
+                break;
+            }
+            value_bytes += bytes;
+        }
+        char16_t* value_room = value_bytes
+            ? static_cast<char16_t*>(scope->allocate_aligned(value_bytes * sizeof(char16_t), alignof(char16_t)))
+            : nullptr;
+        const auto first_attribute = static_cast<std::uint32_t>(flat->attributes.size());
+        for (int i = 0; i < nb_attributes; ++i) {
+            const xmlChar** a = attributes + 5 * i;
+            const std::size_t bytes = static_cast<std::size_t>(a[4] - a[3]);
+            if (bytes / 3 > most) {
+                fail_at("an attribute value longer than " + std::to_string(most));
+                return true;
+            }
+            std::u16string_view stored;
+            if (bytes) {
+                char16_t* units = value_room;
+                if (values_apart)
+                    units = static_cast<char16_t*>(scope->allocate_aligned(bytes * sizeof(char16_t), alignof(char16_t)));
+                else
+                    value_room += bytes;
+                stored = std::u16string_view(units, widen_utf8(units, a[3], bytes));
+            }
+            if (stored.size() > most) {
+                fail_at("an attribute value longer than " + std::to_string(most));
+                return true;
+            }
+            flat->attributes.push_back(sax::flat_attribute{name_of(a[2], a[1], a[0]), stored});
+        }
+        const auto index = static_cast<std::uint32_t>(flat->elements.size());
+        sax::flat_element& e = flat->elements.emplace_back();
+        e.name = name_of(uri, prefix, local);
+        e.first_attribute = first_attribute;
+        e.attributes = static_cast<std::uint32_t>(nb_attributes);
+        if (row) {
+            flush_text(parent);
+        } else {
+            sax::flat_element& up = flat->elements[parent.flat_index];
+            e.depth = up.depth + 1;
+            ++up.children;
+        }
+        parent.has_children = true;
+        const bool preserve = parent.preserve;
+        const std::size_t ns_mark = ns_scope.size(), ignorable_mark = ignorable.size(), process_mark = process_content.size();
+        Frame& f = stack.push(frame_kind::node);
+        f.target = stack.size() - 1;
+        f.ns_mark = ns_mark;
+        f.ignorable_mark = ignorable_mark;
+        f.process_mark = process_mark;
+        f.preserve = preserve;
+        f.flat = true;
+        f.flat_index = index;
+        f.batch_child = row;
+        return true;
+    }
+
+    // A flat record's element ended.
+    void end_flat()
+    {
+        Frame& f = stack.pop();
+        if (!f.has_children) {
+            if (f.pending.size() > options.limits.max_text_length)
+                return fail_at("a text longer than " + std::to_string(options.limits.max_text_length));
+            if (!f.pending.empty())
+                flat->elements[f.flat_index].text = copy(f.pending);
+            f.pending.clear();
+        }
+        end_batch_child(f);
+    }
+
+    // The batch's flat records made into the nodes and frames the read would have had by now:
+    // the ended children among their parents' children, the open ones (the elements of the
+    // frames kept flat) in their frames; what follows in the batch is read into nodes.
+    // Only the order of the batches' element's own text among its children is not kept, which
+    // nothing reads: the batch takes its elements and leaves its text.
+    void unflatten()
+    {
+        batch_nodes = true;
+        std::unique_ptr<sax::flat_batch> rows = std::move(flat);
+        if (!rows)
+            return;
+        Frame& holder = stack[batch_frame];
+        std::vector<TreeNode*> path; // the nodes of the elements around the next one, by depth
+        std::vector<Frame*> open;    // their frames, null for those that ended
+        std::size_t next_open = batch_frame + 1;
+        for (std::uint32_t i = 0; i < rows->elements.size(); ++i) {
+            const sax::flat_element& e = rows->elements[i];
+            path.resize(e.depth);
+            open.resize(e.depth);
+            TreeNode* parent = e.depth ? path.back() : holder.node;
+            Frame* parent_frame = e.depth ? open.back() : &holder;
+            TreeNode* node = node_of(batch_scope, *rows, e, parent);
+            Frame* own = nullptr;
+            if (next_open < stack.size() && stack[next_open].flat && stack[next_open].flat_index == i) {
+                own = &stack[next_open++];
+                own->node = node;
+                own->flat = false;
+            }
+            if (parent_frame)
+                parent_frame->content.push_back(content_item{node, {}});
+            else
+                parent->add_child(node, false);
+            path.push_back(node);
+            open.push_back(own);
         }
     }
 
     // A node like the given one (name, parent and attributes) holding the frame's elements.
     TreeNode* holder_of(CTSCOPE* in, const TreeNode* like, const std::vector<content_item>& content, std::size_t leave_out)
     {
-        void* memory = in->allocate_aligned(sizeof(TreeNode), alignof(TreeNode));
-        auto* holder = new (memory) TreeNode(&like->name(), like->parent(), false);
-        holder->set_scope(in);
-        holder->set_space(like->space());
-        holder->reserve_attributes(like->count());
-        for (std::uint32_t i = 0; i < like->count(); ++i)
-            holder->add_attribute(static_cast<const ParsedAttr*>(like->item(i)));
         std::uint32_t elements = 0;
         for (std::size_t i = 0; i + leave_out < content.size(); ++i)
             elements += content[i].element ? 1 : 0;
-        holder->reserve_children(elements, 0);
+        TreeNode* holder = holder_like(in, like, elements);
         for (std::size_t i = 0; i + leave_out < content.size(); ++i)
             if (content[i].element)
                 holder->add_child(static_cast<TreeNode*>(content[i].element), false);
@@ -527,8 +726,20 @@ struct Reader {
         CTSCOPE* in = batch_scope;
         batch_scope = nullptr;
         batched = 0;
+        batch_nodes = false;
+        std::unique_ptr<sax::flat_batch> rows = std::move(flat);
         if (!in)
             return;
+        if (rows) {
+            // Every child a flat record: no nodes were made.
+            parent.content.clear();
+            flat_elements_seen = rows->elements.size();
+            flat_attributes_seen = rows->attributes.size();
+            const int line = ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
+            if (!options.batch->take_flat(std::move(rows), line))
+                fail(refused_batch(line));
+            return;
+        }
         TreeNode* holder = holder_of(in, parent.node, parent.content, 0);
         parent.content.clear();
         const int line = ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
@@ -544,6 +755,8 @@ struct Reader {
         ctxt = nullptr; // the parser is gone
         if (failed || !batch_frame || !batch_scope || batch_frame >= stack.size())
             return;
+        if (flat)
+            unflatten();
         Frame& parent = stack[batch_frame];
         std::size_t leave = 0;
         for (std::size_t k = batch_frame + 1; k < stack.size(); ++k)
@@ -580,6 +793,8 @@ struct Reader {
             if (failed)
                 return;
         }
+        if (stack.back().flat)
+            return end_flat();
         Frame& f = stack.pop();
         ns_scope.resize(f.ns_mark);
         ignorable.resize(f.ignorable_mark);
@@ -644,6 +859,9 @@ struct Reader {
         if (failed || skip_depth || stack.empty())
             return;
         Frame& top = stack.back();
+        // Text beside an element's children: their order is kept, which a flat record cannot.
+        if (top.flat && top.has_children)
+            unflatten();
         Frame& target = top.kind == frame_kind::node ? top : stack[top.target];
         if (top.kind != frame_kind::node) {
             // Text between markup-compatibility elements: kept only when it is more than layout.
@@ -833,6 +1051,25 @@ private:
 };
 
 } // namespace
+
+TreeNode* flat_nodes(CTSCOPE* in, const sax::flat_batch& batch)
+{
+    const auto* like = static_cast<const TreeNode*>(batch.element);
+    std::uint32_t rows = 0;
+    for (const sax::flat_element& e : batch.elements)
+        rows += e.depth == 0 ? 1 : 0;
+    TreeNode* holder = holder_like(in, like, rows);
+    std::vector<TreeNode*> path;
+    for (const sax::flat_element& e : batch.elements) {
+        path.resize(e.depth);
+        // The batch's children belong to the element itself, as in a batch of nodes.
+        TreeNode* parent = e.depth ? path.back() : const_cast<TreeNode*>(like);
+        TreeNode* node = node_of(in, batch, e, parent);
+        (e.depth ? parent : holder)->add_child(node, false);
+        path.push_back(node);
+    }
+    return holder;
+}
 
 void prepare_reading_threads()
 {

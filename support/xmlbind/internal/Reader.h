@@ -2,10 +2,12 @@
 // compatibility applied and every limit enforced.
 #pragma once
 
+#include "support/xmlbind/FlatBatch.h"
 #include "support/xmlbind/Limits.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +35,10 @@ struct batch_hook {
     // A node like the element holding the batch's children, and the line it ends on; false stops
     // the read (with refused_batch(line) as its reason).
     std::function<bool(TreeNode* batch, int line)> take;
+    // Optional: a batch whose children are all kept as flat records (see flat_batch) comes here
+    // instead of take, with no nodes made for it; a child that cannot be kept so turns the
+    // batch's records so far into the nodes the read would have made, and the batch goes to take.
+    std::function<bool(std::unique_ptr<sax::flat_batch> batch, int line)> take_flat;
 };
 
 // Why a read stops when take refuses the batch ending on the line.
@@ -43,6 +49,10 @@ struct reader_options {
     IOSCOPE* io = nullptr;  // its known namespaces are the understood ones; none: only the core set
     const batch_hook* batch = nullptr;
 };
+
+// The nodes of a flat batch, as the read would have made them: a node like the batches' element
+// holding its children, in the scope their texts were read into (any thread).
+TreeNode* flat_nodes(CTSCOPE* in, const sax::flat_batch& batch);
 
 // Sets up the parser's shared state; called on a thread before it starts others that read.
 void prepare_reading_threads();

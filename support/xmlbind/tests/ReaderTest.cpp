@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -323,6 +325,9 @@ struct Batched {
     std::atomic<bool> plain_elsewhere{false}; // a batch was judged plain on another thread
     int plain = 0;                   // batches taken as their nodes
     std::atomic<int> judged{0};      // batches judged plain or not
+    std::mutex flat_mutex;
+    std::deque<std::string> flat_dumps; // flat batches judged plain, waiting to be taken
+    int flat_taken = 0;                 // batches taken as their flat records
     ~Batched() { io->destroy(); }
 };
 
@@ -365,8 +370,34 @@ struct BatchRun {
     bool refuse_begin = false;
     bool no_type = false;      // the batches' type is one no scope makes: their reading fails
     bool plain = false;        // every other batch is taken as its nodes
+    // Children kept as flat records: 1, each such batch made into its nodes and read into
+    // objects; 2, each taken as its records (dumped as its nodes would be).
+    int flat = 0;
     xmlbind::Source* source = nullptr;
 };
+
+// A flat batch dumped as dump() shows the batch's nodes.
+std::string dump(const xmlbind::sax::flat_batch& batch)
+{
+    auto attributes = [&](std::uint32_t first, std::uint32_t n) {
+        std::string out;
+        for (std::uint32_t i = first; i < first + n; ++i)
+            out += " " + qvwin::ToUtf8(batch.attributes[i].name->local) + "=" + qvwin::ToUtf8(batch.attributes[i].value);
+        return out;
+    };
+    const auto& list = batch.element->attributes();
+    std::string out = qvwin::ToUtf8(batch.element->local_name());
+    for (std::uint32_t i = 0; i < list.count(); ++i)
+        out += " " + qvwin::ToUtf8(list.item(i)->name().local) + "=" + qvwin::ToUtf8(list.item(i)->value());
+    out += "\n";
+    for (const xmlbind::sax::flat_element& e : batch.elements) {
+        out += std::string((e.depth + 1) * 2, ' ') + qvwin::ToUtf8(e.name->local) + attributes(e.first_attribute, e.attributes);
+        if (!e.text.empty())
+            out += " '" + qvwin::ToUtf8(e.text) + "'";
+        out += "\n";
+    }
+    return out;
+}
 
 void load_in_batches(Batched& batched, const std::string& xml, const BatchRun& run)
 {
@@ -399,7 +430,30 @@ void load_in_batches(Batched& batched, const std::string& xml, const BatchRun& r
         b->batches.push_back(dump(static_cast<C_generic_element*>(batch)->source()));
         return int(b->batches.size()) - 1 != run.refuse_at;
     };
-    if (run.plain) {
+    if (run.flat) {
+        in.plain = [](const A_node*) { return false; };
+        in.plain_flat = [b, &run](const xmlbind::sax::flat_batch& batch) {
+            if (run.flat != 2)
+                return false;
+            const std::lock_guard lock(b->flat_mutex);
+            b->flat_dumps.push_back(dump(batch));
+            return true;
+        };
+        in.take_plain = [&](const A_node* batch) {
+            b->calls.push_back("take");
+            if (batch)
+                return false; // no batch of nodes is judged plain
+            {
+                const std::lock_guard lock(b->flat_mutex);
+                if (b->flat_dumps.empty())
+                    return false;
+                b->batches.push_back(b->flat_dumps.front());
+                b->flat_dumps.pop_front();
+            }
+            ++b->flat_taken;
+            return int(b->batches.size()) - 1 != run.refuse_at;
+        };
+    } else if (run.plain) {
         in.plain = [b, caller](const A_node*) {
             if (std::this_thread::get_id() != caller)
                 b->plain_elsewhere = true;
@@ -810,6 +864,101 @@ TEST(Reader, BatchesReadAheadStopSoonAfterARefusal)
 
 // The Strict form's vocabularies are read under their transitional names, attributes too; other
 // names stay as written.
+// Children kept as flat records come as their nodes would have: in records, in nodes made from
+// them, or (a child that cannot be kept so turning up halfway) in nodes made of the batch's
+// records so far; and a read that stops inside one stops with the same reason at the same place.
+TEST(Reader, FlatBatchesComeAsTheirNodesWould)
+{
+    struct FlatCase {
+        const char* name;
+        std::string children;      // between plain items, in the list
+        std::string tail = "";     // after the list's last item, before its end (damage)
+        std::size_t fail_at = std::string::npos; // the source breaks there
+        std::uint32_t max_attribute = 0, max_text = 0; // limits (0: as they are)
+        bool flat_only = false;    // every batch is taken as records
+    };
+    const std::string wide = "<item n='9' m='\xc3\xa9x' e=''><sub a='1'>t</sub><sub/><sub>\xe4\xb8\xad</sub></item>";
+    const FlatCase cases[] = {
+        {"plain", "", "", std::string::npos, 0, 0, true},
+        {"many attributes and wide text", wide, "", std::string::npos, 0, 0, true},
+        {"deep", "<item><a><b><c n='1'>t</c><c/></b></a><a/></item>", "", std::string::npos, 0, 0, true},
+        {"references and CDATA", "<item n='&lt;&amp;'><sub>&#x4e2d;&gt;<![CDATA[x<y]]></sub></item>", "", std::string::npos, 0, 0, true},
+        {"text between the list's children", "\n  " + item_lines(20, 24) + "  ", "", std::string::npos, 0, 0, true},
+        {"text between an item's children", "<item n='1'>\n  <sub>t</sub>\n  <sub>u</sub>\n</item>"},
+        {"mixed", "<item>a<sub>b</sub>c<sub>d</sub></item>"},
+        {"text then a child", "<item><sub>x<deep>y</deep></sub></item>"},
+        {"a child then text", "<item><sub><deep>y</deep>x</sub></item>"},
+        {"a leaf's text then a child", "<item>x<sub>y</sub></item>"},
+        {"namespace declaration", "<item><sub xmlns:p='urn:known'><p:deep>t</p:deep></sub></item>"},
+        {"qualified attribute", "<item o:z='1'><sub>t</sub></item>"},
+        {"xml:space", "<item><sub xml:space='preserve'> <deep/> </sub><sub> <deep/> </sub></item>"},
+        {"another namespace's element", "<item><sub><o:x>t</o:x></sub></item>"},
+        {"ignorable", "<item mc:Ignorable='o'><o:x/><sub o:y='2'>t</sub></item>"},
+        {"alternate content in an item",
+         "<item><mc:AlternateContent><mc:Choice Requires='o'><sub>c</sub></mc:Choice><mc:Fallback><sub>f</sub></mc:Fallback>"
+         "</mc:AlternateContent></item>"},
+        {"alternate content in the list",
+         "<mc:AlternateContent><mc:Choice Requires='o'><item>c</item></mc:Choice><mc:Fallback><item>f</item></mc:Fallback>"
+         "</mc:AlternateContent>"},
+        {"damage inside an item", "", "<item n='50'><sub>t50</sub><sub a='1'>t"},
+        {"damage inside an item's start", "", "<item n='50'><sub a='1"},
+        {"damage after an item", "", "<item n='50'><sub>t50</sub></item></sub>"},
+        {"a source that breaks inside an item", "", "", 0},
+        {"attribute too long", "<item><sub a='12345678901'/></item>", "", std::string::npos, 10, 0},
+        {"text too long", "<item><sub>123456<![CDATA[78901]]></sub></item>", "", std::string::npos, 0, 10},
+    };
+    for (const FlatCase& c : cases) {
+        const std::string xml = "<root xmlns='urn:known' xmlns:o='urn:other' "
+                                "xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006'>"
+                                "<head a='1'/><list kind='k'>" +
+                                items(0, 4) + c.children + items(4, 11) + c.children + items(11, 14) + c.tail +
+                                (c.tail.empty() ? "</list><tail/></root>" : "");
+        const std::size_t fail_at = c.fail_at == 0 ? xml.find("<item n='12'>") + 20 : c.fail_at;
+        for (std::uint32_t ahead : {0u, 2u}) {
+            auto read = [&](int flat) {
+                const xmlbind::parse_limits saved = xmlbind::default_parse_limits();
+                if (c.max_attribute)
+                    xmlbind::default_parse_limits().max_attribute_length = c.max_attribute;
+                if (c.max_text)
+                    xmlbind::default_parse_limits().max_text_length = c.max_text;
+                SlicedSource source(xml, 7, fail_at);
+                BatchRun run;
+                run.size = 3;
+                run.ahead = ahead;
+                run.flat = flat;
+                run.source = &source;
+                auto b = load_in_batches(xml, run);
+                xmlbind::default_parse_limits() = saved;
+                return b;
+            };
+            auto nodes = read(0);
+            for (int flat : {1, 2}) {
+                auto b = read(flat);
+                const std::string at = std::string(c.name) + ", ahead " + std::to_string(ahead) + ", flat " + std::to_string(flat);
+                EXPECT_EQ(b->loaded, nodes->loaded) << at;
+                EXPECT_EQ(b->error, nodes->error) << at;
+                EXPECT_EQ(b->head, nodes->head) << at;
+                EXPECT_EQ(b->batches, nodes->batches) << at;
+                EXPECT_EQ(b->root, nodes->root) << at;
+                EXPECT_EQ(b->calls, nodes->calls) << at;
+                EXPECT_EQ(b->live, 0) << at;
+                if (flat == 2 && c.flat_only) {
+                    EXPECT_EQ(b->flat_taken, int(b->batches.size())) << at;
+                }
+                if (flat == 2 && !c.flat_only && c.tail.empty() && c.fail_at == std::string::npos && !c.max_attribute &&
+                    !c.max_text) {
+                    // The batches without the odd child are taken as records all the same.
+                    EXPECT_GT(b->flat_taken, 0) << at;
+                    EXPECT_LT(b->flat_taken, int(b->batches.size())) << at;
+                }
+            }
+            if (c.flat_only || !c.tail.empty()) {
+                EXPECT_GE(nodes->batches.size(), 4u) << c.name;
+            }
+        }
+    }
+}
+
 TEST(Reader, ReadsStrictNamesAsTransitional)
 {
     auto p = parse(R"(<worksheet xmlns="http://purl.oclc.org/ooxml/spreadsheetml/main")"

@@ -95,6 +95,41 @@ protected:
         io->destroy();
         return plain;
     }
+
+    // The same rows read in one batch as a sheet is read: judged from the parser's flat records
+    // where it keeps them, else (or when those are not plain) from the batch's nodes ("flat" or
+    // "nodes" before each answer).
+    static std::string JudgedInBatch(const std::string& rows)
+    {
+        const std::string xml = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\"><sheetData>" +
+                                rows + "</sheetData></worksheet>";
+        xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+        auto* ws = io->ct_scope()->create_object(msox::ids::sml::CT_Worksheet);
+        std::string judged;
+        xmlbind::sax::batches in;
+        in.local = u"sheetData";
+        in.type_id = msox::ids::sml::CT_SheetData;
+        in.size = 1000;
+        in.scope = [io] { return msox::create_ioscope_like(io); };
+        in.take = [](xmlbind::impl::A_CT_base*) { return true; };
+        in.plain = [&judged](const xmlbind::impl::A_node* batch) {
+            judged += std::string("nodes ") + (xlsximport::PlainRows(*batch) ? "plain" : "typed");
+            return false;
+        };
+        in.plain_flat = [&judged](const xmlbind::sax::flat_batch& batch) {
+            xlsximport::PlainBatch fields;
+            const bool plain = xlsximport::PlainRows(batch, fields);
+            judged += std::string("flat ") + (plain ? "plain" : "typed ");
+            return plain;
+        };
+        in.take_plain = [](const xmlbind::impl::A_node*) { return true; };
+        xmlbind::Stream stream(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        xmlbind::impl::IOCONTEXT ctx;
+        const bool loaded = xmlbind::sax::load_element_here(io, &ctx, stream, ws, in);
+        io->destroy();
+        return loaded ? judged : "not loaded";
+    }
 };
 
 constexpr const char* kStyles =
@@ -178,9 +213,57 @@ TEST_F(PlainRows, OnlyRowsOfPlainCellsAreTakenAsNodes)
         {"<row r=\"1\"><c r=\"A1\"><v t=\"x\">1</v></c></row>", false},
         {"<row r=\"1\"><c r=\"A1\">text</c></row>", false},
         {"<row r=\"1\"><c r=\"A1\"/><extLst/></row>", false},
+        {"<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v><x/></v></c></row>", false},
+        {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>text<row r=\"2\"/>", true},
+        {"<row r=\"1\">\n  <c r=\"A1\"><v>1</v></c>\n</row>", true},
+        {"<row r=\"1\"><c r=\"A1\" xml:space=\"preserve\"><v> 1 </v></c></row>", false},
+        {"<row r=\"1\"><c r=\"A1\" xmlns:q=\"urn:q\"><v>1</v></c></row>", true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(IsPlain(c.rows), c.plain) << c.rows;
+        // Read as a sheet's batch, the parser's flat records (or the nodes where it keeps none)
+        // are judged alike.
+        const std::string judged = JudgedInBatch(c.rows);
+        EXPECT_EQ(judged.empty() ? c.plain : judged.ends_with("plain"), c.plain) << c.rows << ": " << judged;
+    }
+    // Rows kept flat, and rows where the parser meets what it cannot keep so halfway.
+    EXPECT_EQ(JudgedInBatch("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c></row><row r=\"2\"/>"), "flat plain");
+    EXPECT_EQ(JudgedInBatch("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\">"
+                            "<v>2</v></c>\n</row>"),
+              "nodes plain");
+    EXPECT_EQ(JudgedInBatch("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\" "
+                            "x14ac:b=\"1\"><v>2</v></c></row>"),
+              "nodes typed");
+    EXPECT_EQ(JudgedInBatch("<row r=\"1\"><c r=\"A1\"><f>1</f></c></row>"), "flat typed nodes typed");
+}
+
+// A sheet whose XML breaks inside a row (of rows the parser keeps flat) opens as it does read
+// through the typed objects: the rows before the damage, and the same message.
+TEST_F(PlainRows, DamageInsideARowReadsAsTheTypedReadingReadsIt)
+{
+    std::string many;
+    for (int r = 1; r <= 2 * int(CSOOXMLContext::kRowsABatch) + 40; ++r) {
+        const std::string n = std::to_string(r);
+        many += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"1\"><v>" + n + "</v></c><c r=\"B" + n +
+                "\" t=\"s\"><v>" + std::to_string(r % 2) + "</v></c></row>";
+    }
+    const std::string row = "<row r=\"900\"><c r=\"A900\"><v>1</v></c>";
+    const std::pair<const char*, std::string> cases[] = {
+        {"an element that does not end", row + "<c r=\"B900\"></row>"},
+        {"an attribute without its quote", row + "<c r=\"B900 s=\"1\"><v>2</v></c></row>"},
+        {"an unknown entity in a value", row + "<c r=\"B900\"><v>2&x;</v></c></row>"},
+        {"a character XML cannot hold", row + "<c r=\"B900\"><v>2\x01</v></c></row>"},
+        {"an end inside a value", row + "<c r=\"B900\"><v>2</c></row>"},
+    };
+    for (const auto& [label, broken] : cases) {
+        const std::string path = TempPath("broken.xlsx");
+        std::filesystem::remove(path);
+        MakePackage(path, {"<sheetData>" + many + broken + "</sheetData>"}, kStyles, {}, {}, "<si><t>a</t></si><si><t>b</t></si>");
+        ExpectSameBothWays(path, label);
+        const std::string opened = Opened(path, TempPath("again.xlsx"));
+        EXPECT_NE(opened.find("malformed XML"), std::string::npos) << label << ": " << opened.substr(0, 300);
+        EXPECT_NE(opened.find("<c r=\"A" + std::to_string(2 * CSOOXMLContext::kRowsABatch + 40) + "\""), std::string::npos) << label;
+    }
 }
 
 // Every workbook of the corpus opens the same both ways (messages and what a save writes).
