@@ -269,47 +269,17 @@ std::u16string Trim(std::u16string_view s)
     return std::u16string(s);
 }
 
-// "A1" (with or without "$") as a 0-based column and row inside the engine's limits.
-bool ParseCellName(std::u16string_view text, int& col, int& row)
-{
-    size_t i = 0;
-    if (i < text.size() && text[i] == u'$')
-        ++i;
-    int c = 0, letters = 0;
-    while (i < text.size() && ((text[i] >= u'A' && text[i] <= u'Z') || (text[i] >= u'a' && text[i] <= u'z'))) {
-        c = c * 26 + ((text[i] | 0x20) - u'a' + 1);
-        if (++letters > 3)
-            return false;
-        ++i;
-    }
-    if (i < text.size() && text[i] == u'$')
-        ++i;
-    long long r = 0;
-    int digits = 0;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-        r = r * 10 + (text[i] - u'0');
-        if (++digits > 7)
-            return false;
-        ++i;
-    }
-    if (i != text.size() || letters == 0 || digits == 0 || r < 1)
-        return false;
-    col = c - 1;
-    row = int(r - 1);
-    return true;
-}
-
 // "A1:B2" as its corner cells; "A1" alone is a range of that one cell.
 bool ParseRangeName(std::u16string_view text, int& c1, int& r1, int& c2, int& r2)
 {
     const size_t colon = text.find(u':');
-    if (!ParseCellName(text.substr(0, colon), c1, r1))
+    if (!CSParseCellName(text.substr(0, colon), c1, r1))
         return false;
     if (colon == std::u16string_view::npos) {
         c2 = c1, r2 = r1;
         return true;
     }
-    return ParseCellName(text.substr(colon + 1), c2, r2);
+    return CSParseCellName(text.substr(colon + 1), c2, r2);
 }
 
 std::u16string Reader::Upper(std::u16string_view text)
@@ -776,7 +746,7 @@ std::u16string Reader::RichText(const sml::C_CT_Rst* rst)
 int Reader::ReadCell(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol)
 {
     int col = previousCol + 1, row = rowIndex;
-    if (c.hasR && !ParseCellName(c.r, col, row))
+    if (c.hasR && !CSParseCellName(c.r, col, row))
         return previousCol;
     if (col > 255 && row <= 65535 && (c.hasV || c.f || c.is))
         ++r.cellsPastLastColumn;
@@ -1002,7 +972,7 @@ void Reader::ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part*
         auto* link = links->hyperlink_at(i);
         int col = 0, row = 0;
         if (!link->get_ref().has() ||
-            !ParseCellName(link->get_ref().value.substr(0, link->get_ref().value.find(u':')), col, row) ||
+            !CSParseCellName(link->get_ref().value.substr(0, link->get_ref().value.find(u':')), col, row) ||
             col > 255 || row > 65535)
             continue;
         // Kept for the save as it is, unless the cell takes it as its formula below.

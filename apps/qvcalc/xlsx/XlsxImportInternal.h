@@ -10,6 +10,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/sheet/CellName.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/drawing/Comments.h"
@@ -92,9 +93,6 @@ constexpr int kLineStyles[15] = {0, 0, 1, 2, 6, 4, 3, 1, 1, 2, 7, 2, 7, 2, 2};
 pkgzip::Relationship* FirstOfSuffix(pkgzip::Relationships& rels, std::u16string_view suffix);
 
 std::u16string Trim(std::u16string_view s);
-
-// "A1" (with or without "$") as a 0-based column and row inside the engine's limits.
-bool ParseCellName(std::u16string_view text, int& col, int& row);
 
 // "A1:B2" as its corner cells; "A1" alone is a range of that one cell.
 bool ParseRangeName(std::u16string_view text, int& c1, int& r1, int& c2, int& r2);
