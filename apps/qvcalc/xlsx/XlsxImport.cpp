@@ -129,11 +129,65 @@ std::string Narrow(std::u16string_view s)
 
 static bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+// Powers of ten held exactly by a double.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A decimal of at most 15 digits without an exponent ("-12.25"): its digits as a whole number
+// and a power of ten are both exact, so one division rounds as a full conversion does. False
+// for anything else, read the long way.
+bool ShortDecimal(std::u16string_view text, double& out)
+{
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    const bool negative = p != end && *p == u'-';
+    if (negative)
+        ++p;
+    std::uint64_t whole = 0;
+    int digits = 0, fraction = -1;
+    for (; p != end; ++p) {
+        const unsigned d = unsigned(*p) - u'0';
+        if (d <= 9) {
+            whole = whole * 10 + d;
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (*p == u'.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15)
+        return false;
+    const double v = fraction > 0 ? double(whole) / kExactTens[fraction] : double(whole);
+    out = negative ? -v : v;
+    return true;
+}
+
+// An index of plain digits, at most nine ("17"); false for anything else.
+bool ShortIndex(std::u16string_view text, long& out)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    long n = 0;
+    for (const char16_t ch : text) {
+        const unsigned d = unsigned(ch) - u'0';
+        if (d > 9)
+            return false;
+        n = n * 10 + long(d);
+    }
+    out = n;
+    return true;
+}
+
 bool ParseNumberText(std::u16string_view text, double& out)
 {
-    // Most values are short plain decimals: read from a buffer on the stack without the
-    // locale's lookups; anything else (a sign, a hexadecimal, a value out of range, a long one)
-    // as strtod reads it.
+    if (ShortDecimal(text, out))
+        return true;
+    // Other plain decimals (longer, with an exponent, within spaces): read from a buffer on the
+    // stack without the locale's lookups; anything else (a sign, a hexadecimal, a value out of
+    // range, a long one) as strtod reads it.
     size_t first = 0, last = text.size();
     while (first < last && IsXmlSpace(text[first]))
         ++first;
@@ -669,10 +723,15 @@ bool Reader::ReadValue(const CellFields& c, CCCellValue& value, std::optional<CS
         return true;
     }
     case kCellShared: {
-        const std::string n = Narrow(Trim(v));
-        char* end = nullptr;
-        const long index = std::strtol(n.c_str(), &end, 10);
-        if (n.empty() || *end || index < 0 || std::size_t(index) >= sharedTexts.size())
+        long index = 0;
+        if (!ShortIndex(v, index)) {
+            const std::string n = Narrow(Trim(v));
+            char* end = nullptr;
+            index = std::strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end)
+                return false;
+        }
+        if (index < 0 || std::size_t(index) >= sharedTexts.size())
             return false;
         value.SetText(sharedTexts[std::size_t(index)]);
         if (runFont)
@@ -760,7 +819,7 @@ void Reader::NoteLeftOut(const CellFields& c, const CSDoc& sheet, int col, int r
 {
     const BYTE bits = c.s.has() && c.s.value < xfLeftOut.size() ? xfLeftOut[c.s.value] : BYTE(0);
     bool raised = bits & kXfRaised;
-    if (!raised && c.t.has() && c.t.value == kCellShared && c.hasV) {
+    if (!raised && c.t.has() && c.t.value == kCellShared && c.hasV && !sharedRaised.empty()) {
         const std::string n = Narrow(Trim(c.v));
         char* end = nullptr;
         const unsigned long index = std::strtoul(n.c_str(), &end, 10);
