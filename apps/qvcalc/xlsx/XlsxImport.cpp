@@ -57,6 +57,7 @@
 #include "oxcomplex/vmlx/CT_ClientData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <charconv>
@@ -635,8 +636,10 @@ bool Reader::BeginRow(const RowFields& row, SheetRead& read, std::int64_t& rowIn
     // A row without a stored height is the sheet's default height, wrapped text or not:
     // the file's heights decide, as they do where it was written (its text may run past
     // the row's foot).
-    if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
+    if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock()) {
         sheet.SetRowFormat(int(rowIndex), std::move(rec));
+        ForgetLastApplied();
+    }
     return true;
 }
 
@@ -649,6 +652,7 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
     // The batch's cells tell their changes as one area when it is read, not one by one (each
     // cell's notice weighed its old and new look for views that have nothing to show yet).
     const CSHeldCellNotices held(sheet);
+    ForgetLastApplied();
     for (std::uint32_t i = 0; i < data->row_count(); ++i) {
         auto* row = data->row_at(i);
         RowFields fields;
@@ -677,6 +681,7 @@ void Reader::ReadPlainRows(const PlainBatch& batch, SheetRead& read)
     CSDoc& sheet = *read.sheet;
     cells::CTX& ctx = *sheet.ctx();
     const CSHeldCellNotices held(sheet);
+    ForgetLastApplied();
     for (std::size_t i = 0; i < batch.rows.size(); ++i) {
         const PlainBatch::Row& row = batch.rows[i];
         std::int64_t rowIndex = 0;
@@ -844,13 +849,58 @@ void Reader::NoteLeftOut(const CellFields& c, const CSDoc& sheet, int col, int r
         r.cellsLeftOut.Add(name, CSCellsLeftOut::kRaisedText, col, row);
 }
 
+namespace {
+std::atomic<bool> g_formatReuse{true};
+} // namespace
+
+void Reader::SetFormatReuseForTesting(bool enabled)
+{
+    g_formatReuse = enabled;
+}
+
+void Reader::ForgetLastApplied()
+{
+    for (LastApplied& last : lastApplied)
+        last.sheet = nullptr;
+}
+
+int Reader::FormatKind(const CCCellValue& value)
+{
+    return value.IsEmpty() ? 0 : value.IsNumber() ? 1 : value.IsError() ? 2 : 3;
+}
+
 void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int col, int row)
 {
-    const CSFormat* style = CellFormatAt(c);
-    CSFormat format = style ? *style : CSFormat();
     CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
     if (!cell)
         return;
+    // A plain cell's value is read first: with its kind, what decides its format is known, and
+    // a cell whose format comes from what the cell before's came from takes that one's result.
+    CCCellValue value;
+    std::optional<CSRunFont> runFont;
+    LastApplied now;
+    if (!c.f) {
+        (void)ReadValue(c, value, &runFont);
+        now.sheet = &sheet;
+        now.s = c.s;
+        now.rowRecord = sheet.GetRowRecord(row);
+        now.columnRecord = sheet.GetColumnRecord(col);
+        now.kind = FormatKind(value);
+        now.recordBefore = cell->GetRecordIndex();
+        now.engineBefore = cell->GetFormatIndex();
+        const LastApplied& last = lastApplied[now.kind];
+        if (!runFont && g_formatReuse && last.sheet == now.sheet && last.s.has() == now.s.has() &&
+            (!now.s.has() || last.s.value == now.s.value) && last.rowRecord == now.rowRecord &&
+            last.columnRecord == now.columnRecord && last.kind == now.kind &&
+            last.recordBefore == now.recordBefore && last.engineBefore == now.engineBefore) {
+            if (!value.IsEmpty())
+                NoteLeftOut(c, sheet, col, row, value);
+            cell->SetValueAndAppliedFormat(ctx, value.IsEmpty() ? nullptr : &value, last.applied);
+            return;
+        }
+    }
+    const CSFormat* style = CellFormatAt(c);
+    CSFormat format = style ? *style : CSFormat();
     if (!xfLocked.empty())
         SetLockWhereInherited(format.Engine(), LockedAt(c.s), cell->IsLocked() != 0);
     KeepGeneralOverLine(sheet, format, col, row);
@@ -916,7 +966,6 @@ void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int 
     }
     // No formula, or one the engine cannot take: the cached value stays; without one, a
     // formula the engine cannot take shows #NAME?, as a program that lacks a function does.
-    CCCellValue value;
     // A cell of a shared formula the engine could not take holds that formula moved to it.
     std::u16string moved;
     if (const auto* f = c.f; f && f->get_t().has() && f->get_t().value == kFormulaShared && f->get_si().has() &&
@@ -924,19 +973,27 @@ void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int 
         if (const auto master = r.sharedUntaken.find(f->get_si().value); master != r.sharedUntaken.end())
             (void)MoveFormulaText(master->second.text, col - master->second.col, row - master->second.row, moved);
     const bool untaken = !moved.empty() || (c.f && c.f->get_text().has() && !Trim(c.f->get_text().value).empty());
-    std::optional<CSRunFont> runFont;
-    if (!ReadValue(c, value, &runFont) && untaken)
+    if (c.f && !ReadValue(c, value, &runFont) && untaken)
         value.SetError(BYTE(ErrorKindOfLiteral(u"#NAME?")));
     if (runFont)
         ApplyRunFont(format, *runFont);
     KeepOwnAlignmentOverLine(sheet, format, col, row, value);
+    // What a plain cell's format came to, for the cells after it.
+    CSCell::Applied applied;
+    CSCell::Applied* const keep = now.sheet && !runFont ? &applied : nullptr;
     if (!value.IsEmpty()) {
         NoteLeftOut(c, sheet, col, row, value);
-        cell->SetValueAndApplyFormat(ctx, value, format);
+        cell->SetValueAndApplyFormat(ctx, value, format, keep);
         if (untaken && (value.IsText() || value.IsNumber() || value.IsError()))
             KeepOutsideFormula(moved.empty() ? c.f->get_text().value : moved, sheet, col, row, value);
     } else {
-        cell->ApplyFormat(ctx, format);
+        cell->ApplyFormat(ctx, format, keep);
+    }
+    if (keep && !applied.valueDependent) {
+        now.applied = applied;
+        lastApplied[now.kind] = now;
+    } else {
+        lastApplied[now.kind].sheet = nullptr;
     }
 }
 

@@ -274,6 +274,28 @@ struct Reader {
     // table's size, is a copy of its own.
     cells::CCText KeptText(std::u16string_view text);
     int ReadCell(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol);
+    // The format the last plain cell (no formula, no runs' font) of each value kind took, and
+    // what decided it: a cell of the same style index, in the same state before, under the same
+    // row and column records and with a value of the same kind takes the same, not worked out
+    // again (a row of numbers and texts keeps one for each). Forgotten where a batch of rows
+    // starts and where a row's record is set (a record freed and another made may share an
+    // address).
+    struct LastApplied {
+        const CSDoc* sheet = nullptr; // none while null
+        xmlbind::opt_u32 s = {};
+        const CSRCFormat* rowRecord = nullptr;
+        const CSRCFormat* columnRecord = nullptr;
+        int kind = 0;
+        int recordBefore = 0;
+        int engineBefore = 0;
+        CSCell::Applied applied = {};
+    };
+    LastApplied lastApplied[4] = {};
+    void ForgetLastApplied();
+    // Every cell's format worked out on its own (the tests compare the two readings).
+    static void SetFormatReuseForTesting(bool enabled);
+    // What of a value decides its cell's format: 0 empty, 1 number, 2 error, 3 other.
+    static int FormatKind(const CCCellValue& value);
     void ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int col, int row);
     std::u16string relativeKey = {};
     static bool IsArrayOverCells(const sml::C_CT_CellFormula* f);
