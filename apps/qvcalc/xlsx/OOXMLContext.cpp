@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/sheet/CellName.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
@@ -190,11 +191,6 @@ std::u16string NumberText(double v)
     return U16(buf);
 }
 
-std::u16string CellName(int col, int row)
-{
-    return ColumnLetters(col) + Decimal(row + 1);
-}
-
 void AppendUnsigned(std::string& out, std::uint64_t n)
 {
     char buf[24];
@@ -206,18 +202,6 @@ void AppendAscii(std::string& out, std::u16string_view text)
 {
     for (char16_t c : text)
         out.push_back(char(c));
-}
-
-// The cell name as CellName gives it.
-void AppendCellName(std::string& out, int col, int row)
-{
-    char letters[4];
-    int n = 0;
-    for (int c = col + 1; c > 0 && n < 4; c = (c - 1) / 26)
-        letters[n++] = char('A' + (c - 1) % 26);
-    while (n)
-        out.push_back(letters[--n]);
-    AppendUnsigned(out, std::uint64_t(row) + 1);
 }
 
 // COLORREF to SpreadsheetML's 0xAARRGGBB with an opaque alpha.
@@ -778,7 +762,7 @@ struct Writer {
                 pane->set_xSplit(xmlbind::opt_double(cols));
             if (rows)
                 pane->set_ySplit(xmlbind::opt_double(rows));
-            pane->set_topLeftCell(xmlbind::opt_string(CellName(cols, rows)));
+            pane->set_topLeftCell(xmlbind::opt_string(CSCellName(cols, rows)));
         }
     }
 
@@ -940,7 +924,7 @@ struct Writer {
                     !own.Engine().IsNumberFormat() && typed.GetNumberFormat().getType() != 0)
                     format.Engine().SetNumberFormat(typed.GetNumberFormat());
                 out += "<c r=\"";
-                AppendCellName(out, c, i);
+                CSAppendCellName(out, c, i);
                 out += "\" s=\"";
                 AppendUnsigned(out, XfIndex(&format, ctx));
                 out += '"';
@@ -1015,7 +999,7 @@ struct Writer {
                     if (!merges)
                         merges = ws->new_mergeCells();
                     merges->append_mergeCell()->set_ref(xmlbind::opt_string(
-                        CellName(c, i) + u":" + CellName(c + cell->GetMergeColumns(), i + cell->GetMergeRows())));
+                        CSCellName(c, i) + u":" + CSCellName(c + cell->GetMergeColumns(), i + cell->GetMergeRows())));
                     merges->set_count(xmlbind::opt_u32(merges->mergeCell_count()));
                 }
             }
@@ -1105,9 +1089,9 @@ struct Writer {
                 continue;
             if (!out) {
                 out = ws->append_conditionalFormatting();
-                std::u16string ref = CellName(area.left, area.top);
+                std::u16string ref = CSCellName(area.left, area.top);
                 if (area.right != area.left || area.bottom != area.top)
-                    ref += u":" + CellName(area.right, area.bottom);
+                    ref += u":" + CSCellName(area.right, area.bottom);
                 out->set_sqref(xmlbind::opt_string(ref));
             }
             auto* rule = out->append_cfRule();
@@ -1263,9 +1247,9 @@ struct Writer {
                 out->set_promptTitle(xmlbind::opt_string(rule->inputTitle));
             if (!rule->inputMessage.empty())
                 out->set_prompt(xmlbind::opt_string(rule->inputMessage));
-            std::u16string ref = CellName(area.left, area.top);
+            std::u16string ref = CSCellName(area.left, area.top);
             if (area.right != area.left || area.bottom != area.top)
-                ref += u":" + CellName(area.right, area.bottom);
+                ref += u":" + CSCellName(area.right, area.bottom);
             out->set_sqref(xmlbind::opt_string(ref));
             if (!first.empty())
                 out->new_formula1()->set_value(xmlbind::opt_string(first));
@@ -1357,7 +1341,7 @@ struct Writer {
         if (sheet.HasAutoFilter()) {
             const CSRange f = sheet.GetFilterRange();
             if (f.left >= 0 && f.top >= 0 && f.right >= f.left && f.bottom >= f.top)
-                ws->new_autoFilter()->set_ref(xmlbind::opt_string(CellName(f.left, f.top) + u":" + CellName(f.right, f.bottom)));
+                ws->new_autoFilter()->set_ref(xmlbind::opt_string(CSCellName(f.left, f.top) + u":" + CSCellName(f.right, f.bottom)));
         }
         WriteConditionalFormats(ws, sheet);
         conditional.clear();
@@ -1600,7 +1584,7 @@ struct Writer {
             auto* list = comments->new_commentList();
             for (CSCell* cell : noted) {
                 auto* comment = list->append_comment();
-                comment->set_ref(xmlbind::opt_string(CellName(cell->GetCol(), cell->GetRow())));
+                comment->set_ref(xmlbind::opt_string(CSCellName(cell->GetCol(), cell->GetRow())));
                 comment->set_authorId(xmlbind::opt_u32(0u));
                 // The note's rich text and place where the comment has one; else the comment's
                 // text, its note right of the cell, three columns wide and four rows high.

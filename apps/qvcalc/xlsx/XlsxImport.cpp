@@ -57,6 +57,7 @@
 #include "oxcomplex/vmlx/CT_ClientData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <charconv>
@@ -129,11 +130,65 @@ std::string Narrow(std::u16string_view s)
 
 static bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+// Powers of ten held exactly by a double.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A decimal of at most 15 digits without an exponent ("-12.25"): its digits as a whole number
+// and a power of ten are both exact, so one division rounds as a full conversion does. False
+// for anything else, read the long way.
+bool ShortDecimal(std::u16string_view text, double& out)
+{
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    const bool negative = p != end && *p == u'-';
+    if (negative)
+        ++p;
+    std::uint64_t whole = 0;
+    int digits = 0, fraction = -1;
+    for (; p != end; ++p) {
+        const unsigned d = unsigned(*p) - u'0';
+        if (d <= 9) {
+            whole = whole * 10 + d;
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (*p == u'.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15)
+        return false;
+    const double v = fraction > 0 ? double(whole) / kExactTens[fraction] : double(whole);
+    out = negative ? -v : v;
+    return true;
+}
+
+// An index of plain digits, at most nine ("17"); false for anything else.
+bool ShortIndex(std::u16string_view text, long& out)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    long n = 0;
+    for (const char16_t ch : text) {
+        const unsigned d = unsigned(ch) - u'0';
+        if (d > 9)
+            return false;
+        n = n * 10 + long(d);
+    }
+    out = n;
+    return true;
+}
+
 bool ParseNumberText(std::u16string_view text, double& out)
 {
-    // Most values are short plain decimals: read from a buffer on the stack without the
-    // locale's lookups; anything else (a sign, a hexadecimal, a value out of range, a long one)
-    // as strtod reads it.
+    if (ShortDecimal(text, out))
+        return true;
+    // Other plain decimals (longer, with an exponent, within spaces): read from a buffer on the
+    // stack without the locale's lookups; anything else (a sign, a hexadecimal, a value out of
+    // range, a long one) as strtod reads it.
     size_t first = 0, last = text.size();
     while (first < last && IsXmlSpace(text[first]))
         ++first;
@@ -269,47 +324,17 @@ std::u16string Trim(std::u16string_view s)
     return std::u16string(s);
 }
 
-// "A1" (with or without "$") as a 0-based column and row inside the engine's limits.
-bool ParseCellName(std::u16string_view text, int& col, int& row)
-{
-    size_t i = 0;
-    if (i < text.size() && text[i] == u'$')
-        ++i;
-    int c = 0, letters = 0;
-    while (i < text.size() && ((text[i] >= u'A' && text[i] <= u'Z') || (text[i] >= u'a' && text[i] <= u'z'))) {
-        c = c * 26 + ((text[i] | 0x20) - u'a' + 1);
-        if (++letters > 3)
-            return false;
-        ++i;
-    }
-    if (i < text.size() && text[i] == u'$')
-        ++i;
-    long long r = 0;
-    int digits = 0;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-        r = r * 10 + (text[i] - u'0');
-        if (++digits > 7)
-            return false;
-        ++i;
-    }
-    if (i != text.size() || letters == 0 || digits == 0 || r < 1)
-        return false;
-    col = c - 1;
-    row = int(r - 1);
-    return true;
-}
-
 // "A1:B2" as its corner cells; "A1" alone is a range of that one cell.
 bool ParseRangeName(std::u16string_view text, int& c1, int& r1, int& c2, int& r2)
 {
     const size_t colon = text.find(u':');
-    if (!ParseCellName(text.substr(0, colon), c1, r1))
+    if (!CSParseCellName(text.substr(0, colon), c1, r1))
         return false;
     if (colon == std::u16string_view::npos) {
         c2 = c1, r2 = r1;
         return true;
     }
-    return ParseCellName(text.substr(colon + 1), c2, r2);
+    return CSParseCellName(text.substr(colon + 1), c2, r2);
 }
 
 std::u16string Reader::Upper(std::u16string_view text)
@@ -611,8 +636,10 @@ bool Reader::BeginRow(const RowFields& row, SheetRead& read, std::int64_t& rowIn
     // A row without a stored height is the sheet's default height, wrapped text or not:
     // the file's heights decide, as they do where it was written (its text may run past
     // the row's foot).
-    if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
+    if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock()) {
         sheet.SetRowFormat(int(rowIndex), std::move(rec));
+        ForgetLastApplied();
+    }
     return true;
 }
 
@@ -625,6 +652,7 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
     // The batch's cells tell their changes as one area when it is read, not one by one (each
     // cell's notice weighed its old and new look for views that have nothing to show yet).
     const CSHeldCellNotices held(sheet);
+    ForgetLastApplied();
     for (std::uint32_t i = 0; i < data->row_count(); ++i) {
         auto* row = data->row_at(i);
         RowFields fields;
@@ -653,6 +681,7 @@ void Reader::ReadPlainRows(const PlainBatch& batch, SheetRead& read)
     CSDoc& sheet = *read.sheet;
     cells::CTX& ctx = *sheet.ctx();
     const CSHeldCellNotices held(sheet);
+    ForgetLastApplied();
     for (std::size_t i = 0; i < batch.rows.size(); ++i) {
         const PlainBatch::Row& row = batch.rows[i];
         std::int64_t rowIndex = 0;
@@ -699,10 +728,15 @@ bool Reader::ReadValue(const CellFields& c, CCCellValue& value, std::optional<CS
         return true;
     }
     case kCellShared: {
-        const std::string n = Narrow(Trim(v));
-        char* end = nullptr;
-        const long index = std::strtol(n.c_str(), &end, 10);
-        if (n.empty() || *end || index < 0 || std::size_t(index) >= sharedTexts.size())
+        long index = 0;
+        if (!ShortIndex(v, index)) {
+            const std::string n = Narrow(Trim(v));
+            char* end = nullptr;
+            index = std::strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end)
+                return false;
+        }
+        if (index < 0 || std::size_t(index) >= sharedTexts.size())
             return false;
         value.SetText(sharedTexts[std::size_t(index)]);
         if (runFont)
@@ -776,7 +810,7 @@ std::u16string Reader::RichText(const sml::C_CT_Rst* rst)
 int Reader::ReadCell(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol)
 {
     int col = previousCol + 1, row = rowIndex;
-    if (c.hasR && !ParseCellName(c.r, col, row))
+    if (c.hasR && !CSParseCellName(c.r, col, row))
         return previousCol;
     if (col > 255 && row <= 65535 && (c.hasV || c.f || c.is))
         ++r.cellsPastLastColumn;
@@ -790,7 +824,7 @@ void Reader::NoteLeftOut(const CellFields& c, const CSDoc& sheet, int col, int r
 {
     const BYTE bits = c.s.has() && c.s.value < xfLeftOut.size() ? xfLeftOut[c.s.value] : BYTE(0);
     bool raised = bits & kXfRaised;
-    if (!raised && c.t.has() && c.t.value == kCellShared && c.hasV) {
+    if (!raised && c.t.has() && c.t.value == kCellShared && c.hasV && !sharedRaised.empty()) {
         const std::string n = Narrow(Trim(c.v));
         char* end = nullptr;
         const unsigned long index = std::strtoul(n.c_str(), &end, 10);
@@ -815,13 +849,58 @@ void Reader::NoteLeftOut(const CellFields& c, const CSDoc& sheet, int col, int r
         r.cellsLeftOut.Add(name, CSCellsLeftOut::kRaisedText, col, row);
 }
 
+namespace {
+std::atomic<bool> g_formatReuse{true};
+} // namespace
+
+void Reader::SetFormatReuseForTesting(bool enabled)
+{
+    g_formatReuse = enabled;
+}
+
+void Reader::ForgetLastApplied()
+{
+    for (LastApplied& last : lastApplied)
+        last.sheet = nullptr;
+}
+
+int Reader::FormatKind(const CCCellValue& value)
+{
+    return value.IsEmpty() ? 0 : value.IsNumber() ? 1 : value.IsError() ? 2 : 3;
+}
+
 void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int col, int row)
 {
-    const CSFormat* style = CellFormatAt(c);
-    CSFormat format = style ? *style : CSFormat();
     CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
     if (!cell)
         return;
+    // A plain cell's value is read first: with its kind, what decides its format is known, and
+    // a cell whose format comes from what the cell before's came from takes that one's result.
+    CCCellValue value;
+    std::optional<CSRunFont> runFont;
+    LastApplied now;
+    if (!c.f) {
+        (void)ReadValue(c, value, &runFont);
+        now.sheet = &sheet;
+        now.s = c.s;
+        now.rowRecord = sheet.GetRowRecord(row);
+        now.columnRecord = sheet.GetColumnRecord(col);
+        now.kind = FormatKind(value);
+        now.recordBefore = cell->GetRecordIndex();
+        now.engineBefore = cell->GetFormatIndex();
+        const LastApplied& last = lastApplied[now.kind];
+        if (!runFont && g_formatReuse && last.sheet == now.sheet && last.s.has() == now.s.has() &&
+            (!now.s.has() || last.s.value == now.s.value) && last.rowRecord == now.rowRecord &&
+            last.columnRecord == now.columnRecord && last.kind == now.kind &&
+            last.recordBefore == now.recordBefore && last.engineBefore == now.engineBefore) {
+            if (!value.IsEmpty())
+                NoteLeftOut(c, sheet, col, row, value);
+            cell->SetValueAndAppliedFormat(ctx, value.IsEmpty() ? nullptr : &value, last.applied);
+            return;
+        }
+    }
+    const CSFormat* style = CellFormatAt(c);
+    CSFormat format = style ? *style : CSFormat();
     if (!xfLocked.empty())
         SetLockWhereInherited(format.Engine(), LockedAt(c.s), cell->IsLocked() != 0);
     KeepGeneralOverLine(sheet, format, col, row);
@@ -887,7 +966,6 @@ void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int 
     }
     // No formula, or one the engine cannot take: the cached value stays; without one, a
     // formula the engine cannot take shows #NAME?, as a program that lacks a function does.
-    CCCellValue value;
     // A cell of a shared formula the engine could not take holds that formula moved to it.
     std::u16string moved;
     if (const auto* f = c.f; f && f->get_t().has() && f->get_t().value == kFormulaShared && f->get_si().has() &&
@@ -895,19 +973,27 @@ void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int 
         if (const auto master = r.sharedUntaken.find(f->get_si().value); master != r.sharedUntaken.end())
             (void)MoveFormulaText(master->second.text, col - master->second.col, row - master->second.row, moved);
     const bool untaken = !moved.empty() || (c.f && c.f->get_text().has() && !Trim(c.f->get_text().value).empty());
-    std::optional<CSRunFont> runFont;
-    if (!ReadValue(c, value, &runFont) && untaken)
+    if (c.f && !ReadValue(c, value, &runFont) && untaken)
         value.SetError(BYTE(ErrorKindOfLiteral(u"#NAME?")));
     if (runFont)
         ApplyRunFont(format, *runFont);
     KeepOwnAlignmentOverLine(sheet, format, col, row, value);
+    // What a plain cell's format came to, for the cells after it.
+    CSCell::Applied applied;
+    CSCell::Applied* const keep = now.sheet && !runFont ? &applied : nullptr;
     if (!value.IsEmpty()) {
         NoteLeftOut(c, sheet, col, row, value);
-        cell->SetValueAndApplyFormat(ctx, value, format);
+        cell->SetValueAndApplyFormat(ctx, value, format, keep);
         if (untaken && (value.IsText() || value.IsNumber() || value.IsError()))
             KeepOutsideFormula(moved.empty() ? c.f->get_text().value : moved, sheet, col, row, value);
     } else {
-        cell->ApplyFormat(ctx, format);
+        cell->ApplyFormat(ctx, format, keep);
+    }
+    if (keep && !applied.valueDependent) {
+        now.applied = applied;
+        lastApplied[now.kind] = now;
+    } else {
+        lastApplied[now.kind].sheet = nullptr;
     }
 }
 
@@ -1002,7 +1088,7 @@ void Reader::ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part*
         auto* link = links->hyperlink_at(i);
         int col = 0, row = 0;
         if (!link->get_ref().has() ||
-            !ParseCellName(link->get_ref().value.substr(0, link->get_ref().value.find(u':')), col, row) ||
+            !CSParseCellName(link->get_ref().value.substr(0, link->get_ref().value.find(u':')), col, row) ||
             col > 255 || row > 65535)
             continue;
         // Kept for the save as it is, unless the cell takes it as its formula below.

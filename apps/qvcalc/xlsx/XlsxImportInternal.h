@@ -10,6 +10,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/sheet/CellName.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/drawing/Comments.h"
@@ -92,9 +93,6 @@ constexpr int kLineStyles[15] = {0, 0, 1, 2, 6, 4, 3, 1, 1, 2, 7, 2, 7, 2, 2};
 pkgzip::Relationship* FirstOfSuffix(pkgzip::Relationships& rels, std::u16string_view suffix);
 
 std::u16string Trim(std::u16string_view s);
-
-// "A1" (with or without "$") as a 0-based column and row inside the engine's limits.
-bool ParseCellName(std::u16string_view text, int& col, int& row);
 
 // "A1:B2" as its corner cells; "A1" alone is a range of that one cell.
 bool ParseRangeName(std::u16string_view text, int& c1, int& r1, int& c2, int& r2);
@@ -278,6 +276,28 @@ struct Reader {
     // table's size, is a copy of its own.
     cells::CCText KeptText(std::u16string_view text);
     int ReadCell(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol);
+    // The format the last plain cell (no formula, no runs' font) of each value kind took, and
+    // what decided it: a cell of the same style index, in the same state before, under the same
+    // row and column records and with a value of the same kind takes the same, not worked out
+    // again (a row of numbers and texts keeps one for each). Forgotten where a batch of rows
+    // starts and where a row's record is set (a record freed and another made may share an
+    // address).
+    struct LastApplied {
+        const CSDoc* sheet = nullptr; // none while null
+        xmlbind::opt_u32 s = {};
+        const CSRCFormat* rowRecord = nullptr;
+        const CSRCFormat* columnRecord = nullptr;
+        int kind = 0;
+        int recordBefore = 0;
+        int engineBefore = 0;
+        CSCell::Applied applied = {};
+    };
+    LastApplied lastApplied[4] = {};
+    void ForgetLastApplied();
+    // Every cell's format worked out on its own (the tests compare the two readings).
+    static void SetFormatReuseForTesting(bool enabled);
+    // What of a value decides its cell's format: 0 empty, 1 number, 2 error, 3 other.
+    static int FormatKind(const CCCellValue& value);
     void ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int col, int row);
     std::u16string relativeKey = {};
     static bool IsArrayOverCells(const sml::C_CT_CellFormula* f);

@@ -138,7 +138,7 @@ void Reader::ReadPrintArea(std::u16string_view text, int n)
     if (!sheet)
         return;
     auto corner = [](std::u16string_view s, bool end, int& col, int& row) {
-        if (ParseCellName(s, col, row))
+        if (CSParseCellName(s, col, row))
             return col <= 255 && row <= 65535;
         std::u16string plain;
         for (char16_t c : s)
@@ -176,7 +176,7 @@ void Reader::ReadPrintArea(std::u16string_view text, int n)
             piece.remove_prefix(bang + 1);
         const size_t colon = piece.find(u':');
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-        if (colon == std::u16string_view::npos ? !corner(piece, false, c1, r1) || !ParseCellName(piece, c2, r2)
+        if (colon == std::u16string_view::npos ? !corner(piece, false, c1, r1) || !CSParseCellName(piece, c2, r2)
                                                : !corner(piece.substr(0, colon), false, c1, r1) ||
                                                      !corner(piece.substr(colon + 1), true, c2, r2))
             continue;

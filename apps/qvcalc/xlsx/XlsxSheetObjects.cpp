@@ -105,7 +105,7 @@ void Reader::ReadComments(pkgzip::Part* sheetPart, CSDoc& sheet)
     for (std::uint32_t i = 0; list && i < list->comment_count(); ++i) {
         auto* comment = list->comment_at(i);
         int col = 0, row = 0;
-        if (!comment->get_ref().has() || !ParseCellName(comment->get_ref().value, col, row) || col > 255 ||
+        if (!comment->get_ref().has() || !CSParseCellName(comment->get_ref().value, col, row) || col > 255 ||
             row > 65535)
             continue;
         CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/excel/CellsLeftOut.h"
 
+#include "apps/qvcalc/model/sheet/CellName.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/HeaderFooter.h"
 
@@ -14,14 +15,6 @@ std::u16string Decimal(std::size_t n)
 {
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());
-}
-
-std::u16string CellName(int col, int row)
-{
-    std::u16string letters;
-    for (int n = col + 1; n > 0; n = (n - 1) / 26)
-        letters.insert(letters.begin(), char16_t(u'A' + (n - 1) % 26));
-    return letters + Decimal(std::size_t(row) + 1);
 }
 
 // What a kind is, and what prints in its place. Cell kinds read "Sheet S: <what> in N cells
@@ -56,9 +49,9 @@ constexpr KindText kTexts[CSCellsLeftOut::kKindCount] = {
 
 std::u16string CSAreaName(int left, int top, int right, int bottom)
 {
-    std::u16string area = CellName(left, top);
+    std::u16string area = CSCellName(left, top);
     if (right != left || bottom != top)
-        area += u":" + CellName(right, bottom);
+        area += u":" + CSCellName(right, bottom);
     return area;
 }
 

@@ -523,7 +523,7 @@ void CSCell::CopyExtras(cells::CTX& ctx, const CSCell& source)
     }
 }
 
-void CSCell::StoreAppliedFormat(cells::CTX& ctx, const CSFormat& f, const State& old)
+void CSCell::StoreAppliedFormat(cells::CTX& ctx, const CSFormat& f, const State& old, Applied* applied)
 {
     CSFormat inherited;
     if (m_sheet)
@@ -552,28 +552,47 @@ void CSCell::StoreAppliedFormat(cells::CTX& ctx, const CSFormat& f, const State&
     // A single part (type, decimals, separators) changes the number format the cell shows: a
     // number with none of its own shows its value's, and the result is the cell's own format.
     const WORD parts = f.Engine().GetSetMask() & (CF_NFTYPE | CF_NFPRECISION | CF_NFCOMMAS);
-    if (parts && !f.Engine().IsNumberFormat() && !engine.IsNumberFormat()) {
+    const bool valueDependent = parts && !f.Engine().IsNumberFormat() && !engine.IsNumberFormat();
+    if (valueDependent) {
         const CCNumberFormat shown = GetValue().IsNumber() ? GetValue().GetNumberFormat() : engine.GetNumberFormatW();
         engine.SetNumberFormat(shown);
     }
     engine.Merge(f.Engine(), inherited.Engine());
     putCFmt(engine);
+    if (applied) {
+        applied->record = m_recordIndex;
+        applied->engine = engine;
+        applied->valueDependent = valueDependent;
+    }
     UpdateNumberFormat(ctx);
 }
 
-void CSCell::ApplyFormat(cells::CTX& ctx, const CSFormat& f)
+void CSCell::ApplyFormat(cells::CTX& ctx, const CSFormat& f, Applied* applied)
 {
     const State old = Remember();
-    StoreAppliedFormat(ctx, f, old);
+    StoreAppliedFormat(ctx, f, old, applied);
     NotifyFormat(old);
 }
 
-void CSCell::SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& f)
+void CSCell::SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& f, Applied* applied)
 {
     const State old = Remember();
     // The value's setter has queued the cell as changed already.
     CCCell::SetValue(ctx, value);
-    StoreAppliedFormat(ctx, f, old);
+    StoreAppliedFormat(ctx, f, old, applied);
+    NotifyFormat(old);
+}
+
+void CSCell::SetValueAndAppliedFormat(cells::CTX& ctx, const CCCellValue* value, const Applied& applied)
+{
+    // Held notices want only the place (a load's); the state before is taken for the others.
+    const bool held = !m_sheet || m_sheet->AreCellNoticesHeld();
+    const State old = held ? State() : Remember();
+    if (value)
+        CCCell::SetValue(ctx, *value);
+    m_recordIndex = applied.record;
+    putCFmt(applied.engine);
+    UpdateNumberFormat(ctx);
     NotifyFormat(old);
 }
 

@@ -111,8 +111,22 @@ public:
     // The source's conditional format (shifted by the distance) and comment.
     void CopyExtras(cells::CTX& ctx, const CSCell& source);
     // Stores what the format sets unless the cell inherits the same; notifies.
-    void ApplyFormat(cells::CTX& ctx, const CSFormat& format);
-    void SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& format);
+    // What applying a format stored: the record's index and the engine part. A reader that
+    // gives many cells one format gives each cell after the first this result
+    // (SetValueAndAppliedFormat) where nothing it was worked out from differs: the cell's
+    // record and engine part before, what the position inherits, the format. valueDependent:
+    // the cell's value took part too (a number format's single part), so it is no one else's.
+    struct Applied {
+        int record = 0;
+        CCCellFormat engine;
+        bool valueDependent = false;
+    };
+    // applied (when given) receives what was stored.
+    void ApplyFormat(cells::CTX& ctx, const CSFormat& format, Applied* applied = nullptr);
+    void SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& format,
+                                Applied* applied = nullptr);
+    // SetValueAndApplyFormat (ApplyFormat without a value) with the result another cell's gave.
+    void SetValueAndAppliedFormat(cells::CTX& ctx, const CCCellValue* value, const Applied& applied);
     // Alignment and number format implied by the value, where nothing sets them.
     void ApplyValueDrivenFormat(CSFormat& format) const;
     // Stores the whole effective format in the cell itself.
@@ -158,7 +172,7 @@ public:
 private:
     struct State;
     State Remember() const;
-    void StoreAppliedFormat(cells::CTX& ctx, const CSFormat& format, const State& old);
+    void StoreAppliedFormat(cells::CTX& ctx, const CSFormat& format, const State& old, Applied* applied);
     // The sheet's inherited format at the position, without the cell's own.
     void MergeInherited(CSFormat& format, int col, int row) const;
     BOOL Attribute(WORD attribute) const;

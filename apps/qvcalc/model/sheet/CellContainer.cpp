@@ -206,6 +206,7 @@ void CSCellContainer::CountNewCell(BYTE col, WORD row)
     ++m_rowBlockCounts[row >> kRowBlockBits];
     m_highCol = std::max(m_highCol, int(col));
     m_highRow = std::max(m_highRow, int(row));
+    m_last = std::max(m_last, RowMajor(col, row));
     if (m_count > m_mask && m_bits < kMaxBits)
         Grow();
 }
@@ -213,6 +214,10 @@ void CSCellContainer::CountNewCell(BYTE col, WORD row)
 void CSCellContainer::DecrementCounters(BYTE col, WORD row)
 {
     --m_count;
+    if (m_count == 0)
+        m_last = 0;
+    else if (RowMajor(col, row) == m_last)
+        m_last = kLastUnknown;
     if (col < m_colCounts.size() && m_colCounts[col] > 0 && --m_colCounts[col] == 0 && col == m_highCol)
         while (m_highCol > 0 && (size_t(m_highCol) >= m_colCounts.size() || m_colCounts[size_t(m_highCol)] == 0))
             --m_highCol;
@@ -264,8 +269,10 @@ int CSCellContainer::GetRowCount(int row) const
 
 CSCell* CSCellContainer::GetOrCreateCell(WORD row, BYTE col)
 {
-    if (CSCell* cell = FindCell(row, col))
-        return cell;
+    // A place after every cell's holds none: cells made in row order are not looked for.
+    if (RowMajor(col, row) <= m_last)
+        if (CSCell* cell = FindCell(row, col))
+            return cell;
     // Everything is allocated before anything is counted, so a failure changes nothing.
     auto cell = std::make_unique<CSCell>(col, row);
     cell->SetSheet(this);
@@ -440,6 +447,7 @@ void CSCellContainer::FreeAllCells()
     m_rowBlockCounts.fill(0);
     m_count = 0;
     m_highCol = m_highRow = 0;
+    m_last = 0;
 }
 
 void CSCellContainer::Reset()
@@ -462,6 +470,7 @@ void CSCellContainer::Init(int hashBits, int columnBits, int rowBits)
     m_rowBlockCounts.fill(0);
     m_count = 0;
     m_highCol = m_highRow = 0;
+    m_last = 0;
 }
 
 void CSCellContainer::ApplyAppSettings()

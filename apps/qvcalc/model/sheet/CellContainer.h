@@ -211,6 +211,11 @@ private:
     std::array<DWORD, 256> m_rowBlockCounts{};
     int m_highCol = 0;
     int m_highRow = 0;
+    // The last cell's place in row order (RowMajor; 0: no cell), kLastUnknown once that cell
+    // has gone while others stay: no place is then known to be past every cell.
+    static constexpr DWORD kLastUnknown = 0xFFFFFFFF;
+    static DWORD RowMajor(BYTE col, WORD row) { return (DWORD(row) << 8 | col) + 1; }
+    DWORD m_last = 0;
     int m_heldNotices = 0;
     bool m_heldChange = false;
     CSRange m_heldArea;

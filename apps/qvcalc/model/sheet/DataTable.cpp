@@ -6,6 +6,7 @@
 #include "apps/qvcalc/frame/FillSeed.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/CellName.h"
 #include "platform/mfc/Archive.h"
 #include "support/qvcells/CellManager.h"
 #include "support/qvcells/FindData.h"
@@ -1022,19 +1023,6 @@ bool CSDataTable::FindEdgeFormulaTargets(const CSRange& r, bool& rowTotals, bool
     return rowTotals || columnTotals;
 }
 
-namespace {
-
-std::u16string CellName(int col, int row)
-{
-    std::u16string letters;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), char16_t(u'A' + (c - 1) % 26));
-    const std::string digits = std::to_string(row + 1);
-    return letters + std::u16string(digits.begin(), digits.end());
-}
-
-} // namespace
-
 void CSDataTable::InsertEdgeFormulas(const CSRange& r, bool rowTotals, bool columnTotals, bool extraColumn,
                                      bool extraRow, int functionId)
 {
@@ -1044,7 +1032,7 @@ void CSDataTable::InsertEdgeFormulas(const CSRange& r, bool rowTotals, bool colu
     const int T = extraColumn ? r.right + 1 : r.right;
     const int B = extraRow ? r.bottom + 1 : r.bottom;
     auto put = [&](int col, int row, int c1, int r1, int c2, int r2) {
-        const std::u16string text = u"=" + std::u16string(name) + u"(" + CellName(c1, r1) + u".." + CellName(c2, r2) + u")";
+        const std::u16string text = u"=" + std::u16string(name) + u"(" + CSCellName(c1, r1) + u".." + CSCellName(c2, r2) + u")";
         GetOrCreateCell(WORD(row), BYTE(col))->SetText(*ctx(), text.c_str());
     };
     SetProgressRange(0, (rowTotals ? B - r.top + 1 : 0) + (columnTotals ? T - r.left + 1 : 0));

@@ -12,6 +12,7 @@
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/sheet/CellName.h"
 #include "apps/qvcalc/model/sheet/CellTransfer.h"
 #include "platform/gdi/Gdi.h"
 #include "support/pkgzip/tests/WrongChecksum.h"
@@ -492,10 +493,25 @@ TEST_F(Xlsx, NumberValuesReadWhateverTheirSpelling)
         {"12a", false, 0},
         {"1,5", false, 0},
         {"", false, 0},
+        // Short decimals read by their digits must round as a full conversion does.
+        {"0.30000000000000004", true, 0.30000000000000004},
+        {"123456789012345", true, 123456789012345.0},
+        {"1234567890123456", true, 1234567890123456.0},
+        {"9007199254740993", true, 9007199254740993.0},
+        {"3.14159265358979", true, 3.14159265358979},
+        {"0.000000000000001", true, 0.000000000000001},
+        {"00012.50", true, 12.5},
+        {"-123.456", true, -123.456},
+        {"-.5", true, -0.5},
+        {"8.875e1", true, 88.75},
+        {"-", false, 0},
+        {"1.2.3", false, 0},
+        {".", false, 0},
+        {"1-2", false, 0},
     };
     std::string row = "<sheetData><row r=\"1\">";
     for (size_t i = 0; i < std::size(cases); ++i)
-        row += "<c r=\"" + std::string(1, char('A' + i)) + "1\"><v>" + cases[i].text + "</v></c>";
+        row += "<c r=\"" + booktest::U8(CSCellName(int(i), 0)) + "\"><v>" + cases[i].text + "</v></c>";
     row += "</row></sheetData>";
     const std::string path = TempPath("numbers.xlsx");
     MakePackage(path, {row});

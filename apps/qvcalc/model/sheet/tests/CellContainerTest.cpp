@@ -221,6 +221,54 @@ TEST(CellStorage, LookupCreationAndHighestUsed)
     EXPECT_EQ(s.GetCellCount(), 0u);
 }
 
+// Cells made in row order are not looked for first; a place at or before the last cell's is,
+// however that cell came or went (moved away, removed, the sheet emptied).
+TEST(CellStorage, CellsBeforeTheLastOneAreFoundAfterAnInOrderRun)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    std::map<std::pair<int, int>, CSCell*> made;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            made[{row, col}] = s.GetOrCreateCell(WORD(row), BYTE(col));
+    const struct {
+        const char* step;
+        int row, col; // the place asked for after the step
+        bool exists;
+    } steps[] = {
+        {"in order", 2, 3, true},        {"earlier in the row", 2, 1, true}, {"an earlier row", 0, 0, true},
+        {"after the last", 2, 4, false}, {"a later row", 5, 0, false},        {"back before it", 1, 2, true},
+    };
+    for (const auto& st : steps) {
+        CSCell* cell = s.GetOrCreateCell(WORD(st.row), BYTE(st.col));
+        if (st.exists) {
+            EXPECT_EQ(cell, made[std::make_pair(st.row, st.col)]) << st.step;
+        } else {
+            EXPECT_EQ(made.count({st.row, st.col}), 0u) << st.step;
+            made[{st.row, st.col}] = cell;
+        }
+        EXPECT_EQ(s.GetCellCount(), DWORD(made.size())) << st.step;
+    }
+    // The last cell removed: the one before it stays findable, a new last one is made once.
+    s.DeleteCell(0, 5);
+    made.erase({5, 0});
+    EXPECT_EQ(s.GetOrCreateCell(2, 4), made[std::make_pair(2, 4)]);
+    CSCell* again = s.GetOrCreateCell(5, 0);
+    EXPECT_EQ(s.GetOrCreateCell(5, 0), again);
+    EXPECT_EQ(s.GetCellCount(), DWORD(made.size() + 1));
+    // The last cell moved to the front: its old place is empty and its new one found.
+    s.MoveCell(0, 5, 9, 0, FALSE);
+    EXPECT_EQ(s.FindCell(5, 0), nullptr);
+    EXPECT_EQ(s.GetOrCreateCell(0, 9), again);
+    EXPECT_EQ(s.GetCellCount(), DWORD(made.size() + 1));
+    // Emptied, the sheet makes cells afresh in any order.
+    s.FreeAllCells();
+    CSCell* first = s.GetOrCreateCell(4, 4);
+    EXPECT_EQ(s.GetOrCreateCell(4, 4), first);
+    EXPECT_NE(s.GetOrCreateCell(1, 1), first);
+    EXPECT_EQ(s.GetCellCount(), 2u);
+}
+
 // Cells share blocks of places: made and removed in great numbers on two sheets at once, in
 // any order, each keeps its own place and value, and places given back are taken again.
 TEST(CellStorage, CellsMadeAndRemovedInGreatNumbersKeepTheirPlacesAndValues)
