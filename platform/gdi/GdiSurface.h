@@ -36,6 +36,10 @@ void GdiShowPagesOnOneThreadForTesting(bool oneThread);
 // firstPagesAlone, a job's first pages go alone to its first part, as programs print.
 void GdiPrintInPartsForTesting(int parts, bool firstPagesAlone = false);
 
+// Printed text goes through the whole text layout, never held glyph by glyph as it is laid out
+// (true), for a test to compare the two.
+void GdiLayOutEveryTextForTesting(bool every);
+
 // Makes the fonts of a font file known to every later font match (layout tests add a font with
 // fixed advances). FALSE when the file is missing or not a font.
 BOOL GdiAddFontFileForTesting(const char* utf8Path);

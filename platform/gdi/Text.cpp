@@ -13,6 +13,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -235,9 +236,15 @@ namespace {
 // Rooms of glyph runs drawn, for the next texts held: a page holds its cells' texts as one run,
 // drawn on its part's output thread, and the room comes back from there (its first use would
 // fault its memory in anew on every page).
+// The drawing thread's own room is one no other thread touches: the text held for a page is
+// gathered there, where its lines stay in the drawing core's cache, and copied in one go into a
+// room of its own when the page goes to be shown (stored glyph by glyph into a room another
+// core's cache held, each line's fetch stalled the drawing).
 struct GlyphRooms {
     std::mutex lock;
     std::vector<std::vector<cairo_glyph_t>> kept;
+    std::vector<cairo_glyph_t> drawing;
+    bool drawingLent = false;
 };
 
 GlyphRooms& glyphRooms()
@@ -255,6 +262,30 @@ std::vector<cairo_glyph_t> roomForGlyphs()
     std::vector<cairo_glyph_t> room = std::move(rooms.kept.back());
     rooms.kept.pop_back();
     return room;
+}
+
+// The drawing room when no held text has it (`own` says so), else a kept room.
+std::vector<cairo_glyph_t> roomForHeldText(bool& own)
+{
+    GlyphRooms& rooms = glyphRooms();
+    {
+        std::lock_guard g(rooms.lock);
+        own = !rooms.drawingLent;
+        if (own) {
+            rooms.drawingLent = true;
+            return std::move(rooms.drawing);
+        }
+    }
+    return roomForGlyphs();
+}
+
+void giveBackDrawingRoom(std::vector<cairo_glyph_t>& glyphs)
+{
+    glyphs.clear();
+    GlyphRooms& rooms = glyphRooms();
+    std::lock_guard g(rooms.lock);
+    rooms.drawing = std::move(glyphs);
+    rooms.drawingLent = false;
 }
 
 // A page's worth is kept, not the room of an odd huge run.
@@ -279,11 +310,15 @@ struct PendingText {
     double xx = 0, yy = 0; // font matrix
     COLORREF color = 0;
     std::vector<cairo_glyph_t> glyphs;
+    bool drawingRoom = false; // `glyphs` is the drawing room
 
     ~PendingText()
     {
         cairo_font_face_destroy(face);
-        keepRoom(glyphs);
+        if (drawingRoom)
+            giveBackDrawingRoom(glyphs);
+        else
+            keepRoom(glyphs);
     }
     bool sameAs(cairo_surface_t* s, cairo_font_face_t* f, cairo_font_options_t* o, double x, double y, COLORREF c) const
     {
@@ -383,13 +418,93 @@ int32_t advanceUnits(FaceEntry& face, FT_UInt index)
     return known[index];
 }
 
+// Adds `count` glyphs of one face to the text the DC holds for its page (`page`), in a held run
+// of their face, size and colour; next() gives each glyph's index and place in turn.
+template <class Next>
+void holdRun(Dc& dc, cairo_surface_t* page, const TextFont& tf, FaceEntry* face, size_t count, Next next)
+{
+    const double xx = tf.sized->ppem * tf.xscale, yy = tf.sized->ppem;
+    const COLORREF color = resolveColor(dc, dc.st.textColor);
+    cairo_font_options_t* options = textOptions(tf);
+    cairo_font_face_t* cf = drawingFace(face, tf.lf);
+    if (!dc.pendingText || !dc.pendingText->sameAs(page, cf, options, xx, yy, color)) {
+        flushPendingText(dc);
+        auto held = std::make_unique<PendingText>();
+        held->surface = page;
+        held->face = cairo_font_face_reference(cf);
+        held->options = options;
+        held->xx = xx;
+        held->yy = yy;
+        held->color = color;
+        held->glyphs = roomForHeldText(held->drawingRoom);
+        if (held->glyphs.capacity() < g_glyphsTaken)
+            held->glyphs.reserve(std::min<size_t>(g_glyphsTaken + g_glyphsTaken / 8, size_t(1) << 16));
+        dc.pendingText.reset(held.release());
+    }
+    std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
+    // A few cells' glyphs ahead of the stores, within the room the run has.
+    constexpr size_t kAhead = 256;
+    const size_t ahead = run.size() + kAhead;
+    if (run.size() == 0 && run.capacity() > 0)
+        prefetchForWriting(run.data(), std::min(run.capacity(), kAhead) * sizeof(cairo_glyph_t));
+    if (ahead < run.capacity())
+        prefetchForWriting(run.data() + ahead, std::min(count, run.capacity() - ahead) * sizeof(cairo_glyph_t));
+    const FT_Face ft = face->ft;
+    const double perUnit = ft->units_per_EM ? xx / ft->units_per_EM : 0;
+    // Where the glyph before ends by the font's own advance: cairo writes a glyph that stands
+    // there with no move of its own, and one a whole-pixel advance placed apart with a
+    // number (formatted, written and read again) each. A glyph within half a device pixel
+    // of that end goes there instead.
+    bool follows = false;
+    double endX = 0, lastY = 0;
+    // Stored field by field in place: a glyph built on the stack and copied in was read back
+    // whole before its parts' stores had landed, and waited for them.
+    const size_t first = run.size();
+    run.resize(first + count);
+    cairo_glyph_t* out = run.data() + first;
+    for (size_t i = 0; i < count; ++i) {
+        FT_UInt laid = 0;
+        double x = 0, y = 0;
+        next(laid, x, y);
+        // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
+        const FT_UInt index = laid < FT_UInt(ft->num_glyphs) ? laid : 0;
+        if (follows && y == lastY && std::abs(endX - x) <= kGlyphSnap)
+            x = endX;
+        const int32_t advance = advanceUnits(*face, index);
+        follows = perUnit > 0 && advance >= 0;
+        endX = x + double(advance) * perUnit;
+        lastY = y;
+        out[i].index = index;
+        out[i].x = x;
+        out[i].y = y;
+    }
+}
+
+// Whether held text of the DC's font may go on its page as it is: it draws plain glyphs, level,
+// with some ink; `page` is the page, null when the DC draws elsewhere.
+bool mayHold(const Dc& dc, const TextFont& tf, std::u16string_view text, bool opaqueCell, bool glyphIndex,
+             cairo_surface_t*& page)
+{
+    page = dc.bitmap() ? nullptr : printPage(dc);
+    return page && !opaqueCell && !glyphIndex && tf.escapement == 0 && !tf.lf.lfUnderline && !tf.lf.lfStrikeOut &&
+           tf.xscale <= kMaxRasterStretch && showsInk(text);
+}
+
+// A face that cairo cannot draw into a part of a job as it draws it into the whole keeps the job
+// in one part.
+void keepInOnePartFor(const Dc& dc, const TextFont& tf, FaceEntry* face)
+{
+    const FT_Face ft = face->ft;
+    if (drawingFace(face, tf.lf) != face->cairo || !FT_IS_SFNT(ft) || !FT_IS_SCALABLE(ft) || FT_HAS_COLOR(ft))
+        keepPrintInOnePart(dc);
+}
+
 // Holds the text back when it is plain glyphs on a PDF page; false when it must be drawn now.
 bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
               bool opaqueCell, bool glyphIndex)
 {
-    cairo_surface_t* page = dc.bitmap() ? nullptr : printPage(dc);
-    if (!page || opaqueCell || glyphIndex || tf.escapement != 0 || tf.lf.lfUnderline || tf.lf.lfStrikeOut ||
-        tf.xscale > kMaxRasterStretch || !showsInk(text))
+    cairo_surface_t* page = nullptr;
+    if (!mayHold(dc, tf, text, opaqueCell, glyphIndex, page))
         return false;
     for (const LaidRun& r : l.runs)
         if (r.shaped && !text.empty())
@@ -397,55 +512,76 @@ bool holdText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
     const double xx = tf.sized->ppem * tf.xscale, yy = tf.sized->ppem;
     if (dc.st.clip && !(dc.st.clip->rects.size() == 1 && clipHolds(dc.st.clip->rects[0], l, xx, yy, ox, oy)))
         return false;
-    const COLORREF color = resolveColor(dc, dc.st.textColor);
-    cairo_font_options_t* options = textOptions(tf);
     for (const LaidRun& r : l.runs) {
-        FaceEntry* face = r.face;
-        cairo_font_face_t* cf = drawingFace(face, tf.lf);
-        if (!dc.pendingText || !dc.pendingText->sameAs(page, cf, options, xx, yy, color)) {
-            flushPendingText(dc);
-            auto held = std::make_unique<PendingText>();
-            held->surface = page;
-            held->face = cairo_font_face_reference(cf);
-            held->options = options;
-            held->xx = xx;
-            held->yy = yy;
-            held->color = color;
-            held->glyphs = roomForGlyphs();
-            if (held->glyphs.capacity() < g_glyphsTaken)
-                held->glyphs.reserve(std::min<size_t>(g_glyphsTaken + g_glyphsTaken / 8, size_t(1) << 16));
-            dc.pendingText.reset(held.release());
-        }
-        std::vector<cairo_glyph_t>& run = dc.pendingText->glyphs;
-        // A few cells' glyphs ahead of the stores, within the room the run has.
-        constexpr size_t kAhead = 256;
-        const size_t ahead = run.size() + kAhead, adding = r.glyph1 - r.glyph0;
-        if (run.size() == 0 && run.capacity() > 0)
-            prefetchForWriting(run.data(), std::min(run.capacity(), kAhead) * sizeof(cairo_glyph_t));
-        if (ahead < run.capacity())
-            prefetchForWriting(run.data() + ahead, std::min(adding, run.capacity() - ahead) * sizeof(cairo_glyph_t));
-        const FT_Face ft = face->ft;
-        const double perUnit = ft->units_per_EM ? xx / ft->units_per_EM : 0;
-        // Where the glyph before ends by the font's own advance: cairo writes a glyph that stands
-        // there with no move of its own, and one a whole-pixel advance placed apart with a
-        // number (formatted, written and read again) each. A glyph within half a device pixel
-        // of that end goes there instead.
-        bool follows = false;
-        double endX = 0, lastY = 0;
-        for (size_t i = r.glyph0; i < r.glyph1; ++i) {
-            // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
-            FT_UInt index = l.glyphs[i].index < FT_UInt(ft->num_glyphs) ? l.glyphs[i].index : 0;
-            double x = ox + l.glyphs[i].x;
-            const double y = oy + l.glyphs[i].y;
-            if (follows && y == lastY && std::abs(endX - x) <= kGlyphSnap)
-                x = endX;
-            const int32_t advance = advanceUnits(*face, index);
-            follows = perUnit > 0 && advance >= 0;
-            endX = x + double(advance) * perUnit;
-            lastY = y;
-            run.push_back(cairo_glyph_t{index, x, y});
-        }
+        size_t i = r.glyph0;
+        holdRun(dc, page, tf, r.face, r.glyph1 - r.glyph0, [&](FT_UInt& index, double& x, double& y) {
+            index = l.glyphs[i].index;
+            x = ox + l.glyphs[i].x;
+            y = oy + l.glyphs[i].y;
+            ++i;
+        });
     }
+    return true;
+}
+
+std::atomic<bool> g_layOutEveryText{false};
+
+// Unclipped text of one face at the DC's place, left-aligned, level, with the font's own
+// advances, on a PDF page (nearly every cell of a printed sheet): held glyph by glyph as it is
+// laid out, with the places layoutText and ExtTextOutW would give it, and none of their work
+// for text that a layout keeps (its advances, runs, width). False, having done nothing, for
+// any other text.
+bool holdPlainText(Dc& dc, const Affine& a, const TextFont& tf, std::u16string_view s, int x, int y, UINT options,
+                   const RECT* lprect, const INT* lpDx, bool rtl)
+{
+    const DcState& st = dc.st;
+    if (lpDx || (options & ETO_GLYPH_INDEX) || (lprect && (options & (ETO_OPAQUE | ETO_CLIPPED))) || dc.emf ||
+        dc.path.open || st.clip || (st.textAlign & (TA_UPDATECP | TA_CENTER | TA_RIGHT)) ||
+        g_layOutEveryText.load(std::memory_order_relaxed))
+        return false;
+    const XFORM& w = st.world;
+    if (st.graphicsMode == GM_ADVANCED && w.eM11 * w.eM22 - w.eM12 * w.eM21 > 0 &&
+        (w.eM12 != 0 || w.eM21 != 0 || w.eM11 < 0))
+        return false; // a turning world transform turns the text
+    cairo_surface_t* page = nullptr;
+    if (std::signbit(tf.escapement) ||
+        !mayHold(dc, tf, s, st.bkMode == OPAQUE && !(options & ETO_OPAQUE), false, page))
+        return false;
+    FaceEntry* face = plainTextFace(tf, s, rtl);
+    if (!face)
+        return false;
+    // ExtTextOutW's place of level text, left-aligned: its reference point in whole device
+    // pixels, moved down to the baseline.
+    double rx = x, ry = y;
+    a.apply(rx, ry);
+    rx = std::round(rx);
+    ry = std::round(ry);
+    const double ux = 1.0, uy = -0.0, vx = 0.0, vy = 1.0, shift = 0;
+    const UINT v = st.textAlign & TA_BASELINE;
+    const double down = v == TA_BASELINE ? 0 : v == TA_BOTTOM ? -tf.sized->descent : tf.sized->ascent;
+    const double ox = rx + ux * shift + vx * down, oy = ry + uy * shift + vy * down;
+    // layoutText's pen, advance by advance.
+    const double extra = st.charExtra * tf.sx;
+    const double breakEach = st.breakCount > 0 ? double(st.breakExtra) * tf.sx / st.breakCount : 0;
+    keepInOnePartFor(dc, tf, face);
+    size_t count = 0;
+    for (size_t i = 0; i < s.size(); ++count)
+        i += (s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) ? 2 : 1;
+    size_t at = 0;
+    double pen = 0;
+    holdRun(dc, page, tf, face, count, [&](FT_UInt& index, double& gx, double& gy) {
+        size_t units = 1;
+        const uint32_t cp = codePointAt(s, at, units);
+        const Glyph& g = glyphOf(*tf.sized, cp, tf.symbols);
+        index = g.index;
+        gx = ox + pen;
+        gy = oy + 0.0;
+        double adv = (tf.xscale == 1 ? double(g.advance) : std::round(g.advance * tf.xscale)) + extra;
+        if (cp == 0x20)
+            adv += breakEach;
+        pen += adv;
+        at += units;
+    });
     return true;
 }
 
@@ -466,6 +602,13 @@ std::unique_ptr<PendingText, PendingTextDeleter> takePendingText(const Dc& dc)
     if (!held || held->glyphs.empty() || held->surface != printPage(dc))
         return nullptr;
     g_glyphsTaken = held->glyphs.size();
+    if (held->drawingRoom) {
+        std::vector<cairo_glyph_t> own = roomForGlyphs();
+        own.assign(held->glyphs.begin(), held->glyphs.end());
+        std::swap(own, held->glyphs);
+        held->drawingRoom = false;
+        giveBackDrawingRoom(own);
+    }
     return held;
 }
 
@@ -621,6 +764,8 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         return FALSE;
     std::u16string_view s(lpString ? lpString : u"", c);
     const bool rtl = (options & ETO_RTLREADING) || (dc->st.textAlign & TA_RTLREADING);
+    if (holdPlainText(*dc, a, tf, s, x, y, options, lprect, lpDx, rtl))
+        return TRUE;
     // Kept from call to call under the GDI lock (nothing below draws text through here again;
     // a call within one would lay out into a layout of its own).
     static Laid kept;
@@ -1715,6 +1860,8 @@ DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD f
     }
     return DWORD(c);
 }
+
+void GdiLayOutEveryTextForTesting(bool every) { g_layOutEveryText = every; }
 
 void GdiForgetTextLayoutsForTesting()
 {

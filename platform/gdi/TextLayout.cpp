@@ -106,17 +106,6 @@ namespace {
 bool isHigh(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool isLow(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
-// The code point at i and the units it takes.
-uint32_t codePointAt(std::u16string_view s, size_t i, size_t& units)
-{
-    units = 1;
-    if (isHigh(s[i]) && i + 1 < s.size() && isLow(s[i + 1])) {
-        units = 2;
-        return 0x10000 + ((uint32_t(s[i]) - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
-    }
-    return s[i];
-}
-
 bool isMark(uint32_t cp)
 {
     const int8_t t = u_charType(UChar32(cp));
@@ -190,6 +179,27 @@ bool needsOrdering(std::u16string_view s)
     }
     return false;
 }
+
+} // namespace
+
+FaceEntry* plainTextFace(const TextFont& tf, std::u16string_view s, bool rtl)
+{
+    const bool symbol = tf.symbols != SymbolMap::None || tf.sized->face->symbol;
+    if (s.empty() || rtl || (!symbol && needsOrdering(s)))
+        return nullptr;
+    FaceEntry* face = nullptr;
+    for (size_t i = 0; i < s.size();) {
+        size_t units = 1;
+        const Glyph& g = glyphOf(*tf.sized, codePointAt(s, i, units), tf.symbols);
+        if (g.index == 0 || (face && g.face != face))
+            return nullptr;
+        face = g.face;
+        i += units;
+    }
+    return face;
+}
+
+namespace {
 
 struct ShapedGlyph {
     FT_UInt glyph;

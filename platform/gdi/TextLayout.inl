@@ -69,6 +69,20 @@ Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const I
 // The same into `out`, which keeps the room of its vectors (a page lays out hundreds of texts).
 void layoutText(Laid& out, const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy,
                 bool glyphIndex, bool rtl, bool kern = false);
+// The code point of UTF-16 text at i and the units it takes.
+inline uint32_t codePointAt(std::u16string_view s, size_t i, size_t& units)
+{
+    units = 1;
+    if (s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+        units = 2;
+        return 0x10000 + ((uint32_t(s[i]) - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
+    }
+    return s[i];
+}
+// The face that draws every character of the text when layoutText lays it out character by
+// character with the font's own advances: null when the text is empty, is read right to left,
+// needs ordering or shaping, or has a character of another face or of none.
+FaceEntry* plainTextFace(const TextFont& tf, std::u16string_view s, bool rtl);
 // The text's partial extents per UTF-16 unit in logical order and its size, in logical units,
 // as GetTextExtentExPointW hands them out: a shaped cluster's width is shared by its characters,
 // the second unit of a surrogate pair ends where the first does. Valid until the next call.

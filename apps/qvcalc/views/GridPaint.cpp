@@ -19,6 +19,7 @@
 #include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/frame/TextFitting.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/BorderKnot.h"
@@ -217,8 +218,20 @@ void CSGridView::GetDisplayFormat(int col, int row, CSFormat& out) const
 void CSGridView::BuildFormatCache(const RECT& range)
 {
     const size_t columns = size_t(range.right - range.left + 1), rows = size_t(range.bottom - range.top + 1);
-    if (m_formatCache.size() < columns * rows)
-        m_formatCache.resize(columns * rows);
+    if (m_formatSlot.size() < columns * rows)
+        m_formatSlot.resize(columns * rows);
+    if (m_cellCache.size() < columns * rows)
+        m_cellCache.resize(columns * rows);
+    if (m_unconditional.size() < columns * rows)
+        m_unconditional.resize(columns * rows);
+    // Cells that share their format share its slot: copied cell by cell, the formats of a page
+    // cost as much as working them out.
+    size_t slots = 0;
+    const auto newSlot = [&]() -> CSFormat& {
+        if (slots == m_formatCache.size())
+            m_formatCache.emplace_back();
+        return m_formatCache[slots++];
+    };
     m_formatCacheRange = range;
     // The sheet and its base format are looked up once for the range's cells (the sheet through
     // the workbook, a cast each time).
@@ -237,7 +250,7 @@ void CSGridView::BuildFormatCache(const RECT& range)
         BYTE kind = 0; // text, number, error, other
         bool formulaShown = false;
         const CCNumberFormat* number = nullptr; // a number's own
-        size_t at = 0; // its format in the cache
+        uint32_t slot = 0; // its format in the cache
         bool Same(const Inputs& o) const
         {
             return rowRecord == o.rowRecord && columnRecord == o.columnRecord && record == o.record &&
@@ -246,20 +259,33 @@ void CSGridView::BuildFormatCache(const RECT& range)
         }
     };
     std::vector<std::optional<Inputs>> lastOfColumn(columns);
+    // The range's cells first, each one's memory asked for ahead of its first read: a page's
+    // cells lie all over the store, and read as they were found each waited for it in turn.
+    for (int row = range.top; row <= range.bottom; ++row)
+        for (int col = range.left; col <= range.right; ++col) {
+            const CSCell* cell = sheet ? sheet->FindCell(WORD(row), BYTE(col)) : nullptr;
+            m_cellCache[size_t(row - range.top) * columns + size_t(col - range.left)] = cell;
+            if (cell) {
+                __builtin_prefetch(cell);
+                __builtin_prefetch(reinterpret_cast<const char*>(cell) + 64);
+            }
+        }
     for (int row = range.top; row <= range.bottom; ++row)
         for (int col = range.left; col <= range.right; ++col) {
             const size_t at = size_t(row - range.top) * columns + size_t(col - range.left);
-            CSFormat& out = m_formatCache[at];
+            m_formatSlot[at] = uint32_t(slots);
+            m_unconditional[at] = false;
             if (!sheet) {
-                out = CSFormat();
+                newSlot() = CSFormat();
                 continue;
             }
-            const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+            const CSCell* cell = m_cellCache[at];
             if (!cell || cell->GetSheet() != sheet || cell->GetConditionalFormat() ||
                 sheet->GetInheritedConditionalFormat(col, row)) {
-                SheetDisplayFormat(sheet, base, col, row, out);
+                SheetDisplayFormat(sheet, base, col, row, newSlot());
                 continue;
             }
+            m_unconditional[at] = true;
             const CCCellValue& v = cell->GetValue();
             Inputs in;
             in.rowRecord = sheet->GetRowRecord(row);
@@ -269,12 +295,13 @@ void CSGridView::BuildFormatCache(const RECT& range)
             in.kind = v.IsText() ? 1 : v.IsNumber() ? 2 : v.IsError() ? 3 : 0;
             in.formulaShown = cell->GetFormula() && sheet->IsShowingFormulas();
             in.number = v.IsNumber() ? &v.GetNumberFormat() : nullptr;
-            in.at = at;
+            in.slot = uint32_t(slots);
             std::optional<Inputs>& last = lastOfColumn[size_t(col - range.left)];
             if (last && last->Same(in)) {
-                out = m_formatCache[last->at];
+                m_formatSlot[at] = last->slot;
                 continue;
             }
+            CSFormat& out = newSlot();
             out = base;
             cell->ApplyValueDrivenFormat(out);
             last = in;
@@ -287,16 +314,34 @@ std::vector<CSFormat> CSGridView::PaintFormatsForTesting(const RECT& range)
     BuildFormatCache(range);
     m_formatCacheLive = false;
     const size_t n = size_t(range.right - range.left + 1) * size_t(range.bottom - range.top + 1);
-    return std::vector<CSFormat>(m_formatCache.begin(), m_formatCache.begin() + std::ptrdiff_t(n));
+    std::vector<CSFormat> formats;
+    for (size_t at = 0; at < n; ++at)
+        formats.push_back(m_formatCache[m_formatSlot[at]]);
+    return formats;
 }
 
 const CSFormat& CSGridView::PaintFormat(int col, int row, CSFormat& scratch) const
 {
     const RECT& r = m_formatCacheRange;
     if (m_formatCacheLive && col >= r.left && col <= r.right && row >= r.top && row <= r.bottom)
-        return m_formatCache[size_t(row - r.top) * size_t(r.right - r.left + 1) + size_t(col - r.left)];
+        return m_formatCache[m_formatSlot[size_t(row - r.top) * size_t(r.right - r.left + 1) + size_t(col - r.left)]];
     GetDisplayFormat(col, row, scratch);
     return scratch;
+}
+
+const CSCell* CSGridView::PaintCell(const CSDoc& sheet, int col, int row) const
+{
+    const RECT& r = m_formatCacheRange;
+    if (m_formatCacheLive && col >= r.left && col <= r.right && row >= r.top && row <= r.bottom)
+        return m_cellCache[size_t(row - r.top) * size_t(r.right - r.left + 1) + size_t(col - r.left)];
+    return sheet.FindCell(WORD(row), BYTE(col));
+}
+
+bool CSGridView::PaintCellUnconditional(int col, int row) const
+{
+    const RECT& r = m_formatCacheRange;
+    return m_formatCacheLive && col >= r.left && col <= r.right && row >= r.top && row <= r.bottom &&
+           m_unconditional[size_t(row - r.top) * size_t(r.right - r.left + 1) + size_t(col - r.left)];
 }
 
 COLORREF CSGridView::DefaultCellColor() const
@@ -658,24 +703,31 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
     const bool baseHidden = base.Engine().IsHidden();
     const RECT active = ExtendOverMergedCells(RECT{m_ptActiveCell.x, m_ptActiveCell.y, m_ptActiveCell.x, m_ptActiveCell.y});
     const bool colorsOff = (m_optionMask & 0x80) && !(m_optionValues & (1u << 11));
+    const CSFormat none;
+    CSFormat scratch, conditional; // kept from cell to cell for their room
     for (int row = range.top; row <= range.bottom; ++row) {
         if (sheet->GetRowHeight(row) == 0)
             continue;
         for (int col = range.left; col <= range.right; ++col) {
-            const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+            const CSCell* cell = PaintCell(*sheet, col, row);
             bool own = false;
             COLORREF ownColor = defaultColor;
-            CSFormat scratch;
             const CSFormat& display = PaintFormat(col, row, scratch);
             const bool locked = display.Engine().IsLocked(), hidden = display.Engine().IsHidden();
             if (path != kMetafile) {
-                CSFormat f;
-                if (cell)
-                    cell->GetConditionalDisplayFormat(f);
-                if (f.Record().IsSet(CSCF_BACKGROUND)) {
+                // A cell no conditional format reaches shows its own record's fill, read in
+                // place (its whole format made for it cost more than the rest of the cell).
+                const CSCellFormat* fill = &none.Record();
+                if (cell && PaintCellUnconditional(col, row)) {
+                    fill = &CSCellFormatTable::Current()->GetAt(cell->GetRecordIndex());
+                } else if (cell) {
+                    cell->GetConditionalDisplayFormat(conditional);
+                    fill = &conditional.Record();
+                }
+                if (fill->IsSet(CSCF_BACKGROUND)) {
                     own = true;
-                    ownColor = PaletteIndexToRGB(f.Record().background);
-                } else if (!f.Record().IsSet(CSCF_NOFILL)) {
+                    ownColor = PaletteIndexToRGB(fill->background);
+                } else if (!fill->IsSet(CSCF_NOFILL)) {
                     const CSRCFormat* rc = sheet->GetColumnRecord(col);
                     const CSRCFormat* rr = sheet->GetRowRecord(row);
                     for (const CSRCFormat* r : {rc, rr})
@@ -1152,7 +1204,7 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
         // is stopped beyond the range by the next, where nothing of it is painted anyway (a
         // page of a wide sheet looked up the row's every column).
         const auto valueAt = [&](int c) {
-            const CSCell* cell = sheet->FindCell(WORD(row), BYTE(c));
+            const CSCell* cell = PaintCell(*sheet, c, row);
             return cell && !cell->GetValue().IsEmpty() ? cell : nullptr;
         };
         const int first = std::max<int>(range.left, 0), last = std::min<int>(range.right, usedCol);
@@ -1599,7 +1651,7 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
     if (inCache) {
         const size_t cells = (ringColumns - 2) * (ringRows - 2);
         for (size_t at = 0; at < cells && !styled; ++at)
-            styled = styles(m_formatCache[at].Record());
+            styled = styles(m_formatCache[m_formatSlot[at]].Record());
     }
     CSFormat scratch;
     for (size_t r = 0; r < ringRows && !styled; ++r)

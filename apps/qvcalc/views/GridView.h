@@ -11,6 +11,7 @@
 #include <vector>
 
 class CDC;
+class CSCell;
 class CSGridTool;
 class CSGridSelTool;
 class CSRichEdit;
@@ -366,6 +367,11 @@ protected:
     void BuildFormatCache(const RECT& range);
     // The cell's cached display format while a pane paints; else computed into scratch.
     const CSFormat& PaintFormat(int col, int row, CSFormat& scratch) const;
+    // The sheet's cell at (col, row), found once for the layers of the pane painting; null for none.
+    const CSCell* PaintCell(const CSDoc& sheet, int col, int row) const;
+    // Whether no conditional format reaches the cell at (col, row), as the pane painting found;
+    // false when not known.
+    bool PaintCellUnconditional(int col, int row) const;
     // The faint lines between cells, the dark sheet and pane edges and, on screen in page-break
     // view, the page breaks; nothing with gridlines off.
     void PaintGridlines(HDC dc, const RECT& range, WORD pane, int path);
@@ -456,7 +462,10 @@ protected:
     };
     std::vector<std::unique_ptr<PrintWidths, PrintWidthsDeleter>> m_printWidths;
     // Row by row; grows to the largest range painted, never shrinks.
-    std::vector<CSFormat> m_formatCache;
+    std::vector<CSFormat> m_formatCache; // the formats of m_formatCacheRange's cells
+    std::vector<uint32_t> m_formatSlot; // a cell's place in m_formatCache, row by row
+    std::vector<const CSCell*> m_cellCache; // the cells of m_formatCacheRange, as m_formatCache
+    std::vector<bool> m_unconditional; // of those cells: no conditional format reaches it
     RECT m_formatCacheRange{0, 0, -1, -1};
     bool m_formatCacheLive = false; // only while a pane paints
 };

@@ -1146,3 +1146,119 @@ TEST(Print, GlyphsKeepTheirLaidOutPlaces)
     for (size_t i = 0; i < starts.size(); ++i)
         EXPECT_NEAR(starts[i], expected[i], 0.25) << "word " << i;
 }
+
+namespace {
+
+// Pages of texts of many kinds, each with the DC set up its own way: what the printer holds
+// glyph by glyph as it lays it out and what it lays out whole first, side by side.
+void printTextsOfManyKinds(const std::string& out)
+{
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"kinds", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT plain = CreateFont(-92, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HFONT bold = CreateFont(-120, 0, 0, 0, FW_BOLD, 1, 0, 0, 0, 0, 0, 0, 0, u"Times New Roman");
+    HFONT wide = CreateFont(-92, 80, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HFONT under = CreateFont(-92, 0, 0, 0, FW_NORMAL, 0, 1, 0, 0, 0, 0, 0, 0, u"Arial");
+    HFONT turned = CreateFont(-92, 0, 450, 450, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HFONT symbol = CreateFont(-92, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, u"Symbol");
+    const HGDIOBJ old = SelectObject(dc, plain);
+    const struct Kind {
+        const char* what;
+        HFONT font;
+        UINT align;
+        int bkMode, charExtra, breakExtra, breaks, mapMode;
+        COLORREF color;
+        std::u16string text;
+    } kinds[] = {
+        {"digits", plain, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"1234.50 -17 3E+07"},
+        {"words", plain, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"text z and more words"},
+        {"another colour", plain, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(200, 0, 0), u"red words"},
+        {"bold italic", bold, TA_LEFT | TA_BASELINE, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"Bold Italic"},
+        {"on its baseline", plain, TA_LEFT | TA_BASELINE, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"baseline"},
+        {"on its bottom", plain, TA_LEFT | TA_BOTTOM, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"bottom"},
+        {"right-aligned", plain, TA_RIGHT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"right aligned"},
+        {"centred", plain, TA_CENTER | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"centred"},
+        {"spaced out", plain, TA_LEFT | TA_TOP, TRANSPARENT, 7, 0, 0, MM_TEXT, RGB(0, 0, 0), u"spaced out"},
+        {"justified", plain, TA_LEFT | TA_TOP, TRANSPARENT, 0, 45, 2, MM_TEXT, RGB(0, 0, 0), u"just if ied"},
+        {"opaque", plain, TA_LEFT | TA_TOP, OPAQUE, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"opaque"},
+        {"stretched", wide, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"stretched"},
+        {"underlined", under, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"underlined"},
+        {"turned", turned, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"turned"},
+        {"symbols", symbol, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"abg"},
+        {"scaled", plain, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_ANISOTROPIC, RGB(0, 0, 0), u"scaled 0.5"},
+        {"beyond the face", plain, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0),
+         u"\u6c38\u548c and \U0001D400"},
+        {"right to left", plain, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0),
+         u"\u05e9\u05dc\u05d5\u05dd"},
+        {"blank", plain, TA_LEFT | TA_TOP, TRANSPARENT, 0, 0, 0, MM_TEXT, RGB(0, 0, 0), u"   "},
+    };
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        int y = 300 + page * 37;
+        for (const Kind& k : kinds) {
+            SelectObject(dc, k.font);
+            SetTextAlign(dc, k.align);
+            SetBkMode(dc, k.bkMode);
+            SetTextCharacterExtra(dc, k.charExtra);
+            SetTextJustification(dc, k.breakExtra, k.breaks);
+            SetTextColor(dc, k.color);
+            SetMapMode(dc, k.mapMode);
+            if (k.mapMode == MM_ANISOTROPIC) {
+                SetWindowExtEx(dc, 200, 200, nullptr);
+                SetViewportExtEx(dc, 100, 100, nullptr);
+            }
+            const int scale = k.mapMode == MM_ANISOTROPIC ? 2 : 1;
+            ExtTextOut(dc, 2500 * scale + (k.align & TA_RIGHT ? 1500 : 0), y * scale, 0, nullptr, k.text.c_str(),
+                       UINT(k.text.size()), nullptr);
+            // The same text clipped to a cell that holds it, and to one that cuts it.
+            const RECT holds{0, y - 60, 2400, y + 200}, cuts{300, y, 700, y + 40};
+            ExtTextOut(dc, 600, y, ETO_CLIPPED, &holds, k.text.c_str(), UINT(k.text.size()), nullptr);
+            ExtTextOut(dc, 4800, y, ETO_CLIPPED, &cuts, k.text.c_str(), UINT(k.text.size()), nullptr);
+            SetMapMode(dc, MM_TEXT);
+            y += 300;
+        }
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    SelectObject(dc, old);
+    for (HFONT f : {plain, bold, wide, under, turned, symbol})
+        DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+}
+
+// The PDF's bytes without the time it was made.
+std::string withoutCreationDate(const std::string& pdf)
+{
+    std::string bytes = readFile(pdf);
+    const size_t at = bytes.find("/CreationDate");
+    if (at != std::string::npos)
+        bytes.erase(at, bytes.find('\n', at) - at);
+    return bytes;
+}
+
+} // namespace
+
+// Text held glyph by glyph as it is laid out (a printed sheet's cells) comes out byte for byte
+// as text laid out whole first: in the same runs, at the same places, in every part of a job.
+TEST(Print, TextHeldAsItIsLaidOutPrintsAsTextLaidOutFirst)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    for (const int parts : {1, 3}) {
+        GdiPrintInPartsForTesting(parts);
+        const std::string held = (dir.path / "held.pdf").string(), laid = (dir.path / "laid.pdf").string();
+        printTextsOfManyKinds(held);
+        GdiLayOutEveryTextForTesting(true);
+        printTextsOfManyKinds(laid);
+        GdiLayOutEveryTextForTesting(false);
+        GdiPrintInPartsForTesting(0);
+        const std::string text = run("/usr/bin/pdftotext '" + held + "' -");
+        for (const char* word : {"1234.50", "words", "Italic", "stretched", "scaled"})
+            EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+        EXPECT_EQ(withoutCreationDate(held), withoutCreationDate(laid)) << parts << " parts";
+    }
+}

@@ -1166,3 +1166,58 @@ TEST_F(Paint, NeighbouringCellsOfOtherFontsShowInTheirOwn)
 }
 
 } // namespace
+
+// A cell's fill comes from the rule that holds for it, else its own format, else its column's
+// or row's: each cell of a pane takes its own, whether a conditional format reaches it or not.
+TEST_F(Paint, EachCellShowsTheFillItsRulesAndFormatsGiveIt)
+{
+    CSDoc& s = sheet();
+    for (int row = 1; row <= 6; ++row)
+        for (int col = 1; col <= 3; ++col)
+            s.SetCellText(col, row, row == 3 ? u"0" : u"5");
+    Format(CSRange{1, 1, 1, 3}, [](CSCellFormat& f) { f.SetBackground(6); }); // B2:B4
+    // B3 and B4 fill with colour 4 while their value is above 1 (B4's is not).
+    for (int row : {2, 3}) {
+        CSConditionalFormat cf;
+        auto c = CSConditionalFormat::NewCondition();
+        c->op = CSCOND_FORMULA;
+        const std::u16string rule = u"=B" + std::u16string(1, char16_t(u'1' + row)) + u">1";
+        c->first.reset(ParseFormula(*s.ctx(), rule.c_str()));
+        c->format = std::make_unique<CSFormat>();
+        c->format->Record().SetBackground(4);
+        cf.AddCondition(std::move(c));
+        cf.SetWord(WORD(row * 256 + 1));
+        s.ApplyConditionalFormats(CSRangeNode(&s, CSRange{1, row, 1, row}), &cf);
+    }
+    auto column = std::make_unique<CSRCFormat>();
+    column->Record().SetBackground(5);
+    s.SetColumnFormat(3, std::move(column)); // D
+    auto row = std::make_unique<CSRCFormat>();
+    row->Record().SetBackground(3);
+    s.SetRowFormat(5, std::move(row)); // 6
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{8, 12});
+    g.Invalidate(TRUE);
+    const std::string path = TempPath("fills.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    const RECT e2 = g.RangeToClientRect(RECT{4, 1, 4, 1}, 0);
+    const COLORREF plain = p.At(e2.right - 4, e2.top + 3);
+    const struct {
+        int col, row;
+        COLORREF fill;
+    } cells[] = {
+        {1, 1, PaletteIndexToRGB(6)}, // its own fill, no rule
+        {1, 2, PaletteIndexToRGB(4)}, // its rule holds
+        {1, 3, PaletteIndexToRGB(6)}, // its rule does not hold
+        {2, 2, plain},                // nothing gives it a fill
+        {3, 2, PaletteIndexToRGB(5)}, // its column's
+        {2, 5, PaletteIndexToRGB(3)}, // its row's
+    };
+    for (const auto& c : cells) {
+        const RECT r = g.RangeToClientRect(RECT{c.col, c.row, c.col, c.row}, 0);
+        EXPECT_EQ(p.At(r.right - 4, r.top + 3), c.fill) << "column " << c.col << ", row " << c.row;
+    }
+    EXPECT_NE(PaletteIndexToRGB(6), plain);
+    std::remove(path.c_str());
+}
