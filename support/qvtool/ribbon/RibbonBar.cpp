@@ -9,6 +9,7 @@
 #include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 #include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/internal/FieldEditor.h"
 #include "support/qvtool/look/PaintManager.h"
 #include "support/qvtool/look/ResourceManager.h"
 
@@ -24,6 +25,7 @@ IMPLEMENT_DYNCREATE(CXTPRibbonControlSystemRecentFileList, CXTPControl)
 
 BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
     ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
     ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
     ON_MESSAGE(WM_MOUSELEAVE, &CXTPRibbonBar::OnRibbonMouseLeave)
@@ -945,6 +947,7 @@ void CXTPRibbonBar::SetKeyTracking(BOOL bTracking)
 
 void CXTPRibbonBar::OnLButtonDown(UINT, CPoint point)
 {
+    qvtool::CloseFieldsOf(this); // the bar takes no focus: a click beside a field leaves it
     int tab = HitTestTab(point);
     if (tab >= 0) {
         SetCurSel(tab);
@@ -958,6 +961,10 @@ void CXTPRibbonBar::OnLButtonDown(UINT, CPoint point)
         Invalidate(FALSE);
     }
 }
+
+// The bar's class takes double clicks: the second press of a quick pair is a press all the same
+// (two quick steps of a spin button are two steps).
+void CXTPRibbonBar::OnLButtonDblClk(UINT nFlags, CPoint point) { OnLButtonDown(nFlags, point); }
 
 void CXTPRibbonBar::OnLButtonUp(UINT, CPoint point)
 {
