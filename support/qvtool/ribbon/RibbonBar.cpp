@@ -418,6 +418,12 @@ bool IsCaptionedButton(CXTPControl* c)
 
 bool IsPopupType(XTPControlType type) { return type >= xtpControlPopup && type <= xtpControlSplitButtonPopup; }
 
+bool ShowsDropArrow(CXTPControl* c)
+{
+    const auto* popup = dynamic_cast<const CXTPControlPopup*>(c);
+    return popup != nullptr && popup->ShowsArrow();
+}
+
 } // namespace
 
 int CXTPRibbonBar::LayoutGroupedControls(CXTPRibbonGroup* group, int x, int top, int reduction)
@@ -518,7 +524,7 @@ int CXTPRibbonBar::LayoutGroup(CXTPRibbonGroup* group, int x, int top, int botto
         // The group's button shows the caption as the caption shows it: its ampersands as text.
         collapsed->SetCaption(LiteralCaption(group->GetCaption()));
         collapsed->SetIconId(group->GetIconId());
-        const int width = std::max(42, int(qvtool::MeasureText(font, qvtool::OneLine(group->GetCaption())).cx) + 10);
+        const int width = std::max(42, qvtool::LargeCaptionWidth(font, collapsed->GetCaption(), true) + 10);
         collapsed->SetRect(CRect(x + 4, top, x + 4 + width, top + kLargeHeight));
         group->SetRect(CRect(x, rcGroup.top, x + width + 8, rcGroup.bottom));
         return width + 8;
@@ -543,7 +549,7 @@ int CXTPRibbonBar::LayoutGroup(CXTPRibbonGroup* group, int x, int top, int botto
                 size = c->GetSize(nullptr);
                 size.cy = std::min<int>(size.cy, bottom - top);
             } else {
-                int text = qvtool::MeasureText(font, c->GetCaption()).cx;
+                const int text = qvtool::LargeCaptionWidth(font, c->GetCaption(), ShowsDropArrow(c));
                 size = CSize(std::max(42, text + 10), kLargeHeight);
             }
             c->SetRect(CRect(column, top, column + size.cx, top + size.cy));
