@@ -2,6 +2,7 @@
 // left and stepped by their spin buttons.
 #include "support/qvtool/tests/ToolkitFrame.h"
 
+#include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
@@ -52,6 +53,11 @@ protected:
         CXTPRibbonGroup* group = ribbon->AddTab(40001)->AddGroup(40010);
         left = static_cast<CXTPControlEdit*>(group->Add(xtpControlEdit, 40080));
         right = static_cast<CXTPControlEdit*>(group->Add(xtpControlEdit, 40081));
+        combo = static_cast<CXTPControlComboBox*>(group->Add(xtpControlComboBox, 40022));
+        combo->SetWidth(80);
+        for (const char16_t* size : {u"10", u"12", u"14"})
+            combo->AddString(size);
+        combo->SetCurSel(1);
         ribbon->AddTab(40002)->AddGroup(40012)->Add(xtpControlButton, 40033);
         for (CXTPControlEdit* e : {left, right}) {
             e->ShowSpinButtons();
@@ -89,6 +95,7 @@ protected:
     CXTPRibbonBar* ribbon = nullptr;
     CXTPControlEdit* left = nullptr;
     CXTPControlEdit* right = nullptr;
+    CXTPControlComboBox* combo = nullptr;
     ProfileScope scope;
 };
 
@@ -192,6 +199,54 @@ TEST_F(ControlEditField, ReadOnlyAndDisabledFieldsDoNotOpen)
     EXPECT_FALSE(left->HasFocus());
     EXPECT_FALSE(right->HasFocus());
     EXPECT_EQ(::GetFocus(), before);
+}
+
+// A combo box that takes typing opens its field on a click on its text; its arrow, and every
+// click on a drop-down list, opens the list instead.
+TEST_F(ControlEditField, AnEditableComboTakesTypingOnItsText)
+{
+    const CRect r = combo->GetRect();
+    ASSERT_FALSE(r.IsRectEmpty());
+    const CPoint onText(r.left + 8, r.CenterPoint().y);
+    struct Case {
+        const char* name;
+        BOOL dropDownList;
+        const char16_t* typed; // after the whole text is selected
+        UINT key;
+        std::vector<std::string> events;
+        const char16_t* textAfter;
+    };
+    const Case cases[] = {
+        {"Enter enters the typed size", FALSE, u"13.5", VK_RETURN, {"combo 13.5"}, u"13.5"},
+        {"Enter on a listed size chooses it", FALSE, u"14", VK_RETURN, {"combo 14"}, u"14"},
+        {"Escape keeps the chosen size", FALSE, u"99", VK_ESCAPE, {}, u"12"},
+        {"a drop-down list opens no field", TRUE, nullptr, 0, {}, u"12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        combo->SetDropDownListStyle(c.dropDownList);
+        combo->SetCurSel(1);
+        ::SetFocus(frame->m_hWnd);
+        Events().clear();
+        if (c.typed == nullptr) {
+            // The list itself is a menu: headless it closes at once, choosing nothing.
+            Click(onText);
+            EXPECT_FALSE(combo->HasFocus());
+        } else {
+            Click(onText);
+            ASSERT_TRUE(combo->HasFocus());
+            TestInputKey(VK_CONTROL, TRUE);
+            Press('A');
+            TestInputKey(VK_CONTROL, FALSE);
+            Press(VK_DELETE);
+            Type(c.typed);
+            EXPECT_EQ(combo->GetEditText(), c.typed);
+            Press(c.key);
+            EXPECT_FALSE(combo->HasFocus());
+        }
+        EXPECT_EQ(Events(), c.events);
+        EXPECT_EQ(combo->GetEditText(), c.textAfter);
+    }
 }
 
 } // namespace
