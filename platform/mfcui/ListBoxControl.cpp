@@ -302,6 +302,24 @@ void fitRowsToFont(HWND h, ControlState& s)
     s.itemHeight = std::max<int>(1, tm.tmHeight);
 }
 
+// Without LBS_NOINTEGRALHEIGHT a list is as high as its whole rows: the part of a row that would
+// show at its foot is taken off the window (a list lower than one row stays as it is).
+void fitWholeRows(HWND h, const ControlState& s)
+{
+    if (styleOf(h) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE))
+        return;
+    RECT rc;
+    GetClientRect(h, &rc);
+    const int height = int(rc.bottom - rc.top), row = rowOf(s);
+    const int extra = height % row;
+    if (height < row || extra == 0)
+        return;
+    RECT wr;
+    GetWindowRect(h, &wr);
+    SetWindowPos(h, nullptr, 0, 0, int(wr.right - wr.left), int(wr.bottom - wr.top) - extra,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Messages that add, remove or choose items: the list is repainted and its bar follows.
 bool changesItems(UINT msg)
 {
@@ -344,13 +362,16 @@ LRESULT ListBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPAR
             measure(hWnd, s);
         else
             fitRowsToFont(hWnd, s);
+        fitWholeRows(hWnd, s);
         updateBar(hWnd, s);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     case WM_SETFONT:
         fitRowsToFont(hWnd, s);
+        fitWholeRows(hWnd, s);
         updateBar(hWnd, s);
         return 0;
     case WM_SIZE:
+        fitWholeRows(hWnd, s);
         updateBar(hWnd, s);
         InvalidateRect(hWnd, nullptr, FALSE);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
@@ -401,6 +422,7 @@ LRESULT ListBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPAR
         if (lParam <= 0 || lParam > 255)
             return LB_ERR;
         s.itemHeight = int(lParam);
+        fitWholeRows(hWnd, s);
         updateBar(hWnd, s);
         InvalidateRect(hWnd, nullptr, TRUE);
         return 0;

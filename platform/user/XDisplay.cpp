@@ -39,6 +39,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <cctype>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1263,11 +1264,46 @@ KeyName vkOf(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_index_t layout)
     return KeyName{sym, vkOfPosition(code), false};
 }
 
-// The accent a dead key stands for alone: what it composes with a space.
-std::u16string deadKeyAccent(xkb_keysym_t sym)
+// Whether the key's layout is one of the US international ones, whose apostrophe and quote
+// keys are dead keys that stand for themselves alone.
+bool internationalLayout(xkb_state* keys, xkb_keycode_t code)
+{
+    const char* name = xkb_keymap_layout_get_name(xkb_state_get_keymap(keys), xkb_state_key_get_layout(keys, code));
+    if (!name)
+        return false;
+    std::string lower(name);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("intl") != std::string::npos || lower.find("international") != std::string::npos;
+}
+
+// The character a dead key stands for alone (its dead character, and what it gives before a
+// space or a key it does not compose with), as Windows types it: the spacing accent itself
+// (´ for the acute, ¨ for the diaeresis, not the apostrophe and quote the locale composes
+// with a space), the plain apostrophe and quote on the US international layouts. A dead key
+// without a spacing form: what the locale composes it with a space.
+std::u16string deadKeyAccent(xkb_keysym_t sym, bool international)
 {
     Display& d = display();
-    if (sym < XKB_KEY_dead_grave || sym > XKB_KEY_dead_longsolidusoverlay || !d.compose)
+    if (sym < XKB_KEY_dead_grave || sym > XKB_KEY_dead_longsolidusoverlay)
+        return {};
+    if (international && (sym == XKB_KEY_dead_acute || sym == XKB_KEY_dead_diaeresis))
+        return sym == XKB_KEY_dead_acute ? u"'" : u"\"";
+    struct Spacing {
+        xkb_keysym_t sym;
+        char16_t accent;
+    };
+    static constexpr Spacing kSpacing[] = {
+        {XKB_KEY_dead_grave, u'`'},       {XKB_KEY_dead_acute, 0x00B4},       {XKB_KEY_dead_circumflex, u'^'},
+        {XKB_KEY_dead_tilde, u'~'},       {XKB_KEY_dead_macron, 0x00AF},      {XKB_KEY_dead_breve, 0x02D8},
+        {XKB_KEY_dead_abovedot, 0x02D9},  {XKB_KEY_dead_diaeresis, 0x00A8},   {XKB_KEY_dead_abovering, 0x02DA},
+        {XKB_KEY_dead_doubleacute, 0x02DD}, {XKB_KEY_dead_caron, 0x02C7},     {XKB_KEY_dead_cedilla, 0x00B8},
+        {XKB_KEY_dead_ogonek, 0x02DB},
+    };
+    for (const Spacing& k : kSpacing)
+        if (k.sym == sym)
+            return std::u16string(1, k.accent);
+    if (!d.compose)
         return {};
     xkb_compose_state* probe =
         xkb_compose_state_new(xkb_compose_state_get_compose_table(d.compose), XKB_COMPOSE_STATE_NO_FLAGS);
@@ -1300,24 +1336,30 @@ std::u16string pressText(xkb_state* keys, xkb_keycode_t code, bool& dead)
     const xkb_keysym_t sym = xkb_state_key_get_one_sym(keys, code);
     if (!d.compose || xkb_compose_state_feed(d.compose, sym) != XKB_COMPOSE_FEED_ACCEPTED)
         return text;
+    const bool international = internationalLayout(keys, code);
     switch (xkb_compose_state_get_status(d.compose)) {
     case XKB_COMPOSE_COMPOSING: {
-        const std::u16string accent = deadKeyAccent(sym);
+        const std::u16string accent = deadKeyAccent(sym, international);
         d.accents += accent;
         dead = !accent.empty();
         return accent;
     }
-    case XKB_COMPOSE_COMPOSED:
+    case XKB_COMPOSE_COMPOSED: {
         xkb_compose_state_get_utf8(d.compose, buf, sizeof buf);
         xkb_compose_state_reset(d.compose);
+        std::u16string accents = std::move(d.accents);
         d.accents.clear();
+        // A dead key and a space: the dead key's own character, whatever the locale composes.
+        if (sym == XKB_KEY_space && !accents.empty())
+            return accents;
         return qvwin::FromUtf8(buf);
+    }
     case XKB_COMPOSE_CANCELLED: {
         xkb_compose_state_reset(d.compose);
         std::u16string typed = std::move(d.accents);
         d.accents.clear();
         // A second dead key that does not compose with the first gives its accent too.
-        return typed + (text.empty() ? deadKeyAccent(sym) : text);
+        return typed + (text.empty() ? deadKeyAccent(sym, international) : text);
     }
     case XKB_COMPOSE_NOTHING: break;
     }

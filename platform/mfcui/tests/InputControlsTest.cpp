@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -508,6 +509,44 @@ TEST_F(InputControls, ListBoxHidesItsBarWhileItsItemsFit)
     EXPECT_EQ(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0);
     HWND kept = make(u"ListBox", WS_VSCROLL | LBS_DISABLENOSCROLL, 41, {10, 110, 150, 200});
     EXPECT_NE(GetWindowLongW(kept, GWL_STYLE) & WS_VSCROLL, 0);
+}
+
+// A list shows whole rows only: its window is made lower by the part of a row that would show at
+// its foot (at creation, and when its size, font or row height changes), unless its style says
+// LBS_NOINTEGRALHEIGHT.
+TEST_F(InputControls, ListBoxIsAsHighAsItsWholeRowsUnlessTold)
+{
+    auto clientHeight = [](HWND h) {
+        RECT rc;
+        GetClientRect(h, &rc);
+        return int(rc.bottom - rc.top);
+    };
+    HWND fitted = make(u"ListBox", WS_VSCROLL | WS_BORDER, 40, {10, 10, 150, 103});
+    HWND free = make(u"ListBox", WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT, 41, {160, 10, 300, 103});
+    const int row = int(SendMessageW(fitted, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(row, 1);
+    ASSERT_NE(91 % row, 0) << "the test's height must leave part of a row";
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> change;
+    };
+    const Case cases[] = {
+        {"created", [](HWND) {}},
+        {"resized", [](HWND h) { SetWindowPos(h, nullptr, 0, 0, 140, 77, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"taller rows", [](HWND h) { SendMessageW(h, LB_SETITEMHEIGHT, 0, 19); }},
+        {"a font again", [](HWND h) { SendMessageW(h, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int freeBefore = clientHeight(free);
+        c.change(fitted);
+        c.change(free);
+        const int rowNow = int(SendMessageW(fitted, LB_GETITEMHEIGHT, 0, 0));
+        EXPECT_EQ(clientHeight(fitted) % rowNow, 0) << clientHeight(fitted) << " in rows of " << rowNow;
+        EXPECT_GE(clientHeight(fitted), rowNow);
+        // LBS_NOINTEGRALHEIGHT keeps the height given (77 with its border of 1 each side).
+        EXPECT_EQ(clientHeight(free), std::string(c.name) == "resized" ? 75 : freeBefore);
+    }
 }
 
 TEST_F(InputControls, MultipleAndExtendedListsSelectByClicksShiftCtrlAndSpace)

@@ -468,7 +468,7 @@ TEST_F(XDisplay, ShiftCapsLockAndAltGrOfALayoutGiveItsCharacters)
         GTEST_SKIP() << setxkbmap << " is not installed (Debian's x11-xkb-utils)";
     // Keys of a German and a French keyboard, pressed as their users press them; each case ends
     // with x, whose character marks that the keys before it have all arrived. A dead key's own
-    // character is what the locale's compose sequences give it with a space.
+    // character is its spacing accent.
     struct Case {
         const char* layout;
         std::vector<std::string> keys;
@@ -482,11 +482,11 @@ TEST_F(XDisplay, ShiftCapsLockAndAltGrOfALayoutGiveItsCharacters)
         {"de", {"ISO_Level3_Shift+q", "ISO_Level3_Shift+e", "ISO_Level3_Shift+less", "ssharp"},
          {"char 64", "char 8364", "char 124", "char 223"}},
         {"de", {"dead_circumflex", "shift+a", "dead_acute", "shift+e", "dead_grave", "shift+u"},
-         {"deadchar 94", "char 194", "deadchar 39", "char 201", "deadchar 96", "char 217"}},
+         {"deadchar 94", "char 194", "deadchar 180", "char 201", "deadchar 96", "char 217"}},
         {"fr", {"eacute", "Caps_Lock", "eacute", "egrave", "ccedilla", "Caps_Lock", "shift+ugrave"},
          {"char 233", "char 201", "char 200", "char 199", "char 37"}},
         {"fr", {"dead_circumflex", "o", "dead_diaeresis", "shift+e", "ISO_Level3_Shift+agrave"},
-         {"deadchar 94", "char 244", "deadchar 34", "char 203", "char 64"}},
+         {"deadchar 94", "char 244", "deadchar 168", "char 203", "char 64"}},
     };
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
     for (const Case& c : cases) {
@@ -932,6 +932,57 @@ TEST(XKeyboard, DeadKeysGiveTheirAccentThenTheComposedCharacter)
         EXPECT_EQ(typed, c.typed);
     }
     TestInputKeyCodeForTesting(64, 0, FALSE);
+    DestroyWindow(h);
+    TestInputResetForTesting();
+}
+
+// A dead key alone types what Windows types: its spacing accent (´ ` ^ ¨), before a space or
+// before a key it does not compose with, not the apostrophe and quote the locale's compose
+// sequences give it with a space; the US international layouts type their apostrophe.
+TEST(XKeyboard, ADeadKeyAloneTypesItsSpacingAccent)
+{
+    constexpr UINT kKeyAcuteDe = 21, kKeyCircumflexDe = 49, kKeyCircumflexFr = 34, kMaskShift = 1;
+    struct Case {
+        const char* name;
+        const char* layout;
+        const char* variant;
+        std::vector<KeyStroke> keys;
+        std::vector<std::pair<UINT, WPARAM>> typed;
+    };
+    const Case cases[] = {
+        {"de acute then space", "de", "", {{kKeyAcuteDe}, {kKeySpace}}, {{WM_DEADCHAR, 0xB4}, {WM_CHAR, 0xB4}}},
+        {"de acute then e", "de", "", {{kKeyAcuteDe}, {kKeyE}}, {{WM_DEADCHAR, 0xB4}, {WM_CHAR, 0xE9}}},
+        {"de acute then q", "de", "", {{kKeyAcuteDe}, {kKeyQ}}, {{WM_DEADCHAR, 0xB4}, {WM_CHAR, 0xB4}, {WM_CHAR, 'q'}}},
+        {"de grave then space", "de", "", {{kKeyAcuteDe, kMaskShift}, {kKeySpace}}, {{WM_DEADCHAR, '`'}, {WM_CHAR, '`'}}},
+        {"de circumflex then space", "de", "", {{kKeyCircumflexDe}, {kKeySpace}}, {{WM_DEADCHAR, '^'}, {WM_CHAR, '^'}}},
+        {"fr diaeresis then space", "fr", "", {{kKeyCircumflexFr, kMaskShift}, {kKeySpace}}, {{WM_DEADCHAR, 0xA8}, {WM_CHAR, 0xA8}}},
+        {"us intl apostrophe then space", "us", "intl", {{kKeyApostrophe}, {kKeySpace}}, {{WM_DEADCHAR, '\''}, {WM_CHAR, '\''}}},
+        {"us intl quote then space", "us", "intl", {{kKeyApostrophe, kMaskShift}, {kKeySpace}}, {{WM_DEADCHAR, '"'}, {WM_CHAR, '"'}}},
+    };
+    if (!TestKeyboardLayoutForTesting("de", ""))
+        GTEST_SKIP() << "no keymap for de: Debian's xkb-data is not installed";
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = typedProc;
+    wc.lpszClassName = u"QvTypedAccents";
+    RegisterClassExW(&wc);
+    HWND h = CreateWindowExW(0, u"QvTypedAccents", u"typed", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetFocus(h);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestKeyboardLayoutForTesting(c.layout, c.variant));
+        TestPumpMessages();
+        std::vector<std::pair<UINT, WPARAM>> typed;
+        g_typed = &typed;
+        for (const KeyStroke& k : c.keys) {
+            ASSERT_TRUE(TestInputKeyCodeForTesting(k.code, k.mods, TRUE));
+            ASSERT_TRUE(TestInputKeyCodeForTesting(k.code, k.mods, FALSE));
+            TestPumpMessages();
+        }
+        g_typed = nullptr;
+        EXPECT_EQ(typed, c.typed);
+    }
     DestroyWindow(h);
     TestInputResetForTesting();
 }

@@ -138,6 +138,48 @@ inline std::vector<int> DialogControls(const Bytes& b)
     return r.Bad() ? std::vector<int>() : ids;
 }
 
+// A control of a dialog template: its id, style and place in dialog units.
+struct DialogItem {
+    int id = 0;
+    DWORD style = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;
+};
+
+inline std::vector<DialogItem> DialogItems(const Bytes& b)
+{
+    Reader r(b);
+    std::vector<DialogItem> items;
+    if (r.U16() != 1 || r.U16() != 0xFFFF)
+        return {};
+    r.Skip(8);
+    const DWORD style = r.U32();
+    const WORD count = r.U16();
+    r.Skip(8);
+    r.SzOrOrd(); // menu
+    r.SzOrOrd(); // class
+    r.Sz();      // caption
+    if (style & 0x40) { // DS_SETFONT
+        r.Skip(6);
+        r.Sz();
+    }
+    for (WORD i = 0; i < count && !r.Bad(); ++i) {
+        r.Align4();
+        DialogItem item;
+        r.Skip(8); // help id, extended style
+        item.style = r.U32();
+        item.x = short(r.U16());
+        item.y = short(r.U16());
+        item.cx = short(r.U16());
+        item.cy = short(r.U16());
+        item.id = int(r.U32());
+        r.SzOrOrd();
+        r.SzOrOrd();
+        r.Skip(r.U16());
+        items.push_back(item);
+    }
+    return r.Bad() ? std::vector<DialogItem>() : items;
+}
+
 // One row of ids.tsv.
 struct IdRow {
     std::string module, type, id, parent, where, role;

@@ -75,6 +75,31 @@ TEST_F(LanguageLibrary, DialogTemplatesHoldTheirNamedControls)
         EXPECT_NE(std::find(controls.begin(), controls.end(), id), controls.end()) << id;
 }
 
+// A control shown by a template is big enough to be seen: one of a dialog unit or two each
+// way is a speck on the dialog (the common dialog's own margin fields of the page setup
+// template, which the template feeds from its own fields, showed as four dots).
+TEST_F(LanguageLibrary, NoDialogShowsAControlTooSmallToBeSeen)
+{
+    const auto rows = langrestest::ReadIds(std::string(LANGRES_SOURCE_DIR) + "/ids.tsv");
+    int dialogs = 0;
+    for (const auto& row : rows) {
+        if (row.type != "DIALOG" || row.where != "QVEnu.dll")
+            continue;
+        const int id = std::atoi(row.id.c_str());
+        const Bytes b = Resource(m_lib, RT_DIALOG, MAKEINTRESOURCEW(id));
+        if (!b.found())
+            continue;
+        ++dialogs;
+        for (const langrestest::DialogItem& item : langrestest::DialogItems(b)) {
+            const bool shown = (item.style & 0x10000000) != 0; // WS_VISIBLE
+            const bool speck = item.cx > 0 && item.cy > 0 && item.cx <= 2 && item.cy <= 2;
+            EXPECT_FALSE(shown && speck) << "dialog " << id << " control " << item.id << " is " << item.cx << " x "
+                                         << item.cy;
+        }
+    }
+    EXPECT_GT(dialogs, 100);
+}
+
 // The text of an XML resource as libxml2 reads it: UTF-16 after a byte-order mark.
 xmlDocPtr ParseXml(const Bytes& b)
 {

@@ -8,6 +8,7 @@
 #include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 #include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/internal/FieldEditor.h"
 #include "support/qvtool/look/PaintManager.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ IMPLEMENT_DYNCREATE(CXTPCommandBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CXTPCommandBar, CControlBar)
     ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
     ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
     ON_WM_SIZE()
@@ -388,6 +390,7 @@ void CXTPCommandBar::OnSize(UINT nType, int cx, int cy)
 
 void CXTPCommandBar::OnLButtonDown(UINT, CPoint point)
 {
+    qvtool::CloseFieldsOf(this); // the bar takes no focus: a click beside a field leaves it
     CXTPControl* c = HitTest(point);
     m_nPressed = c != nullptr ? c->GetIndex() : -1;
     if (c != nullptr && c->GetEnabled()) {
@@ -396,6 +399,10 @@ void CXTPCommandBar::OnLButtonDown(UINT, CPoint point)
         Invalidate(FALSE);
     }
 }
+
+// The bar's class takes double clicks: the second press of a quick pair is a press all the same
+// (two quick steps of a spin button are two steps).
+void CXTPCommandBar::OnLButtonDblClk(UINT nFlags, CPoint point) { OnLButtonDown(nFlags, point); }
 
 void CXTPCommandBar::OnLButtonUp(UINT, CPoint point)
 {

@@ -389,8 +389,28 @@ void CXTPControl::Draw(CDC* pDC)
         if (large) {
             if (ribbonImage != nullptr)
                 ribbonImage->Draw(pDC, CPoint(rc.CenterPoint().x - 16, rc.top + 4), CSize(32, 32), m_bEnabled);
-            CRect rt(rc.left + 1, rc.top + 40, rc.right - 1, rc.bottom);
-            qvtool::DrawText(pDC, m_strCaption, rt, DT_CENTER | DT_WORDBREAK, text, pm->GetRegularFont());
+            const auto* popup = dynamic_cast<const CXTPControlPopup*>(this);
+            const bool arrow = popup != nullptr && popup->ShowsArrow();
+            HFONT font = pm->GetRegularFont();
+            if (!arrow && m_strCaption.Find(u'\n') < 0) {
+                CRect rt(rc.left + 1, rc.top + 40, rc.right - 1, rc.bottom);
+                qvtool::DrawText(pDC, m_strCaption, rt, DT_CENTER | DT_WORDBREAK, text, font);
+                return;
+            }
+            // Two lines, the drop arrow after the second (alone there under a single word).
+            CString first, second;
+            qvtool::SplitLargeCaption(font, m_strCaption, arrow, first, second);
+            const int line = qvtool::LineHeight(font);
+            const CRect top(rc.left + 1, rc.top + 40, rc.right - 1, rc.top + 40 + line);
+            qvtool::DrawText(pDC, first, top, DT_CENTER | DT_SINGLELINE | DT_TOP, text, font);
+            const int width = second.IsEmpty() ? 0 : qvtool::MeasureText(font, second).cx;
+            const int x = rc.CenterPoint().x - (width + (arrow ? qvtool::kLargeArrowRoom : 0)) / 2;
+            if (!second.IsEmpty())
+                qvtool::DrawText(pDC, second, CRect(x, top.bottom, x + width + 1, top.bottom + line),
+                                 DT_LEFT | DT_SINGLELINE | DT_TOP, text, font);
+            if (arrow)
+                qvtool::DrawDropArrow(pDC, CPoint(x + width + qvtool::kLargeArrowRoom / 2 + (width > 0 ? 1 : 0), top.bottom + line / 2),
+                                      pm->GetXtremeColor(m_bEnabled ? XPCOLOR_TOOLBAR_TEXT : XPCOLOR_DISABLED));
         } else {
             int x = rc.left + 3;
             if (ribbonImage != nullptr && style != xtpButtonCaption) {

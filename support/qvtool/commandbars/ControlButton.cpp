@@ -37,7 +37,11 @@ void CXTPControlPopup::OnClick(BOOL bKeyboard, CPoint pt)
 {
     if (!m_bEnabled)
         return;
-    BOOL onArrow = bKeyboard || pt.x >= GetRect().right - kArrowWidth;
+    const CRect rc = GetRect();
+    const CXTPCommandBar* bar = GetParent();
+    // A large ribbon button's arrow stands under its caption: the lower part opens it.
+    const bool large = bar != nullptr && bar->GetType() == xtpBarTypeRibbon && rc.Height() >= 60;
+    BOOL onArrow = bKeyboard || (large ? pt.y >= rc.top + 38 : pt.x >= rc.right - kArrowWidth);
     if (m_controlType == xtpControlPopup || (m_controlType == xtpControlSplitButtonPopup && onArrow) ||
         (m_controlType == xtpControlButtonPopup && onArrow) || GetParent() == nullptr ||
         GetParent()->GetType() == xtpBarTypeMenuBar || GetParent()->GetType() == xtpBarTypePopup)
@@ -135,6 +139,11 @@ void CXTPControlPopup::Draw(CDC* pDC)
             ::SelectObject(pDC->m_hDC, oldBrush);
             ::DeleteObject(br);
         }
+        return;
+    }
+    if (bar != nullptr && bar->GetType() == xtpBarTypeRibbon && m_rcControl.Height() >= 60) {
+        // A large button draws its arrow under its caption.
+        CXTPControl::Draw(pDC);
         return;
     }
     CRect full = m_rcControl;

@@ -7,6 +7,7 @@
 #include "support/qvtool/commandbars/CommandBar.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/internal/FieldEditor.h"
 #include "support/qvtool/look/PaintManager.h"
 
 #include <algorithm>
@@ -37,7 +38,6 @@ CXTPControlComboBox::CXTPControlComboBox()
     list->InternalRelease();
 }
 
-CXTPControlComboBox::~CXTPControlComboBox() = default;
 
 int CXTPControlComboBox::AddString(LPCTSTR lpszString) { return InsertString(-1, lpszString); }
 
@@ -119,10 +119,33 @@ int CXTPControlComboBox::FindString(int nIndexStart, LPCTSTR lpszFind) const
     return -1;
 }
 
-CString CXTPControlComboBox::GetEditText() const { return m_strEditText; }
+class CXTPControlComboBox::FieldOwner : public qvtool::FieldEditor::Owner {
+public:
+    explicit FieldOwner(CXTPControlComboBox* combo) : m_combo(combo) {}
+    void OnFieldCommit(const CString& strText, int) override
+    {
+        if (!m_combo->TypeAndExecute(strText.GetString()))
+            m_combo->RedrawParent(); // a list that refuses the text keeps its own
+    }
+    void OnFieldCancel() override { m_combo->RedrawParent(); }
+
+private:
+    CXTPControlComboBox* m_combo;
+};
+
+CXTPControlComboBox::~CXTPControlComboBox() = default;
+
+CString CXTPControlComboBox::GetEditText() const
+{
+    return m_pField && m_pField->IsOpen() ? m_pField->GetText() : m_strEditText;
+}
+
+BOOL CXTPControlComboBox::HasFocus() const { return m_pField && m_pField->HasFocus(); }
 
 void CXTPControlComboBox::SetEditText(const CString& strText)
 {
+    if (HasFocus())
+        return;
     m_strEditText = strText;
     int found = FindStringExact(-1, strText.GetString());
     m_nCurSel = found;
@@ -198,25 +221,52 @@ void CXTPControlComboBox::Draw(CDC* pDC)
     ::SelectObject(pDC->m_hDC, oldBrush);
     ::DeleteObject(br);
     CRect text(rc.left + 3, rc.top, button.left - 2, rc.bottom);
+    if (m_pField && m_pField->IsOpen()) {
+        if (!m_bEnabled)
+            m_pField->Close();
+        else
+            m_pField->Move(FieldPlace()); // the bar laid out again
+        if (m_bEnabled)
+            return;
+    }
     CString shown = m_strEditText.IsEmpty() ? m_strEditHint : m_strEditText;
     qvtool::DrawText(pDC, shown, text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX,
                      pm->GetXtremeColor(m_bEnabled && !m_strEditText.IsEmpty() ? XPCOLOR_TOOLBAR_TEXT : XPCOLOR_GRAYTEXT),
                      pm->GetRegularFont());
 }
 
-void CXTPControlComboBox::OnClick(BOOL, CPoint)
+CRect CXTPControlComboBox::FieldPlace() const
 {
+    CRect rc = m_rcControl;
+    rc.DeflateRect(1, 2);
+    const CRect text(rc.left + 3, rc.top, rc.right - 15, rc.bottom);
+    const int line = qvtool::LineHeight(GetPaintManager()->GetRegularFont()) + 2;
+    const int top = text.top + std::max(0, (text.Height() - line) / 2);
+    return CRect(text.left - 1, top, text.right, std::min<int>(text.bottom, top + line));
+}
+
+void CXTPControlComboBox::OnClick(BOOL bKeyboard, CPoint pt)
+{
+    if (!m_bEnabled)
+        return;
+    if (!bKeyboard && !m_bDropDownList && FieldPlace().PtInRect(pt) && GetParent() != nullptr &&
+        GetParent()->m_hWnd != nullptr) {
+        if (!m_pField) {
+            m_pFieldOwner = std::make_unique<FieldOwner>(this);
+            m_pField = std::make_unique<qvtool::FieldEditor>(m_pFieldOwner.get());
+        }
+        m_pField->Open(GetParent(), FieldPlace(), m_strEditText, pt, GetPaintManager()->GetRegularFont());
+        return;
+    }
     // Opening the list under the control, through the menu path: a gallery drop-down shows its
     // bar, a list of strings a menu of its items (the selected one checked). The test driver's
     // choice is an item index + 1 (0: none).
-    if (!m_bEnabled)
-        return;
-    CPoint pt(GetRect().left, GetRect().bottom);
+    CPoint at(GetRect().left, GetRect().bottom);
     CXTPCommandBar* bar = GetParent();
     if (bar != nullptr && bar->m_hWnd != nullptr)
-        bar->ClientToScreen(&pt);
+        bar->ClientToScreen(&at);
     if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar); popup != nullptr && popup->GetControlCount() > 0) {
-        popup->Popup(pt.x, pt.y);
+        popup->Popup(at.x, at.y);
         return;
     }
     CWnd* owner = bar != nullptr && bar->m_hWnd != nullptr ? static_cast<CWnd*>(bar) : bar != nullptr ? bar->GetSite() : nullptr;
@@ -229,7 +279,7 @@ void CXTPControlComboBox::OnClick(BOOL, CPoint)
             text += *c == u'&' ? u"&&" : std::u16string(1, *c);
         ::AppendMenuW(list, MF_STRING | (int(i) == m_nCurSel ? MF_CHECKED : 0), UINT_PTR(i + 1), text.c_str());
     }
-    const UINT id = UINT(::TrackPopupMenu(list, TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, 0, owner->m_hWnd, nullptr));
+    const UINT id = UINT(::TrackPopupMenu(list, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, owner->m_hWnd, nullptr));
     ::DestroyMenu(list);
     if (id > 0 && id <= m_items.size())
         SelectAndExecute(int(id - 1));

@@ -6,7 +6,12 @@
 
 #include "support/qvtool/commandbars/Control.h"
 
+#include <memory>
 #include <vector>
+
+namespace qvtool {
+class FieldEditor;
+}
 
 class CXTPControlComboBox : public CXTPControl {
     DECLARE_DYNCREATE(CXTPControlComboBox)
@@ -43,10 +48,12 @@ public:
     int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const;
     // The first item that starts with the text (case-insensitive); -1.
     int FindString(int nIndexStart, LPCTSTR lpszFind) const;
+    // While the user types in the field: the text typed so far.
     CString GetEditText() const;
+    // Ignored while the user types in the field.
     void SetEditText(const CString& strText);
-    // The keyboard focus is in the control's edit field (headless: never).
-    BOOL HasFocus() const { return FALSE; }
+    // The keyboard focus is in the control's edit field.
+    BOOL HasFocus() const;
 
     // The user picks item nIndex: it is selected and the control executes.
     void SelectAndExecute(int nIndex);
@@ -57,10 +64,18 @@ public:
     void Copy(CXTPControl* pControl, BOOL bRecursive = FALSE) override;
     CSize GetSize(CDC* pDC) override;
     void Draw(CDC* pDC) override;
+    // On the arrow (or from the keyboard) the list opens; on the text of a combo that takes
+    // typing, its field opens at the point: Enter, Tab or leaving it after a change enters the
+    // text as TypeAndExecute does, Escape restores it.
     void OnClick(BOOL bKeyboard, CPoint pt) override;
 
 protected:
     BOOL IsValueControl() const override { return TRUE; }
+    class FieldOwner;
+    // Where the field stands over the text (bar coordinates).
+    CRect FieldPlace() const;
+    std::unique_ptr<FieldOwner> m_pFieldOwner;
+    std::unique_ptr<qvtool::FieldEditor> m_pField;
     struct Item {
         CString text;
         DWORD_PTR data = 0;

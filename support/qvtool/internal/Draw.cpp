@@ -112,4 +112,57 @@ CString OneLine(CString caption)
     return caption;
 }
 
+namespace {
+int LinesWidth(HFONT hFont, const CString& first, const CString& second, bool bArrow)
+{
+    const int arrow = bArrow ? kLargeArrowRoom : 0;
+    const int below = second.IsEmpty() ? arrow : MeasureText(hFont, second).cx + arrow;
+    return std::max<int>(MeasureText(hFont, first).cx, below);
+}
+} // namespace
+
+void SplitLargeCaption(HFONT hFont, const CString& caption, bool bArrow, CString& first, CString& second)
+{
+    const int lf = caption.Find(u'\n');
+    if (lf >= 0) {
+        first = caption.Left(lf);
+        second = OneLine(caption.Mid(lf + 1));
+        return;
+    }
+    first = caption;
+    second.Empty();
+    if (!bArrow)
+        return;
+    int best = LinesWidth(hFont, first, second, true);
+    for (int i = caption.Find(u' '); i >= 0; i = caption.Find(u' ', i + 1)) {
+        const CString a = caption.Left(i), b = caption.Mid(i + 1);
+        const int width = LinesWidth(hFont, a, b, true);
+        if (width < best) {
+            best = width;
+            first = a;
+            second = b;
+        }
+    }
+}
+
+void DrawDropArrow(CDC* pDC, CPoint center, COLORREF clr)
+{
+    const int cx = center.x, cy = center.y;
+    POINT tri[3] = {{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
+    HBRUSH br = ::CreateSolidBrush(clr);
+    HGDIOBJ oldBrush = ::SelectObject(pDC->m_hDC, br);
+    HGDIOBJ oldPen = ::SelectObject(pDC->m_hDC, ::GetStockObject(NULL_PEN));
+    ::Polygon(pDC->m_hDC, tri, 3);
+    ::SelectObject(pDC->m_hDC, oldPen);
+    ::SelectObject(pDC->m_hDC, oldBrush);
+    ::DeleteObject(br);
+}
+
+int LargeCaptionWidth(HFONT hFont, const CString& caption, bool bArrow)
+{
+    CString first, second;
+    SplitLargeCaption(hFont, caption, bArrow, first, second);
+    return LinesWidth(hFont, first, second, bArrow);
+}
+
 } // namespace qvtool

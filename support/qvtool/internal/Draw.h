@@ -24,4 +24,16 @@ void SplitCommandString(const CString& text, CString& caption, CString& tooltip,
 // The caption on one line: its line breaks become spaces.
 CString OneLine(CString caption);
 
+// The room a large ribbon button's drop arrow takes after its caption's second line.
+constexpr int kLargeArrowRoom = 10;
+// A large ribbon button's caption on its two lines: a line break in it splits it there; with a
+// drop arrow it splits at the space that makes the wider line (the arrow after the second)
+// narrowest, one word standing alone on the first line with the arrow alone below it; without
+// an arrow it stays on one line.
+void SplitLargeCaption(HFONT hFont, const CString& caption, bool bArrow, CString& first, CString& second);
+// The width of those lines, the arrow's room included.
+int LargeCaptionWidth(HFONT hFont, const CString& caption, bool bArrow);
+// A drop arrow (a small downward triangle) centred on the point.
+void DrawDropArrow(CDC* pDC, CPoint center, COLORREF clr);
+
 } // namespace qvtool

@@ -9,6 +9,7 @@
 #include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 #include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/internal/FieldEditor.h"
 #include "support/qvtool/look/PaintManager.h"
 #include "support/qvtool/look/ResourceManager.h"
 
@@ -24,6 +25,7 @@ IMPLEMENT_DYNCREATE(CXTPRibbonControlSystemRecentFileList, CXTPControl)
 
 BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
     ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
     ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
     ON_MESSAGE(WM_MOUSELEAVE, &CXTPRibbonBar::OnRibbonMouseLeave)
@@ -416,6 +418,12 @@ bool IsCaptionedButton(CXTPControl* c)
 
 bool IsPopupType(XTPControlType type) { return type >= xtpControlPopup && type <= xtpControlSplitButtonPopup; }
 
+bool ShowsDropArrow(CXTPControl* c)
+{
+    const auto* popup = dynamic_cast<const CXTPControlPopup*>(c);
+    return popup != nullptr && popup->ShowsArrow();
+}
+
 } // namespace
 
 int CXTPRibbonBar::LayoutGroupedControls(CXTPRibbonGroup* group, int x, int top, int reduction)
@@ -516,7 +524,7 @@ int CXTPRibbonBar::LayoutGroup(CXTPRibbonGroup* group, int x, int top, int botto
         // The group's button shows the caption as the caption shows it: its ampersands as text.
         collapsed->SetCaption(LiteralCaption(group->GetCaption()));
         collapsed->SetIconId(group->GetIconId());
-        const int width = std::max(42, int(qvtool::MeasureText(font, qvtool::OneLine(group->GetCaption())).cx) + 10);
+        const int width = std::max(42, qvtool::LargeCaptionWidth(font, collapsed->GetCaption(), true) + 10);
         collapsed->SetRect(CRect(x + 4, top, x + 4 + width, top + kLargeHeight));
         group->SetRect(CRect(x, rcGroup.top, x + width + 8, rcGroup.bottom));
         return width + 8;
@@ -541,7 +549,7 @@ int CXTPRibbonBar::LayoutGroup(CXTPRibbonGroup* group, int x, int top, int botto
                 size = c->GetSize(nullptr);
                 size.cy = std::min<int>(size.cy, bottom - top);
             } else {
-                int text = qvtool::MeasureText(font, c->GetCaption()).cx;
+                const int text = qvtool::LargeCaptionWidth(font, c->GetCaption(), ShowsDropArrow(c));
                 size = CSize(std::max(42, text + 10), kLargeHeight);
             }
             c->SetRect(CRect(column, top, column + size.cx, top + size.cy));
@@ -945,6 +953,7 @@ void CXTPRibbonBar::SetKeyTracking(BOOL bTracking)
 
 void CXTPRibbonBar::OnLButtonDown(UINT, CPoint point)
 {
+    qvtool::CloseFieldsOf(this); // the bar takes no focus: a click beside a field leaves it
     int tab = HitTestTab(point);
     if (tab >= 0) {
         SetCurSel(tab);
@@ -958,6 +967,10 @@ void CXTPRibbonBar::OnLButtonDown(UINT, CPoint point)
         Invalidate(FALSE);
     }
 }
+
+// The bar's class takes double clicks: the second press of a quick pair is a press all the same
+// (two quick steps of a spin button are two steps).
+void CXTPRibbonBar::OnLButtonDblClk(UINT nFlags, CPoint point) { OnLButtonDown(nFlags, point); }
 
 void CXTPRibbonBar::OnLButtonUp(UINT, CPoint point)
 {

@@ -213,6 +213,7 @@ protected:
     CSize LayoutControls(CRect rcClient, BOOL bHorz, BOOL bCommit) override;
     void LayOutPending() override;
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     // The pointer left the bar: no control stays lit as if it were under it.

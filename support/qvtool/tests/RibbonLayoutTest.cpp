@@ -441,4 +441,59 @@ TEST_F(RibbonLayoutTest, SmallPopupsShowTheirArrowWhereAClickOpensThem)
     }
 }
 
+// A large popup shows its caption whole on two lines with its arrow after the second (alone
+// there under one word), and is as wide as those lines: "Orientation" lost its last letter
+// to the arrow beside it. A split button's lower part, caption and arrow, opens its bar.
+TEST_F(RibbonLayoutTest, LargePopupsShowTheirWholeCaptionWithTheArrowBelowIt)
+{
+    RibbonFrame shown(true);
+    shown.Build();
+    CXTPRibbonGroup* group = shown.ribbon->GetTab(0)->AddGroup(40014);
+    struct Case {
+        const char16_t* caption;
+        XTPControlType type;
+        CNotingPopup* control = nullptr;
+    };
+    Case cases[] = {
+        {u"Orientation", xtpControlPopup},
+        {u"Page Background", xtpControlPopup},
+        {u"Text Wrapping", xtpControlSplitButtonPopup},
+        {u"Size", xtpControlSplitButtonPopup},
+    };
+    for (Case& c : cases) {
+        c.control = static_cast<CNotingPopup*>(group->Add(new CNotingPopup(c.type), 57637));
+        c.control->SetCaption(c.caption);
+    }
+    shown.frame->RecalcLayout();
+    Pump(shown.frame);
+    HFONT font = cases[0].control->GetPaintManager()->GetRegularFont();
+    for (const Case& c : cases) {
+        const std::u16string caption(c.caption);
+        SCOPED_TRACE(std::string(caption.begin(), caption.end()));
+        const CRect r = c.control->GetRect();
+        ASSERT_GE(r.Height(), 60) << "a large button";
+        // Every word stands whole on a line; the arrow needs room after the last one.
+        const size_t space = caption.find(u' ');
+        const CString firstWord(caption.substr(0, space).c_str());
+        const CString lastWord(space == std::u16string::npos ? u"" : caption.substr(space + 1).c_str());
+        EXPECT_LE(qvtool::MeasureText(font, firstWord).cx, r.Width() - 2);
+        EXPECT_LE(qvtool::MeasureText(font, lastWord).cx + 8, r.Width() - 2);
+        c.control->opened = c.control->executed = 0;
+        c.control->OnClick(FALSE, CPoint(r.CenterPoint().x, r.top + 10));
+        c.control->OnClick(FALSE, CPoint(r.CenterPoint().x, r.bottom - 8));
+        const bool split = c.type == xtpControlSplitButtonPopup;
+        EXPECT_EQ(c.control->opened, split ? 1 : 2);
+        EXPECT_EQ(c.control->executed, split ? 1 : 0);
+    }
+    // The arrow of the one-word button is drawn on the second line, under the word.
+    const CRect r = cases[0].control->GetRect();
+    const COLORREF arrow = cases[0].control->GetPaintManager()->GetXtremeColor(XPCOLOR_TOOLBAR_TEXT);
+    const int line = qvtool::LineHeight(font);
+    bool found = false;
+    for (int y = r.top + 40 + line; y < r.bottom && !found; ++y)
+        for (int x = r.CenterPoint().x - 4; x <= r.CenterPoint().x + 4 && !found; ++x)
+            found = PixelAt(shown.ribbon->m_hWnd, x, y) == arrow;
+    EXPECT_TRUE(found);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/qvtool/tests/ToolkitFrame.h"
 
+#include "support/qvtool/commandbars/ControlEdit.h"
+
 #include "platform/gdi/Gdi.h"
 #include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
@@ -36,6 +38,9 @@ BEGIN_MESSAGE_MAP(CToolkitFrame, CXTPMDIFrameWnd)
     ON_NOTIFY(XTP_FN_GETVALUE, XTP_ID_CUSTOMIZE_SKIN, &CToolkitFrame::OnGetSkin)
     ON_NOTIFY(TCN_SELCHANGE, XTP_ID_RIBBONCONTROLTAB, &CToolkitFrame::OnTabChanged)
     ON_NOTIFY(XTP_SBN_SCROLL, 40070, &CToolkitFrame::OnSliderScroll)
+    ON_NOTIFY_RANGE(CBN_XTP_EXECUTE, 40080, 40081, &CToolkitFrame::OnEditNotify)
+    ON_NOTIFY_RANGE(XTP_FN_SPINUP, 40080, 40081, &CToolkitFrame::OnEditNotify)
+    ON_NOTIFY_RANGE(XTP_FN_SPINDOWN, 40080, 40081, &CToolkitFrame::OnEditNotify)
     ON_MESSAGE(XTPWM_TASKPANEL_NOTIFY, &CToolkitFrame::OnTaskPanelNotify)
     ON_MESSAGE(XTPWM_DOCKINGPANE_NOTIFY, &CToolkitFrame::OnDockingPaneNotify)
     ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CToolkitFrame::OnPropertyGridNotify)
@@ -98,6 +103,20 @@ void CToolkitFrame::OnTabChanged(NMHDR*, LRESULT* pResult)
 {
     Events().push_back("tab changed");
     *pResult = 0;
+}
+
+void CToolkitFrame::OnEditNotify(UINT nId, NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* edit = static_cast<CXTPControlEdit*>(reinterpret_cast<NMXTPCONTROL*>(pNMHDR)->pControl);
+    std::string line = "edit " + std::to_string(nId);
+    if (pNMHDR->code == CBN_XTP_EXECUTE) {
+        const CString text = edit->GetEditText();
+        line += " entered " + std::string(text.GetString(), text.GetString() + text.GetLength());
+    } else {
+        line += " spin " + std::to_string(reinterpret_cast<NMXTPUPDOWN*>(pNMHDR)->iDelta);
+    }
+    Events().push_back(line);
+    *pResult = 1;
 }
 
 void CToolkitFrame::OnSliderScroll(NMHDR* pNMHDR, LRESULT* pResult)

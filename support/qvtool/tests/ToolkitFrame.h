@@ -57,6 +57,8 @@ public:
     afx_msg void OnGetSkin(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnTabChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSliderScroll(NMHDR* pNMHDR, LRESULT* pResult);
+    // Fields 40080 and 40081: "edit <id> entered <text>" and "edit <id> spin <step>".
+    afx_msg void OnEditNotify(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnTaskPanelNotify(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPropertyGridNotify(WPARAM wParam, LPARAM lParam);
