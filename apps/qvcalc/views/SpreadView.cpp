@@ -732,8 +732,14 @@ void CSSpreadView::UpdateFormatControls(UINT mask)
         r.left = std::max<int>(r.left, 0), r.top = std::max<int>(r.top, 0);
         r.right = std::min<int>(r.right, sheet->GetLastColumn()), r.bottom = std::min<int>(r.bottom, sheet->GetLastRow());
         // The name box only: a dialog's reference box takes picked ranges, not this refresh.
-        if (CSRangeNameCombo* box = data->GetNameBox(); box && box->m_hWnd)
-            box->SetWindowText(ReferenceText(r).c_str());
+        // The sheet names the range as users read it (a defined name, whole rows by their
+        // numbers, whole columns by their letters); one merged cell reads as its cell.
+        if (CSRangeNameCombo* box = data->GetNameBox(); box && box->m_hWnd) {
+            const bool single = ReferenceText(r).find(u"..") == std::u16string::npos;
+            const std::u16string text = sheet->FormatReference(
+                single ? CSRange{r.left, r.top, r.left, r.top} : CSRange{r.left, r.top, r.right, r.bottom});
+            box->SetWindowText(text.c_str());
+        }
     }
 }
 

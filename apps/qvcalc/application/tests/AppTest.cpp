@@ -63,6 +63,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(ShownWindows(), 0) << "a window of the test's program outlived it";
         CSApp::s_stepLog = nullptr;
         qvmfc::SetCommandLineArgs({});
         for (const auto& [name, old] : m_saved)
@@ -96,17 +98,36 @@ protected:
         std::filesystem::create_directories(folder);
         ::setenv(name, folder.c_str(), 1);
     }
-    std::unique_ptr<CSApp> Start(std::vector<std::u16string> args, BOOL* started = nullptr)
+    // A program the test left running (a failed assertion, no Finish) is ended before its
+    // application object goes: its frame and the macro editor's template, which the macro
+    // manager borrows, must not outlive it, or the next test's program meets them.
+    struct EndIfRunning {
+        void operator()(CSApp* app) const
+        {
+            if (app && Running().erase(app))
+                End(*app);
+            delete app;
+        }
+    };
+    using App = std::unique_ptr<CSApp, EndIfRunning>;
+
+    App Start(std::vector<std::u16string> args, BOOL* started = nullptr)
     {
         steps.clear();
         qvmfc::SetCommandLineArgs(std::move(args));
-        auto app = std::make_unique<CSApp>();
+        App app(new CSApp);
+        Running().insert(app.get());
         const BOOL ok = app->InitInstance();
         if (started)
             *started = ok;
         return app;
     }
     void Finish(CSApp& app)
+    {
+        Running().erase(&app);
+        End(app);
+    }
+    static void End(CSApp& app)
     {
         app.CloseAllDocuments(TRUE);
         if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
@@ -116,6 +137,21 @@ protected:
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
+    }
+    static std::set<CSApp*>& Running()
+    {
+        static std::set<CSApp*> running;
+        return running;
+    }
+    // The top-level windows still shown.
+    static int ShownWindows()
+    {
+        int shown = 0;
+        ::EnumWindows([](HWND h, LPARAM count) {
+            *reinterpret_cast<int*>(count) += ::IsWindowVisible(h) ? 1 : 0;
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&shown));
+        return shown;
     }
 
     TempConfigDir m_config;
@@ -1233,6 +1269,7 @@ TEST_F(AppTest, EachSheetKeepsItsOwnScrollPositionAndActiveCell)
     w.book->SetActiveSheet(1);
     EXPECT_EQ(grid.GetActiveCell().x, 2);
     EXPECT_EQ(grid.GetActiveCell().y, 3);
+    Finish(*app);
 }
 
 } // namespace

@@ -57,6 +57,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -102,14 +103,37 @@ protected:
         std::filesystem::create_directories(folder);
         ::setenv(name, folder.c_str(), 1);
     }
-    std::unique_ptr<CSApp> Start()
+    // A program the test left running (a failed assertion) is ended before its application
+    // object goes, so that its frame and the macro editor's template do not outlive it.
+    struct EndIfRunning {
+        void operator()(CSApp* app) const
+        {
+            if (app && Running().erase(app))
+                End(*app);
+            delete app;
+        }
+    };
+    using App = std::unique_ptr<CSApp, EndIfRunning>;
+
+    App Start()
     {
         qvmfc::SetCommandLineArgs({});
-        auto app = std::make_unique<CSApp>();
+        App app(new CSApp);
+        Running().insert(app.get());
         app->InitInstance();
         return app;
     }
+    static std::set<CSApp*>& Running()
+    {
+        static std::set<CSApp*> running;
+        return running;
+    }
     void Finish(CSApp& app)
+    {
+        Running().erase(&app);
+        End(app);
+    }
+    static void End(CSApp& app)
     {
         app.CloseAllDocuments(TRUE);
         if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
@@ -152,7 +176,7 @@ protected:
         RibbonTest::TearDown();
     }
 
-    std::unique_ptr<CSApp> m_app;
+    App m_app;
     CSMainFrame* m_frame = nullptr;
     CXTPRibbonBar* m_ribbon = nullptr;
 };
@@ -1031,7 +1055,7 @@ TEST_F(RibbonTest, ADoubleClickOnASheetTabRenamesItsSheet)
 // The frame started in the style chosen by the stored setting.
 class ClassicBarsTest : public RibbonTest {
 protected:
-    std::unique_ptr<CSApp> StartIn(bool ribbon)
+    App StartIn(bool ribbon)
     {
         qvcore::WriteSettingDword(HKEY_CURRENT_USER, qvcore::kCommonKey, u"tbStyle",
                                   ribbon ? qvcore::kRibbonStyleValue : 0);
@@ -1233,7 +1257,7 @@ TEST_F(ClassicBarsTest, TheCustomiseCommandsShowTheSheetInEitherStyle)
 
 TEST_F(ClassicBarsTest, TheWorkbookMenuGivesTheCategoriesAndTheExtraImageLoads)
 {
-    std::unique_ptr<CSApp> menuStyle;
+    App menuStyle;
     for (bool ribbon : {true, false}) {
         auto app = StartIn(ribbon);
         CSMainFrame* frame = GetSMainFrame();

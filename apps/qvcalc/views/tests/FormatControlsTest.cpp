@@ -93,6 +93,32 @@ TEST_F(FormatControls, FormulaBarNameBoxAndFontFollowTheActiveCell)
     sheet().UnProtect(u"");
 }
 
+TEST_F(FormatControls, TheNameBoxShowsWholeRowsColumnsNamesAndMergedCellsAsUsersReadThem)
+{
+    const int lastCol = sheet().GetLastColumn(), lastRow = sheet().GetLastRow();
+    ASSERT_TRUE(book->GetNameManager().DefineNameForRange({4, 10, 5, 12}, u"Rates", *sheet().ctx(),
+                                                          sheet().GetSheetIndex(), &sheet()));
+    sheet().MergeCells(CSRange{7, 20, 8, 21}, nullptr);
+    struct Case {
+        RECT range;
+        const char16_t* shown;
+    } cases[] = {
+        {{0, 1, lastCol, 1}, u"2"},
+        {{0, 2, lastCol, 4}, u"3..5"},
+        {{1, 0, 1, lastRow}, u"B"},
+        {{1, 0, 3, lastRow}, u"B..D"},
+        {{4, 10, 5, 12}, u"Rates"},
+        {{7, 20, 8, 21}, u"H21"},
+        {{7, 20, 9, 21}, u"H21..J22"},
+        {{0, 0, 1, 1}, u"A1..B2"},
+    };
+    for (const Case& c : cases) {
+        Select(c.range, POINT{c.range.left, c.range.top});
+        EXPECT_EQ(NameBox(), c.shown) << c.range.left << "," << c.range.top << " " << c.range.right << ","
+                                      << c.range.bottom;
+    }
+}
+
 TEST_F(FormatControls, TheBorderPresetShowsTheActiveCellsBorders)
 {
     struct Case {
