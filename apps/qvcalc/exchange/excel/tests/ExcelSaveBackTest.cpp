@@ -3,6 +3,7 @@
 #include "apps/qvcalc/exchange/excel/tests/ExcelTesting.h"
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/workbook/tests/RulesTesting.h"
 #include "support/qvcells/Parse.h"
 
 #include <functional>
@@ -12,7 +13,7 @@ using namespace exceltest;
 
 namespace {
 
-constexpr BYTE kRuleFill = 10, kRuleText = 12;
+using booktest::kRuleFill;
 
 class ExcelSaveBack : public booktest::PeerBookTest {
 protected:
@@ -23,42 +24,7 @@ protected:
         CSExcelExchange::ResetForTesting();
     }
     // Each condition as "operator formulas: set attributes".
-    static std::string Conditions(CSDoc& sheet, int col, int row)
-    {
-        const CSConditionalFormat* cf = sheet.GetConditionalFormatAt(col, row);
-        if (!cf)
-            return "none";
-        std::string out;
-        for (int i = 0; i < cf->GetConditionCount(); ++i) {
-            const CSCondition& c = *cf->GetCondition(i);
-            out += (i ? "; " : "") + std::to_string(c.op);
-            for (const CCFormula* f : {c.first.get(), c.second.get()})
-                if (f)
-                    out += " " + booktest::U8(f->PrintText(*sheet.ctx()));
-            if (!c.format)
-                continue;
-            const CSCellFormat& r = c.format->Record();
-            out += ":";
-            if (r.IsSet(CSCF_BOLD))
-                out += r.IsBold() ? " bold" : " plain";
-            if (r.IsSet(CSCF_ITALIC))
-                out += (r.style & 2) ? " italic" : " upright";
-            if (r.IsSet(CSCF_UNDERLINE))
-                out += (r.style & 4) ? " underline" : " no-underline";
-            if (r.IsSet(CSCF_STRIKEOUT))
-                out += (r.style & 8) ? " strike" : " no-strike";
-            if (r.IsSet(CSCF_TEXTCOLOR))
-                out += " text " + std::to_string(r.GetTextColor());
-            if (r.IsSet(CSCF_BACKGROUND))
-                out += " fill " + std::to_string(r.background);
-            static const char* kSide[4] = {"left", "top", "right", "bottom"};
-            for (int side = 0; side < 4; ++side)
-                if (r.IsSet(DWORD(CSCF_LEFTSTYLE) << side))
-                    out += std::string(" ") + kSide[side] + " " + std::to_string(r.GetBorderStyle(side)) +
-                           (r.IsDoubleLine(side) ? "d" : "");
-        }
-        return out;
-    }
+    static std::string Conditions(CSDoc& sheet, int col, int row) { return booktest::RuleWords(sheet, col, row, true); }
     // A sheet whose A1:A5 have two rules (between 2 and 4: bold on a green fill; A1<B1, moved to
     // each cell: blue italic text), C2 one of its own (above 10: a thin bottom border and
     // strike-out), column E one (equal to 0: underlined) and G3:G4 one reading the cell above
@@ -66,50 +32,20 @@ protected:
     CSWorkbook* RulesBook()
     {
         CSWorkbook* wb = NewBook();
-        CSDoc* s = wb->GetSheet(0);
-        for (int row = 0; row < 5; ++row)
-            Enter(*s, 0, row, Digits(size_t(row + 1)).c_str());
-        Enter(*s, 1, 0, u"3");
-        Enter(*s, 2, 1, u"20");
-        Enter(*s, 4, 2, u"0");
-        Enter(*s, 6, 2, u"5");
-        Enter(*s, 6, 3, u"1");
-        cells::CTX& ctx = *s->ctx();
-        auto condition = [&](BYTE op, const char16_t* first, const char16_t* second, const CSFormat& format) {
-            auto c = CSConditionalFormat::NewCondition();
-            c->op = op;
-            c->first.reset(ParseFormula(ctx, first));
-            if (second)
-                c->second.reset(ParseFormula(ctx, second));
-            c->format = std::make_unique<CSFormat>(format);
-            return c;
-        };
-        CSFormat bold, italic, struck, underline;
-        bold.Record().SetBold(true);
-        bold.Record().SetBackground(kRuleFill);
-        italic.Record().SetItalic(true);
-        italic.Record().SetTextColor(kRuleText);
+        CSDoc& s = *wb->GetSheet(0);
+        booktest::AddRangeRules(s);
+        Enter(s, 2, 1, u"20");
+        Enter(s, 4, 2, u"0");
+        Enter(s, 6, 2, u"5");
+        Enter(s, 6, 3, u"1");
+        CSFormat struck, underline;
         struck.Record().SetStrikeout(true);
         struck.Record().SetBottomBorder(1);
         underline.Record().SetUnderline(true);
-        CSConditionalFormat range;
-        range.AddCondition(condition(CSCOND_BETWEEN, u"=2", u"=4", bold));
-        range.AddCondition(condition(CSCOND_FORMULA, u"=A1<B1", nullptr, italic));
-        range.SetWord(0);
-        s->ApplyConditionalFormats(CSRangeNode(s, {0, 0, 0, 4}), &range);
-        CSConditionalFormat one;
-        one.AddCondition(condition(CSCOND_GREATER, u"=10", nullptr, struck));
-        one.SetWord(1 * 256 + 2);
-        s->ApplyConditionalFormats(CSRangeNode(s, {2, 1, 2, 1}), &one);
+        booktest::ApplyRule(s, {2, 1, 2, 1}, CSCOND_GREATER, u"=10", struck);
         // Off the sheet's corner, reading the cell above and to the left.
-        CSConditionalFormat corner;
-        corner.AddCondition(condition(CSCOND_FORMULA, u"=G3>F2", nullptr, underline));
-        corner.SetWord(2 * 256 + 6);
-        s->ApplyConditionalFormats(CSRangeNode(s, {6, 2, 6, 3}), &corner);
-        CSConditionalFormat column;
-        column.AddCondition(condition(CSCOND_EQUAL, u"=0", nullptr, underline));
-        column.SetWord(4);
-        s->ApplyConditionalFormats(CSRangeNode(s, {4, 0, 4, 65535}), &column);
+        booktest::ApplyRule(s, {6, 2, 6, 3}, CSCOND_FORMULA, u"=G3>F2", underline);
+        booktest::ApplyRule(s, {4, 0, 4, 65535}, CSCOND_EQUAL, u"=0", underline);
         return wb;
     }
     static std::string Slurp(const std::string& path)
