@@ -3,6 +3,8 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "libs/qvcore/app/Formats.h"
 #include "libs/qvcore/files/FileDlgManager.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/Path.h"
 
 #include <array>
 #include <vector>
@@ -135,11 +137,47 @@ BOOL ShowFileDialog(DWORD flags, int& type, CString& path, UINT titleId, bool op
                                                          folder, CString(), 0, flags | (open ? 3u : 2u));
     if (chosen.IsEmpty())
         return FALSE;
-    path = chosen;
     type = FileTypeOfFilterEntry(filter.text, index);
     if (type == 0)
         type = CSWorkbook::GetFileTypeOfPath(std::u16string_view(chosen.GetString(), size_t(chosen.GetLength())));
+    path = chosen;
+    if (!open && !SavedUnderItsType(type, path))
+        return FALSE;
     return TRUE;
+}
+
+bool SavedUnderItsType(int type, CString& path)
+{
+    const std::u16string list = TypeLines(type).second;
+    std::u16string p(path.GetString(), size_t(path.GetLength()));
+    const size_t slash = p.find_last_of(u"/\\");
+    const size_t dot = p.find_last_of(u'.');
+    const std::u16string ext = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)
+                                   ? p.substr(dot)
+                                   : std::u16string();
+    std::u16string first;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(u';', start), list.size());
+        const std::u16string item = list.substr(start, end - start);
+        if (first.empty())
+            first = item;
+        if (!ext.empty() && CString(item.c_str()).CompareNoCase(ext.c_str()) == 0)
+            return true;
+        start = end + 1;
+    }
+    if (first.size() < 2 || first[0] != u'.')
+        return true;
+    // A name whose extension is another type's (or none the type knows) would hold this type's
+    // content under a name that says otherwise: the type's own extension is added, as the
+    // dialog adds it to a name without one.
+    CString longer((p + first).c_str());
+    if (PathFileExistsW(longer.GetString())) {
+        const std::u16string name = p.substr(slash == std::u16string::npos ? 0 : slash + 1) + first;
+        if (AfxMessageBox((name + u" already exists.\nDo you want to replace it?").c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
+            return false;
+    }
+    path = longer;
+    return true;
 }
 
 BOOL ShowOpenFromFolderDialog(const CString& folder, CString& path, int& type)

@@ -23,6 +23,11 @@ int FileTypeOfFilterEntry(const std::u16string& filterText, int index);
 // Shows the dialog (title string id, flags as OPENFILENAME bits); on confirmation the path and
 // the type (the chosen filter's, else the path's extension) come back and the answer is TRUE.
 BOOL ShowFileDialog(DWORD flags, int& type, CString& path, UINT titleId, bool open);
+// A save's name for a file of the type: a name whose extension is none of the type's gets the
+// type's first extension added (a native workbook typed as "book.xlsx" becomes
+// "book.xlsx.qzs"), after asking whether to replace a file of that name. FALSE when the user
+// declines; names of the type's extensions and types without one stay as they are.
+bool SavedUnderItsType(int type, CString& path);
 // The open dialog started in the folder; on confirmation the path and its type (as above) come
 // back and the answer is TRUE.
 BOOL ShowOpenFromFolderDialog(const CString& folder, CString& path, int& type);

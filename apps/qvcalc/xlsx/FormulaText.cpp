@@ -132,6 +132,10 @@ struct Printer {
     void Reference(const CCRefFormula& f)
     {
         const CCRef* ref = f.GetRef();
+        if (!ref) {
+            out += u"#REF!";
+            return;
+        }
         if (ref->GetType() == RK_REMOTE) {
             auto* remote = static_cast<const CCRemoteRef*>(ref);
             if (remote->IsSheetLink()) {

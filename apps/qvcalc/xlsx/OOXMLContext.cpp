@@ -982,7 +982,7 @@ struct Writer {
                 } else {
                     out += '>';
                     if (!formula.empty()) {
-                        out += r.workbook->FileLinks().IsXlsxAlwaysCalculated(sheetName, i, c) ? "<f ca=\"1\">" : "<f>";
+                        out += cell->IsAlwaysCalculated() ? "<f ca=\"1\">" : "<f>";
                         xmlbind::sax::append_escaped_text(out, formula);
                         out += "</f>";
                     }

@@ -906,7 +906,7 @@ void Reader::ReadCellAt(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int 
     KeepGeneralOverLine(sheet, format, col, row);
     if (auto* f = c.f) {
         if (f->has_ca() && f->get_ca().value)
-            r.workbook->FileLinks().xlsxAlwaysCalculated[sheet.GetSheetName()].insert(DWORD(row) << 8 | DWORD(col));
+            cell->SetAlwaysCalculated(true);
         CCFormula* formula = nullptr;
         const bool isShared = f->get_t().has() && f->get_t().value == kFormulaShared;
         if (isShared && f->get_si().has() && !f->get_ref().has()) {

@@ -1152,6 +1152,77 @@ TEST_F(AppTest, TheOpenFilterDecidesTheTypeAndAllFilesTheExtension)
 }
 
 
+// Save As writes the chosen type under a name that says so: a name with another type's
+// extension (or one the type does not know) gets the chosen type's added, as a name without
+// one does; a name of the type's own, or any name under all files, stays. A file of the longer
+// name is replaced only when the user agrees.
+TEST_F(AppTest, SaveAsNamesTheFileAfterTheChosenType)
+{
+    auto app = Start({});
+    ASSERT_NE(GetSMainFrame(), nullptr);
+    const int xlsx = CSWorkbook::GetFileTypeOfPath(u"x.xlsx");
+    ASSERT_NE(xlsx, 1);
+    const CSFileFilter save = BuildFileFilter(false, 1);
+    auto entry = [&](int type) {
+        for (int i = 1; i < 32; ++i)
+            if (FileTypeOfFilterEntry(save.text, i) == type)
+                return i;
+        return 0;
+    };
+    const int allFiles = int((std::count(save.text.begin(), save.text.end(), u'|') - 1) / 2);
+    CString title;
+    title.LoadString(61441);
+    const struct {
+        int entry;
+        const char16_t* typed;
+        const char16_t* saved; // the name the save takes
+        int type;
+    } cases[] = {
+        {entry(1), u"book.xlsx", u"book.xlsx.qzs", 1},
+        {entry(1), u"book", u"book.qzs", 1},
+        {entry(1), u"book.QZS", u"book.QZS", 1},
+        {entry(1), u"book.2027", u"book.2027.qzs", 1},
+        {entry(xlsx), u"book.xlsx", u"book.xlsx", xlsx},
+        {entry(xlsx), u"book.qzs", u"book.qzs.xlsx", xlsx},
+        {allFiles, u"book.xlsx", u"book.xlsx", xlsx},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qvwin::ToUtf8(c.typed));
+        ASSERT_GT(c.entry, 0);
+        HeadlessScriptSetForTesting({{std::u16string(title.GetString()),
+                                      IDOK,
+                                      {{0x0471 /* cmb2 */, qvwin::FromLinuxPath(m_config.file(""))},
+                                       {0x0470 /* cmb1 */, qvwin::FromUtf8(std::to_string(c.entry))},
+                                       {0x047c /* cmb13 */, c.typed}}}});
+        int type = 1;
+        CString chosen = qvwin::FromLinuxPath(m_config.file("start.qzs")).c_str();
+        ASSERT_TRUE(ShowFileDialog(0x8806, type, chosen, 61441, false));
+        const std::u16string got(chosen.GetString(), size_t(chosen.GetLength()));
+        const std::u16string want = std::u16string(u"\\") + c.saved;
+        EXPECT_EQ(got.substr(got.size() - std::min(got.size(), want.size())), want) << qvwin::ToUtf8(got);
+        EXPECT_EQ(type, c.type);
+    }
+    // A file of the longer name: kept when the user says no (nothing is saved), replaced on yes.
+    std::ofstream(m_config.file("taken.xlsx.qzs")) << "kept";
+    for (const int answer : {IDNO, IDYES}) {
+        HeadlessScriptSetForTesting({{std::u16string(title.GetString()),
+                                      IDOK,
+                                      {{0x0471, qvwin::FromLinuxPath(m_config.file(""))},
+                                       {0x0470, qvwin::FromUtf8(std::to_string(entry(1)))},
+                                       {0x047c, u"taken.xlsx"}}},
+                                     {u"taken.xlsx.qzs already exists", answer, {}}});
+        int type = 1;
+        CString chosen;
+        EXPECT_EQ(ShowFileDialog(0x8806, type, chosen, 61441, false), answer == IDYES ? TRUE : FALSE);
+        if (answer == IDYES) {
+            const std::u16string got(chosen.GetString(), size_t(chosen.GetLength()));
+            EXPECT_EQ(got.substr(got.size() - 15), u"\\taken.xlsx.qzs");
+        }
+    }
+    HeadlessScriptSetForTesting({});
+    Finish(*app);
+}
+
 TEST_F(AppTest, TheSpellingPaneShowsTheFirstWrongWordOfAMarkedCell)
 {
     auto app = Start({});

@@ -779,8 +779,9 @@ bool CSExcelReparse8::Reference(const CCRef* ref, int abs, int cls)
         return unsigned(col & 0xFF) | (absRow ? 0 : 0x8000) | (absCol ? 0 : 0x4000);
     };
     // In the relative form a relative row or column is its offset from the base cell.
-    auto row = [&](int r, bool absolute) { return m_relative && !absolute ? unsigned(r - m_baseRow) & 0xFFFF : unsigned(r); };
-    auto col = [&](int c, bool absolute) { return m_relative && !absolute ? (c - m_baseCol) & 0xFF : c; };
+    const bool offsets = m_relative || m_plainOffsets;
+    auto row = [&](int r, bool absolute) { return offsets && !absolute ? unsigned(r - m_baseRow) & 0xFFFF : unsigned(r); };
+    auto col = [&](int c, bool absolute) { return offsets && !absolute ? (c - m_baseCol) & 0xFF : c; };
     auto area = [&](BYTE base, int c1, int r1, int c2, int r2) {
         m_out->push_back(BYTE(base + classBits));
         Put16(*m_out, row(r1, abs & 2));
@@ -831,12 +832,12 @@ bool CSExcelReparse8::Reference(const CCRef* ref, int abs, int cls)
         const bool single = target->GetType() == RK_CELL;
         m_out->push_back(BYTE((single ? 0x3A : 0x3B) + classBits));
         Put16(*m_out, unsigned(xti));
-        Put16(*m_out, unsigned(r1));
+        Put16(*m_out, row(r1, flags & 2));
         if (!single)
-            Put16(*m_out, unsigned(r2));
-        Put16(*m_out, colWord(c1, flags & 1, flags & 2));
+            Put16(*m_out, row(r2, flags & 8));
+        Put16(*m_out, colWord(col(c1, flags & 1), flags & 1, flags & 2));
         if (!single)
-            Put16(*m_out, colWord(c2, flags & 4, flags & 8));
+            Put16(*m_out, colWord(col(c2, flags & 4), flags & 4, flags & 8));
         return true;
     }
     default:

@@ -106,6 +106,15 @@ public:
         m_baseCol = col;
         m_baseRow = row;
     }
+    // From now on the relative rows and columns of every reference (this sheet's and other
+    // sheets') are offsets from this cell in the plain tokens (tRef, tArea and their 3-D
+    // forms), as validation rules keep them.
+    void SetPlainOffsetBase(int col, int row)
+    {
+        m_plainOffsets = true;
+        m_baseCol = col;
+        m_baseRow = row;
+    }
 
 private:
     bool Node(const CCFormula* f, int level, int cls);
@@ -120,6 +129,7 @@ private:
     std::vector<BYTE>* m_out = nullptr;
     std::vector<BYTE>* m_extra = nullptr;
     bool m_relative = false;
+    bool m_plainOffsets = false;
     int m_baseCol = 0, m_baseRow = 0;
 };
 

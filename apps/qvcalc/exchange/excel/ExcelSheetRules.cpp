@@ -127,7 +127,10 @@ bool CSExcelExchange::ReadContext::ReadValidation(biff::Cursor& in)
     for (int i = 0; i < 2; ++i) {
         if (formulas[i].empty())
             continue;
+        // A relative row or column is an offset from that cell, in a plain reference as in an N
+        // form.
         CSExcelFormulaDecoder decoder(BYTE(baseCol), WORD(baseRow), tables);
+        decoder.SetPlainReferencesAsOffsets(true);
         if (i == 0 && type == 3) {
             std::u16string items;
             if (decoder.DecodeListConstant(formulas[i], items) >= 0) {

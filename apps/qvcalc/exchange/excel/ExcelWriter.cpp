@@ -837,6 +837,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             auto encode = [&](const CCFormula* formula, std::vector<BYTE>& tokens) {
                 std::vector<BYTE> trailing;
                 CSExcelReparse8 encoder(*this, ctx);
+                encoder.SetPlainOffsetBase(col, row);
                 return formula && encoder.Encode(formula, tokens, trailing) >= 0 && trailing.empty() &&
                        !tokens.empty();
             };

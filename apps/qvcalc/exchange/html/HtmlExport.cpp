@@ -94,7 +94,7 @@ COLORREF DefaultCellColour(CSDoc& sheet)
 
 bool HtmlCellStyle::IsSame(const HtmlCellStyle& a, const HtmlCellStyle& b)
 {
-    return a.fontSize == b.fontSize && a.face == b.face && a.bold == b.bold && a.italic == b.italic &&
+    return a.fontTwips == b.fontTwips && a.face == b.face && a.bold == b.bold && a.italic == b.italic &&
            a.textColour == b.textColour && a.decoration == b.decoration && a.alignment == b.alignment &&
            a.background == b.background && a.bottom == b.bottom && a.top == b.top && a.left == b.left &&
            a.right == b.right && a.borderKey == b.borderKey && a.borderFlag == b.borderFlag &&
@@ -153,6 +153,23 @@ std::vector<std::u16string> CSHTMLExport::SheetFileStems() const
     return stems;
 }
 
+namespace {
+
+// Points of a size in twentieths of a point, as few decimals as it needs ("9", "8.5", "8.05").
+std::string PointsText(int twips)
+{
+    std::string out = std::to_string(twips / 20);
+    if (const int rest = twips % 20) {
+        out += '.';
+        out += std::to_string(rest * 5 / 10);
+        if (rest * 5 % 10)
+            out += std::to_string(rest * 5 % 10);
+    }
+    return out;
+}
+
+} // namespace
+
 std::u16string CSHTMLExport::InternStyle(std::unique_ptr<HtmlCellStyle> style)
 {
     for (const auto& s : m_styles)
@@ -169,7 +186,7 @@ std::string CSHTMLExport::BuildCellStart(const CSFormat& format, int height, int
     auto style = std::make_unique<HtmlCellStyle>();
     const CSCellFormat& r = format.Record();
     if (r.IsSet(CSCF_SIZE))
-        style->fontSize = r.size;
+        style->fontTwips = r.SizeTwips();
     style->bold = r.style & 1;
     style->italic = r.style & 2;
     if (r.IsSet(CSCF_FONT))
@@ -259,7 +276,7 @@ std::string CSHTMLExport::StyleRule(const HtmlCellStyle& s)
     if (decoration.empty())
         decoration = "none";
     std::string out = "." + Utf8(s.className) + " {\n";
-    out += "\tfont-size : " + std::to_string(s.fontSize) + "pt;\n";
+    out += "\tfont-size : " + PointsText(s.fontTwips) + "pt;\n";
     out += "\tfont-family : " + (face.empty() ? std::string("inherit") : "\"" + face + "\"") + ";\n";
     out += std::string("\tfont-weight : ") + (s.bold ? "bold" : "normal") + ";\n";
     out += std::string("\tfont-style : ") + (s.italic ? "italic" : "normal") + ";\n";

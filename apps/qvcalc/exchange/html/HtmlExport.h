@@ -17,7 +17,7 @@ class CSWorkbook;
 // One distinct cell style; the class name is given when it is interned.
 struct HtmlCellStyle {
     std::u16string className;
-    int fontSize = 8;
+    int fontTwips = 160; // twentieths of a point
     std::u16string face;
     bool bold = false;
     bool italic = false;

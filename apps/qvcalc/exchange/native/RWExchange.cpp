@@ -452,8 +452,15 @@ void CSRWExchange::WriteAttrs(const CSCellFormat& attributes)
             Put16(b, index);
             Put(261, b);
         }
-        if (m & CSCF_SIZE)
-            one(262, a.size);
+        if (m & CSCF_SIZE) {
+            // A size between whole points adds its twentieths in a second byte, which readers
+            // of the one-byte command pass over.
+            b.clear();
+            Put8(b, a.size);
+            if (a.sizeTwentieths)
+                Put8(b, a.sizeTwentieths);
+            Put(262, b);
+        }
         if (m & CSCF_CHARSET)
             one(263, a.charSet);
         if (m & CSCF_BOLD)
@@ -567,9 +574,12 @@ void CSRWExchange::ApplyAttr(WORD code, const BYTE* p, WORD length)
         a->flags |= CSCF_FONT;
         return;
     }
-    case 262:
+    case 262: {
         a->size = BYTE(v), a->flags |= CSCF_SIZE;
+        const DWORD twentieths = length >= 2 ? in.U8() : 0;
+        a->sizeTwentieths = BYTE(a->size && twentieths < 20 ? twentieths : 0);
         return;
+    }
     case 263:
         a->charSet = BYTE(v), a->flags |= CSCF_CHARSET;
         return;

@@ -267,6 +267,12 @@ void CSCell::SetFormat(const CSFormat& format)
     putCFmt(format.Engine());
 }
 
+void CSCell::SetAlwaysCalculated(bool on)
+{
+    if (on || m_extras)
+        MakeExtras().alwaysCalculated = on;
+}
+
 void CSCell::AddDecorator(BYTE id)
 {
     MakeExtras().decorators.push_back(id);
@@ -471,6 +477,8 @@ void CSCell::WriteExtras(cells::CTX& ctx, CArchive& ar) const
             ar << 2 << BYTE(GetCol()) << WORD(GetRow());
             rule->WriteArchive(ar);
         }
+    if (IsAlwaysCalculated())
+        ar << 3;
     ar << 0;
 }
 
@@ -495,12 +503,18 @@ void CSCell::ReadExtras(cells::CTX& ctx, CArchive& ar)
             sheet->SetValidationRule(GetCol(), GetRow(), std::move(rule));
         ar >> marker;
     }
+    if (marker == 3) {
+        SetAlwaysCalculated(true);
+        ar >> marker;
+    }
     if (marker != 0)
         AfxThrowArchiveException(CArchiveException::badClass);
 }
 
 void CSCell::CopyExtras(cells::CTX& ctx, const CSCell& source)
 {
+    if (source.IsAlwaysCalculated())
+        SetAlwaysCalculated(true);
     if (CSConditionalFormat* cf = source.GetConditionalFormat()) {
         CSConditionalFormat shifted(*cf);
         shifted.UpdateReferences(int(GetCol()) - int(source.GetCol()), int(GetRow()) - int(source.GetRow()));

@@ -105,10 +105,12 @@ public:
     // The cell keeps a copy (the same record is kept as it is) and the sheet listens for it.
     void SetConditionalFormat(cells::CTX& ctx, const CSConditionalFormat* format);
     void DropConditionalFormat(cells::CTX& ctx);
-    // The extras of transfers and snapshots: 1 and the conditions when present, then 0.
+    // The extras of transfers and snapshots: 1 and the conditions when present, 2 and the
+    // validation rule, 3 for the always-calculated mark, then 0.
     void WriteExtras(cells::CTX& ctx, CArchive& ar) const;
     void ReadExtras(cells::CTX& ctx, CArchive& ar);
-    // The source's conditional format (shifted by the distance) and comment.
+    // The source's conditional format (shifted by the distance), comment and always-calculated
+    // mark.
     void CopyExtras(cells::CTX& ctx, const CSCell& source);
     // Stores what the format sets unless the cell inherits the same; notifies.
     // What applying a format stored: the record's index and the engine part. A reader that
@@ -150,6 +152,12 @@ public:
     // Takes the comment (null removes it).
     void SetComment(std::unique_ptr<CSCommentData> comment);
 
+    // ---- the mark of a formula the workbook's file had calculated every time ----
+    // The mark stays with the cell wherever it moves and goes with it; a save in that format
+    // marks the cell's formula again while it holds one.
+    bool IsAlwaysCalculated() const { return m_extras && m_extras->alwaysCalculated; }
+    void SetAlwaysCalculated(bool on);
+
     // ---- decorators (2 auto-filter button, 3 pivot filter button) ----
     void AddDecorator(BYTE id);
     bool HasDecorator(BYTE id) const;
@@ -190,6 +198,7 @@ private:
         // The span of a merged region's anchor.
         WORD mergeCols = 0;
         WORD mergeRows = 0;
+        bool alwaysCalculated = false;
     };
     Extras& MakeExtras();
 

@@ -383,8 +383,14 @@ void CSCellContainer::SwapCells(const CCRCRef& ra, const CCRCRef& rb)
     b->SetFormatIndex(ea);
     auto give = [&](CSCell* cell, Content& content, const CSCell* from) {
         if (content.formula) {
-            content.formula->UpdateInPaste(int(cell->GetCol()) - int(from->GetCol()),
-                                           int(cell->GetRow()) - int(from->GetRow()));
+            // A reference pushed off the sheet makes the formula the #REF! error, as a paste
+            // does (the formula would keep a reference to nothing).
+            if (!content.formula->UpdateInPaste(int(cell->GetCol()) - int(from->GetCol()),
+                                                int(cell->GetRow()) - int(from->GetRow()))) {
+                CCCellValue error;
+                error.SetError(EK_REF);
+                content.formula = std::make_unique<CCConstFormula>(error);
+            }
             cell->SaveFormula(c, content.formula.release(), 70);
             cell->RegisterFormula(c);
             InitFormulaRecalc(cell);
@@ -395,6 +401,9 @@ void CSCellContainer::SwapCells(const CCRCRef& ra, const CCRCRef& rb)
     };
     give(a, cb, b);
     give(b, ca, a);
+    const bool markA = a->IsAlwaysCalculated();
+    a->SetAlwaysCalculated(b->IsAlwaysCalculated());
+    b->SetAlwaysCalculated(markA);
     // Comments change owners: each moves to the other cell with its text.
     std::u16string textA = a->GetComment() ? a->GetComment()->GetText() : std::u16string();
     std::u16string textB = b->GetComment() ? b->GetComment()->GetText() : std::u16string();

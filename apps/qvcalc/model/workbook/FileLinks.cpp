@@ -40,13 +40,6 @@ bool CSFileLinks::IsLaterFunction(std::u16string_view stored) const
                        [&](const std::u16string& f) { return Upper(f) == key; });
 }
 
-bool CSFileLinks::IsXlsxAlwaysCalculated(std::u16string_view sheet, int row, int col) const
-{
-    const auto kept = xlsxAlwaysCalculated.find(std::u16string(sheet));
-    return kept != xlsxAlwaysCalculated.end() && row >= 0 && col >= 0 && col <= 255 &&
-           kept->second.count(DWORD(row) << 8 | DWORD(col)) != 0;
-}
-
 void CSFileLinks::Clear()
 {
     *this = CSFileLinks();

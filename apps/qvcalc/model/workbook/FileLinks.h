@@ -2,7 +2,7 @@
 // another form or not at all, kept so that a save in the file's format writes it back: a defined
 // name's sheet (the model's names are the workbook's), the names under which the file stored
 // later functions, links to other workbooks with the formulas that read them, and the workbook's
-// iteration settings and always-calculated formulas.
+// iteration settings.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 struct CSFileLinks {
@@ -126,10 +125,6 @@ struct CSFileLinks {
     std::optional<bool> xlsxIterate;
     std::optional<DWORD> xlsxIterateCount;
     std::optional<double> xlsxIterateDelta;
-    // The sheet's name -> its cells (row << 8 | column) whose formula the file marked to be
-    // calculated every time (ca="1"): marked again while the cell holds a formula.
-    std::map<std::u16string, std::unordered_set<DWORD>> xlsxAlwaysCalculated;
-    bool IsXlsxAlwaysCalculated(std::u16string_view sheet, int row, int col) const;
 
     void Clear();
 };

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 using booktest::Path16;
@@ -71,6 +72,56 @@ TEST_F(XlsxSaveBack, IterationSettingsAndAlwaysCalculatedFormulasComeBack)
     ASSERT_TRUE(back->OnSaveDocument(Path16(third)));
     Close(back);
     ExpectCalcKept(PartText(third, u"/xl/workbook.xml"), PartText(third, u"/xl/worksheets/sheet1.xml"));
+}
+
+// A formula's always-calculated mark belongs to its cell: it moves with the cell when lines go
+// in or out before it or the cell is moved, goes when the cell is deleted, comes back with an
+// undone deletion, and follows the formula through a sort; the other formula stays unmarked.
+// (The sort moves A3's =A1*3 to A2, where it would read above the sheet: the cell then holds
+// #REF!, where it kept a formula reading nothing and the save crashed.)
+TEST_F(XlsxSaveBack, AlwaysCalculatedMarksTravelWithTheirCells)
+{
+    const struct {
+        const char* what;
+        std::function<void(CSDoc&)> edit;
+        const char* marked;   // the cell whose formula is marked afterwards, "" for none
+        const char* unmarked; // the cell holding A3's =A1*3 (or =B1*3) afterwards (null: not checked)
+    } cases[] = {
+        {"a row inserted above", [](CSDoc& s) { s.InsertCells({0, 1, s.GetLastColumn(), 1}, false); }, "A3", "A4"},
+        {"a column inserted before", [](CSDoc& s) { s.InsertCells({0, 0, 0, s.GetLastRow()}, true); }, "B2", "B3"},
+        {"its row deleted", [](CSDoc& s) { s.DeleteCells({0, 1, s.GetLastColumn(), 1}, false); }, "", "A2"},
+        {"its row deleted and the deletion undone",
+         [](CSDoc& s) {
+             s.DeleteCells({0, 1, s.GetLastColumn(), 1}, false);
+             s.Undo();
+         },
+         "A2", "A3"},
+        {"the cell moved", [](CSDoc& s) { s.MoveCells({0, 1, 0, 1}, 2, 3, 0, 0); }, "C5", "A3"},
+        {"the two formulas sorted", [](CSDoc& s) { s.SwapCells(CCRCRef(0, 1), CCRCRef(0, 2)); }, "A3", nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stem = "mark" + std::to_string(++n);
+        const std::string first = TempPath(stem + ".xlsx"), second = TempPath(stem + "-2.xlsx");
+        MakeCalcBook(first);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(first)));
+        c.edit(*wb->GetSheet(0));
+        ASSERT_TRUE(wb->OnSaveDocument(Path16(second)));
+        Close(wb);
+        const std::string sheet = PartText(second, u"/xl/worksheets/sheet1.xml");
+        std::smatch m;
+        std::string marks;
+        for (auto at = sheet.cbegin(); std::regex_search(at, sheet.cend(), m, std::regex("<c r=\"([A-Z]+[0-9]+)\"[^>]*><f ca=\"1\">"));
+             at = m.suffix().first)
+            marks += m[1].str();
+        EXPECT_EQ(marks, c.marked) << sheet;
+        if (c.unmarked) {
+            EXPECT_TRUE(std::regex_search(sheet, std::regex(std::string("<c r=\"") + c.unmarked + "\"[^>]*><f>[AB]1\\*3</f>")))
+                << sheet;
+        }
+    }
 }
 
 // A workbook that gave no calcPr gets none, and no formula a mark.

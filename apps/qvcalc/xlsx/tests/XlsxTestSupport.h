@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/model/workbook/tests/RulesTesting.h"
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
@@ -134,57 +135,19 @@ protected:
     CSWorkbook* RulesBook()
     {
         CSWorkbook* wb = NewBook();
-        CSDoc* s = wb->GetSheet(0);
-        for (int row = 0; row < 5; ++row)
-            Enter(*s, 0, row, Decimal16(row + 1).c_str());
-        Enter(*s, 1, 0, u"3");
-        Enter(*s, 3, 0, u"20");
-        cells::CTX& ctx = *s->ctx();
-        auto condition = [&](BYTE op, const char16_t* first, const char16_t* second, const CSFormat& format) {
-            auto c = CSConditionalFormat::NewCondition();
-            c->op = op;
-            c->first.reset(ParseFormula(ctx, first));
-            if (second)
-                c->second.reset(ParseFormula(ctx, second));
-            c->format = std::make_unique<CSFormat>(format);
-            return c;
-        };
-        CSFormat bold, italic, underline;
-        bold.Record().SetBold(true);
-        bold.Record().SetBackground(kRuleFill);
-        italic.Record().SetItalic(true);
-        italic.Record().SetTextColor(kRuleText);
+        CSDoc& s = *wb->GetSheet(0);
+        booktest::AddRangeRules(s);
+        Enter(s, 3, 0, u"20");
+        CSFormat underline;
         underline.Record().SetUnderline(true);
         underline.Record().SetBottomBorder(1);
-        CSConditionalFormat range;
-        range.AddCondition(condition(CSCOND_BETWEEN, u"=2", u"=4", bold));
-        range.AddCondition(condition(CSCOND_FORMULA, u"=A1<B1", nullptr, italic));
-        range.SetWord(0);
-        s->ApplyConditionalFormats(CSRangeNode(s, {0, 0, 0, 4}), &range);
-        CSConditionalFormat column;
-        column.AddCondition(condition(CSCOND_GREATER, u"=10", nullptr, underline));
-        column.SetWord(3);
-        s->ApplyConditionalFormats(CSRangeNode(s, {3, 0, 3, s->GetLastRow()}), &column);
+        booktest::ApplyRule(s, {3, 0, 3, s.GetLastRow()}, CSCOND_GREATER, u"=10", underline);
         return wb;
     }
     static std::u16string Decimal16(int n) { return qvwin::FromUtf8(std::to_string(n)); }
     // The conditions of a cell in words: operator and formulas per condition.
-    static std::string Conditions(CSDoc& sheet, int col, int row)
-    {
-        const CSConditionalFormat* cf = sheet.GetConditionalFormatAt(col, row);
-        if (!cf)
-            return "none";
-        std::string out;
-        for (int i = 0; i < cf->GetConditionCount(); ++i) {
-            const CSCondition& c = *cf->GetCondition(i);
-            out += (i ? "; " : "") + std::to_string(c.op);
-            for (const CCFormula* f : {c.first.get(), c.second.get()})
-                if (f)
-                    out += " " + booktest::U8(f->PrintText(*sheet.ctx()));
-        }
-        return out;
-    }
-    static constexpr BYTE kRuleFill = 10, kRuleText = 12;
+    static std::string Conditions(CSDoc& sheet, int col, int row) { return booktest::RuleWords(sheet, col, row, false); }
+    static constexpr BYTE kRuleFill = booktest::kRuleFill, kRuleText = booktest::kRuleText;
     // A workbook whose first sheet has validation rules, each set over its cells as the
     // validation dialog sets them (criteria moved from the first cell): B2:B4 a whole number
     // between 1 and 10 with a warning, C2 a list with an input message, D2:D3 a custom formula,

@@ -1,7 +1,9 @@
 // What an .xls save keeps of a workbook: conditional formats and font sizes between whole
-// points, read back by us and by LibreOffice.
+// points, validation rules, read back by us and by LibreOffice.
 #include "apps/qvcalc/exchange/excel/tests/ExcelTesting.h"
+#include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/workbook/tests/RulesTesting.h"
 #include "support/qvcells/Parse.h"
 
 #include <functional>
@@ -11,7 +13,7 @@ using namespace exceltest;
 
 namespace {
 
-constexpr BYTE kRuleFill = 10, kRuleText = 12;
+using booktest::kRuleFill;
 
 class ExcelSaveBack : public booktest::PeerBookTest {
 protected:
@@ -22,42 +24,7 @@ protected:
         CSExcelExchange::ResetForTesting();
     }
     // Each condition as "operator formulas: set attributes".
-    static std::string Conditions(CSDoc& sheet, int col, int row)
-    {
-        const CSConditionalFormat* cf = sheet.GetConditionalFormatAt(col, row);
-        if (!cf)
-            return "none";
-        std::string out;
-        for (int i = 0; i < cf->GetConditionCount(); ++i) {
-            const CSCondition& c = *cf->GetCondition(i);
-            out += (i ? "; " : "") + std::to_string(c.op);
-            for (const CCFormula* f : {c.first.get(), c.second.get()})
-                if (f)
-                    out += " " + booktest::U8(f->PrintText(*sheet.ctx()));
-            if (!c.format)
-                continue;
-            const CSCellFormat& r = c.format->Record();
-            out += ":";
-            if (r.IsSet(CSCF_BOLD))
-                out += r.IsBold() ? " bold" : " plain";
-            if (r.IsSet(CSCF_ITALIC))
-                out += (r.style & 2) ? " italic" : " upright";
-            if (r.IsSet(CSCF_UNDERLINE))
-                out += (r.style & 4) ? " underline" : " no-underline";
-            if (r.IsSet(CSCF_STRIKEOUT))
-                out += (r.style & 8) ? " strike" : " no-strike";
-            if (r.IsSet(CSCF_TEXTCOLOR))
-                out += " text " + std::to_string(r.GetTextColor());
-            if (r.IsSet(CSCF_BACKGROUND))
-                out += " fill " + std::to_string(r.background);
-            static const char* kSide[4] = {"left", "top", "right", "bottom"};
-            for (int side = 0; side < 4; ++side)
-                if (r.IsSet(DWORD(CSCF_LEFTSTYLE) << side))
-                    out += std::string(" ") + kSide[side] + " " + std::to_string(r.GetBorderStyle(side)) +
-                           (r.IsDoubleLine(side) ? "d" : "");
-        }
-        return out;
-    }
+    static std::string Conditions(CSDoc& sheet, int col, int row) { return booktest::RuleWords(sheet, col, row, true); }
     // A sheet whose A1:A5 have two rules (between 2 and 4: bold on a green fill; A1<B1, moved to
     // each cell: blue italic text), C2 one of its own (above 10: a thin bottom border and
     // strike-out), column E one (equal to 0: underlined) and G3:G4 one reading the cell above
@@ -65,50 +32,20 @@ protected:
     CSWorkbook* RulesBook()
     {
         CSWorkbook* wb = NewBook();
-        CSDoc* s = wb->GetSheet(0);
-        for (int row = 0; row < 5; ++row)
-            Enter(*s, 0, row, Digits(size_t(row + 1)).c_str());
-        Enter(*s, 1, 0, u"3");
-        Enter(*s, 2, 1, u"20");
-        Enter(*s, 4, 2, u"0");
-        Enter(*s, 6, 2, u"5");
-        Enter(*s, 6, 3, u"1");
-        cells::CTX& ctx = *s->ctx();
-        auto condition = [&](BYTE op, const char16_t* first, const char16_t* second, const CSFormat& format) {
-            auto c = CSConditionalFormat::NewCondition();
-            c->op = op;
-            c->first.reset(ParseFormula(ctx, first));
-            if (second)
-                c->second.reset(ParseFormula(ctx, second));
-            c->format = std::make_unique<CSFormat>(format);
-            return c;
-        };
-        CSFormat bold, italic, struck, underline;
-        bold.Record().SetBold(true);
-        bold.Record().SetBackground(kRuleFill);
-        italic.Record().SetItalic(true);
-        italic.Record().SetTextColor(kRuleText);
+        CSDoc& s = *wb->GetSheet(0);
+        booktest::AddRangeRules(s);
+        Enter(s, 2, 1, u"20");
+        Enter(s, 4, 2, u"0");
+        Enter(s, 6, 2, u"5");
+        Enter(s, 6, 3, u"1");
+        CSFormat struck, underline;
         struck.Record().SetStrikeout(true);
         struck.Record().SetBottomBorder(1);
         underline.Record().SetUnderline(true);
-        CSConditionalFormat range;
-        range.AddCondition(condition(CSCOND_BETWEEN, u"=2", u"=4", bold));
-        range.AddCondition(condition(CSCOND_FORMULA, u"=A1<B1", nullptr, italic));
-        range.SetWord(0);
-        s->ApplyConditionalFormats(CSRangeNode(s, {0, 0, 0, 4}), &range);
-        CSConditionalFormat one;
-        one.AddCondition(condition(CSCOND_GREATER, u"=10", nullptr, struck));
-        one.SetWord(1 * 256 + 2);
-        s->ApplyConditionalFormats(CSRangeNode(s, {2, 1, 2, 1}), &one);
+        booktest::ApplyRule(s, {2, 1, 2, 1}, CSCOND_GREATER, u"=10", struck);
         // Off the sheet's corner, reading the cell above and to the left.
-        CSConditionalFormat corner;
-        corner.AddCondition(condition(CSCOND_FORMULA, u"=G3>F2", nullptr, underline));
-        corner.SetWord(2 * 256 + 6);
-        s->ApplyConditionalFormats(CSRangeNode(s, {6, 2, 6, 3}), &corner);
-        CSConditionalFormat column;
-        column.AddCondition(condition(CSCOND_EQUAL, u"=0", nullptr, underline));
-        column.SetWord(4);
-        s->ApplyConditionalFormats(CSRangeNode(s, {4, 0, 4, 65535}), &column);
+        booktest::ApplyRule(s, {6, 2, 6, 3}, CSCOND_FORMULA, u"=G3>F2", underline);
+        booktest::ApplyRule(s, {4, 0, 4, 65535}, CSCOND_EQUAL, u"=0", underline);
         return wb;
     }
     static std::string Slurp(const std::string& path)
@@ -527,3 +464,82 @@ TEST_F(ExcelSaveBack, SizesBetweenWholePointsGoWithTheirCells)
 }
 
 } // namespace
+
+// A validation rule's references are stated at the first cell of its first range, as a
+// conditional format's are: a relative row or column is an offset from there, in a plain
+// reference as in an N form, and moves with each cell of the ranges; an absolute one stays.
+// Saved and opened again the rules are the same, and LibreOffice reads our file's rules as it
+// reads the original's.
+TEST_F(ExcelSaveBack, ValidationReferencesAreOffsetsFromTheFirstCell)
+{
+    // A custom rule (type 7) of the tokens over the ranges B2:B4 and C5:C6.
+    auto book = [](const std::string& tokens) {
+        const auto t = calctest::Unhex(tokens);
+        StreamBuilder b;
+        StreamBuilder::Sheet sheet{u"One", 0, {}};
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 6; ++col)
+                sheet.records.push_back({0x0203, Body().Raw(Cell(row, col, 0)).F64(row * 10 + col + 1).b});
+        sheet.records.push_back({0x01B2, Body().U16(4).U32(0).U32(0).U32(0xFFFFFFFF).U32(1).b});
+        sheet.records.push_back({0x01BE, Body().U32(7 | 0x80000).Str16(u"").Str16(u"").Str16(u"").Str16(u"")
+                                             .U16(unsigned(t.size())).U16(0).Raw(t).U16(0).U16(0)
+                                             .U16(2).U16(1).U16(3).U16(1).U16(1).U16(4).U16(5).U16(2).U16(2).b});
+        b.sheets.push_back(sheet);
+        return b.Build();
+    };
+    const struct {
+        const char* what;
+        const char* tokens;
+        const char* texts; // the rule at B2, B3, B4, C5 and C6
+        const char* peer;  // LibreOffice's reading at B2
+    } cases[] = {
+        {"tRef, relative", "440100" "02C0" "1E2800" "0D", "=D3>40 =D4>40 =D5>40 =E6>40 =E7>40", "[.D3]&gt;40"},
+        {"tRef, absolute row", "440100" "0240" "1E2800" "0D", "=D$2>40 =D$2>40 =D$2>40 =E$2>40 =E$2>40", "[.D$2]&gt;40"},
+        {"tRef, absolute", "440100" "0200" "1E2800" "0D", "=$C$2>40 =$C$2>40 =$C$2>40 =$C$2>40 =$C$2>40",
+         "[.$C$2]&gt;40"},
+        {"tRefN", "4C0000" "01C0" "1E2800" "0D", "=C2>40 =C3>40 =C4>40 =D5>40 =D6>40", "[.C2]&gt;40"},
+        {"tArea, relative", "2501000100" "02C0" "03C0" "42010400" "1E5000" "0D",
+         "=SUM(D3..E3)>80 =SUM(D4..E4)>80 =SUM(D5..E5)>80 =SUM(E6..F6)>80 =SUM(E7..F7)>80", "SUM([.D3:.E3])&gt;80"},
+    };
+    const std::pair<int, int> places[] = {{1, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}};
+    auto read = [&](CSWorkbook* wb) {
+        CSDoc& s = *wb->GetSheet(0);
+        std::string texts;
+        for (const auto& [col, row] : places) {
+            const CSValidationRule* rule = s.GetValidationRule(col, row);
+            texts += (texts.empty() ? "" : " ") + (rule ? booktest::U8(rule->formula1) : std::string("none"));
+        }
+        return texts;
+    };
+    std::vector<std::string> files;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string path = folder + "/dv-refs-" + std::to_string(i) + ".xls";
+        booktest::WriteStreams(path, {{u"Workbook", book(c.tokens)}});
+        files.push_back(path);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.what;
+        EXPECT_EQ(read(wb), c.texts) << c.what;
+        const std::string saved = folder + "/dv-saved-" + std::to_string(i) + ".xls";
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved))) << c.what;
+        Close(wb);
+        files.push_back(saved);
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved))) << c.what;
+        EXPECT_EQ(read(back), c.texts) << c.what << ", saved";
+        Close(back);
+    }
+    if (!booktest::HaveSoffice())
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) is not installed: its reading of the rules is not checked";
+    const std::string out = folder + "/back";
+    ASSERT_TRUE(Convert(files, "fods", out));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (const char* stem : {"/dv-refs-", "/dv-saved-"}) {
+            std::ifstream in(out + stem + std::to_string(i) + ".fods");
+            const std::string fods((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(fods, m, std::regex("<table:content-validation [^>]*B2\"[^>]*>|<table:content-validation [^>]*>")))
+                << cases[i].what << stem;
+            EXPECT_NE(fods.find(cases[i].peer), std::string::npos) << cases[i].what << stem << ": " << m.str();
+        }
+}

@@ -141,6 +141,28 @@ TEST_F(Html, WritesTheSiteBesideTheFrameSet)
     Close(wb);
 }
 
+// A font size between whole points keeps its decimals in the style sheet (8.5pt came out 8pt);
+// a whole size has none.
+TEST_F(Html, SizesBetweenWholePointsKeepTheirDecimals)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    const int twips[] = {170, 181, 240};
+    const char* const shown[] = {"8.5pt", "9.05pt", "12pt"};
+    for (int i = 0; i < 3; ++i) {
+        Enter(s, i, 0, u"x");
+        CSFormat f;
+        f.Record().SetSizeTwips(twips[i]);
+        s.FindCell(0, BYTE(i))->ApplyFormat(*s.ctx(), f);
+    }
+    CSHTMLExport exporter(*wb);
+    ASSERT_TRUE(exporter.WriteFrameSet(qvwin::FromUtf8((m_dir / "book.html").string())));
+    const std::string css = FileText(m_dir / "Sheet1.css");
+    for (const char* size : shown)
+        EXPECT_NE(css.find(std::string("font-size : ") + size + ";"), std::string::npos) << size << "\n" << css;
+    Close(wb);
+}
+
 TEST_F(Html, ColumnsRowsAndTotals)
 {
     CSWorkbook* wb = NewBook();

@@ -323,3 +323,49 @@ TEST_F(NativeStream, ASheetsOwnPrintOptionsTravelAfterItsViewOptions)
     ASSERT_EQ(Read(Stream().start().cmd(CSCMD_VIEW_OPTIONS, booktest::Bytes().u32(1).u32(1).b).end().b), -1);
     EXPECT_EQ(sheet->OwnPrintOptions().mask, DWORD(1) | DWORD(1) << SSOPT_ERRORS) << "left as it was";
 }
+
+// A size between whole points travels: the size command carries the twentieths in a second
+// byte only when there are any, so a whole size writes the one byte older readers know, and a
+// stream that gives one byte (an older file's) or a second byte out of range reads whole points.
+TEST_F(NativeStream, SizesBetweenWholePointsTravel)
+{
+    const struct {
+        int twips;
+        size_t payload; // the size command's bytes
+    } written[] = {{170, 2}, {200, 1}, {181, 2}, {230, 2}};
+    for (const auto& c : written) {
+        SCOPED_TRACE(c.twips);
+        CSFormat f;
+        f.Record().SetSizeTwips(c.twips);
+        Enter(*sheet, 0, 0, u"x");
+        sheet->ApplyFormatToRange({0, 0, 0, 0}, f, nullptr);
+        const std::vector<BYTE> bytes = Write(*sheet);
+        size_t payload = 0;
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4 + size_t(bytes[at + 2] | bytes[at + 3] << 8))
+            if ((bytes[at] | bytes[at + 1] << 8) == 262)
+                payload = size_t(bytes[at + 2] | bytes[at + 3] << 8);
+        EXPECT_EQ(payload, c.payload);
+        CSAppSettings::Get().worksheetCount = 1;
+        CSWorkbook* other = NewBook();
+        CSDoc* target = other->GetSheet(0);
+        calctest::Load(bytes, [&](CArchive& ar) { ReadSheetCommandStream(ar, *target); });
+        const CSCell* cell = target->FindCell(0, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(CSCellFormatTable::Current()->GetAt(cell->GetRecordIndex()).SizeTwips(), c.twips);
+        Close(other);
+        wb->MakeFormatTablesCurrent();
+    }
+    const struct {
+        std::vector<BYTE> size;
+        int twips;
+    } read[] = {{{9}, 180}, {{8, 10}, 170}, {{8, 20}, 160}, {{8, 10, 7}, 170}};
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.twips);
+        Stream s;
+        s.start().cmd(259, booktest::Bytes().u8(0).u16(0).b).cmd(262, c.size).cmd(3, Plain(u"x")).cmd(260).end();
+        ASSERT_EQ(Read(s.b), -1);
+        const CSCell* cell = sheet->FindCell(0, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(CSCellFormatTable::Current()->GetAt(cell->GetRecordIndex()).SizeTwips(), c.twips);
+    }
+}
