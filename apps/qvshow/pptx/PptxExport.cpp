@@ -19,6 +19,7 @@
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
+#include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
@@ -343,6 +344,22 @@ bool Exporter::WriteTheme(pkgzip::Part* part, const CPColorScheme& scheme)
     }
     stream->write(xml);
     return true;
+}
+
+// The style a saved placeholder's text takes from its master's text styles on reading: the title
+// style for titles, the body style for bodies and subtitles, the other style for the rest.
+const CPTextStyle* SavedChainStyle(CPSlide* slide, int kind)
+{
+    CPSlide* top = slide;
+    while (top && top->GetMaster())
+        top = top->GetMaster();
+    if (!top)
+        return nullptr;
+    switch (kind) {
+    case 1: case 3: case 13: case 15: case 17: return top->GetTextStyle(0);
+    case 2: case 4: case 14: case 16: case 18: return top->GetTextStyle(1);
+    default: return top->GetTextStyle(4);
+    }
 }
 
 // The master's own drawings; placeholders are the document's business.
@@ -984,8 +1001,32 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             const ClickLinkOut links = [&](const CPClickLink& l, std::optional<std::u16string>& rel) {
                 return LinkOut(part, l, rel);
             };
+            // A placeholder's paragraph that leaves its margins to styles stands where the text's
+            // own styles put it; the saved master's style for the placeholder may put it elsewhere
+            // (a title drawn in the default style, a ruler's margins), so that place is written.
+            const CPTextStyle* chain = nvPr->get_ph() ? SavedChainStyle(slide, o->GetPlaceholderKind()) : nullptr;
+            const ParagraphSettle settle = [&](CPParaFormat& f) {
+                if (!chain || !text || (f.mask & kParaLeftMargin && f.mask & kParaIndent))
+                    return;
+                const int level = (f.mask & kParaDepth) ? std::clamp<int>(f.depth, 0, 4) : 0;
+                CPParaFormat shown, saved;
+                qvshow::formats::SelectTextStyles(slide, doc, text->GetTextType()).ParaFormat(level, shown, &text->Ruler());
+                if (!chain->GetMergedParaFormat(level, saved))
+                    saved = CPParaFormat{};
+                const SHORT shownMargin = (shown.mask & kParaLeftMargin) ? shown.leftMargin : SHORT(0);
+                const SHORT shownIndent = (shown.mask & kParaIndent) ? shown.indent : shownMargin;
+                const SHORT savedMargin = (saved.mask & kParaLeftMargin) ? saved.leftMargin : SHORT(0);
+                const SHORT savedIndent = (saved.mask & kParaIndent) ? saved.indent : savedMargin;
+                const SHORT margin = (f.mask & kParaLeftMargin) ? f.leftMargin : shownMargin;
+                const SHORT indent = (f.mask & kParaIndent) ? f.indent : shownIndent;
+                if (margin == savedMargin && indent == savedIndent)
+                    return;
+                f.leftMargin = margin;
+                f.indent = indent;
+                f.mask |= kParaLeftMargin | kParaIndent;
+            };
             if (text)
-                WriteTextBody(doc, *text, body, &links);
+                WriteTextBody(doc, *text, body, &links, &settle);
             else
                 WriteTextBody(doc, CPText(), body);
             if (auto* bp = body->get_bodyPr()) {

@@ -247,10 +247,12 @@ private:
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     // `inherited`: the placeholders of the layout and the master a slide's placeholder inherits
-    // its shape and body properties from, nearest first (either may be null).
+    // its shape and body properties from, nearest first (either may be null). `placeholder`: the
+    // text's margins are its styles' alone (see ReadTextBody).
     CPSlideObject* MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                              const Box& box, bool textBox, const InheritedStyles& styles,
-                             const dml::C_CT_ShapeStyle* style = nullptr, const Inherited& inherited = {});
+                             const dml::C_CT_ShapeStyle* style = nullptr, const Inherited& inherited = {},
+                             bool placeholder = false);
     // An auto-grow box grown to hold its text laid out in its width (any width where it does not
     // wrap), from the edge its text anchor holds; never shrunk.
     void GrowToText(CPSlideObject& object, bool wraps);
@@ -891,7 +893,7 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
                                : type <= kPhSubTitle                     ? tx->get_bodyStyle()
                                                                          : tx->get_otherStyle()};
         map.Apply(box.x, box.y, box.w, box.h);
-        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles, sp->get_style());
+        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles, sp->get_style(), {}, true);
         if (object && !placeholderMaster->SetPlaceholder(object, kKinds[type])) {
             object->RemoveWithUndo();
             return nullptr;
@@ -927,12 +929,12 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     const bool ownShape = spPr && (spPr->get_custGeom() || (spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has() &&
                                                             spPr->get_prstGeom()->get_prst().value != kPrstRect));
     return MakeShape(slide, spPr, sp->get_txBody(), box, ph || (textBox && !ownShape), styles, sp->get_style(),
-                     {layoutPh, masterPh});
+                     {layoutPh, masterPh}, ph != nullptr);
 }
 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                                    const Box& box, bool textBox, const InheritedStyles& styles,
-                                   const dml::C_CT_ShapeStyle* style, const Inherited& inherited)
+                                   const dml::C_CT_ShapeStyle* style, const Inherited& inherited, bool placeholder)
 {
     // Text boxes, and shapes of no geometry, are text objects.
     const bool geometry = spPr && ((spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has()) || spPr->get_custGeom());
@@ -962,7 +964,8 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
         fonts.links = [this, object](const dml::C_CT_Hyperlink& h, bool hover, CPClickLink& l) {
             return ReadLink(h, hover, l, object);
         };
-        ReadTextBody(doc, body, *object->GetText(), styles, &fonts, fontStyle ? fontStyle->get_fontRef() : nullptr);
+        ReadTextBody(doc, body, *object->GetText(), styles, &fonts, fontStyle ? fontStyle->get_fontRef() : nullptr,
+                     nullptr, placeholder);
     }
     if (const auto* bodyPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_anchor().has(); }))
         object->SetAttribute(0x0087, AnchorTextOf(bodyPr));
@@ -1835,6 +1838,7 @@ void Importer::ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObj
         object.SetAttribute(384, fill->get_tile() ? 2 : 3);
         object.SetAttribute(390, id);
         object.SetAttribute(DRAWATTR_FILLED, 1);
+        ReadTileInfo(fill->get_tile(), [&](LONG attr, LONG_PTR v) { object.SetAttribute(attr, v); });
         // The picture shows through as far as its own transparency lets it, whatever opacity a
         // style's fill gave the shape.
         object.SetAttribute(386, BlipOpacity(blip).value_or(0x10000));
@@ -1883,6 +1887,7 @@ void Importer::ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide
         std::vector<std::pair<LONG, LONG_PTR>> attributes{{384, fill->get_tile() ? 2 : 3}, {390, id}, {DRAWATTR_FILLED, 1}};
         if (const std::optional<LONG_PTR> opacity = BlipOpacity(blip))
             attributes.push_back({386, *opacity});
+        ReadTileInfo(fill->get_tile(), [&](LONG attr, LONG_PTR v) { attributes.push_back({attr, v}); });
         slide.SetBackground(attributes, false);
     }
 }
