@@ -64,7 +64,7 @@ constexpr std::uint32_t kSlideIdOffset = 255;                        // slide id
 constexpr HRESULT kFail = HRESULT(0x80004005u);
 // ST_PlaceholderType positions.
 constexpr std::uint32_t kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhSlideNumber = 6,
-                        kPhFooter = 7;
+                        kPhFooter = 7, kPhPicture = 16;
 constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 
 // A pool's Windows metafile as packages hold them: placeable or bare as it came, or made
@@ -344,6 +344,26 @@ bool Exporter::WriteTheme(pkgzip::Part* part, const CPColorScheme& scheme)
     }
     stream->write(xml);
     return true;
+}
+
+// A slide's date, slide number, footer or picture placeholder as the file had it.
+void WriteKeptPlaceholder(const CPSlideObject& object, pml::C_CT_ApplicationNonVisualDrawingProps* nvPr)
+{
+    IAttributeSet* set = object.GetAttributeSet();
+    if (!set || !nvPr)
+        return;
+    LONG_PTR type = 0, index = 0, size = 0;
+    if (set->GetAttribute(kKeptPlaceholderType, 1, &type) == S_OK &&
+        (type == kPhDate || type == kPhSlideNumber || type == kPhFooter || type == kPhPicture)) {
+        auto* ph = nvPr->new_ph();
+        ph->set_type(xmlbind::opt_u32(std::uint32_t(type)));
+        if (set->GetAttribute(kKeptPlaceholderIndex, 1, &index) == S_OK && index >= 0 && index <= 0xFFFFFFFF)
+            ph->set_idx(xmlbind::opt_u32(std::uint32_t(index)));
+        // ST_PlaceholderSize positions: full, half, quarter.
+        if (set->GetAttribute(kKeptPlaceholderSize, 1, &size) == S_OK && size >= 1 && size <= 3)
+            ph->set_sz(xmlbind::opt_u32(std::uint32_t(size)));
+    }
+    set->Release();
 }
 
 // The style a saved placeholder's text takes from its master's text styles on reading: the title
@@ -879,7 +899,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id - 1)));
                 WriteShapeLinks(o, nv->get_cNvPr(), part);
                 nv->new_cNvPicPr();
-                nv->new_nvPr();
+                WriteKeptPlaceholder(*o, nv->new_nvPr());
                 if (const CPKeptMedia* media = doc->KeptObjects().FindMedia(o->GetId());
                     media && !WriteSlideMedia(*media, nv->get_nvPr(), part, *package, mediaFiles))
                     Fail("the media part could not be made", u"/ppt/media");
@@ -980,7 +1000,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         case 7: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhDate)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(2)); break;
         case 8: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhSlideNumber)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(4)); break;
         case 9: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhFooter)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(3)); break;
-        default: break;
+        default: WriteKeptPlaceholder(*o, nvPr); break;
         }
         auto* spPr = sp->new_spPr();
         setBox(spPr->new_xfrm());

@@ -79,7 +79,10 @@ constexpr std::uint32_t kPrstStraightConnector = 96;
 constexpr std::uint32_t kPrstRect = 5;
 
 // ST_PlaceholderType positions.
-enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhHeader = 8 };
+enum : std::uint32_t {
+    kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhSlideNumber = 6, kPhFooter = 7,
+    kPhHeader = 8, kPhPicture = 16
+};
 
 // A child box in its group's coordinates mapped to the slide's.
 struct GroupMap {
@@ -244,6 +247,9 @@ private:
                     const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree,
                     std::vector<CPSlideObject*>* made);
     void MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, CPSlideObject* object);
+    // A slide's date, slide number, footer or picture placeholder holds what it was (see
+    // kKeptPlaceholderType); the other kinds, and those of masters and layouts, are left alone.
+    void KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     // `inherited`: the placeholders of the layout and the master a slide's placeholder inherits
@@ -860,6 +866,18 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
 
 // A slide's title, body and subtitle stay its placeholders: typing goes to the title, and a save
 // writes them as placeholders again (they went out as plain text boxes). A group holds none.
+void Importer::KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object)
+{
+    const std::uint32_t type = ph && ph->get_type().has() ? ph->get_type().value : kPhBody;
+    if (!ph || !object || placeholderMaster || skipPlaceholders || !(type == kPhDate || type == kPhSlideNumber || type == kPhFooter || type == kPhPicture))
+        return;
+    object->SetAttribute(kKeptPlaceholderType, LONG_PTR(type));
+    if (ph->get_idx().has())
+        object->SetAttribute(kKeptPlaceholderIndex, LONG_PTR(ph->get_idx().value));
+    if (ph->get_sz().has())
+        object->SetAttribute(kKeptPlaceholderSize, LONG_PTR(ph->get_sz().value));
+}
+
 void Importer::MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, CPSlideObject* object)
 {
     auto* normal = ph && !placeholderMaster ? dynamic_cast<CPNormalSlide*>(slide) : nullptr;
@@ -928,8 +946,10 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     // A text box drawn as a shape of its own (a rounded box, an outline) is that shape.
     const bool ownShape = spPr && (spPr->get_custGeom() || (spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has() &&
                                                             spPr->get_prstGeom()->get_prst().value != kPrstRect));
-    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || (textBox && !ownShape), styles, sp->get_style(),
-                     {layoutPh, masterPh}, ph != nullptr);
+    CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, ph || (textBox && !ownShape), styles,
+                                      sp->get_style(), {layoutPh, masterPh}, ph != nullptr);
+    KeepPlaceholder(ph, object);
+    return object;
 }
 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
@@ -1687,6 +1707,7 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
     CPSlideObject* object = PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
     if (!object)
         return nullptr;
+    KeepPlaceholder(ph, object);
     // The crop (srcRect, shares of the picture) as the drawing's cropFromTop to cropFromRight
     // (16.16); the frame's outline and effects as its shape properties give them.
     if (const auto* crop = pic->get_blipFill()->get_srcRect()) {

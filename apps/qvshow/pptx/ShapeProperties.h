@@ -63,6 +63,11 @@ void ReadTileInfo(const msox::ooxml::dml::_2006::main::C_CT_TileInfoProperties* 
 void WriteTileInfo(const std::function<std::optional<LONG_PTR>(LONG)>& get,
                    msox::ooxml::dml::_2006::main::C_CT_TileInfoProperties* tile);
 
+// A slide's date, footer, slide number or picture placeholder is drawn as a shape of its own, and
+// holds the placeholder it was (its ST_PlaceholderType position, and its index and ST_PlaceholderSize
+// position where the file gives them) so that a save writes it as that placeholder again.
+inline constexpr LONG kKeptPlaceholderType = 20016, kKeptPlaceholderIndex = 20017, kKeptPlaceholderSize = 20018;
+
 // A table cell's solid fill (or none) and its anchor. Without a fill of its own the cell takes the
 // last of its table style's parts (weakest first) that has one; otherwise it shows none.
 void ReadCellProperties(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,

@@ -843,7 +843,10 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
                     const bool date = text.GetFieldKind() == CPText::FieldKind::Date;
                     fld->set_id(xmlbind::opt_string(date ? u"{B5A7E6F4-0D8E-4E7B-9C1A-3F6D2A1B0C01}"
                                                          : u"{B5A7E6F4-0D8E-4E7B-9C1A-3F6D2A1B0C02}"));
-                    fld->set_type(xmlbind::opt_string(date ? u"datetime1" : u"slidenum"));
+                    // A date keeps the form the file gave it (datetime1 to datetime13).
+                    const int form = text.FieldFormat() >= 1 && text.FieldFormat() <= 13 ? text.FieldFormat() : 1;
+                    const std::string name = "datetime" + std::to_string(form);
+                    fld->set_type(xmlbind::opt_string(date ? std::u16string(name.begin(), name.end()) : u"slidenum"));
                     WriteRunProperties(doc, formatAt(LONG(i)), fld->new_rPr());
                     // The readers show the field's value; the text kept is the usual placeholder.
                     fld->new_t()->set_value(xmlbind::opt_string(date ? u"" : u"\u2039#\u203A"));
