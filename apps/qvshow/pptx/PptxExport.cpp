@@ -19,6 +19,7 @@
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
+#include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
@@ -63,7 +64,7 @@ constexpr std::uint32_t kSlideIdOffset = 255;                        // slide id
 constexpr HRESULT kFail = HRESULT(0x80004005u);
 // ST_PlaceholderType positions.
 constexpr std::uint32_t kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhSlideNumber = 6,
-                        kPhFooter = 7;
+                        kPhFooter = 7, kPhPicture = 16;
 constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 
 // A pool's Windows metafile as packages hold them: placeable or bare as it came, or made
@@ -343,6 +344,42 @@ bool Exporter::WriteTheme(pkgzip::Part* part, const CPColorScheme& scheme)
     }
     stream->write(xml);
     return true;
+}
+
+// A slide's date, slide number, footer or picture placeholder as the file had it.
+void WriteKeptPlaceholder(const CPSlideObject& object, pml::C_CT_ApplicationNonVisualDrawingProps* nvPr)
+{
+    IAttributeSet* set = object.GetAttributeSet();
+    if (!set || !nvPr)
+        return;
+    LONG_PTR type = 0, index = 0, size = 0;
+    if (set->GetAttribute(kKeptPlaceholderType, 1, &type) == S_OK &&
+        (type == kPhDate || type == kPhSlideNumber || type == kPhFooter || type == kPhPicture)) {
+        auto* ph = nvPr->new_ph();
+        ph->set_type(xmlbind::opt_u32(std::uint32_t(type)));
+        if (set->GetAttribute(kKeptPlaceholderIndex, 1, &index) == S_OK && index >= 0 && index <= 0xFFFFFFFF)
+            ph->set_idx(xmlbind::opt_u32(std::uint32_t(index)));
+        // ST_PlaceholderSize positions: full, half, quarter.
+        if (set->GetAttribute(kKeptPlaceholderSize, 1, &size) == S_OK && size >= 1 && size <= 3)
+            ph->set_sz(xmlbind::opt_u32(std::uint32_t(size)));
+    }
+    set->Release();
+}
+
+// The style a saved placeholder's text takes from its master's text styles on reading: the title
+// style for titles, the body style for bodies and subtitles, the other style for the rest.
+const CPTextStyle* SavedChainStyle(CPSlide* slide, int kind)
+{
+    CPSlide* top = slide;
+    while (top && top->GetMaster())
+        top = top->GetMaster();
+    if (!top)
+        return nullptr;
+    switch (kind) {
+    case 1: case 3: case 13: case 15: case 17: return top->GetTextStyle(0);
+    case 2: case 4: case 14: case 16: case 18: return top->GetTextStyle(1);
+    default: return top->GetTextStyle(4);
+    }
 }
 
 // The master's own drawings; placeholders are the document's business.
@@ -862,7 +899,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id - 1)));
                 WriteShapeLinks(o, nv->get_cNvPr(), part);
                 nv->new_cNvPicPr();
-                nv->new_nvPr();
+                WriteKeptPlaceholder(*o, nv->new_nvPr());
                 if (const CPKeptMedia* media = doc->KeptObjects().FindMedia(o->GetId());
                     media && !WriteSlideMedia(*media, nv->get_nvPr(), part, *package, mediaFiles))
                     Fail("the media part could not be made", u"/ppt/media");
@@ -963,7 +1000,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         case 7: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhDate)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(2)); break;
         case 8: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhSlideNumber)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(4)); break;
         case 9: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhFooter)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(3)); break;
-        default: break;
+        default: WriteKeptPlaceholder(*o, nvPr); break;
         }
         auto* spPr = sp->new_spPr();
         setBox(spPr->new_xfrm());
@@ -984,8 +1021,32 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             const ClickLinkOut links = [&](const CPClickLink& l, std::optional<std::u16string>& rel) {
                 return LinkOut(part, l, rel);
             };
+            // A placeholder's paragraph that leaves its margins to styles stands where the text's
+            // own styles put it; the saved master's style for the placeholder may put it elsewhere
+            // (a title drawn in the default style, a ruler's margins), so that place is written.
+            const CPTextStyle* chain = nvPr->get_ph() ? SavedChainStyle(slide, o->GetPlaceholderKind()) : nullptr;
+            const ParagraphSettle settle = [&](CPParaFormat& f) {
+                if (!chain || !text || (f.mask & kParaLeftMargin && f.mask & kParaIndent))
+                    return;
+                const int level = (f.mask & kParaDepth) ? std::clamp<int>(f.depth, 0, 4) : 0;
+                CPParaFormat shown, saved;
+                qvshow::formats::SelectTextStyles(slide, doc, text->GetTextType()).ParaFormat(level, shown, &text->Ruler());
+                if (!chain->GetMergedParaFormat(level, saved))
+                    saved = CPParaFormat{};
+                const SHORT shownMargin = (shown.mask & kParaLeftMargin) ? shown.leftMargin : SHORT(0);
+                const SHORT shownIndent = (shown.mask & kParaIndent) ? shown.indent : shownMargin;
+                const SHORT savedMargin = (saved.mask & kParaLeftMargin) ? saved.leftMargin : SHORT(0);
+                const SHORT savedIndent = (saved.mask & kParaIndent) ? saved.indent : savedMargin;
+                const SHORT margin = (f.mask & kParaLeftMargin) ? f.leftMargin : shownMargin;
+                const SHORT indent = (f.mask & kParaIndent) ? f.indent : shownIndent;
+                if (margin == savedMargin && indent == savedIndent)
+                    return;
+                f.leftMargin = margin;
+                f.indent = indent;
+                f.mask |= kParaLeftMargin | kParaIndent;
+            };
             if (text)
-                WriteTextBody(doc, *text, body, &links);
+                WriteTextBody(doc, *text, body, &links, &settle);
             else
                 WriteTextBody(doc, CPText(), body);
             if (auto* bp = body->get_bodyPr()) {

@@ -79,7 +79,10 @@ constexpr std::uint32_t kPrstStraightConnector = 96;
 constexpr std::uint32_t kPrstRect = 5;
 
 // ST_PlaceholderType positions.
-enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhHeader = 8 };
+enum : std::uint32_t {
+    kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhSlideNumber = 6, kPhFooter = 7,
+    kPhHeader = 8, kPhPicture = 16
+};
 
 // A child box in its group's coordinates mapped to the slide's.
 struct GroupMap {
@@ -244,13 +247,18 @@ private:
                     const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree,
                     std::vector<CPSlideObject*>* made);
     void MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, CPSlideObject* object);
+    // A slide's date, slide number, footer or picture placeholder holds what it was (see
+    // kKeptPlaceholderType); the other kinds, and those of masters and layouts, are left alone.
+    void KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     // `inherited`: the placeholders of the layout and the master a slide's placeholder inherits
-    // its shape and body properties from, nearest first (either may be null).
+    // its shape and body properties from, nearest first (either may be null). `placeholder`: the
+    // text's margins are its styles' alone (see ReadTextBody).
     CPSlideObject* MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                              const Box& box, bool textBox, const InheritedStyles& styles,
-                             const dml::C_CT_ShapeStyle* style = nullptr, const Inherited& inherited = {});
+                             const dml::C_CT_ShapeStyle* style = nullptr, const Inherited& inherited = {},
+                             bool placeholder = false);
     // An auto-grow box grown to hold its text laid out in its width (any width where it does not
     // wrap), from the edge its text anchor holds; never shrunk.
     void GrowToText(CPSlideObject& object, bool wraps);
@@ -858,6 +866,18 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
 
 // A slide's title, body and subtitle stay its placeholders: typing goes to the title, and a save
 // writes them as placeholders again (they went out as plain text boxes). A group holds none.
+void Importer::KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object)
+{
+    const std::uint32_t type = ph && ph->get_type().has() ? ph->get_type().value : kPhBody;
+    if (!ph || !object || placeholderMaster || skipPlaceholders || !(type == kPhDate || type == kPhSlideNumber || type == kPhFooter || type == kPhPicture))
+        return;
+    object->SetAttribute(kKeptPlaceholderType, LONG_PTR(type));
+    if (ph->get_idx().has())
+        object->SetAttribute(kKeptPlaceholderIndex, LONG_PTR(ph->get_idx().value));
+    if (ph->get_sz().has())
+        object->SetAttribute(kKeptPlaceholderSize, LONG_PTR(ph->get_sz().value));
+}
+
 void Importer::MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, CPSlideObject* object)
 {
     auto* normal = ph && !placeholderMaster ? dynamic_cast<CPNormalSlide*>(slide) : nullptr;
@@ -891,7 +911,7 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
                                : type <= kPhSubTitle                     ? tx->get_bodyStyle()
                                                                          : tx->get_otherStyle()};
         map.Apply(box.x, box.y, box.w, box.h);
-        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles, sp->get_style());
+        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles, sp->get_style(), {}, true);
         if (object && !placeholderMaster->SetPlaceholder(object, kKinds[type])) {
             object->RemoveWithUndo();
             return nullptr;
@@ -926,13 +946,15 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     // A text box drawn as a shape of its own (a rounded box, an outline) is that shape.
     const bool ownShape = spPr && (spPr->get_custGeom() || (spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has() &&
                                                             spPr->get_prstGeom()->get_prst().value != kPrstRect));
-    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || (textBox && !ownShape), styles, sp->get_style(),
-                     {layoutPh, masterPh});
+    CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, ph || (textBox && !ownShape), styles,
+                                      sp->get_style(), {layoutPh, masterPh}, ph != nullptr);
+    KeepPlaceholder(ph, object);
+    return object;
 }
 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                                    const Box& box, bool textBox, const InheritedStyles& styles,
-                                   const dml::C_CT_ShapeStyle* style, const Inherited& inherited)
+                                   const dml::C_CT_ShapeStyle* style, const Inherited& inherited, bool placeholder)
 {
     // Text boxes, and shapes of no geometry, are text objects.
     const bool geometry = spPr && ((spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has()) || spPr->get_custGeom());
@@ -962,7 +984,8 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
         fonts.links = [this, object](const dml::C_CT_Hyperlink& h, bool hover, CPClickLink& l) {
             return ReadLink(h, hover, l, object);
         };
-        ReadTextBody(doc, body, *object->GetText(), styles, &fonts, fontStyle ? fontStyle->get_fontRef() : nullptr);
+        ReadTextBody(doc, body, *object->GetText(), styles, &fonts, fontStyle ? fontStyle->get_fontRef() : nullptr,
+                     nullptr, placeholder);
     }
     if (const auto* bodyPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_anchor().has(); }))
         object->SetAttribute(0x0087, AnchorTextOf(bodyPr));
@@ -1684,6 +1707,7 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
     CPSlideObject* object = PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
     if (!object)
         return nullptr;
+    KeepPlaceholder(ph, object);
     // The crop (srcRect, shares of the picture) as the drawing's cropFromTop to cropFromRight
     // (16.16); the frame's outline and effects as its shape properties give them.
     if (const auto* crop = pic->get_blipFill()->get_srcRect()) {
@@ -1835,6 +1859,7 @@ void Importer::ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObj
         object.SetAttribute(384, fill->get_tile() ? 2 : 3);
         object.SetAttribute(390, id);
         object.SetAttribute(DRAWATTR_FILLED, 1);
+        ReadTileInfo(fill->get_tile(), [&](LONG attr, LONG_PTR v) { object.SetAttribute(attr, v); });
         // The picture shows through as far as its own transparency lets it, whatever opacity a
         // style's fill gave the shape.
         object.SetAttribute(386, BlipOpacity(blip).value_or(0x10000));
@@ -1883,6 +1908,7 @@ void Importer::ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide
         std::vector<std::pair<LONG, LONG_PTR>> attributes{{384, fill->get_tile() ? 2 : 3}, {390, id}, {DRAWATTR_FILLED, 1}};
         if (const std::optional<LONG_PTR> opacity = BlipOpacity(blip))
             attributes.push_back({386, *opacity});
+        ReadTileInfo(fill->get_tile(), [&](LONG attr, LONG_PTR v) { attributes.push_back({attr, v}); });
         slide.SetBackground(attributes, false);
     }
 }

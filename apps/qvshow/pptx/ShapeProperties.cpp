@@ -626,7 +626,7 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         if (const std::optional<double> opacity = Opacity(object, kFillOpacity))
             picked->append_alphaModFix()->set_amt(xmlbind::opt_percent(xmlbind::percent_value{*opacity, false}));
         if (*fillType == 2)
-            fill->new_tile();
+            WriteTileInfo([&](LONG id) { return Attribute(object, id); }, fill->new_tile());
         else
             fill->new_stretch()->new_fillRect();
     } else if (fillType && *fillType == kPatternFill) {
@@ -883,7 +883,12 @@ void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* c
             if (LONG_PTR opacity = 0x10000; set->GetAttribute(kFillOpacity, 1, &opacity) == S_OK && opacity >= 0 && opacity < 0x10000)
                 picked->append_alphaModFix()->set_amt(xmlbind::opt_percent(xmlbind::percent_value{double(opacity) / 65536.0, false}));
             if (type == 2)
-                fill->new_tile();
+                WriteTileInfo(
+                    [&](LONG id) {
+                        LONG_PTR v = 0;
+                        return set->GetAttribute(id, 1, &v) == S_OK ? std::optional<LONG_PTR>(v) : std::nullopt;
+                    },
+                    fill->new_tile());
             else
                 fill->new_stretch()->new_fillRect();
             pr->new_effectLst();
@@ -906,6 +911,45 @@ void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* c
         PutColour(pr->new_solidFill(), Resolve(nullptr, std::uint32_t(colour), scheme, 0));
     }
     pr->new_effectLst();
+}
+
+void ReadTileInfo(const dml::C_CT_TileInfoProperties* tile, const std::function<void(LONG, LONG_PTR)>& put)
+{
+    if (!tile)
+        return;
+    auto scale = [&](LONG id, const xmlbind::opt_percent& v) {
+        if (v.has() && std::isfinite(v.value.fraction))
+            put(id, LONG_PTR(std::lround(std::clamp(v.value.fraction, -1000.0, 1000.0) * 100000.0)));
+    };
+    scale(kTileScaleX, tile->get_sx());
+    scale(kTileScaleY, tile->get_sy());
+    if (tile->get_tx().has())
+        put(kTileOffsetX, LONG_PTR(tile->get_tx().value));
+    if (tile->get_ty().has())
+        put(kTileOffsetY, LONG_PTR(tile->get_ty().value));
+    if (tile->get_flip().has())
+        put(kTileFlip, LONG_PTR(tile->get_flip().value));
+    if (tile->get_algn().has())
+        put(kTileAlign, LONG_PTR(tile->get_algn().value));
+}
+
+void WriteTileInfo(const std::function<std::optional<LONG_PTR>(LONG)>& get, dml::C_CT_TileInfoProperties* tile)
+{
+    if (!tile)
+        return;
+    if (const std::optional<LONG_PTR> v = get(kTileOffsetX))
+        tile->set_tx(xmlbind::opt_i64(std::int64_t(*v)));
+    if (const std::optional<LONG_PTR> v = get(kTileOffsetY))
+        tile->set_ty(xmlbind::opt_i64(std::int64_t(*v)));
+    if (const std::optional<LONG_PTR> v = get(kTileScaleX))
+        tile->set_sx(xmlbind::opt_percent(xmlbind::percent_value{double(*v) / 100000.0, false}));
+    if (const std::optional<LONG_PTR> v = get(kTileScaleY))
+        tile->set_sy(xmlbind::opt_percent(xmlbind::percent_value{double(*v) / 100000.0, false}));
+    // Positions outside the enumerations (a damaged value held) are not written.
+    if (const std::optional<LONG_PTR> v = get(kTileFlip); v && *v >= 1 && *v <= 4)
+        tile->set_flip(xmlbind::opt_u32(std::uint32_t(*v)));
+    if (const std::optional<LONG_PTR> v = get(kTileAlign); v && *v >= 1 && *v <= 9)
+        tile->set_algn(xmlbind::opt_u32(std::uint32_t(*v)));
 }
 
 } // namespace msoxie

@@ -23,6 +23,7 @@ class C_CT_ShapeStyle;
 class C_CT_TableCellProperties;
 class C_CT_TablePartStyle;
 class C_CT_TextBodyProperties;
+class C_CT_TileInfoProperties;
 } // namespace msox::ooxml::dml::_2006::main
 namespace msox::ooxml::pml::_2006::main {
 class C_CT_Background;
@@ -50,6 +51,22 @@ bool ApplyThemeFill(const PartColours* colours, std::uint32_t index, const Resol
 // backgrounds).
 void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr,
                           const CPColorScheme* scheme = nullptr, const std::function<std::u16string(LONG)>& picture = {});
+
+// A tiled picture's scale, offset, flip and alignment, held beside its fill (the drawing tiles
+// at the picture's own size): the attributes below, each only where the file gives it. Read puts
+// them through `put`; Write gives the tile what `get` holds (an empty tile with nothing held).
+inline constexpr LONG kTileScaleX = 20010, kTileScaleY = 20011; // 1/100000 of the picture's size
+inline constexpr LONG kTileOffsetX = 20012, kTileOffsetY = 20013; // EMU
+inline constexpr LONG kTileFlip = 20014, kTileAlign = 20015;     // ST_TileFlipMode, ST_RectAlignment positions
+void ReadTileInfo(const msox::ooxml::dml::_2006::main::C_CT_TileInfoProperties* tile,
+                  const std::function<void(LONG, LONG_PTR)>& put);
+void WriteTileInfo(const std::function<std::optional<LONG_PTR>(LONG)>& get,
+                   msox::ooxml::dml::_2006::main::C_CT_TileInfoProperties* tile);
+
+// A slide's date, footer, slide number or picture placeholder is drawn as a shape of its own, and
+// holds the placeholder it was (its ST_PlaceholderType position, and its index and ST_PlaceholderSize
+// position where the file gives them) so that a save writes it as that placeholder again.
+inline constexpr LONG kKeptPlaceholderType = 20016, kKeptPlaceholderIndex = 20017, kKeptPlaceholderSize = 20018;
 
 // A table cell's solid fill (or none) and its anchor. Without a fill of its own the cell takes the
 // last of its table style's parts (weakest first) that has one; otherwise it shows none.

@@ -519,7 +519,8 @@ void OverlayTableTextStyle(const dml::C_CT_TableStyleTextStyle* style, const Par
 }
 
 void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn,
-                  const ThemeFonts* fonts, const dml::C_CT_FontReference* fontRef, const CPCharFormat* under)
+                  const ThemeFonts* fonts, const dml::C_CT_FontReference* fontRef, const CPCharFormat* under,
+                  bool placeholder)
 {
     if (!body)
         return;
@@ -560,6 +561,14 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
                 if (const std::optional<bool> caps = CapsOf(pPr->get_defRPr()))
                     levelCaps[level] = caps;
             }
+        }
+    // A title at a deeper level whose styles give it no margin stands at the edge, as other
+    // readers put it; the document's default style (a margin a level) would move it in.
+    for (CPParaFormat& f : levelParas)
+        if (placeholder && !(f.mask & kParaLeftMargin)) {
+            f.leftMargin = 0;
+            f.indent = (f.mask & kParaIndent) ? f.indent : SHORT(0);
+            f.mask |= kParaLeftMargin | kParaIndent;
         }
     std::u16string all;
     std::vector<CharRun> chars;
@@ -750,7 +759,8 @@ void WriteClickLink(const CPClickLink& link, const std::optional<std::u16string>
         out.set_endSnd(xmlbind::opt_bool(*link.endSound));
 }
 
-void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, const ClickLinkOut* links)
+void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, const ClickLinkOut* links,
+                   const ParagraphSettle* settle)
 {
     if (!body)
         return;
@@ -811,7 +821,10 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
             return;
         for (const ParaRun& r : paras)
             if (r.start <= LONG(start) && LONG(start) < r.end) {
-                WriteParagraphProperties(doc, r.format, p);
+                CPParaFormat f = r.format;
+                if (settle && *settle)
+                    (*settle)(f);
+                WriteParagraphProperties(doc, f, p);
                 break;
             }
         // One run per stretch of one format, a break element per line break, the field (its
@@ -830,7 +843,10 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
                     const bool date = text.GetFieldKind() == CPText::FieldKind::Date;
                     fld->set_id(xmlbind::opt_string(date ? u"{B5A7E6F4-0D8E-4E7B-9C1A-3F6D2A1B0C01}"
                                                          : u"{B5A7E6F4-0D8E-4E7B-9C1A-3F6D2A1B0C02}"));
-                    fld->set_type(xmlbind::opt_string(date ? u"datetime1" : u"slidenum"));
+                    // A date keeps the form the file gave it (datetime1 to datetime13).
+                    const int form = text.FieldFormat() >= 1 && text.FieldFormat() <= 13 ? text.FieldFormat() : 1;
+                    const std::string name = "datetime" + std::to_string(form);
+                    fld->set_type(xmlbind::opt_string(date ? std::u16string(name.begin(), name.end()) : u"slidenum"));
                     WriteRunProperties(doc, formatAt(LONG(i)), fld->new_rPr());
                     // The readers show the field's value; the text kept is the usual placeholder.
                     fld->new_t()->set_value(xmlbind::opt_string(date ? u"" : u"\u2039#\u203A"));

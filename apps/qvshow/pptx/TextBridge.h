@@ -12,6 +12,7 @@ struct CPClickLink;
 class CPText;
 class CPTextStyle;
 struct CPCharFormat;
+struct CPParaFormat;
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_FontReference;
 class C_CT_Hyperlink;
@@ -56,18 +57,23 @@ using ClickLinkOut = std::function<bool(const CPClickLink&, std::optional<std::u
 // body's own list style.
 // `under`: a format below the shape style's font (a table cell's part styles' bold, italic and
 // colour); none: nothing.
+// `placeholder`: the inherited styles are the text's whole chain, so a margin or first-line
+// indent none of them gives is 0, not what the program's own style for the text would give.
 void ReadTextBody(CPDoc* doc, const msox::ooxml::dml::_2006::main::C_CT_TextBody* body, CPText& text,
                   const InheritedStyles& inherited = {}, const ThemeFonts* fonts = nullptr,
                   const msox::ooxml::dml::_2006::main::C_CT_FontReference* fontRef = nullptr,
-                  const CPCharFormat* under = nullptr);
+                  const CPCharFormat* under = nullptr, bool placeholder = false);
 // Lays a table part style's text style over `format`: its bold and italic where it sets them
 // ("def" leaves them), its font reference's colour and then its own colour. Null does nothing.
 void OverlayTableTextStyle(const msox::ooxml::dml::_2006::main::C_CT_TableStyleTextStyle* style,
                            const PartColours* colours, CPCharFormat& format);
 // Fills an empty body (bodyPr, lstStyle, at least one paragraph) from the text.
 // The text's click links go into the runs they cover through `links` (none: left out).
+// `settle`, when given, sees each paragraph's format before it is written, to give it what the
+// saved file's styles would otherwise give differently.
+using ParagraphSettle = std::function<void(CPParaFormat&)>;
 void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main::C_CT_TextBody* body,
-                   const ClickLinkOut* links = nullptr);
+                   const ClickLinkOut* links = nullptr, const ParagraphSettle* settle = nullptr);
 
 // Fills an empty list style with the style's levels (paragraph properties and default runs).
 void WriteListStyle(CPDoc* doc, CPTextStyle* style, msox::ooxml::dml::_2006::main::C_CT_TextListStyle* out);

@@ -448,6 +448,7 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
                 if (c.scheme != scheme || c.start != p->pf.autoNumberStart)
                     c = Count{scheme, p->pf.autoNumberStart, p->pf.autoNumberStart};
                 bullet->text = qvshow::formats::AutoNumberText(scheme, c.next++);
+                bullet->number = true;
             }
         }
         m_bullets.push_back(std::move(bullet));
@@ -600,6 +601,49 @@ void CPRichCtrlHelper::DropBulletsOfEmptyParagraphs()
     }
 }
 
+// Own bullets are numbered from here in their paragraphs' numbering start, above every start a
+// numbered list is given (at most 32767).
+constexpr WORD kOwnBulletBase = 0x8000;
+
+void CPRichCtrlHelper::MarkOwnBullets()
+{
+    m_own.clear();
+    m_ownShown.clear();
+    if (!m_services)
+        return;
+    const std::u16string text = GetServicesText();
+    CHARRANGE kept{};
+    Send(EM_EXGETSEL, 0, LPARAM(&kept));
+    auto mark = [&](LONG start, size_t paragraph) {
+        if (paragraph >= m_bullets.size() || !m_bullets[paragraph] || m_bullets[paragraph]->number ||
+            m_own.size() >= 0x7FFE)
+            return;
+        CHARRANGE at{start, start};
+        Send(EM_EXSETSEL, 0, LPARAM(&at));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_NUMBERING;
+        Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        if (pf.wNumbering != PFN_BULLET)
+            return;
+        PARAFORMAT2 own{};
+        own.cbSize = sizeof own;
+        own.dwMask = PFM_NUMBERINGSTART;
+        own.wNumberingStart = WORD(kOwnBulletBase + m_own.size());
+        m_own.push_back(*m_bullets[paragraph]);
+        Send(EM_SETPARAFORMAT, 0, LPARAM(&own));
+    };
+    LONG start = 0;
+    size_t paragraph = 0;
+    for (LONG i = 0; i <= LONG(text.size()); ++i) {
+        if (i < LONG(text.size()) && text[size_t(i)] != u'\r')
+            continue;
+        mark(start, paragraph++);
+        start = i + 1;
+    }
+    Send(EM_EXSETSEL, 0, LPARAM(&kept));
+}
+
 bool CPRichCtrlHelper::ShowParagraphsAsTheSlide()
 {
     if (!m_services)
@@ -608,6 +652,7 @@ bool CPRichCtrlHelper::ShowParagraphsAsTheSlide()
     CHARRANGE kept{};
     Send(EM_EXGETSEL, 0, LPARAM(&kept));
     bool changed = false;
+    m_ownShown.clear();
     LONG start = 0, firstIndent = 0;
     for (LONG i = 0; i <= LONG(text.size()); ++i) {
         if (i < LONG(text.size()) && text[size_t(i)] != u'\r')
@@ -616,14 +661,37 @@ bool CPRichCtrlHelper::ShowParagraphsAsTheSlide()
         Send(EM_EXSETSEL, 0, LPARAM(&at));
         PARAFORMAT2 pf{};
         pf.cbSize = sizeof pf;
-        pf.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_SPACEBEFORE | PFM_STARTINDENT;
+        pf.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART | PFM_SPACEBEFORE | PFM_STARTINDENT |
+                    PFM_LINESPACING;
         Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
         PARAFORMAT2 change{};
         change.cbSize = sizeof change;
         const bool hidden = (pf.wNumberingStyle & 0x7F00) == PFNS_NONUMBER;
-        if (pf.wNumbering == PFN_BULLET && hidden != (i == start)) {
+        // A bullet of its own is drawn by the editor in Rich Edit's room.
+        const bool own = pf.wNumbering == PFN_BULLET && pf.wNumberingStart >= kOwnBulletBase &&
+                         size_t(pf.wNumberingStart - kOwnBulletBase) < m_own.size();
+        if (pf.wNumbering == PFN_BULLET && hidden != (i == start || own)) {
             change.dwMask |= PFM_NUMBERINGSTYLE;
-            change.wNumberingStyle = WORD((pf.wNumberingStyle & ~0x7F00) | (i == start ? PFNS_NONUMBER : 0));
+            change.wNumberingStyle = WORD((pf.wNumberingStyle & ~0x7F00) | (i == start || own ? PFNS_NONUMBER : 0));
+        }
+        if (own && i > start) {
+            OwnBullet b;
+            b.at = start;
+            b.indent = pf.dxStartIndent;
+            b.spacingRule = pf.bLineSpacingRule;
+            b.spacing = pf.dyLineSpacing;
+            b.bullet = m_own[size_t(pf.wNumberingStart - kOwnBulletBase)];
+            CHARFORMAT2W cf{};
+            GetCharFormat2(start, start + 1, cf);
+            if (cf.dwMask & CFM_FACE)
+                b.face = cf.szFaceName;
+            if (cf.dwMask & CFM_SIZE)
+                b.height = cf.yHeight;
+            b.bold = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD);
+            b.italic = (cf.dwMask & CFM_ITALIC) && (cf.dwEffects & CFE_ITALIC);
+            if ((cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR))
+                b.colour = cf.crTextColor;
+            m_ownShown.push_back(b);
         }
         // A paragraph split off the first (Enter) took its format without its space before.
         if (start == 0)

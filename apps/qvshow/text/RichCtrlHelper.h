@@ -93,12 +93,37 @@ public:
     struct BulletShown {
         std::u16string text;
         CPCharFormat format;
+        bool number = false; // a number of its scheme, counted on
     };
+
+    // For the editor: each paragraph whose bullet (of the last PushFormats) is a character of its
+    // own keeps the room of Rich Edit's bullet without its mark, and carries the bullet's number
+    // in its numbering start, so that a paragraph split off with Enter takes it along (Rich Edit
+    // draws only U+2022, in the text's format). ShowParagraphsAsTheSlide keeps them so.
+    void MarkOwnBullets();
+    // The marked bullets of the paragraphs that show one, as ShowParagraphsAsTheSlide last found
+    // them: the paragraph's start, its start indent (twips), its first character's face, size
+    // (twips), weight, slant and colour (none: the default), its line spacing (Rich Edit's rule and
+    // value), and the bullet.
+    struct OwnBullet {
+        LONG at = 0;
+        LONG indent = 0;
+        BYTE spacingRule = 0;
+        LONG spacing = 0;
+        std::u16string face;
+        LONG height = 240;
+        bool bold = false, italic = false;
+        std::optional<COLORREF> colour;
+        BulletShown bullet;
+    };
+    const std::vector<OwnBullet>& OwnBullets() const { return m_ownShown; }
 
 private:
     LRESULT Send(UINT msg, WPARAM w, LPARAM l) const;
     ITextServices* m_services;
     std::vector<std::optional<BulletShown>> m_bullets;
+    std::vector<BulletShown> m_own;      // by numbering start - 1, while marked
+    std::vector<OwnBullet> m_ownShown;
     CPFontTable* m_fonts = nullptr;
     CPSlide* m_slide = nullptr;
     LineShare m_firstShare;

@@ -123,6 +123,7 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     // The text with the formats it shows over its styles.
     if (m_text) {
         m_helper.PushFormats(*m_text, qvshow::formats::SelectTextStyles(slide, doc, m_text->GetTextType()));
+        m_helper.MarkOwnBullets();
         m_helper.ShowParagraphsAsTheSlide();
     }
 
@@ -276,6 +277,73 @@ void CPTextEdit::PaintBackdrop(HDC dc)
     }
 }
 
+std::vector<LONG> CPTextEdit::OwnBulletStarts() const
+{
+    std::vector<LONG> starts;
+    for (const CPRichCtrlHelper::OwnBullet& b : m_helper.OwnBullets())
+        starts.push_back(b.at);
+    return starts;
+}
+
+void CPTextEdit::PaintOwnBullets(HDC dc)
+{
+    // Twips at the view's zoom (device units a point).
+    auto fontOf = [&](std::u16string_view face, LONG height, bool bold, bool italic, BYTE charset) {
+        LOGFONTW lf{};
+        lf.lfHeight = -std::max<LONG>(1, LONG(std::lround(double(height) / 20.0 * m_zoom)));
+        lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = italic ? 1 : 0;
+        lf.lfCharSet = charset;
+        std::copy_n(face.data(), std::min<size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
+        return CreateFontIndirectW(&lf);
+    };
+    const int saved = SaveDC(dc);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+    for (const CPRichCtrlHelper::OwnBullet& b : m_helper.OwnBullets()) {
+        POINTL top{0, 0};
+        m_host.Send(EM_POSFROMCHAR, WPARAM(&top), b.at);
+        // On the line's baseline: its first character's ascent below its top, and the share of
+        // the line's height its spacing adds or takes (as the services space lines).
+        TEXTMETRICW tm{};
+        if (HFONT text = fontOf(b.face, b.height, b.bold, b.italic, DEFAULT_CHARSET)) {
+            HGDIOBJ old = SelectObject(dc, text);
+            GetTextMetricsW(dc, &tm);
+            SelectObject(dc, old);
+            DeleteObject(text);
+        }
+        const LONG h = tm.tmAscent + tm.tmDescent;
+        const LONG given = LONG(std::lround(double(b.spacing) / 20.0 * m_zoom));
+        LONG extra = 0;
+        switch (b.spacingRule) {
+        case 1: extra = h / 2; break;
+        case 2: extra = h; break;
+        case 3: extra = std::max<LONG>(0, given - h); break;
+        case 4: extra = std::abs(given) - h; break;
+        case 5: extra = LONG(std::lround(double(h) * b.spacing / 20.0)) - h; break;
+        default: break;
+        }
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        m_helper.FormatToCharFormat2(b.bullet.format, cf);
+        HFONT font = fontOf((cf.dwMask & CFM_FACE) ? std::u16string_view(cf.szFaceName) : std::u16string_view(b.face),
+                            (cf.dwMask & CFM_SIZE) ? cf.yHeight : b.height,
+                            (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD),
+                            (cf.dwMask & CFM_ITALIC) && (cf.dwEffects & CFE_ITALIC),
+                            (cf.dwMask & CFM_CHARSET) ? cf.bCharSet : BYTE(DEFAULT_CHARSET));
+        if (!font)
+            continue;
+        HGDIOBJ old = SelectObject(dc, font);
+        SetTextColor(dc, (cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR) ? cf.crTextColor
+                                                                                 : b.colour.value_or(RGB(0, 0, 0)));
+        const LONG x = m_host.client.left + LONG(std::lround(double(b.indent) / 20.0 * m_zoom));
+        TextOutW(dc, x, top.y + tm.tmAscent + extra, b.bullet.text.c_str(), int(b.bullet.text.size()));
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    RestoreDC(dc, saved);
+}
+
 void CPTextEdit::ZoomToSlide()
 {
     // The services lay text out at the screen's resolution; the extent of the box in HIMETRIC at
@@ -326,6 +394,7 @@ bool CPTextEdit::ChangeDocumentText(F&& change)
     if (group)
         group->End();
     m_helper.PushFormats(*m_text, styles);
+    m_helper.MarkOwnBullets();
     m_helper.ShowParagraphsAsTheSlide();
     Select(selection);
     m_undo.EndAction();
@@ -799,6 +868,7 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const RECTL bounds{m_host.client.left, m_host.client.top, m_host.client.right, m_host.client.bottom};
         m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &bounds, nullptr, nullptr,
                                   nullptr, 0, TXTVIEW_ACTIVE);
+        PaintOwnBullets(dc);
         EndPaint(m_hWnd, &ps);
         return 0;
     }

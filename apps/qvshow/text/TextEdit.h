@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CCmdUI;
 class CPSlideObject;
@@ -69,6 +70,9 @@ public:
     const RECT& TextRect() const { return m_textRect; }
     CPTextEditUndo& Undo() { return m_undo; }
     ITextServices* Services() const { return m_host.Services(); }
+    // The starts of the paragraphs whose bullet the editor draws itself in the room Rich Edit
+    // keeps for its own (see CPRichCtrlHelper::MarkOwnBullets); empty paragraphs show none.
+    std::vector<LONG> OwnBulletStarts() const;
     // The child id the next editor window gets: 3001, 3002, ..., 3099, 3000, ...
     static UINT NextChildIdForTesting();
 
@@ -111,6 +115,8 @@ private:
     void ZoomToSlide();
     // The parent's picture of what lies behind the window, into the window's `dc`.
     void PaintBackdrop(HDC dc);
+    // The bullets of their own (see CPRichCtrlHelper::MarkOwnBullets), where Rich Edit left room.
+    void PaintOwnBullets(HDC dc);
     // How far down the slide draws the text's first line from its anchored top (device units).
     LONG FirstLineSettle() const;
     // The scheme colour texts of this type are drawn in (title text for titles); false without

@@ -1004,6 +1004,72 @@ TEST_F(ShowOnDisplay, ATextEditedInPlaceShowsWhereAndAsLargeAsTheSlideDrawsItOve
     Close();
 }
 
+// A paragraph whose bullet is a character in a font of its own shows that bullet while its text
+// is edited in place, where the slide draws it; the editor drew Rich Edit's own round bullet in
+// the text's face instead.
+TEST_F(ShowOnDisplay, ABulletOfItsOwnShowsWhileItsTextIsEdited)
+{
+    const fs::path bulleted = m_dir / "bulleted.pptx";
+    ASSERT_TRUE(RunPython("import sys, zipfile\n"
+                          "zin = zipfile.ZipFile(sys.argv[1])\n"
+                          "zout = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+                          "bullet = ('<a:pPr marL=\"457200\" indent=\"-457200\"><a:buFont typeface=\"DejaVu Serif\"/>'\n"
+                          "          '<a:buChar char=\"\u25a0\"/></a:pPr>')\n"
+                          "for item in zin.infolist():\n"
+                          "    data = zin.read(item.filename)\n"
+                          "    if item.filename == 'ppt/slides/slide1.xml':\n"
+                          "        s = data.decode().replace('<a:p><a:r>', '<a:p>' + bullet + '<a:r>', 1)\n"
+                          "        data = s.replace('<a:rPr lang=\"en-US\"/>', '<a:rPr lang=\"en-US\" sz=\"4000\"/>', 1).encode()\n"
+                          "    zout.writestr(item, data)\n"
+                          "zout.close()\n",
+                          {m_deck.string(), bulleted.string()}));
+    Open(bulleted);
+    // The title's box (50, 60)-(670, 160) points, found from the yellow shape's (100, 250) and
+    // its 200 points' width; inside its frame and handles.
+    Box box{0, 0, 0, 0};
+    for (const Box& b : BlobsOf(m_view, Yellow, 300))
+        if (b.top > 200 && b.area() > 400) {
+            const double s = double(b.right - b.left) / 200.0;
+            box = Box{int(b.left - 50 * s) + 6, int(b.top - 190 * s) + 6, int(b.left + 570 * s) - 6, int(b.top - 90 * s) - 6};
+            break;
+        }
+    ASSERT_GT(box.right - box.left, 100) << "the slide's shape is not shown";
+    // The ink of the first mark from the left (the bullet), through its first gap of four clear
+    // columns, in a band of rows: its left edge and amount.
+    struct Mark {
+        int left = -1;
+        int ink = 0;
+    };
+    const auto firstMark = [](const Picture& p, int left, int right, int top, int bottom) {
+        Mark m;
+        int clear = 0;
+        for (int x = left; x < right; ++x) {
+            int column = 0;
+            for (int y = top; y < bottom; ++y)
+                column += Ink(p.at(x, y));
+            if (column > 0 && m.left < 0)
+                m.left = x;
+            if (m.left >= 0 && column == 0 && ++clear >= 4)
+                break;
+            if (column > 0)
+                clear = 0;
+            m.ink += column;
+        }
+        return m;
+    };
+    const Mark shown = firstMark(m_view, box.left, box.right, box.top, box.bottom);
+    ASSERT_GT(shown.ink, 40) << "the slide shows no bullet";
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(box.cx()), std::to_string(box.top + 25), "click", "1"}));
+    ASSERT_TRUE(act({"key", "End"}));
+    const Picture edited = Settled(frame(), m_view);
+    ASSERT_FALSE(edited.empty());
+    const Mark editing = firstMark(edited, box.left, box.right, box.top, box.bottom);
+    EXPECT_NEAR(editing.left, shown.left, 3) << "the edited bullet stands elsewhere";
+    EXPECT_NEAR(double(editing.ink), double(shown.ink), 0.2 * shown.ink) << "the edited bullet is another mark";
+    ASSERT_TRUE(act({"key", "Escape"}));
+    Close();
+}
+
 // A new deck's title and subtitle placeholders clicked and typed into, saved as a .pptx through
 // Save As: the package holds both texts and LibreOffice reads them. The save wrote an empty
 // slide (texts typed in their placeholder's own style keep no runs, and were taken for

@@ -561,6 +561,48 @@ TEST_F(Pptx, SavedFreeformsStateTheSizeOfTheirPaths)
     const std::string content = Shell("/usr/bin/unzip -p '" + odp + "' content.xml styles.xml");
     EXPECT_NE(content.find("draw:fill=\"bitmap\""), std::string::npos);
 }
+// A tiled picture keeps its tiles' scale, offset, flip and alignment through a save and a second
+// one, in a shape and in a slide's background; a tile giving none of them is written bare (a save
+// wrote every tile bare, and 50 % tiles came back at full size).
+TEST_F(Pptx, TiledPicturesKeepTheirTilingBothWays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const struct {
+        const char* tile;     // as the file gives it
+        const char* expected; // as the save writes it
+    } cases[] = {
+        {"<a:tile tx=\"12700\" ty=\"-25400\" sx=\"50000\" sy=\"25000\" flip=\"xy\" algn=\"ctr\"/>",
+         "<a:tile tx=\"12700\" ty=\"-25400\" sx=\"50000\" sy=\"25000\" flip=\"xy\" algn=\"ctr\"/>"},
+        {"<a:tile sx=\"200000\" sy=\"200000\" algn=\"br\"/>", "<a:tile sx=\"200000\" sy=\"200000\" algn=\"br\"/>"},
+        {"<a:tile/>", "<a:tile/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        const std::string fill = std::string("<a:blipFill><a:blip r:embed=\"rId2\"/>") + c.tile + "</a:blipFill>";
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({"<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"p\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                               "<a:xfrm><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm>"
+                               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + fill + "</p:spPr></p:sp>"});
+        deck.slides.back().background = "<p:bg><p:bgPr>" + fill + "<a:effectLst/></p:bgPr></p:bg>";
+        deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                               u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+        Doc doc = Load(deck);
+        for (int trip = 1; trip <= 2; ++trip) {
+            const std::u16string out = Path("out" + std::to_string(trip) + ".pptx");
+            ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+            const std::string xml = SlideXml(out);
+            size_t tiles = 0;
+            for (size_t at = xml.find("<a:tile"); at != std::string::npos; at = xml.find("<a:tile", at + 1), ++tiles)
+                EXPECT_EQ(xml.substr(at, xml.find('>', at) + 1 - at), c.expected) << "save " << trip;
+            EXPECT_EQ(tiles, 2u) << "save " << trip << ": " << xml;
+            doc.reset(new CPDoc);
+            ASSERT_TRUE(msoxie::load_presentation(doc.get(), out).ok);
+        }
+    }
+}
 // A picture fill's fixed alpha change (alphaModFix) lets the page show through it, in a shape
 // and in a background, and is written back; both showed opaque.
 TEST_F(Pptx, PictureFillsShowTheirTransparencyBothWays)

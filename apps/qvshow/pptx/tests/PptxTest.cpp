@@ -305,6 +305,64 @@ TEST_F(Pptx, ImportsSlidesTextsNotesAndSize)
 }
 // The master's placeholders become the master's (title, body, date, slide number, footer) at
 // their boxes, and are written back as placeholders of those types.
+// A slide's date, slide number, footer and picture placeholders are drawn as shapes of their own
+// and saved as the placeholders they were, with their index and size, through two saves; the
+// slide number and the date stay fields, the date in the form the file gave it (they went out as
+// plain shapes, and every date as the first form).
+TEST_F(Pptx, SlideHeaderFooterAndPicturePlaceholdersAreSavedAsPlaceholders)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const std::string field = "<a:p><a:fld id=\"{11111111-2222-3333-4444-555555555555}\" type=\"%\"><a:t>7</a:t></a:fld></a:p>";
+    auto fieldOf = [&](const std::string& type) { return std::string(field).replace(field.find('%'), 1, type); };
+    const struct {
+        std::string shape;
+        const char* ph;    // as the save writes it
+        const char* field; // the field's type written, or null
+    } cases[] = {
+        {pptxtest::Shape(2, "<p:ph type=\"dt\" sz=\"half\" idx=\"10\"/>", 457200, 6356350, 2133600, 365125,
+                         fieldOf("datetime4")),
+         "<p:ph type=\"dt\" sz=\"half\" idx=\"10\"/>", "datetime4"},
+        {pptxtest::Shape(3, "<p:ph type=\"sldNum\" sz=\"quarter\" idx=\"4294967295\"/>", 6553200, 6356350, 2133600,
+                         365125, fieldOf("slidenum")),
+         "<p:ph type=\"sldNum\" sz=\"quarter\" idx=\"4294967295\"/>", "slidenum"},
+        {pptxtest::Shape(4, "<p:ph type=\"ftr\" idx=\"11\"/>", 3124200, 6356350, 2895600, 365125,
+                         "<a:p><a:r><a:t>Footer words</a:t></a:r></a:p>"),
+         "<p:ph type=\"ftr\" idx=\"11\"/>", nullptr},
+        {"<p:pic><p:nvPicPr><p:cNvPr id=\"5\" name=\"p\"/><p:cNvPicPr/><p:nvPr><p:ph type=\"pic\" idx=\"13\"/></p:nvPr>"
+         "</p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+         "<a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm></p:spPr></p:pic>",
+         "<p:ph type=\"pic\" idx=\"13\"/>", nullptr},
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({});
+    for (const auto& c : cases)
+        deck.slides.back().tree += c.shape;
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    Doc doc = Load(deck);
+    for (int trip = 1; trip <= 2; ++trip) {
+        const std::u16string out = Path("out" + std::to_string(trip) + ".pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        const std::string xml = SlideXml(out);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.ph);
+            const size_t at = xml.find(c.ph);
+            ASSERT_NE(at, std::string::npos) << "save " << trip << ": " << xml;
+            if (c.field) {
+                const size_t end = xml.find("</p:sp>", at);
+                const std::string own = xml.substr(at, end - at);
+                EXPECT_NE(own.find(std::string("<a:fld ")), std::string::npos) << own;
+                EXPECT_NE(own.find(std::string("type=\"") + c.field + "\""), std::string::npos) << own;
+            }
+        }
+        EXPECT_EQ(xml.find("Footer words") != std::string::npos, true) << xml;
+        doc.reset(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(doc.get(), out).ok);
+    }
+}
 TEST_F(Pptx, MasterPlaceholdersBothWays)
 {
     const struct {

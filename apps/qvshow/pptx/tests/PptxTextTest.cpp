@@ -6,6 +6,7 @@
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/pptx/tests/PptxTestSupport.h"
+#include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextDraw.h"
 #include "platform/mfc/Exceptions.h"
@@ -748,3 +749,55 @@ TEST_F(Pptx, TheDecksKerningSurvivesASave)
     ASSERT_TRUE(msoxie::load_presentation(noneBack.get(), out2).ok);
     EXPECT_EQ(noneBack->TextKerning(), 0);
 }
+
+namespace {
+
+// A title placeholder's paragraph a level down whose styles give it no margin stands at the
+// text's edge, as other readers put it, not at the margin the document's default style gives
+// that level; a save keeps it there. A paragraph that leaves its margins to its styles is saved
+// with the place the text's styles show it at wherever the saved master's style for the
+// placeholder would put it elsewhere.
+TEST_F(Pptx, PlaceholderParagraphsKeepTheirPlaceThroughASave)
+{
+    pptxtest::DeckSpec deck;
+    deck.masterAfter = "<p:txStyles><p:titleStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"4400\"/></a:lvl1pPr>"
+                       "</p:titleStyle></p:txStyles>";
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"title\" idx=\"4294967295\"/>", 0, 0, 6350000, 1270000,
+                                           "<a:p><a:pPr lvl=\"1\"/><a:r><a:t>Heading</a:t></a:r></a:p>")});
+    auto shown = [](CPDoc* d) -> std::pair<int, int> {
+        CPSlide* slide = d->Slides()->GetFirst().get();
+        for (CPSlideObject* o : slide->ObjectsInZOrder())
+            if (const CPText* t = o->GetText(); t && t->GetString() == u"Heading") {
+                const auto f = qvshow::formats::ShowFormats(*t, qvshow::formats::SelectTextStyles(slide, d, t->GetTextType()));
+                if (!f.paragraphs.empty())
+                    return {f.paragraphs[0].pf.leftMargin, f.paragraphs[0].pf.indent};
+            }
+        return {-1, -1};
+    };
+    Doc doc = Load(deck);
+    EXPECT_EQ(shown(doc.get()), std::make_pair(0, 0));
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    {
+        Doc back(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+        EXPECT_EQ(shown(back.get()), std::make_pair(0, 0));
+    }
+    // The same paragraph left to its styles: saved where they show it.
+    CPSlideObject* title = nullptr;
+    for (CPSlideObject* o : doc->Slides()->GetFirst()->ObjectsInZOrder())
+        if (o->GetText() && o->GetText()->GetString() == u"Heading")
+            title = o;
+    ASSERT_TRUE(title);
+    std::vector<ParaRun> paras = title->GetText()->ParaRuns();
+    ASSERT_FALSE(paras.empty());
+    paras[0].format.mask &= ~DWORD(kParaLeftMargin | kParaIndent);
+    title->GetText()->ReplaceRunsForImport(std::vector<CharRun>(title->GetText()->CharRuns()), std::move(paras));
+    const std::pair<int, int> before = shown(doc.get());
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    EXPECT_EQ(shown(back.get()), before) << SlideXml(out);
+}
+
+} // namespace

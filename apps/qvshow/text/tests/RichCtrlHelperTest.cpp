@@ -5,6 +5,7 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextHost.h"
 #include "apps/qvshow/text/TextRtf.h"
+#include "apps/qvshow/text/TextStyle.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
@@ -523,4 +524,61 @@ TEST_F(RichBridge, AnEmptyTextTakesItsStylesAlignment)
             EXPECT_EQ(alignment[0], WORD(PFA_CENTER)) << type;
         }
     }
+}
+
+// For the editor, a paragraph's bullet of its own (a character and face of its own) is left to
+// the editor to draw: Rich Edit keeps the room of its bullet without its mark, the bullet is named
+// with its paragraph, and a paragraph split off with Enter carries it along; an empty paragraph
+// shows none, and a numbered paragraph keeps Rich Edit's marker.
+TEST_F(RichBridge, OwnBulletsAreLeftToTheEditorAndFollowASplit)
+{
+    CPText* text = new CPText;
+    text->StoreText(u"first\rsecond\r\rthird");
+    const SHORT serif = SHORT(doc->FontTable()->FindOrAddFont(u"DejaVu Serif"));
+    auto bulleted = [&](LONG start, LONG end, char16_t mark, BYTE number) {
+        ParaRun r{start, end, {}};
+        r.format.mask = kParaDepth | kParaBullet | kParaBulletChar | kParaBulletFont;
+        r.format.bulletFlags = 1;
+        r.format.SetBulletText(std::u16string(1, mark));
+        r.format.bulletFont = serif;
+        r.format.autoNumber = number;
+        r.format.autoNumberStart = 1;
+        return r;
+    };
+    text->ReplaceRunsForImport({}, {bulleted(0, 6, u'\u25A0', 0), bulleted(6, 13, u'\u2666', 0),
+                                    bulleted(13, 14, u'\u2666', 0), bulleted(14, 20, u'x', 3)});
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+    helper.MarkOwnBullets();
+    helper.ShowParagraphsAsTheSlide();
+    auto shown = [&] {
+        std::vector<std::pair<LONG, std::u16string>> out;
+        for (const auto& b : helper.OwnBullets()) {
+            out.emplace_back(b.at, b.bullet.text);
+            EXPECT_EQ(b.bullet.format.font, serif) << b.at;
+        }
+        return out;
+    };
+    auto hidden = [&](LONG at) {
+        CHARRANGE range{at, at};
+        host.Send(EM_EXSETSEL, 0, LPARAM(&range));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE;
+        host.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        return pf.wNumbering == PFN_BULLET && (pf.wNumberingStyle & 0x7F00) == PFNS_NONUMBER;
+    };
+    using Bullets = std::vector<std::pair<LONG, std::u16string>>;
+    EXPECT_EQ(shown(), (Bullets{{0, u"\u25A0"}, {6, u"\u2666"}}));
+    for (const LONG at : {0, 6, 13})
+        EXPECT_TRUE(hidden(at)) << at;
+    EXPECT_FALSE(hidden(14)); // the number
+    // Enter at the end of the first paragraph, and a word typed.
+    CHARRANGE end{5, 5};
+    host.Send(EM_EXSETSEL, 0, LPARAM(&end));
+    host.Send(EM_REPLACESEL, TRUE, LPARAM(u"\rnew"));
+    helper.ShowParagraphsAsTheSlide();
+    EXPECT_EQ(shown(), (Bullets{{0, u"\u25A0"}, {6, u"\u25A0"}, {10, u"\u2666"}}));
+    text->ExternalRelease();
 }

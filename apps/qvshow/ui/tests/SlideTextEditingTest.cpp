@@ -20,6 +20,9 @@
 #include "platform/win/Utf.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kTitle = 13, kCentreTitle = 15;
@@ -435,7 +438,10 @@ TEST_F(SlideTextEditing, ATypedListShowsItsBulletsAndSpacingAsTheSlideDrawsThem)
         cf.cbSize = sizeof cf;
         services->TxSendMessage(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf), &r);
         s.listed = pf.wNumbering == PFN_BULLET;
-        s.bullet = s.listed && (pf.wNumberingStyle & 0x7F00) != PFNS_NONUMBER;
+        // Rich Edit's own bullet, or one the editor draws in its room.
+        const std::vector<LONG> own = edit->OwnBulletStarts();
+        s.bullet = s.listed && ((pf.wNumberingStyle & 0x7F00) != PFNS_NONUMBER ||
+                                std::find(own.begin(), own.end(), at) != own.end());
         s.spaceBefore = pf.dySpaceBefore;
         s.size = cf.yHeight;
         return s;
