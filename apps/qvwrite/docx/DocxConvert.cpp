@@ -438,6 +438,12 @@ bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, co
         f.SetEffect(GFontStyle::SmallCapsLower, 0);
         INT mm10 = size ? HalfPointsToMm10(*size) : 0;
         f.SetSize(mm10 ? mm10 : 39);
+        auto halfPoints = [](const std::optional<std::int32_t>& v) {
+            return SHORT(v && *v > 0 ? std::min<std::int32_t>(*v, 3276) : -1);
+        };
+        f.m_nFileHalfPoints = halfPoints(props.sz);
+        f.m_nFileComplexHalfPoints = halfPoints(props.szCs);
+        f.m_nFileSizeOf = f.m_nSize;
         const bool underline = props.underline && props.underline->style && *props.underline->style != 17;
         f.SetEffect(GFontStyle::Underline, underline ? 1 : 0);
         if (underline && f.m_nUnderlineKind < 0)

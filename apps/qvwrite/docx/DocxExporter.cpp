@@ -790,7 +790,10 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
         if (row->m_nRule == TableRow::Exact || row->m_nRule == TableRow::AtLeast) {
             auto* height = tr->new_trPr()->append_trHeight();
             const bool exact = row->m_nRule == TableRow::Exact;
-            height->set_val(xmlbind::opt_i32(twips(exact ? row->m_nHeight : row->m_nMinHeight)));
+            const INT value = exact ? row->m_nHeight : row->m_nMinHeight;
+            // The file's twips while the height is the one they gave.
+            const bool kept = row->m_nFileTwips >= 0 && value == row->m_nFileTwipsOf;
+            height->set_val(xmlbind::opt_i32(kept ? row->m_nFileTwips : twips(value)));
             height->set_hRule(xmlbind::opt_u32(exact ? 2 : 3));
         }
         if (row->m_nPageSplit == TableRow::SplitNever)

@@ -589,7 +589,7 @@ void DocxImporter::InsertRunSpecial(char16_t c)
     FormatRange(pos, std::u16string_view(&c, 1), state.formats.run);
 }
 
-void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRunProps& props, bool lowerSmallCaps)
+void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRunProps& props)
 {
     std::vector<std::u16string> faces;
     std::vector<int> starts;
@@ -605,8 +605,6 @@ void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRun
     std::vector<GFontStyle> formats;
     docx::ConvertRunProps(formats, props, themeColours, faces, &complex);
     for (size_t i = 0; i < formats.size(); ++i) {
-        if (lowerSmallCaps)
-            formats[i].SetEffect(GFontStyle::SmallCapsLower, 1);
         const int a = from + starts[i];
         const int b = i + 1 < starts.size() ? from + starts[i + 1] : from + int(text.size());
         state.body->ApplyFontStyle(a, b, formats[i]);
@@ -915,36 +913,10 @@ int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
     for (char16_t c : text.value)
         clean.push_back(c < 0x20 && c != 9 ? u' ' : c);
     // The text keeps its case: capitals and small capitals show as such from the format. Small
-    // capitals typed in lower case stand at four fifths of the size (rounded to half points).
-    const DocxRunProps& run = state.formats.run;
-    const bool caps = run.caps && run.caps->On();
-    const bool smallCaps = !caps && run.smallCaps && run.smallCaps->On();
+    // capitals typed in lower case stand at four fifths of the size (the body reduces them).
     const int pos = End();
     InsertString(clean);
-    FormatRange(pos, clean, run);
-    if (smallCaps) {
-        auto lower = [](char16_t c) {
-            char16_t upper = c;
-            CharUpperBuffW(&upper, 1);
-            return upper != c;
-        };
-        DocxRunProps small = run;
-        const std::int32_t size = run.sz ? std::clamp<std::int32_t>(*run.sz, 2, 3276) : 22;
-        small.sz = GFontStyle::SmallCapsHalfPoints(size);
-        if (run.szCs)
-            small.szCs = GFontStyle::SmallCapsHalfPoints(std::clamp<std::int32_t>(*run.szCs, 2, 3276));
-        for (size_t i = 0; i < clean.size();) {
-            if (!lower(clean[i])) {
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j < clean.size() && lower(clean[j]))
-                ++j;
-            FormatRange(pos + int(i), std::u16string_view(clean).substr(i, j - i), small, true);
-            i = j;
-        }
-    }
+    FormatRange(pos, clean, state.formats.run);
     return 0;
 }
 

@@ -271,8 +271,7 @@ private:
     // A line break or tab of a run, in the run's format (the text's height on its line).
     void InsertRunSpecial(char16_t c);
     void InsertPageBreak();
-    // lowerSmallCaps marks the text as small capitals typed in lower case.
-    void FormatRange(int from, std::u16string_view text, const DocxRunProps& props, bool lowerSmallCaps = false);
+    void FormatRange(int from, std::u16string_view text, const DocxRunProps& props);
     void EndParagraph(xmlbind::impl::A_CT_base* pPr);
     // The run format of the paragraph mark pPr gives, over the paragraph's own.
     DocxRunProps MarkProps(xmlbind::impl::A_CT_base* pPr) const;

@@ -12,6 +12,7 @@
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -64,11 +65,29 @@ std::int32_t WrittenHalfPoints(const GFontStyle& f)
     const std::int32_t shown = Mm10ToHalfPoints(f.m_nSize);
     if (f.GetEffect(GFontStyle::SmallCapsLower) != 1 || f.GetEffect(GFontStyle::SmallCaps) != 1)
         return shown;
-    std::int32_t best = 0;
-    for (std::int32_t hp = std::max(2, shown); hp <= std::min<std::int32_t>(3276, shown * 5 / 4 + 2); ++hp)
-        if (GFontStyle::SmallCapsHalfPoints(hp) == shown && (!best || (best % 2 && hp % 2 == 0)))
-            best = hp;
-    return best ? best : shown;
+    return GFontStyle::SmallCapsFullHalfPoints(shown);
+}
+
+struct RunSizes {
+    std::optional<std::int32_t> sz, szCs;
+};
+
+// The sizes of both kinds of script: those the file gave while the format still shows the size
+// they gave (a complex-script size of its own, or none, stays so), else the format's for both.
+RunSizes SizesOf(const GFontStyle& f)
+{
+    if (f.m_nSize <= 0)
+        return {};
+    if (f.KeepsFileSizes() && (f.m_nFileHalfPoints > 0 || f.m_nFileComplexHalfPoints > 0)) {
+        RunSizes kept;
+        if (f.m_nFileHalfPoints > 0)
+            kept.sz = f.m_nFileHalfPoints;
+        if (f.m_nFileComplexHalfPoints > 0)
+            kept.szCs = f.m_nFileComplexHalfPoints;
+        return kept;
+    }
+    const std::int32_t hp = std::max(2, WrittenHalfPoints(f));
+    return {hp, hp};
 }
 
 template <class RPr>
@@ -115,11 +134,14 @@ bool WriteRun(RPr* r, const GFontStyle& f, const GFontStyle* base)
     }
     toggle(GFontStyle::AllCaps, [&] { return r->new_caps(); });
     toggle(GFontStyle::SmallCaps, [&] { return r->new_smallCaps(); });
-    const std::int32_t ownSize = WrittenHalfPoints(f);
-    if (f.m_nSize > 0 && (!base || ownSize != WrittenHalfPoints(*base))) {
-        const std::int32_t hp = std::max(2, ownSize);
-        r->new_sz()->set_val(xmlbind::opt_i32(hp));
-        r->new_szCs()->set_val(xmlbind::opt_i32(hp));
+    const RunSizes own = SizesOf(f);
+    const RunSizes baseSizes = base ? SizesOf(*base) : RunSizes{};
+    if (own.sz && (!base || own.sz != baseSizes.sz)) {
+        r->new_sz()->set_val(xmlbind::opt_i32(*own.sz));
+        wrote = true;
+    }
+    if (own.szCs && (!base || own.szCs != baseSizes.szCs)) {
+        r->new_szCs()->set_val(xmlbind::opt_i32(*own.szCs));
         wrote = true;
     }
     // A highlight where the base has another; none against a base that has one.

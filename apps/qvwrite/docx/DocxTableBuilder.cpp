@@ -235,6 +235,8 @@ void DocxTableBuilder::BuildRow(size_t index)
             // least kept those 10 mm (rows of one line printed two lines high).
             const INT height = TwipsToMm10(*h->val);
             row->m_nMinHeight = height;
+            row->m_nFileTwips = *h->val;
+            row->m_nFileTwipsOf = height;
             if (height >= 0)
                 row->FitHeight(height);
         }

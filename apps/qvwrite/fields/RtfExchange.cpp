@@ -81,7 +81,7 @@ void ApplyCharRun(CTextBody& body, int at, const CHARFORMAT2W& cf, std::vector<s
                   std::vector<std::pair<std::pair<int, int>, COLORREF>>& back, int start, int end)
 {
     const DWORD mask = cf.dwMask;
-    GFontStyle f = body.GetFontStyleAt(at);
+    GFontStyle f = body.GetFontStyleAt(at).SmallCapsCase(false);
     auto effect = [&](DWORD m, DWORD e, WORD bit) {
         if (mask & m)
             f.SetEffect(bit, (cf.dwEffects & e) ? 1 : 0);
@@ -90,6 +90,11 @@ void ApplyCharRun(CTextBody& body, int at, const CHARFORMAT2W& cf, std::vector<s
     effect(CFM_ITALIC, CFE_ITALIC, GFontStyle::Italic);
     effect(CFM_LINK, CFE_LINK, GFontStyle::Link);
     effect(CFM_STRIKEOUT, CFE_STRIKEOUT, GFontStyle::StrikeOut);
+    effect(CFM_ALLCAPS, CFE_ALLCAPS, GFontStyle::AllCaps);
+    effect(CFM_SMALLCAPS, CFE_SMALLCAPS, GFontStyle::SmallCaps);
+    // The record's size is the one small capitals typed in lower case are reduced from: the
+    // body reduces them again (ApplyFontStyle) by their case.
+    f.SetEffect(GFontStyle::SmallCapsLower, 0);
     if (mask & (CFM_SUBSCRIPT | CFM_SUPERSCRIPT)) {
         f.SetEffect(GFontStyle::Subscript, (cf.dwEffects & CFE_SUBSCRIPT) ? 1 : 0);
         f.SetEffect(GFontStyle::Superscript, (cf.dwEffects & CFE_SUPERSCRIPT) ? 1 : 0);
@@ -694,7 +699,7 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
         CHARFORMAT2W& cf = rec.cf;
         cf.cbSize = sizeof(CHARFORMAT2W);
         cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_LINK | CFM_STRIKEOUT | CFM_SUBSCRIPT | CFM_SUPERSCRIPT |
-                    CFM_UNDERLINE | CFM_CHARSET | CFM_COLOR;
+                    CFM_UNDERLINE | CFM_CHARSET | CFM_COLOR | CFM_ALLCAPS | CFM_SMALLCAPS;
         auto effect = [&](WORD bit, DWORD e) {
             if ((f.m_wEffectMask & bit) && (f.m_wEffects & bit))
                 cf.dwEffects |= e;
@@ -706,6 +711,8 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
         effect(GFontStyle::Subscript, CFE_SUBSCRIPT);
         effect(GFontStyle::Superscript, CFE_SUPERSCRIPT);
         effect(GFontStyle::Underline, CFE_UNDERLINE);
+        effect(GFontStyle::AllCaps, CFE_ALLCAPS);
+        effect(GFontStyle::SmallCaps, CFE_SMALLCAPS);
         cf.bCharSet = f.m_nCharSet;
         // The automatic colour is no colour value: it goes as the automatic colour.
         if (f.m_crColor == GFontStyle::AutoColour)
@@ -718,7 +725,8 @@ bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
         }
         if (f.m_nSize > 0) {
             cf.dwMask |= CFM_SIZE;
-            cf.yHeight = ToTwips(f.m_nSize);
+            // Small capitals typed in lower case go at the size they were reduced from.
+            cf.yHeight = ToTwips(f.SmallCapsCase(false).m_nSize);
         }
         chars.push_back(rec);
     }

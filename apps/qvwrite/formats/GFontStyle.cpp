@@ -14,7 +14,9 @@
 #include "support/qvshare/ui/EnumFont.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,6 +102,9 @@ void GFontStyle::CopyValues(const GFontStyle& o)
     m_nCharSet = o.m_nCharSet;
     m_nUnderlineKind = o.m_nUnderlineKind;
     m_crHighlight = o.m_crHighlight;
+    m_nFileHalfPoints = o.m_nFileHalfPoints;
+    m_nFileComplexHalfPoints = o.m_nFileComplexHalfPoints;
+    m_nFileSizeOf = o.m_nFileSizeOf;
 }
 
 GFontStyle::GFontStyle(const CHARFORMATW& cf) : GFontStyle()
@@ -113,7 +118,16 @@ GFontStyle::GFontStyle(const CHARFORMATW& cf) : GFontStyle()
         m_wEffects |= Subscript;
     m_crColor = cf.crTextColor;
     m_nCharSet = cf.bCharSet;
-    m_wEffectMask = 0xFFFF;
+    // Capitals are set only where the record's mask says so: a record without them leaves the
+    // text's own. Which small capitals are typed in lower case follows from the text.
+    m_wEffectMask = WORD(0xFFFF & ~(AllCaps | SmallCaps | SmallCapsLower));
+    for (const auto& [mask, bit] : {std::pair<DWORD, WORD>{CFM_ALLCAPS, AllCaps}, {CFM_SMALLCAPS, SmallCaps}}) {
+        if (!(cf.dwMask & mask))
+            continue;
+        m_wEffectMask |= bit;
+        if (cf.dwEffects & mask)
+            m_wEffects |= bit;
+    }
     m_nUnderlineKind = (m_wEffects & Underline) ? 0 : -1;
 }
 
@@ -128,6 +142,8 @@ void GFontStyle::Reset()
     m_nCharSet = 255;
     m_nUnderlineKind = -1;
     m_crHighlight = AutoColour;
+    m_nFileHalfPoints = m_nFileComplexHalfPoints = -1;
+    m_nFileSizeOf = -1;
 }
 
 void GFontStyle::DropFonts()
@@ -150,7 +166,11 @@ void GFontStyle::ToCharFormat(CHARFORMATW& cf) const
         cf.dwMask |= CFM_FACE;
         lstrcpynW(cf.szFaceName, m_szFaceName, 32);
     }
-    const DWORD effects = m_wEffects & m_wEffectMask & 0x0F;
+    DWORD effects = m_wEffects & m_wEffectMask & 0x0F;
+    if (m_wEffects & m_wEffectMask & AllCaps)
+        effects |= CFE_ALLCAPS;
+    if (m_wEffects & m_wEffectMask & SmallCaps)
+        effects |= CFE_SMALLCAPS;
     cf.dwEffects = effects;
     cf.dwMask |= effects;
     if (m_crColor != AutoColour) {
@@ -161,7 +181,9 @@ void GFontStyle::ToCharFormat(CHARFORMATW& cf) const
     cf.bCharSet = m_nCharSet;
     if (m_nSize != -1) {
         cf.dwMask |= CFM_SIZE;
-        cf.yHeight = LONG(m_nSize * 1440 / 254);
+        // Small capitals typed in lower case go at the size they were reduced from.
+        const bool reduced = (m_wEffects & m_wEffectMask & (SmallCaps | SmallCapsLower)) == (SmallCaps | SmallCapsLower);
+        cf.yHeight = LONG((reduced ? SmallCapsCase(false).m_nSize : m_nSize) * 1440 / 254);
     }
     cf.bPitchAndFamily = 0;
     if (m_nBaselineOffset) {
@@ -175,8 +197,13 @@ void GFontStyle::Merge(const GFontStyle& s)
     DropFonts();
     if (s.m_szFaceName[0])
         std::copy(std::begin(s.m_szFaceName), std::end(s.m_szFaceName), m_szFaceName);
-    if (s.m_nSize != -1)
+    if (s.m_nSize != -1) {
+        // The file's sizes belong to the size they gave.
         m_nSize = s.m_nSize;
+        m_nFileHalfPoints = s.m_nFileHalfPoints;
+        m_nFileComplexHalfPoints = s.m_nFileComplexHalfPoints;
+        m_nFileSizeOf = s.m_nFileSizeOf;
+    }
     if (s.m_crColor != AutoColour)
         m_crColor = s.m_crColor;
     for (WORD bit : kStoredEffects) {
@@ -210,6 +237,11 @@ void GFontStyle::Intersect(const GFontStyle& o)
         m_nUnderlineKind = -1;
     if (m_crHighlight != o.m_crHighlight)
         m_crHighlight = AutoColour;
+    if (m_nFileHalfPoints != o.m_nFileHalfPoints || m_nFileComplexHalfPoints != o.m_nFileComplexHalfPoints ||
+        m_nFileSizeOf != o.m_nFileSizeOf || m_nSize == -1) {
+        m_nFileHalfPoints = m_nFileComplexHalfPoints = -1;
+        m_nFileSizeOf = -1;
+    }
 }
 
 BOOL GFontStyle::IsComplete() const
@@ -223,7 +255,9 @@ BOOL GFontStyle::IsEqual(const GFontStyle& o) const
     // and the case-blind comparison of the names cost more than all the rest.
     return m_nSize == o.m_nSize && m_crColor == o.m_crColor && m_wEffects == o.m_wEffects &&
            m_wEffectMask == o.m_wEffectMask && m_nCharSet == o.m_nCharSet && m_nUnderlineKind == o.m_nUnderlineKind &&
-           m_crHighlight == o.m_crHighlight && lstrcmpiW(m_szFaceName, o.m_szFaceName) == 0;
+           m_crHighlight == o.m_crHighlight && m_nFileSizeOf == o.m_nFileSizeOf &&
+           m_nFileHalfPoints == o.m_nFileHalfPoints && m_nFileComplexHalfPoints == o.m_nFileComplexHalfPoints &&
+           lstrcmpiW(m_szFaceName, o.m_szFaceName) == 0;
 }
 
 void GFontStyle::SetEffect(WORD bit, int state)
@@ -305,6 +339,33 @@ const char16_t* GFontStyle::ShownText(const char16_t* text, int n, std::u16strin
 }
 
 INT GFontStyle::SmallCapsHalfPoints(INT halfPoints) { return std::max<INT>(2, (halfPoints * 4 + 2) / 5); }
+
+INT GFontStyle::SmallCapsFullHalfPoints(INT reduced)
+{
+    INT best = 0;
+    for (INT hp = std::max<INT>(2, reduced); hp <= std::min<INT>(3276, reduced * 5 / 4 + 2); ++hp)
+        if (SmallCapsHalfPoints(hp) == reduced && (!best || (best % 2 && hp % 2 == 0)))
+            best = hp;
+    return best ? best : reduced;
+}
+
+GFontStyle GFontStyle::SmallCapsCase(bool lower) const
+{
+    GFontStyle out(*this);
+    if (GetEffect(SmallCaps) != 1 || (GetEffect(SmallCapsLower) == 1) == lower)
+        return out;
+    out.SetEffect(SmallCapsLower, lower ? 1 : 0);
+    if (m_nSize > 0) {
+        // Through half points, as the sizes of a file are given.
+        const INT hp = INT(std::lround(double(m_nSize) * 144.0 / 254.0));
+        const INT to = lower ? SmallCapsHalfPoints(std::max<INT>(hp, 2)) : SmallCapsFullHalfPoints(hp);
+        const INT mm10 = INT(std::lround(double(to) * 254.0 / 144.0));
+        out.SetSize(to == hp ? m_nSize : std::max<INT>(mm10, 1));
+    }
+    if (KeepsFileSizes())
+        out.m_nFileSizeOf = out.m_nSize;
+    return out;
+}
 
 void GFontStyle::SetDrawingScale(int scale) { g_drawingScale = scale; }
 int GFontStyle::GetDrawingScale() { return g_drawingScale; }

@@ -100,6 +100,13 @@ public:
     // The half-point size reduced for small capitals typed in lower case (four fifths, at
     // least one point).
     static INT SmallCapsHalfPoints(INT halfPoints);
+    // The half-point size a reduced one came from (of two that reduce alike, the whole points);
+    // a size no full one reduces to is its own.
+    static INT SmallCapsFullHalfPoints(INT reduced);
+    // This small-capital format as letters of the other case take it: lower case at the reduced
+    // size with its mark, capitals at the size it was reduced from. A format without small
+    // capitals, or one already of that case, comes back as it is.
+    GFontStyle SmallCapsCase(bool lower) const;
 
     // The scale at which runs are drawn (10 in the view's fine mode).
     static void SetDrawingScale(int scale);
@@ -118,6 +125,14 @@ public:
     signed char m_nUnderlineKind;
     // The colour behind the text (0x00BBGGRR), NoHighlight, or AutoColour when not set.
     COLORREF m_crHighlight = AutoColour;
+    // The sizes a .docx run gave its two kinds of script (half points, -1 absent) and the size
+    // this format took from them: a save writes them back while the size is still that one.
+    // Not part of the native records.
+    SHORT m_nFileHalfPoints = -1;
+    SHORT m_nFileComplexHalfPoints = -1;
+    INT m_nFileSizeOf = -1;
+    // Whether the file's sizes still hold for this format.
+    bool KeepsFileSizes() const { return m_nFileSizeOf != -1 && m_nFileSizeOf == m_nSize; }
     // The colour to paint behind the text; false when there is none.
     bool HighlightColour(COLORREF& colour) const
     {

@@ -112,6 +112,8 @@ void CTable::CopyRows(CTable* source, int first, int end, CTable* target, TableR
         row->m_nRule = src->m_nRule;
         row->m_nMinHeight = src->m_nMinHeight;
         row->m_bRepeatHeader = src->m_bRepeatHeader;
+        row->m_nFileTwips = src->m_nFileTwips;
+        row->m_nFileTwipsOf = src->m_nFileTwipsOf;
         row->m_nPageSplit = src->m_nPageSplit;
         auto at = before ? std::find(target->m_rows.begin(), target->m_rows.end(), before) : target->m_rows.end();
         target->m_rows.insert(at, row);

@@ -106,6 +106,10 @@ struct TableRow {
     INT m_nHeight = 0;
     INT m_nMinHeight = 0;
     INT m_nRule = Auto;
+    // The least (or exact) height in twips as a file gave it, and the height it gave: a save
+    // writes those twips while the height is still that one (0.1 mm cannot hold every twip).
+    INT m_nFileTwips = -1;
+    INT m_nFileTwipsOf = -1;
     // Page flow, not in the table record: a heading row of the run at the table's start is
     // shown again above the rows of every later page (drawn only, never a row of the table).
     // How the row breaks at a page's foot: a row of the program's own moves to the next page

@@ -7,6 +7,7 @@
 #include "platform/win/WString.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -21,7 +22,11 @@ bool AlreadyHolds(const GFontStyle& have, const GFontStyle& format)
 {
     if (format.m_szFaceName[0] && lstrcmpiW(have.m_szFaceName, format.m_szFaceName) != 0)
         return false;
-    if (format.m_nSize != -1 && have.m_nSize != format.m_nSize)
+    // The sizes a file gave go with the size.
+    if (format.m_nSize != -1 &&
+        (have.m_nSize != format.m_nSize || have.m_nFileSizeOf != format.m_nFileSizeOf ||
+         have.m_nFileHalfPoints != format.m_nFileHalfPoints ||
+         have.m_nFileComplexHalfPoints != format.m_nFileComplexHalfPoints))
         return false;
     if (format.m_crColor != GFontStyle::AutoColour && have.m_crColor != format.m_crColor)
         return false;
@@ -245,6 +250,10 @@ void CTextBody::ApplyFontStyle(int start, int end, const GFontStyle& format)
         GFontStyle merged = GetRunFontStyle(r);
         const BYTE ownCharset = merged.m_nCharSet;
         merged.Merge(format);
+        // A size given to small capitals typed in lower case is the one they are reduced from.
+        if (format.m_nSize != -1 && format.GetEffect(GFontStyle::SmallCapsLower) != 1 &&
+            merged.GetEffect(GFontStyle::SmallCapsLower) == 1)
+            merged.SetEffect(GFontStyle::SmallCapsLower, 0);
         if (format.m_nCharSet == 255)
             merged.m_nCharSet = ownCharset;
         if (symbolFace)
@@ -254,10 +263,81 @@ void CTextBody::ApplyFontStyle(int start, int end, const GFontStyle& format)
     }
     // Equal neighbours merge over the whole span, the runs just outside it included.
     CompactCharRuns(std::max(FindCharRunAt(start) - 1, 0), FindCharRunAt(end));
+    MatchSmallCapsCase(start, end);
     MarkFormatChanged(*this, start, end);
     UpdateLayout(TRUE);
     if (document)
         document->SetModifiedFlag(TRUE);
+}
+
+void CTextBody::MatchSmallCapsCase(int start, int end)
+{
+    if (!document)
+        return;
+    start = std::clamp(start, 0, GetTextLength() - 1);
+    end = std::clamp(end, start, GetTextLength() - 1);
+    // Lower case as the import reads it: a letter whose capital differs.
+    auto lower = [](char16_t c) {
+        char16_t upper = c;
+        CharUpperBuffW(&upper, 1);
+        return upper != c;
+    };
+    struct Span {
+        int start, end;
+        SHORT style;
+    };
+    std::vector<Span> spans;
+    for (int r = FindCharRunAt(start); r < charRuns.GetCount() - 1 && charRuns[r].start < end; ++r) {
+        const GFontStyle& f = GetRunFontStyle(r);
+        const bool small = f.GetEffect(GFontStyle::SmallCaps) == 1;
+        const bool marked = f.GetEffect(GFontStyle::SmallCapsLower) == 1;
+        if (!small && !marked)
+            continue;
+        const int a = std::max(start, charRuns[r].start);
+        const int b = std::min(end, charRuns[r + 1].start);
+        if (!small) {
+            // Small capitals turned off: the letters take back the size they were reduced from.
+            GFontStyle on(f);
+            on.SetEffect(GFontStyle::SmallCaps, 1);
+            GFontStyle full = on.SmallCapsCase(false);
+            full.m_wEffects = WORD((full.m_wEffects & ~GFontStyle::SmallCaps) | (f.m_wEffects & GFontStyle::SmallCaps));
+            full.m_wEffectMask =
+                WORD((full.m_wEffectMask & ~GFontStyle::SmallCaps) | (f.m_wEffectMask & GFontStyle::SmallCaps));
+            spans.push_back({a, b, SHORT(document->FindOrAddFontStyle(full))});
+            continue;
+        }
+        SHORT other = -1;
+        for (int i = a; i < b;) {
+            const bool wantLower = lower(text[i]);
+            int j = i + 1;
+            while (j < b && lower(text[j]) == wantLower)
+                ++j;
+            if (wantLower != marked) {
+                if (other < 0)
+                    other = SHORT(document->FindOrAddFontStyle(f.SmallCapsCase(wantLower)));
+                spans.push_back({i, j, other});
+            }
+            i = j;
+        }
+    }
+    if (spans.empty())
+        return;
+    // As PointRunsAt, but only the lines of the range measure again: an import formats run by run.
+    for (const Span& s : spans) {
+        const int re = FindCharRunAt(s.end);
+        if (charRuns[re].start != s.end)
+            charRuns.InsertAt(re + 1, CharRun{s.end, charRuns[re].style, charRuns[re].named});
+        int rs = FindCharRunAt(s.start);
+        if (charRuns[rs].start != s.start)
+            charRuns.InsertAt(++rs, CharRun{s.start, s.style, 0});
+        charRuns[rs].style = s.style;
+        charRuns[rs].named = 0;
+        while (rs + 1 < charRuns.GetCount() && charRuns[rs + 1].start < s.end)
+            charRuns.RemoveAt(rs + 1);
+    }
+    CompactCharRuns(std::max(FindCharRunAt(start) - 1, 0), FindCharRunAt(end));
+    AddRedrawLines(FindLineAt(end) + 1, FindLineAt(start));
+    DropLineAdvances(FindLineAt(start), FindLineAt(end));
 }
 
 void CTextBody::SetCharStyleRef(int start, int end, SHORT style, BYTE named)
@@ -376,7 +456,16 @@ void CTextBody::SetFontFace(int start, int end, const std::u16string& face)
 void CTextBody::SetFontSize(int start, int end, INT size)
 {
     SetAttribute(
-        *this, start, end, [&](GFontStyle& f) { f.SetSize(size); }, [&](const GFontStyle& h) { return h.m_nSize == size; });
+        *this, start, end,
+        [&](GFontStyle& f) {
+            f.SetSize(size);
+            // The size small capitals typed in lower case are reduced from (they are reduced again below).
+            if (f.GetEffect(GFontStyle::SmallCapsLower) == 1)
+                f.SetEffect(GFontStyle::SmallCapsLower, 0);
+        },
+        [&](const GFontStyle& h) { return h.m_nSize == size; });
+    if (start != end)
+        MatchSmallCapsCase(start, end);
     if (document)
         document->SetModifiedFlag(TRUE);
 }

@@ -323,8 +323,10 @@ void CTextBody::OverwriteChar(int pos, char16_t c)
         InsertTabRecord(pos);
     if (pendingActive) {
         ApplyPending(pos, pos + 1);
+        MatchSmallCapsCase(pos, pos + 1);
         return;
     }
+    MatchSmallCapsCase(pos, pos + 1);
     ReformatParagraphAt(pos);
 }
 
@@ -409,10 +411,13 @@ void CTextBody::InsertText(int pos, std::u16string_view str, const BYTE* bytes, 
     }
     if (group)
         group->Close();
+    if (!refresh)
+        MatchSmallCapsCase(first, at);
     if (refresh) {
         MarkRedrawDone(selStart, selEnd);
         AddRedrawLines(FindLineAt(at) + 1, FindLineAt(first));
         ApplyPending(first, at);
+        MatchSmallCapsCase(first, at);
         // The paragraph ends that came in started lines nothing has broken yet: callers lay out
         // the caret's paragraph only, and a line never broken has no text to draw.
         bool unbroken = false;

@@ -118,6 +118,10 @@ public:
     void InsertField(GField* field, BOOL refresh);
     // Gives [start, end) one character style reference, with no undo and no coverage test.
     void PointRunsAt(int start, int end, SHORT style, BYTE named);
+    // Small capitals in [start, end) take the format of their letters' case: lower case the
+    // reduced size with its mark, the rest the size it was reduced from (text typed, pasted or
+    // given small capitals); without undo of its own. Text without them is left as it is.
+    void MatchSmallCapsCase(int start, int end);
 
     // ---- character formatting ----
     // Merges what format sets into every run of the range (a run whose text the new face cannot

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -148,4 +149,109 @@ TEST_F(Import, CapitalsKeepTheTextAsTypedThroughASave)
     for (std::sregex_iterator i(fodt.begin(), fodt.end(), size), end; i != end; ++i)
         reduced = reduced || (*i)[1] == "9.5";
     EXPECT_FALSE(reduced) << "LibreOffice reads a reduced size";
+}
+
+namespace {
+
+struct Typed {
+    const char* name;
+    int at;            // position in "Mixed case words"
+    const char* text;  // typed there
+    bool overwrite;    // typed over the letters instead of inserted
+};
+
+// After the full-size capital, inside the reduced letters, at the word's end, and over letters.
+constexpr Typed kTyped[] = {
+    {"lower case after a capital", 1, "ab", false},
+    {"a capital among lower case", 3, "Q", false},
+    {"both cases after the last letter", 5, "zY", false},
+    {"a capital over a lower-case letter", 2, "K", true},
+    {"lower case over a capital", 0, "n", true},
+};
+
+} // namespace
+
+// Letters typed into small capitals take the format of their own case: lower case the reduced
+// size (drawn as small capitals), capitals the run's size. They took their neighbour's: lower
+// case after a capital showed as full capitals and a capital among lower case at the reduced
+// size, and a save wrote what it showed.
+TEST_F(Import, LettersTypedIntoSmallCapitalsTakeTheFormatOfTheirCase)
+{
+    const std::string body = std::string("<w:p><w:r><w:rPr><w:smallCaps/><w:sz w:val=\"24\"/></w:rPr>"
+                                         "<w:t xml:space=\"preserve\">") +
+                             kWords + "</w:t></w:r></w:p>";
+    const INT full = docx::HalfPointsToMm10(kHalfPoints);
+    const INT small = docx::HalfPointsToMm10(GFontStyle::SmallCapsHalfPoints(kHalfPoints));
+    auto expectCases = [&](CWDocument* doc, const std::string& words) {
+        CTextBody* b = doc->GetMainBody();
+        ASSERT_EQ(b->GetText().substr(0, words.size()), U16(words));
+        for (size_t i = 0; i < words.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "letter " << i << " '" << words[i] << "'");
+            const GFontStyle& f = b->GetFontStyleAt(int(i));
+            EXPECT_EQ(f.GetEffect(GFontStyle::SmallCaps), 1);
+            EXPECT_EQ(f.GetEffect(GFontStyle::SmallCapsLower), Lower(words[i]) ? 1 : 0);
+            EXPECT_EQ(f.m_nSize, Lower(words[i]) ? small : full);
+        }
+    };
+    for (const Typed& t : kTyped) {
+        SCOPED_TRACE(t.name);
+        Doc doc = OpenParts(PackageParts{body, {}, {}});
+        ASSERT_TRUE(doc);
+        CTextBody* b = doc->GetMainBody();
+        std::string words = kWords;
+        if (t.overwrite) {
+            for (int k = 0; t.text[k]; ++k)
+                b->OverwriteChar(t.at + k, char16_t(t.text[k]));
+            words.replace(size_t(t.at), std::strlen(t.text), t.text);
+        } else {
+            b->SetCaret(t.at);
+            b->InsertText(t.at, U16(t.text), nullptr, TRUE);
+            words.insert(size_t(t.at), t.text);
+        }
+        expectCases(doc.get(), words);
+
+        // The file keeps one size for all of the word, and reads back as it was typed.
+        const std::filesystem::path saved = dir / "typed.docx";
+        DocxExporter exporter(doc.get(), saved.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        const std::string xml = ReadPart(saved, u"/word/document.xml");
+        const std::regex size("<w:sz w:val=\"([0-9]+)\"/>");
+        for (std::sregex_iterator i(xml.begin(), xml.end(), size), end; i != end; ++i)
+            EXPECT_EQ((*i)[1], "24") << xml;
+        Doc again = Open(saved);
+        ASSERT_TRUE(again);
+        expectCases(again.get(), words);
+    }
+}
+
+// A size given to small capitals is the size of the capitals: the lower-case letters stand
+// reduced from it (they took it whole and showed as large as the capitals).
+TEST_F(Import, ASizeGivenToSmallCapitalsReducesTheLowerCaseLettersFromIt)
+{
+    Doc doc = OpenParts(PackageParts{std::string("<w:p><w:r><w:rPr><w:smallCaps/><w:sz w:val=\"24\"/></w:rPr>"
+                                                 "<w:t xml:space=\"preserve\">") +
+                                         kWords + "</w:t></w:r></w:p>",
+                                     {},
+                                     {}});
+    ASSERT_TRUE(doc);
+    CTextBody* b = doc->GetMainBody();
+    const int n = int(std::strlen(kWords));
+    const INT full = docx::HalfPointsToMm10(32);
+    const INT small = docx::HalfPointsToMm10(GFontStyle::SmallCapsHalfPoints(32));
+    for (const bool throughFormat : {false, true}) {
+        SCOPED_TRACE(throughFormat ? "ApplyFontStyle" : "SetFontSize");
+        if (throughFormat) {
+            GFontStyle size;
+            size.SetSize(full);
+            b->ApplyFontStyle(0, n, size);
+        } else {
+            b->SetFontSize(0, n, full);
+        }
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(b->GetFontStyleAt(i).m_nSize, Lower(kWords[i]) ? small : full);
+        }
+        // The other way first: the next pass sets the size again from another.
+        b->SetFontSize(0, n, docx::HalfPointsToMm10(20));
+    }
 }

@@ -246,6 +246,48 @@ TEST_F(RtfExchange, ExportGivesTwipsAndReadsBackWithEveryFormat)
     EXPECT_TRUE(parsed);
 }
 
+// Capitals and small capitals go out as \caps and \scaps at the size the text was given, and
+// come back on the same letters, lower case reduced again. Both were dropped both ways, and
+// lower-case small capitals went out at their reduced size.
+TEST_F(RtfExchange, CapitalsAndSmallCapitalsGoOutAndComeBack)
+{
+    Doc doc = New();
+    CTextBody& b = *doc->GetMainBody();
+    b.InsertText(0, u"Small Caps and All caps", nullptr, FALSE);
+    GFontStyle small = b.GetFontStyleAt(0);
+    small.SetSize(85); // 24 pt
+    small.SetEffect(GFontStyle::SmallCaps, 1);
+    b.ApplyFontStyle(0, 10, small);
+    GFontStyle all = b.GetFontStyleAt(15);
+    all.SetEffect(GFontStyle::AllCaps, 1);
+    b.ApplyFontStyle(15, 23, all);
+    const INT reduced = b.GetFontStyleAt(1).m_nSize;
+    ASSERT_LT(reduced, 85) << "lower-case small capitals stand reduced";
+    EXPECT_EQ(b.GetFontStyleAt(1).GetEffect(GFontStyle::SmallCapsLower), 1);
+
+    const std::string rtf = ExportOf(b);
+    EXPECT_NE(rtf.find("\\scaps"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\caps"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\fs38"), std::string::npos) << "a reduced size went out: " << rtf;
+
+    Doc back = New();
+    ASSERT_TRUE(wrtf::ImportRtf(*back->GetMainBody(), Bytes(rtf).get()));
+    CTextBody& r = *back->GetMainBody();
+    ASSERT_EQ(Text(r), u"Small Caps and All caps");
+    const std::u16string text = Text(r);
+    for (int i = 0; i < int(text.size()); ++i) {
+        SCOPED_TRACE(i);
+        const GFontStyle& f = r.GetFontStyleAt(i);
+        const GFontStyle& was = b.GetFontStyleAt(i);
+        EXPECT_EQ(f.GetEffect(GFontStyle::SmallCaps) == 1, was.GetEffect(GFontStyle::SmallCaps) == 1);
+        EXPECT_EQ(f.GetEffect(GFontStyle::AllCaps) == 1, was.GetEffect(GFontStyle::AllCaps) == 1);
+        EXPECT_EQ(f.GetEffect(GFontStyle::SmallCapsLower) == 1, was.GetEffect(GFontStyle::SmallCapsLower) == 1);
+        if (i < 10) {
+            EXPECT_EQ(f.m_nSize, was.m_nSize);
+        }
+    }
+}
+
 TEST_F(RtfExchange, InlineObjectsAreReported)
 {
     Doc doc = New();

@@ -133,9 +133,58 @@ TEST(GFontStyle, CharFormatBothWays)
     cf.yOffset = -20;
     GFontStyle back(cf);
     EXPECT_EQ(back.m_nSize, cf.yHeight * 254 / 1440);
-    EXPECT_EQ(back.m_wEffectMask, 0xFFFF);
+    // Every effect is defined but the capitals, which the record's mask leaves out.
+    EXPECT_EQ(back.m_wEffectMask,
+              WORD(0xFFFF & ~(GFontStyle::AllCaps | GFontStyle::SmallCaps | GFontStyle::SmallCapsLower)));
     EXPECT_EQ(back.m_wEffects, GFontStyle::Italic | GFontStyle::Subscript);
     EXPECT_EQ(back.m_nUnderlineKind, -1);
+}
+
+// Capitals and small capitals cross to a rich-edit record and back, in mask and effects; a
+// record that does not name them leaves them unset, so that applying it keeps the text's own.
+// Both were cleared on the way in and dropped on the way out.
+TEST(GFontStyle, CapitalsCrossToARichEditRecordAndBack)
+{
+    struct Case {
+        const char* name;
+        DWORD mask, effects;
+        int allCaps, smallCaps; // the format's effects: 0 off, 1 on, 2 unset
+    };
+    const Case cases[] = {
+        {"small capitals", CFM_SMALLCAPS, CFE_SMALLCAPS, 2, 1},
+        {"capitals", CFM_ALLCAPS, CFE_ALLCAPS, 1, 2},
+        {"both named, off", CFM_ALLCAPS | CFM_SMALLCAPS, 0, 0, 0},
+        {"neither named", CFM_BOLD, CFE_SMALLCAPS | CFE_ALLCAPS, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHARFORMATW cf{};
+        cf.cbSize = 92;
+        cf.dwMask = c.mask | CFM_SIZE;
+        cf.dwEffects = c.effects;
+        cf.yHeight = 240;
+        const GFontStyle f(cf);
+        EXPECT_EQ(f.GetEffect(GFontStyle::AllCaps), c.allCaps);
+        EXPECT_EQ(f.GetEffect(GFontStyle::SmallCaps), c.smallCaps);
+        EXPECT_EQ(f.GetEffect(GFontStyle::SmallCapsLower), 2);
+
+        CHARFORMATW out;
+        f.ToCharFormat(out);
+        EXPECT_EQ((out.dwMask & CFM_ALLCAPS) != 0, c.allCaps == 1);
+        EXPECT_EQ((out.dwEffects & CFE_ALLCAPS) != 0, c.allCaps == 1);
+        EXPECT_EQ((out.dwMask & CFM_SMALLCAPS) != 0, c.smallCaps == 1);
+        EXPECT_EQ((out.dwEffects & CFE_SMALLCAPS) != 0, c.smallCaps == 1);
+    }
+
+    // Lower-case small capitals go at the size they were reduced from.
+    GFontStyle lower = Arial(85);
+    lower.SetEffect(GFontStyle::SmallCaps, 1);
+    lower = lower.SmallCapsCase(true);
+    ASSERT_EQ(lower.GetEffect(GFontStyle::SmallCapsLower), 1);
+    ASSERT_LT(lower.m_nSize, 85);
+    CHARFORMATW out;
+    lower.ToCharFormat(out);
+    EXPECT_EQ(out.yHeight, 85 * 1440 / 254);
 }
 
 TEST(GFontStyle, DescribeListsSizeEffectsAndColour)
@@ -325,6 +374,12 @@ TEST(GFontStyle, EqualityWeighsEveryFieldAndTheFaceNameWithoutCase)
         {"character set", [](GFontStyle& f) { f.m_nCharSet = BYTE(f.m_nCharSet + 1); }, false},
         {"underline kind", [](GFontStyle& f) { f.m_nUnderlineKind = static_cast<signed char>(f.m_nUnderlineKind + 1); }, false},
         {"highlight", [](GFontStyle& f) { f.m_crHighlight = RGB(255, 255, 0); }, false},
+        // Two runs of one size but another complex-script size in their file stay apart.
+        {"file's complex-script size", [](GFontStyle& f) {
+             f.m_nFileHalfPoints = 24;
+             f.m_nFileComplexHalfPoints = 28;
+             f.m_nFileSizeOf = f.m_nSize;
+         }, false},
     };
     for (const auto& k : cases) {
         GFontStyle changed = Arial(42);
