@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace qvcore {
 
@@ -70,7 +71,28 @@ FileKind CompoundKind(const ReadOnlyFile& file, const std::string& header)
         const uint32_t fatSector = Le32(header, 76 + 4 * k);
         return Le32(file.Read(int64_t(fatSector + 1) * int64_t(sector) + int64_t(4 * (n % perSector)), 4), 0);
     };
-    bool word = false, book = false, slides = false, suite = false, encryptionInfo = false, encrypted = false;
+    // The streams that name a kind of document; an embedded object is a storage of its own whose
+    // streams (a presentation's inside a workbook, say) say nothing of the file that holds it.
+    struct Streams {
+        bool word = false, book = false, slides = false, encryptionInfo = false, encrypted = false;
+        void Take(const std::u16string& name)
+        {
+            word = word || name == u"WordDocument";
+            book = book || name == u"Workbook" || name == u"Book";
+            slides = slides || name == u"PowerPoint Document";
+            encryptionInfo = encryptionInfo || name == u"EncryptionInfo";
+            encrypted = encrypted || name == u"EncryptedPackage";
+        }
+        bool Any() const { return word || book || slides || encryptionInfo || encrypted; }
+    };
+    struct Entry {
+        std::u16string name;
+        int type = 0;
+        uint32_t left = 0, right = 0, child = 0;
+    };
+    std::vector<Entry> directory;
+    Streams anywhere, atRoot;
+    bool suite = false;
     std::set<uint32_t> seen;
     for (uint32_t n = Le32(header, 48); n < 0xFFFFFFFA && seen.size() < 256 && seen.insert(n).second; n = fatEntry(n)) {
         const std::string entries = file.Read(int64_t(n + 1) * int64_t(sector), sector);
@@ -78,33 +100,48 @@ FileKind CompoundKind(const ReadOnlyFile& file, const std::string& header)
             break;
         for (size_t e = 0; e + 128 <= entries.size(); e += 128) {
             const size_t length = std::min<size_t>(Le16(entries, e + 64), 64);
-            std::u16string name;
+            Entry entry;
             for (size_t i = 0; i + 2 < length; i += 2)
-                name += char16_t(Le16(entries, e + i));
-            const int type = uint8_t(entries[e + 66]);
-            if (type == 2) {
-                word = word || name == u"WordDocument";
-                book = book || name == u"Workbook" || name == u"Book";
-                slides = slides || name == u"PowerPoint Document";
-                encryptionInfo = encryptionInfo || name == u"EncryptionInfo";
-                encrypted = encrypted || name == u"EncryptedPackage";
-            } else if (type == 5) {
+                entry.name += char16_t(Le16(entries, e + i));
+            entry.type = uint8_t(entries[e + 66]);
+            entry.left = Le32(entries, e + 68), entry.right = Le32(entries, e + 72), entry.child = Le32(entries, e + 76);
+            if (entry.type == 2) {
+                anywhere.Take(entry.name);
+            } else if (entry.type == 5) {
                 // {379CA680-093A-11CF-85AA-00608CF6711A}, the word processor's documents.
                 static const char ours[16] = {'\x80', '\xA6', '\x9C', '\x37', '\x3A', '\x09', '\xCF', '\x11',
                                               '\x85', '\xAA', '\x00', '\x60', '\x8C', '\xF6', '\x71', '\x1A'};
                 suite = entries.compare(e + 80, 16, ours, 16) == 0;
             }
+            directory.push_back(std::move(entry));
         }
     }
+    // The root storage's own streams are the tree of siblings under its child; a directory whose
+    // tree reaches none of those names is judged by the names it holds anywhere.
+    if (!directory.empty()) {
+        std::vector<uint32_t> pending{directory[0].child};
+        std::set<uint32_t> visited{0};
+        while (!pending.empty()) {
+            const uint32_t n = pending.back();
+            pending.pop_back();
+            if (n >= directory.size() || !visited.insert(n).second)
+                continue;
+            if (directory[n].type == 2)
+                atRoot.Take(directory[n].name);
+            pending.push_back(directory[n].left);
+            pending.push_back(directory[n].right);
+        }
+    }
+    const Streams& streams = atRoot.Any() ? atRoot : anywhere;
     if (suite)
         return FileKind::SuiteDocument;
-    if (encryptionInfo && encrypted)
+    if (streams.encryptionInfo && streams.encrypted)
         return FileKind::EncryptedPackage;
-    if (slides)
+    if (streams.slides)
         return FileKind::PresentationBinary;
-    if (book)
+    if (streams.book)
         return FileKind::WorkbookBinary;
-    if (word)
+    if (streams.word)
         return FileKind::WordBinary;
     return FileKind::CompoundFile;
 }

@@ -7,14 +7,23 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using qvcore::FileKind;
 
 namespace {
 
-// A compound file of 512-byte sectors whose directory (sector 1) holds the root and one stream.
-std::string CompoundFileWithStream(const std::u16string& stream)
+// A directory entry: its name, type (1 storage, 2 stream, 5 root) and its tree's links (left and
+// right sibling, first child; 0xFFFFFFFF for none).
+struct DirEntry {
+    std::u16string name;
+    int type;
+    uint32_t left = 0, right = 0, child = 0;
+};
+
+// A compound file of 512-byte sectors whose directory (sector 1) holds up to four entries.
+std::string CompoundFileOf(const std::vector<DirEntry>& entries)
 {
     std::string file(3 * 512, '\0');
     auto put16 = [&](size_t at, unsigned v) { file[at] = char(v & 0xFF), file[at + 1] = char(v >> 8); };
@@ -30,16 +39,32 @@ std::string CompoundFileWithStream(const std::u16string& stream)
     for (size_t i = 0; i < 128; ++i)
         put32(512 + 4 * i, 0xFFFFFFFF);
     put32(512, 0xFFFFFFFD), put32(516, 0xFFFFFFFE);
-    auto entry = [&](size_t e, const std::u16string& name, int type) {
+    for (size_t e = 0; e < entries.size() && e < 4; ++e) {
         const size_t at = 1024 + 128 * e;
-        for (size_t i = 0; i < name.size(); ++i)
-            put16(at + 2 * i, name[i]);
-        put16(at + 64, unsigned(2 * name.size() + 2));
-        file[at + 66] = char(type);
-    };
-    entry(0, u"Root Entry", 5);
-    entry(1, stream, 2);
+        const DirEntry& d = entries[e];
+        for (size_t i = 0; i < d.name.size(); ++i)
+            put16(at + 2 * i, d.name[i]);
+        put16(at + 64, unsigned(2 * d.name.size() + 2));
+        file[at + 66] = char(d.type);
+        put32(at + 68, d.left), put32(at + 72, d.right), put32(at + 76, d.child);
+    }
     return file;
+}
+
+// The root and one stream, their tree links left zero (as a careless writer leaves them).
+std::string CompoundFileWithStream(const std::u16string& stream)
+{
+    return CompoundFileOf({{u"Root Entry", 5}, {stream, 2}});
+}
+
+// The root holds `top` and a storage that holds `embedded`: a document with an embedded object.
+std::string CompoundFileEmbedding(const std::u16string& top, const std::u16string& embedded)
+{
+    constexpr uint32_t none = 0xFFFFFFFF;
+    return CompoundFileOf({{u"Root Entry", 5, none, none, 2},
+                           {embedded, 2, none, none, none},
+                           {top, 2, 3, none, none},
+                           {u"MBD0001", 1, none, none, 1}});
 }
 
 TEST(FileKinds, TheFirstBytesSayWhatAFileIs)
@@ -62,6 +87,10 @@ TEST(FileKinds, TheFirstBytesSayWhatAFileIs)
         {"xls", CompoundFileWithStream(u"Workbook"), FileKind::WorkbookBinary},
         {"ppt", CompoundFileWithStream(u"PowerPoint Document"), FileKind::PresentationBinary},
         {"another compound file", CompoundFileWithStream(u"Contents"), FileKind::CompoundFile},
+        // An embedded object's streams are not the file's: the root's own stream says what it is.
+        {"xls embedding a ppt", CompoundFileEmbedding(u"Workbook", u"PowerPoint Document"), FileKind::WorkbookBinary},
+        {"ppt embedding an xls", CompoundFileEmbedding(u"PowerPoint Document", u"Workbook"), FileKind::PresentationBinary},
+        {"doc embedding a ppt", CompoundFileEmbedding(u"WordDocument", u"PowerPoint Document"), FileKind::WordBinary},
         {"rtf", "{\\rtf1 hello}", FileKind::Rtf},
         {"html", "\xEF\xBB\xBF\n  <!DOCTYPE HTML><html></html>", FileKind::Html},
         {"pdf", "%PDF-1.4\n", FileKind::Pdf},

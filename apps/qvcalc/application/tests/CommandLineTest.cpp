@@ -76,6 +76,25 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
     RunCommandLineCases(program, cases, dir / "work", dir / "profile");
 }
 
+// A workbook whose embedded objects are presentations and documents (storages of their own in
+// its compound file) is the spreadsheet's to print, not refused as a presentation.
+TEST_F(CommandLine, AWorkbookEmbeddingAPresentationPrints)
+{
+    for (const char* name : {"poi-spreadsheet_ole2-embedding.xls", "poi-spreadsheet_excel_with_embeded.xls"}) {
+        SCOPED_TRACE(name);
+        const fs::path source = fs::path(QV_CORPUS_DIR) / "xls" / name;
+        if (!fs::exists(source))
+            GTEST_SKIP() << source << " is not there (the corpus beside the checkout)";
+        fs::copy_file(source, dir / "work" / name, fs::copy_options::overwrite_existing);
+        const ProgramRun run =
+            RunProgram(program, {"/p", name}, dir / "work", Profile(dir / "profile"), kCommandLineLimitSeconds);
+        ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("presentation"), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::exists(dir / "work" / (std::string(name) + ".pdf"))) << run.err;
+    }
+}
+
 // A document opened to run its macro ends once the macro ran, with its outcome as the status.
 TEST_F(CommandLine, ADocumentOpenedForItsMacroEndsWhenTheMacroHasRun)
 {
