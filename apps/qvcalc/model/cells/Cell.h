@@ -112,7 +112,6 @@ public:
     // The source's conditional format (shifted by the distance), comment and always-calculated
     // mark.
     void CopyExtras(cells::CTX& ctx, const CSCell& source);
-    // Stores what the format sets unless the cell inherits the same; notifies.
     // What applying a format stored: the record's index and the engine part. A reader that
     // gives many cells one format gives each cell after the first this result
     // (SetValueAndAppliedFormat) where nothing it was worked out from differs: the cell's
@@ -123,7 +122,8 @@ public:
         CCCellFormat engine;
         bool valueDependent = false;
     };
-    // applied (when given) receives what was stored.
+    // Stores what the format sets unless the cell inherits the same; notifies. applied (when
+    // given) receives what was stored.
     void ApplyFormat(cells::CTX& ctx, const CSFormat& format, Applied* applied = nullptr);
     void SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& format,
                                 Applied* applied = nullptr);
