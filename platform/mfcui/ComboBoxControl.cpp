@@ -842,7 +842,22 @@ void PlaceSimpleComboList(HWND hWnd, ControlState& s)
     RECT rc;
     GetClientRect(hWnd, &rc);
     const int top = std::min<int>(ComboFieldHeight(hWnd, s) + 1, rc.bottom);
-    const int width = rc.right - rc.left, height = std::max<int>(0, rc.bottom - top);
+    const int width = rc.right - rc.left;
+    int height = std::max<int>(0, rc.bottom - top);
+    // Without CBS_NOINTEGRALHEIGHT (0x400) the list shows whole rows inside its border: the box
+    // is made lower by the part of a row that would show at the list's foot.
+    const DWORD style = DWORD(GetWindowLongW(hWnd, GWL_STYLE));
+    if (!(style & (0x0400 | CBS_OWNERDRAWVARIABLE))) {
+        const int row = std::max(1, s.itemHeight);
+        const int extra = height - 2 >= row ? (height - 2) % row : 0;
+        if (extra > 0) {
+            RECT wr;
+            GetWindowRect(hWnd, &wr);
+            SetWindowPos(hWnd, nullptr, 0, 0, int(wr.right - wr.left), int(wr.bottom - wr.top) - extra,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            height -= extra;
+        }
+    }
     if (!s.list) {
         s.list = CreateWindowExW(0, kDropListClass, u"", WS_CHILD | WS_VISIBLE, 0, top, width, height, hWnd, nullptr,
                                  nullptr, nullptr);

@@ -287,8 +287,9 @@ bool FileDialogFrame::Create(HWND owner)
         {u"Static", u"Name", SS_LEFT, kNameHeader, {36, 40, lw - 250, 56}},
         {u"Static", u"Size", SS_RIGHT, kSizeHeader, {lw - 240, 40, lw - 160, 56}},
         {u"Static", u"Date modified", SS_LEFT, kTimeHeader, {lw - 140, 40, lw, 56}},
+        // The folder's view takes the height its dialog gives it, whole rows or not.
         {u"ListBox", u"",
-         LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP, lst1,
+         LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, lst1,
          {10, kListTop, 10 + lw, kListBottom}},
         {u"Static",
          !m_setup.fileNameLabel.empty() ? m_setup.fileNameLabel : m_setup.foldersOnly ? u"&Folder:" : u"File &name:",

@@ -303,21 +303,28 @@ void fitRowsToFont(HWND h, ControlState& s)
 }
 
 // Without LBS_NOINTEGRALHEIGHT a list is as high as its whole rows: the part of a row that would
-// show at its foot is taken off the window (a list lower than one row stays as it is).
-void fitWholeRows(HWND h, const ControlState& s)
+// show at its foot is taken off the height it was given (a list lower than one row keeps it).
+// The height given stays the measure when the font or the rows change later. sized: the
+// window's size was just set from outside.
+void fitWholeRows(HWND h, ControlState& s, bool sized)
 {
-    if (styleOf(h) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE))
+    if ((styleOf(h) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || s.fitting)
         return;
-    RECT rc;
-    GetClientRect(h, &rc);
-    const int height = int(rc.bottom - rc.top), row = rowOf(s);
-    const int extra = height % row;
-    if (height < row || extra == 0)
-        return;
-    RECT wr;
+    RECT wr, rc;
     GetWindowRect(h, &wr);
-    SetWindowPos(h, nullptr, 0, 0, int(wr.right - wr.left), int(wr.bottom - wr.top) - extra,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(h, &rc);
+    const int height = int(wr.bottom - wr.top), frame = height - int(rc.bottom - rc.top);
+    // A size notice of the height the list gave itself is no new height given.
+    if ((sized && height != s.fittedHeight) || s.givenHeight <= 0)
+        s.givenHeight = height;
+    const int client = s.givenHeight - frame, row = rowOf(s);
+    const int want = client < row ? s.givenHeight : frame + client / row * row;
+    s.fittedHeight = want;
+    if (want == height)
+        return;
+    s.fitting = true;
+    SetWindowPos(h, nullptr, 0, 0, int(wr.right - wr.left), want, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    s.fitting = false;
 }
 
 // Messages that add, remove or choose items: the list is repainted and its bar follows.
@@ -362,16 +369,16 @@ LRESULT ListBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPAR
             measure(hWnd, s);
         else
             fitRowsToFont(hWnd, s);
-        fitWholeRows(hWnd, s);
+        fitWholeRows(hWnd, s, true);
         updateBar(hWnd, s);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     case WM_SETFONT:
         fitRowsToFont(hWnd, s);
-        fitWholeRows(hWnd, s);
+        fitWholeRows(hWnd, s, false);
         updateBar(hWnd, s);
         return 0;
     case WM_SIZE:
-        fitWholeRows(hWnd, s);
+        fitWholeRows(hWnd, s, true);
         updateBar(hWnd, s);
         InvalidateRect(hWnd, nullptr, FALSE);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
@@ -422,7 +429,7 @@ LRESULT ListBoxMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPAR
         if (lParam <= 0 || lParam > 255)
             return LB_ERR;
         s.itemHeight = int(lParam);
-        fitWholeRows(hWnd, s);
+        fitWholeRows(hWnd, s, false);
         updateBar(hWnd, s);
         InvalidateRect(hWnd, nullptr, TRUE);
         return 0;

@@ -38,8 +38,9 @@ struct ControlState {
     int fieldHeight = 16;  // an owner-drawn combo's selection field and items
     int itemHeight = 16;
     int droppedWidth = 0;
-    int givenHeight = 0;  // a drop-down combo's height with its list, as it was given
-    bool fitting = false; // the combo sizes its window to its field
+    int givenHeight = 0;  // a drop-down combo's height with its list, or a list box's, as given
+    bool fitting = false; // the combo sizes its window to its field, the list to whole rows
+    int fittedHeight = 0; // the height a list box of whole rows gave itself last
     bool dropped = false;
     HWND list = nullptr; // a combo's list while it is dropped down: a pop-up of its own
     int hot = -1;        // the item the dropped list shows chosen (the selection on closing)

@@ -549,6 +549,37 @@ TEST_F(InputControls, ListBoxIsAsHighAsItsWholeRowsUnlessTold)
     }
 }
 
+// The list under a simple combo's field shows whole rows too, unless CBS_NOINTEGRALHEIGHT.
+TEST_F(InputControls, ASimpleCombosListShowsWholeRowsUnlessTold)
+{
+    auto listHeight = [](HWND combo) {
+        for (HWND c = GetWindow(combo, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            WCHAR name[64] = {};
+            GetClassNameW(c, name, 64);
+            if (std::u16string(name) != u"Edit") {
+                RECT rc;
+                GetWindowRect(c, &rc);
+                return int(rc.bottom - rc.top);
+            }
+        }
+        return -1;
+    };
+    for (int height : {100, 101, 107, 113}) {
+        SCOPED_TRACE(height);
+        HWND fitted = make(u"ComboBox", CBS_SIMPLE, 50, {10, 10, 150, 10 + height});
+        HWND free = make(u"ComboBox", CBS_SIMPLE | 0x0400, 51, {160, 10, 300, 10 + height});
+        const int row = int(SendMessageW(fitted, CB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(row, 1);
+        const int fittedList = listHeight(fitted), freeList = listHeight(free);
+        ASSERT_GT(fittedList, 0);
+        EXPECT_EQ((fittedList - 2) % row, 0) << fittedList << " in rows of " << row << " and a border";
+        EXPECT_GT(fittedList + row, freeList);
+        EXPECT_LE(fittedList, freeList);
+        DestroyWindow(fitted);
+        DestroyWindow(free);
+    }
+}
+
 TEST_F(InputControls, MultipleAndExtendedListsSelectByClicksShiftCtrlAndSpace)
 {
     auto selected = [](HWND list) {

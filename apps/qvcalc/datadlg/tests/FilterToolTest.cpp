@@ -104,7 +104,10 @@ TEST_F(FilterTool, TheListOpensBelowTheHeaderAndItsEntryFiltersTheRows)
     const RECT cell = grid().RangeToClientRect(RECT{0, 0, 0, 0}, 0);
     EXPECT_EQ(list.left, cell.left);
     EXPECT_EQ(list.top, cell.bottom);
-    EXPECT_EQ(list.bottom - list.top, 200);
+    // 200 high, less the part of a row a list box of whole rows does not show.
+    const int row = int(::SendMessageW(Tool().GetList()->m_hWnd, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_LE(list.bottom - list.top, 200);
+    EXPECT_GT(list.bottom - list.top, 200 - row);
 
     Tool().GetList()->SetCurSel(5);
     ::SendMessageW(Tool().GetList()->m_hWnd, WM_KEYDOWN, VK_RETURN, 0);

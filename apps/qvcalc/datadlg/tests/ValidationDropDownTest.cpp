@@ -68,7 +68,7 @@ TEST_F(DropDown, StandsBesideAListCellOnly)
     EXPECT_EQ(::GetDlgCtrlID(Drop().GetList().m_hWnd), 57005);
     EXPECT_EQ(Entries(), (std::vector<std::u16string>{u"red", u"green", u"", u"blue"}));
 
-    // Beside the cell, as high as a scroll bar; the list under it, 112 pixels high.
+    // Beside the cell, as high as a scroll bar; the list under it.
     const RECT cell = grid().RangeToClientRect(RECT{1, 2, 1, 2}, 0);
     const RECT b = Drop().GetButtonRect();
     EXPECT_EQ(b.left, cell.right + 2);
@@ -78,7 +78,10 @@ TEST_F(DropDown, StandsBesideAListCellOnly)
     ::GetWindowRect(Drop().GetList().m_hWnd, &list);
     ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&list), 2);
     EXPECT_EQ(list.top, cell.bottom + 1);
-    EXPECT_EQ(list.bottom - list.top, 112);
+    // 112 high, less the part of a row a list box of whole rows does not show.
+    const int row = int(::SendMessageW(Drop().GetList().m_hWnd, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_LE(list.bottom - list.top, 112);
+    EXPECT_GT(list.bottom - list.top, 112 - row);
     EXPECT_EQ(list.left, cell.left);
 
     // Another cell hides it.
