@@ -450,6 +450,36 @@ TEST_F(CalcOnDisplay, DataFillOpensTheFillDialogOnARange)
     EXPECT_EQ(facts["a3"], "7");
 }
 
+// Ctrl+D fills a block down from its first row and Ctrl+R right from its first column, as the
+// Fill Down and Fill Right commands do (the keys did nothing); over a single row Ctrl+D changes
+// nothing.
+TEST_F(CalcOnDisplay, CtrlDFillsDownAndCtrlRFillsRight)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "s = b.active\n"
+                      "s['A1'] = 7\n"
+                      "s['B1'] = 'top'\n"
+                      "s['D1'] = 'left'\n"
+                      "s['D2'] = 'keep'\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"shift+Right", "shift+Down", "shift+Down", "ctrl+d"})); // A1..B3
+    ASSERT_TRUE(Keys({"ctrl+Home", "Right", "Right", "Right", "shift+Right", "shift+Right", "ctrl+r"})); // D1..F1
+    ASSERT_TRUE(Keys({"Down", "ctrl+d"})); // D2 alone
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "for c in ('A2', 'A3', 'B3', 'E1', 'F1', 'D2', 'D3', 'A4'):\n"
+                     "    print(c, s[c].value)\n",
+                     facts));
+    const std::map<std::string, std::string> expected{{"A2", "7"},    {"A3", "7"},    {"B3", "top"},  {"E1", "left"},
+                                                      {"F1", "left"}, {"D2", "keep"}, {"D3", "None"}, {"A4", "None"}};
+    EXPECT_EQ(facts, expected);
+}
+
 // Conditional Formatting opens whole: its window is as tall as its condition list and buttons
 // need (it ended under the sample, a fifth as tall as wide).
 TEST_F(CalcOnDisplay, ConditionalFormattingOpensWhole)
