@@ -44,17 +44,19 @@ TEST(CellFormatDialog, FillOutcomes)
         EXPECT_FALSE(result.Record().IsSet(CSCF_BACKGROUND));
         EXPECT_FALSE(result.Record().IsSet(CSCF_NOFILL));
     }
-    // No fill anywhere: the result says to remove the fill (nothing to remove).
+    // No fill anywhere (or fills that differ, which load as none), the page never clicked: the
+    // result leaves the fills alone (it took every cell's fill away).
     {
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
         const CSFormat none;
-        d.LoadFormat(0, none, sample);
+        d.LoadFormat(CSCF_BACKGROUND, none, sample);
+        EXPECT_EQ(d.FillPage().colour, CSCOLOR_NONE);
         CSFormat result, inner;
         d.ExtractFormat(result, inner, scratch);
-        EXPECT_TRUE(result.Record().IsSet(CSCF_NOFILL));
+        EXPECT_FALSE(result.Record().IsSet(CSCF_NOFILL));
         EXPECT_FALSE(result.Record().IsSet(CSCF_BACKGROUND));
     }
-    // A colour clicked, and the no-colour box clicked (white).
+    // A colour clicked gives that fill; the no-colour box takes the fill away (it gave white).
     for (const int picked : {5, -1}) {
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
         const CSFormat common = Filled(3);
@@ -63,12 +65,14 @@ TEST(CellFormatDialog, FillOutcomes)
         d.FillPage().OnGridClick();
         CSFormat result, inner;
         d.ExtractFormat(result, inner, scratch);
-        ASSERT_TRUE(result.Record().IsSet(CSCF_BACKGROUND));
-        const int want = picked < 0 ? qvcalc::CSColorCtrl::NearestColorIndex(RGB(255, 255, 255)) : picked;
-        EXPECT_EQ(PaletteIndexToRGB(result.Record().background) & 0xFFFFFF, PaletteIndexToRGB(want) & 0xFFFFFF);
         if (picked < 0) {
-            EXPECT_EQ(d.FillPage().colour, 0xFFFFFFu);
+            EXPECT_EQ(d.FillPage().colour, CSCOLOR_NONE);
+            EXPECT_TRUE(result.Record().IsSet(CSCF_NOFILL));
+            EXPECT_FALSE(result.Record().IsSet(CSCF_BACKGROUND));
+            continue;
         }
+        ASSERT_TRUE(result.Record().IsSet(CSCF_BACKGROUND));
+        EXPECT_EQ(PaletteIndexToRGB(result.Record().background) & 0xFFFFFF, PaletteIndexToRGB(picked) & 0xFFFFFF);
     }
 }
 
@@ -357,7 +361,7 @@ TEST(CellFormatDialog, TheFillSampleShowsTheCellsColourAndThenTheChosenOne)
         {"no fill", -1, -2, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF},
         {"the cells' fill", 10, -2, PaletteIndexToRGB(10) & 0xFFFFFF},
         {"a colour clicked", -1, 5, PaletteIndexToRGB(5) & 0xFFFFFF},
-        {"no colour clicked (white)", 10, -1, RGB(255, 255, 255)},
+        {"no colour clicked", 10, -1, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF},
     };
     for (const auto& c : cases) {
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
