@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/tests/ModelTesting.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
@@ -382,5 +383,65 @@ TEST(CellFormatDialog, TheFillSampleShowsTheCellsColourAndThenTheChosenOne)
         EXPECT_EQ(MiddleColour(swatch), c.shown) << c.what;
         d.DestroyWindow();
     }
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
+namespace {
+
+std::vector<std::u16string> g_fontMessages;
+int RecordFontMessage(LPCWSTR text, UINT, UINT)
+{
+    g_fontMessages.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+} // namespace
+
+// The font page's size box shows a cell's fractional size as it is (it showed 8 for 8.5) and
+// writes what is typed exactly; a size a cell cannot have is refused with a message (1116 was
+// taken) and the page stays.
+TEST(CellFormatDialog, TheFontSizeShowsHalvesAndRefusesSizesPastTheLargest)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    qvmfc::SetMessageBoxHook(RecordFontMessage);
+    CSFormat loaded;
+    loaded.Record().SetSizeTwips(170);
+    CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+    d.LoadFormat(0, loaded, CCCellValue());
+    CSCellFormatDialog::LastPageIndex() = 2;
+    ASSERT_TRUE(d.Create());
+    CSFontPage& font = d.FontPage();
+    ASSERT_NE(font.m_hWnd, nullptr);
+    HWND box = ::GetDlgItem(font.m_hWnd, CSIDC_FONT_SIZES);
+    ASSERT_NE(box, nullptr);
+    auto shown = [&] {
+        char16_t text[32] = {};
+        ::GetWindowTextW(box, text, 31);
+        return std::u16string(text);
+    };
+    EXPECT_EQ(shown(), u"8.5");
+    const struct {
+        const char16_t* typed;
+        bool taken;
+        int twips; // written when taken
+    } cases[] = {
+        {u"1116", false, 0}, {u"256", false, 0}, {u"0", false, 0},   {u"big", false, 0},
+        {u"10.5", true, 210}, {u"255", true, 5100}, {u"8.25", true, 165}, {u"1", true, 20},
+    };
+    for (const auto& c : cases) {
+        g_fontMessages.clear();
+        ::SetWindowTextW(box, c.typed);
+        font.Touch(CSCF_SIZE);
+        EXPECT_EQ(bool(font.UpdateData(TRUE)), c.taken) << std::string(c.typed, c.typed + 4);
+        EXPECT_EQ(g_fontMessages.size(), c.taken ? 0u : 1u) << std::string(c.typed, c.typed + 4);
+        if (!c.taken)
+            continue;
+        CSFormat result;
+        font.WriteToFormat(result);
+        EXPECT_EQ(result.Record().SizeTwips(), c.twips) << std::string(c.typed, c.typed + 4);
+    }
+    d.DestroyWindow();
+    qvmfc::SetMessageBoxHook(nullptr);
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
 }
