@@ -68,8 +68,9 @@ bool PointsOf(std::u16string_view text, double& points)
 // The LOGFONT height of a size in twentieths of a point, on the screen.
 LONG HeightOf(int twips) { return -LONG(std::lround(twips * double(ScreenDpi()) / 1440.0)); }
 
-// The largest size a cell's font can have, in points.
-constexpr double kLargestPoints = 255;
+// The largest size the font boxes take, in points: the largest whole size a cell's font holds
+// short of the frame's mark for sizes that differ.
+constexpr double kLargestPoints = 254;
 
 } // namespace
 
@@ -144,9 +145,10 @@ void CSFontPage::DoDataExchange(CDataExchange* pDX)
         typed = text;
     }
     double points = 0;
-    const bool sized = typed.find_first_not_of(u' ') != std::u16string::npos;
+    // Only a size the user changed is checked: a cell's own size stays as it is.
+    const bool sized = (m_changes.Record().flags & CSCF_SIZE) && typed.find_first_not_of(u' ') != std::u16string::npos;
     if (sized && (!PointsOf(typed, points) || points < 1 || points > kLargestPoints)) {
-        AfxMessageBox(u"The size must be a number from 1 to 255.", MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(u"The size must be a number from 1 to 254.", MB_OK | MB_ICONEXCLAMATION);
         pDX->PrepareEditCtrl(CSIDC_FONT_SIZES);
         pDX->Fail();
     }

@@ -39,8 +39,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // The size box holds a number of points from 1 to 255, a cell's largest font; any other
-    // text is refused with a message and the box keeps the focus.
+    // A size the user changed is a number of points from 1 to 254; any other text is refused
+    // with a message and the box keeps the focus.
     void DoDataExchange(CDataExchange* pDX) override;
     // The swatch chosen in the colour picker.
     COLORREF SampleColor() const override;

@@ -398,8 +398,8 @@ int RecordFontMessage(LPCWSTR text, UINT, UINT)
 } // namespace
 
 // The font page's size box shows a cell's fractional size as it is (it showed 8 for 8.5) and
-// writes what is typed exactly; a size a cell cannot have is refused with a message (1116 was
-// taken) and the page stays.
+// writes what is typed exactly; a size past 254 points or below 1 is refused with a message (1116
+// was taken) and the page stays.
 TEST(CellFormatDialog, TheFontSizeShowsHalvesAndRefusesSizesPastTheLargest)
 {
     calctest::FormatTables tables;
@@ -421,13 +421,22 @@ TEST(CellFormatDialog, TheFontSizeShowsHalvesAndRefusesSizesPastTheLargest)
         return std::u16string(text);
     };
     EXPECT_EQ(shown(), u"8.5");
+    // A cell's own size past the boxes' largest is kept when the size is not changed.
+    {
+        CSFormat huge;
+        huge.Record().SetSizeTwips(255 * 20);
+        font.LoadFromFormat(huge);
+        EXPECT_EQ(shown(), u"255");
+        EXPECT_TRUE(font.UpdateData(TRUE));
+        EXPECT_TRUE(g_fontMessages.empty());
+    }
     const struct {
         const char16_t* typed;
         bool taken;
         int twips; // written when taken
     } cases[] = {
-        {u"1116", false, 0}, {u"256", false, 0}, {u"0", false, 0},   {u"big", false, 0},
-        {u"10.5", true, 210}, {u"255", true, 5100}, {u"8.25", true, 165}, {u"1", true, 20},
+        {u"1116", false, 0}, {u"255", false, 0}, {u"0", false, 0},   {u"big", false, 0},
+        {u"10.5", true, 210}, {u"254", true, 5080}, {u"8.25", true, 165}, {u"1", true, 20},
     };
     for (const auto& c : cases) {
         g_fontMessages.clear();
