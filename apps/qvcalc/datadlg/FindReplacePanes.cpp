@@ -4,6 +4,7 @@
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/SpreadView.h"
+#include "apps/qvcalc/views/TextBoxKeys.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/WinApp.h"
@@ -53,6 +54,13 @@ LRESULT CSFndRlpEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CComboBox::WindowProc(message, wParam, lParam);
+}
+
+BOOL CSFndRlpEdit::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) && qvcalc::DeliverTextBoxEditingKey(pMsg))
+        return TRUE;
+    return CComboBox::PreTranslateMessage(pMsg);
 }
 
 // ---- the panel's buttons ----

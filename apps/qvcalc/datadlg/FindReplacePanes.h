@@ -16,10 +16,12 @@ class CSSpreadView;
 class CXTPMDIFrameWnd;
 
 // The text box of a find or replace combo. The combo edits in its own window here, so the edit
-// part is the combo itself: Enter runs find next of its pane, every other key is the combo's.
+// part is the combo itself: Enter runs find next of its pane, every other key is the combo's,
+// the editing keys the frame also has (select all, copy, paste, undo) included.
 class CSFndRlpEdit : public CComboBox {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     CSFindReplaceBasePane* m_pPane = nullptr; // not owned
 };

@@ -80,11 +80,15 @@ void CSCellFormatDialog::ExtractFormat(CSFormat& result, CSFormat& inner, CCNumb
         if (m_number.ExtractData(scratch))
             result.Engine().SetNumberFormat(scratch);
     }
+    // Only a choice on the fill page changes the fill: a selection whose fills differ loads as
+    // no colour and must keep them when another page's change is applied.
     CSCellFormat& r = result.Record();
+    if (!m_fill.chosen)
+        return;
     if (m_fill.colour == CSCOLOR_NONE) {
         r.flags |= CSCF_NOFILL;
         r.flags &= ~CSCF_BACKGROUND;
-    } else if (m_fill.chosen) {
+    } else {
         r.SetBackground(NearestAppPaletteIndex(COLORREF(m_fill.colour)));
     }
 }

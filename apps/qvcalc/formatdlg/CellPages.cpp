@@ -29,8 +29,9 @@ BOOL CSCellColorPage::OnInitDialog()
 void CSCellColorPage::DoDataExchange(CDataExchange* pDX)
 {
     CXHelpPropertyPage::DoDataExchange(pDX);
+    // The no-colour box means no fill of the cells' own, not a white one.
     if (pDX->m_bSaveAndValidate)
-        colour = grid.selection < 0 ? 0xFFFFFFu : DWORD(grid.GetSelectedColor());
+        colour = grid.selection < 0 ? CSCOLOR_NONE : DWORD(grid.GetSelectedColor());
     else
         grid.selection = colour == CSCOLOR_NONE ? -1 : qvcalc::CSColorCtrl::NearestColorIndex(COLORREF(colour));
     if (grid.m_hWnd)
@@ -50,7 +51,7 @@ void CSCellColorPage::OnGridClick()
     if (m_hWnd)
         UpdateData(TRUE);
     else
-        colour = grid.selection < 0 ? 0xFFFFFFu : DWORD(grid.GetSelectedColor());
+        colour = grid.selection < 0 ? CSCOLOR_NONE : DWORD(grid.GetSelectedColor());
     if (m_hWnd)
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
     RepaintSwatch();

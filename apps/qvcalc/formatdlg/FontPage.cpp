@@ -3,10 +3,16 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -31,6 +37,40 @@ int FindFontIndex(std::u16string_view face)
     }
     return -1;
 }
+
+// Whole points as a whole number, else with the hundredths it needs (8.5, 8.25).
+std::u16string SizeText(int twips)
+{
+    char text[16];
+    if (twips % 20 == 0)
+        std::snprintf(text, sizeof text, "%d", twips / 20);
+    else if (twips * 5 % 10 == 0)
+        std::snprintf(text, sizeof text, "%d.%d", twips / 20, twips * 5 % 100 / 10);
+    else
+        std::snprintf(text, sizeof text, "%d.%02d", twips / 20, twips * 5 % 100);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+// The points a size text gives; false for anything but a number.
+bool PointsOf(std::u16string_view text, double& points)
+{
+    std::string narrow;
+    for (char16_t c : text)
+        if (c != u' ')
+            narrow += c < 0x80 ? char(c) : '?';
+    if (narrow.empty())
+        return false;
+    char* end = nullptr;
+    points = std::strtod(narrow.c_str(), &end);
+    return end != narrow.c_str() && *end == 0;
+}
+
+// The LOGFONT height of a size in twentieths of a point, on the screen.
+LONG HeightOf(int twips) { return -LONG(std::lround(twips * double(ScreenDpi()) / 1440.0)); }
+
+// The largest size the font boxes take, in points: the largest whole size a cell's font holds
+// short of the frame's mark for sizes that differ.
+constexpr double kLargestPoints = 254;
 
 } // namespace
 
@@ -67,8 +107,8 @@ void CSFontPage::LoadFromFormat(const CSFormat& format)
     LOGFONTW lf{};
     const bool bold = f.IsSet(CSCF_BOLD) ? (f.style & 1) != 0 : s.fontBold;
     lf.lfWeight = bold ? 700 : 400;
-    const int points = f.IsSet(CSCF_SIZE) && f.size ? f.size : s.fontSize;
-    lf.lfHeight = -MulDiv(points, ScreenDpi() * 100, 7200);
+    m_sizeTwips = f.IsSet(CSCF_SIZE) && f.size ? f.SizeTwips() : std::max(int(s.fontSize), 1) * 20;
+    lf.lfHeight = HeightOf(m_sizeTwips);
     lf.lfItalic = f.IsSet(CSCF_ITALIC) ? (f.style >> 1) & 1 : s.fontItalic;
     lf.lfUnderline = f.IsSet(CSCF_UNDERLINE) ? (f.style >> 2) & 1 : 0;
     lf.lfStrikeOut = f.IsSet(CSCF_STRIKEOUT) ? (f.style >> 3) & 1 : 0;
@@ -82,9 +122,41 @@ void CSFontPage::LoadFromFormat(const CSFormat& format)
     m_picker = colour < 0 || colour > 40 ? 0 : colour;
     if (m_hWnd) {
         LFAndColorToControls();
+        ShowSize();
         m_colourBox.SelectPaletteIndex(m_picker + 16);
         RedrawSample();
     }
+}
+
+void CSFontPage::ShowSize()
+{
+    // The shared page shows the size its pixel height gives (8 for 8.5 points); the exact one.
+    if (HWND box = m_hWnd ? ::GetDlgItem(m_hWnd, CSIDC_FONT_SIZES) : nullptr; box && m_sizeTwips > 0)
+        ::SetWindowTextW(box, SizeText(m_sizeTwips).c_str());
+}
+
+void CSFontPage::DoDataExchange(CDataExchange* pDX)
+{
+    HWND box = m_hWnd ? ::GetDlgItem(m_hWnd, CSIDC_FONT_SIZES) : nullptr;
+    std::u16string typed;
+    if (pDX->m_bSaveAndValidate && box) {
+        char16_t text[64] = {};
+        ::GetWindowTextW(box, text, 63);
+        typed = text;
+    }
+    double points = 0;
+    // Only a size the user changed is checked: a cell's own size stays as it is.
+    const bool sized = (m_changes.Record().flags & CSCF_SIZE) && typed.find_first_not_of(u' ') != std::u16string::npos;
+    if (sized && (!PointsOf(typed, points) || points < 1 || points > kLargestPoints)) {
+        AfxMessageBox(u"The size must be a number from 1 to 254.", MB_OK | MB_ICONEXCLAMATION);
+        pDX->PrepareEditCtrl(CSIDC_FONT_SIZES);
+        pDX->Fail();
+    }
+    CXFontPage::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate)
+        ShowSize();
+    else if (sized)
+        m_sizeTwips = CSCellFormat::PointsToTwips(points);
 }
 
 void CSFontPage::LoadFromStyle(const CSFormat& style)
@@ -129,9 +201,11 @@ void CSFontPage::WriteToFormat(CSFormat& result)
         }
     }
     if (changed & CSCF_SIZE) {
-        out.size = BYTE(std::clamp(-MulDiv(lf.lfHeight, 72, ScreenDpi()), 0, 255));
-        out.sizeTwentieths = 0;
-        out.flags |= CSCF_SIZE;
+        // The exact size unless the font was given another height since.
+        if (m_sizeTwips > 0 && lf.lfHeight == HeightOf(m_sizeTwips))
+            out.SetSizeTwips(m_sizeTwips);
+        else
+            out.SetSizeTwips(CSCellFormat::PointsToTwips(-MulDiv(lf.lfHeight, 72, ScreenDpi())));
     }
     if (changed & CSCF_CHARSET) {
         out.charSet = m_changes.Record().charSet;

@@ -33,9 +33,15 @@ public:
     // The colour picker over the palette's entries 16 to 55 (none before initialisation).
     CSColorComboBox& ColourBox() { return m_colourBox; }
 
+    // The size the page shows and writes, in twentieths of a point (8.5 points stay 8.5).
+    int SizeTwips() const { return m_sizeTwips; }
+
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A size the user changed is a number of points from 1 to 254; any other text is refused
+    // with a message and the box keeps the focus.
+    void DoDataExchange(CDataExchange* pDX) override;
     // The swatch chosen in the colour picker.
     COLORREF SampleColor() const override;
 
@@ -45,4 +51,7 @@ private:
     int m_picker = 0;
     CSColorComboBox m_colourBox;
     bool m_initialised = false;
+    int m_sizeTwips = 0;
+
+    void ShowSize();
 };

@@ -343,9 +343,10 @@ void CSFormatAndStyleDialog::LoadSelectedStyle()
 void CSFormatAndStyleDialog::OnOK()
 {
     CSCellFormatDialog::LastPageIndex() = m_sheet.GetActiveIndex();
-    // The pages commit what they show.
-    if (CPropertyPage* active = m_sheet.GetActivePage())
-        active->OnKillActive();
+    // The pages commit what they show; one that refuses its contents (a size out of range)
+    // keeps the dialog open.
+    if (CPropertyPage* active = m_sheet.GetActivePage(); active && !active->OnKillActive())
+        return;
     CXHelpDialog::OnOK();
 }
 

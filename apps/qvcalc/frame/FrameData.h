@@ -147,6 +147,7 @@ public:
     // ---- remembered format values ----
     short m_fontId = -1;
     BYTE m_fontSize = 255;
+    BYTE m_fontSizeTwentieths = 0; // twentieths of a point beyond m_fontSize (8.5: 8 and 10)
     BYTE m_fontColorIndex = 0;
     BYTE m_fillColorIndex = 0;
     DWORD m_zoom = 0xFFFF;

@@ -180,6 +180,7 @@ void CSIPFontSizeComboBox::Apply()
         return;
     }
     Data()->m_fontSize = BYTE(size);
+    Data()->m_fontSizeTwentieths = 0;
     if (Data()->GetActiveGrid())
         Data()->ApplyFontSize();
 }

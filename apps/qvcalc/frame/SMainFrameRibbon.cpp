@@ -389,7 +389,7 @@ void CSMainFrame::ShowFontBox(CCmdUI* pCmdUI)
         if (box->GetEditText().CompareNoCase(name) != 0)
             box->SetEditText(name);
     } else if (pCmdUI->m_nID == IdFontSizeCombo && !box->HasFocus()) {
-        CSFontSizeComboBox::ShowSize(*box, m_fontSize);
+        CSFontSizeComboBox::ShowSize(*box, m_fontSize, m_fontSizeTwentieths);
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/model/formats/CellFormat.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 IMPLEMENT_DYNCREATE(CSFontSizeComboBox, CXTPControlSizeComboBox)
@@ -72,22 +75,29 @@ void CSFontSizeComboBox::OnClick(BOOL bKeyboard, CPoint pt)
 
 void CSFontSizeComboBox::OnSelChanged()
 {
-    // Whole points; a size beyond the record's byte is refused like 0, not cut to it.
+    // Twentieths of a point up to 254 points (255 marks sizes that differ); a size past it is
+    // refused, not cut.
     const std::u16string text = CurrentText(*this);
-    int points = 0;
-    size_t i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        points = std::min(points * 10 + (text[i] - u'0'), 100000);
+    std::string narrow;
+    for (char16_t c : text)
+        if (c != u' ')
+            narrow += c < 0x80 ? char(c) : '?';
     CSFrameData* data = MainFrameData();
-    if (points < 1 || points > 255 || !data)
+    if (narrow.empty() || !data)
         return;
-    data->m_fontSize = BYTE(points);
+    char* end = nullptr;
+    const double points = std::strtod(narrow.c_str(), &end);
+    if (end == narrow.c_str() || *end != 0 || !(points >= 1 && points < 255)) {
+        AfxMessageBox(u"The size must be a number from 1 to 254.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const int twips = CSCellFormat::PointsToTwips(points);
+    data->m_fontSize = BYTE(twips / 20);
+    data->m_fontSizeTwentieths = BYTE(twips % 20);
     data->ApplyFontSize();
 }
 
-void CSFontSizeComboBox::ShowSize(CXTPControlComboBox& box, BYTE size)
+void CSFontSizeComboBox::ShowSize(CXTPControlComboBox& box, BYTE size, BYTE twentieths)
 {
     if (size == 255) {
         if (box.GetCurSel() >= 0)
@@ -97,7 +107,13 @@ void CSFontSizeComboBox::ShowSize(CXTPControlComboBox& box, BYTE size)
         return;
     }
     CString text;
-    text.Format(u"%d", int(size));
+    const int hundredths = std::min<int>(twentieths, 19) * 5;
+    if (hundredths == 0)
+        text.Format(u"%d", int(size));
+    else if (hundredths % 10 == 0)
+        text.Format(u"%d.%d", int(size), hundredths / 10);
+    else
+        text.Format(u"%d.%02d", int(size), hundredths);
     box.SetEditText(text);
 }
 

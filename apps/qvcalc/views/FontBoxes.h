@@ -18,10 +18,11 @@ public:
     void OnSetPopup(BOOL popup);
     // Opening the drop-down: the list as OnSetPopup makes it, then the toolkit's drop-down.
     void OnClick(BOOL bKeyboard, CPoint pt) override;
-    // The chosen or typed size (1 to 255) becomes the frame's size and goes on the selection.
+    // The chosen or typed size (1 to 254 points, halves and other fractions kept) becomes the
+    // frame's size and goes on the selection; any other text gets a message and changes nothing.
     void OnSelChanged();
-    // The frame's size shown: 255 (sizes differ) empties the box.
-    static void ShowSize(CXTPControlComboBox& box, BYTE size);
+    // The frame's size shown (8.5 as 8.5): 255 (sizes differ) empties the box.
+    static void ShowSize(CXTPControlComboBox& box, BYTE size, BYTE twentieths = 0);
 };
 
 class CSFontNameComboBox : public CXTPControlFontComboBox {

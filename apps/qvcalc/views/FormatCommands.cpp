@@ -15,6 +15,7 @@
 #include "platform/user/WinUser.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -190,8 +191,7 @@ void CSFormatCommands::ApplyFrameFontSize(CSSpreadView& view)
     if (!data || data->m_fontSize == 0 || data->m_fontSize == 255)
         return;
     CSFormat f;
-    f.Record().flags |= CSCF_SIZE;
-    f.Record().size = data->m_fontSize;
+    f.Record().SetSizeTwips(data->m_fontSize * 20 + std::min<int>(data->m_fontSizeTwentieths, 19));
     ApplyFormatToSelection(view, f, nullptr);
     EditorTakesFont(view, f);
 }

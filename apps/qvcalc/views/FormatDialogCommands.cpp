@@ -1,6 +1,7 @@
 #include "apps/qvcalc/views/FormatDialogCommands.h"
 
 #include "apps/qvcalc/formatdlg/FormatAndStyleDialog.h"
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -44,6 +45,30 @@ BOOL CSFormatDialogCommands::Run(CSSpreadView& view, UINT id)
     return TRUE;
 }
 
+namespace {
+
+// Whether the position has a fill of its own: its cell's, its row's or column's, or the whole
+// sheet's when that is not the white every sheet starts with. The rest show no colour, as the
+// fill page calls it; a conditional format's fill is the condition's, not the cell's.
+bool HasOwnFill(const CSDoc& sheet, int col, int row)
+{
+    if (const CSCell* cell = sheet.FindCell(WORD(row), BYTE(col))) {
+        CSFormat own;
+        cell->GetFormat(own);
+        if (own.Record().IsSet(CSCF_BACKGROUND))
+            return true;
+        if (own.Record().IsSet(CSCF_NOFILL))
+            return false;
+    }
+    for (const CSRCFormat* line : {sheet.GetRowRecord(row), sheet.GetColumnRecord(col)})
+        if (line && line->Record().IsSet(CSCF_BACKGROUND))
+            return true;
+    const CSCellFormat& whole = sheet.GetDefaultRecord().Record();
+    return whole.IsSet(CSCF_BACKGROUND) && (PaletteIndexToRGB(whole.background) & 0xFFFFFF) != RGB(255, 255, 255);
+}
+
+} // namespace
+
 DWORD CSFormatDialogCommands::CommonFormat(CSSpreadView& view, CSFormat& common)
 {
     CSDoc* sheet = view.GetActiveSheet();
@@ -52,6 +77,8 @@ DWORD CSFormatDialogCommands::CommonFormat(CSSpreadView& view, CSFormat& common)
     DWORD conflicts = 0;
     if (!sheet)
         return conflicts;
+    int filled = 0, unfilled = 0;
+    ++(HasOwnFill(*sheet, a.x, a.y) ? filled : unfilled);
     int ux = 0, uy = 0;
     sheet->GetLastCell(ux, uy);
     for (const CSRangeNodeView& node : view.GetRangeList()) {
@@ -63,8 +90,14 @@ DWORD CSFormatDialogCommands::CommonFormat(CSSpreadView& view, CSFormat& common)
                 CSFormat other;
                 view.GetDisplayFormat(col, row, other);
                 common.Record().MergeWithConflicts(other.Record(), conflicts);
+                ++(HasOwnFill(*sheet, col, row) ? filled : unfilled);
             }
     }
+    // Cells without a fill of their own show no colour; some with and some without differ.
+    if (unfilled > 0 && filled > 0)
+        conflicts |= CSCF_BACKGROUND;
+    else if (unfilled > 0)
+        common.Record().flags &= ~CSCF_BACKGROUND;
     common.Record().flags &= ~conflicts;
     return conflicts;
 }

@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/workbook/SException.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SpreadView.h"
+#include "apps/qvcalc/views/TextBoxKeys.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
@@ -167,6 +168,13 @@ LRESULT CSRangeNameCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CComboBox::WindowProc(message, wParam, lParam);
+}
+
+BOOL CSRangeNameCombo::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) && qvcalc::DeliverTextBoxEditingKey(pMsg))
+        return TRUE;
+    return CComboBox::PreTranslateMessage(pMsg);
 }
 
 BOOL CSRangeNameCombo::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -27,6 +27,9 @@ public:
     // The selection as a definition text: "=" and the ranges joined by the list separator.
     static std::u16string SelectionText(CSSpreadView& view);
 
+    // The editing keys the frame also has (select all, copy, paste, undo) are the box's.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The drop-down refills the list (the typed text stays); a chosen item

@@ -711,8 +711,10 @@ void CSSpreadView::UpdateFormatControls(UINT mask)
         data->m_zoom = DWORD(WORD(sheet->GetZoom()));
     if (mask & 4)
         data->m_fontId = f.IsSet(CSCF_FONT) ? f.fontIndex : short(-1);
-    if (mask & 8)
+    if (mask & 8) {
         data->m_fontSize = f.IsSet(CSCF_SIZE) && f.size ? f.size : BYTE(255);
+        data->m_fontSizeTwentieths = f.IsSet(CSCF_SIZE) && f.size ? f.sizeTwentieths : BYTE(0);
+    }
     // The value kind of the active cell, for the controls that follow it.
     if (mask & 32) {
         int kind = 0;

@@ -556,3 +556,67 @@ TEST_F(CalcOnDisplay, ReplaceAllAndAFruitlessSearchGiveTheNameBoxBackToTheActive
     EXPECT_EQ(facts["C3"], "pear pie");
     EXPECT_EQ(facts["E9"], "pear");
 }
+
+// In the find pane's box the editing keys are the box's, not the sheet's: Ctrl+A selects the
+// box's text and Ctrl+X, Ctrl+V cut and paste it (they selected, cut and pasted the sheet's
+// cells), so the search finds what was put together in the box and the sheet is unchanged.
+TEST_F(CalcOnDisplay, TheFindBoxKeepsItsEditingKeys)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 'apple'\n"
+                      "b.active['C3'] = 'apple pie'\n"
+                      "b.save(sys.argv[1])\n"));
+    constexpr int kFindWhat[] = {1470, 295};
+    const Box nameBox{12, 181, 130, 194};
+    const auto region = [](const Shot& s, const Box& b) { return s.Region(b.left, b.top, b.right - b.left, b.bottom - b.top); };
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+Home", "Right", "Right", "Down", "Down"}));
+    const Shot atC3 = Settled();
+    ASSERT_TRUE(Keys({"ctrl+Home"}));
+    const Shot atA1 = Settled();
+    ASSERT_NE(region(atA1, nameBox), region(atC3, nameBox)) << "the name box is not where the test looks";
+
+    ASSERT_TRUE(Keys({"ctrl+f"}));
+    ASSERT_TRUE(WaitFor([&](const Shot& s) { return region(s, {1400, 280, 1560, 300}) != region(atA1, {1400, 280, 1560, 300}); }))
+        << "the find pane did not show";
+    ASSERT_TRUE(Click(kFindWhat));
+    ASSERT_TRUE(Type("pie"));
+    ASSERT_TRUE(Keys({"ctrl+a", "ctrl+x"}));
+    ASSERT_TRUE(Type("apple "));
+    ASSERT_TRUE(Keys({"ctrl+v", "Return"}));
+    EXPECT_TRUE(WaitFor([&](const Shot& s) { return region(s, nameBox) == region(atC3, nameBox); }))
+        << "the search for the box's \"apple pie\" did not stop at C3";
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print('cells', sorted((c.coordinate, c.value) for r in s.iter_rows() for c in r if c.value is not None))\n",
+                     facts));
+    EXPECT_EQ(facts["cells"], "[('A1', 'apple'), ('C3', 'apple pie')]");
+}
+
+// The name box's Ctrl+A and Ctrl+C copy its text, not the sheet's cells: pasted into C3 the
+// text reads A1 (it was A1's contents).
+TEST_F(CalcOnDisplay, TheNameBoxCopiesItsOwnText)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "b.active['A1'] = 'seed'\n"
+                      "b.save(sys.argv[1])\n"));
+    constexpr int kNameBox[] = {60, 187};
+    Settled();
+    ASSERT_TRUE(Click(kNameBox));
+    ASSERT_TRUE(Keys({"ctrl+a", "ctrl+c", "Return"})); // Return goes to A1 and back to the sheet
+    ASSERT_TRUE(Keys({"Right", "Right", "Down", "Down", "ctrl+v", "ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print('A1', s['A1'].value)\n"
+                     "print('C3', s['C3'].value)\n",
+                     facts));
+    EXPECT_EQ(facts["A1"], "seed");
+    EXPECT_EQ(facts["C3"], "A1");
+}

@@ -29,6 +29,8 @@ constexpr int kNumberFormats[] = {940, 88}, kDataTab[] = {334, 62}, kFill[] = {3
 constexpr int kNumberFormatsText[] = {898, 82, 70, 14}, kCurrencyButton[] = {922, 110};
 // Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.
 constexpr int kFillTab[] = {236, 33}, kRed[] = {39, 131}, kSample[] = {310, 96};
+// Inside the Fill page's no-colour box, clear of its text and focus frame.
+constexpr int kNoColourBox[] = {48, 75};
 // Within it on the Number page: the Custom category, the format-code field, the sample's box.
 constexpr int kCustomCategory[] = {53, 169}, kFormatCode[] = {250, 112}, kNumberSample[] = {145, 55, 208, 20};
 
@@ -232,6 +234,28 @@ TEST_F(CalcOnDisplay, FormatCellsShowsTheFillAndEscapeTakesItAway)
         << "the sample is not red";
     ASSERT_TRUE(Keys({"Escape"}));
     EXPECT_TRUE(waitForNoWindow(display(), "^Format Cells$")) << "Escape left a window";
+    Close();
+}
+
+// Format Cells on a cell without a fill opens the Fill page on No Colour, its box pressed and the
+// sample empty (it opened on White, the colour every cell shows).
+TEST_F(CalcOnDisplay, TheFillPageOfANewCellStartsOnNoColour)
+{
+    ASSERT_TRUE(Start(kSevenSheets));
+    Settled();
+    ASSERT_TRUE(Keys({"ctrl+1"}));
+    const uint32_t dialog = waitForWindow(display(), "^Format Cells$");
+    ASSERT_NE(dialog, 0u) << "Format Cells did not open";
+    Shown place;
+    ASSERT_TRUE(Geometry(dialog, place));
+    ASSERT_TRUE(ClickAt(place.x + kFillTab[0], place.y + kFillTab[1]));
+    const int face[3] = {212, 208, 200};
+    EXPECT_TRUE(WaitFor([&](const Shot& s) {
+        return s.Is(place.x + kNoColourBox[0], place.y + kNoColourBox[1], 220, 220, 220) &&
+               s.Is(place.x + kSample[0], place.y + kSample[1], face[0], face[1], face[2]);
+    })) << "the page does not start on No Colour";
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(waitForNoWindow(display(), "^Format Cells$"));
     Close();
 }
 
@@ -448,6 +472,36 @@ TEST_F(CalcOnDisplay, DataFillOpensTheFillDialogOnARange)
                      "print('a3', openpyxl.load_workbook(sys.argv[1]).active['A3'].value)\n",
                      facts));
     EXPECT_EQ(facts["a3"], "7");
+}
+
+// Ctrl+D fills a block down from its first row and Ctrl+R right from its first column, as the
+// Fill Down and Fill Right commands do (the keys did nothing); over a single row Ctrl+D changes
+// nothing.
+TEST_F(CalcOnDisplay, CtrlDFillsDownAndCtrlRFillsRight)
+{
+    ASSERT_TRUE(Start("import sys, openpyxl\n"
+                      "b = openpyxl.Workbook()\n"
+                      "s = b.active\n"
+                      "s['A1'] = 7\n"
+                      "s['B1'] = 'top'\n"
+                      "s['D1'] = 'left'\n"
+                      "s['D2'] = 'keep'\n"
+                      "b.save(sys.argv[1])\n"));
+    Settled();
+    ASSERT_TRUE(Keys({"shift+Right", "shift+Down", "shift+Down", "ctrl+d"})); // A1..B3
+    ASSERT_TRUE(Keys({"ctrl+Home", "Right", "Right", "Right", "shift+Right", "shift+Right", "ctrl+r"})); // D1..F1
+    ASSERT_TRUE(Keys({"Down", "ctrl+d"})); // D2 alone
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    Close();
+    std::map<std::string, std::string> facts;
+    ASSERT_TRUE(Peer("import sys, openpyxl\n"
+                     "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "for c in ('A2', 'A3', 'B3', 'E1', 'F1', 'D2', 'D3', 'A4'):\n"
+                     "    print(c, s[c].value)\n",
+                     facts));
+    const std::map<std::string, std::string> expected{{"A2", "7"},    {"A3", "7"},    {"B3", "top"},  {"E1", "left"},
+                                                      {"F1", "left"}, {"D2", "keep"}, {"D3", "None"}, {"A4", "None"}};
+    EXPECT_EQ(facts, expected);
 }
 
 // Conditional Formatting opens whole: its window is as tall as its condition list and buttons

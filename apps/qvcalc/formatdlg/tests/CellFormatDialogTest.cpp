@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/tests/ModelTesting.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
@@ -44,17 +45,19 @@ TEST(CellFormatDialog, FillOutcomes)
         EXPECT_FALSE(result.Record().IsSet(CSCF_BACKGROUND));
         EXPECT_FALSE(result.Record().IsSet(CSCF_NOFILL));
     }
-    // No fill anywhere: the result says to remove the fill (nothing to remove).
+    // No fill anywhere (or fills that differ, which load as none), the page never clicked: the
+    // result leaves the fills alone (it took every cell's fill away).
     {
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
         const CSFormat none;
-        d.LoadFormat(0, none, sample);
+        d.LoadFormat(CSCF_BACKGROUND, none, sample);
+        EXPECT_EQ(d.FillPage().colour, CSCOLOR_NONE);
         CSFormat result, inner;
         d.ExtractFormat(result, inner, scratch);
-        EXPECT_TRUE(result.Record().IsSet(CSCF_NOFILL));
+        EXPECT_FALSE(result.Record().IsSet(CSCF_NOFILL));
         EXPECT_FALSE(result.Record().IsSet(CSCF_BACKGROUND));
     }
-    // A colour clicked, and the no-colour box clicked (white).
+    // A colour clicked gives that fill; the no-colour box takes the fill away (it gave white).
     for (const int picked : {5, -1}) {
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
         const CSFormat common = Filled(3);
@@ -63,12 +66,14 @@ TEST(CellFormatDialog, FillOutcomes)
         d.FillPage().OnGridClick();
         CSFormat result, inner;
         d.ExtractFormat(result, inner, scratch);
-        ASSERT_TRUE(result.Record().IsSet(CSCF_BACKGROUND));
-        const int want = picked < 0 ? qvcalc::CSColorCtrl::NearestColorIndex(RGB(255, 255, 255)) : picked;
-        EXPECT_EQ(PaletteIndexToRGB(result.Record().background) & 0xFFFFFF, PaletteIndexToRGB(want) & 0xFFFFFF);
         if (picked < 0) {
-            EXPECT_EQ(d.FillPage().colour, 0xFFFFFFu);
+            EXPECT_EQ(d.FillPage().colour, CSCOLOR_NONE);
+            EXPECT_TRUE(result.Record().IsSet(CSCF_NOFILL));
+            EXPECT_FALSE(result.Record().IsSet(CSCF_BACKGROUND));
+            continue;
         }
+        ASSERT_TRUE(result.Record().IsSet(CSCF_BACKGROUND));
+        EXPECT_EQ(PaletteIndexToRGB(result.Record().background) & 0xFFFFFF, PaletteIndexToRGB(picked) & 0xFFFFFF);
     }
 }
 
@@ -357,7 +362,7 @@ TEST(CellFormatDialog, TheFillSampleShowsTheCellsColourAndThenTheChosenOne)
         {"no fill", -1, -2, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF},
         {"the cells' fill", 10, -2, PaletteIndexToRGB(10) & 0xFFFFFF},
         {"a colour clicked", -1, 5, PaletteIndexToRGB(5) & 0xFFFFFF},
-        {"no colour clicked (white)", 10, -1, RGB(255, 255, 255)},
+        {"no colour clicked", 10, -1, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF},
     };
     for (const auto& c : cases) {
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
@@ -378,5 +383,74 @@ TEST(CellFormatDialog, TheFillSampleShowsTheCellsColourAndThenTheChosenOne)
         EXPECT_EQ(MiddleColour(swatch), c.shown) << c.what;
         d.DestroyWindow();
     }
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
+namespace {
+
+std::vector<std::u16string> g_fontMessages;
+int RecordFontMessage(LPCWSTR text, UINT, UINT)
+{
+    g_fontMessages.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+} // namespace
+
+// The font page's size box shows a cell's fractional size as it is (it showed 8 for 8.5) and
+// writes what is typed exactly; a size past 254 points or below 1 is refused with a message (1116
+// was taken) and the page stays.
+TEST(CellFormatDialog, TheFontSizeShowsHalvesAndRefusesSizesPastTheLargest)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    qvmfc::SetMessageBoxHook(RecordFontMessage);
+    CSFormat loaded;
+    loaded.Record().SetSizeTwips(170);
+    CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+    d.LoadFormat(0, loaded, CCCellValue());
+    CSCellFormatDialog::LastPageIndex() = 2;
+    ASSERT_TRUE(d.Create());
+    CSFontPage& font = d.FontPage();
+    ASSERT_NE(font.m_hWnd, nullptr);
+    HWND box = ::GetDlgItem(font.m_hWnd, CSIDC_FONT_SIZES);
+    ASSERT_NE(box, nullptr);
+    auto shown = [&] {
+        char16_t text[32] = {};
+        ::GetWindowTextW(box, text, 31);
+        return std::u16string(text);
+    };
+    EXPECT_EQ(shown(), u"8.5");
+    // A cell's own size past the boxes' largest is kept when the size is not changed.
+    {
+        CSFormat huge;
+        huge.Record().SetSizeTwips(255 * 20);
+        font.LoadFromFormat(huge);
+        EXPECT_EQ(shown(), u"255");
+        EXPECT_TRUE(font.UpdateData(TRUE));
+        EXPECT_TRUE(g_fontMessages.empty());
+    }
+    const struct {
+        const char16_t* typed;
+        bool taken;
+        int twips; // written when taken
+    } cases[] = {
+        {u"1116", false, 0}, {u"255", false, 0}, {u"0", false, 0},   {u"big", false, 0},
+        {u"10.5", true, 210}, {u"254", true, 5080}, {u"8.25", true, 165}, {u"1", true, 20},
+    };
+    for (const auto& c : cases) {
+        g_fontMessages.clear();
+        ::SetWindowTextW(box, c.typed);
+        font.Touch(CSCF_SIZE);
+        EXPECT_EQ(bool(font.UpdateData(TRUE)), c.taken) << std::string(c.typed, c.typed + 4);
+        EXPECT_EQ(g_fontMessages.size(), c.taken ? 0u : 1u) << std::string(c.typed, c.typed + 4);
+        if (!c.taken)
+            continue;
+        CSFormat result;
+        font.WriteToFormat(result);
+        EXPECT_EQ(result.Record().SizeTwips(), c.twips) << std::string(c.typed, c.typed + 4);
+    }
+    d.DestroyWindow();
+    qvmfc::SetMessageBoxHook(nullptr);
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
 }

@@ -7,13 +7,23 @@
 #include "apps/qvcalc/views/FontBoxes.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/WinApp.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 using viewtest::ViewTest;
+
+std::vector<std::u16string> g_sizeMessages;
+int RecordSizeMessage(LPCWSTR text, UINT, UINT)
+{
+    g_sizeMessages.emplace_back(text ? text : u"");
+    return IDOK;
+}
 
 BOOL StepStrings(HINSTANCE h, UINT id, std::u16string& out)
 {
@@ -53,6 +63,7 @@ protected:
 
 TEST_F(FontBoxes, SizesFromTheBoxAndItsList)
 {
+    qvmfc::SetMessageBoxHook(RecordSizeMessage);
     CSFontSizeComboBox box;
     struct Case {
         const char16_t* typed;
@@ -73,6 +84,39 @@ TEST_F(FontBoxes, SizesFromTheBoxAndItsList)
     EXPECT_EQ(box.GetEditText(), u"");
     CSFontSizeComboBox::ShowSize(box, 11);
     EXPECT_EQ(box.GetEditText(), u"11");
+    qvmfc::SetMessageBoxHook(nullptr);
+}
+
+// A fractional size typed goes on the cells as it is and the box shows it back (8.5 became 8
+// and showed 8); a size a cell cannot have says so and changes nothing (it was dropped
+// without a word).
+TEST_F(FontBoxes, FractionalSizesStayAndSizesPastTheLargestAreRefusedAloud)
+{
+    qvmfc::SetMessageBoxHook(RecordSizeMessage);
+    CSFontSizeComboBox box;
+    const struct {
+        const char16_t* typed;
+        int twips;      // the cell's size after it
+        bool refused;   // with a message
+        const char16_t* shown;
+    } cases[] = {
+        {u"8.5", 170, false, u"8.5"},   {u"1116", 170, true, u"8.5"}, {u"10.25", 205, false, u"10.25"},
+        {u"0", 205, true, u"10.25"},    {u"big", 205, true, u"10.25"}, {u"12", 240, false, u"12"},
+        {u"254.5", 5090, false, u"254.5"}, {u"255", 5090, true, u"254.5"},
+    };
+    for (const auto& c : cases) {
+        g_sizeMessages.clear();
+        box.SetCurSel(-1);
+        box.SetEditText(c.typed);
+        box.OnSelChanged();
+        EXPECT_EQ(Shown().Record().SizeTwips(), c.twips) << std::string(c.typed, c.typed + 3);
+        EXPECT_EQ(g_sizeMessages.size(), c.refused ? 1u : 0u) << std::string(c.typed, c.typed + 3);
+        grid().UpdateFormatControls(8);
+        CXTPControlComboBox shown;
+        CSFontSizeComboBox::ShowSize(shown, frame.m_fontSize, frame.m_fontSizeTwentieths);
+        EXPECT_EQ(shown.GetEditText(), c.shown) << std::string(c.typed, c.typed + 3);
+    }
+    qvmfc::SetMessageBoxHook(nullptr);
 }
 
 TEST_F(FontBoxes, OpeningTheSizeBoxOfABarListsTheStepsOnceAndSelectsItsSize)

@@ -3,6 +3,9 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/formatdlg/FormatAndStyleDialog.h"
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/formatdlg/ColorCtrl.h"
+#include "apps/qvcalc/formatdlg/CellPages.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/views/FormatDialogCommands.h"
@@ -55,6 +58,59 @@ TEST_F(FormatCells, TheCommonFormatMarksWhatDiffers)
     EXPECT_FALSE(mixed & CSCF_ITALIC);
     EXPECT_FALSE(common.Record().IsSet(CSCF_BOLD)) << "differing attributes are left open";
     EXPECT_TRUE(common.Record().IsSet(CSCF_ITALIC));
+}
+
+// The fill page opens on no colour for cells without a fill of their own (they show the default
+// format's white), on the colour of cells that share one, and on no colour where fills differ;
+// only a click on the page changes the fills, and the no-colour box takes a fill away.
+TEST_F(FormatCells, TheFillPageOpensOnTheCellsOwnFillAndOnlyAChoiceThereChangesIt)
+{
+    const BYTE yellow = BYTE(qvcalc::CSColorCtrl::NearestColorIndex(RGB(255, 255, 0)));
+    auto own = [&](int col, int row) {
+        return Display(col, row).Record().IsSet(CSCF_BACKGROUND) &&
+               Display(col, row).Record().background != Display(9, 30).Record().background;
+    };
+    const struct {
+        const char* what;
+        RECT filled;    // given a yellow fill first; left > right: none
+        RECT selection;
+        DWORD opensOn;  // the page's colour
+        int click;      // the grid entry clicked, -2 none
+        bool b2Filled, c2Filled;
+    } cases[] = {
+        {"a new cell", {1, 0, 0, 0}, {1, 1, 1, 1}, CSCOLOR_NONE, -2, false, false},
+        {"a filled cell", {1, 1, 1, 1}, {1, 1, 1, 1}, DWORD(PaletteIndexToRGB(yellow) & 0xFFFFFF), -2, true, false},
+        {"fills that differ, OK alone", {1, 1, 1, 1}, {1, 1, 2, 1}, CSCOLOR_NONE, -2, true, false},
+        {"the no-colour box on a filled cell", {1, 1, 2, 1}, {1, 1, 1, 1}, DWORD(PaletteIndexToRGB(yellow) & 0xFFFFFF), -1,
+         false, true},
+        {"the no-colour box on fills that differ", {1, 1, 1, 1}, {1, 1, 2, 1}, CSCOLOR_NONE, -1, false, false},
+    };
+    for (const auto& c : cases) {
+        sheet().ClearRange(CSRange{0, 0, 10, 10}, 15);
+        sheet().SetCellText(1, 1, u"b");
+        sheet().SetCellText(2, 1, u"c");
+        if (c.filled.left <= c.filled.right) {
+            CSFormat f;
+            f.Record().SetBackground(yellow);
+            sheet().ApplyFormatToRange(CSRange{c.filled.left, c.filled.top, c.filled.right, c.filled.bottom}, f, nullptr);
+        }
+        grid().SelectRangeWithActive(c.selection, POINT{c.selection.left, c.selection.top});
+        CSFormatAndStyleDialog d(sheet().ctx(), book);
+        CSFormat common;
+        const DWORD mixed = CSFormatDialogCommands::CommonFormat(grid(), common);
+        d.Sheet().LoadFormat(mixed, common, CCCellValue());
+        EXPECT_EQ(d.Sheet().FillPage().colour, c.opensOn) << c.what;
+        ASSERT_TRUE(d.Create(CSIDD_FORMAT_AND_STYLE, nullptr)) << c.what;
+        if (c.click > -2) {
+            d.Sheet().FillPage().grid.selection = c.click;
+            d.Sheet().FillPage().OnGridClick();
+        }
+        CSFormatDialogCommands::ApplyDialogResult(grid(), d);
+        d.DestroyWindow();
+        EXPECT_EQ(own(1, 1), c.b2Filled) << c.what;
+        EXPECT_EQ(own(2, 1), c.c2Filled) << c.what;
+        EXPECT_FALSE(own(1, 3)) << c.what;
+    }
 }
 
 TEST_F(FormatCells, TheResultGoesOverEachRangeAsAStepOfItsOwn)
