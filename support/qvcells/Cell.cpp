@@ -344,23 +344,163 @@ void CCCell::Move(cells::CTX& ctx, const CCRef& from, const CCRef& to, BOOL move
     mgr->InitIdleRecalc(from);
 }
 
-void CCCell::ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last, int at, int count)
+namespace {
+
+// A line's place after count lines went in before `at` (count > 0) or -count lines from `at`
+// went; a deleted line goes to the first line after the deletion (a region's start) or the
+// last before it (its end).
+int ShiftedLine(int v, bool start, int at, int count)
+{
+    if (count > 0)
+        return v >= at ? v + count : v;
+    const int end = at - count - 1;
+    if (v > end)
+        return v + count;
+    if (v >= at)
+        return start ? at : at - 1;
+    return v;
+}
+
+bool InDeletion(int v, int at, int count)
+{
+    return count < 0 && v >= at && v < at - count;
+}
+
+// Calls fn(node, place, link) on each reference of a formula of `reader` to a cell or region
+// of `sheet`: the reader's own references when it is that sheet (not inside a reference to
+// other sheets), and its links to that sheet, whose place is their parsed item.
+template <class Fn>
+void ForEachRefTo(CCFormula* f, CCCellManager& reader, CCCellManager& sheet, Fn&& fn)
+{
+    if (!f)
+        return;
+    if (f->GetType() == FK_REF) {
+        auto& rf = *static_cast<CCRefFormula*>(f);
+        const CCRef* ref = rf.GetRef();
+        if (!ref)
+            return;
+        if (ref->GetType() == RK_REMOTE) {
+            const auto* remote = static_cast<const CCRemoteRef*>(ref);
+            const CCRef* place = rf.GetTargetRef();
+            if (remote->IsSheetLink() && place != ref && reader.FindSheet(remote->GetSheetName()) == &sheet)
+                fn(rf, *place, true);
+        } else if (&reader == &sheet && (ref->GetType() == RK_CELL || ref->GetType() == RK_REGION)) {
+            fn(rf, *ref, false);
+        }
+        return;
+    }
+    if (f->GetType() < FK_OP)
+        return;
+    auto* op = static_cast<CCOpFormula*>(f);
+    if (op->GetFunc() == &FULLREFFunc || op->GetFunc() == &SheetRangeFunc)
+        return;
+    auto& args = op->GetArgs();
+    for (int i = 0; i < args.GetCount(); ++i)
+        ForEachRefTo(args.GetAt(i), reader, sheet, fn);
+}
+
+// Each changed formula once: its registrations go, its references change, they come back and
+// it is calculated again.
+template <class Fn>
+void Rewrite(CCCell& cell, CCCellManager& mgr, Fn&& change)
+{
+    cells::Recalculator::Unregister(cell, mgr);
+    change();
+    cells::Recalculator::Register(cell, mgr);
+    mgr.InitFormulaRecalc(&cell);
+}
+
+} // namespace
+
+CCLineRefs CCCell::NoteLineRefs(CCCellManager& mgr, bool rows, int first, int last, int at, int count, bool othersOnly)
+{
+    CCLineRefs out;
+    if (count == 0)
+        return out;
+    const int maxLine = rows ? CC_MAXROW : CC_MAXCOL;
+    cells::DepGraph& graph = mgr.Graph();
+    // The keys and lists are copied: looking cells up leaves the graph as it is, but a copy
+    // keeps the walk independent of it.
+    const std::vector<uint32_t> keys = graph.CellKeys();
+    std::vector<cells::DepKey> readers;
+    std::vector<const void*> seen;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const uint32_t key = keys[i];
+        if (!cells::IsPosKey(key))
+            continue;
+        const int col = int(key >> 16), row = int(key & 0xFFFF);
+        const int line = rows ? row : col, band = rows ? col : row;
+        if (band < first || band > last || line < at || InDeletion(line, at, count) || line + count > maxLine)
+            continue;
+        const bool hasCell = mgr.GetCellAt(BYTE(col), WORD(row)) != nullptr;
+        const auto& list = graph.CellLists()[i];
+        readers.assign(list.begin(), list.end());
+        for (cells::DepKey d : readers) {
+            CCCellManager* dm = CCCellManager::FromId(cells::KeyManager(d));
+            CCCell* reader = dm ? cells::Recalculator::FindCell(*dm, cells::KeyCell(d)) : nullptr;
+            if (!reader || !reader->m_formula || (othersOnly && dm == &mgr))
+                continue;
+            // Where the reader stands once the lines have moved; one deleted with them is gone.
+            uint32_t place = cells::KeyCell(d);
+            if (dm == &mgr && cells::IsPosKey(place)) {
+                int rc = int(place >> 16), rr = int(place & 0xFFFF);
+                int& rl = rows ? rr : rc;
+                const int rb = rows ? rc : rr;
+                if (rb >= first && rb <= last) {
+                    if (InDeletion(rl, at, count))
+                        continue;
+                    rl = ShiftedLine(rl, true, at, count);
+                    if (rl < 0 || rl > maxLine)
+                        continue;
+                }
+                place = cells::PosKey(rc, rr);
+            }
+            ForEachRefTo(reader->m_formula.get(), *dm, mgr, [&](CCRefFormula& rf, const CCRef& ref, bool link) {
+                // A cell that moves carries the readers of this sheet with it.
+                if (ref.GetType() != RK_CELL || (!link && hasCell))
+                    return;
+                const auto& rc = static_cast<const CCRCRef&>(ref);
+                if (rc.GetCol() != col || rc.GetRow() != row)
+                    return;
+                if (std::find(seen.begin(), seen.end(), &rf) != seen.end())
+                    return;
+                seen.push_back(&rf);
+                const int nc = rows ? col : col + count, nr = rows ? row + count : row;
+                out.refs.push_back({reader, cells::KeyManager(d), place, &rf, link, nc, nr});
+            });
+        }
+    }
+    return out;
+}
+
+void CCCell::ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last, int at, int count, const CCLineRefs* noted,
+                             bool othersOnly)
 {
     if (count == 0)
         return;
+    // The noted references to single cells, each reader found again where it went.
+    if (noted) {
+        for (size_t i = 0; i < noted->refs.size();) {
+            const CCLineRefs::Ref& head = noted->refs[i];
+            size_t end = i + 1;
+            while (end < noted->refs.size() && noted->refs[end].reader == head.reader)
+                ++end;
+            CCCellManager* dm = CCCellManager::FromId(head.readerManager);
+            if (dm && cells::Recalculator::FindCell(*dm, head.readerKey) == head.reader && head.reader->m_formula)
+                Rewrite(*head.reader, *dm, [&] {
+                    for (size_t k = i; k < end; ++k) {
+                        const CCLineRefs::Ref& r = noted->refs[k];
+                        const CCRCRef target(BYTE(r.col), WORD(r.row));
+                        if (r.link)
+                            r.node->RetargetLink(target);
+                        else if (CCRef* ref = r.node->GetRef(); ref && ref->GetType() == RK_CELL)
+                            static_cast<CCRCRef*>(ref)->Set(BYTE(r.col), WORD(r.row));
+                    }
+                });
+            i = end;
+        }
+    }
     const int maxLine = rows ? CC_MAXROW : CC_MAXCOL, maxBand = rows ? CC_MAXCOL : CC_MAXROW;
-    // A line's new place; a deleted line goes to the first line after the deletion (a region's
-    // start) or the last before it (its end).
-    const auto shifted = [&](int v, bool start) {
-        if (count > 0)
-            return v >= at ? v + count : v;
-        const int end = at - count - 1;
-        if (v > end)
-            return v + count;
-        if (v >= at)
-            return start ? at : at - 1;
-        return v;
-    };
     struct Change {
         int c1, r1, c2, r2; // the region as it was
         int n1, m1, n2, m2; // and as it becomes
@@ -376,7 +516,7 @@ void CCCell::ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last,
         if (b1 < first || b2 > last)
             continue;
         const int v1 = rows ? r1 : c1, v2 = rows ? r2 : c2;
-        const int w1 = shifted(v1, true), w2 = shifted(v2, false);
+        const int w1 = ShiftedLine(v1, true, at, count), w2 = ShiftedLine(v2, false, at, count);
         if ((w1 == v1 && w2 == v2) || w1 > w2 || w1 < 0 || w2 > maxLine || b2 > maxBand)
             continue;
         const auto* deps = graph.RangeDependents(id);
@@ -386,29 +526,6 @@ void CCCell::ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last,
             changes.push_back(rows ? Change{c1, r1, c2, r2, c1, w1, c2, w2, d} : Change{c1, r1, c2, r2, w1, r1, w2, r2, d});
     }
     // Each region of a dependent's formula changes once, by its place before any change.
-    struct Retarget {
-        static void Walk(CCFormula* f, const std::vector<const Change*>& list)
-        {
-            if (f->GetType() == FK_REF) {
-                CCRef* ref = static_cast<CCRefFormula*>(f)->GetRef();
-                if (!ref || ref->GetType() != RK_REGION)
-                    return;
-                auto* region = static_cast<CCRegionRef*>(ref);
-                for (const Change* c : list)
-                    if (region->GetFirstCol() == c->c1 && region->GetFirstRow() == c->r1 &&
-                        region->GetLastCol() == c->c2 && region->GetLastRow() == c->r2) {
-                        region->Set(BYTE(c->n1), WORD(c->m1), BYTE(c->n2), WORD(c->m2));
-                        return;
-                    }
-                return;
-            }
-            if (f->GetType() >= FK_OP) {
-                auto& args = static_cast<CCOpFormula*>(f)->GetArgs();
-                for (int i = 0; i < args.GetCount(); ++i)
-                    Walk(args.GetAt(i), list);
-            }
-        }
-    };
     std::vector<cells::DepKey> order;
     std::unordered_map<cells::DepKey, std::vector<const Change*>> byDependent;
     for (const Change& c : changes) {
@@ -419,13 +536,27 @@ void CCCell::ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last,
     }
     for (cells::DepKey d : order) {
         CCCellManager* dm = CCCellManager::FromId(cells::KeyManager(d));
-        CCCell* dep = dm == &mgr ? cells::Recalculator::FindCell(*dm, cells::KeyCell(d)) : nullptr;
-        if (!dep || !dep->m_formula)
+        CCCell* dep = dm ? cells::Recalculator::FindCell(*dm, cells::KeyCell(d)) : nullptr;
+        if (!dep || !dep->m_formula || (othersOnly && dm == &mgr))
             continue;
-        cells::Recalculator::Unregister(*dep, *dm);
-        Retarget::Walk(dep->m_formula.get(), byDependent[d]);
-        cells::Recalculator::Register(*dep, *dm);
-        dm->InitFormulaRecalc(dep);
+        const std::vector<const Change*>& list = byDependent[d];
+        Rewrite(*dep, *dm, [&] {
+            ForEachRefTo(dep->m_formula.get(), *dm, mgr, [&](CCRefFormula& rf, const CCRef& ref, bool link) {
+                if (ref.GetType() != RK_REGION)
+                    return;
+                const auto& region = static_cast<const CCRegionRef&>(ref);
+                for (const Change* c : list)
+                    if (region.GetFirstCol() == c->c1 && region.GetFirstRow() == c->r1 && region.GetLastCol() == c->c2 &&
+                        region.GetLastRow() == c->r2) {
+                        const CCRegionRef moved(BYTE(c->n1), WORD(c->m1), BYTE(c->n2), WORD(c->m2));
+                        if (link)
+                            rf.RetargetLink(moved);
+                        else
+                            static_cast<CCRegionRef*>(rf.GetRef())->Set(BYTE(c->n1), WORD(c->m1), BYTE(c->n2), WORD(c->m2));
+                        return;
+                    }
+            });
+        });
     }
 }
 

@@ -6,13 +6,30 @@
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/Item.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCFindData;
+class CCCell;
+class CCRefFormula;
 namespace cells {
 class Recalculator;
 }
+
+// References to single cells noted before lines of a sheet go in or out (CCCell::NoteLineRefs).
+struct CCLineRefs {
+    struct Ref {
+        CCCell* reader;        // compared only, until found again where it went
+        DWORD readerManager;
+        uint32_t readerKey;    // the reader's place after the move
+        CCRefFormula* node;
+        bool link;             // a link from another sheet (or this one by its name)
+        int col, row;          // where it reads then
+    };
+    std::vector<Ref> refs;
+};
 
 class CCCell : public CCItem {
 public:
@@ -80,10 +97,18 @@ public:
     void Move(cells::CTX& ctx, const CCRef& from, const CCRef& to, BOOL moveRefs = TRUE);
     // Lines of the manager's sheet inserted (count > 0 lines before line `at`) or deleted
     // (-count lines from `at`), rows or columns, across the band of columns (or rows) `first` to
-    // `last`: the regions its formulas read that lie within the band follow the lines, growing
-    // or shrinking where the change falls inside them. A region wholly deleted, or one that
-    // would leave the sheet, is left as it was.
-    static void ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last, int at, int count);
+    // `last`: the references that read the lines follow them, this sheet's formulas' and other
+    // sheets' links to it alike. NoteLineRefs, before the sheet moves its cells, notes the
+    // references to single cells that no cell's move carries (to a cell that holds nothing, or
+    // from another sheet); ShiftRegionRefs, after, moves those and makes the regions that lie
+    // within the band grow or shrink where the change falls inside them. A region wholly
+    // deleted, or one that would leave the sheet, is left as it was, as are the readers of
+    // deleted cells. With `othersOnly`, only other sheets' references change (an undo that puts
+    // this sheet's own cells back).
+    static CCLineRefs NoteLineRefs(CCCellManager& mgr, bool rows, int first, int last, int at, int count,
+                                   bool othersOnly = false);
+    static void ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last, int at, int count,
+                                const CCLineRefs* noted = nullptr, bool othersOnly = false);
     // References to another sheet rename from one sheet link to another.
     BOOL UpdateSheetLinks(cells::CTX& ctx, const CCRemoteRef& from, const CCRemoteRef& to);
     // A reference the formula uses became invalid: the value is recalculated.

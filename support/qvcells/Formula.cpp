@@ -173,6 +173,16 @@ const CCRef* CCRefFormula::GetTargetRef() const
     return m_target ? m_target.get() : m_ref.get();
 }
 
+bool CCRefFormula::RetargetLink(const CCRef& target)
+{
+    if (!m_target)
+        return false;
+    auto remote = static_cast<CCRemoteRef*>(m_ref.get());
+    remote->Set(remote->GetName().view(), target.PrintText(nullptr, m_targetAbs));
+    BindTarget();
+    return true;
+}
+
 void CCRefFormula::Print(cells::CTX& ctx, cells::CCWStream& out, int) const
 {
     if (!m_ref) {

@@ -210,6 +210,9 @@ public:
     // The reference after the sheet link, when it links to another sheet (parsed from its
     // item text); else the reference itself.
     const CCRef* GetTargetRef() const;
+    // A link to another sheet reads another place of that sheet: the cell or region `target`
+    // (its absolute parts as the link had them). False for a reference that is no sheet link.
+    bool RetargetLink(const CCRef& target);
 
 private:
     std::unique_ptr<CCRef> m_ref;

@@ -89,6 +89,9 @@ public:
 
     // Lookups of the recalculation.
     const DepList* CellDependents(uint32_t cellKey) const;
+    // Every cell key with dependents, and their lists, in one order.
+    const std::vector<uint32_t>& CellKeys() const { return m_cells.keys(); }
+    const std::vector<DepList>& CellLists() const { return m_cells.values(); }
     // Ranges holding the position (with dependents).
     void RangesAt(int col, int row, std::vector<uint32_t>& out) const;
     // Calls `fn` with each range holding the position that no earlier call with the same

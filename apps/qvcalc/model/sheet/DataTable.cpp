@@ -276,6 +276,7 @@ void CSDataTable::DeleteCells(const CSRange& range, bool shiftLeft)
 {
     const int width = range.right - range.left + 1, height = range.bottom - range.top + 1;
     BeginSession();
+    const CCLineRefs noted = NoteLineReferences(range, shiftLeft, false);
     BeforeDeleteRange(range);
     NextProgressStage(20);
     DeleteRangeCells(range);
@@ -285,7 +286,7 @@ void CSDataTable::DeleteCells(const CSRange& range, bool shiftLeft)
         MoveBlock({range.right + 1, range.top, GetLastColumn(), range.bottom}, -width, 0, 0, IsWholeColumns(range));
     else
         MoveBlock({range.left, range.bottom + 1, range.right, GetLastRow()}, 0, -height, 0, IsWholeRows(range));
-    ShiftRegionReferences(range, shiftLeft, false);
+    ShiftRegionReferences(range, shiftLeft, false, noted);
     EndSession();
 }
 
@@ -295,6 +296,7 @@ void CSDataTable::InsertCells(const CSRange& range, bool shiftRight)
     int highCol = 0, highRow = 0;
     GetLastCell(highCol, highRow);
     BeginSession();
+    const CCLineRefs noted = NoteLineReferences(range, shiftRight, true);
     const CSRange pushed = shiftRight ? CSRange{GetLastColumn() - width + 1, range.top, GetLastColumn(), range.bottom}
                                       : CSRange{range.left, GetLastRow() - height + 1, range.right, GetLastRow()};
     BeforeDeleteRange(pushed);
@@ -305,21 +307,41 @@ void CSDataTable::InsertCells(const CSRange& range, bool shiftRight)
         MoveBlock({range.left, range.top, highCol, range.bottom}, width, 0, 0, IsWholeColumns(range));
     else
         MoveBlock({range.left, range.top, range.right, highRow}, 0, height, 0, IsWholeRows(range));
-    ShiftRegionReferences(range, shiftRight, true);
+    ShiftRegionReferences(range, shiftRight, true, noted);
     AdjustNamesForInsert(range, shiftRight);
     EndSession();
 }
 
-void CSDataTable::ShiftRegionReferences(const CSRange& range, bool sideways, bool inserted)
+CCLineRefs CSDataTable::NoteLineReferences(const CSRange& range, bool sideways, bool inserted, bool othersOnly)
+{
+    CCCellManager* mgr = ctx() ? ctx()->GetCellManager() : nullptr;
+    if (!mgr)
+        return {};
+    const int width = range.right - range.left + 1, height = range.bottom - range.top + 1;
+    if (sideways)
+        return CCCell::NoteLineRefs(*mgr, false, range.top, range.bottom, range.left, inserted ? width : -width, othersOnly);
+    return CCCell::NoteLineRefs(*mgr, true, range.left, range.right, range.top, inserted ? height : -height, othersOnly);
+}
+
+void CSDataTable::ShiftRegionReferences(const CSRange& range, bool sideways, bool inserted, const CCLineRefs& noted,
+                                        bool othersOnly)
 {
     CCCellManager* mgr = ctx() ? ctx()->GetCellManager() : nullptr;
     if (!mgr)
         return;
     const int width = range.right - range.left + 1, height = range.bottom - range.top + 1;
     if (sideways)
-        CCCell::ShiftRegionRefs(*mgr, false, range.top, range.bottom, range.left, inserted ? width : -width);
+        CCCell::ShiftRegionRefs(*mgr, false, range.top, range.bottom, range.left, inserted ? width : -width, &noted,
+                                othersOnly);
     else
-        CCCell::ShiftRegionRefs(*mgr, true, range.left, range.right, range.top, inserted ? height : -height);
+        CCCell::ShiftRegionRefs(*mgr, true, range.left, range.right, range.top, inserted ? height : -height, &noted,
+                                othersOnly);
+}
+
+void CSDataTable::ShiftOtherSheetsReferences(const CSRange& range, bool sideways, bool inserted)
+{
+    const CCLineRefs noted = NoteLineReferences(range, sideways, inserted, true);
+    ShiftRegionReferences(range, sideways, inserted, noted, true);
 }
 
 void CSDataTable::MoveCells(const CSRange& range, int dx, int dy, int mode, int)

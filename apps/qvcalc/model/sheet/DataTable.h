@@ -18,6 +18,7 @@
 class CSFormat;
 class CSWorkbook;
 class CCFindData;
+struct CCLineRefs;
 struct CSFillSeed;
 
 // Fill directions.
@@ -81,9 +82,14 @@ public:
     // Mode 0 moves, any other mode copies with that paste mode.
     virtual void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind);
     void MoveBlock(const CSRange& range, int dx, int dy, int mode, bool wholeLines);
-    // The regions the sheet's formulas read follow the lines of the range inserted or deleted
-    // (columns when sideways).
-    void ShiftRegionReferences(const CSRange& range, bool sideways, bool inserted);
+    // The references that read the lines of the range inserted or deleted (columns when
+    // sideways) follow them, this sheet's and other sheets': noted before the cells move,
+    // shifted after. With `othersOnly` only other sheets' references move: the undo and redo of
+    // an insertion or deletion put this sheet's cells back whole (ShiftOtherSheetsReferences).
+    CCLineRefs NoteLineReferences(const CSRange& range, bool sideways, bool inserted, bool othersOnly = false);
+    void ShiftRegionReferences(const CSRange& range, bool sideways, bool inserted, const CCLineRefs& noted,
+                               bool othersOnly = false);
+    void ShiftOtherSheetsReferences(const CSRange& range, bool sideways, bool inserted);
 
     // ---- range primitives ----
     virtual void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline);

@@ -1265,6 +1265,9 @@ void CSTable::Playback(Stack stack)
         return;
     // The block stays put while records are read: savers push new buffers, never touch this one.
     std::vector<BYTE> block = frames.front()->data;
+    // An insertion's or deletion's lines: the step puts this sheet's cells back, and other
+    // sheets' references to them follow the lines back (or forth again).
+    const CSRange lines = frames.front()->rect;
     const int savedDepth = m_depth;
     m_depth = stack == Stack::undo ? 2 : m_depth + 1;
     bool progress = false;
@@ -1329,6 +1332,14 @@ void CSTable::Playback(Stack stack)
             }
             if (!goOn)
                 break;
+        }
+        const int command = action < 0 ? -action : action;
+        if (any && (command == CSACT_INSERT || command == CSACT_DELETE) && IsValidRange(lines)) {
+            const bool inserted = (command == CSACT_INSERT) != (stack == Stack::undo);
+            ShiftOtherSheetsReferences(lines, action > 0, inserted);
+            auto& other = stack == Stack::undo ? m_redo : m_undo;
+            if (!other.empty())
+                other.front()->rect = lines;
         }
         if (!any) {
             if (stack == Stack::undo)

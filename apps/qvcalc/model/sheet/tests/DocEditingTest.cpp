@@ -615,3 +615,63 @@ TEST_F(DocEditing, InsertedAndDeletedLinesReshapeTheRegionsFormulasRead)
         EXPECT_EQ(booktest::U8(m_sheet->GetCellEditText(block ? 7 : 6, 0, kind)), before) << "after undo";
     }
 }
+
+
+// Every reference that reads the inserted or deleted rows follows them, wherever it is: one to a
+// cell that holds nothing (which has no cell to move with), another sheet's references to this
+// sheet, and a formula reading both sheets changes only this sheet's part; undo puts it back
+// and redo does it again.
+TEST_F(DocEditing, InsertedAndDeletedRowsMoveEveryReferenceToThem)
+{
+    const int lastCol = m_sheet->GetLastColumn();
+    CSDoc& other = *m_wb->GetSheet(1);
+    struct Case {
+        const char* what;
+        bool insert;          // a row in at row 2, else row 2 out
+        bool onOther;         // the formula stands on Sheet2 at D1, else on Sheet1 at G1 (above row 2)
+        const char16_t* formula;
+        const char* after;
+        const char* value;
+    };
+    // Sheet1's A1..A3 hold 3, 5, 8; Sheet2's A1..A3 hold 1 each.
+    const Case cases[] = {
+        {"an empty cell past the used area", true, false, u"=A10+1", "=A11+1", "1"},
+        {"an empty cell past the used area, a row deleted", false, false, u"=A10+1", "=A9+1", "1"},
+        {"a region whose corner is an empty cell", true, false, u"=SUM(A1..A10)", "=SUM(A1..A11)", "16"},
+        {"another sheet's region", true, true, u"=SUM(Sheet1!A1..A3)", "=SUM(Sheet1!A1..A4)", "16"},
+        {"another sheet's region, a row deleted", false, true, u"=SUM(Sheet1!A1..A3)", "=SUM(Sheet1!A1..A2)", "11"},
+        {"another sheet's cell", true, true, u"=Sheet1!A3*2", "=Sheet1!A4*2", "16"},
+        {"another sheet's empty cell", true, true, u"=Sheet1!A10+1", "=Sheet1!A11+1", "1"},
+        {"this sheet's part only", true, false, u"=SUM(A1..A3)+SUM(Sheet2!A1..A3)", "=SUM(A1..A4)+SUM(Sheet2!A1..A3)",
+         "19"},
+        {"the other sheet's own region stays", true, true, u"=SUM(A1..A3)+SUM(Sheet1!A1..A3)",
+         "=SUM(A1..A3)+SUM(Sheet1!A1..A4)", "19"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (CSDoc* s : {m_sheet, &other})
+            s->DeleteCells({0, 0, lastCol, s->GetLastRow()}, false);
+        Enter(*m_sheet, 0, 0, u"3");
+        Enter(*m_sheet, 0, 1, u"5");
+        Enter(*m_sheet, 0, 2, u"8");
+        for (int row = 0; row < 3; ++row)
+            Enter(other, 0, row, u"1");
+        CSDoc& holder = c.onOther ? other : *m_sheet;
+        const int col = c.onOther ? 3 : 6;
+        Enter(holder, col, 0, c.formula);
+        if (c.insert)
+            m_sheet->InsertCells({0, 1, lastCol, 1}, false);
+        else
+            m_sheet->DeleteCells({0, 1, lastCol, 1}, false);
+        int kind = 0;
+        EXPECT_EQ(booktest::U8(holder.GetCellEditText(col, 0, kind)), c.after);
+        m_sheet->RecalculateAll();
+        other.RecalculateAll();
+        EXPECT_EQ(booktest::U8(Text(holder, col, 0)), c.value);
+        m_sheet->Undo();
+        EXPECT_EQ(holder.GetCellEditText(col, 0, kind), c.formula) << "after undo";
+        m_sheet->Redo();
+        EXPECT_EQ(booktest::U8(holder.GetCellEditText(col, 0, kind)), c.after) << "after redo";
+        m_sheet->Undo();
+    }
+}
