@@ -103,7 +103,12 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     m_helper.SetContext(doc ? doc->FontTable() : nullptr, slide);
 
     m_textRect = area;
-    const LONG height = m_textRect.bottom - m_textRect.top;
+    // The window is as tall as the slide last drew the text, anchored in the text rectangle as
+    // the slide anchors it; a text not drawn yet takes the whole rectangle.
+    LONG height = m_textRect.bottom - m_textRect.top;
+    if (m_text && (m_text->measuredWidth != -1.f || m_text->measuredHeight != -1.f) &&
+        std::isfinite(m_text->measuredHeight) && m_text->measuredHeight >= 0 && m_text->measuredHeight < 1e6f)
+        height = std::max<LONG>(1, LONG(std::lround(m_text->measuredHeight * m_zoom)));
     RECT window = m_textRect;
     switch (object->GetVerticalAnchor()) {
     case 1:
@@ -126,6 +131,10 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
         m_helper.MarkOwnBullets();
         m_helper.ShowParagraphsAsTheSlide();
     }
+    // Formatting moved the selection through the text, and the services scrolled after it where
+    // the text outgrew the window; editing starts with the text's first line at the top.
+    const POINT top{0, 0};
+    m_host.Send(EM_SETSCROLLPOS, 0, LPARAM(&top));
 
     // Lines spaced by a share of their size sit where the slide draws them.
     m_settle = FirstLineSettle();

@@ -214,6 +214,17 @@ int CChartLegend::RowPlace(int row, int count, bool perPoint) const
     return row;
 }
 
+int CChartLegend::ShownRows(int n, float F, float height) const
+{
+    // A file's legend keeps its text's size: the rows that fit its box show, at least one (its
+    // programs drop the entries past the box; squeezed to fit, a small chart's labels came out
+    // a few points high). The chart's own legend fits every row in the box.
+    if (!m_compact || n <= 0 || !(F > 0) || RowLines() * float(n) * F <= height)
+        return n;
+    const float fit = std::floor(height / (RowLines() * F) + 0.001f);
+    return std::clamp(int(fit), 1, n);
+}
+
 void CChartLegend::Rebuild()
 {
     m_entries.clear();
@@ -240,23 +251,28 @@ void CChartLegend::Rebuild()
     const float F = FontSize();
     bool perPoint = false;
     const int n = RowCount(perPoint);
-    const float total = std::min(RowLines() * float(n) * F, b - t);
+    const int shown = ShownRows(n, F, b - t);
+    const float total = std::min(RowLines() * float(n) * F, shown < n ? RowLines() * float(shown) * F : b - t);
     const float t2 = ((t + b) - total) * 0.5f;
     const float newBottom = total == 0 ? t2 + 1.0f : t2 + total;
     SetBox(l, t2, r, newBottom);
-    const float h = n > 0 ? std::trunc(total / float(n)) : F;
+    const float h = n > 0 ? std::trunc(total / float(shown)) : F;
     BuildFrame(l, t2, r, newBottom);
     for (int i = 0; i < n; ++i) {
-        const float y = t2 + float(RowPlace(i, n, perPoint)) * h;
-        AddKey(i, l, y, h, true, perPoint);
+        const int place = RowPlace(i, n, perPoint);
+        const float y = t2 + float(std::min(place, shown)) * h;
         auto entry = NewEntry();
+        // A row past those shown keeps its entry, empty and of no height.
+        const bool hidden = place >= shown;
+        if (!hidden)
+            AddKey(i, l, y, h, true, perPoint);
         if (m_chart)
-            m_chart->SetElementBox(*entry, l + h, y, r, y + h);
-        const std::u16string label = Label(i, perPoint);
+            m_chart->SetElementBox(*entry, l + h, y, r, hidden ? y : y + h);
+        const std::u16string label = hidden ? std::u16string() : Label(i, perPoint);
         entry->SetTitleText(label.c_str());
         entry->Rebuild();
         if (m_chart)
-            m_chart->SetElementBox(*entry, l + h, y, r, y + h);
+            m_chart->SetElementBox(*entry, l + h, y, r, hidden ? y : y + h);
         AddChild(entry.get());
         m_entries.push_back(std::move(entry));
     }
@@ -273,24 +289,28 @@ void CChartLegend::Update()
     const float F = FontSize();
     bool perPoint = false;
     const int n = RowCount(perPoint);
-    const float total = std::min(RowLines() * float(n) * F, b - t);
+    const int shown = ShownRows(n, F, b - t);
+    const float total = std::min(RowLines() * float(n) * F, shown < n ? RowLines() * float(shown) * F : b - t);
     const float t2 = ((t + b) - total) * 0.5f;
     SetBox(l, t2, r, t2 + total);
     // With no rows the height is not divided.
-    const float h = n > 0 ? total / float(n) : F;
+    const float h = n > 0 ? total / float(shown) : F;
     BuildFrame(l, t2, r, t2 + total);
     for (int i = 0; i < n; ++i) {
-        const float y = t2 + float(RowPlace(i, n, perPoint)) * h;
-        AddKey(i, l, y, h, false, perPoint);
+        const int place = RowPlace(i, n, perPoint);
+        const float y = t2 + float(std::min(place, shown)) * h;
+        const bool hidden = place >= shown;
+        if (!hidden)
+            AddKey(i, l, y, h, false, perPoint);
         if (size_t(i) >= m_entries.size()) {
             m_entries.push_back(NewEntry());
             AddChild(m_entries.back().get());
         }
         CChartTextObject& entry = *m_entries[size_t(i)];
-        const std::u16string label = Label(i, perPoint);
+        const std::u16string label = hidden ? std::u16string() : Label(i, perPoint);
         entry.SetTitleText(label.c_str());
         if (m_chart)
-            m_chart->SetElementBox(entry, l + h, y, r, y + h);
+            m_chart->SetElementBox(entry, l + h, y, r, hidden ? y : y + h);
         entry.Refresh();
     }
 }

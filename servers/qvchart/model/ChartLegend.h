@@ -39,6 +39,8 @@ private:
     // from the last, as its bars stand from the first at the foot (stacked ones from the first).
     int RowPlace(int row, int count, bool perPoint) const;
     float FontSize() const;
+    // The rows of `n` at font size `F` that a column of `height` points shows.
+    int ShownRows(int n, float F, float height) const;
     // A row's height in lines of the text.
     float RowLines() const { return m_compact ? 1.25f : 2.0f; }
     void BuildFrame(float l, float t, float r, float b);

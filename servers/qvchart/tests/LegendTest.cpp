@@ -231,6 +231,52 @@ TEST_F(Legend, AFilesLegendHasRowsOfALineAndAQuarterAndThinPointKeys)
     factory->Release();
 }
 
+// A file's legend too short for its rows keeps its text's size and shows the rows that fit (at
+// least one, the box grown to it); the chart's own fits every row in its box. Squeezed, a small
+// chart's rows left a few points for each label.
+TEST_F(Legend, AFilesShortLegendShowsTheRowsThatFitAtItsSize)
+{
+    const struct {
+        bool compact;
+        int series;
+        float height;   // the legend's box, from 0
+        int shown;      // rows with a label
+        float rowHeight;
+    } cases[] = {
+        {true, 6, 40, 3, 12},    // 12.5-point rows: three fit in 40
+        {true, 3, 40, 3, 12},    // all fit: as before
+        {true, 4, 8, 1, 12},     // not one fits: one row, the box grown to it
+        {false, 6, 36, 6, 6},    // the chart's own: every row, squeezed
+        {false, 20, 300, 20, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.compact ? "file " : "own ") << c.series << " in " << c.height);
+        plot.reset(); // a plot area leaving takes its chart's place with it
+        plot = std::make_unique<CChartPlotArea>(&chart);
+        for (int i = 0; i < c.series; ++i)
+            plot->AddSeries();
+        legend->SetCompact(c.compact);
+        for (bool update : {false, true}) {
+            chart.SetElementBox(*legend, 400, 0, 500, c.height);
+            update ? legend->Update() : legend->Rebuild();
+            ASSERT_EQ(legend->Entries().size(), size_t(c.series)) << update;
+            int labelled = 0;
+            for (const auto& entry : legend->Entries()) {
+                const bool shown = entry->Text() && *entry->Text();
+                labelled += shown;
+                if (shown) {
+                    EXPECT_NEAR(entry->bottom - entry->top, c.rowHeight, 0.5f) << update;
+                    EXPECT_GE(entry->top, legend->top - 0.01f) << update;
+                    EXPECT_LE(entry->bottom, legend->bottom + 0.01f) << update;
+                } else {
+                    EXPECT_EQ(entry->bottom, entry->top) << update;
+                }
+            }
+            EXPECT_EQ(labelled, c.shown) << update;
+        }
+    }
+}
+
 // A file's legend keys a line series by a stretch of its line across the key's cell, its marker
 // on it; bars keep their squares, and a chart's own legend its marker alone.
 TEST_F(Legend, AFilesLineSeriesIsKeyedByItsLine)

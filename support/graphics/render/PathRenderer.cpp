@@ -256,10 +256,36 @@ bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const
                 dpiX = dpiY = kScreenDpi;
             double tile = scale > 1e-12 ? 72.0 * ctx.targetPerPoint / scale : 0;
             p.tile = true;
-            p.tileWidth = pw * tile / dpiX;
-            p.tileHeight = ph * tile / dpiY;
+            p.tileWidth = pw * tile / dpiX * f.tileScaleX;
+            p.tileHeight = ph * tile / dpiY * f.tileScaleY;
             if (!(p.tileWidth > 1e-9) || !(p.tileHeight > 1e-9))
                 return false;
+            // The first tile stands at the box's corner, side or centre its alignment names,
+            // moved by its offset; the others repeat from it.
+            const int column = f.tileAlign % 3, row = f.tileAlign / 3;
+            if (column != 0)
+                p.outer[0] = std::min(l, r) + (std::fabs(w) - p.tileWidth) * (column == 1 ? 0.5 : 1.0);
+            if (row != 0)
+                p.outer[1] = std::min(t, b) + (std::fabs(h) - p.tileHeight) * (row == 1 ? 0.5 : 1.0);
+            p.outer[0] += f.tileOffsetX * tile / 72.0;
+            p.outer[1] += f.tileOffsetY * tile / 72.0;
+            // Mirrored tiles: one repeating cell of the tile and its mirror image beside it
+            // (across) or below it (down).
+            if (img && f.tileFlip != 0) {
+                const bool across = f.tileFlip & 1, down = f.tileFlip & 2;
+                const int iw = img->width, ih = img->height;
+                if (std::shared_ptr<Raster> cell = Raster::make(across ? 2 * iw : iw, down ? 2 * ih : ih)) {
+                    for (int y = 0; y < cell->height; ++y)
+                        for (int x = 0; x < cell->width; ++x) {
+                            const int sx = x < iw ? x : 2 * iw - 1 - x, sy = y < ih ? y : 2 * ih - 1 - y;
+                            cell->px[size_t(y) * size_t(cell->width) + size_t(x)] = img->px[size_t(sy) * size_t(iw) + size_t(sx)];
+                        }
+                    cell->opaque = img->opaque;
+                    img = std::move(cell);
+                    p.tileWidth *= across ? 2 : 1;
+                    p.tileHeight *= down ? 2 : 1;
+                }
+            }
         }
         if (!img)
             return true;

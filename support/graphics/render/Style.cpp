@@ -217,6 +217,18 @@ ShapeStyle ReadStyle(const AttributeLookup& lookup, const ColorScheme& scheme)
     s.fill.toRight = fraction(kFillToRight);
     s.fill.toBottom = fraction(kFillToBottom);
     s.fill.blip = LONG(integer(kFillBlip, 0));
+    auto tileScale = [&](LONG id) {
+        const double v = double(integer(id, 100000)) / 100000.0;
+        return v > 0.001 && v <= 1000 ? v : 1.0;
+    };
+    s.fill.tileScaleX = tileScale(kFillTileScaleX);
+    s.fill.tileScaleY = tileScale(kFillTileScaleY);
+    s.fill.tileOffsetX = std::clamp(double(integer(kFillTileOffsetX, 0)) / 12700.0, -1e5, 1e5);
+    s.fill.tileOffsetY = std::clamp(double(integer(kFillTileOffsetY, 0)) / 12700.0, -1e5, 1e5);
+    const int flip = integer(kFillTileFlip, 1);
+    s.fill.tileFlip = flip >= 1 && flip <= 4 ? flip - 1 : 0;
+    const int align = integer(kFillTileAlign, 1);
+    s.fill.tileAlign = align >= 1 && align <= 9 ? align - 1 : 0;
 
     s.line.on = integer(kLineOn, 1) != 0;
     s.line.color.a = opacity(kLineOpacity);

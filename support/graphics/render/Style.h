@@ -65,6 +65,15 @@ enum AttrId : LONG {
     kPictureOpacity = 1003,
     kGradientStopCount = 1004,
     kGradientStopFirst = 1005, // colour, opacity, place for each
+    // A tiled picture's tiles: scale (1/100000 of the tile's own size), offset (EMU) of the
+    // first tile from its aligned place, mirroring (1 none, 2 x, 3 y, 4 both) and the box's
+    // corner, side or centre it is aligned to (1 to 9: top left, top, top right, ... bottom right).
+    kFillTileScaleX = 20010,
+    kFillTileScaleY = 20011,
+    kFillTileOffsetX = 20012,
+    kFillTileOffsetY = 20013,
+    kFillTileFlip = 20014,
+    kFillTileAlign = 20015,
 };
 
 constexpr int kMaxGradientStops = 8;
@@ -82,6 +91,12 @@ struct FillStyle {
     double toLeft = 0, toTop = 0, toRight = 0, toBottom = 0;
     LONG blip = 0;
     std::vector<GradientStop> stops; // a shaded fill's own stops; empty: the two colours and focus
+    // Tiles (types 1 and 2): their scale, the first tile's offset in points, mirroring (bit 0
+    // across, bit 1 down) and alignment (0 to 8, top left row by row to bottom right).
+    double tileScaleX = 1, tileScaleY = 1;
+    double tileOffsetX = 0, tileOffsetY = 0;
+    int tileFlip = 0;
+    int tileAlign = 0;
 };
 
 struct LineStyle {

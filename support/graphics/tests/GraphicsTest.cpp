@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -594,6 +595,85 @@ TEST_F(Graphics, TiledPicturesTileAtTheirOwnResolution)
     EXPECT_NEAR(stretches("fine.png", png192), 2 * png96, 1);
     EXPECT_EQ(stretches("plain.jpg", jpeg96), png96);
     EXPECT_NEAR(stretches("fine.jpg", jpeg192), 2 * png96, 1);
+    std::filesystem::remove_all(dir);
+}
+
+// Tiles take their scale, the offset of the first one, its alignment in the box and their
+// mirroring: a 16-pixel picture of four quarters (12 points a tile at 100 %) over a 200 x 150
+// rectangle, checked pixel by pixel against where each tile should stand. A
+// tile was the picture's own size from the box's top left corner whatever the fill asked.
+TEST_F(Graphics, TiledPicturesTakeTheirScaleOffsetAlignmentAndMirroring)
+{
+    auto dir = MakeTempDir("tiling");
+    auto quarters = qvgfx::Raster::make(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            quarters->px[size_t(y * 16 + x)] = 0xFF000000u | ((x < 8) == (y < 8) ? 0xFF0000u : 0x0000FFu);
+    int size = 0;
+    WriteFile(dir / "quarters.png", qvgfx::Picture::fromRaster(quarters)->encode(QVIMAGE_PNG, &size));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / "quarters.png").string()).c_str()), 0, &id), S_OK);
+    const struct {
+        const char* name;
+        std::vector<std::pair<LONG, LONG_PTR>> tiling;
+        double x, y, w, h; // the first tile's place and size (points)
+        bool across, down;  // mirrored
+    } cases[] = {
+        {"as the picture", {}, 0, 0, 12, 12, false, false},
+        {"half across, twice down", {{20010, 50000}, {20011, 200000}}, 0, 0, 6, 24, false, false},
+        {"offset", {{20012, 76200}, {20013, -38100}}, 6, -3, 12, 12, false, false},
+        {"top right", {{20015, 3}}, 188, 0, 12, 12, false, false},
+        {"centred", {{20015, 5}}, 94, 69, 12, 12, false, false},
+        {"top, at three quarters", {{20010, 75000}, {20011, 75000}, {20015, 2}}, 95.5, 0, 9, 9, false, false},
+        {"bottom right, offset", {{20015, 9}, {20012, -25400}}, 186, 138, 12, 12, false, false},
+        {"mirrored across", {{20014, 2}}, 0, 0, 12, 12, true, false},
+        {"mirrored both ways", {{20014, 4}, {20015, 5}}, 94, 69, 12, 12, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(Create<ISurface>(CLSID_QVSurface), W, H);
+        g->SetHDC(canvas.dc);
+        Viewport();
+        auto fill = TestAttributes::Make({{384, 2}, {390, id}, {508, 0}});
+        for (const auto& [attribute, value] : c.tiling)
+            fill->SetAttribute(attribute, value);
+        DrawShape(g, fill, Identity(), [](IGraphics* p) { Rect(p, 0, 0, float(W), float(H)); });
+        g->SetHDC(nullptr);
+        // Where u falls in its tile (0 to 1), through the mirroring; null within a pixel of a
+        // quarter's edge.
+        auto place = [](double u, double at, double size, bool mirrored) -> std::optional<double> {
+            const double period = mirrored ? 2 * size : size;
+            double in = std::fmod(u - at, period);
+            if (in < 0)
+                in += period;
+            if (in >= size)
+                in = period - in;
+            const double edge = std::min({std::fabs(in), std::fabs(in - size / 2), std::fabs(in - size)});
+            if (edge < 1.0)
+                return std::nullopt;
+            return in / size;
+        };
+        int checked = 0, wrong = 0;
+        auto check = [&](int x, int y) {
+            const std::optional<double> u = place(x + 0.5, c.x, c.w, c.across);
+            const std::optional<double> v = place(y + 0.5, c.y, c.h, c.down);
+            if (!u || !v)
+                return;
+            const bool red = (*u < 0.5) == (*v < 0.5);
+            const COLORREF at = canvas.at(x, y);
+            const bool isRed = GetRValue(at) > 160 && GetBValue(at) < 96;
+            const bool isBlue = GetBValue(at) > 160 && GetRValue(at) < 96;
+            ++checked;
+            if (red ? !isRed : !isBlue)
+                ++wrong;
+        };
+        for (int y = 2; y < H - 2; ++y)
+            for (int x = 2; x < W - 2; ++x)
+                check(x, y);
+        EXPECT_GT(checked, 2000);
+        EXPECT_EQ(wrong, 0) << "of " << checked;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -92,6 +92,63 @@ TEST_F(InPlaceEditor, InAnEllipseSitsInsideItsTextRectangle)
     EXPECT_NEAR(r.bottom, 182, 1);
 }
 
+// Editing starts with the text where the slide drew it: the window is as tall as the text's
+// last drawing and stands in the text area by the object's anchor (it filled the whole area, so
+// a centred or bottom-anchored text jumped to the area's top).
+TEST_F(InPlaceEditor, StandsWhereTheSlideDrewTheTextByItsAnchor)
+{
+    const struct {
+        int anchor;
+        LONG top; // the window's top in the text area (104..196) for a text 30 points tall
+    } cases[] = {
+        {0, 104},
+        {1, 104 + (92 - 30) / 2},
+        {2, 196 - 30},
+    };
+    for (const auto& c : cases) {
+        object->SetVerticalAnchor(c.anchor);
+        object->GetText()->measuredWidth = 286;
+        object->GetText()->measuredHeight = 30;
+        edit = CPTextEdit::MakeTextEdit(1.0f, &parent);
+        ASSERT_TRUE(edit && edit->BeginEdit(object));
+        RECT window{};
+        GetWindowRect(edit->GetSafeHwnd(), &window);
+        MapWindowPoints(nullptr, parent.GetSafeHwnd(), reinterpret_cast<POINT*>(&window), 2);
+        // The first line's settle moves it by at most a fifth of its size.
+        EXPECT_NEAR(window.top, c.top, 5) << "anchor " << c.anchor;
+        EXPECT_NEAR(window.bottom - window.top, 30, 1) << "anchor " << c.anchor;
+        edit.reset();
+    }
+    // A text the slide has not drawn fills the area.
+    object->GetText()->measuredWidth = object->GetText()->measuredHeight = -1;
+    object->SetVerticalAnchor(2);
+    edit = CPTextEdit::MakeTextEdit(1.0f, &parent);
+    ASSERT_TRUE(edit && edit->BeginEdit(object));
+    RECT window{};
+    GetWindowRect(edit->GetSafeHwnd(), &window);
+    EXPECT_NEAR(window.bottom - window.top, 92, 1);
+}
+
+// A text taller than its window starts with its first line at the window's top: setting its
+// formats walked the selection to its end, and the window stayed scrolled after it.
+TEST_F(InPlaceEditor, ATextTallerThanItsWindowStartsAtItsFirstLine)
+{
+    std::u16string lines = u"first";
+    for (int i = 0; i < 20; ++i)
+        lines += u"\rline";
+    object->GetText()->StoreText(lines);
+    object->GetText()->SetTextType(2); // a kind whose window keeps its size
+    edit = CPTextEdit::MakeTextEdit(1.0f, &parent);
+    ASSERT_TRUE(edit && edit->BeginEdit(object));
+    POINT scroll{-1, -1};
+    LRESULT r = 0;
+    edit->Services()->TxSendMessage(EM_GETSCROLLPOS, 0, LPARAM(&scroll), &r);
+    EXPECT_EQ(scroll.y, 0);
+    POINTL first{};
+    edit->Services()->TxSendMessage(EM_POSFROMCHAR, WPARAM(&first), 0, &r);
+    EXPECT_EQ(first.y, 0);
+}
+
 TEST_F(InPlaceEditor, TypedCharactersUndoAndRedoAsOneStep)
 {
     Begin();
