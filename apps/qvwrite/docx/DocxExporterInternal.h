@@ -213,6 +213,10 @@ struct DocxExportContext {
     std::vector<INT> tocTargets;
     GFieldTOC* openToc = nullptr;
     bool closeToc = false;
+    // A form field's begin was written and waits for its end mark; a check box's box, written
+    // as the field's state, is not written as text.
+    bool openForm = false;
+    int skipBox = -1;
     wml::C_CT_Hyperlink* link = nullptr;
 
     ~DocxExportContext()
@@ -271,6 +275,8 @@ struct DocxExportContext {
     void WriteCellBorders(wml::C_CT_TcPr* tcPr, CTableItemCell& cell);
     // The border box and shading of the groups the paragraph at start lies in; false when none.
     bool WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* body, int start);
+    void WriteFormMark(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format, const GFontStyle& base,
+                       const CharRun& run);
     void WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format, const GFontStyle& base,
                      const CharRun& run);
     // An anchored object embedding a chart: a chart part related from the current part and an

@@ -218,6 +218,9 @@ bool DescribeField(const FieldInstruction& f, LCID locale, char16_t listSeparato
     }
     if (n == u"INDEX")
         return false;
+    // A form field's result is what the file holds (its form data stays with it).
+    if (n == u"FORMTEXT" || n == u"FORMCHECKBOX" || n == u"FORMDROPDOWN")
+        return false;
     // The document's file name, its folder only with \p: the title field shows the name (the
     // file name cell would show the whole path).
     if (n == u"FILENAME" && !Contains(f.switches, u"\\p")) {

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/docx/DocxConvert.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxFields.h"
+#include "apps/qvwrite/docx/DocxFormField.h"
 #include "apps/qvwrite/docx/DocxNumbering.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "apps/qvwrite/docx/DocxStyles.h"
@@ -142,6 +143,9 @@ private:
     int ImportFieldChar(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Remembers the check box a field's form data describe, for the field's end.
     void NoteCheckBox(xmlbind::impl::A_CT_base* formData);
+    // A text or drop-down form field's begin: its result is kept between two form marks.
+    void NoteFormField(xmlbind::impl::A_CT_base* formData, bool shown);
+    void InsertFormMark(bool opening, const docx::FormData& data);
     int ImportSimpleField(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
@@ -443,7 +447,14 @@ private:
         size_t depth = 0; // 0: none
         bool checked = false;
         DocxRunProps format;
+        std::optional<docx::FormData> data; // kept in a form mark before the box
     } pendingCheckBox;
+    struct PendingForm {
+        size_t depth = 0; // 0: none
+        bool shown = false; // no outer field hides the result
+        bool opened = false;
+        docx::FormData data;
+    } pendingForm;
     // Only words are read (a drawing object's text in a cell): drawings, objects and notes are
     // left out, tables give their paragraphs, fields and links their results.
     bool wordsOnly = false;

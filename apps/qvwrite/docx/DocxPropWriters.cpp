@@ -74,11 +74,16 @@ struct RunSizes {
 
 // The sizes of both kinds of script: those the file gave while the format still shows the size
 // they gave (a complex-script size of its own, or none, stays so), else the format's for both.
+// Text that showed the complex-script size goes out at it for both: a save writes no
+// right-to-left runs, and their spaces and digits would take the other size when read again.
 RunSizes SizesOf(const GFontStyle& f)
 {
     if (f.m_nSize <= 0)
         return {};
-    if (f.KeepsFileSizes() && (f.m_nFileHalfPoints > 0 || f.m_nFileComplexHalfPoints > 0)) {
+    const std::int32_t shown = std::max(2, WrittenHalfPoints(f));
+    const bool complexShown = f.m_nFileComplexHalfPoints > 0 && shown == f.m_nFileComplexHalfPoints &&
+                              shown != f.m_nFileHalfPoints;
+    if (f.KeepsFileSizes() && !complexShown && (f.m_nFileHalfPoints > 0 || f.m_nFileComplexHalfPoints > 0)) {
         RunSizes kept;
         if (f.m_nFileHalfPoints > 0)
             kept.sz = f.m_nFileHalfPoints;
@@ -86,8 +91,7 @@ RunSizes SizesOf(const GFontStyle& f)
             kept.szCs = f.m_nFileComplexHalfPoints;
         return kept;
     }
-    const std::int32_t hp = std::max(2, WrittenHalfPoints(f));
-    return {hp, hp};
+    return {shown, shown};
 }
 
 template <class RPr>

@@ -731,7 +731,18 @@ int CWView::GetSelectionFontSize() const
     CTextBody* body = GetCaretBody();
     if (!body)
         return -1;
-    const int size = RangeFormat(*body).m_nSize;
+    // Small capitals typed in lower case show the size they were reduced from, the size the
+    // user gave the word (a word of small capitals showed two sizes, or the reduced one).
+    int start = 0, end = 0;
+    CaretRange(*body, start, end);
+    int size = RangeFormat(*body).SmallCapsCase(false).m_nSize;
+    if (start != end) {
+        size = -2;
+        for (int r = body->FindCharRunAt(start); r < body->charRuns.GetCount() - 1 && body->charRuns[r].start < end; ++r) {
+            const int own = body->GetRunFontStyle(r).SmallCapsCase(false).m_nSize;
+            size = size == -2 || size == own ? own : -1;
+        }
+    }
     return size < 0 ? -1 : HalfPointsOfTenths(size);
 }
 

@@ -30,6 +30,9 @@ struct RunSize {
     const char* text;
     const char* sz;   // "" when the run has none
     const char* szCs; // "" when the run has none
+    // Right to left: the run is complex-script text throughout and goes out at that size for
+    // both (a save writes no right-to-left runs, and its spaces would take the other).
+    bool rtl = false;
 };
 
 // Latin and Hebrew runs with sizes for both kinds of script, one of them, or the same.
@@ -38,7 +41,7 @@ constexpr RunSize kRuns[] = {
     {"Latin only", "24", ""},
     {"complex only", "", "30"},
     {"the same twice", "22", "22"},
-    {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "20", "32"}, // Hebrew, right to left
+    {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "20", "32", true}, // Hebrew
 };
 
 struct RowHeight {
@@ -53,7 +56,7 @@ std::string Body()
 {
     std::string p = "<w:p>";
     for (const RunSize& r : kRuns) {
-        const bool rtl = static_cast<unsigned char>(r.text[0]) >= 0x80;
+        const bool rtl = r.rtl;
         p += "<w:r><w:rPr>";
         if (*r.sz)
             p += std::string("<w:sz w:val=\"") + r.sz + "\"/>";
@@ -130,8 +133,10 @@ std::vector<std::string> RowHeights(const std::string& xml)
 }
 
 // What the file shows: each run's sizes (those the original gave, but changed's changedTo for
-// both) and the rows' heights.
-void ExpectKept(const std::filesystem::path& file, const RunSize* changed = nullptr, const char* changedTo = nullptr)
+// both, and a right-to-left run's complex-script size for both unless it is the original) and
+// the rows' heights.
+void ExpectKept(const std::filesystem::path& file, const RunSize* changed = nullptr, const char* changedTo = nullptr,
+                bool original = false)
 {
     for (const RunSize& r : kRuns) {
         SCOPED_TRACE(r.text);
@@ -139,6 +144,9 @@ void ExpectKept(const std::filesystem::path& file, const RunSize* changed = null
         if (&r == changed) {
             EXPECT_EQ(sz, changedTo);
             EXPECT_EQ(szCs, changedTo);
+        } else if (r.rtl && !original) {
+            EXPECT_EQ(sz, r.szCs);
+            EXPECT_EQ(szCs, r.szCs);
         } else {
             EXPECT_EQ(sz, *r.sz ? r.sz : "20");
             EXPECT_EQ(szCs, *r.szCs ? r.szCs : "20");
@@ -163,6 +171,7 @@ bool Convert(const std::filesystem::path& dir, const std::string& file, const st
 TEST_F(Import, ASaveKeepsTheFilesComplexScriptSizesAndRowHeights)
 {
     const std::filesystem::path original = WritePackage(dir / "sizes.docx", PackageParts{Body(), {}, {}});
+    ExpectKept(original, nullptr, nullptr, true);
     Doc doc = Open(original);
     ASSERT_TRUE(doc);
     const std::filesystem::path saved = dir / "saved.docx";
@@ -213,6 +222,9 @@ TEST_F(Import, ASaveKeepsTheFilesComplexScriptSizesAndRowHeights)
     EXPECT_EQ(RowHeights(ReadPart(peerSaved, u"/word/document.xml")), RowHeights(ReadPart(peer, u"/word/document.xml")));
     for (const RunSize& r : kRuns) {
         SCOPED_TRACE(r.text);
-        EXPECT_EQ(EffectiveSizes(peerSaved, r.text), EffectiveSizes(peer, r.text));
+        const auto ours = EffectiveSizes(peerSaved, r.text);
+        const auto theirs = EffectiveSizes(peer, r.text);
+        EXPECT_EQ(ours.second, theirs.second);
+        EXPECT_EQ(ours.first, r.rtl ? theirs.second : theirs.first);
     }
 }

@@ -5,7 +5,7 @@
 
 #include "apps/qvwrite/view/WView.h"
 
-#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/view/tests/ViewTestFixture.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
@@ -69,32 +69,16 @@ struct NoSmartSpacing {
     INT kept;
 };
 
-class ViewEdit : public qvwtest::AppFixture {
+class ViewEdit : public qvwtest::ViewTestFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        CWView::ResetLastZoomForTesting();
-        TestInputResetForTesting();
-        BOOL started = FALSE;
-        app = Start({}, &started);
-        ASSERT_TRUE(started);
-        view = GetActiveWView();
-        ASSERT_NE(view, nullptr);
-        doc = view->GetWDocument();
-        body = doc->GetMainBody();
+        ViewTestFixture::SetUp();
+        if (!view)
+            return;
         view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
-        view->SetFocus();
-        TestPumpMessages();
+        FocusView();
     }
-    void TearDown() override
-    {
-        TestInputResetForTesting();
-        if (app)
-            Finish(*app);
-        AppFixture::TearDown();
-    }
-    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
     void Type(std::u16string_view text)
     {
         TestInputText(text);
@@ -129,11 +113,6 @@ protected:
     void Command(UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
     // The caret alone, nothing selected.
     void Caret(int pos) { body->SetSelection(pos, pos); }
-
-    std::unique_ptr<CWApp> app;
-    CWView* view = nullptr;
-    CWDocument* doc = nullptr;
-    CTextBody* body = nullptr;
 };
 
 TEST_F(ViewEdit, GeometryAtOneHundredPercentOnA96DpiScreen)

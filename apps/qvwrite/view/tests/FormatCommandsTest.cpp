@@ -178,6 +178,29 @@ TEST_F(ViewFormat, AChangeAtABareCaretIsTheCaretsFormatWithTheChangeAndTypingTak
     }
 }
 
+// The size box shows a word of small capitals at the size it was given, its lower-case letters
+// (which stand reduced) too: it showed no size over the word and the reduced one inside it.
+TEST_F(ViewFormat, TheSizeOfSmallCapitalsIsTheSizeTheyWereGiven)
+{
+    body->DeleteRange(0, body->GetTextLength() - 3, TRUE);
+    Type(u"Plain Small capitals");
+    GFontStyle small;
+    small.SetEffect(GFontStyle::SmallCaps, 1);
+    small.SetSize(85); // 24 points
+    body->ApplyFontStyle(6, 20, small);
+    ASSERT_LT(body->GetFontStyleAt(8).m_nSize, 85) << "lower-case small capitals stand reduced";
+    const struct {
+        int start, end;
+        int halfPoints;
+    } cases[] = {{6, 20, 48}, {8, 8, 48}, {9, 11, 48}, {6, 7, 48}, {0, 20, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        body->SetSelection(c.start, c.end);
+        body->SetCaret(c.end);
+        EXPECT_EQ(view->GetSelectionFontSize(), c.halfPoints);
+    }
+}
+
 TEST_F(ViewFormat, TogglesShowTheirStateAtTheCaretAndUnderlineBecomesSingle)
 {
     Type(u"some words here");

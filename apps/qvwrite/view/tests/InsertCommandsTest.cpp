@@ -5,7 +5,7 @@
 #include "apps/qvwrite/view/WView.h"
 #include "apps/qvwrite/view/RulerBar.h"
 
-#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/view/tests/ViewTestFixture.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Toc.h"
@@ -55,31 +55,13 @@ public:
     int checked = -1;
 };
 
-class ViewInsertCommands : public qvwtest::AppFixture {
+class ViewInsertCommands : public qvwtest::ViewTestFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        TestInputResetForTesting();
-        BOOL started = FALSE;
-        app = Start({}, &started);
-        ASSERT_TRUE(started);
-        view = GetActiveWView();
-        ASSERT_NE(view, nullptr);
-        doc = view->GetWDocument();
-        body = doc->GetMainBody();
-        view->SetFocus();
-        TestPumpMessages();
-    }
-    void TearDown() override
-    {
-        HeadlessScriptSetForTesting({});
-        TestInputResetForTesting();
-        if (app)
-            Finish(*app);
-        // The zoom commands leave their zoom for the next views of the process.
-        CWView::ResetLastZoomForTesting();
-        AppFixture::TearDown();
+        ViewTestFixture::SetUp();
+        if (view)
+            FocusView();
     }
     void Command(UINT id)
     {
@@ -110,7 +92,6 @@ protected:
         body->SetSelection(caret, caret);
         body->SetCaret(caret);
     }
-    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
     int FieldsOfKind(int kind) const
     {
         int n = 0;
@@ -118,10 +99,6 @@ protected:
             n += int(body->fields[i]->m_nKind) == kind ? 1 : 0;
         return n;
     }
-    std::unique_ptr<CWApp> app;
-    CWView* view = nullptr;
-    CWDocument* doc = nullptr;
-    CTextBody* body = nullptr;
 };
 
 } // namespace
