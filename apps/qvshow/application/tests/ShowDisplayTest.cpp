@@ -824,7 +824,7 @@ TEST_F(ShowOnDisplay, AnObjectMadeFromATypedFileFillsTheObjectPlaceholderAndIsSa
         return false;
     };
     // Home › New Slide's arrow (under its caption), and its sixth layout: Object.
-    ASSERT_TRUE(click(168, 110));
+    ASSERT_TRUE(click(170, 135));
     Shown menu;
     for (const auto until = Clock::now() + kPatience; Clock::now() < until && !(topmostPopup(display(), menu) && menu.height > 100);)
         ;
