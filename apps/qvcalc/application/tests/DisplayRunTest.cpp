@@ -24,7 +24,8 @@ constexpr int kHomeTab[] = {80, 62}, kInsertTab[] = {133, 62}, kPageLayoutTab[] 
 constexpr int kScatter[] = {447, 109}, kMargins[] = {35, 88};
 constexpr int kFormatMain[] = {1349, 132}, kFormatArrow[] = {1400, 132};
 constexpr int kConditionalFormatting[] = {1227, 88}, kMergeCells[] = {800, 124};
-constexpr int kNumberFormats[] = {940, 88}, kDataTab[] = {334, 62}, kFill[] = {329, 88};
+// kNumberFormats: the box's arrow (a click on its text opens its field for typing).
+constexpr int kNumberFormats[] = {982, 88}, kDataTab[] = {334, 62}, kFill[] = {329, 88};
 // The number formats box's text, left of its arrow; Home's Currency button below it.
 constexpr int kNumberFormatsText[] = {898, 82, 70, 14}, kCurrencyButton[] = {922, 110};
 // Within the Format Cells dialog: the Fill tab, the grid's red, the sample's middle.

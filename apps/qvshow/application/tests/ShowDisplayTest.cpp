@@ -562,9 +562,10 @@ TEST_F(ShowOnDisplay, FillColorsSwatchClickedFillsTheSelectedShape)
     ASSERT_TRUE(act({"mousemove", "--window", frame(), std::to_string(shapes.front().cx()),
                      std::to_string(shapes.front().cy()), "click", "1"}));
     m_view = Settled(frame(), m_view);
-    // The drawing tools' Format tab, then the arrow of its Fill Color button.
+    // The drawing tools' Format tab, then its large Fill Color button's lower part (its caption
+    // and arrow), which opens it.
     ASSERT_TRUE(act({"mousemove", "--window", frame(), "354", "35", "click", "1"}));
-    ASSERT_TRUE(act({"mousemove", "--window", frame(), "348", "85", "click", "1"}));
+    ASSERT_TRUE(act({"mousemove", "--window", frame(), "290", "108", "click", "1"}));
     Shown popup;
     for (const auto until = Clock::now() + kPatience; Clock::now() < until && !topmostPopup(display(), popup);) {
     }
@@ -822,8 +823,8 @@ TEST_F(ShowOnDisplay, AnObjectMadeFromATypedFileFillsTheObjectPlaceholderAndIsSa
         }
         return false;
     };
-    // Home › New Slide's arrow, and its sixth layout: Object.
-    ASSERT_TRUE(click(210, 110));
+    // Home › New Slide's arrow (under its caption), and its sixth layout: Object.
+    ASSERT_TRUE(click(170, 135));
     Shown menu;
     for (const auto until = Clock::now() + kPatience; Clock::now() < until && !(topmostPopup(display(), menu) && menu.height > 100);)
         ;

@@ -11,7 +11,7 @@ using namespace qvdesk;
 namespace {
 
 // Places on the frame (window coordinates) of the 1280 x 1024 screen the desk gives it.
-constexpr int FontColorArrow[] = {383, 98}, PasteArrow[] = {43, 83};
+constexpr int FontColorArrow[] = {383, 98}, PasteArrow[] = {24, 108}; // Paste: its arrow under its caption
 
 std::string Escaped(const std::string& name) { return std::regex_replace(name, std::regex(R"([.\[\]()])"), R"(\$&)"); }
 

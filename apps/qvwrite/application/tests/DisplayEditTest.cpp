@@ -15,7 +15,7 @@ constexpr int InsertTab[] = {129, 35}, ToolsTab[] = {262, 35};
 constexpr int BoldButton[] = {179, 98}, TableButton[] = {89, 80}, MacrosButton[] = {802, 83};
 constexpr int TableToTextButton[] = {1173, 60}, SymbolButton[] = {941, 80}, LabelsButton[] = {405, 83};
 constexpr int FontColorArrow[] = {383, 98}; // the drop arrow beside the Font Color button
-constexpr int PageLayoutTab[] = {190, 35}, PageColorButton[] = {345, 61};
+constexpr int PageLayoutTab[] = {190, 35}, PageColorButton[] = {272, 104}; // its caption's part opens it
 
 std::string Escaped(const std::string& name) { return std::regex_replace(name, std::regex(R"([.\[\]()])"), R"(\$&)"); }
 

@@ -11,8 +11,9 @@ namespace {
 
 // Places on the frame (window coordinates) of the 1280 x 1024 screen the desk gives it.
 constexpr int HomeTab[] = {75, 35}, PageLayoutTab[] = {195, 35}, ToolsTab[] = {262, 35};
-constexpr int PageColorButton[] = {303, 61}, WorkspaceColorButton[] = {319, 83}, ColumnGuidesButton[] = {315, 105},
-              PageBackgroundButton[] = {458, 61};
+// The colour buttons are large, their captions on two lines: the lower part opens each.
+constexpr int PageColorButton[] = {272, 104}, WorkspaceColorButton[] = {335, 104}, ColumnGuidesButton[] = {403, 104},
+              PageBackgroundButton[] = {478, 104};
 constexpr int FormatPainterButton[] = {113, 105};
 constexpr int ThesaurusButton[] = {97, 83}, GrammarButton[] = {166, 83}, EnvelopesButton[] = {464, 83};
 // The first line of a document python-docx makes, and the words of the painter's line on it.
