@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -423,7 +424,7 @@ CCLineRefs CCCell::NoteLineRefs(CCCellManager& mgr, bool rows, int first, int la
     // keeps the walk independent of it.
     const std::vector<uint32_t> keys = graph.CellKeys();
     std::vector<cells::DepKey> readers;
-    std::vector<const void*> seen;
+    std::unordered_set<const void*> seen;
     for (size_t i = 0; i < keys.size(); ++i) {
         const uint32_t key = keys[i];
         if (!cells::IsPosKey(key))
@@ -438,7 +439,8 @@ CCLineRefs CCCell::NoteLineRefs(CCCellManager& mgr, bool rows, int first, int la
         for (cells::DepKey d : readers) {
             CCCellManager* dm = CCCellManager::FromId(cells::KeyManager(d));
             CCCell* reader = dm ? cells::Recalculator::FindCell(*dm, cells::KeyCell(d)) : nullptr;
-            if (!reader || !reader->m_formula || (othersOnly && dm == &mgr))
+            // A cell that moves carries the readers of its own sheet with it.
+            if (!reader || !reader->m_formula || (dm == &mgr && (othersOnly || hasCell)))
                 continue;
             // Where the reader stands once the lines have moved; one deleted with them is gone.
             uint32_t place = cells::KeyCell(d);
@@ -456,15 +458,13 @@ CCLineRefs CCCell::NoteLineRefs(CCCellManager& mgr, bool rows, int first, int la
                 place = cells::PosKey(rc, rr);
             }
             ForEachRefTo(reader->m_formula.get(), *dm, mgr, [&](CCRefFormula& rf, const CCRef& ref, bool link) {
-                // A cell that moves carries the readers of this sheet with it.
                 if (ref.GetType() != RK_CELL || (!link && hasCell))
                     return;
                 const auto& rc = static_cast<const CCRCRef&>(ref);
                 if (rc.GetCol() != col || rc.GetRow() != row)
                     return;
-                if (std::find(seen.begin(), seen.end(), &rf) != seen.end())
+                if (!seen.insert(&rf).second)
                     return;
-                seen.push_back(&rf);
                 const int nc = rows ? col : col + count, nr = rows ? row + count : row;
                 out.refs.push_back({reader, cells::KeyManager(d), place, &rf, link, nc, nr});
             });

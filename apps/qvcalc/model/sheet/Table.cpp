@@ -962,6 +962,7 @@ int CSTable::BeginStep(Stack stack, int action, int redoFlag, bool clearRedo)
 
 void CSTable::PushUndo(std::unique_ptr<SSUndoRedoBuff> step)
 {
+    ForgetCut();
     m_undo.push_front(std::move(step));
     if (m_stepCount + 1 >= m_depthLimit) {
         while (m_undo.size() > m_depthLimit)

@@ -405,6 +405,11 @@ private:
     void RememberRepeat(int action, const CCFindData& search);
     void RememberShift(int action, int value);
     void RememberOwnPaste();
+    // A cut block pasted on the sheet it was cut from moves the references to its cells with
+    // them, as a move does; the cut is remembered until its paste or the next recorded edit.
+    void MoveCutReferences(const CSRange& from, const CSRange& to);
+    static void ForgetCut();
+    bool m_pasteMovesCut = false;
 
     BOOL m_undoOn = TRUE;
     BYTE m_depthLimit = 10;

@@ -17,6 +17,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Thread.h"
+#include "support/qvcells/Formula.h"
 
 #include <cstring>
 
@@ -52,6 +53,19 @@ namespace {
 // Unicode tab text and ANSI comma text. The texts are made from the block when a consumer asks;
 // a cut hands over the native block at once (its cells are gone from the sheet), a copy only
 // promises it too.
+// The last cut of the process: its sheet (the cell manager's identity), range and block.
+struct LastCut {
+    DWORD sheet = 0;
+    CSRange range;
+    std::vector<BYTE> block;
+};
+
+LastCut& TheLastCut()
+{
+    static LastCut cut;
+    return cut;
+}
+
 void OfferBlock(CSTable& sheet, std::vector<BYTE> block, bool cut)
 {
     const auto native = CLIPFORMAT(CSTable::NativeClipboardFormat());
@@ -178,8 +192,10 @@ void CSTable::CutRange(const CSRange& range)
     }
     EndProgress();
     const std::vector<BYTE> block = FileBytes(file);
-    if (!block.empty())
+    if (!block.empty()) {
+        TheLastCut() = {GetId(), range, block};
         OfferBlock(*this, block, true);
+    }
     int col1 = 0, row1 = 0;
     GetLastCell(col1, row1);
     if (col0 != col1 || row0 != row1)
@@ -246,22 +262,64 @@ void CSTable::PasteFromClipboard(const CSRange& target, CSCellTransfer& t)
     // Note identities name notes of the process that wrote the block: one another process (or
     // no known window) owns gives comments without notes.
     const CSNoteTable::BindScope notes(!ClipboardIsOurs());
+    // This sheet's own cut, pasted here: the references to the cut cells go with them.
+    const LastCut cut = TheLastCut();
+    m_pasteMovesCut = cut.sheet == GetId() && cut.block == block;
     BeginProgressWithId(CSACT_PASTE, 0);
     BeginSession();
     try {
         CMemFile file(block.data(), UINT(block.size()));
         CArchive ar(&file, CArchive::load);
-        ReadRangeNative(ar, t);
+        if (ReadRangeNative(ar, t) && m_pasteMovesCut && t.operation == 0) {
+            ForgetCut();
+            MoveCutReferences(cut.range, t.target);
+        }
     } catch (CException* e) {
         ReportException(e);
         e->Delete();
     }
+    m_pasteMovesCut = false;
     EndSession();
     EndProgress();
     int col1 = 0, row1 = 0;
     GetLastCell(col1, row1);
     if (col0 != col1 || row0 != row1)
         OnExtentChanged();
+}
+
+void CSTable::ForgetCut()
+{
+    TheLastCut() = {};
+}
+
+void CSTable::MoveCutReferences(const CSRange& from, const CSRange& to)
+{
+    const int dx = to.left - from.left, dy = to.top - from.top;
+    if (dx == 0 && dy == 0)
+        return;
+    cells::CTX& c = *ctx();
+    const CCRegionRef source(BYTE(from.left), WORD(from.top), BYTE(from.right), WORD(from.bottom));
+    const CCRegionRef target(BYTE(to.left), WORD(to.top), BYTE(to.right), WORD(to.bottom));
+    int lastCol = 0, lastRow = 0;
+    GetLastCell(lastCol, lastRow);
+    std::vector<CSCell*> readers;
+    EnumCells(0, 0, lastCol, lastRow, [&](CCCell* cell, int, int) {
+        if (cell->GetFormula())
+            readers.push_back(static_cast<CSCell*>(cell));
+        return true;
+    });
+    for (CSCell* cell : readers) {
+        const int col = cell->GetCol(), row = cell->GetRow();
+        const bool pasted = col >= to.left && col <= to.right && row >= to.top && row <= to.bottom;
+        // A moved formula reads what it read: the paste moved its relative references as a copy
+        // does, and those that read the cut cells follow them below.
+        if (pasted)
+            cell->GetFormula()->UpdateInPaste(-dx, -dy);
+        if (!cell->UpdateFormula(c, source, target) && pasted) {
+            cell->RegisterFormula(c);
+            InitFormulaRecalc(cell);
+        }
+    }
 }
 
 void CSTable::PlaceBlock(CSCellContainer& block, const CSCellTransfer& t, int parts)
@@ -307,7 +365,9 @@ BOOL CSTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
         Warn(CSMSG_LOCKED);
         return FALSE;
     }
-    if (!SaveUndo(target, CSACT_PASTE, 0, true))
+    // Moving a cut's references changes formulas outside the target: the step keeps the sheet.
+    const CSRange sheet{0, 0, GetLastColumn(), GetLastRow()};
+    if (!SaveUndo(m_pasteMovesCut && t.operation == 0 ? sheet : target, CSACT_PASTE, 0, true))
         return FALSE;
     RememberOwnPaste();
     t.target = target;

@@ -130,6 +130,64 @@ TEST_F(Transfer, ACutBlockFillsItsTargetExactlyOnce)
     EXPECT_EQ(Cells(), "A1=a A2=b");
 }
 
+// A cut block pasted on its sheet moves the references to its cells with them, as a move does:
+// a formula outside reads the cells where they went, a region of them follows whole, a pasted
+// formula reads what it read (its neighbour in the block where it went, a cell outside where it
+// was); a region only partly cut stays, a copied block moves nothing, and undo puts the
+// formulas back. A cut pasted once is a plain block the next time.
+TEST_F(Transfer, ACutBlockTakesTheReferencesToItsCells)
+{
+    const struct {
+        const char* what;
+        int col, row;          // the cell read afterwards
+        const char16_t* entry; // what it held before the cut (G1..G4 or the block's B1, B2)
+        const char* moved;     // its formula after the block went to D5:E6
+    } cases[] = {
+        {"a region of the block", 6, 0, u"=SUM(A1..A2)", "=SUM(D5..D6)"},
+        {"a cell of the block", 6, 1, u"=A2+1", "=D6+1"},
+        {"a region only partly cut", 6, 2, u"=SUM(A1..A3)", "=SUM(A1..A3)"},
+        {"an absolute reference", 6, 3, u"=$A$1*10", "=$D$5*10"},
+        {"the block's own formula", 4, 4, u"=A1*2", "=D5*2"},
+        {"the block's formula reading outside", 4, 5, u"=A3+A2", "=A3+D6"},
+    };
+    auto fill = [&] {
+        m_sheet->DeleteCells({0, 0, m_sheet->GetLastColumn(), m_sheet->GetLastRow()}, false);
+        Enter(*m_sheet, 0, 0, u"3");
+        Enter(*m_sheet, 0, 1, u"5");
+        Enter(*m_sheet, 0, 2, u"7");
+        for (int i = 0; i < 4; ++i)
+            Enter(*m_sheet, 6, i, cases[i].entry);
+        Enter(*m_sheet, 1, 0, cases[4].entry);
+        Enter(*m_sheet, 1, 1, cases[5].entry);
+    };
+    auto formula = [&](int col, int row) {
+        int kind = 0;
+        return booktest::U8(m_sheet->GetCellEditText(col, row, kind));
+    };
+    fill();
+    m_sheet->CutRange({0, 0, 1, 1});
+    CSCellTransfer t;
+    m_sheet->PasteFromClipboard({3, 4, 3, 4}, t);
+    for (const auto& c : cases)
+        EXPECT_EQ(formula(c.col, c.row), c.moved) << c.what;
+    m_sheet->RecalculateAll();
+    EXPECT_EQ(booktest::U8(Text(*m_sheet, 6, 0)), "8");
+    EXPECT_EQ(booktest::U8(Text(*m_sheet, 4, 5)), "12");
+    m_sheet->Undo();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(formula(6, i), booktest::U8(cases[i].entry)) << cases[i].what << ", undone";
+    // A second paste of the same block, and a copied block, leave the references as they are.
+    CSCellTransfer again;
+    m_sheet->PasteFromClipboard({3, 9, 3, 9}, again);
+    EXPECT_EQ(formula(6, 0), "=SUM(A1..A2)") << "pasted again";
+    fill();
+    m_sheet->CopyRange({0, 0, 1, 1});
+    CSCellTransfer copy;
+    m_sheet->PasteFromClipboard({3, 4, 3, 4}, copy);
+    EXPECT_EQ(formula(6, 0), "=SUM(A1..A2)") << "copied";
+    EXPECT_EQ(formula(4, 4), "=D5*2") << "copied";
+}
+
 TEST_F(Transfer, ATransposedColumnFillsARow)
 {
     for (int r = 0; r < 3; ++r)
