@@ -20,6 +20,7 @@
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
+#include "apps/qvshow/text/RichCtrlHelper.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
@@ -41,6 +42,7 @@
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/pml_ct.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -364,6 +366,64 @@ void WriteKeptPlaceholder(const CPSlideObject& object, pml::C_CT_ApplicationNonV
             ph->set_sz(xmlbind::opt_u32(std::uint32_t(size)));
     }
     set->Release();
+}
+
+// A table cell's lines are a share of its face's own height apart, which a saved shape's text
+// does not keep (it reads back as a share of 1.2 times the size): each paragraph spaced by a share
+// goes out as the exact points it is drawn apart, in the units the text keeps, by where it
+// starts. A paragraph that mixes sizes (each line its own height), is spaced by larger blanks or
+// shows nothing keeps its share.
+std::map<LONG, SHORT> FaceLinePitches(CPSlide* slide, CPDoc* doc, const CPText& text)
+{
+    std::map<LONG, SHORT> pitches;
+    if (!text.faceLines)
+        return pitches;
+    const qvshow::formats::ShownText shown =
+        qvshow::formats::ShowFormats(text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()));
+    CPRichCtrlHelper faces(nullptr);
+    faces.SetContext(doc ? doc->FontTable() : nullptr, slide);
+    const std::u16string& chars = text.GetString();
+    auto blank = [&](LONG i) {
+        const char16_t c = chars[size_t(i)];
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v';
+    };
+    for (const auto& p : shown.paragraphs) {
+        if (!(p.pf.mask & kParaLineSpacing) || p.pf.lineSpacing < 0)
+            continue;
+        for (LONG at = p.start; at < p.end;) {
+            const size_t mark = chars.find(u'\r', size_t(at));
+            const LONG next = mark == std::u16string::npos ? p.end : std::min(p.end, LONG(mark) + 1);
+            const LONG end = std::min(mark == std::u16string::npos ? p.end : LONG(mark), LONG(chars.size()));
+            // The visible characters' one size and the face of the first of them; any blank larger.
+            int size = 0, blanks = 0;
+            bool mixed = false;
+            const CPCharFormat* sized = nullptr;
+            for (const auto& r : shown.runs) {
+                if (!(r.cf.mask & kCharSize) || r.start >= end || r.end <= at)
+                    continue;
+                for (LONG i = std::max(r.start, at); i < std::min(r.end, end); ++i) {
+                    if (blank(i)) {
+                        blanks = std::max(blanks, int(r.cf.size));
+                        continue;
+                    }
+                    if (size > 0 && int(r.cf.size) != size)
+                        mixed = true;
+                    if (!sized) {
+                        size = int(r.cf.size);
+                        sized = &r.cf;
+                    }
+                }
+            }
+            if (sized && size > 0 && !mixed && blanks <= size) {
+                const double share = (p.pf.lineSpacing != 0 ? p.pf.lineSpacing : 100) / 100.0;
+                // As the cell draws it: whole twips, then the nearest eighth of a point.
+                const double twips = std::round(share * size * faces.FaceLinePerEm(*sized) * 20.0);
+                pitches[at] = SHORT(-std::clamp(std::lround(twips * 576.0 / 1440.0), 1L, 32767L));
+            }
+            at = next;
+        }
+    }
+    return pitches;
 }
 
 // The style a saved placeholder's text takes from its master's text styles on reading: the title
@@ -1025,7 +1085,12 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             // own styles put it; the saved master's style for the placeholder may put it elsewhere
             // (a title drawn in the default style, a ruler's margins), so that place is written.
             const CPTextStyle* chain = nvPr->get_ph() ? SavedChainStyle(slide, o->GetPlaceholderKind()) : nullptr;
-            const ParagraphSettle settle = [&](CPParaFormat& f) {
+            const std::map<LONG, SHORT> pitches = text ? FaceLinePitches(slide, doc, *text) : std::map<LONG, SHORT>{};
+            const ParagraphSettle settle = [&](CPParaFormat& f, int start) {
+                if (const auto pitch = pitches.find(start); pitch != pitches.end()) {
+                    f.mask |= kParaLineSpacing;
+                    f.lineSpacing = pitch->second;
+                }
                 if (!chain || !text || (f.mask & kParaLeftMargin && f.mask & kParaIndent))
                     return;
                 const int level = (f.mask & kParaDepth) ? std::clamp<int>(f.depth, 0, 4) : 0;

@@ -823,7 +823,7 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
             if (r.start <= LONG(start) && LONG(start) < r.end) {
                 CPParaFormat f = r.format;
                 if (settle && *settle)
-                    (*settle)(f);
+                    (*settle)(f, int(start));
                 WriteParagraphProperties(doc, f, p);
                 break;
             }

@@ -69,9 +69,9 @@ void OverlayTableTextStyle(const msox::ooxml::dml::_2006::main::C_CT_TableStyleT
                            const PartColours* colours, CPCharFormat& format);
 // Fills an empty body (bodyPr, lstStyle, at least one paragraph) from the text.
 // The text's click links go into the runs they cover through `links` (none: left out).
-// `settle`, when given, sees each paragraph's format before it is written, to give it what the
-// saved file's styles would otherwise give differently.
-using ParagraphSettle = std::function<void(CPParaFormat&)>;
+// `settle`, when given, sees each paragraph's format (and where the paragraph starts) before it
+// is written, to give it what the saved file's styles would otherwise give differently.
+using ParagraphSettle = std::function<void(CPParaFormat&, int start)>;
 void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main::C_CT_TextBody* body,
                    const ClickLinkOut* links = nullptr, const ParagraphSettle* settle = nullptr);
 

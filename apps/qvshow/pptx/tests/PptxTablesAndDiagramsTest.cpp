@@ -273,6 +273,96 @@ TEST_F(Pptx, TableCellLinesAreTheirFacesHeightApart)
     }
 }
 
+// A saved table is a group of shapes, whose text reads back spaced by a share of 1.2 times its
+// size: the cells' lines come back where they were drawn (each a share of its face's height apart,
+// or the points given), and LibreOffice opens the saved file with the same text.
+TEST_F(Pptx, TableCellLinesKeepTheirPlaceThroughASave)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    auto paras = [](char tag, const std::string& spacing, const char* face, int size) {
+        std::string out;
+        for (int i = 1; i <= 3; ++i)
+            out += "<a:p><a:pPr>" + spacing + "</a:pPr><a:r><a:rPr lang=\"en-US\" sz=\"" + std::to_string(size) +
+                   "\"><a:latin typeface=\"" + face + "\"/></a:rPr><a:t>" + std::string(1, tag) + std::to_string(i) +
+                   "</a:t></a:r></a:p>";
+        return out;
+    };
+    auto cell = [](const std::string& text) {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + text + "</a:txBody><a:tcPr/></a:tc>";
+    };
+    const struct {
+        char tag;
+        std::string spacing;
+        const char* face;
+        int size;
+    } cases[] = {
+        {'a', "", "Arial", 1500},
+        {'b', "<a:lnSpc><a:spcPct val=\"150000\"/></a:lnSpc>", "Arial", 2000},
+        {'c', "<a:lnSpc><a:spcPts val=\"3000\"/></a:lnSpc>", "Arial", 2000},
+        {'d', "<a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>", "DejaVu Serif", 1800},
+    };
+    std::string row;
+    for (const auto& c : cases)
+        row += cell(paras(c.tag, c.spacing, c.face, c.size));
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"457200\" y=\"457200\"/><a:ext cx=\"7315200\" cy=\"0\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+        "<a:tblGrid><a:gridCol w=\"1828800\"/><a:gridCol w=\"1828800\"/><a:gridCol w=\"1828800\"/><a:gridCol w=\"1828800\"/>"
+        "</a:tblGrid><a:tr h=\"0\">" + row + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    // Each line's baseline by its text, from the dump's `text "a1" Face size #RRGGBB x,y` in the
+    // screen's pixels.
+    auto baselines = [](CPDoc* doc) {
+        std::map<std::string, int> at;
+        std::istringstream in(pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get()));
+        for (std::string l; std::getline(in, l);) {
+            char word[8] = {};
+            int x = 0, y = 0;
+            if (std::sscanf(l.c_str(), "text \"%7[^\"]\"", word) == 1 &&
+                std::sscanf(l.substr(l.rfind(' ') + 1).c_str(), "%d,%d", &x, &y) == 2)
+                at[word] = y;
+        }
+        return at;
+    };
+    Doc doc = Load(deck);
+    const std::map<std::string, int> drawn = baselines(doc.get());
+    ASSERT_EQ(drawn.size(), 12u) << pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get());
+    const std::filesystem::path file = dir / "saved.pptx";
+    const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    Doc back(new CPDoc);
+    const msoxie::Result reopened = msoxie::load_presentation(back.get(), file.u16string());
+    ASSERT_TRUE(reopened.ok) << reopened.reason;
+    const std::map<std::string, int> again = baselines(back.get());
+    ASSERT_EQ(again.size(), 12u) << pptxtest::DumpSlideDrawing(back->Slides()->GetFirst().get());
+    HDC screen = GetDC(nullptr);
+    const double pixels = GetDeviceCaps(screen, LOGPIXELSY) / 72.0;
+    ReleaseDC(nullptr, screen);
+    for (const auto& c : cases) {
+        const std::string first = std::string(1, c.tag) + "1", last = std::string(1, c.tag) + "3";
+        ASSERT_TRUE(again.count(first) && again.count(last)) << c.tag;
+        // The first line where it stood, the pitch kept to the eighth of a point the text keeps
+        // (a whole pixel at most over the two steps).
+        EXPECT_NEAR(again.at(first), drawn.at(first), 1) << c.tag;
+        EXPECT_NEAR((again.at(last) - again.at(first)) / 2.0 / pixels, (drawn.at(last) - drawn.at(first)) / 2.0 / pixels,
+                    0.5 / pixels)
+            << c.tag;
+    }
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+          dir.string() + "' '" + file.string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "saved.pdf"));
+    const std::string text = Shell("/usr/bin/pdftotext '" + (dir / "saved.pdf").string() + "' -");
+    for (const auto& [word, y] : drawn)
+        EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+}
+
 // Borders are lines of their own beside the cells: the style's sides, the cells' own lines over
 // them; an inner edge takes the first cell's side, then the second's.
 TEST_F(Pptx, TableBordersBecomeLines)
