@@ -203,3 +203,39 @@ TEST_F(FormFields, FormFieldsKeepTheirFormDataThroughASave)
     for (const char* piece : {"FORMTEXT", "FORMDROPDOWN", "34.50", "Green", "Blue"})
         EXPECT_NE(content.find(piece), std::string::npos) << piece << "\n" << content;
 }
+
+// A field whose begin or end mark was deleted goes out as its words alone: a begin without its
+// end (or an end without its begin) would leave the saved file's fields unbalanced. A field
+// in each paragraph; the kept one goes out whole.
+TEST_F(FormFields, AFieldMissingAMarkGoesOutAsItsWords)
+{
+    const std::string data = "<w:name w:val=\"F\"/><w:enabled/><w:textInput/>";
+    const std::string t = "<w:t xml:space=\"preserve\">";
+    Doc doc = OpenLaidOut(Para(R(t + "A </w:t>") + FormField(data, "FORMTEXT", "one")) +
+                          Para(R(t + "B </w:t>") + FormField(data, "FORMTEXT", "two")) +
+                          Para(R(t + "C </w:t>") + FormField(data, "FORMTEXT", "three")));
+    ASSERT_TRUE(doc);
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string shown = u"A \x01one\x01\rB \x01two\x01\rC \x01three\x01\r";
+    ASSERT_EQ(MainText(doc.get()).substr(0, shown.size()), shown);
+    // The second field's end mark (at 14), then the first field's begin mark (at 2).
+    main->DeleteRange(14, 15, FALSE);
+    main->DeleteRange(2, 3, FALSE);
+    ASSERT_EQ(MainText(doc.get()).substr(0, shown.size() - 2), u"A one\x01\rB \x01two\rC \x01three\x01\r");
+    const std::filesystem::path saved = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::string xml = Output("/usr/bin/unzip -p '" + saved.string() + "' word/document.xml");
+    auto count = [&](const std::string& piece) {
+        size_t n = 0;
+        for (size_t at = xml.find(piece); at != std::string::npos; at = xml.find(piece, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" FORMTEXT "), 1u) << xml;
+    EXPECT_EQ(count("w:fldCharType=\"begin\""), 1u) << xml;
+    EXPECT_EQ(count("w:fldCharType=\"end\""), 1u) << xml;
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(MainText(again.get()).substr(0, shown.size() - 4), u"A one\rB two\rC \x01three\x01\r");
+}
