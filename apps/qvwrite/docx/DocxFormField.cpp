@@ -10,14 +10,7 @@ namespace docx {
 
 const char16_t* FormData::Instruction() const
 {
-    switch (kind) {
-    case CheckBox:
-        return u" FORMCHECKBOX ";
-    case DropDown:
-        return u" FORMDROPDOWN ";
-    default:
-        return u" FORMTEXT ";
-    }
+    return kind == DropDown ? u" FORMDROPDOWN " : u" FORMTEXT ";
 }
 
 std::optional<FormData> ReadFormData(const wml::C_CT_FFData* data)
@@ -44,14 +37,8 @@ std::optional<FormData> ReadFormData(const wml::C_CT_FFData* data)
                 out.maxLength = length->get_val().value;
             if (auto* format = text->get_format(); format && format->get_val().has())
                 out.textFormat = format->get_val().value;
-        } else if (auto* box = data->checkBox_at(i); box && !kind) {
-            kind = true;
-            out.kind = FormData::CheckBox;
-            if (auto* size = box->get_size(); size && size->get_val().has())
-                out.boxSize = size->get_val().value;
-            out.boxSizeAuto = box->get_sizeAuto() != nullptr;
-            out.boxDefault = importer::OnOff(box->get_default_());
-            out.boxCheckedGiven = box->get_checked() != nullptr;
+        } else if (data->checkBox_at(i)) {
+            return std::nullopt;
         } else if (auto* list = data->ddList_at(i); list && !kind) {
             kind = true;
             out.kind = FormData::DropDown;
@@ -69,7 +56,7 @@ std::optional<FormData> ReadFormData(const wml::C_CT_FFData* data)
     return out;
 }
 
-void WriteFormData(wml::C_CT_FFData* out, const FormData& data, bool checked)
+void WriteFormData(wml::C_CT_FFData* out, const FormData& data)
 {
     // Word reads the form data in this order.
     out->append_name()->set_val(xmlbind::opt_string(data.name.value_or(std::u16string())));
@@ -77,8 +64,7 @@ void WriteFormData(wml::C_CT_FFData* out, const FormData& data, bool checked)
         out->append_enabled();
     if (data.calcOnExit)
         out->append_calcOnExit()->set_val(xmlbind::opt_bool(*data.calcOnExit));
-    switch (data.kind) {
-    case FormData::Text: {
+    if (data.kind == FormData::Text) {
         auto* text = out->append_textInput();
         if (data.textType)
             text->new_type()->set_val(xmlbind::opt_u32(*data.textType));
@@ -88,31 +74,15 @@ void WriteFormData(wml::C_CT_FFData* out, const FormData& data, bool checked)
             text->new_maxLength()->set_val(xmlbind::opt_i64(*data.maxLength));
         if (data.textFormat)
             text->new_format()->set_val(xmlbind::opt_string(*data.textFormat));
-        break;
+        return;
     }
-    case FormData::CheckBox: {
-        auto* box = out->append_checkBox();
-        if (data.boxSize)
-            box->new_size()->set_val(xmlbind::opt_i32(*data.boxSize));
-        else
-            box->new_sizeAuto();
-        box->new_default_()->set_val(xmlbind::opt_bool(data.boxDefault));
-        // The state the box shows, where it is not the default (or the file gave it).
-        if (data.boxCheckedGiven || checked != data.boxDefault)
-            box->new_checked()->set_val(xmlbind::opt_bool(checked));
-        break;
-    }
-    case FormData::DropDown: {
-        auto* list = out->append_ddList();
-        if (data.ddResult)
-            list->new_result()->set_val(xmlbind::opt_i64(*data.ddResult));
-        if (data.ddDefault)
-            list->new_default_()->set_val(xmlbind::opt_i64(*data.ddDefault));
-        for (const std::u16string& entry : data.entries)
-            list->append_listEntry()->set_val(xmlbind::opt_string(entry));
-        break;
-    }
-    }
+    auto* list = out->append_ddList();
+    if (data.ddResult)
+        list->new_result()->set_val(xmlbind::opt_i64(*data.ddResult));
+    if (data.ddDefault)
+        list->new_default_()->set_val(xmlbind::opt_i64(*data.ddDefault));
+    for (const std::u16string& entry : data.entries)
+        list->append_listEntry()->set_val(xmlbind::opt_string(entry));
 }
 
 GFormMark::GFormMark(CTextBody* body, int pos, bool open, FormData form)

@@ -1,6 +1,7 @@
-// Form fields of DOCX documents kept through a save: a mark object where the field begins, with
-// the field's form data, and one where it ends; the text between them is the field's result (a
-// check box's is its box, and a check box has no end mark).
+// Text and drop-down form fields of DOCX documents kept through a save: a mark object where the
+// field begins, with the field's form data, and one where it ends; the text between them is the
+// field's result. (A check box stays the box it shows: a mark beside the box would split the
+// line's text where it is measured, moving its words.)
 #pragma once
 
 #include "apps/qvwrite/fields/Field.h"
@@ -17,7 +18,7 @@ class C_CT_FFData;
 namespace docx {
 
 struct FormData {
-    enum Kind { Text, CheckBox, DropDown };
+    enum Kind { Text, DropDown = 2 };
     Kind kind = Text;
     std::optional<std::u16string> name;
     bool enabled = false;
@@ -27,11 +28,6 @@ struct FormData {
     std::optional<std::u16string> textDefault;
     std::optional<std::int64_t> maxLength;
     std::optional<std::u16string> textFormat;
-    // Check box: an exact size (half points) or automatic; the default state.
-    std::optional<std::int32_t> boxSize;
-    bool boxSizeAuto = false;
-    bool boxDefault = false;
-    bool boxCheckedGiven = false;
     // Drop-down: the entry chosen, the default one and the entries.
     std::optional<std::int64_t> ddResult;
     std::optional<std::int64_t> ddDefault;
@@ -41,10 +37,10 @@ struct FormData {
     const char16_t* Instruction() const;
 };
 
-// The form data a "ffData" holds; none when it gives no text input, check box or drop-down.
+// The form data a "ffData" holds; none when it gives no text input or drop-down.
 std::optional<FormData> ReadFormData(const msox::ooxml::wml::_2006::main::C_CT_FFData* data);
-// Writes the form data into an empty "ffData"; a check box in the state given.
-void WriteFormData(msox::ooxml::wml::_2006::main::C_CT_FFData* out, const FormData& data, bool checked);
+// Writes the form data into an empty "ffData".
+void WriteFormData(msox::ooxml::wml::_2006::main::C_CT_FFData* out, const FormData& data);
 
 // The mark: an object that shows nothing and takes no room.
 class GFormMark : public GField {

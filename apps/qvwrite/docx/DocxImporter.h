@@ -447,7 +447,6 @@ private:
         size_t depth = 0; // 0: none
         bool checked = false;
         DocxRunProps format;
-        std::optional<docx::FormData> data; // kept in a form mark before the box
     } pendingCheckBox;
     struct PendingForm {
         size_t depth = 0; // 0: none

@@ -79,19 +79,18 @@ TEST_F(FormFields, CheckBoxesShowTheirBoxInTheirState)
             sizes += " " + std::to_string(main->GetFontStyleAt(pos).m_nSize);
     // 10, 14 and 20 pt are 35, 49 and 71 tenths of a millimetre.
     EXPECT_EQ(sizes, " 35 49 71 35");
-    // Each shown box follows the mark that keeps its field (an object taking no room).
     EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
-                                     "  0 254-1846 A [0:]<U+2610>\n"
-                                     "  50 254-1846 B [0:]<U+2612>\n"
-                                     "  100 254-1846 C [0:]<U+2612>\n"
-                                     "  150 254-1846 D [0:]<U+2610> E\n"
+                                     "  0 254-1846 A <U+2610>\n"
+                                     "  50 254-1846 B <U+2612>\n"
+                                     "  100 254-1846 C <U+2612>\n"
+                                     "  150 254-1846 D <U+2610> E\n"
                                      "  200 254-1846 F[3:#14840]\n");
-    // Saved, the boxes go out as check box fields in the state they show and come back the same.
+    // Saved, the boxes go out as the text they show and come back the same.
     const std::filesystem::path saved = dir / "saved.docx";
     DocxExporter exporter(doc.get(), saved.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
     Doc again = Open(saved);
-    EXPECT_EQ(MainText(again.get()).substr(0, 22), u"A \x01\u2610\rB \x01\u2612\rC \x01\u2612\rD \x01\u2610 E\r");
+    EXPECT_EQ(MainText(again.get()).substr(0, 18), u"A \u2610\rB \u2612\rC \u2612\rD \u2610 E\r");
 }
 
 namespace {
@@ -114,9 +113,6 @@ std::string FormMarks(CWDocument* doc)
         if (d.kind == docx::FormData::Text)
             out += " type " + (d.textType ? std::to_string(*d.textType) : "-") + " default " + Narrow(d.textDefault.value_or(u"-")) +
                    " max " + (d.maxLength ? std::to_string(*d.maxLength) : "-") + " format " + Narrow(d.textFormat.value_or(u"-"));
-        if (d.kind == docx::FormData::CheckBox)
-            out += " size " + (d.boxSize ? std::to_string(*d.boxSize) : std::string(d.boxSizeAuto ? "auto" : "-")) +
-                   " default " + std::to_string(d.boxDefault);
         if (d.kind == docx::FormData::DropDown) {
             out += " result " + (d.ddResult ? std::to_string(*d.ddResult) : "-") + " default " +
                    (d.ddDefault ? std::to_string(*d.ddDefault) : "-");
@@ -151,10 +147,10 @@ std::string FormField(const std::string& data, const std::string& instruction, c
 
 } // namespace
 
-// Text, check box and drop-down form fields keep their form data (name, default, length, type,
-// format, size, state, entries) and their result through a save: they went out as the words
-// they showed, so the field was gone. LibreOffice reads the saved fields as form fields with
-// their results.
+// Text and drop-down form fields keep their form data (name, default, length, type, format,
+// entries) and their result through a save: they went out as the words they showed, so the
+// field was gone. LibreOffice reads the saved fields as form fields with their results. A check
+// box stays the box it shows.
 TEST_F(FormFields, FormFieldsKeepTheirFormDataThroughASave)
 {
     const std::string t = "<w:t xml:space=\"preserve\">";
@@ -175,7 +171,7 @@ TEST_F(FormFields, FormFieldsKeepTheirFormDataThroughASave)
     Doc doc = OpenLaidOut(Para(R(t + "Age </w:t>") + text + R(t + " years</w:t>")) + Para(R(t + "Say </w:t>") + plain) +
                           Para(R(t + "Colour </w:t>") + list) + Para(box + R(t + " I agree</w:t>")));
     ASSERT_TRUE(doc);
-    const std::u16string shown = u"Age \x01" u"34.50\x01 years\rSay \x01\u2002\u2002\x01\rColour \x01Green\x01\r\x01\u2612 I agree\r";
+    const std::u16string shown = u"Age \x01" u"34.50\x01 years\rSay \x01\u2002\u2002\x01\rColour \x01Green\x01\r\u2612 I agree\r";
     EXPECT_EQ(MainText(doc.get()).substr(0, shown.size()), shown);
     // Type 2 is "number".
     const std::string marks = "4 open 0 Who on nocalc type 2 default 12 max 20 format 0.00\n"
@@ -183,17 +179,15 @@ TEST_F(FormFields, FormFieldsKeepTheirFormDataThroughASave)
                               "22 open 0  on type - default - max - format -\n"
                               "25 end 0  on type - default - max - format -\n"
                               "34 open 2 Pick on result 1 default - [Red] [Green] [Blue]\n"
-                              "40 end 2 Pick on result 1 default - [Red] [Green] [Blue]\n"
-                              "42 open 1 Agree on size 24 default 0\n";
+                              "40 end 2 Pick on result 1 default - [Red] [Green] [Blue]\n";
     EXPECT_EQ(FormMarks(doc.get()), marks);
 
     const std::filesystem::path saved = dir / "saved.docx";
     DocxExporter exporter(doc.get(), saved.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
     const std::string xml = Output("/usr/bin/unzip -p '" + saved.string() + "' word/document.xml");
-    for (const char* piece : {" FORMTEXT ", " FORMDROPDOWN ", " FORMCHECKBOX ", "34.50", "Green", "w:listEntry"})
+    for (const char* piece : {" FORMTEXT ", " FORMDROPDOWN ", "34.50", "Green", "w:listEntry", "\xe2\x98\x92"})
         EXPECT_NE(xml.find(piece), std::string::npos) << piece << "\n" << xml;
-    EXPECT_EQ(xml.find("\xe2\x98\x92"), std::string::npos) << "the box is the field's state, not its text";
     Doc again = Open(saved);
     ASSERT_TRUE(again);
     EXPECT_EQ(MainText(again.get()).substr(0, shown.size()), shown);
@@ -206,6 +200,42 @@ TEST_F(FormFields, FormFieldsKeepTheirFormDataThroughASave)
                                 " --convert-to odt --outdir . saved.docx >/dev/null 2>&1";
     ASSERT_EQ(std::system(convert.c_str()), 0);
     const std::string content = Output("/usr/bin/unzip -p '" + (dir / "saved.odt").string() + "' content.xml");
-    for (const char* piece : {"FORMTEXT", "FORMDROPDOWN", "FORMCHECKBOX", "34.50", "Green", "Blue"})
+    for (const char* piece : {"FORMTEXT", "FORMDROPDOWN", "34.50", "Green", "Blue"})
         EXPECT_NE(content.find(piece), std::string::npos) << piece << "\n" << content;
+}
+
+// A field whose begin or end mark was deleted goes out as its words alone: a begin without its
+// end (or an end without its begin) would leave the saved file's fields unbalanced. A field
+// in each paragraph; the kept one goes out whole.
+TEST_F(FormFields, AFieldMissingAMarkGoesOutAsItsWords)
+{
+    const std::string data = "<w:name w:val=\"F\"/><w:enabled/><w:textInput/>";
+    const std::string t = "<w:t xml:space=\"preserve\">";
+    Doc doc = OpenLaidOut(Para(R(t + "A </w:t>") + FormField(data, "FORMTEXT", "one")) +
+                          Para(R(t + "B </w:t>") + FormField(data, "FORMTEXT", "two")) +
+                          Para(R(t + "C </w:t>") + FormField(data, "FORMTEXT", "three")));
+    ASSERT_TRUE(doc);
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string shown = u"A \x01one\x01\rB \x01two\x01\rC \x01three\x01\r";
+    ASSERT_EQ(MainText(doc.get()).substr(0, shown.size()), shown);
+    // The second field's end mark (at 14), then the first field's begin mark (at 2).
+    main->DeleteRange(14, 15, FALSE);
+    main->DeleteRange(2, 3, FALSE);
+    ASSERT_EQ(MainText(doc.get()).substr(0, shown.size() - 2), u"A one\x01\rB \x01two\rC \x01three\x01\r");
+    const std::filesystem::path saved = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::string xml = Output("/usr/bin/unzip -p '" + saved.string() + "' word/document.xml");
+    auto count = [&](const std::string& piece) {
+        size_t n = 0;
+        for (size_t at = xml.find(piece); at != std::string::npos; at = xml.find(piece, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" FORMTEXT "), 1u) << xml;
+    EXPECT_EQ(count("w:fldCharType=\"begin\""), 1u) << xml;
+    EXPECT_EQ(count("w:fldCharType=\"end\""), 1u) << xml;
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(MainText(again.get()).substr(0, shown.size() - 4), u"A one\rB two\rC \x01three\x01\r");
 }
