@@ -329,7 +329,7 @@ class Model:
         for ft in self.types.values():
             place(ft)
 
-    # ---- accessor names (29.205 naming, made unique) ---------------------------------------------
+    # ---- accessor names (the model's naming, made unique) ---------------------------------------------
 
     KEYWORDS = {"and", "or", "not", "xor", "new", "delete", "operator", "double", "float", "int", "long",
                 "short", "char", "bool", "protected", "private", "public", "class", "struct", "union",

@@ -109,7 +109,7 @@ struct Hooks {
     std::function<void(CQVDoc* doc)> showMacrosDialog;
     std::function<void()> editMacroText;
     std::function<bool()> isMacroEditorActive;
-    // The global macros and settings of the application (macro library and forms, 41.214).
+    // The global macros and settings of the application (macro library and forms).
     std::function<BOOL()> initGlobalMacros;
     std::function<void()> finishMacroSetup;
     std::function<BOOL(CArchive& ar)> readGlobalSettings;  // macro modules, accelerators, forms

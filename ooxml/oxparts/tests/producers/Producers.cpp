@@ -89,7 +89,7 @@ bool any_order(const A_node* n)
            n->namespace_uri() == u"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
 }
 
-// Attribute values the Parts print in a form of their own: booleans as "1"/"0" (the xsd:boolean
+// Attribute values our printers write in a form of their own: booleans as "1"/"0" (the xsd:boolean
 // printer) and hexadecimal numbers in lower case (the hexBinary formats). Compared by value.
 std::string value_form(const std::string& v)
 {
