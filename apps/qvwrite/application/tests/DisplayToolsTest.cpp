@@ -10,7 +10,7 @@ using namespace qvdesk;
 namespace {
 
 // Places on the frame (window coordinates) of the 1280 x 1024 screen the desk gives it.
-constexpr int HomeTab[] = {75, 35}, PageLayoutTab[] = {195, 35}, ToolsTab[] = {262, 35};
+constexpr int PageLayoutTab[] = {195, 35}, ToolsTab[] = {262, 35};
 // The colour buttons are large, their captions on two lines: the lower part opens each.
 constexpr int PageColorButton[] = {272, 104}, WorkspaceColorButton[] = {335, 104}, ColumnGuidesButton[] = {403, 104},
               PageBackgroundButton[] = {478, 104};

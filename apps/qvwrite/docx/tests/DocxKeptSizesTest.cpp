@@ -96,7 +96,8 @@ std::pair<std::string, std::string> SizesOfRun(const std::string& xml, const std
 // document defaults', else Word's 10 points.
 std::pair<std::string, std::string> EffectiveSizes(const std::filesystem::path& file, const std::string& text)
 {
-    auto [sz, szCs] = SizesOfRun(ReadPart(file, u"/word/document.xml"), text);
+    const std::pair<std::string, std::string> own = SizesOfRun(ReadPart(file, u"/word/document.xml"), text);
+    std::string sz = own.first, szCs = own.second;
     if (sz == "?")
         return {sz, szCs};
     const std::string styles = ReadPart(file, u"/word/styles.xml");
