@@ -11,6 +11,8 @@
 
 #include "platform/win/Utf.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -29,8 +31,23 @@ namespace {
 using namespace impl;
 
 thread_local std::string t_error;
+thread_local bool t_source_failed = false;
 thread_local save_counts t_counts;
 std::atomic<bool> g_thread_failure{false};
+std::atomic<int> g_split_workers{-1};
+
+// Threads that parse batches apart beside a read ahead, which already keeps the inflating,
+// parsing, reading and calling threads busy: none on fewer than four processors this process
+// may run on, where they would only take turns with those.
+std::uint32_t split_workers()
+{
+    if (const int forced = g_split_workers; forced >= 0)
+        return std::uint32_t(forced);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return cpus >= 6 ? 3 : cpus >= 4 ? 2 : 0;
+}
 
 std::string utf8(std::u16string_view text)
 {
@@ -43,6 +60,7 @@ TreeNode* parse(IOSCOPE* io, Source& source, const batch_hook* batch = nullptr)
     options.limits = default_parse_limits();
     options.io = io;
     options.batch = batch;
+    options.source_failed = &t_source_failed;
     return read_tree(io->ct_scope(), source, options, t_error);
 }
 
@@ -243,16 +261,20 @@ public:
         options_.limits = default_parse_limits();
         options_.io = io;
         options_.batch = &hook_;
+        options_.source_failed = &source_failed_;
         hook_.local = in.local;
         hook_.size = in.size;
         hook_.first = in.first;
         hook_.begin = [this](TreeNode* head) { return hand_head(head); };
         hook_.open = [this] { return open_batch(); };
         hook_.take = [this](TreeNode* batch, int line) { return hand_batch(batch, nullptr, line); };
-        if (wants_flat(in))
+        if (wants_flat(in)) {
             hook_.take_flat = [this](std::unique_ptr<flat_batch> batch, int line) {
                 return hand_batch(nullptr, std::move(batch), line);
             };
+            hook_.workers = in.children.empty() ? 0 : split_workers();
+            hook_.child = in.children;
+        }
     }
 
     ~ReadAhead() { stop(); }
@@ -351,6 +373,7 @@ public:
         if (thrown_)
             std::rethrow_exception(thrown_);
         t_error = error_;
+        t_source_failed = source_failed_;
         return end_batches(io_, c, tree_, root, why);
     }
 
@@ -578,6 +601,7 @@ private:
     bool done_ = false;            // the parsing thread ended: what follows holds its outcome
     TreeNode* tree_ = nullptr;
     std::string error_;
+    bool source_failed_ = false; // set by the parsing thread before done_
     std::exception_ptr thrown_;    // also, before done_, the parsing thread's own
 };
 } // namespace
@@ -587,9 +611,15 @@ const std::string& last_error()
     return t_error;
 }
 
+bool last_source_failed()
+{
+    return t_source_failed;
+}
+
 bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream, A_CT_base* root)
 {
     t_error.clear();
+    t_source_failed = false;
     if (!io || !root)
         return false;
     TreeNode* tree = parse(io, stream);
@@ -607,6 +637,7 @@ bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream, A_CT_base* r
 bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Source& stream, A_CT_base* root, const batches& in_batches)
 {
     t_error.clear();
+    t_source_failed = false;
     if (!io || !root || !in_batches.scope || !in_batches.take || !in_batches.size)
         return false;
     IOCONTEXT own;
@@ -624,9 +655,20 @@ void set_thread_failure_for_testing(bool fail)
     g_thread_failure = fail;
 }
 
+void set_split_workers_for_testing(int workers)
+{
+    g_split_workers = workers;
+}
+
+std::uint64_t batches_parsed_apart_for_testing()
+{
+    return batches_parsed_apart();
+}
+
 A_CT_base* load_element(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream)
 {
     t_error.clear();
+    t_source_failed = false;
     if (!io)
         return nullptr;
     TreeNode* tree = parse(io, stream);
@@ -644,6 +686,7 @@ A_CT_base* load_element(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream)
 bool save_element(IOSCOPE* io, IOCONTEXT* ctx, const qname* name, A_CT_base* root, Stream& stream)
 {
     t_error.clear();
+    t_source_failed = false;
     if (!io || !root)
         return false;
     std::u16string_view uri, prefix, local;
@@ -710,6 +753,7 @@ void append_escaped_text(std::string& out, std::u16string_view text, bool attrib
 A_node* load_node_tree(IOSCOPE* io, IOCONTEXT*, Stream& stream)
 {
     t_error.clear();
+    t_source_failed = false;
     return io ? parse(io, stream) : nullptr;
 }
 
@@ -721,6 +765,7 @@ A_node* vml_load_node_tree(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream)
 bool vml_save_node_tree(IOSCOPE* io, IOCONTEXT*, A_node* root, Stream& stream)
 {
     t_error.clear();
+    t_source_failed = false;
     if (!io || !root || !root->is_output())
         return false;
     write_tree(io, static_cast<TreeNode*>(root), stream);

@@ -64,6 +64,10 @@ struct batches {
     // instead, where batches are read into objects. One it takes goes to take_plain with null
     // nodes; the others are made into the nodes a read without it makes, and go on as any batch.
     std::function<bool(const flat_batch& batch)> plain_flat;
+    // Optional, with plain_flat and ahead: the children's name as written (unprefixed), so that
+    // on a machine with processors to spare a UTF-8 part's batches may be parsed side by side,
+    // cut where their children start; the read comes out as without it.
+    std::u16string_view children;
 };
 // As load_element_here; the batches taken before a failure stay taken.
 bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream, impl::A_CT_base* root,
@@ -74,6 +78,11 @@ bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Source& source, 
                        const batches& in_batches);
 // Loads in batches with ahead then stay on the calling thread, as when no thread can be made.
 void set_thread_failure_for_testing(bool fail);
+// Threads that parse a read ahead's batches apart (see batch_hook::workers), whatever the
+// processors; -1: as many as the processors make worth it.
+void set_split_workers_for_testing(int workers);
+// Batches parsed side by side and handed over so far, in this process.
+std::uint64_t batches_parsed_apart_for_testing();
 // Reads the stream and makes the root from the document element's name; null on failure.
 impl::A_CT_base* load_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream);
 // Writes the tree as an XML document under the root's element name (or the name given).
@@ -101,5 +110,8 @@ bool vml_save_node_tree(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, impl::A_node* r
 
 // Why the last load on this thread failed (empty after a success).
 const std::string& last_error();
+// Whether the last load on this thread stopped where its source failed (a source may have been
+// read past bytes the parser refused, and failed there: the refusal is the load's outcome then).
+bool last_source_failed();
 
 } // namespace xmlbind::sax

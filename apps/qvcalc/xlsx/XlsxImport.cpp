@@ -1213,6 +1213,7 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
     // r.io's scope, and BeginSheet runs while those threads wait.
     rows.ahead = 2;
     rows.first = 32;
+    rows.children = u"row";
     rows.begin = [&](xmlbind::impl::A_CT_base* head) {
         BeginSheet(static_cast<sml::C_CT_Worksheet*>(head), read, n);
         return true;
@@ -1274,13 +1275,14 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
     // part and why.
     if (!xmlbind::sax::load_element_here(r.io, &ctx, *source, ws, rows)) {
         // A part found too large while it was inflated fails the open as one refused at once.
-        if (source->failed() && r.package && r.package->refused_too_large()) {
+        const bool sourceFailed = xmlbind::sax::last_source_failed();
+        if (sourceFailed && r.package && r.package->refused_too_large()) {
             r.error = r.package->error();
             r.tooLarge = true;
             return ws;
         }
         // The package's reason names the part itself.
-        r.partsNotRead.push_back(source->failed() ? source->why()
+        r.partsNotRead.push_back(sourceFailed ? source->why()
                                                   : qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
     }
     return ws;

@@ -12,12 +12,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <cstddef>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -214,6 +221,10 @@ struct Reader {
     bool batch_nodes = false;
     const xmlChar* batch_uri = nullptr; // the batches' element's namespace, as the parser keeps it
     std::size_t flat_elements_seen = 0, flat_attributes_seen = 0; // the last flat batch's sizes
+    // For a batch parsed apart: text other than layout among the batches' element's children,
+    // and the line its end was met on.
+    bool batch_text = false;
+    int batch_end_line = 0;
 
     Reader(CTSCOPE* s, const reader_options& o) : scope(s), main_scope(s), options(o) {}
 
@@ -787,6 +798,7 @@ struct Reader {
         if (stack.empty())
             return;
         if (stack.back().batch && stack.back().kind == frame_kind::node) {
+            batch_end_line = ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
             // The last batch, before the element's own end.
             flush_batch();
             batch_frame = 0;
@@ -871,7 +883,10 @@ struct Reader {
                 target.pending += t;
             return;
         }
+        const std::size_t before = target.pending.size();
         append_utf16(target.pending, ch, static_cast<std::size_t>(len));
+        if (batch_frame && stack.size() - 1 == batch_frame && !batch_text)
+            batch_text = !only_white(std::u16string_view(target.pending).substr(before));
         if (target.pending.size() > options.limits.max_text_length)
             fail_at("a text longer than " + std::to_string(options.limits.max_text_length));
     }
@@ -1050,6 +1065,598 @@ private:
     std::vector<std::uint8_t> prolog_;
 };
 
+
+xmlSAXHandler reader_sax()
+{
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = on_start;
+    sax.endElementNs = on_end;
+    sax.characters = on_characters;
+    sax.cdataBlock = on_characters;
+    sax.internalSubset = on_subset; // a document type declaration is refused, not just left unexpanded
+    return sax;
+}
+
+qv::xmlsafe::Options safe_options(const reader_options& options)
+{
+    qv::xmlsafe::Options safe;
+    safe.maxDepth = static_cast<int>(options.limits.max_depth) + 1; // our own check reports first
+    return safe;
+}
+
+std::atomic<std::uint64_t> g_parsed_apart{0};
+
+// The memory and names of a batch parsed apart, until it is handed over: the batch's own scope
+// is only made then, in order, where the batches are handed over.
+class ScratchScope final : public CTSCOPE {
+public:
+    ScratchScope() = default;
+    ScratchScope(const ScratchScope&) = delete;
+    ScratchScope& operator=(const ScratchScope&) = delete;
+    ~ScratchScope() override
+    {
+        for (A_auto* object : adopted_)
+            object->destroy();
+    }
+    void destroy() override { delete this; }
+    void adopt(A_auto* object) override
+    {
+        if (object)
+            adopted_.push_back(object);
+    }
+    A_CT_base* create_object(std::uint32_t) override { return nullptr; }
+    void* allocate(std::size_t bytes) override
+    {
+        return bytes >= (1u << 20) ? nullptr : allocate_aligned(bytes, alignof(std::max_align_t));
+    }
+    void* allocate_aligned(std::size_t bytes, std::size_t align) override
+    {
+        std::size_t at = (used_ + align - 1) & ~(align - 1);
+        if (blocks_.empty() || at + bytes > size_) {
+            size_ = std::max<std::size_t>(bytes + align, 256 * 1024);
+            blocks_.emplace_back(new std::max_align_t[size_ / sizeof(std::max_align_t) + 1]);
+            used_ = 0;
+            at = 0;
+        }
+        auto* base = reinterpret_cast<unsigned char*>(blocks_.back().get());
+        const auto address = reinterpret_cast<std::uintptr_t>(base + at);
+        const std::size_t pad = ((address + align - 1) & ~(std::uintptr_t(align) - 1)) - address;
+        used_ = at + pad + bytes;
+        return base + at + pad;
+    }
+    const qname* intern(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local) override
+    {
+        for (const qname* name : names_)
+            if (name->uri == uri && name->prefix == prefix && name->local == local)
+                return name;
+        auto* name = new (allocate_aligned(sizeof(qname), alignof(qname)))
+            qname{scope_copy(this, uri), scope_copy(this, prefix), scope_copy(this, local)};
+        names_.push_back(name);
+        return name;
+    }
+
+private:
+    std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
+    std::size_t used_ = 0, size_ = 0;
+    std::vector<const qname*> names_;
+    std::vector<A_auto*> adopted_;
+};
+
+// One batch's bytes, parsed apart, and what came of it.
+struct SplitChunk {
+    std::vector<std::uint8_t> input; // the wrapper's start, the batch's bytes, the wrapper's end
+    std::size_t raw_begin = 0, raw_end = 0; // the batch's bytes in input
+    std::uint32_t limit = 0;  // children the batch takes
+    std::uint32_t rows = 0;   // children found in its bytes
+    bool last = false;        // the bytes end where the element does
+    bool bad = false;         // bytes no batch parsed apart reads as the whole part would
+    bool done = false;
+    bool ok = false;
+    std::unique_ptr<ScratchScope> scope;
+    std::unique_ptr<sax::flat_batch> flat;
+    int line = 0;     // where the batch was taken, a line of its bytes (from 1)
+    int end_line = 0; // where its bytes end
+    std::uint64_t elements = 0;
+
+    std::span<const std::uint8_t> raw() const { return std::span(input).subspan(raw_begin, raw_end - raw_begin); }
+};
+
+// What a batch parsed apart takes from the part's reader: its limits, its namespaces and the
+// markup-compatibility rules in force where the batches' element starts.
+struct SplitContext {
+    reader_options options;
+    std::u16string_view local;
+    std::vector<std::string> ignorable;
+    std::vector<std::pair<std::string, std::string>> process_content;
+    std::map<std::string, bool> understood;
+};
+
+// Parses one batch's bytes inside a copy of the elements around them; ok when they come out as
+// one batch of flat records only, of the expected children, without text beside them.
+void parse_chunk(const SplitContext& in, SplitChunk& chunk)
+{
+    chunk.scope = std::make_unique<ScratchScope>();
+    ScratchScope* scratch = chunk.scope.get();
+    bool other = false; // a batch of nodes, or more than one
+    batch_hook hook;
+    hook.local = in.local;
+    hook.size = chunk.limit;
+    hook.begin = [](TreeNode*) { return true; };
+    hook.open = [scratch]() -> CTSCOPE* { return scratch; };
+    hook.take = [&other](TreeNode*, int) {
+        other = true;
+        return false;
+    };
+    hook.take_flat = [&](std::unique_ptr<sax::flat_batch> batch, int line) {
+        if (chunk.flat) {
+            other = true;
+            return false;
+        }
+        chunk.flat = std::move(batch);
+        chunk.line = line;
+        return true;
+    };
+    reader_options options = in.options;
+    options.batch = &hook;
+    Reader reader(scratch, options);
+    reader.ignorable = in.ignorable;
+    reader.process_content = in.process_content;
+    reader.understood_cache = in.understood;
+    xmlSAXHandler sax = reader_sax();
+    const qv::xmlsafe::XmlResult result = qv::xmlsafe::ParseSax(chunk.input, "part", sax, &reader, safe_options(in.options));
+    if (!result || reader.failed || other || reader.batch_text || !chunk.flat || !reader.root)
+        return;
+    std::uint32_t rows = 0;
+    for (const sax::flat_element& e : chunk.flat->elements)
+        rows += e.depth == 0 ? 1 : 0;
+    if (rows != chunk.rows)
+        return;
+    chunk.elements = reader.nodes - 2; // the elements around the batch
+    chunk.end_line = reader.batch_end_line;
+    chunk.ok = true;
+}
+
+// The part's bytes on their way to the parser, with the batches' element's children cut into
+// the bytes of each batch where that element starts (as "<name>", the parser having read up
+// to it alone), parsed apart on worker threads and handed over in order as the parser would
+// have. The first batch that does not come out the same way, and everything after it, goes to
+// the parser as it came, with its line and counts where the batches before took them: the
+// part then reads, fails and reports as without the cut.
+class RowSplitter final : public qv::xmlsafe::ByteSource {
+public:
+    RowSplitter(qv::xmlsafe::ByteSource& in, Reader& reader) : in_(in), reader_(reader)
+    {
+        const batch_hook* hook = reader.options.batch;
+        if (!hook || !hook->workers || !hook->take_flat || !hook->open || hook->child.empty() ||
+            !ascii(hook->local) || !ascii(hook->child))
+            state_ = state::pass;
+        else {
+            start_tag_ = "<" + std::string(hook->local.begin(), hook->local.end()) + ">";
+            child_tag_ = "<" + std::string(hook->child.begin(), hook->child.end());
+        }
+    }
+
+    ~RowSplitter() override { stop_workers(); }
+
+    std::span<const std::uint8_t> Next() override
+    {
+        if (state_ == state::head)
+            return head();
+        if (state_ == state::region) {
+            state_ = state::pass;
+            if (can_split())
+                split_guarded();
+        }
+        return pass();
+    }
+
+private:
+    enum class state { head, region, pass };
+
+    static bool ascii(std::u16string_view name)
+    {
+        return std::all_of(name.begin(), name.end(), [](char16_t c) { return c > ' ' && c < 0x7F; });
+    }
+
+    // Up to and with the batches' element's start tag, which the parser then reads alone.
+    std::span<const std::uint8_t> head()
+    {
+        for (;;) {
+            const std::string_view held(reinterpret_cast<const char*>(held_.data()) + at_, held_.size() - at_);
+            const std::size_t found = held.find(start_tag_, std::min(scanned_, held.size()));
+            if (found != std::string_view::npos) {
+                state_ = state::region;
+                scanned_ = 0;
+                return give(found + start_tag_.size());
+            }
+            scanned_ = held.size() >= start_tag_.size() ? held.size() - start_tag_.size() + 1 : 0;
+            if (held.size() >= 64 * 1024) {
+                const std::size_t n = scanned_;
+                scanned_ = 0;
+                return give(n);
+            }
+            if (!read_more()) {
+                state_ = state::pass;
+                return pass();
+            }
+        }
+    }
+
+    // The next n held bytes for the parser (held until the next call).
+    std::span<const std::uint8_t> give(std::size_t n)
+    {
+        const std::span<const std::uint8_t> slice = std::span<const std::uint8_t>(held_).subspan(at_, n);
+        at_ += n;
+        return slice;
+    }
+
+    // The held bytes, then the source's own slices.
+    std::span<const std::uint8_t> pass()
+    {
+        if (at_ < held_.size())
+            return give(std::min<std::size_t>(held_.size() - at_, 256 * 1024));
+        held_.clear();
+        at_ = 0;
+        std::span<const std::uint8_t> slice = in_.Next();
+        if (slice.empty() && in_.failed) {
+            failed = true;
+            reason = in_.reason;
+        }
+        return slice;
+    }
+
+    // More of the source's bytes held; false at its end or failure.
+    bool read_more()
+    {
+        if (source_ended_)
+            return false;
+        if (at_ > 0 && at_ * 2 >= held_.size()) {
+            held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(at_));
+            region_ -= std::min(region_, at_);
+            scan_ -= std::min(scan_, at_);
+            at_ = 0;
+        }
+        const std::span<const std::uint8_t> slice = in_.Next();
+        if (slice.empty()) {
+            source_ended_ = true;
+            return false;
+        }
+        held_.insert(held_.end(), slice.begin(), slice.end());
+        return true;
+    }
+
+    xmlParserCtxtPtr ctxt() const { return static_cast<xmlParserCtxtPtr>(reader_.ctxt); }
+
+    // Whether the parser stands right inside the batches' element, before any child, with
+    // nothing of the input left unread, in UTF-8 and with nothing in force the wrapper of a
+    // batch parsed apart would not give.
+    bool can_split()
+    {
+        Reader& r = reader_;
+        xmlParserCtxtPtr c = ctxt();
+        if (!c || !c->input || r.failed || r.skip_depth || r.batch_frame != 1 || r.stack.size() != 2 || !r.root)
+            return false;
+        const Frame& frame = r.stack[1];
+        if (!frame.batch || frame.kind != frame_kind::node || frame.has_children || !frame.content.empty() ||
+            frame.preserve || r.stack[0].preserve || r.batch_scope || r.flat || r.batched || r.batch_nodes)
+            return false;
+        if (!frame.node->space().empty() || (c->input->buf && c->input->buf->encoder) || c->input->cur != c->input->end)
+            return false;
+        // The wrapper: the document element as named, with the namespaces in force.
+        std::string wrapper = "<" + qvwin_utf8(r.root->name().prefix, r.root->name().local);
+        for (const auto& [prefix, uri] : r.ns_scope) {
+            wrapper += prefix ? " xmlns:" + std::string(reinterpret_cast<const char*>(prefix)) : std::string(" xmlns");
+            wrapper += "=\"";
+            for (const xmlChar* p = uri; p && *p; ++p)
+                wrapper += *p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '"' ? "&quot;" : std::string(1, char(*p));
+            wrapper += "\"";
+        }
+        prefix_ = wrapper + ">" + start_tag_;
+        suffix_ = "</" + start_tag_.substr(1) + "</" + qvwin_utf8(r.root->name().prefix, r.root->name().local) + ">";
+        context_.options = r.options;
+        context_.options.batch = nullptr;
+        context_.local = r.options.batch->local;
+        context_.ignorable = r.ignorable;
+        context_.process_content = r.process_content;
+        context_.understood = r.understood_cache;
+        return true;
+    }
+
+    static std::string qvwin_utf8(std::u16string_view prefix, std::u16string_view local)
+    {
+        std::string out;
+        auto add = [&out](std::u16string_view text) {
+            for (char16_t ch : text)
+                out += ch < 0x80 ? char(ch) : '?';
+        };
+        if (!prefix.empty()) {
+            add(prefix);
+            out += ':';
+        }
+        add(local);
+        return out;
+    }
+
+    static bool is_delimiter(std::uint8_t c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r'; }
+
+    // Where the next chunk of children ends: before the start of the child after its limit, or
+    // where the element ends. False when more bytes are needed.
+    bool cut(SplitChunk& chunk, std::size_t& end)
+    {
+        const std::uint8_t* const base = held_.data();
+        const std::size_t size = held_.size();
+        const std::string end_tag = "</" + start_tag_.substr(1);
+        std::size_t p = scan_;
+        while (p < size) {
+            const void* lt = std::memchr(base + p, '<', size - p);
+            if (!lt)
+                break;
+            p = std::size_t(static_cast<const std::uint8_t*>(lt) - base);
+            if (p + std::max(end_tag.size(), child_tag_.size()) + 1 > size)
+                return false; // too near the end to tell what starts here
+            const char next = char(base[p + 1]);
+            if (next == '!' || next == '?') {
+                chunk.bad = true; // comments, sections of character data, instructions
+            } else if (p + child_tag_.size() < size && std::memcmp(base + p, child_tag_.data(), child_tag_.size()) == 0 &&
+                       is_delimiter(base[p + child_tag_.size()])) {
+                if (scan_rows_ == chunk.limit) {
+                    end = p;
+                    return true;
+                }
+                ++scan_rows_;
+            } else if (next == '/' && std::memcmp(base + p, end_tag.data(), end_tag.size()) == 0) {
+                chunk.last = true;
+                end = p;
+                return true;
+            }
+            ++p;
+            scan_ = p;
+        }
+        scan_ = size;
+        return false;
+    }
+
+    // The next chunk of children from the held bytes; null at the source's end (or failure)
+    // before its end was found, or when a chunk grows past any batch's likely size.
+    std::unique_ptr<SplitChunk> next_chunk()
+    {
+        auto chunk = std::make_unique<SplitChunk>();
+        chunk->limit = limit_;
+        scan_ = region_;
+        scan_rows_ = 0;
+        std::size_t end = 0;
+        while (!cut(*chunk, end)) {
+            if (held_.size() - region_ > (64u << 20) || !read_more())
+                return nullptr;
+        }
+        chunk->rows = scan_rows_;
+        chunk->input.reserve(prefix_.size() + (end - region_) + suffix_.size());
+        chunk->input.assign(prefix_.begin(), prefix_.end());
+        chunk->raw_begin = chunk->input.size();
+        chunk->input.insert(chunk->input.end(), held_.begin() + std::ptrdiff_t(region_), held_.begin() + std::ptrdiff_t(end));
+        chunk->raw_end = chunk->input.size();
+        chunk->input.insert(chunk->input.end(), suffix_.begin(), suffix_.end());
+        region_ = end;
+        at_ = end; // the held bytes before are the chunk's now
+        const std::uint32_t size = reader_.options.batch->size;
+        limit_ = limit_ >= size / 2 ? size : limit_ * 2;
+        return chunk;
+    }
+
+    void start_workers(std::uint32_t n)
+    {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            try {
+                workers_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+
+    void stop_workers()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        to_workers_.notify_all();
+        for (std::thread& t : workers_)
+            t.join();
+        workers_.clear();
+    }
+
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            to_workers_.wait(lock, [this] { return stop_ || !todo_.empty(); });
+            if (stop_)
+                return;
+            SplitChunk* chunk = todo_.front();
+            todo_.pop_front();
+            lock.unlock();
+            try {
+                parse_chunk(context_, *chunk);
+            } catch (...) {
+                chunk->ok = false;
+            }
+            lock.lock();
+            chunk->done = true;
+            to_splitter_.notify_one();
+        }
+    }
+
+    // The chunk's records in a batch of the part's own, under the part's names: as the parser
+    // would have handed them over.
+    bool hand_over(SplitChunk& chunk)
+    {
+        Reader& r = reader_;
+        sax::flat_batch& batch = *chunk.flat;
+        CTSCOPE* into = r.options.batch->open();
+        if (!into) {
+            r.fail("no memory for a batch of elements");
+            return false;
+        }
+        std::size_t units = 0;
+        for (const sax::flat_attribute& a : batch.attributes)
+            units += a.value.size();
+        for (const sax::flat_element& e : batch.elements)
+            units += e.text.size();
+        auto* room = units ? static_cast<char16_t*>(into->allocate_aligned(units * sizeof(char16_t), alignof(char16_t))) : nullptr;
+        auto move = [&room](std::u16string_view& text) {
+            if (text.empty())
+                return;
+            std::memcpy(room, text.data(), text.size() * sizeof(char16_t));
+            text = std::u16string_view(room, text.size());
+            room += text.size();
+        };
+        std::vector<std::pair<const qname*, const qname*>> names; // scratch name, the part's
+        auto name = [&](const qname* n) {
+            for (const auto& [from, to] : names)
+                if (from == n)
+                    return to;
+            const qname* to = r.main_scope->intern(n->uri, n->prefix, n->local);
+            names.emplace_back(n, to);
+            return to;
+        };
+        for (sax::flat_attribute& a : batch.attributes) {
+            move(a.value);
+            a.name = name(a.name);
+        }
+        for (sax::flat_element& e : batch.elements) {
+            move(e.text);
+            e.name = name(e.name);
+        }
+        batch.element = r.stack[1].node;
+        chunk.scope.reset();
+        r.nodes += chunk.elements;
+        r.stack[1].has_children = true;
+        r.batch_limit = chunk.limit >= r.options.batch->size / 2 ? r.options.batch->size : chunk.limit * 2;
+        r.flat_elements_seen = batch.elements.size();
+        r.flat_attributes_seen = batch.attributes.size();
+        ++g_parsed_apart;
+        const int line = line0_ + lines_ + chunk.line - 1;
+        lines_ += chunk.end_line - 1;
+        if (!r.options.batch->take_flat(std::move(chunk.flat), line)) {
+            r.fail(refused_batch(line));
+            return false;
+        }
+        return true;
+    }
+
+    // The children cut into chunks, parsed apart and handed over, up to the element's end or
+    // the first chunk that does not come out the same; the bytes from there are held for the
+    // parser, its line moved on by those handed over.
+    void split_guarded()
+    {
+        try {
+            split();
+        } catch (...) {
+            stop_workers();
+            throw;
+        }
+    }
+
+    void split()
+    {
+        Reader& r = reader_;
+        line0_ = xmlSAX2GetLineNumber(ctxt());
+        region_ = at_;
+        const std::uint32_t size = r.options.batch->size;
+        const std::uint32_t first = r.options.batch->first;
+        limit_ = r.batch_limit ? r.batch_limit : first ? std::min(first, size) : size;
+        const std::uint32_t workers = r.options.batch->workers;
+        start_workers(workers);
+        std::deque<std::unique_ptr<SplitChunk>>& chunks = chunks_;
+        bool ended = false;  // no more chunks: the element's end was cut, or no chunk could be
+        bool handed_last = false;
+        bool stopped = workers_.empty();
+        const std::size_t ahead = 2 * workers_.size() + 1;
+        while (!stopped) {
+            while (!ended && chunks.size() < ahead) {
+                std::unique_ptr<SplitChunk> chunk = next_chunk();
+                if (!chunk) {
+                    ended = true;
+                    break;
+                }
+                ended = chunk->last;
+                std::lock_guard lock(mutex_);
+                if (chunk->bad)
+                    chunk->done = true;
+                else {
+                    todo_.push_back(chunk.get());
+                    to_workers_.notify_one();
+                }
+                chunks.push_back(std::move(chunk));
+            }
+            if (chunks.empty())
+                break;
+            {
+                std::unique_lock lock(mutex_);
+                to_splitter_.wait(lock, [&] { return chunks.front()->done; });
+            }
+            SplitChunk& front = *chunks.front();
+            if (!front.ok || r.nodes + front.elements > r.options.limits.max_nodes)
+                break;
+            if (!hand_over(front)) {
+                stopped = true;
+                break;
+            }
+            handed_last = front.last;
+            chunks.pop_front();
+            if (handed_last)
+                break;
+        }
+        stop_workers();
+        {
+            std::lock_guard lock(mutex_);
+            todo_.clear();
+        }
+        if (r.failed) {
+            held_.clear();
+            at_ = 0;
+            return;
+        }
+        // What was not handed over goes to the parser as it came.
+        std::vector<std::uint8_t> rest;
+        for (const std::unique_ptr<SplitChunk>& chunk : chunks) {
+            const std::span<const std::uint8_t> raw = chunk->raw();
+            rest.insert(rest.end(), raw.begin(), raw.end());
+        }
+        rest.insert(rest.end(), held_.begin() + std::ptrdiff_t(region_), held_.end());
+        held_ = std::move(rest);
+        at_ = 0;
+        if (xmlParserCtxtPtr c = ctxt())
+            c->input->line += lines_;
+    }
+
+    qv::xmlsafe::ByteSource& in_;
+    Reader& reader_;
+    state state_ = state::head;
+    std::string start_tag_, child_tag_;
+    std::vector<std::uint8_t> held_; // bytes read, from at_ not yet the parser's
+    std::size_t at_ = 0;
+    std::size_t scanned_ = 0;        // held bytes from at_ searched for the start tag
+    bool source_ended_ = false;
+    // The cut: where the next chunk starts in held_, how far it was scanned and its children
+    // so far, the next batch's limit, the wrapper, where the element started and the lines of
+    // the chunks handed over.
+    std::size_t region_ = 0, scan_ = 0;
+    std::uint32_t scan_rows_ = 0, limit_ = 0;
+    std::string prefix_, suffix_;
+    int line0_ = 0, lines_ = 0;
+    SplitContext context_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable to_workers_, to_splitter_;
+    std::deque<SplitChunk*> todo_;
+    bool stop_ = false;
+    std::deque<std::unique_ptr<SplitChunk>> chunks_; // cut, in order, handed over from the front
+};
+
 } // namespace
 
 TreeNode* flat_nodes(CTSCOPE* in, const sax::flat_batch& batch)
@@ -1069,6 +1676,11 @@ TreeNode* flat_nodes(CTSCOPE* in, const sax::flat_batch& batch)
         path.push_back(node);
     }
     return holder;
+}
+
+std::uint64_t batches_parsed_apart()
+{
+    return g_parsed_apart;
 }
 
 void prepare_reading_threads()
@@ -1091,22 +1703,18 @@ TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const r
 TreeNode* read_tree(CTSCOPE* scope, Source& in, const reader_options& options, std::string& error)
 {
     error.clear();
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = on_start;
-    sax.endElementNs = on_end;
-    sax.characters = on_characters;
-    sax.cdataBlock = on_characters;
-    sax.internalSubset = on_subset; // a document type declaration is refused, not just left unexpanded
-
+    xmlSAXHandler sax = reader_sax();
     Reader reader(scope, options);
     CheckedSource source(in, options.limits.max_input_bytes, reader);
-    qv::xmlsafe::Options safe;
-    safe.maxDepth = static_cast<int>(options.limits.max_depth) + 1; // our own check reports first
-    qv::xmlsafe::XmlResult result = qv::xmlsafe::ParseSax(source, "part", sax, &reader, safe);
-    if (source.failed && !reader.failed) {
-        reader.error = source.reason;
+    RowSplitter split(source, reader);
+    qv::xmlsafe::XmlResult result = qv::xmlsafe::ParseSax(split, "part", sax, &reader, safe_options(options));
+    // The source's failure as the parser met it: read ahead of the parser, the source may have
+    // failed past bytes the parser refused.
+    const bool source_failed = split.failed && !reader.failed;
+    if (options.source_failed)
+        *options.source_failed = source_failed;
+    if (source_failed) {
+        reader.error = split.reason;
         // Bytes that could not be had (damage), not a limit: what came before them stays.
         if (in.failed())
             reader.take_ended_children(result.error.line);
@@ -1125,3 +1733,4 @@ TreeNode* read_tree(CTSCOPE* scope, Source& in, const reader_options& options, s
 }
 
 } // namespace xmlbind::impl
+

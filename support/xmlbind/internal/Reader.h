@@ -39,7 +39,16 @@ struct batch_hook {
     // instead of take, with no nodes made for it; a child that cannot be kept so turns the
     // batch's records so far into the nodes the read would have made, and the batch goes to take.
     std::function<bool(std::unique_ptr<sax::flat_batch> batch, int line)> take_flat;
+    // With take_flat: threads that parse the batches of a UTF-8 part side by side, each batch's
+    // bytes (cut where its children start) on its own, handed over in order; from the first
+    // batch that does not come out as flat records of the element's namespace alone, the part
+    // is parsed on as without them (0: none).
+    std::uint32_t workers = 0;
+    std::u16string_view child; // the children's name as written, where the bytes are cut
 };
+
+// Batches parsed apart and handed over, in this process.
+std::uint64_t batches_parsed_apart();
 
 // Why a read stops when take refuses the batch ending on the line.
 std::string refused_batch(int line);
@@ -48,6 +57,9 @@ struct reader_options {
     parse_limits limits;
     IOSCOPE* io = nullptr;  // its known namespaces are the understood ones; none: only the core set
     const batch_hook* batch = nullptr;
+    // Set when given: whether the read stopped where its source failed (a source read ahead of
+    // the parser may fail past bytes the parser refuses: the parser's refusal stands then).
+    bool* source_failed = nullptr;
 };
 
 // The nodes of a flat batch, as the read would have made them: a node like the batches' element

@@ -374,6 +374,7 @@ struct BatchRun {
     // objects; 2, each taken as its records (dumped as its nodes would be).
     int flat = 0;
     xmlbind::Source* source = nullptr;
+    std::u16string children; // the children's name, for batches parsed side by side
 };
 
 // A flat batch dumped as dump() shows the batch's nodes.
@@ -409,6 +410,7 @@ void load_in_batches(Batched& batched, const std::string& xml, const BatchRun& r
     in.size = run.size;
     in.first = run.first;
     in.ahead = run.ahead;
+    in.children = run.children;
     in.begin = [&](A_CT_base* head) {
         b->elsewhere = b->elsewhere || std::this_thread::get_id() != caller;
         b->calls.push_back("begin");
@@ -956,6 +958,87 @@ TEST(Reader, FlatBatchesComeAsTheirNodesWould)
                 EXPECT_GE(nodes->batches.size(), 4u) << c.name;
             }
         }
+    }
+}
+
+// Batches parsed side by side, each from its own bytes cut where an item starts, come as those
+// of one parser: the same records, calls and outcome, whatever turns up among the items (what
+// a batch apart could read otherwise makes the rest of the part go to the one parser, from
+// the line and count it had reached), with the same errors on the same lines after them.
+TEST(Reader, BatchesParsedSideBySideComeAsFromOneParser)
+{
+    struct SplitCase {
+        const char* name;
+        std::string middle;        // among the items, a third of the way in
+        std::string tail = "</list><tail/></root>";
+        std::size_t fail_at = std::string::npos; // the source breaks there
+        std::uint64_t max_nodes = 0;
+        bool apart = false;        // batches are parsed apart all through
+    };
+    const SplitCase cases[] = {
+        {"plain", "", "</list><tail/></root>", std::string::npos, 0, true},
+        {"lines between items", "\n\n  \n", "</list><tail/></root>", std::string::npos, 0, true},
+        {"lines after the list, then damage", "", "</list>\n<tail>\n<x></tail></root>", std::string::npos, 0, true},
+        {"windows lines", "\r\n\r\n", "</list>\r\n<tail></x></root>", std::string::npos, 0, true},
+        {"an item's start in character data", "<item n='c'><sub><![CDATA[<item n='x'> </list>]]></sub></item>"},
+        {"an item's start in a comment", "<!-- <item n='y'> --><item n='z'/>"},
+        {"an instruction", "<?pi <item?>"},
+        {"damage in an item", "<item n='d'><sub>t</item>"},
+        {"damage in an item's start", "<item n='d><sub>t</sub></item>"},
+        {"an item in an item", "<item n='o'><item n='i'/></item>"},
+        {"another child", "<items n='a'/>"},
+        {"a qualified attribute", "<item o:z='1'><sub>t</sub></item>"},
+        {"text among the items", "text<item n='t'/>"},
+        {"an undeclared reference", "<item n='&nope;'/>"},
+        {"references", "<item n='&lt;&amp;&#x4e2d;'><sub>&gt;&#38;</sub></item>", "</list><tail/></root>",
+         std::string::npos, 0, true},
+        {"the list cut short", "", "<item n='end'><sub>"},
+        {"the part cut short", "", ""},
+        {"a source that breaks", "", "</list><tail/></root>", 0},
+        // The batches before the limit is met are parsed apart, the one it is met in is not.
+        {"too many elements", "", "</list><tail/></root>", std::string::npos, 700, true},
+    };
+    for (const SplitCase& c : cases) {
+        const std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<root xmlns='urn:known' xmlns:o='urn:other'>"
+                                "<head a='1'/>\n<list>" +
+                                item_lines(0, 150) + c.middle + items(150, 450) + c.tail;
+        const std::size_t fail_at = c.fail_at == 0 ? xml.find("<item n='300'>") + 9 : c.fail_at;
+        auto read = [&](int workers, std::size_t slice) {
+            const xmlbind::parse_limits saved = xmlbind::default_parse_limits();
+            if (c.max_nodes)
+                xmlbind::default_parse_limits().max_nodes = c.max_nodes;
+            xmlbind::sax::set_split_workers_for_testing(workers);
+            SlicedSource source(xml, slice, fail_at);
+            BatchRun run;
+            run.size = 16;
+            run.first = 2;
+            run.ahead = 2;
+            run.flat = 2;
+            run.source = &source;
+            run.children = u"item";
+            auto b = load_in_batches(xml, run);
+            xmlbind::sax::set_split_workers_for_testing(-1);
+            xmlbind::default_parse_limits() = saved;
+            return b;
+        };
+        const auto one = read(0, 4096);
+        for (const int workers : {1, 2, 3})
+            for (const std::size_t slice : {std::size_t(7), std::size_t(4096), std::size_t(1) << 20}) {
+                const std::string at = std::string(c.name) + ", " + std::to_string(workers) + " workers, slices of " +
+                                       std::to_string(slice);
+                const std::uint64_t before = xmlbind::sax::batches_parsed_apart_for_testing();
+                const auto b = read(workers, slice);
+                const std::uint64_t apart = xmlbind::sax::batches_parsed_apart_for_testing() - before;
+                expect_same(*b, *one, at);
+                EXPECT_EQ(b->flat_taken, one->flat_taken) << at;
+                // The first batches come before anything odd, the last (but the part's end) after it.
+                if (c.apart) {
+                    EXPECT_EQ(apart, one->batches.size()) << at;
+                } else {
+                    EXPECT_GT(apart, 3u) << at;
+                    EXPECT_LT(apart, one->batches.size()) << at;
+                }
+            }
     }
 }
 

@@ -266,6 +266,54 @@ TEST_F(PlainRows, DamageInsideARowReadsAsTheTypedReadingReadsIt)
     }
 }
 
+// A long sheet's rows parsed side by side, each batch from its own bytes, open as those of one
+// parser do: whatever turns up in a batch halfway (shared and inline strings, formulas, a row's
+// start inside a text, damage) and whether the rows around it are parsed apart or not.
+TEST_F(PlainRows, RowsParsedSideBySideReadAsFromOneParser)
+{
+    auto rows = [](int from, int to) {
+        std::string out;
+        for (int r = from; r < to; ++r) {
+            const std::string n = std::to_string(r);
+            out += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"" + std::to_string(r % 3) + "\"><v>" + n + ".25</v></c>" +
+                   "<c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 2) + "</v></c><c r=\"C" + n + "\"><v>" +
+                   std::to_string(r * 7) + "</v></c></row>";
+        }
+        return out;
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"plain", ""},
+        {"lines between rows", "\n\n"},
+        {"a formula and an inline string", "<row r=\"700\"><c r=\"A700\"><f>A1*2</f><v>3</v></c>"
+                                           "<c r=\"B700\" t=\"inlineStr\"><is><t>inline &lt;row r=\"1\"&gt;</t></is></c></row>"},
+        {"a row's start in a text", "<row r=\"700\"><c r=\"A700\" t=\"str\"><v><![CDATA[<row r=\"2\"><c>]]></v></c></row>"},
+        {"a row of another namespace's attribute", "<row r=\"700\" x14ac:dyDescent=\"0.25\"><c r=\"A700\"><v>1</v></c></row>"},
+        {"damage in a row", "<row r=\"700\"><c r=\"A700\"><v>1</v></c><c r=\"B700\"></row>"},
+        {"a row cut short", "<row r=\"700\"><c r=\"A700\"><v>1"},
+    };
+    for (const auto& [label, middle] : cases) {
+        const std::string path = TempPath("side by side \xc3\xa9.xlsx");
+        std::filesystem::remove(path);
+        const bool cut = std::string(label) == "a row cut short";
+        MakePackage(path, {"<sheetData>" + rows(1, 600) + middle + (cut ? "" : rows(800, 1400) + "</sheetData>")}, kStyles, {}, {},
+                    "<si><t>a</t></si><si><t>b</t></si>");
+        xmlbind::sax::set_split_workers_for_testing(0);
+        const std::string one = Opened(path, TempPath("one.xlsx"));
+        for (const int workers : {1, 3}) {
+            xmlbind::sax::set_split_workers_for_testing(workers);
+            const std::uint64_t before = xmlbind::sax::batches_parsed_apart_for_testing();
+            const std::string apart = Opened(path, TempPath("apart.xlsx"));
+            const std::uint64_t batches = xmlbind::sax::batches_parsed_apart_for_testing() - before;
+            EXPECT_EQ(apart, one) << label << ", " << workers << " workers";
+            EXPECT_GE(batches, 4u) << label;
+        }
+        xmlbind::sax::set_split_workers_for_testing(-1);
+        if (std::string(label).starts_with("damage") || cut) {
+            EXPECT_NE(one.find(cut ? "line" : "malformed XML"), std::string::npos) << label << ": " << one.substr(0, 300);
+        }
+    }
+}
+
 // Every workbook of the corpus opens the same both ways (messages and what a save writes).
 TEST_F(PlainRows, TheCorpusReadsTheSameBothWays)
 {
