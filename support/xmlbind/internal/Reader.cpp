@@ -1299,6 +1299,8 @@ private:
             return give(std::min<std::size_t>(held_.size() - at_, 256 * 1024));
         held_.clear();
         at_ = 0;
+        if (reader_.failed)
+            return {}; // stopped where the batches were handed over, as in a callback
         std::span<const std::uint8_t> slice = in_.Next();
         if (slice.empty() && in_.failed) {
             failed = true;
@@ -1554,6 +1556,10 @@ private:
     {
         try {
             split();
+        } catch (const std::bad_alloc&) {
+            // As where the parser's callbacks run out of memory: the read fails with that.
+            stop_workers();
+            reader_.fail("out of memory");
         } catch (...) {
             stop_workers();
             throw;
