@@ -676,6 +676,20 @@ void Reader::ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
     (void)sheet.GetIdleList().Take();
 }
 
+void ReadNamesAndNumbers(PlainBatch& batch)
+{
+    for (CellFields& c : batch.cells) {
+        if (c.hasR)
+            c.nameRead = CSParseCellName(c.r, c.col, c.row) ? 1 : -1;
+        // A number's: no type, or "n" (ReadValue's own default).
+        if (c.hasV && (!c.t.has() || c.t.value == 3)) {
+            double number = 0;
+            c.numberRead = ParseNumberText(c.v, number) ? 1 : -1;
+            c.number = number;
+        }
+    }
+}
+
 void Reader::ReadPlainRows(const PlainBatch& batch, SheetRead& read)
 {
     CSDoc& sheet = *read.sheet;
@@ -765,6 +779,12 @@ bool Reader::ReadValue(const CellFields& c, CCCellValue& value, std::optional<CS
             *runFont = DominantRunFont(*c.is);
         return true;
     default: {
+        if (c.numberRead) {
+            if (c.numberRead < 0)
+                return false;
+            value.Set(c.number);
+            return true;
+        }
         double number = 0;
         if (!hasV || !ParseNumberText(v, number))
             return false;
@@ -810,7 +830,10 @@ std::u16string Reader::RichText(const sml::C_CT_Rst* rst)
 int Reader::ReadCell(const CellFields& c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol)
 {
     int col = previousCol + 1, row = rowIndex;
-    if (c.hasR && !CSParseCellName(c.r, col, row))
+    if (c.nameRead > 0) {
+        col = c.col;
+        row = c.row;
+    } else if (c.hasR && (c.nameRead < 0 || !CSParseCellName(c.r, col, row)))
         return previousCol;
     if (col > 255 && row <= 65535 && (c.hasV || c.f || c.is))
         ++r.cellsPastLastColumn;
@@ -1240,6 +1263,7 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
                 plainQueue.spare = std::move(fields);
                 return false;
             }
+            ReadNamesAndNumbers(*fields);
             const std::lock_guard lock(plainQueue.mutex);
             plainQueue.ready.push_back(std::move(fields));
             return true;
@@ -1253,6 +1277,7 @@ sml::C_CT_Worksheet* Reader::LoadSheet(pkgzip::Part* part, SheetRead& read, int 
                 plainQueue.spare = std::move(fields);
                 return false;
             }
+            ReadNamesAndNumbers(*fields);
             const std::lock_guard lock(plainQueue.mutex);
             plainQueue.ready.push_back(std::move(fields));
             return true;

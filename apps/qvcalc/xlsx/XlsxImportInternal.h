@@ -112,6 +112,11 @@ struct CellFields {
     std::u16string_view v = {};
     const sml::C_CT_CellFormula* f = nullptr;
     const sml::C_CT_Rst* is = nullptr;
+    // Read ahead where a plain batch is judged (ReadNamesAndNumbers): 1, r read as col and row (-1: r
+    // does not read as a cell's name); and a number's value (-1: v does not read as one).
+    std::int8_t nameRead = 0, numberRead = 0;
+    int col = 0, row = 0;
+    double number = 0;
 
     static CellFields Of(const sml::C_CT_Cell* c);
 };
@@ -153,6 +158,8 @@ bool PlainRows(const xmlbind::impl::A_node& batch, PlainBatch& out);
 // The same of a batch kept as flat records.
 bool PlainRows(const xmlbind::sax::flat_batch& batch, PlainBatch& out);
 bool PlainRows(const xmlbind::impl::A_node& batch);
+// The cells' names and numbers of a plain batch read ahead, off the thread that makes the cells.
+void ReadNamesAndNumbers(PlainBatch& batch);
 // Plain batches are read through the typed objects all the same (the tests compare the two).
 void SetPlainRowsForTesting(bool enabled);
 bool PlainRowsEnabled();
