@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -362,10 +363,12 @@ std::atomic<int> g_partsForTesting{0};
 std::atomic<bool> g_firstPagesAloneForTesting{false};
 
 // cairo writes a page's PDF when the page is shown, which takes about as long as drawing the
-// next one: pages after the first are shown on a thread of their own while the next is drawn.
-// Whatever draws on the surface waits until no page is being shown (printTarget); drawing
-// held back (text gathered for the page) does not touch the surface and goes on meanwhile.
-// The thread touches nothing but the surface and the file it writes into.
+// next one: pages after the first are shown on a thread of their own while the next are drawn.
+// A few pages wait their turn there: one page slow to write (or its thread kept off its core a
+// while) no longer holds up the drawing of the next, as when the thread took one page at a time.
+// Whatever draws on the surface waits until no page is being shown or waiting (printTarget);
+// drawing held back (text gathered for the page) does not touch the surface and goes on
+// meanwhile. The thread touches nothing but the surface and the file it writes into.
 class PageOutput {
 public:
     PageOutput() = default;
@@ -374,10 +377,9 @@ public:
     ~PageOutput() { stop(); }
 
     // Shows the page, the text held back for it drawn first: on the output thread from the
-    // second page on, here when no thread can be made.
+    // second page on, after the pages waiting there, here when no thread can be made.
     void show(cairo_surface_t* surface, std::unique_ptr<PendingText, PendingTextDeleter> text)
     {
-        settle();
         if (++shown_ > 1 && !failed_ && !thread_.joinable() && !g_pagesOnOneThread) {
             try {
                 thread_ = std::thread([this] { run(); });
@@ -389,30 +391,44 @@ public:
             showPage(surface, std::move(text));
             return;
         }
-        std::lock_guard g(mutex_);
-        pending_ = surface;
-        text_ = std::move(text);
-        wake_.notify_one();
+        bool wake = false;
+        {
+            std::unique_lock l(mutex_);
+            if (queue_.size() >= kWaiting) {
+                ++drawingWaits_;
+                done_.wait(l, [this] { return queue_.size() < kWaiting; });
+                --drawingWaits_;
+            }
+            queue_.push_back(Page{surface, std::move(text)});
+            wake = idle_;
+        }
+        // Only a thread asleep on an empty queue is woken (a busy one finds the page itself).
+        if (wake)
+            wake_.notify_one();
     }
 
-    // Returns once no page is being shown.
+    // Returns once no page is being shown or waiting to be.
     void settle()
     {
         if (!thread_.joinable())
             return;
         std::unique_lock l(mutex_);
-        done_.wait(l, [this] { return pending_ == nullptr; });
+        if (queue_.empty() && !busy_)
+            return;
+        ++drawingWaits_;
+        done_.wait(l, [this] { return queue_.empty() && !busy_; });
+        --drawingWaits_;
     }
 
-    // Ends the thread, the page being shown shown; the next job on this printer starts afresh.
+    // Ends the thread, the pages waiting shown; the next job on this printer starts afresh.
     void stop()
     {
         if (thread_.joinable()) {
             {
                 std::lock_guard g(mutex_);
                 stopping_ = true;
-                wake_.notify_one();
             }
+            wake_.notify_one();
             thread_.join();
         }
         // A flag left set would end the next job's thread before it shows its pages.
@@ -421,6 +437,14 @@ public:
     }
 
 private:
+    // Pages handed to the thread that it has not begun: beyond them the drawing waits.
+    static constexpr size_t kWaiting = 4;
+
+    struct Page {
+        cairo_surface_t* surface;
+        std::unique_ptr<PendingText, PendingTextDeleter> text;
+    };
+
     static void showPage(cairo_surface_t* surface, std::unique_ptr<PendingText, PendingTextDeleter> text)
     {
         if (text)
@@ -433,26 +457,36 @@ private:
     {
         std::unique_lock l(mutex_);
         for (;;) {
-            wake_.wait(l, [this] { return pending_ != nullptr || stopping_; });
-            if (pending_ != nullptr) {
-                cairo_surface_t* surface = pending_;
-                std::unique_ptr<PendingText, PendingTextDeleter> text = std::move(text_);
-                l.unlock();
-                showPage(surface, std::move(text));
-                l.lock();
-                pending_ = nullptr;
-                done_.notify_all();
+            if (queue_.empty()) {
+                if (stopping_)
+                    return;
+                idle_ = true;
+                wake_.wait(l, [this] { return !queue_.empty() || stopping_; });
+                idle_ = false;
                 continue;
             }
-            return;
+            Page page = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            // The drawing may go on as soon as there is room for its next page.
+            if (drawingWaits_ > 0)
+                done_.notify_all();
+            l.unlock();
+            showPage(page.surface, std::move(page.text));
+            l.lock();
+            busy_ = false;
+            if (drawingWaits_ > 0)
+                done_.notify_all();
         }
     }
 
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    cairo_surface_t* pending_ = nullptr; // the surface whose page the thread shows
-    std::unique_ptr<PendingText, PendingTextDeleter> text_; // drawn on it first
+    std::deque<Page> queue_; // pages to show, in their order, on the one surface of the part
+    bool busy_ = false; // the thread shows a page taken from the queue
+    bool idle_ = false; // the thread waits for a page
+    int drawingWaits_ = 0; // the drawing waits for room or for the thread to settle
     bool stopping_ = false;
     bool failed_ = false;
     unsigned shown_ = 0;

@@ -288,10 +288,11 @@ void giveBackDrawingRoom(std::vector<cairo_glyph_t>& glyphs)
     rooms.drawingLent = false;
 }
 
-// A page's worth is kept, not the room of an odd huge run.
+// A page's worth is kept, not the room of an odd huge run; as many as the pages that may wait
+// on the parts' output threads at once.
 void keepRoom(std::vector<cairo_glyph_t>& glyphs)
 {
-    constexpr size_t kKeptGlyphs = size_t(1) << 16, kKeptRooms = 8;
+    constexpr size_t kKeptGlyphs = size_t(1) << 16, kKeptRooms = 16;
     if (glyphs.capacity() == 0 || glyphs.capacity() > kKeptGlyphs)
         return;
     glyphs.clear();

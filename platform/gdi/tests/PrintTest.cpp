@@ -353,6 +353,75 @@ TEST(Print, PagesShownWhileTheNextIsDrawnComeOutAsShownOneByOne)
     EXPECT_EQ(compared, pages);
 }
 
+// Runs of pages of text alone (held back, so that several wait on a part's thread at once), then
+// a page that draws on the page itself, or one of another size: that drawing lands on its own
+// page, after the pages waiting before it.
+void printTextRunsBetweenDrawnPages(const std::string& out)
+{
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"Runs", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT f = CreateFont(-90, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, f);
+    for (int page = 1; page <= 40; ++page) {
+        if (page == 23) {
+            DEVMODEW dm{};
+            dm.dmFields = DM_ORIENTATION;
+            dm.dmOrientation = DMORIENT_LANDSCAPE;
+            ASSERT_EQ(ResetDC(dc, &dm), dc);
+        }
+        ASSERT_GT(StartPage(dc), 0);
+        for (int line = 0; line < 8; ++line) {
+            const std::u16string text = u"Run page " + u16(std::to_string(page)) + u" line " + u16(std::to_string(line));
+            TextOut(dc, 600, 500 + line * 150, text.c_str(), int(text.size()));
+        }
+        if (page % 9 == 0)
+            Rectangle(dc, 600 + page * 30, 2000, 1400 + page * 30, 2600);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+}
+
+TEST(Print, PagesWaitingToBeShownComeOutInOrderBeforeALaterPagesDrawing)
+{
+    if (!havePoppler() || !std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string alone = (dir.path / "alone.pdf").string();
+    GdiShowPagesOnOneThreadForTesting(true);
+    printTextRunsBetweenDrawnPages(alone);
+    GdiShowPagesOnOneThreadForTesting(false);
+    run("/usr/bin/pdftoppm -r 20 -png '" + alone + "' '" + (dir.path / "a").string() + "'");
+    const std::string aloneText = run("/usr/bin/pdftotext '" + alone + "' -");
+    for (int page = 1; page <= 40; ++page)
+        EXPECT_NE(aloneText.find("Run page " + std::to_string(page) + " line 7"), std::string::npos) << page;
+    for (const int parts : {1, 3}) {
+        const std::string pdf = (dir.path / ("parts" + std::to_string(parts) + ".pdf")).string();
+        GdiPrintInPartsForTesting(parts);
+        printTextRunsBetweenDrawnPages(pdf);
+        GdiPrintInPartsForTesting(0);
+        EXPECT_EQ(run("/usr/bin/pdftotext '" + pdf + "' -"), aloneText) << parts;
+        const std::string prefix = "p" + std::to_string(parts);
+        run("/usr/bin/pdftoppm -r 20 -png '" + pdf + "' '" + (dir.path / prefix).string() + "'");
+        int compared = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(prefix + "-", 0) != 0)
+                continue;
+            const std::string mine = readFile(e.path());
+            EXPECT_FALSE(mine.empty());
+            EXPECT_EQ(mine, readFile(dir.path / ("a-" + name.substr(prefix.size() + 1)))) << parts << " " << name;
+            ++compared;
+        }
+        EXPECT_EQ(compared, 40) << parts;
+    }
+}
+
 // Draws `pages` pages on `dc` into `out`, each with drawing that waits for the page before it.
 int printNumberedPages(HDC dc, const std::string& out, const std::u16string& name, int pages, bool abort = false)
 {
