@@ -22,17 +22,13 @@ struct FieldEditor::Window : public CEdit {
     FieldEditor* m_editor;
 
     // The frame's accelerators must not take the field's keys (Delete, Ctrl+C, Home, ...):
-    // key messages go to the field directly. Alt combinations still reach the menus, but for
-    // Alt+Up and Alt+Down, which open a combo's list.
+    // key messages go to the field directly. Alt combinations still reach the menus, which
+    // learn so that Alt was not pressed alone.
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
         if (pMsg->hwnd != m_hWnd)
             return FALSE;
         switch (pMsg->message) {
-        case WM_SYSKEYDOWN:
-            if (pMsg->wParam != VK_DOWN && pMsg->wParam != VK_UP)
-                return FALSE;
-            [[fallthrough]];
         case WM_KEYDOWN:
         case WM_KEYUP:
         case WM_CHAR:
@@ -82,8 +78,9 @@ struct FieldEditor::Window : public CEdit {
                 return 0;
             break;
         case WM_SYSKEYDOWN:
-            if ((wParam == VK_UP || wParam == VK_DOWN) && m_editor->m_pOwner->OnFieldKey(UINT(wParam), TRUE))
-                return 0;
+            // The default handling still sees the key: Alt released after it opens no menu.
+            if (wParam == VK_UP || wParam == VK_DOWN)
+                m_editor->m_pOwner->OnFieldKey(UINT(wParam), TRUE);
             break;
         case WM_CHAR:
             // The keys above end the field; their characters would only beep.
