@@ -126,7 +126,7 @@ TEST_F(Controls, TheAutotextBoxListsAutotextEntriesAndSendsTheFirstOfAText)
     {
         CQVATComboBox empty(&app);
         EXPECT_EQ(empty.GetCount(), 0);
-        EXPECT_FALSE(empty.TypeAndExecute(u"anything"));
+        EXPECT_TRUE(empty.TypeAndExecute(u"anything")); // entered, but not an entry: nothing is sent
         EXPECT_TRUE(wnd.chosen.empty());
     }
     CQVAutoCorrArr* list = app.GetAutoCorrArr();

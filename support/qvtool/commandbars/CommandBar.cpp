@@ -390,8 +390,9 @@ void CXTPCommandBar::OnSize(UINT nType, int cx, int cy)
 
 void CXTPCommandBar::OnLButtonDown(UINT, CPoint point)
 {
-    qvtool::CloseFieldsOf(this); // the bar takes no focus: a click beside a field leaves it
     CXTPControl* c = HitTest(point);
+    // The bar takes no focus: a click beside a field leaves it (not one on its own combo's arrow).
+    qvtool::CloseFieldsOf(this, c != nullptr && c->GetType() == xtpControlComboBox ? c->GetRect() : CRect());
     m_nPressed = c != nullptr ? c->GetIndex() : -1;
     if (c != nullptr && c->GetEnabled()) {
         c->SetPressed(TRUE);

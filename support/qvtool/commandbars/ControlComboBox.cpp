@@ -5,6 +5,7 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/win/WString.h"
 #include "support/qvtool/commandbars/CommandBar.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/internal/Draw.h"
 #include "support/qvtool/internal/FieldEditor.h"
@@ -122,12 +123,38 @@ int CXTPControlComboBox::FindString(int nIndexStart, LPCTSTR lpszFind) const
 class CXTPControlComboBox::FieldOwner : public qvtool::FieldEditor::Owner {
 public:
     explicit FieldOwner(CXTPControlComboBox* combo) : m_combo(combo) {}
-    void OnFieldCommit(const CString& strText, int) override
+    void OnFieldCommit(const CString& strText, int nStep) override
     {
         if (!m_combo->TypeAndExecute(strText.GetString()))
-            m_combo->RedrawParent(); // a list that refuses the text keeps its own
+            m_combo->RedrawParent(); // a disabled combo keeps its own text
+        if (nStep != 0)
+            qvtool::MoveToNextField(m_combo, nStep);
     }
     void OnFieldCancel() override { m_combo->RedrawParent(); }
+    BOOL OnFieldKey(UINT nVirtKey, BOOL bAlt) override
+    {
+        if (bAlt || nVirtKey == VK_F4) {
+            m_combo->OnClick(TRUE, CPoint(-1, -1)); // as the arrow does, through the control's own opening
+            return TRUE;
+        }
+        // Up and Down step through the list from the text shown; at either end they stay.
+        const std::vector<CString> texts = m_combo->ListTexts();
+        if (texts.empty())
+            return TRUE;
+        const CString shown = m_combo->m_pField->GetText();
+        int at = -1;
+        for (size_t i = 0; i < texts.size() && at < 0; ++i)
+            if (EqualNoCase(texts[i], shown.GetString()))
+                at = int(i);
+        const int last = int(texts.size()) - 1;
+        const int next = at < 0 ? 0 : nVirtKey == VK_DOWN ? std::min(at + 1, last) : std::max(at - 1, 0);
+        m_combo->m_pField->SetText(texts[size_t(next)], 0, -1);
+        return TRUE;
+    }
+    CString CompleteText(const CString& strTyped) override
+    {
+        return m_combo->m_bAutoComplete ? m_combo->MatchInList(strTyped, TRUE) : CString();
+    }
 
 private:
     CXTPControlComboBox* m_combo;
@@ -169,13 +196,61 @@ BOOL CXTPControlComboBox::TypeAndExecute(LPCTSTR lpszText)
     if (found >= 0) {
         SetCurSel(found);
     } else {
-        if (m_bDropDownList)
-            return FALSE;
+        // A gallery's list gives the text its own spelling; anything else is the handler's to judge.
+        CString text(lpszText);
+        if (m_items.empty() && !text.IsEmpty())
+            if (CString listed = MatchInList(text, m_bAutoComplete); !listed.IsEmpty())
+                text = listed;
         m_nCurSel = -1;
-        m_strEditText = lpszText;
+        m_strEditText = text;
+        RedrawParent();
     }
     OnExecute();
     return TRUE;
+}
+
+std::vector<CString> CXTPControlComboBox::ListTexts() const
+{
+    std::vector<CString> texts;
+    if (!m_items.empty()) {
+        for (const Item& item : m_items)
+            texts.push_back(item.text);
+        return texts;
+    }
+    auto* popup = dynamic_cast<CXTPControlComboBoxGalleryPopupBar*>(m_pCommandBar);
+    CXTPControlGallery* gallery = popup != nullptr ? popup->GetGalleryControl() : nullptr;
+    if (gallery == nullptr)
+        return texts;
+    // A name listed twice (a recently used font above the whole list) keeps its later place, so
+    // that stepping goes through the whole list in its order.
+    std::vector<CString> all;
+    for (int i = 0; i < gallery->GetItemCount(); ++i)
+        if (CXTPControlGalleryItem* item = gallery->GetItem(i); item != nullptr && !item->IsLabel() &&
+                                                                 !item->GetCaption().IsEmpty())
+            all.push_back(item->GetCaption());
+    for (size_t i = 0; i < all.size(); ++i) {
+        bool later = false;
+        for (size_t k = i + 1; k < all.size() && !later; ++k)
+            later = all[k].CompareNoCase(all[i].GetString()) == 0;
+        if (!later)
+            texts.push_back(all[i]);
+    }
+    return texts;
+}
+
+CString CXTPControlComboBox::MatchInList(const CString& strText, BOOL bPrefix) const
+{
+    if (strText.IsEmpty())
+        return CString();
+    const std::vector<CString> texts = ListTexts();
+    for (const CString& t : texts)
+        if (EqualNoCase(t, strText.GetString()))
+            return t;
+    if (bPrefix)
+        for (const CString& t : texts)
+            if (StartsNoCase(t, strText))
+                return t;
+    return CString();
 }
 
 void CXTPControlComboBox::Copy(CXTPControl* pControl, BOOL bRecursive)
@@ -245,19 +320,52 @@ CRect CXTPControlComboBox::FieldPlace() const
     return CRect(text.left - 1, top, text.right, std::min<int>(text.bottom, top + line));
 }
 
+CRect CXTPControlComboBox::TextPlace() const
+{
+    // The whole face left of the arrow button.
+    CRect rc = m_rcControl;
+    rc.DeflateRect(1, 2);
+    return CRect(rc.left, rc.top, rc.right - 14, rc.bottom);
+}
+
+BOOL CXTPControlComboBox::OpenField()
+{
+    CXTPCommandBar* bar = GetParent();
+    if (!m_bEnabled || bar == nullptr || bar->m_hWnd == nullptr)
+        return FALSE;
+    if (!m_pField) {
+        m_pFieldOwner = std::make_unique<FieldOwner>(this);
+        m_pField = std::make_unique<qvtool::FieldEditor>(m_pFieldOwner.get());
+    }
+    // The first click selects the whole text, so that typing replaces it; the field's own
+    // clicks then place the caret.
+    return m_pField->Open(bar, FieldPlace(), m_strEditText, CPoint(-1, -1), GetPaintManager()->GetRegularFont());
+}
+
 void CXTPControlComboBox::OnClick(BOOL bKeyboard, CPoint pt)
 {
     if (!m_bEnabled)
         return;
-    if (!bKeyboard && !m_bDropDownList && FieldPlace().PtInRect(pt) && GetParent() != nullptr &&
-        GetParent()->m_hWnd != nullptr) {
-        if (!m_pField) {
-            m_pFieldOwner = std::make_unique<FieldOwner>(this);
-            m_pField = std::make_unique<qvtool::FieldEditor>(m_pFieldOwner.get());
-        }
-        m_pField->Open(GetParent(), FieldPlace(), m_strEditText, pt, GetPaintManager()->GetRegularFont());
+    if (!bKeyboard && TextPlace().PtInRect(pt) && OpenField())
         return;
+    DropDown();
+}
+
+void CXTPControlComboBox::DropDown()
+{
+    const bool fromField = m_pField && m_pField->IsOpen();
+    CString typed;
+    if (fromField) {
+        typed = m_pField->GetText();
+        m_pField->Close();
     }
+    if (TrackList() || !fromField || !OpenField())
+        return;
+    m_pField->SetText(typed, 0, -1);
+}
+
+BOOL CXTPControlComboBox::TrackList()
+{
     // Opening the list under the control, through the menu path: a gallery drop-down shows its
     // bar, a list of strings a menu of its items (the selected one checked). The test driver's
     // choice is an item index + 1 (0: none).
@@ -265,13 +373,11 @@ void CXTPControlComboBox::OnClick(BOOL bKeyboard, CPoint pt)
     CXTPCommandBar* bar = GetParent();
     if (bar != nullptr && bar->m_hWnd != nullptr)
         bar->ClientToScreen(&at);
-    if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar); popup != nullptr && popup->GetControlCount() > 0) {
-        popup->Popup(at.x, at.y);
-        return;
-    }
+    if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar); popup != nullptr && popup->GetControlCount() > 0)
+        return popup->Popup(at.x, at.y) != 0;
     CWnd* owner = bar != nullptr && bar->m_hWnd != nullptr ? static_cast<CWnd*>(bar) : bar != nullptr ? bar->GetSite() : nullptr;
     if (m_items.empty() || owner == nullptr || owner->m_hWnd == nullptr)
-        return;
+        return FALSE;
     HMENU list = ::CreatePopupMenu();
     for (size_t i = 0; i < m_items.size(); ++i) {
         std::u16string text; // an item's '&' is its own, not a mnemonic's mark
@@ -281,8 +387,10 @@ void CXTPControlComboBox::OnClick(BOOL bKeyboard, CPoint pt)
     }
     const UINT id = UINT(::TrackPopupMenu(list, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, owner->m_hWnd, nullptr));
     ::DestroyMenu(list);
-    if (id > 0 && id <= m_items.size())
-        SelectAndExecute(int(id - 1));
+    if (id == 0 || id > m_items.size())
+        return FALSE;
+    SelectAndExecute(int(id - 1));
+    return TRUE;
 }
 
 CXTPControlFontComboBox::CXTPControlFontComboBox()

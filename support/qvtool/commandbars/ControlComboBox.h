@@ -1,5 +1,6 @@
 // Combo boxes of the command bars: a list of strings with item data, a selection and an edit
-// text. Choosing an item or entering text executes the control (CBN_XTP_EXECUTE).
+// text. Choosing an item or entering text executes the control (CBN_XTP_EXECUTE). The list
+// drops from the arrow button; the field over the text takes typing.
 // CXTPControlFontComboBox lists the installed font families; CXTPControlSizeComboBox lists the
 // usual point sizes and reads its text as a size.
 #pragma once
@@ -11,7 +12,8 @@
 
 namespace qvtool {
 class FieldEditor;
-}
+void MoveToNextField(CXTPControl* pFrom, int nStep);
+} // namespace qvtool
 
 class CXTPControlComboBox : public CXTPControl {
     DECLARE_DYNCREATE(CXTPControlComboBox)
@@ -19,7 +21,8 @@ public:
     CXTPControlComboBox();
     ~CXTPControlComboBox() override;
 
-    // A drop-down list shows only list items; otherwise text may be typed.
+    // The combo drops its list of items from its arrow button; its field takes typed text all
+    // the same, which the program's handler accepts or refuses.
     void SetDropDownListStyle(BOOL bDropDownList = TRUE) { m_bDropDownList = bDropDownList; }
     BOOL GetDropDownListStyle() const { return m_bDropDownList; }
     void EnableAutoComplete(BOOL bAutoComplete = TRUE) { m_bAutoComplete = bAutoComplete; }
@@ -57,23 +60,41 @@ public:
 
     // The user picks item nIndex: it is selected and the control executes.
     void SelectAndExecute(int nIndex);
-    // The user types text and presses Enter: with auto-completion the first item starting
-    // with it is taken; a drop-down list only accepts an item. FALSE when refused.
+    // The user types text and presses Enter: an item equal to it (case ignored) is taken, with
+    // auto-completion else the first one starting with it; other text is entered as typed.
+    // FALSE for a disabled combo or a null text.
     BOOL TypeAndExecute(LPCTSTR lpszText);
 
     void Copy(CXTPControl* pControl, BOOL bRecursive = FALSE) override;
     CSize GetSize(CDC* pDC) override;
     void Draw(CDC* pDC) override;
-    // On the arrow (or from the keyboard) the list opens; on the text of a combo that takes
-    // typing, its field opens at the point: Enter, Tab or leaving it after a change enters the
-    // text as TypeAndExecute does, Escape restores it.
+    // On the arrow (or from the keyboard) the list drops; on the text the field opens with its
+    // text selected. In the field Enter, Tab or leaving it after a change enters the text as
+    // TypeAndExecute does and Escape restores it; Up and Down step through the list's texts,
+    // F4 and Alt+Down drop the list, and with auto-completion a typed beginning is completed
+    // from the list.
     void OnClick(BOOL bKeyboard, CPoint pt) override;
 
 protected:
     BOOL IsValueControl() const override { return TRUE; }
     class FieldOwner;
-    // Where the field stands over the text (bar coordinates).
+    friend void qvtool::MoveToNextField(CXTPControl* pFrom, int nStep);
+    // Where the field stands over the text, and where a click opens it (bar coordinates).
     CRect FieldPlace() const;
+    CRect TextPlace() const;
+    // The field opens over the text, all of it selected; FALSE when the bar has no window.
+    BOOL OpenField();
+    // Drops the list under the control. A field open at the time waits closed, and opens again
+    // with what was typed when the list is dismissed.
+    void DropDown();
+    // The list shown and tracked; TRUE when the user chose from it.
+    BOOL TrackList();
+    // The texts the list offers, in order: the items, or else the captions of the drop-down
+    // gallery's items (each once, labels left out).
+    std::vector<CString> ListTexts() const;
+    // The list's text equal to strText (case ignored), else with bPrefix the first one that
+    // starts with it; empty for none.
+    CString MatchInList(const CString& strText, BOOL bPrefix) const;
     std::unique_ptr<FieldOwner> m_pFieldOwner;
     std::unique_ptr<qvtool::FieldEditor> m_pField;
     struct Item {

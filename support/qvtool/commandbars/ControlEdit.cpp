@@ -3,7 +3,6 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Wnd.h"
 #include "support/qvtool/commandbars/CommandBar.h"
-#include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/internal/Draw.h"
 #include "support/qvtool/internal/FieldEditor.h"
 #include "support/qvtool/look/PaintManager.h"
@@ -25,31 +24,11 @@ public:
         m_edit->RedrawParent();
         m_edit->OnExecute();
         if (nStep != 0)
-            MoveOn(nStep);
+            qvtool::MoveToNextField(m_edit, nStep);
     }
     void OnFieldCancel() override { m_edit->RedrawParent(); }
 
 private:
-    // Tab goes on to the next field of the control's group (Shift+Tab: the one before).
-    void MoveOn(int nStep)
-    {
-        CXTPControls* controls = m_edit->GetControls();
-        if (controls == nullptr)
-            return;
-        const int count = controls->GetCount();
-        int index = -1;
-        for (int i = 0; i < count; ++i)
-            if (controls->GetAt(i) == m_edit)
-                index = i;
-        for (int i = index + nStep; index >= 0 && i >= 0 && i < count; i += nStep) {
-            auto* next = dynamic_cast<CXTPControlEdit*>(controls->GetAt(i));
-            if (next != nullptr && next->IsVisible() && next->GetEnabled() && !next->GetReadOnly() &&
-                !next->GetRect().IsRectEmpty()) {
-                next->OnClick(TRUE, CPoint(-1, -1));
-                return;
-            }
-        }
-    }
     CXTPControlEdit* m_edit;
 };
 

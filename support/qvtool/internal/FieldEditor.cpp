@@ -5,19 +5,25 @@
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/commandbars/CommandBar.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
+#include "support/qvtool/commandbars/Controls.h"
 
 #include <algorithm>
 
 namespace qvtool {
 
 FieldEditor::Owner::~Owner() = default;
+BOOL FieldEditor::Owner::OnFieldKey(UINT, BOOL) { return FALSE; }
+CString FieldEditor::Owner::CompleteText(const CString&) { return CString(); }
 
 struct FieldEditor::Window : public CEdit {
     explicit Window(FieldEditor* editor) : m_editor(editor) {}
     FieldEditor* m_editor;
 
     // The frame's accelerators must not take the field's keys (Delete, Ctrl+C, Home, ...):
-    // key messages go to the field directly. Alt combinations still reach the menus.
+    // key messages go to the field directly. Alt combinations still reach the menus, which
+    // learn so that Alt was not pressed alone.
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
         if (pMsg->hwnd != m_hWnd)
@@ -32,6 +38,21 @@ struct FieldEditor::Window : public CEdit {
         default:
             return FALSE;
         }
+    }
+
+    // A character typed with the caret at the end may be completed: the completion's rest is
+    // selected, so that typing on replaces it.
+    void Complete()
+    {
+        int start = 0, end = 0;
+        GetSel(start, end);
+        const CString typed = m_editor->GetText();
+        if (start != end || end != typed.GetLength() || typed.IsEmpty())
+            return;
+        const CString full = m_editor->m_pOwner->CompleteText(typed);
+        if (full.GetLength() <= typed.GetLength() || full.Left(typed.GetLength()).CompareNoCase(typed.GetString()) != 0)
+            return;
+        m_editor->SetText(full, typed.GetLength(), -1);
     }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -52,11 +73,24 @@ struct FieldEditor::Window : public CEdit {
                 m_editor->Finish(true, ::GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
                 return 0;
             }
+            if ((wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4) &&
+                m_editor->m_pOwner->OnFieldKey(UINT(wParam), FALSE))
+                return 0;
+            break;
+        case WM_SYSKEYDOWN:
+            // The default handling still sees the key: Alt released after it opens no menu.
+            if (wParam == VK_UP || wParam == VK_DOWN)
+                m_editor->m_pOwner->OnFieldKey(UINT(wParam), TRUE);
             break;
         case WM_CHAR:
             // The keys above end the field; their characters would only beep.
             if (wParam == u'\r' || wParam == u'\n' || wParam == 0x1B || wParam == u'\t')
                 return 0;
+            if (wParam >= 0x20 && wParam != 0x7F) {
+                const LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+                Complete();
+                return r;
+            }
             break;
         case WM_KILLFOCUS:
             if (!m_editor->m_bFinishing) {
@@ -139,6 +173,14 @@ CString FieldEditor::GetText() const
     return text;
 }
 
+void FieldEditor::SetText(const CString& strText, int nStart, int nEnd)
+{
+    if (!IsOpen())
+        return;
+    m_pWnd->SetWindowText(strText.GetString());
+    m_pWnd->SetSel(nStart, nEnd);
+}
+
 void FieldEditor::Move(const CRect& rc)
 {
     if (!IsOpen())
@@ -187,15 +229,47 @@ void FieldEditor::Finish(bool commit, int nStep)
         m_pOwner->OnFieldCancel();
 }
 
-void CloseFieldsOf(CXTPCommandBar* pBar)
+void CloseFieldsOf(CXTPCommandBar* pBar, const CRect& rcKeep)
 {
     if (pBar == nullptr || pBar->m_hWnd == nullptr)
         return;
     HWND focus = ::GetFocus();
     if (focus == nullptr || ::GetParent(focus) != pBar->m_hWnd)
         return;
+    if (!rcKeep.IsRectEmpty()) {
+        CRect field;
+        ::GetWindowRect(focus, &field);
+        ::MapWindowPoints(nullptr, pBar->m_hWnd, reinterpret_cast<POINT*>(&field), 2);
+        CRect both;
+        both.IntersectRect(&field, &rcKeep);
+        if (both == field)
+            return;
+    }
     if (auto* field = dynamic_cast<FieldEditor::Window*>(CWnd::FromHandlePermanent(focus)))
         field->m_editor->Leave();
+}
+
+void MoveToNextField(CXTPControl* pFrom, int nStep)
+{
+    CXTPControls* controls = pFrom != nullptr ? pFrom->GetControls() : nullptr;
+    if (controls == nullptr || nStep == 0)
+        return;
+    const int count = controls->GetCount();
+    int index = -1;
+    for (int i = 0; i < count; ++i)
+        if (controls->GetAt(i) == pFrom)
+            index = i;
+    for (int i = index + nStep; index >= 0 && i >= 0 && i < count; i += nStep) {
+        CXTPControl* next = controls->GetAt(i);
+        if (next == nullptr || !next->IsVisible() || !next->GetEnabled() || next->GetRect().IsRectEmpty())
+            continue;
+        if (auto* edit = dynamic_cast<CXTPControlEdit*>(next); edit != nullptr && !edit->GetReadOnly()) {
+            edit->OnClick(TRUE, CPoint(-1, -1));
+            return;
+        }
+        if (auto* combo = dynamic_cast<CXTPControlComboBox*>(next); combo != nullptr && combo->OpenField())
+            return;
+    }
 }
 
 } // namespace qvtool

@@ -1,7 +1,9 @@
 // The text field a command-bar control opens over its face when the user clicks into it: an
 // edit window, child of the bar's window, that takes the keyboard focus. Enter commits the
 // text, Escape restores the control's own text, Tab commits and moves on; losing the focus
-// commits what was changed. Focus goes back where it was before the field opened.
+// commits what was changed. Focus goes back where it was before the field opened. The keys a
+// one-line field has no use for (Up, Down, F4, Alt+Up/Down) are offered to the owner, and a
+// character typed at the end of the text may be completed by it.
 #pragma once
 
 #include "platform/mfc/CString.h"
@@ -11,6 +13,7 @@
 #include <memory>
 
 class CXTPCommandBar;
+class CXTPControl;
 
 namespace qvtool {
 
@@ -25,6 +28,10 @@ public:
         virtual void OnFieldCommit(const CString& strText, int nStep) = 0;
         // Escape, or focus lost without a change.
         virtual void OnFieldCancel() {}
+        // Up, Down or F4 (bAlt: Alt+Up, Alt+Down); TRUE when the owner took the key.
+        virtual BOOL OnFieldKey(UINT nVirtKey, BOOL bAlt);
+        // The text the typed text (caret at its end) completes to; empty for none.
+        virtual CString CompleteText(const CString& strTyped);
     };
 
     explicit FieldEditor(Owner* pOwner);
@@ -39,6 +46,8 @@ public:
     BOOL IsOpen() const;
     BOOL HasFocus() const;
     CString GetText() const;
+    // Replaces the text of the open field and selects characters nStart to nEnd (-1: the end).
+    void SetText(const CString& strText, int nStart, int nEnd);
     // Follows the control's face when the bar lays out again (an empty rect closes).
     void Move(const CRect& rc);
     // Closes without committing; the focus goes back.
@@ -59,7 +68,12 @@ private:
 };
 
 // The field of the bar's control that holds the focus, closed as a click elsewhere on the
-// bar would close it (the click lands on the bar, which takes no focus).
-void CloseFieldsOf(CXTPCommandBar* pBar);
+// bar would close it (the click lands on the bar, which takes no focus). A field lying within
+// rcKeep (bar coordinates: the clicked control, whose arrow opens its list) stays open.
+void CloseFieldsOf(CXTPCommandBar* pBar, const CRect& rcKeep = CRect());
+
+// Tab out of a control's field: the next text field or combo box of the control's group
+// (nStep -1: the one before) opens its field, its text selected; nothing at the group's end.
+void MoveToNextField(CXTPControl* pFrom, int nStep);
 
 } // namespace qvtool

@@ -953,13 +953,14 @@ void CXTPRibbonBar::SetKeyTracking(BOOL bTracking)
 
 void CXTPRibbonBar::OnLButtonDown(UINT, CPoint point)
 {
-    qvtool::CloseFieldsOf(this); // the bar takes no focus: a click beside a field leaves it
     int tab = HitTestTab(point);
+    CXTPControl* c = tab < 0 ? HitTestControl(point) : nullptr;
+    // The bar takes no focus: a click beside a field leaves it (not one on its own combo's arrow).
+    qvtool::CloseFieldsOf(this, c != nullptr && c->GetType() == xtpControlComboBox ? c->GetRect() : CRect());
     if (tab >= 0) {
         SetCurSel(tab);
         return;
     }
-    CXTPControl* c = HitTestControl(point);
     m_pPressedControl = c != nullptr && c->GetEnabled() ? c : nullptr;
     if (m_pPressedControl != nullptr) {
         m_pPressedControl->SetPressed(TRUE);

@@ -289,9 +289,15 @@ TEST_F(CommandBarsFrameTest, ValueControlsExecuteWithANotification)
     EXPECT_TRUE(combo->TypeAndExecute(u"liberation s")); // exact text only
     combo->EnableAutoComplete(TRUE);
     EXPECT_TRUE(combo->TypeAndExecute(u"liberation se"));
+    // A drop-down list enters unlisted text too: the program's handler judges it.
     combo->SetDropDownListStyle(TRUE);
-    EXPECT_FALSE(combo->TypeAndExecute(u"Unknown Face"));
-    EXPECT_EQ(Events(), (std::vector<std::string>{"combo Liberation Serif", "combo liberation s", "combo Liberation Serif"}));
+    EXPECT_TRUE(combo->TypeAndExecute(u"Unknown Face"));
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    combo->SetEnabled(FALSE);
+    EXPECT_FALSE(combo->TypeAndExecute(u"liberation serif"));
+    combo->SetEnabled(TRUE);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"combo Liberation Serif", "combo liberation s", "combo Liberation Serif",
+                                                  "combo Unknown Face"}));
 
     // A click opens the list through the menu path: the choice is an item index + 1, none leaves it.
     Events().clear();

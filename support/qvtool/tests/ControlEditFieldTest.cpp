@@ -4,6 +4,10 @@
 
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "platform/user/Menu.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
 #include <gtest/gtest.h>
@@ -201,9 +205,9 @@ TEST_F(ControlEditField, ReadOnlyAndDisabledFieldsDoNotOpen)
     EXPECT_EQ(::GetFocus(), before);
 }
 
-// A combo box that takes typing opens its field on a click on its text; its arrow, and every
-// click on a drop-down list, opens the list instead.
-TEST_F(ControlEditField, AnEditableComboTakesTypingOnItsText)
+// A combo box opens its field on a click on its text, whether or not it drops a list of items:
+// the program's handler judges what is typed.
+TEST_F(ControlEditField, AComboTakesTypingOnItsTextInEitherListStyle)
 {
     const CRect r = combo->GetRect();
     ASSERT_FALSE(r.IsRectEmpty());
@@ -220,33 +224,194 @@ TEST_F(ControlEditField, AnEditableComboTakesTypingOnItsText)
         {"Enter enters the typed size", FALSE, u"13.5", VK_RETURN, {"combo 13.5"}, u"13.5"},
         {"Enter on a listed size chooses it", FALSE, u"14", VK_RETURN, {"combo 14"}, u"14"},
         {"Escape keeps the chosen size", FALSE, u"99", VK_ESCAPE, {}, u"12"},
-        {"a drop-down list opens no field", TRUE, nullptr, 0, {}, u"12"},
+        {"a drop-down list enters an unlisted size", TRUE, u"13.5", VK_RETURN, {"combo 13.5"}, u"13.5"},
+        {"a drop-down list enters a listed size", TRUE, u"10", VK_RETURN, {"combo 10"}, u"10"},
+        {"Escape restores a drop-down list's size", TRUE, u"99", VK_ESCAPE, {}, u"12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         combo->SetDropDownListStyle(c.dropDownList);
         combo->SetCurSel(1);
         ::SetFocus(frame->m_hWnd);
+        const HWND before = ::GetFocus();
         Events().clear();
-        if (c.typed == nullptr) {
-            // The list itself is a menu: headless it closes at once, choosing nothing.
-            Click(onText);
-            EXPECT_FALSE(combo->HasFocus());
-        } else {
-            Click(onText);
-            ASSERT_TRUE(combo->HasFocus());
-            TestInputKey(VK_CONTROL, TRUE);
-            Press('A');
-            TestInputKey(VK_CONTROL, FALSE);
-            Press(VK_DELETE);
-            Type(c.typed);
-            EXPECT_EQ(combo->GetEditText(), c.typed);
-            Press(c.key);
-            EXPECT_FALSE(combo->HasFocus());
-        }
+        Click(onText);
+        ASSERT_TRUE(combo->HasFocus());
+        TestInputKey(VK_CONTROL, TRUE);
+        Press('A');
+        TestInputKey(VK_CONTROL, FALSE);
+        Press(VK_DELETE);
+        Type(c.typed);
+        EXPECT_EQ(combo->GetEditText(), c.typed);
+        Press(c.key);
+        EXPECT_FALSE(combo->HasFocus());
+        EXPECT_EQ(::GetFocus(), before) << "the focus goes back to the document";
         EXPECT_EQ(Events(), c.events);
         EXPECT_EQ(combo->GetEditText(), c.textAfter);
     }
+}
+
+// The first click selects the whole text, so that typing replaces it; the arrow drops the list,
+// and a list dropped while the field is open leaves what was typed when it is dismissed.
+TEST_F(ControlEditField, TheFirstClickSelectsTheTextAndTheArrowDropsTheList)
+{
+    combo->SetDropDownListStyle(TRUE);
+    const CRect r = combo->GetRect();
+    const CPoint onText(r.left + 8, r.CenterPoint().y), onArrow(r.right - 7, r.CenterPoint().y);
+    const HWND before = ::GetFocus();
+
+    Click(onText);
+    ASSERT_TRUE(combo->HasFocus());
+    Type(u"9");
+    EXPECT_EQ(combo->GetEditText(), u"9") << "typing replaced the selected text";
+
+    // The arrow while typing: the list is dismissed and the typing is still there, selected.
+    TestPopupMenuChoose(0);
+    Click(onArrow);
+    EXPECT_TRUE(combo->HasFocus());
+    EXPECT_EQ(combo->GetEditText(), u"9");
+    Type(u"8");
+    EXPECT_EQ(combo->GetEditText(), u"8");
+    EXPECT_TRUE(Events().empty());
+
+    // The arrow again, an item chosen: it is entered instead of the typing, the focus back.
+    TestPopupMenuChoose(3);
+    Click(onArrow);
+    EXPECT_FALSE(combo->HasFocus());
+    EXPECT_EQ(::GetFocus(), before);
+    EXPECT_EQ(Events(), std::vector<std::string>{"combo 14"});
+    EXPECT_EQ(combo->GetCurSel(), 2);
+
+    // The arrow without an open field drops the list too; nothing chosen, nothing opens.
+    Events().clear();
+    TestPopupMenuChoose(0);
+    Click(onArrow);
+    EXPECT_FALSE(combo->HasFocus());
+    EXPECT_TRUE(Events().empty());
+}
+
+// In the field Up and Down step through the list without entering anything; F4 and Alt+Down
+// drop the list; Tab enters the text and goes on to the next field, Shift+Tab to the one before.
+TEST_F(ControlEditField, TheFieldsKeysStepDropAndMoveOn)
+{
+    combo->SetDropDownListStyle(TRUE);
+    const CRect r = combo->GetRect();
+    const CPoint onText(r.left + 8, r.CenterPoint().y);
+    Click(onText);
+    ASSERT_TRUE(combo->HasFocus());
+    struct Step {
+        UINT key;
+        const char16_t* shown;
+    };
+    const Step steps[] = {{VK_DOWN, u"14"}, {VK_DOWN, u"14"}, {VK_UP, u"12"}, {VK_UP, u"10"}, {VK_UP, u"10"}};
+    for (const Step& s : steps) {
+        Press(s.key);
+        EXPECT_EQ(combo->GetEditText(), s.shown);
+    }
+    // The stepped text is selected: typing replaces it.
+    Type(u"11");
+    EXPECT_EQ(combo->GetEditText(), u"11");
+    Press(VK_DOWN); // an unlisted text steps to the first item
+    EXPECT_EQ(combo->GetEditText(), u"10");
+    EXPECT_TRUE(Events().empty()) << "stepping enters nothing";
+    EXPECT_TRUE(combo->HasFocus());
+
+    TestPopupMenuChoose(2);
+    Press(VK_F4);
+    EXPECT_EQ(Events(), std::vector<std::string>{"combo 12"});
+    EXPECT_FALSE(combo->HasFocus());
+
+    Events().clear();
+    Click(onText);
+    ASSERT_TRUE(combo->HasFocus());
+    TestPopupMenuChoose(3);
+    TestInputKey(VK_MENU, TRUE);
+    Press(VK_DOWN);
+    TestInputKey(VK_MENU, FALSE);
+    PumpLikeTheApp();
+    EXPECT_EQ(Events(), std::vector<std::string>{"combo 14"});
+    EXPECT_FALSE(combo->HasFocus());
+
+    // Shift+Tab from the combo enters its text and opens the field before it, all selected.
+    Events().clear();
+    Click(onText);
+    Type(u"16");
+    TestInputKey(VK_SHIFT, TRUE);
+    Press(VK_TAB);
+    TestInputKey(VK_SHIFT, FALSE);
+    EXPECT_EQ(Events(), std::vector<std::string>{"combo 16"});
+    EXPECT_TRUE(right->HasFocus());
+    Type(u"2 cm");
+    EXPECT_EQ(right->GetEditText(), u"2 cm");
+    // Tab from it comes back to the combo, whose field opens with its text selected.
+    Press(VK_TAB);
+    EXPECT_TRUE(combo->HasFocus());
+    Type(u"18");
+    Press(VK_RETURN);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"combo 16", "edit 40081 entered 2 cm", "combo 18"}));
+}
+
+// A combo whose list is a gallery (the font-name box): its field completes a typed beginning
+// from the gallery's names, steps through them in the list's order and enters any other name.
+TEST_F(ControlEditField, AGalleryComboCompletesAndStepsThroughItsNames)
+{
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars, 40090);
+    ASSERT_NE(items, nullptr);
+    items->AddLabel(u"Recently Used Fonts");
+    items->AddItem(u"Liberation Serif");
+    items->AddLabel(u"All Fonts");
+    for (const char16_t* face : {u"DejaVu Sans", u"Liberation Mono", u"Liberation Serif"})
+        items->AddItem(face);
+    auto* gallery = new CXTPControlGallery;
+    gallery->SetItems(items);
+    CXTPControlComboBoxGalleryPopupBar* popup = CXTPControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(bars);
+    popup->GetControls()->Add(gallery, 40061); // enabled by the frame
+    combo->ResetContent();
+    combo->SetCommandBar(popup);
+    popup->InternalRelease();
+    combo->SetDropDownListStyle(TRUE);
+    combo->EnableAutoComplete(TRUE);
+    combo->SetEditText(u"DejaVu Sans");
+    const CRect r = combo->GetRect();
+    const CPoint onText(r.left + 8, r.CenterPoint().y);
+
+    struct Case {
+        const char* name;
+        const char16_t* typed;
+        UINT key; // after typing
+        const char16_t* shown;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"a beginning is completed", u"lib", 0, u"Liberation Mono", {}},
+        {"typing on narrows the completion", u"liberation s", 0, u"Liberation Serif", {}},
+        {"Enter enters the completed name", u"dej", VK_RETURN, u"DejaVu Sans", {"combo DejaVu Sans"}},
+        {"Backspace takes the completion away", u"lib", VK_BACK, u"Lib", {}},
+        {"an unknown name stays as typed", u"Foo Sans", VK_RETURN, u"Foo Sans", {"combo Foo Sans"}},
+        {"Down steps to the next name", u"Liberation Mono", VK_DOWN, u"Liberation Serif", {}},
+        {"Up steps back", u"Liberation Mono", VK_UP, u"DejaVu Sans", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::SetFocus(frame->m_hWnd);
+        Events().clear();
+        Click(onText);
+        ASSERT_TRUE(combo->HasFocus());
+        Type(c.typed);
+        if (c.key != 0)
+            Press(c.key);
+        EXPECT_EQ(combo->GetEditText(), c.shown);
+        EXPECT_EQ(Events(), c.events);
+        if (combo->HasFocus())
+            Press(VK_ESCAPE);
+    }
+
+    // A name chosen from the dropped gallery is entered.
+    Events().clear();
+    TestPopupMenuChoose(XTP_ID_POPUPBAR_ITEM_FIRST + 4);
+    Click(CPoint(r.right - 7, r.CenterPoint().y));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"init popup 1", "combo Liberation Mono"}));
 }
 
 } // namespace
