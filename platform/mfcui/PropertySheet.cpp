@@ -28,7 +28,7 @@ constexpr int kButtonGap = 6;
 constexpr DWORD kDsModalFrame = 0x80;
 // The tab strip's id, the one the sheet's tab control has.
 constexpr int kTabStripId = 0x3020;
-constexpr const char16_t* kTabStripClass = u"QvPropertySheetTabs";
+constexpr const char16_t* kTabStripClass = qvmfc::kSheetTabsClass;
 
 // The size of a page template in pixels, in the base units of its font; empty when it is
 // missing or damaged.
@@ -440,7 +440,6 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle
     OnInitDialog();
     if (m_hWnd != nullptr)
         qvmfc::DialogInitialFocus(m_hWnd, *m_dialogState, TRUE);
-    m_bTabsChosen = FALSE;
     return m_hWnd != nullptr;
 }
 
@@ -821,10 +820,6 @@ LRESULT CALLBACK CPropertySheet::TabStripProc(HWND hWnd, UINT message, WPARAM wP
         return 0;
     }
     case WM_SETFOCUS:
-        if (sheet != nullptr)
-            sheet->m_bTabsChosen = TRUE;
-        ::InvalidateRect(hWnd, nullptr, FALSE);
-        return 0;
     case WM_KILLFOCUS:
         ::InvalidateRect(hWnd, nullptr, FALSE);
         return 0;
@@ -892,15 +887,6 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)
 
 LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The sheet opens on its page's first control rather than on the tabs, as the programs'
-    // dialogs are used: the tabs are one Shift+Tab away.
-    if (m_dialogState && (message == WM_SETFOCUS || (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE))) {
-        HWND kept = m_dialogState->focus;
-        HWND strip = TabStrip();
-        if (strip && (!kept || !::IsWindow(kept) || !::IsWindowVisible(kept) || (kept == strip && !m_bTabsChosen)))
-            if (HWND first = qvmfc::NextDialogTabItem(m_hWnd, strip, false); first && first != strip)
-                m_dialogState->focus = first;
-    }
     if (LRESULT result = 0;
         m_dialogState && m_hWnd && qvmfc::DefDialogMessage(m_hWnd, *m_dialogState, message, wParam, lParam, &result))
         return result;

@@ -268,7 +268,6 @@ private:
     CString m_strFinishText;
     std::vector<CPropertyPage*> m_pages;
     int m_nCurPage = -1;
-    BOOL m_bTabsChosen = FALSE; // the tab strip had the focus once
     BOOL m_bModeless = FALSE;
     BOOL m_bModalEnded = FALSE;
     int m_nModalResult = -1;
