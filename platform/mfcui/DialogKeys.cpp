@@ -342,11 +342,13 @@ BOOL DialogMessage(HWND hDlg, const MSG& msg, bool enterEscape)
     HWND focus = GetFocus();
     if (focus && focus != hDlg && !IsChild(hDlg, focus))
         focus = nullptr;
+    // Alt+letter is the dialog's whatever the focus wants: a multi-line edit asks for all its
+    // keys, and its dialog's mnemonics still work.
+    if (msg.message == WM_SYSCHAR)
+        return msg.wParam > u' ' && takeMnemonic(hDlg, char16_t(msg.wParam));
     const LRESULT wants = dialogCode(focus, &msg);
     if (wants & DLGC_WANTMESSAGE)
         return FALSE;
-    if (msg.message == WM_SYSCHAR)
-        return msg.wParam > u' ' && takeMnemonic(hDlg, char16_t(msg.wParam));
     if (msg.message == WM_CHAR) {
         // A letter where the focus takes no characters is a mnemonic.
         if ((wants & DLGC_WANTCHARS) || msg.wParam <= u' ' || GetKeyState(VK_CONTROL) < 0)
