@@ -384,9 +384,11 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle
             return RegisterClassW(&wc) != 0;
         }();
         if (!registered ||
-            !::CreateWindowExW(0, kTabStripClass, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP, 0, 0, clientWidth,
-                               m_rectPage.top, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTabStripId)),
-                               nullptr, nullptr)) {
+            // Over the tab rows, as wide as the pages: the programs align a button of their own
+            // with its left edge.
+            !::CreateWindowExW(0, kTabStripClass, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP, m_rectPage.left, 0,
+                               m_rectPage.Width(), m_rectPage.top, m_hWnd,
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTabStripId)), nullptr, nullptr)) {
             DestroyWindow();
             return FALSE;
         }
@@ -801,11 +803,17 @@ BOOL CPropertySheet::TakeTabMnemonic(WCHAR c)
     return FALSE;
 }
 
-// The strip draws the sheet's face under it (it lies at the sheet's origin), takes the arrow
-// keys, and hands clicks to the sheet, which shows the tab's page.
+// The strip draws the sheet's face under it, takes the arrow keys, and hands clicks to the
+// sheet, which shows the tab's page.
 LRESULT CALLBACK CPropertySheet::TabStripProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(::GetParent(hWnd)));
+    // Where the strip lies in the sheet's client area.
+    auto origin = [&] {
+        POINT at{0, 0};
+        ::MapWindowPoints(hWnd, ::GetParent(hWnd), &at, 1);
+        return at;
+    };
     switch (message) {
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
@@ -814,8 +822,11 @@ LRESULT CALLBACK CPropertySheet::TabStripProc(HWND hWnd, UINT message, WPARAM wP
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = ::BeginPaint(hWnd, &ps);
-        if (sheet != nullptr)
+        if (sheet != nullptr) {
+            const POINT at = origin();
+            ::OffsetViewportOrgEx(dc, -at.x, -at.y, nullptr);
             sheet->DrawFace(dc);
+        }
         ::EndPaint(hWnd, &ps);
         return 0;
     }
@@ -825,8 +836,11 @@ LRESULT CALLBACK CPropertySheet::TabStripProc(HWND hWnd, UINT message, WPARAM wP
         return 0;
     case WM_LBUTTONDOWN:
         ::SetFocus(hWnd);
-        if (sheet != nullptr)
-            sheet->SendMessage(WM_LBUTTONDOWN, wParam, lParam);
+        if (sheet != nullptr) {
+            const POINT at = origin();
+            sheet->SendMessage(WM_LBUTTONDOWN, wParam,
+                               MAKELPARAM(GET_X_LPARAM(lParam) + at.x, GET_Y_LPARAM(lParam) + at.y));
+        }
         return 0;
     case WM_KEYDOWN: {
         if (sheet == nullptr || sheet->GetPageCount() == 0)
