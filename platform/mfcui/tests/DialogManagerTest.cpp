@@ -275,7 +275,7 @@ TEST(DialogManagerSheet, TheTabsAndThePagesAreWorkedFromTheKeyboard)
     ASSERT_TRUE(sheet.Create());
     sheet.ShowWindow(SW_SHOW);
     TestPumpMessages();
-    auto press = [&](UINT vk, std::initializer_list<UINT> modifiers = {}) {
+    auto press = [&](UINT vk, const std::vector<UINT>& modifiers = {}) {
         for (UINT m : modifiers)
             TestInputKey(m, TRUE);
         TestInputKeyPress(vk);
@@ -301,7 +301,7 @@ TEST(DialogManagerSheet, TheTabsAndThePagesAreWorkedFromTheKeyboard)
     EXPECT_EQ(::SendMessageW(::GetFocus(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
     struct Step {
         UINT vk;
-        std::initializer_list<UINT> modifiers;
+        std::vector<UINT> modifiers;
         int page;
     };
     const Step onTabs[] = {
