@@ -292,6 +292,18 @@ HWND NextDialogGroupItem(HWND hDlg, HWND hCtl, bool previous)
     return hCtl;
 }
 
+HWND FirstDialogFocus(HWND hDlg)
+{
+    HWND first = NextDialogTabItem(hDlg, nullptr, false);
+    // The tabs are one Shift+Tab away; the dialog opens on the page, where the work is.
+    if (first && isClass(first, kSheetTabsClass))
+        if (HWND next = NextDialogTabItem(hDlg, first, false))
+            first = next;
+    if (first && isRadio(first))
+        first = checkedOfGroup(hDlg, first);
+    return first;
+}
+
 void DialogSetFocus(HWND hCtl)
 {
     if (!hCtl)
@@ -330,11 +342,13 @@ BOOL DialogMessage(HWND hDlg, const MSG& msg, bool enterEscape)
     HWND focus = GetFocus();
     if (focus && focus != hDlg && !IsChild(hDlg, focus))
         focus = nullptr;
+    // Alt+letter is the dialog's whatever the focus wants: a multi-line edit asks for all its
+    // keys, and its dialog's mnemonics still work.
+    if (msg.message == WM_SYSCHAR)
+        return msg.wParam > u' ' && takeMnemonic(hDlg, char16_t(msg.wParam));
     const LRESULT wants = dialogCode(focus, &msg);
     if (wants & DLGC_WANTMESSAGE)
         return FALSE;
-    if (msg.message == WM_SYSCHAR)
-        return msg.wParam > u' ' && takeMnemonic(hDlg, char16_t(msg.wParam));
     if (msg.message == WM_CHAR) {
         // A letter where the focus takes no characters is a mnemonic.
         if ((wants & DLGC_WANTCHARS) || msg.wParam <= u' ' || GetKeyState(VK_CONTROL) < 0)
@@ -431,9 +445,7 @@ BOOL DefDialogMessage(HWND hDlg, DialogManagerState& state, UINT msg, WPARAM wPa
                       ? state.focus
                       : nullptr;
         if (!to) {
-            to = NextDialogTabItem(hDlg, nullptr, false);
-            if (to && isRadio(to))
-                to = checkedOfGroup(hDlg, to);
+            to = FirstDialogFocus(hDlg);
             if (!to)
                 return FALSE; // nothing to give it to: the dialog keeps it
             DialogSetFocus(to);
@@ -459,9 +471,7 @@ void DialogInitialFocus(HWND hDlg, DialogManagerState& state, BOOL setFocus)
             state.focus = focus;
         return;
     }
-    HWND first = NextDialogTabItem(hDlg, nullptr, false);
-    if (first && isRadio(first))
-        first = checkedOfGroup(hDlg, first);
+    HWND first = FirstDialogFocus(hDlg);
     state.focus = first;
     if (first && !(styleOf(hDlg) & WS_CHILD))
         DialogSetFocus(first);

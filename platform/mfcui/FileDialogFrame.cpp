@@ -296,15 +296,16 @@ bool FileDialogFrame::Create(HWND owner)
          SS_LEFT, stc3,
          {10, 324, 95, 340}},
         {u"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_TABSTOP, cmb13, {100, 320, 480, 450}},
+        {u"Static", u"Files of &type:", SS_LEFT, stc2, {10, 354, 95, 370}},
+        {u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, cmb1, {100, 350, 480, 500}},
+        {u"Static", m_setup.instruction, SS_LEFT, stc1, {10, 350, 480, 380}},
+        // The buttons after the boxes in the tab order: Tab from the name goes to the type.
         {u"Button",
          !m_setup.okLabel.empty() ? m_setup.okLabel
          : m_setup.foldersOnly    ? u"OK"
          : m_setup.open           ? u"&Open"
                                   : u"&Save",
          BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, {490, 319, 590, 343}},
-        {u"Static", u"Files of &type:", SS_LEFT, stc2, {10, 354, 95, 370}},
-        {u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, cmb1, {100, 350, 480, 500}},
-        {u"Static", m_setup.instruction, SS_LEFT, stc1, {10, 350, 480, 380}},
         {u"Button", u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, {490, 349, 590, 373}},
     };
     for (const Control& c : controls) {

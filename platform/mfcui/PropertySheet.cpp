@@ -9,6 +9,7 @@
 #include "platform/mfcui/internal/HeadlessModalLoop.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Resource.h"
+#include "platform/win/WString.h"
 
 #include <algorithm>
 #include <string>
@@ -25,6 +26,9 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 constexpr DWORD kDsModalFrame = 0x80;
+// The tab strip's id, the one the sheet's tab control has.
+constexpr int kTabStripId = 0x3020;
+constexpr const char16_t* kTabStripClass = qvmfc::kSheetTabsClass;
 
 // The size of a page template in pixels, in the base units of its font; empty when it is
 // missing or damaged.
@@ -371,9 +375,29 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle
     if (!CreateEx(dwExStyle, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)), m_strCaption.GetString(), dwStyle & ~DWORD(WS_VISIBLE), 0, 0,
                   window.Width(), window.Height(), hWndParent, nullptr))
         return FALSE;
+    // The tab strip comes first in the tab order, the pages after it, the buttons last.
+    if (!IsWizard()) {
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &CPropertySheet::TabStripProc;
+            wc.lpszClassName = kTabStripClass;
+            return RegisterClassW(&wc) != 0;
+        }();
+        if (!registered ||
+            // Over the tab rows, as wide as the pages: the programs align a button of their own
+            // with its left edge.
+            !::CreateWindowExW(0, kTabStripClass, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP, m_rectPage.left, 0,
+                               m_rectPage.Width(), m_rectPage.top, m_hWnd,
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTabStripId)), nullptr, nullptr)) {
+            DestroyWindow();
+            return FALSE;
+        }
+    }
     int x = clientWidth - kMargin - rowWidth;
     for (const auto& [id, text] : buttons) {
-        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        // The buttons are a group of their own: the arrow keys stay among them.
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
+                      (id == buttons.front().first ? WS_GROUP : 0);
         HWND h = ::CreateWindowExW(0, u"Button", text, style, x, buttonTop, kButtonWidth, kButtonHeight, m_hWnd,
                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
         if (h == nullptr) {
@@ -453,10 +477,11 @@ BOOL CPropertySheet::CreatePage(int nPage)
     ::SetWindowLongPtrW(page->m_hWnd, GWL_STYLE, (style & ~LONG_PTR(WS_CAPTION | WS_POPUP | WS_DISABLED)) | WS_CHILD);
     ::SetWindowLongPtrW(page->m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(page->m_hWnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     // A page made from a pop-up's template was only owned by the sheet: it moves inside. The
-    // pages come first in the tab order, before the sheet's buttons.
+    // pages come after the tabs in the tab order, before the sheet's buttons.
     if (::GetAncestor(page->m_hWnd, GA_PARENT) != m_hWnd)
         ::SetParent(page->m_hWnd, m_hWnd);
-    ::SetWindowPos(page->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND strip = TabStrip();
+    ::SetWindowPos(page->m_hWnd, strip ? strip : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::EnableWindow(page->m_hWnd, TRUE);
     page->MoveWindow(&m_rectPage, FALSE);
     if (page->m_strCaption.IsEmpty())
@@ -696,11 +721,17 @@ int CPropertySheet::TabRows(HDC dc) const
     return rows;
 }
 
-// The face, the frame around the pages and their tabs, the current one raised.
 void CPropertySheet::PaintTabs()
 {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
+    DrawFace(dc);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+// The face, the frame around the pages and their tabs, the current one raised.
+void CPropertySheet::DrawFace(HDC dc)
+{
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
     ::FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
@@ -731,10 +762,106 @@ void CPropertySheet::PaintTabs()
             ::DrawEdge(dc, &t, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
             const CString title = TabTitle(*m_pages[i]);
             ::DrawTextW(dc, title.GetString(), title.GetLength(), &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            if (current && ::GetFocus() == TabStrip() && TabStrip()) {
+                RECT f = tabs[i];
+                ::InflateRect(&f, -3, -3);
+                f.top += 1;
+                ::DrawFocusRect(dc, &f);
+            }
         }
         SelectObject(dc, old);
     }
-    ::EndPaint(m_hWnd, &ps);
+}
+
+HWND CPropertySheet::TabStrip() const
+{
+    return m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, kTabStripId) : nullptr;
+}
+
+BOOL CPropertySheet::TakeTabMnemonic(WCHAR c)
+{
+    if (IsWizard() || c <= u' ')
+        return FALSE;
+    const WCHAR want[2] = {c, 0};
+    for (int i = 0; i < GetPageCount(); ++i) {
+        const CString title = TabTitle(*m_pages[size_t(i)]);
+        for (int k = 0; k + 1 < title.GetLength(); ++k) {
+            if (title[k] != u'&')
+                continue;
+            if (title[k + 1] == u'&') {
+                ++k;
+                continue;
+            }
+            const WCHAR got[2] = {title[k + 1], 0};
+            if (lstrcmpiW(got, want) != 0)
+                break;
+            if (ChangePage(i))
+                ::InvalidateRect(m_hWnd, nullptr, TRUE);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// The strip draws the sheet's face under it, takes the arrow keys, and hands clicks to the
+// sheet, which shows the tab's page.
+LRESULT CALLBACK CPropertySheet::TabStripProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(::GetParent(hWnd)));
+    // Where the strip lies in the sheet's client area.
+    auto origin = [&] {
+        POINT at{0, 0};
+        ::MapWindowPoints(hWnd, ::GetParent(hWnd), &at, 1);
+        return at;
+    };
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(hWnd, &ps);
+        if (sheet != nullptr) {
+            const POINT at = origin();
+            ::OffsetViewportOrgEx(dc, -at.x, -at.y, nullptr);
+            sheet->DrawFace(dc);
+        }
+        ::EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        ::InvalidateRect(hWnd, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONDOWN:
+        ::SetFocus(hWnd);
+        if (sheet != nullptr) {
+            const POINT at = origin();
+            sheet->SendMessage(WM_LBUTTONDOWN, wParam,
+                               MAKELPARAM(GET_X_LPARAM(lParam) + at.x, GET_Y_LPARAM(lParam) + at.y));
+        }
+        return 0;
+    case WM_KEYDOWN: {
+        if (sheet == nullptr || sheet->GetPageCount() == 0)
+            break;
+        const int count = sheet->GetPageCount(), current = std::max(0, sheet->m_nCurPage);
+        int to = current;
+        switch (UINT(wParam)) {
+        case VK_LEFT: case VK_UP: to = std::max(0, current - 1); break;
+        case VK_RIGHT: case VK_DOWN: to = std::min(count - 1, current + 1); break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = count - 1; break;
+        default: break;
+        }
+        if (to != current && sheet->ChangePage(to))
+            ::InvalidateRect(sheet->m_hWnd, nullptr, TRUE);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return ::DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -762,7 +889,14 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)
     // A sheet that is a control of another dialog leaves the other keys to that one.
     if (qvmfc::DialogOfControl(m_hWnd) != m_hWnd)
         return FALSE;
-    return qvmfc::DialogMessage(m_hWnd, *pMsg, !(GetStyle() & WS_CHILD));
+    if (qvmfc::DialogMessage(m_hWnd, *pMsg, !(GetStyle() & WS_CHILD)))
+        return TRUE;
+    // A mnemonic no control of the page has may be a tab's: Alt+letter, or the letter alone
+    // while the tabs have the focus.
+    if (pMsg->message == WM_SYSCHAR || (pMsg->message == WM_CHAR && ::GetFocus() == TabStrip() &&
+                                        ::GetKeyState(VK_CONTROL) >= 0))
+        return TakeTabMnemonic(WCHAR(pMsg->wParam));
+    return FALSE;
 }
 
 LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -255,6 +255,15 @@ private:
     int TabRows(HDC dc) const;
     static CString TabTitle(const CPropertyPage& page);
     void PaintTabs();
+    // The face under the tabs, the frame around the pages and the tabs, in client coordinates;
+    // the current tab with a focus rectangle while the tab strip has the focus.
+    void DrawFace(HDC dc);
+    // The tab strip is the sheet's tab stop for its tabs: the arrow keys move between pages and
+    // a tab's mnemonic shows its page. Null for a wizard.
+    HWND TabStrip() const;
+    static LRESULT CALLBACK TabStripProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Shows the page whose tab has c as its mnemonic; FALSE when none has it.
+    BOOL TakeTabMnemonic(WCHAR c);
     CString m_strCaption;
     CString m_strFinishText;
     std::vector<CPropertyPage*> m_pages;

@@ -97,6 +97,11 @@ BOOL CSGotoDialog::OnInitDialog()
     ::SendMessageW(::GetDlgItem(m_hWnd, CSIDC_GOTO_TARGET), CB_RESETCONTENT, 0, 0);
     CheckRadioButton(CSIDC_GOTO_CELL, CSIDC_GOTO_OTHER, g_currentKind);
     ChooseKind(g_currentKind);
+    // The reference is typed at once: the box has the focus, the kinds are a Shift+Tab away.
+    if (HWND box = ::GetDlgItem(m_hWnd, CSIDC_GOTO_TARGET)) {
+        ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -364,6 +364,12 @@ void CSBorderPage::DrawButton(const DRAWITEMSTRUCT& item)
         InflateRect(&sel, -3, -3);
         InvertRect(dc, &sel);
     }
+    // The keyboard's place among the buttons shows, as on any button.
+    if (item.itemState & ODS_FOCUS) {
+        RECT focus = r;
+        InflateRect(&focus, -1, -1);
+        DrawFocusRect(dc, &focus);
+    }
 }
 
 void CSBorderPage::PaintPreview(HDC dc, const RECT& client)

@@ -24,6 +24,11 @@ HWND NextDialogTabItem(HWND hDlg, HWND hCtl, bool previous);
 // The next (or previous) control of hCtl's group that is shown, enabled and not a label,
 // wrapping within the group; from a radio button only radio buttons. hCtl when none is.
 HWND NextDialogGroupItem(HWND hDlg, HWND hCtl, bool previous);
+// The window class of a property sheet's tabs: a tab stop, but never the one a dialog starts on.
+inline constexpr const char16_t* kSheetTabsClass = u"QvPropertySheetTabs";
+// The control a dialog gives the focus to when it has none to give back: its first tab stop (a
+// radio group's checked button), past a sheet's tabs to the page after them. Null when none.
+HWND FirstDialogFocus(HWND hDlg);
 // Gives a control the focus as the keyboard does: an edit's text is selected.
 void DialogSetFocus(HWND hCtl);
 // Makes hButton (a push button of hDlg) the one drawn as default, or with null the dialog's

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/PropertySheet.h"
 #include "platform/mfcui/internal/DialogManager.h"
 #include "platform/mfcui/internal/DialogTemplate.h"
 #include "platform/user/TestInput.h"
@@ -15,7 +16,9 @@
 
 namespace {
 
-constexpr UINT IDD_KEYS = 460, IDD_PLAIN = 461, IDD_INNER = 462;
+constexpr UINT IDD_KEYS = 460, IDD_PLAIN = 461, IDD_INNER = 462, IDD_TEXT = 463, IDD_LAYOUT = 464, IDD_MARGINS = 465;
+constexpr int IDC_TITLE = 431, IDC_NOTES = 432, IDC_BOLD = 433, IDC_PORTRAIT = 441, IDC_LANDSCAPE = 442,
+              IDC_MARGIN = 451;
 constexpr int IDC_GROUP = 410, IDC_FIRST = 411, IDC_SECOND = 412, IDC_THIRD = 413, IDC_WRAP = 414, IDC_NAME = 415,
               IDC_APPLY = 416, IDC_INNER = 421, IDC_INNER_TWO = 422;
 
@@ -218,6 +221,144 @@ TEST_F(DialogManagerTest, TheFocusComesBackWhenTheDialogIsActivatedAgain)
     EXPECT_EQ(focusId(), IDC_NAME);
     // The group box and the label take no part in the keys.
     EXPECT_EQ(::SendMessageW(item(IDC_GROUP), WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+}
+
+TEST_F(DialogManagerTest, SpaceAndMnemonicsWorkTheButtonsTheFocusedOneFirst)
+{
+    struct Step {
+        UINT vk, modifier;
+        int focus;
+        std::vector<int> clicked;
+        UINT wrap; // the check box's state after the key
+    };
+    const Step steps[] = {
+        {'W', VK_MENU, IDC_WRAP, {IDC_WRAP}, BST_CHECKED}, // a check box's mnemonic toggles it
+        {VK_SPACE, 0, IDC_WRAP, {IDC_WRAP}, BST_UNCHECKED}, // Space toggles the focused one
+        {VK_SPACE, 0, IDC_WRAP, {IDC_WRAP}, BST_CHECKED},
+        {'A', VK_MENU, IDC_APPLY, {IDC_APPLY}, BST_CHECKED},
+        {VK_SPACE, 0, IDC_APPLY, {IDC_APPLY}, BST_CHECKED}, // and clicks the focused push button
+        {'Q', VK_MENU, IDC_APPLY, {}, BST_CHECKED},         // a letter no control has does nothing
+        {VK_RIGHT, 0, IDOK, {}, BST_CHECKED},               // arrows move among the buttons, no click
+    };
+    for (const Step& s : steps) {
+        m_dlg.clicked.clear();
+        press(s.vk, s.modifier);
+        const std::string what = std::to_string(s.vk) + "+" + std::to_string(s.modifier);
+        EXPECT_EQ(focusId(), s.focus) << what;
+        EXPECT_EQ(m_dlg.clicked, s.clicked) << what;
+        EXPECT_EQ(m_dlg.IsDlgButtonChecked(IDC_WRAP), s.wrap) << what;
+    }
+}
+
+// A property sheet's keys: the tabs are a tab stop before the page, the arrow keys and a tab's
+// mnemonic change pages there, Ctrl+Tab and Ctrl+Page Down anywhere; the page's controls keep
+// their own mnemonics, and a multi-line edit keeps Enter.
+TEST(DialogManagerSheet, TheTabsAndThePagesAreWorkedFromTheKeyboard)
+{
+    TestInputResetForTesting();
+    struct Sheet : CPropertySheet {
+        Sheet() : CPropertySheet(u"Keys") {}
+        std::vector<int> clicked;
+        BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+        {
+            if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+                clicked.push_back(LOWORD(wParam));
+                return TRUE;
+            }
+            return CPropertySheet::OnCommand(wParam, lParam);
+        }
+    } sheet;
+    CPropertyPage text(IDD_TEXT), layout(IDD_LAYOUT), margins(IDD_MARGINS);
+    sheet.AddPage(&text);
+    sheet.AddPage(&layout);
+    sheet.AddPage(&margins);
+    ASSERT_TRUE(sheet.Create());
+    sheet.ShowWindow(SW_SHOW);
+    TestPumpMessages();
+    auto press = [&](UINT vk, const std::vector<UINT>& modifiers = {}) {
+        for (UINT m : modifiers)
+            TestInputKey(m, TRUE);
+        TestInputKeyPress(vk);
+        for (UINT m : modifiers)
+            TestInputKey(m, FALSE);
+        MSG m;
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+            if (!sheet.PreTranslateMessage(&m)) {
+                ::TranslateMessage(&m);
+                ::DispatchMessageW(&m);
+            }
+    };
+    auto focusClass = [] {
+        WCHAR cls[40] = {};
+        ::GetClassNameW(::GetFocus(), cls, 40);
+        return std::u16string(cls);
+    };
+    auto focusId = [] { return ::GetFocus() ? ::GetDlgCtrlID(::GetFocus()) : 0; };
+    EXPECT_EQ(focusId(), IDC_TITLE) << "the sheet opens on the page, not on its tabs";
+
+    press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(focusClass(), std::u16string(qvmfc::kSheetTabsClass)) << "Shift+Tab from the page reaches the tabs";
+    EXPECT_EQ(::SendMessageW(::GetFocus(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
+    struct Step {
+        UINT vk;
+        std::vector<UINT> modifiers;
+        int page;
+    };
+    const Step onTabs[] = {
+        {VK_RIGHT, {}, 1}, {VK_RIGHT, {}, 2}, {VK_RIGHT, {}, 2}, // no wrap at the end, as a tab control
+        {VK_LEFT, {}, 1},  {VK_HOME, {}, 0},  {VK_END, {}, 2},
+        {'L', {}, 1},                                           // the letter alone where the tabs have the focus
+        {'M', {VK_MENU}, 2},
+    };
+    for (const Step& s : onTabs) {
+        press(s.vk, s.modifiers);
+        EXPECT_EQ(sheet.GetActiveIndex(), s.page) << s.vk;
+        EXPECT_EQ(focusClass(), std::u16string(qvmfc::kSheetTabsClass)) << "the tabs keep the focus " << s.vk;
+    }
+    press(VK_TAB);
+    EXPECT_EQ(focusId(), IDC_MARGIN) << "Tab from the tabs goes into the page";
+
+    // From the page: the tab's mnemonic shows its page, and the focus moves into it.
+    press('L', {VK_MENU});
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(focusId(), IDC_PORTRAIT);
+    press('C', {VK_MENU});
+    EXPECT_EQ(layout.IsDlgButtonChecked(IDC_LANDSCAPE), BST_CHECKED) << "the page's own mnemonic";
+    EXPECT_EQ(focusId(), IDC_LANDSCAPE);
+    const Step anywhere[] = {
+        {VK_TAB, {VK_CONTROL}, 2},         {VK_TAB, {VK_CONTROL}, 0}, {VK_TAB, {VK_CONTROL, VK_SHIFT}, 2},
+        {VK_NEXT, {VK_CONTROL}, 0},        {VK_PRIOR, {VK_CONTROL}, 2}, {VK_PRIOR, {VK_CONTROL}, 1},
+    };
+    for (const Step& s : anywhere) {
+        press(s.vk, s.modifiers);
+        EXPECT_EQ(sheet.GetActiveIndex(), s.page) << s.vk;
+        EXPECT_TRUE(::IsWindowVisible(::GetFocus())) << "the focus never stays on a hidden page";
+    }
+
+    press(VK_PRIOR, {VK_CONTROL});
+    ASSERT_EQ(sheet.GetActiveIndex(), 0);
+    ::SetFocus(::GetDlgItem(text.m_hWnd, IDC_NOTES));
+    press(VK_RETURN);
+    EXPECT_TRUE(sheet.clicked.empty()) << "a multi-line edit that wants Enter keeps it";
+    press('B', {VK_MENU});
+    EXPECT_EQ(text.IsDlgButtonChecked(IDC_BOLD), BST_CHECKED);
+    press(VK_RIGHT);
+    EXPECT_EQ(focusId(), IDC_BOLD) << "a check box alone in its group keeps the focus";
+    press(VK_TAB);
+    EXPECT_EQ(focusId(), IDOK);
+    press(VK_RIGHT);
+    EXPECT_EQ(focusId(), IDCANCEL) << "the arrows move among the buttons, not into the tabs";
+    press(VK_RIGHT);
+    EXPECT_EQ(focusId(), IDOK) << "round within the buttons (Apply is disabled)";
+    press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(focusId(), IDC_BOLD);
+    ::SetFocus(::GetDlgItem(text.m_hWnd, IDC_TITLE));
+    press(VK_RETURN);
+    EXPECT_EQ(sheet.clicked, std::vector<int>{IDOK}) << "Enter elsewhere presses the default button";
+    press(VK_ESCAPE);
+    EXPECT_EQ(sheet.clicked, (std::vector<int>{IDOK, IDCANCEL}));
+    sheet.DestroyWindow();
+    TestInputResetForTesting();
 }
 
 TEST(DialogModal, TheTopLevelOwnerIsDisabledWhileTheDialogRunsAndEnabledAfter)
