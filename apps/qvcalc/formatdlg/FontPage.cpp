@@ -68,10 +68,6 @@ bool PointsOf(std::u16string_view text, double& points)
 // The LOGFONT height of a size in twentieths of a point, on the screen.
 LONG HeightOf(int twips) { return -LONG(std::lround(twips * double(ScreenDpi()) / 1440.0)); }
 
-// The largest size the font boxes take, in points: the largest whole size a cell's font holds
-// short of the frame's mark for sizes that differ.
-constexpr double kLargestPoints = 254;
-
 } // namespace
 
 CSFontPage::CSFontPage() : CXFontPage(XS_IDD_FONTPAGE, nullptr) {}
@@ -145,9 +141,12 @@ void CSFontPage::DoDataExchange(CDataExchange* pDX)
         typed = text;
     }
     double points = 0;
-    // Only a size the user changed is checked: a cell's own size stays as it is.
-    const bool sized = (m_changes.Record().flags & CSCF_SIZE) && typed.find_first_not_of(u' ') != std::u16string::npos;
-    if (sized && (!PointsOf(typed, points) || points < 1 || points > kLargestPoints)) {
+    // Only a size the user changed is checked: a cell's own size stays as it is. Text that is
+    // not the size shown counts as changed, whether or not the box told of the change.
+    const bool blank = typed.find_first_not_of(u' ') == std::u16string::npos;
+    const bool shownSize = m_sizeTwips > 0 && typed == SizeText(m_sizeTwips);
+    const bool sized = !blank && ((m_changes.Record().flags & CSCF_SIZE) || !shownSize);
+    if (sized && (!PointsOf(typed, points) || !CSCellFormat::IsTypedSize(points))) {
         AfxMessageBox(u"The size must be a number from 1 to 254.", MB_OK | MB_ICONEXCLAMATION);
         pDX->PrepareEditCtrl(CSIDC_FONT_SIZES);
         pDX->Fail();
@@ -155,8 +154,10 @@ void CSFontPage::DoDataExchange(CDataExchange* pDX)
     CXFontPage::DoDataExchange(pDX);
     if (!pDX->m_bSaveAndValidate)
         ShowSize();
-    else if (sized)
+    else if (sized) {
         m_sizeTwips = CSCellFormat::PointsToTwips(points);
+        Touch(CSCF_SIZE);
+    }
 }
 
 void CSFontPage::LoadFromStyle(const CSFormat& style)

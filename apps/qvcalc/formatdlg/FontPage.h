@@ -39,8 +39,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // A size the user changed is a number of points from 1 to 254; any other text is refused
-    // with a message and the box keeps the focus.
+    // A size the user changed (or text other than the size shown) is a number of points from
+    // 1 up to 255, as the ribbon's size box takes it; any other text is refused with a message
+    // and the box keeps the focus.
     void DoDataExchange(CDataExchange* pDX) override;
     // The swatch chosen in the colour picker.
     COLORREF SampleColor() const override;

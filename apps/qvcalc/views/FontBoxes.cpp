@@ -87,7 +87,7 @@ void CSFontSizeComboBox::OnSelChanged()
         return;
     char* end = nullptr;
     const double points = std::strtod(narrow.c_str(), &end);
-    if (end == narrow.c_str() || *end != 0 || !(points >= 1 && points < 255)) {
+    if (end == narrow.c_str() || *end != 0 || !CSCellFormat::IsTypedSize(points)) {
         AfxMessageBox(u"The size must be a number from 1 to 254.", MB_OK | MB_ICONEXCLAMATION);
         return;
     }

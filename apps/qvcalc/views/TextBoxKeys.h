@@ -12,8 +12,15 @@ namespace qvcalc {
 // message.
 bool IsTextBoxEditingKey(const MSG& msg);
 
-// For a box's pre-translation: such a key goes straight to the box's window (translated, so the
-// box sees its character too) and TRUE; FALSE for every other message, left to the frame.
+// Whether the key press is a frame shortcut that would act on the sheet behind the box (bold,
+// italic, underline, fill down and right, format cells, repeat, any other Ctrl+letter or digit
+// but the workbook's new, open, save, print, find, replace and go to); false for an editing
+// key and any other message.
+bool IsSheetShortcutInTextBox(const MSG& msg);
+
+// For a box's pre-translation: an editing key goes straight to the box's window (translated, so
+// the box sees its character too) and TRUE; a sheet shortcut goes to the box untranslated (the
+// box uses it or ignores it) and TRUE; FALSE for every other message, left to the frame.
 BOOL DeliverTextBoxEditingKey(MSG* msg);
 
 } // namespace qvcalc

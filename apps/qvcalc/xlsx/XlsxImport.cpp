@@ -1329,6 +1329,11 @@ void Reader::ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart
     ReadDataValidations(ws, *sheet);
     ReadPage(ws, *sheet);
     ReadPageBreaks(ws, *sheet);
+    // The tab's colour is the tab's alone: the cells keep their own fills.
+    if (const auto* pr = ws->get_sheetPr())
+        if (const sml::C_CT_Color* tab = pr->get_tabColor())
+            if (tab->get_rgb().has() || tab->get_indexed().has() || (tab->get_theme().has() && theme))
+                sheet->SetTabColor(ResolveColor(tab));
     objectsLater.push_back({ws, sheet, n, sheetPart});
     if (IsProtected(ws))
         protectedSheets.push_back(n);

@@ -398,8 +398,8 @@ int RecordFontMessage(LPCWSTR text, UINT, UINT)
 } // namespace
 
 // The font page's size box shows a cell's fractional size as it is (it showed 8 for 8.5) and
-// writes what is typed exactly; a size past 254 points or below 1 is refused with a message (1116
-// was taken) and the page stays.
+// writes what is typed exactly; a size from 255 points or below 1 is refused with a message (1116
+// was taken, and 1000 typed without the box's change notice) and the page stays.
 TEST(CellFormatDialog, TheFontSizeShowsHalvesAndRefusesSizesPastTheLargest)
 {
     calctest::FormatTables tables;
@@ -434,14 +434,21 @@ TEST(CellFormatDialog, TheFontSizeShowsHalvesAndRefusesSizesPastTheLargest)
         const char16_t* typed;
         bool taken;
         int twips; // written when taken
+        bool told; // the box's change reached the page
     } cases[] = {
-        {u"1116", false, 0}, {u"255", false, 0}, {u"0", false, 0},   {u"big", false, 0},
-        {u"10.5", true, 210}, {u"254", true, 5080}, {u"8.25", true, 165}, {u"1", true, 20},
+        {u"1116", false, 0, true},  {u"255", false, 0, true},   {u"0", false, 0, true},
+        {u"big", false, 0, true},   {u"10.5", true, 210, true}, {u"254", true, 5080, true},
+        {u"8.25", true, 165, true}, {u"1", true, 20, true},     {u"254.5", true, 5090, true},
+        {u"0.5", false, 0, true},
+        // Typed where the box told the page nothing: the text still counts.
+        {u"1000", false, 0, false}, {u"1638", false, 0, false}, {u"12.5", true, 250, false},
     };
     for (const auto& c : cases) {
         g_fontMessages.clear();
+        font.LoadFromFormat(loaded);
         ::SetWindowTextW(box, c.typed);
-        font.Touch(CSCF_SIZE);
+        if (c.told)
+            font.Touch(CSCF_SIZE);
         EXPECT_EQ(bool(font.UpdateData(TRUE)), c.taken) << std::string(c.typed, c.typed + 4);
         EXPECT_EQ(g_fontMessages.size(), c.taken ? 0u : 1u) << std::string(c.typed, c.typed + 4);
         if (!c.taken)

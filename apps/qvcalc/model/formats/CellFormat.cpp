@@ -21,6 +21,12 @@ int sideOfColor(DWORD bit)
     return bit == CSCF_LEFTCOLOR ? 0 : bit == CSCF_TOPCOLOR ? 1 : bit == CSCF_RIGHTCOLOR ? 2 : 3;
 }
 
+// Twentieths that belong to a set size: 1 to 19 beyond a size of at least one point.
+bool HasSizeTwentieths(DWORD flags, BYTE size, BYTE twentieths)
+{
+    return (flags & CSCF_SIZE) && size != 0 && twentieths >= 1 && twentieths < 20;
+}
+
 constexpr BYTE kStyleBits[4] = {0x1, 0x2, 0x4, 0x8}; // bold, italic, underline, strikeout
 
 } // namespace
@@ -38,7 +44,9 @@ void CSCellFormat::Store(BYTE* out) const
     out[7] = charSet;
     out[8] = style;
     out[9] = background;
-    out[10] = reservedA;
+    // A size between whole points keeps its twentieths in the first reserved byte, which
+    // readers that know only whole points copy whole and pass over.
+    out[10] = HasSizeTwentieths(flags, size, sizeTwentieths) ? sizeTwentieths : reservedA;
     out[11] = reservedB;
     u32(12, borders);
     out[16] = alignment;
@@ -56,12 +64,17 @@ void CSCellFormat::Load(const BYTE* in)
     charSet = in[7];
     style = in[8];
     background = in[9];
-    reservedA = in[10];
     reservedB = in[11];
     borders = u32(12);
     alignment = in[16];
     extra = in[17];
-    sizeTwentieths = 0;
+    if (HasSizeTwentieths(flags, size, in[10])) {
+        sizeTwentieths = in[10];
+        reservedA = 0;
+    } else {
+        sizeTwentieths = 0;
+        reservedA = in[10];
+    }
 }
 
 CSCellFormat CSCellFormat::StoredForm() const

@@ -53,7 +53,8 @@ public:
     BYTE alignment = 0; // bits 0-1 horizontal, 2-3 vertical, 4 wrap, 5 spelling mark
     BYTE extra = 0;     // bits 0-3 double-line flags of the sides, 4-5 text colour bits 4-5
     // Twentieths of a point beyond size (0-19), part of the size attribute: a workbook's font of
-    // 8.5 points is size 8 and 10 here. Not in the archive form, which holds whole points.
+    // 8.5 points is size 8 and 10 here. The archive form keeps them in the first reserved byte
+    // (reservedA's own value goes out only where the size has none).
     BYTE sizeTwentieths = 0;
 
     static constexpr UINT kArchiveSize = 18;
@@ -106,6 +107,9 @@ public:
     void SetSizeTwips(int twips);
     // The size in twentieths of a point nearest to a number of points (1-255 points).
     static int PointsToTwips(double points);
+    // Whether a size typed in points is one a cell's font takes: from 1 up to, not including,
+    // 255 (255 marks sizes that differ); fractions go to the nearest twentieth.
+    static bool IsTypedSize(double points) { return points >= 1 && points < 255; }
     BYTE GetTextColor() const { return BYTE((style >> 4) | ((extra & 0x30))); }
     void SetTextColor(int index);
     void SetBold(bool on) { SetStyleBit(CSCF_BOLD, 0x1, on); }

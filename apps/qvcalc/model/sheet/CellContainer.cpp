@@ -249,6 +249,8 @@ void CSCellContainer::OnRemoveCell(BYTE col, WORD row, CSCell* cell)
     ForgetCell(col, row, cell);
 }
 
+void CSCellContainer::OnMoveCell(BYTE, WORD, BYTE, WORD) {}
+
 void CSCellContainer::ForgetCell(BYTE col, WORD row, CSCell* cell)
 {
     CCCellManager::OnRemoveItem(cell);
@@ -346,6 +348,7 @@ void CSCellContainer::MoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRo
         cell->MoveTo(c, target);
     }
     Link(id);
+    OnMoveCell(fromCol, fromRow, toCol, toRow);
     if (cell->GetFormula())
         InitFormulaRecalc(cell);
     InitIdleRecalc(cell);

@@ -158,6 +158,8 @@ protected:
     virtual void OnRemoveCell(BYTE col, WORD row, CSCell* cell);
     // That bookkeeping alone, for a cell that leaves its place to move elsewhere.
     void ForgetCell(BYTE col, WORD row, CSCell* cell);
+    // After MoveCell linked a cell at its new place (whatever stood there was removed first).
+    virtual void OnMoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRow);
 
 private:
     // A node keeps its cell's position (column above row, set when linked, with kLinked while

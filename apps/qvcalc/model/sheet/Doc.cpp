@@ -67,7 +67,8 @@ int CSDoc::GetSheetIndex() const
 
 void CSDoc::SetTabColor(COLORREF rgb)
 {
-    GetDefaultRecord().Record().SetBackground(NearestAppPaletteIndex(rgb));
+    m_tabColorIndex = NearestAppPaletteIndex(rgb);
+    m_hasTabColor = true;
     if (CSWorkbook* wb = GetWorkbookDocument()) {
         const int n = GetSheetIndex();
         if (CSSheetTabs* tabs = wb->GetTabs(); tabs && n >= 0 && m_shown)
@@ -78,14 +79,14 @@ void CSDoc::SetTabColor(COLORREF rgb)
 
 bool CSDoc::HasTabColor() const
 {
-    return GetDefaultRecord().Record().IsSet(CSCF_BACKGROUND);
+    return m_hasTabColor;
 }
 
 COLORREF CSDoc::GetTabColor() const
 {
     if (!HasTabColor())
         return CSAppSettings::Get().backgroundColor;
-    return PaletteIndexToRGB(GetDefaultRecord().Record().background);
+    return PaletteIndexToRGB(m_tabColorIndex);
 }
 
 // ---- document-level consequences ----

@@ -87,7 +87,8 @@ public:
     // it prints in that shape, scaled to the printable area.
     std::pair<double, double> ChartPageSize() const { return m_chartPageSize; }
     void SetChartPageSize(double width, double height) { m_chartPageSize = {width, height}; }
-    // The default format's background: the palette's nearest entry with its set flag.
+    // The sheet tab's own colour, kept apart from the cells' default background (a tab colour
+    // paints no cell): the palette's nearest entry, once set; unset, the default colour.
     void SetTabColor(COLORREF rgb);
     bool HasTabColor() const;
     COLORREF GetTabColor() const;
@@ -409,7 +410,8 @@ public:
 
     // ---- the workbook's services for the sheet ----
     std::u16string GetWorkbookTitle() const;
-    // A solid brush of the sheet's default background (GetTabColor); the caller deletes it.
+    // A solid brush of the sheet's default background (its default format's fill, else the
+    // application's default colour); the caller deletes it.
     HBRUSH CreateDefaultCellBrush() const;
     // The formula-marks option the sheet shows: its own, else the workbook's. Setting it makes it
     // the sheet's own and marks the workbook modified.
@@ -602,7 +604,8 @@ public:
     // A single cell of this sheet (or a 3-D reference to one): its page; else no value.
     BOOL GetDocumentPage(CCCellValue& out, const CCRef* ref) override;
     // The text a rectangle is shown by: the name of this sheet that covers exactly it, a
-    // cell ("B7"), whole columns ("B", "B..D"), whole rows ("3..5"), else the engine's text.
+    // cell ("B7"), whole columns ("B", "B..D"), whole rows ("3..5"), the whole sheet by the
+    // sheet's name, else the engine's text.
     std::u16string FormatReference(const CSRange& rect);
     // The cell's reference in the name box of the workbook's window.
     void ShowReferenceText(int col, int row) override;
@@ -629,6 +632,12 @@ public:
     // false when it cannot be written (an existing file there is left as it was).
     bool SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges);
 
+protected:
+    // A cell's validation rule belongs to the cell: it goes where the cell moves (inserted,
+    // deleted or moved lines and blocks) and goes with the cell when the cell is removed.
+    void OnRemoveCell(BYTE col, WORD row, CSCell* cell) override;
+    void OnMoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRow) override;
+
 private:
     int m_progressShown = 0;
     // The last percentage passed on: the display moves only when it changes.
@@ -653,6 +662,8 @@ private:
     void ShowWatchersOf(const CSRange& changed);
 
     BOOL m_shown = TRUE;
+    bool m_hasTabColor = false;
+    BYTE m_tabColorIndex = 0;
     bool m_chartSheet = false;
     std::pair<double, double> m_chartPageSize{0, 0};
     BOOL m_viewUpdate = TRUE;

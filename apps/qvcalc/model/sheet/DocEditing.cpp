@@ -3,6 +3,7 @@
 // hands on: title, default brush, options, file size, rename, names and range items, revert.
 #include "apps/qvcalc/model/sheet/Doc.h"
 
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
@@ -317,7 +318,9 @@ std::u16string CSDoc::GetWorkbookTitle() const
 
 HBRUSH CSDoc::CreateDefaultCellBrush() const
 {
-    return CreateSolidBrush(GetTabColor());
+    const CSCellFormat& own = GetDefaultRecord().Record();
+    return CreateSolidBrush(own.IsSet(CSCF_BACKGROUND) ? PaletteIndexToRGB(own.background)
+                                                       : CSAppSettings::Get().backgroundColor);
 }
 
 BOOL CSDoc::GetShowFormulaMarks() const

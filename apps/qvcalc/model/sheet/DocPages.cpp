@@ -303,9 +303,12 @@ std::u16string CSDoc::FormatReference(const CSRange& r)
         return ColumnLetters(r.left) + number(r.top + 1);
     const bool wholeColumns = r.top == 0 && r.bottom == GetLastRow();
     const bool wholeRows = r.left == 0 && r.right == GetLastColumn();
-    if (wholeColumns && !wholeRows)
+    // The whole sheet is named by the sheet itself, not by a column range over every row.
+    if (wholeColumns && wholeRows)
+        return std::u16string(GetSheetName());
+    if (wholeColumns)
         return ColumnLetters(r.left) + (r.right > r.left ? u".." + ColumnLetters(r.right) : u"");
-    if (wholeRows && !wholeColumns)
+    if (wholeRows)
         return number(r.top + 1) + (r.bottom > r.top ? u".." + number(r.bottom + 1) : u"");
     return CCRegionRef(BYTE(r.left), WORD(r.top), BYTE(r.right), WORD(r.bottom)).PrintText(ctx(), 0);
 }

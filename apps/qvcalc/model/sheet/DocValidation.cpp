@@ -78,6 +78,27 @@ bool CSDoc::SetValidationForRegion(const CCRef& ref, const CSValidationRule& rul
     return c1 <= c2 && r1 <= r2;
 }
 
+void CSDoc::OnRemoveCell(BYTE col, WORD row, CSCell* cell)
+{
+    CSTable::OnRemoveCell(col, row, cell);
+    if (!m_validation.empty())
+        m_validation.erase(Key(col, row));
+}
+
+void CSDoc::OnMoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRow)
+{
+    CSTable::OnMoveCell(fromCol, fromRow, toCol, toRow);
+    if (m_validation.empty())
+        return;
+    // The place moved to lost its own cell, and with it its rule, before the move.
+    auto node = m_validation.extract(Key(fromCol, fromRow));
+    m_validation.erase(Key(toCol, toRow));
+    if (!node.empty()) {
+        node.key() = Key(toCol, toRow);
+        m_validation.insert(std::move(node));
+    }
+}
+
 void CSDoc::RemoveValidationRule(int col, int row)
 {
     m_validation.erase(Key(col, row));

@@ -74,8 +74,9 @@ void WriteWholeStream(IStorage* storage, LPCTSTR name, const std::vector<BYTE>& 
 void WriteAttributes(CArchive& ar, const CSDoc* sheet)
 {
     ar << DWORD(sheet ? sheet->IsShown() : 1);
-    // The own-colour flag is written 0; readers apply the colour only when another writer set it.
-    ar << DWORD(0);
+    // The own-colour flag says the sheet's tab has a colour of its own; readers apply the
+    // colour only then.
+    ar << DWORD(sheet && sheet->HasTabColor() ? 1 : 0);
     ar << DWORD(sheet && sheet->HasTabColor() ? sheet->GetTabColor() : CSAppSettings::Get().backgroundColor);
 }
 

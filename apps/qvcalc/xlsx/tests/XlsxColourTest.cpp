@@ -363,9 +363,9 @@ TEST_F(Xlsx, ACopiedColourPastesIntoAnotherWorkbookAsTheNearestDefault)
         Close(wb);
 }
 
-// A sheet's tab colour (its default background here) goes out as its tabColor; a package's tab
-// colour is not read, since here it would fill every cell.
-TEST_F(Xlsx, TabColoursGoOutAndDoNotFillTheSheetOnReading)
+// A sheet's tab colour goes out as its tabColor and comes back as the tab's colour, painting
+// no cell; a peer's colours by value and by theme come in the same way.
+TEST_F(Xlsx, TabColoursGoOutAndComeBackWithoutFillingTheSheet)
 {
     CSWorkbook* wb = NewBook();
     wb->GetSheet(0)->SetTabColor(RGB(255, 0, 0));
@@ -377,14 +377,16 @@ TEST_F(Xlsx, TabColoursGoOutAndDoNotFillTheSheetOnReading)
     EXPECT_TRUE(ValidSml(sheet1));
     CSWorkbook* back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
-    EXPECT_NE(back->GetSheet(0)->GetTabColor(), RGB(255, 0, 0));
+    EXPECT_TRUE(back->GetSheet(0)->HasTabColor());
+    EXPECT_EQ(back->GetSheet(0)->GetTabColor(), RGB(255, 0, 0));
+    EXPECT_FALSE(back->GetSheet(0)->GetDefaultRecord().Record().IsSet(CSCF_BACKGROUND));
     Close(back);
     if (!HasOpenpyxl())
         return;
     EXPECT_EQ(Python("import openpyxl\nprint(openpyxl.load_workbook('" + path + "').active.sheet_properties.tabColor.rgb.upper())\n"),
               "FFFF0000\n");
-    // A peer's colours by value and by theme leave the sheets' backgrounds as they are; a sheet
-    // without one writes none.
+    // A peer's colours by value and by theme reach the tabs and go out again; a sheet without
+    // one writes none.
     const std::string peer = TempPath("tabs-peer.xlsx");
     int status = 0;
     const std::string out = Python("import openpyxl\n"
@@ -399,11 +401,17 @@ TEST_F(Xlsx, TabColoursGoOutAndDoNotFillTheSheetOnReading)
     CSWorkbook* p = NewBook();
     ASSERT_TRUE(p->OnOpenDocument(Path16(peer)));
     ASSERT_EQ(p->GetSheetCount(), 3);
+    EXPECT_EQ(p->GetSheet(0)->GetTabColor(), PaletteIndexToRGB(NearestAppPaletteIndex(RGB(0, 0, 255))));
+    EXPECT_FALSE(p->GetSheet(1)->HasTabColor());
+    EXPECT_TRUE(p->GetSheet(2)->HasTabColor());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(p->GetSheet(i)->GetDefaultRecord().Record().IsSet(CSCF_BACKGROUND)) << i;
     const std::string again = TempPath("tabs-again.xlsx");
     ASSERT_TRUE(p->OnSaveDocument(Path16(again)));
     Close(p);
-    for (const char16_t* part : {u"/xl/worksheets/sheet1.xml", u"/xl/worksheets/sheet2.xml", u"/xl/worksheets/sheet3.xml"})
-        EXPECT_EQ(PartText(again, part).find("tabColor"), std::string::npos) << qvwin::ToUtf8(part);
+    EXPECT_NE(PartText(again, u"/xl/worksheets/sheet1.xml").find("tabColor"), std::string::npos);
+    EXPECT_EQ(PartText(again, u"/xl/worksheets/sheet2.xml").find("tabColor"), std::string::npos);
+    EXPECT_NE(PartText(again, u"/xl/worksheets/sheet3.xml").find("tabColor"), std::string::npos);
 }
 
 } // namespace

@@ -49,6 +49,44 @@ TEST(CellFormatRecord, ArchiveFormRoundTrips)
     EXPECT_EQ(calctest::Store([&](CArchive& ar) { back.WriteTo(ar); }), bytes);
 }
 
+// The twentieths of a size between whole points travel in the first reserved byte of the
+// 18-byte form; a record without them keeps its reserved byte as it was, and a reserved byte
+// that cannot be twentieths (or stands beside no size) stays the reserved byte.
+TEST(CellFormatRecord, SizeTwentiethsTravelInTheFirstReservedByte)
+{
+    FormatTables tables;
+    const struct {
+        DWORD flags;
+        BYTE size, twentieths, reservedA;
+        const char* byte10;
+        int twipsBack;
+        BYTE reservedBack;
+    } cases[] = {
+        {CSCF_SIZE, 10, 10, 0, "0A", 210, 0},
+        {CSCF_SIZE, 8, 19, 0, "13", 179, 0},
+        {CSCF_SIZE, 11, 0, 0, "00", 220, 0},
+        {CSCF_SIZE, 11, 0, 0xAA, "AA", 220, 0xAA},
+        {CSCF_SIZE, 12, 5, 0xAA, "05", 245, 0},
+        {CSCF_BOLD, 12, 5, 7, "07", 240, 7},
+        {CSCF_SIZE, 0, 5, 0, "00", 0, 0},
+    };
+    for (const auto& c : cases) {
+        CSCellFormat f;
+        f.flags = c.flags;
+        f.size = c.size;
+        f.sizeTwentieths = c.twentieths;
+        f.reservedA = c.reservedA;
+        const auto bytes = calctest::Store([&](CArchive& ar) { f.WriteTo(ar); });
+        ASSERT_EQ(bytes.size(), CSCellFormat::kArchiveSize);
+        EXPECT_EQ(calctest::Hex(bytes).substr(20, 2), c.byte10) << int(c.size) << "." << int(c.twentieths);
+        CSCellFormat back;
+        calctest::Load(bytes, [&](CArchive& ar) { back.ReadFrom(ar); });
+        EXPECT_EQ(back.IsSet(CSCF_SIZE) ? back.SizeTwips() : back.size * 20 + back.sizeTwentieths, c.twipsBack)
+            << int(c.size) << "." << int(c.twentieths);
+        EXPECT_EQ(back.reservedA, c.reservedBack) << int(c.size) << "." << int(c.twentieths);
+    }
+}
+
 TEST(CellFormatRecord, ArchiveErrors)
 {
     CSCellFormat f;
@@ -377,10 +415,10 @@ TEST(CellFormatRecord, SizesBetweenWholePointsAreTheSizes)
         EXPECT_EQ(f.SizeTwips(), c.twips) << c.points;
         EXPECT_TRUE(f.IsSet(CSCF_SIZE));
     }
-    // The archive form holds whole points.
+    // The archive form keeps the twentieths too.
     BYTE stored[CSCellFormat::kArchiveSize];
     half.Store(stored);
     CSCellFormat back;
     back.Load(stored);
-    EXPECT_EQ(back.SizeTwips(), 160);
+    EXPECT_EQ(back.SizeTwips(), 170);
 }

@@ -343,6 +343,63 @@ TEST_F(DocEditing, ANameFollowsItsMovedRange)
     EXPECT_EQ(text(), "=$D$3..$E$4") << "a copy";
 }
 
+// A validation rule belongs to its cell: inserted and deleted rows and columns and a moved block
+// take it where the cell goes, a deleted cell takes it away, and undo brings it back where it
+// was. The rule stands at C5 (column 2, row 4) before each case.
+TEST_F(DocEditing, AValidationRuleGoesWhereItsCellGoes)
+{
+    const int lastCol = m_sheet->GetLastColumn(), lastRow = m_sheet->GetLastRow();
+    enum Kind { InsertRows, DeleteRows, InsertColumns, DeleteColumns, Move };
+    const struct {
+        const char* what;
+        Kind kind;
+        CSRange range;
+        int col, row; // where the rule is afterwards (-1: gone)
+    } cases[] = {
+        {"two rows inserted above", InsertRows, {0, 1, lastCol, 2}, 2, 6},
+        {"a row inserted below", InsertRows, {0, 6, lastCol, 6}, 2, 4},
+        {"a row deleted above", DeleteRows, {0, 0, lastCol, 0}, 2, 3},
+        {"its own row deleted", DeleteRows, {0, 4, lastCol, 4}, -1, -1},
+        {"a column inserted left", InsertColumns, {0, 0, 0, lastRow}, 3, 4},
+        {"two columns deleted left", DeleteColumns, {0, 0, 1, lastRow}, 0, 4},
+        {"cells shifted right into its row", InsertColumns, {1, 4, 1, 4}, 3, 4},
+        {"its block moved", Move, {2, 4, 3, 5}, 5, 7},
+    };
+    for (const auto& c : cases) {
+        CSValidationRule rule;
+        rule.formula1 = u"1";
+        m_sheet->SetValidationRule(2, 4, rule);
+        switch (c.kind) {
+        case InsertRows:
+        case InsertColumns:
+            m_sheet->InsertCells(c.range, c.kind == InsertColumns);
+            break;
+        case DeleteRows:
+        case DeleteColumns:
+            m_sheet->DeleteCells(c.range, c.kind == DeleteColumns);
+            break;
+        case Move:
+            m_sheet->MoveCells(c.range, 3, 3, 0, 0);
+            break;
+        }
+        EXPECT_EQ(m_sheet->GetValidationRules().size(), c.col < 0 ? 0u : 1u) << c.what;
+        if (c.col >= 0) {
+            EXPECT_TRUE(m_sheet->HasValidationAt(c.col, c.row)) << c.what;
+            ASSERT_NE(m_sheet->GetValidationRule(c.col, c.row), nullptr) << c.what;
+            EXPECT_EQ(m_sheet->GetValidationRule(c.col, c.row)->formula1, u"1") << c.what;
+        }
+        if (c.col != 2 || c.row != 4) {
+            EXPECT_FALSE(m_sheet->HasValidationAt(2, 4)) << c.what << ": nothing left behind";
+        }
+        m_sheet->Undo();
+        EXPECT_TRUE(m_sheet->HasValidationAt(2, 4)) << c.what << ", undone";
+        EXPECT_EQ(m_sheet->GetValidationRules().size(), 1u) << c.what << ", undone";
+        m_sheet->RemoveValidationRule(2, 4);
+        m_sheet->DeleteCells({0, 0, lastCol, lastRow}, false);
+        ASSERT_TRUE(m_sheet->GetValidationRules().empty()) << c.what;
+    }
+}
+
 // Filling from an edge is one change for the views (their updates held, then the filled range
 // once), marks the workbook modified and brings the page items up to date.
 TEST_F(DocEditing, FillingFromAnEdgeIsOneChangeOfTheWorkbook)

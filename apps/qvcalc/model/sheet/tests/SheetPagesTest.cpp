@@ -377,6 +377,9 @@ TEST_F(SheetPages, RectanglesAreShownByNameCellColumnsOrRows)
         {{1, 0, 3, lastRow}, u"B..D"},
         {{0, 2, lastCol, 4}, u"3..5"},
         {{0, 2, lastCol, 2}, u"3"},
+        {{0, 0, lastCol, lastRow}, std::u16string(m_sheet->GetSheetName())},
+        {{0, 0, lastCol, 0}, u"1"},
+        {{0, 0, 0, lastRow}, u"A"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_sheet->FormatReference(c.rect), c.text) << c.rect.left << "," << c.rect.top;

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/exchange/native/RWExchange.h"
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
@@ -474,6 +475,46 @@ TEST_F(Storage, AHiddenSheetWithItsOwnTabColour)
     EXPECT_FALSE(wb->GetSheet(1)->IsShown());
     EXPECT_TRUE(wb->GetSheet(1)->HasTabColor());
     EXPECT_EQ(wb->GetSheet(1)->GetTabColor(), RGB(0, 0, 255));
+    Close(wb);
+}
+
+// A tab's colour and the sheet's fill are two things: the tab colour paints no cell, a fill of
+// the whole sheet colours no tab, and a save keeps each where it was (the tab's colour in the
+// sheet's attributes, with its own-colour flag set).
+TEST_F(Storage, TabColourAndWholeSheetFillStayApart)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    const COLORREF red = PaletteIndexToRGB(NearestAppPaletteIndex(RGB(255, 0, 0)));
+    const COLORREF blue = PaletteIndexToRGB(NearestAppPaletteIndex(RGB(0, 0, 255)));
+    const std::string path = TempPath("tab and fill \xc3\xa9.qzs");
+    {
+        CSWorkbook* wb = NewBook();
+        wb->GetSheet(0)->SetTabColor(red);
+        wb->GetSheet(1)->GetDefaultRecord().Record().SetBackColorRGB(blue);
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+        Close(wb);
+    }
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << (Shown().empty() ? "" : booktest::U8(Shown()[0]));
+    const COLORREF plain = PaletteIndexToRGB(NearestAppPaletteIndex(CSAppSettings::Get().backgroundColor));
+    const struct {
+        int sheet;
+        bool tab;
+        COLORREF tabColour, fill;
+    } cases[] = {
+        {0, true, red, plain},
+        {1, false, CSAppSettings::Get().backgroundColor, blue},
+    };
+    for (const auto& c : cases) {
+        CSDoc* sheet = wb->GetSheet(c.sheet);
+        EXPECT_EQ(sheet->HasTabColor(), c.tab) << c.sheet;
+        EXPECT_EQ(sheet->GetTabColor(), c.tabColour) << c.sheet;
+        // The colour a cell without a fill of its own shows.
+        CSFormat shown;
+        sheet->MergeInheritedFormat(shown, 2, 2);
+        ASSERT_TRUE(shown.Record().IsSet(CSCF_BACKGROUND)) << c.sheet;
+        EXPECT_EQ(PaletteIndexToRGB(shown.Record().background), c.fill) << c.sheet;
+    }
     Close(wb);
 }
 
