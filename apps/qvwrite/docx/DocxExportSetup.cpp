@@ -240,16 +240,22 @@ void WriteListLevel(wml::C_CT_Lvl* lvl, const GListFormat& format, int n)
     if (level.m_para.m_nLeftIndent.defined || level.m_para.m_nFirstIndent.defined) {
         const SHORT left = std::max<SHORT>(0, level.m_para.m_nLeftIndent.value);
         const SHORT first = std::clamp<SHORT>(level.m_para.m_nFirstIndent.value, 0, left);
+        // The twips the file gave while they still stand for the lengths (a hanging 360 came
+        // back 357).
+        auto twips = [](const ParaValue& given, SHORT used) {
+            return given.value == used ? docx::LengthTwips(given) : docx::Mm10ToTwips(used);
+        };
+        const std::int32_t leftTwips = twips(level.m_para.m_nLeftIndent, left);
         auto* ind = lvl->new_pPr()->new_ind();
-        ind->set_left(xmlbind::opt_i32(docx::Mm10ToTwips(left)));
-        ind->set_hanging(xmlbind::opt_i32(docx::Mm10ToTwips(left) - docx::Mm10ToTwips(first)));
+        ind->set_left(xmlbind::opt_i32(leftTwips));
+        ind->set_hanging(xmlbind::opt_i32(std::max(0, leftTwips - twips(level.m_para.m_nFirstIndent, first))));
     }
-    // A bullet keeps the face it is drawn in.
-    if (numFmt == 24 && level.m_font.GetFaceName()[0]) {
-        auto* fonts = lvl->new_rPr()->new_rFonts();
-        fonts->set_ascii(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
-        fonts->set_hAnsi(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
-    }
+    // The label's own format: its face, a size or toggles the level gives (what it leaves unset
+    // comes from the paragraph mark). A label that lost its size stood in the mark's, and its
+    // lines with it. The colour stays the mark's: a level without one holds black.
+    GFontStyle label = level.m_font;
+    label.SetColor(GFontStyle::AutoColour);
+    docx::WriteRunProps(lvl->new_rPr(), label, nullptr);
 }
 
 } // namespace

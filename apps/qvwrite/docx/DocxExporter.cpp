@@ -788,6 +788,9 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
         f->set_tblpX(xmlbind::opt_i32(docx::Mm10ToTwips(floating->x + std::max<INT>(floating->hPadding, 4))));
         f->set_tblpY(xmlbind::opt_i32(docx::Mm10ToTwips(floating->y + std::max<INT>(floating->vPadding, 4))));
     }
+    // A right-to-left table keeps its columns from the right edge (they came back mirrored).
+    if (table->m_bRightToLeft)
+        tblPr->new_bidiVisual();
     // Lengths in twips from 0.1 mm.
     auto twips = [](int tenths) { return std::int32_t((std::int64_t(tenths) * 1440 + 127) / 254); };
     // An indented table (one that arrived with tblInd) gives the indent of its first cell's text,

@@ -120,8 +120,12 @@ bool WriteRun(RPr* r, const GFontStyle& f, const GFontStyle* base)
             wrote = true;
         }
     };
+    // Bold and italic stand for the complex scripts too: right-to-left text read them from bCs
+    // and iCs, and came back plain.
     toggle(GFontStyle::Bold, [&] { return r->new_b(); });
+    toggle(GFontStyle::Bold, [&] { return r->new_bCs(); });
     toggle(GFontStyle::Italic, [&] { return r->new_i(); });
+    toggle(GFontStyle::Italic, [&] { return r->new_iCs(); });
     toggle(GFontStyle::StrikeOut, [&] { return r->new_strike(); });
     if (f.m_crColor != GFontStyle::AutoColour || (base && base->m_crColor != GFontStyle::AutoColour)) {
         if (!base || f.m_crColor != base->m_crColor) {

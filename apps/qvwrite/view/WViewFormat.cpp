@@ -133,13 +133,23 @@ int FindStyleNamed(const CWDocument& doc, const char16_t* name)
 
 // Gives each paragraph of [start, end) the values the format sets; each keeps its own tab stops
 // (the text engine's format change would otherwise copy the format's table to every paragraph).
+// A left indent set alone moves the whole paragraph: the first line keeps its offset from the
+// left indent (the first-line indent is held apart, from the same edge).
 void SetParagraphValues(CTextBody& body, int start, int end, const GParaStyle& format)
 {
     int first = 0, last = 0;
     body.ParagraphsOf(start, end, first, last);
+    const bool firstAlong = format.m_nLeftIndent.defined && !format.m_nFirstIndent.defined;
     for (int p = first; p <= last; ++p) {
         GParaStyle f = format;
-        f.m_tabs = body.GetParaStyle(p).m_tabs;
+        const GParaStyle& own = body.GetParaStyle(p);
+        f.m_tabs = own.m_tabs;
+        if (firstAlong) {
+            const int moved = own.m_nFirstIndent.value + format.m_nLeftIndent.value - own.m_nLeftIndent.value;
+            f.m_nFirstIndent = ParaValue{SHORT(std::clamp(moved, 0, 0x7FFF)), 1};
+            if (own.m_nFirstIndent.value == f.m_nFirstIndent.value)
+                f.m_nFirstIndent = own.m_nFirstIndent;
+        }
         const int at = body.ParagraphStart(p);
         body.SetParaFormat(at, at, f);
     }

@@ -1767,3 +1767,109 @@ TEST_F(Export, AHeadingStyleGoesOutWithItsLinkedCharacterStyle)
         EXPECT_EQ(std::string(line), "Heading 1 CHARACTER (2)\n");
     }
 }
+
+// Right-to-left text that is bold or italic by its complex-script toggles (bCs, iCs, as Word
+// writes Arabic and Persian) comes back so: the save wrote b and i alone, which such text does
+// not read, and it came back plain.
+TEST_F(Export, ComplexScriptBoldAndItalicComeBack)
+{
+    const std::string rtl = "<w:rFonts w:cs=\"Arial\"/><w:rtl/>";
+    const std::string body =
+        P(R("\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", rtl + "<w:b/><w:bCs/>") + R(" \xd8\xb9\xd9\x84\xdb\x8c", rtl + "<w:iCs/>") +
+              R(" plain", "<w:b/>"),
+          "<w:bidi/>");
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{body, {}, {}}, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
+    ASSERT_EQ(main->GetFontStyleAt(5).GetEffect(GFontStyle::Italic), 1);
+    const std::filesystem::path file = Save(doc.get(), "right to left \xd8\xb3.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:b/><w:bCs/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:i/><w:iCs/>"), std::string::npos) << xml;
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(Dump(back.get()), Dump(doc.get()));
+}
+
+// A list level's own label format comes back: its size (a 10 pt bullet in 9 pt paragraphs
+// stood at 9 pt after a save, and its lines lower) and face, and its indents in the twips the
+// file gave (a hanging 360 came back 357). Each label shows as it did.
+TEST_F(Export, ListLevelLabelFormatsAndIndentsComeBack)
+{
+    const std::string numbering =
+        Wrap("numbering", "<w:abstractNum w:abstractNumId=\"2\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                          "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"o\"/><w:pPr><w:ind w:left=\"1440\" "
+                          "w:hanging=\"360\"/></w:pPr><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/>"
+                          "<w:sz w:val=\"20\"/></w:rPr></w:lvl></w:abstractNum><w:abstractNum w:abstractNumId=\"3\">"
+                          "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText "
+                          "w:val=\"%1)\"/><w:pPr><w:ind w:left=\"1000\" w:hanging=\"500\"/></w:pPr><w:rPr><w:b/>"
+                          "<w:sz w:val=\"28\"/></w:rPr></w:lvl></w:abstractNum>"
+                          "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"2\"/></w:num>"
+                          "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"3\"/></w:num>");
+    auto item = [](const char* num, const char* text) {
+        return P(R(text, "<w:sz w:val=\"18\"/>"), std::string("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + num +
+                                                      "\"/></w:numPr><w:rPr><w:sz w:val=\"18\"/></w:rPr>");
+    };
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{item("5", "bullet") + item("6", "numbered"), {{"numbering", numbering}}, {}}, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    // Each label's size, boldness and face, and its paragraph's indents, as it shows.
+    auto labels = [](CWDocument* d) {
+        std::string out;
+        CTextBody* b = d->GetMainBody();
+        for (int pos = 0; pos < b->GetTextLength() - 3; ++pos)
+            if (auto* label = static_cast<GList*>(b->GetListFieldAt(pos))) {
+                SIZE size{};
+                int ascent = 0;
+                label->Measure(size, nullptr, ascent, 0); // resolves the label's format
+                const GFontStyle& f = label->m_fmtLabel;
+                const GParaStyle& para = b->GetParaFormatAt(pos);
+                out += std::to_string(f.m_nSize) + " b" + std::to_string(f.GetEffect(GFontStyle::Bold)) + " " +
+                       Utf8(f.GetFaceName()) + " L" + std::to_string(para.m_nLeftIndent.value) + " F" +
+                       std::to_string(para.m_nFirstIndent.value) + "\n";
+            }
+        return out;
+    };
+    const std::string opened = labels(doc.get());
+    EXPECT_EQ(opened.substr(0, opened.find(' ')), "35");
+    const std::filesystem::path file = Save(doc.get(), "list labels.docx");
+    const std::string part = ReadPart(file, u"/word/numbering.xml");
+    for (const char* want : {"<w:sz w:val=\"20\"/>", "w:left=\"1440\" w:hanging=\"360\"", "w:left=\"1000\" w:hanging=\"500\"",
+                             "Courier New"})
+        EXPECT_NE(part.find(want), std::string::npos) << want << "\n" << part;
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(labels(back.get()), opened) << part;
+}
+
+// A right-to-left table (bidiVisual) stays one: its first column stands at the right. It came
+// back left to right, its columns mirrored.
+TEST_F(Export, RightToLeftTablesComeBack)
+{
+    const std::string body = P(R("before")) +
+                             "<w:tbl><w:tblPr><w:bidiVisual/><w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>"
+                             "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" +
+                             P(R("first")) + "</w:tc><w:tc>" + P(R("second")) + "</w:tc></w:tr></w:tbl>" + P(R("after"));
+    auto directions = [](CWDocument* d) {
+        std::string out;
+        CTextBody* main = d->GetMainBody();
+        for (int i = 0; i < main->fields.GetCount(); ++i)
+            if (auto* f = dynamic_cast<GFieldTable*>(main->fields[i]); f && f->m_pTable)
+                out += std::to_string(int(f->m_pTable->m_bRightToLeft)) + " D" +
+                       std::to_string(int(main->GetParaFormatAt(f->GetPos()).m_nDirection)) + " ";
+        return out;
+    };
+    int result = -9;
+    Doc doc = OpenParts(PackageParts{body, {}, {}}, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    ASSERT_EQ(directions(doc.get()), "1 D2 ");
+    const std::filesystem::path file = Save(doc.get(), "right to left table.docx");
+    EXPECT_NE(ReadPart(file, u"/word/document.xml").find("<w:bidiVisual/>"), std::string::npos);
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(directions(back.get()), "1 D2 ");
+}

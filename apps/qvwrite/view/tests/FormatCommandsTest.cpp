@@ -847,6 +847,52 @@ TEST_F(ViewFormat, LengthBoxesShowTheOptionsUnitAndTakeAnyUnit)
     options.m_nUnits = units;
 }
 
+// The left indent box moves the whole paragraph, as a word processor's Indent Left does: the
+// first line keeps its offset from the left indent (it stood where it was, so a first-line
+// indent became a hanging one). One undo step puts both back; a hanging first line stops at
+// the margin.
+TEST_F(ViewFormat, LeftIndentBoxMovesTheFirstLineAlong)
+{
+    Type(u"indented first line\rhanging first line");
+    const int second = body->ParagraphStart(1);
+    body->SetParaLeftIndent(0, 0, 50);
+    body->SetParaFirstLineIndent(0, 0, 150);
+    body->SetParaLeftIndent(second, second, 100);
+    body->SetParaFirstLineIndent(second, second, 0);
+    CXTPControlEdit edit;
+    auto type = [&](const char16_t* text) {
+        edit.SetEditText(CString(text));
+        Execute(38821, edit);
+    };
+    auto indents = [&](int at) {
+        const GParaStyle& f = body->GetParaFormatAt(at);
+        return std::to_string(f.m_nLeftIndent.value) + " " + std::to_string(f.m_nFirstIndent.value);
+    };
+    struct Case {
+        int at;
+        const char16_t* typed;
+        const char* after;
+    };
+    for (const Case& c : {Case{0, u"10 mm", "100 200"}, Case{0, u"0 mm", "0 100"}, Case{second, u"15 mm", "150 50"},
+                          Case{second, u"4 mm", "40 0"}}) {
+        body->SetSelection(c.at, c.at);
+        body->SetCaret(c.at);
+        const std::string before = indents(c.at);
+        const int steps = Steps();
+        type(c.typed);
+        EXPECT_EQ(indents(c.at), c.after) << std::string(c.typed, c.typed + 2);
+        EXPECT_EQ(Steps(), steps + 1);
+        Command(CmdUndo);
+        EXPECT_EQ(indents(c.at), before);
+        type(c.typed);
+    }
+    // Over both paragraphs, each keeps its own offset.
+    body->SetSelection(0, body->GetTextLength() - 3);
+    type(u"20 mm");
+    EXPECT_EQ(indents(0), "200 300");
+    EXPECT_EQ(indents(second), "200 160");
+}
+
 TEST_F(ViewFormat, AClickOnAContentsEntryGoesToItsHeading)
 {
     Type(u"Intro\rChapter\rtext\r");
