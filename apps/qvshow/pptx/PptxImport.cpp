@@ -81,7 +81,7 @@ constexpr std::uint32_t kPrstRect = 5;
 // ST_PlaceholderType positions.
 enum : std::uint32_t {
     kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhSlideNumber = 6, kPhFooter = 7,
-    kPhHeader = 8, kPhPicture = 16
+    kPhHeader = 8, kPhObject = 9, kPhSlideImage = 15, kPhPicture = 16
 };
 
 // A child box in its group's coordinates mapped to the slide's.
@@ -248,7 +248,8 @@ private:
                     std::vector<CPSlideObject*>* made);
     void MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, CPSlideObject* object);
     // A slide's date, slide number, footer or picture placeholder holds what it was (see
-    // kKeptPlaceholderType); the other kinds, and those of masters and layouts, are left alone.
+    // kKeptPlaceholderType); every slide placeholder keeps its index and size. Those of masters
+    // and layouts are left alone.
     void KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
@@ -856,6 +857,8 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
                 Remember(nv ? nv->get_cNvPr() : nullptr, o);
                 if (made)
                     made->push_back(o);
+                else if (nv && nv->get_nvPr())
+                    KeepPlaceholder(nv->get_nvPr()->get_ph(), o); // a chart or object filling one
             }
             break;
         default: // content parts
@@ -869,9 +872,13 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
 void Importer::KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object)
 {
     const std::uint32_t type = ph && ph->get_type().has() ? ph->get_type().value : kPhBody;
-    if (!ph || !object || placeholderMaster || skipPlaceholders || !(type == kPhDate || type == kPhSlideNumber || type == kPhFooter || type == kPhPicture))
+    if (!ph || !object || placeholderMaster || skipPlaceholders)
         return;
-    object->SetAttribute(kKeptPlaceholderType, LONG_PTR(type));
+    // The types no text kind stands for (date, slide number, footer, picture, and the content
+    // kinds' types for the picture, chart or object filling one).
+    if (type == kPhDate || type == kPhSlideNumber || type == kPhFooter || (type >= kPhObject && type <= kPhPicture && type != kPhSlideImage))
+        object->SetAttribute(kKeptPlaceholderType, LONG_PTR(type));
+    // Every kind keeps its index and size: the index links it to its layout's placeholder.
     if (ph->get_idx().has())
         object->SetAttribute(kKeptPlaceholderIndex, LONG_PTR(ph->get_idx().value));
     if (ph->get_sz().has())
@@ -884,7 +891,8 @@ void Importer::MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, 
     if (!normal)
         return;
     const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
-    static constexpr int kKinds[] = {0, 13, 14, 15, 16};
+    // Title, body, centred title, subtitle; then object, chart, table, clip art, diagram, media.
+    static constexpr int kKinds[] = {0, 13, 14, 15, 16, 0, 0, 0, 0, 19, 20, 21, 22, 23, 24};
     if (type < std::size(kKinds) && kKinds[type] > 0)
         normal->MarkPlaceholder(object, kKinds[type]);
 }
