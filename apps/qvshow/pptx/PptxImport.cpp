@@ -1508,17 +1508,28 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                 double lines = 0;
                 const qvshow::formats::ShownText shown =
                     qvshow::formats::ShowFormats(text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()));
-                for (const auto& para : shown.paragraphs) {
-                    const double size = para.fontSize > 0 ? para.fontSize : 18.0;
-                    const double spacing = para.pf.lineSpacing > 0 ? para.pf.lineSpacing / 100.0 : 1.0;
-                    // A line of the face of the paragraph's first run, as the cell draws it.
+                for (size_t p = 0; p < shown.paragraphs.size(); ++p) {
+                    const auto& para = shown.paragraphs[p];
+                    // A line as tall as the paragraph's largest run in its face, as the cell
+                    // draws it (the first run's size left a line of mixed sizes short).
+                    double size = para.fontSize > 0 ? para.fontSize : 18.0;
                     double perEm = CPRichCtrlHelper::kSlideLinePerEm;
+                    bool sized = false;
                     for (const auto& run : shown.runs)
-                        if (run.end > para.start && run.start < para.end) {
+                        if (run.end > para.start && run.start < para.end && (!sized || ((run.cf.mask & kCharSize) && run.cf.size > size))) {
+                            if (run.cf.mask & kCharSize)
+                                size = run.cf.size;
                             perEm = faces.FaceLinePerEm(run.cf);
-                            break;
+                            sized = true;
                         }
-                    lines += size * perEm * spacing;
+                    const double line = size * perEm;
+                    const auto points = [&](SHORT v) { return v < 0 ? -double(v) / 8.0 : double(v) / 100.0 * line; };
+                    lines += (para.pf.mask & kParaLineSpacing) && para.pf.lineSpacing != 0 ? points(para.pf.lineSpacing) : line;
+                    // The space between paragraphs (none above the first, none below the last).
+                    if (p > 0 && (para.pf.mask & kParaSpaceBefore))
+                        lines += points(para.pf.spaceBefore);
+                    if (p + 1 < shown.paragraphs.size() && (para.pf.mask & kParaSpaceAfter))
+                        lines += points(para.pf.spaceAfter);
                 }
                 // The text laid out in the cell's width counts the lines it wraps into. The
                 // services' lines follow the faces found for the text, not the ones the file
