@@ -385,7 +385,7 @@ void WritePlaceholderPlace(const CPSlideObject& object, pml::C_CT_Placeholder* p
 }
 
 // A slide's date, slide number, footer or picture placeholder, or the picture, chart or object
-// filling a content placeholder, as the file had it.
+// filling a placeholder (a body's too), as the file had it.
 void WriteKeptPlaceholder(const CPSlideObject& object, pml::C_CT_ApplicationNonVisualDrawingProps* nvPr,
                           std::set<std::uint32_t>& used)
 {
@@ -393,11 +393,11 @@ void WriteKeptPlaceholder(const CPSlideObject& object, pml::C_CT_ApplicationNonV
     if (!set || !nvPr)
         return;
     LONG_PTR type = 0;
-    if (set->GetAttribute(kKeptPlaceholderType, 1, &type) == S_OK &&
-        (type == kPhDate || type == kPhSlideNumber || type == kPhFooter ||
-         (type >= kPhObject && type <= kPhPicture && type != kPhSlideImage))) {
+    if (set->GetAttribute(kKeptPlaceholderType, 1, &type) == S_OK && type >= kPhTitle && type <= kPhPicture &&
+        type != kPhSlideImage) {
         auto* ph = nvPr->new_ph();
-        ph->set_type(xmlbind::opt_u32(std::uint32_t(type)));
+        if (type != kPhBody) // the type a placeholder without one has
+            ph->set_type(xmlbind::opt_u32(std::uint32_t(type)));
         WritePlaceholderPlace(object, ph, 0, used);
     }
     set->Release();

@@ -250,7 +250,9 @@ private:
     // A slide's date, slide number, footer or picture placeholder holds what it was (see
     // kKeptPlaceholderType); every slide placeholder keeps its index and size. Those of masters
     // and layouts are left alone.
-    void KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object);
+    // `filled`: the object is the picture, chart or object filling the placeholder, which keeps
+    // any type.
+    void KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object, bool filled = false);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     // `inherited`: the placeholders of the layout and the master a slide's placeholder inherits
@@ -858,7 +860,7 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
                 if (made)
                     made->push_back(o);
                 else if (nv && nv->get_nvPr())
-                    KeepPlaceholder(nv->get_nvPr()->get_ph(), o); // a chart or object filling one
+                    KeepPlaceholder(nv->get_nvPr()->get_ph(), o, true); // a chart or object filling one
             }
             break;
         default: // content parts
@@ -869,14 +871,15 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
 
 // A slide's title, body and subtitle stay its placeholders: typing goes to the title, and a save
 // writes them as placeholders again (they went out as plain text boxes). A group holds none.
-void Importer::KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object)
+void Importer::KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object, bool filled)
 {
     const std::uint32_t type = ph && ph->get_type().has() ? ph->get_type().value : kPhBody;
     if (!ph || !object || placeholderMaster || skipPlaceholders)
         return;
     // The types no text kind stands for (date, slide number, footer, picture, and the content
     // kinds' types for the picture, chart or object filling one).
-    if (type == kPhDate || type == kPhSlideNumber || type == kPhFooter || (type >= kPhObject && type <= kPhPicture && type != kPhSlideImage))
+    if (type == kPhDate || type == kPhSlideNumber || type == kPhFooter || (type >= kPhObject && type <= kPhPicture && type != kPhSlideImage) ||
+        (filled && type >= kPhTitle && type <= kPhPicture && type != kPhSlideImage))
         object->SetAttribute(kKeptPlaceholderType, LONG_PTR(type));
     // Every kind keeps its index and size: the index links it to its layout's placeholder.
     if (ph->get_idx().has())
@@ -1726,7 +1729,7 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
     CPSlideObject* object = PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
     if (!object)
         return nullptr;
-    KeepPlaceholder(ph, object);
+    KeepPlaceholder(ph, object, true);
     // The crop (srcRect, shares of the picture) as the drawing's cropFromTop to cropFromRight
     // (16.16); the frame's outline and effects as its shape properties give them.
     if (const auto* crop = pic->get_blipFill()->get_srcRect()) {

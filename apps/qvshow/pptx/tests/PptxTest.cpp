@@ -335,6 +335,15 @@ TEST_F(Pptx, SlideHeaderFooterAndPicturePlaceholdersAreSavedAsPlaceholders)
          "</p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
          "<a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm></p:spPr></p:pic>",
          "<p:ph type=\"pic\" idx=\"13\"/>", nullptr},
+        // A picture filling a body or clip-art placeholder stays in it.
+        {"<p:pic><p:nvPicPr><p:cNvPr id=\"6\" name=\"q\"/><p:cNvPicPr/><p:nvPr><p:ph sz=\"half\" idx=\"14\"/></p:nvPr>"
+         "</p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+         "<a:off x=\"5270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm></p:spPr></p:pic>",
+         "<p:ph sz=\"half\" idx=\"14\"/>", nullptr},
+        {"<p:pic><p:nvPicPr><p:cNvPr id=\"7\" name=\"r\"/><p:cNvPicPr/><p:nvPr><p:ph type=\"clipArt\" idx=\"15\"/></p:nvPr>"
+         "</p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+         "<a:off x=\"5270000\" y=\"4270000\"/><a:ext cx=\"1810000\" cy=\"1540000\"/></a:xfrm></p:spPr></p:pic>",
+         "<p:ph type=\"clipArt\" idx=\"15\"/>", nullptr},
     };
     pptxtest::DeckSpec deck;
     deck.slides.push_back({});
