@@ -866,7 +866,7 @@ TEST_F(Pptx, TableCellSpacingAndMixedSizesSurviveSaves)
         doc.reset(new CPDoc);
         ASSERT_TRUE(msoxie::load_presentation(doc.get(), out).ok);
         check(doc.get(), "read back " + std::to_string(trip));
-        if (HasFailure() || std::getenv("QV_DUMP_SAVED"))
+        if (HasFailure())
             ADD_FAILURE() << SlideXml(out);
     }
 }
