@@ -552,7 +552,7 @@ bool CPNormalSlide::SetPlaceholder(CPSlideObject* object, int kind)
 
 void CPNormalSlide::MarkPlaceholder(CPSlideObject* object, int kind)
 {
-    if (!object || kind < 13 || kind > 18 || object->IsPlaceholder())
+    if (!object || kind < 13 || kind > 24 || object->IsPlaceholder())
         return;
     object->SetPlaceholderKind(kind);
     OnObjectInserted(object);

@@ -49,6 +49,7 @@
 #include <cwctype>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,7 +67,7 @@ constexpr std::uint32_t kSlideIdOffset = 255;                        // slide id
 constexpr HRESULT kFail = HRESULT(0x80004005u);
 // ST_PlaceholderType positions.
 constexpr std::uint32_t kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhSlideNumber = 6,
-                        kPhFooter = 7, kPhPicture = 16;
+                        kPhFooter = 7, kPhObject = 9, kPhSlideImage = 15, kPhPicture = 16;
 constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 
 // A pool's Windows metafile as packages hold them: placeable or bare as it came, or made
@@ -296,6 +297,7 @@ private:
     std::uint32_t mediaFiles = 0; // sounds and movies
     std::uint32_t nextShapeId = 2;
     bool writingMaster = false; // placeholders are written whatever they hold
+    std::set<std::uint32_t> placeholderIndexes; // taken on the slide being written
     std::map<int, std::uint32_t> elementOf; // element ids of the tree's objects, by drawing id
     std::vector<std::pair<pml::C_CT_Connector*, CPSlideObject*>> connections;
     std::string error;
@@ -348,22 +350,55 @@ bool Exporter::WriteTheme(pkgzip::Part* part, const CPColorScheme& scheme)
     return true;
 }
 
-// A slide's date, slide number, footer or picture placeholder as the file had it.
-void WriteKeptPlaceholder(const CPSlideObject& object, pml::C_CT_ApplicationNonVisualDrawingProps* nvPr)
+// The index a slide placeholder was read with (-1 for none).
+LONG_PTR KeptPlaceholderIndex(const CPSlideObject& object)
+{
+    IAttributeSet* set = object.GetAttributeSet();
+    LONG_PTR index = -1;
+    if (set && (set->GetAttribute(kKeptPlaceholderIndex, 1, &index) != S_OK || index < 0 || index > 0xFFFFFFFF))
+        index = -1;
+    if (set)
+        set->Release();
+    return index;
+}
+
+// The index and size a slide placeholder was read with; one made here takes `fallback` (none
+// when 0), or the next index the slide's placeholders leave free.
+void WritePlaceholderPlace(const CPSlideObject& object, pml::C_CT_Placeholder* ph, std::uint32_t fallback,
+                           std::set<std::uint32_t>& used)
+{
+    if (const LONG_PTR index = KeptPlaceholderIndex(object); index >= 0) {
+        ph->set_idx(xmlbind::opt_u32(std::uint32_t(index)));
+    } else if (fallback) {
+        while (used.count(fallback))
+            ++fallback;
+        used.insert(fallback);
+        ph->set_idx(xmlbind::opt_u32(fallback));
+    }
+    // ST_PlaceholderSize positions: full, half, quarter.
+    LONG_PTR size = 0;
+    if (IAttributeSet* set = object.GetAttributeSet()) {
+        if (set->GetAttribute(kKeptPlaceholderSize, 1, &size) == S_OK && size >= 1 && size <= 3)
+            ph->set_sz(xmlbind::opt_u32(std::uint32_t(size)));
+        set->Release();
+    }
+}
+
+// A slide's date, slide number, footer or picture placeholder, or the picture, chart or object
+// filling a placeholder (a body's too), as the file had it.
+void WriteKeptPlaceholder(const CPSlideObject& object, pml::C_CT_ApplicationNonVisualDrawingProps* nvPr,
+                          std::set<std::uint32_t>& used)
 {
     IAttributeSet* set = object.GetAttributeSet();
     if (!set || !nvPr)
         return;
-    LONG_PTR type = 0, index = 0, size = 0;
-    if (set->GetAttribute(kKeptPlaceholderType, 1, &type) == S_OK &&
-        (type == kPhDate || type == kPhSlideNumber || type == kPhFooter || type == kPhPicture)) {
+    LONG_PTR type = 0;
+    if (set->GetAttribute(kKeptPlaceholderType, 1, &type) == S_OK && type >= kPhTitle && type <= kPhPicture &&
+        type != kPhSlideImage) {
         auto* ph = nvPr->new_ph();
-        ph->set_type(xmlbind::opt_u32(std::uint32_t(type)));
-        if (set->GetAttribute(kKeptPlaceholderIndex, 1, &index) == S_OK && index >= 0 && index <= 0xFFFFFFFF)
-            ph->set_idx(xmlbind::opt_u32(std::uint32_t(index)));
-        // ST_PlaceholderSize positions: full, half, quarter.
-        if (set->GetAttribute(kKeptPlaceholderSize, 1, &size) == S_OK && size >= 1 && size <= 3)
-            ph->set_sz(xmlbind::opt_u32(std::uint32_t(size)));
+        if (type != kPhBody) // the type a placeholder without one has
+            ph->set_type(xmlbind::opt_u32(std::uint32_t(type)));
+        WritePlaceholderPlace(object, ph, 0, used);
     }
     set->Release();
 }
@@ -840,6 +875,11 @@ std::vector<CPSlideObject*> GroupMembers(CPSlide* slide, CPSlideObject* o)
 void Exporter::WriteShapes(CPSlide* slide, pkgzip::Part* part, pml::C_CT_GroupShape* tree)
 {
     nextShapeId = 2;
+    // The indexes the slide's placeholders were read with are theirs; one made here takes another.
+    placeholderIndexes.clear();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        if (const LONG_PTR index = o ? KeptPlaceholderIndex(*o) : -1; index >= 0)
+            placeholderIndexes.insert(std::uint32_t(index));
     WriteObjects(slide, part, slide->ObjectsInZOrder(), tree, 0);
 }
 
@@ -907,7 +947,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Chart " + Number(id - 1)));
                 WriteShapeLinks(o, nv->get_cNvPr(), part);
                 nv->new_cNvGraphicFramePr();
-                nv->new_nvPr();
+                WriteKeptPlaceholder(*o, nv->new_nvPr(), placeholderIndexes);
                 setBox(frame->new_xfrm());
                 auto* data = frame->new_graphic()->new_graphicData();
                 data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));
@@ -926,7 +966,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Object " + Number(id - 1)));
                 WriteShapeLinks(o, nv->get_cNvPr(), part);
                 nv->new_cNvGraphicFramePr();
-                nv->new_nvPr();
+                WriteKeptPlaceholder(*o, nv->new_nvPr(), placeholderIndexes);
                 setBox(frame->new_xfrm());
                 auto* data = frame->new_graphic()->new_graphicData();
                 data->set_uri(xmlbind::opt_string(u"http://schemas.openxmlformats.org/presentationml/2006/ole"));
@@ -959,7 +999,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id - 1)));
                 WriteShapeLinks(o, nv->get_cNvPr(), part);
                 nv->new_cNvPicPr();
-                WriteKeptPlaceholder(*o, nv->new_nvPr());
+                WriteKeptPlaceholder(*o, nv->new_nvPr(), placeholderIndexes);
                 if (const CPKeptMedia* media = doc->KeptObjects().FindMedia(o->GetId());
                     media && !WriteSlideMedia(*media, nv->get_nvPr(), part, *package, mediaFiles))
                     Fail("the media part could not be made", u"/ppt/media");
@@ -1043,24 +1083,43 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             cNvSpPr->set_txBox(xmlbind::opt_bool(true));
         auto* nvPr = nv->new_nvPr();
         // Placeholders stay placeholders for the readers that look for them: title, body (by
-        // index), centred title, subtitle, and the master's date, slide number and footer.
-        switch (o->GetPlaceholderKind()) {
-        case 1: case 13: case 17: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhTitle)); break;
+        // index), centred title, subtitle, the content kinds (object, chart, table, clip art,
+        // diagram, media clip), and the master's date, slide number and footer. A slide's keeps
+        // the index and size it was read with, which tie it to its layout's placeholder.
+        const int kind = o->GetPlaceholderKind();
+        switch (kind) {
+        case 1: case 13: case 17:
+            nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhTitle));
+            if (!writingMaster)
+                WritePlaceholderPlace(*o, nvPr->get_ph(), 0, placeholderIndexes);
+            break;
         case 2: case 14: case 18:
             if (writingMaster)
                 nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhBody));
             else
-                nvPr->new_ph()->set_idx(xmlbind::opt_u32(1));
+                WritePlaceholderPlace(*o, nvPr->new_ph(), 1, placeholderIndexes);
             break;
-        case 3: case 15: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhCtrTitle)); break;
+        case 3: case 15:
+            nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhCtrTitle));
+            if (!writingMaster)
+                WritePlaceholderPlace(*o, nvPr->get_ph(), 0, placeholderIndexes);
+            break;
         case 4: case 16:
             nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhSubTitle));
-            nvPr->get_ph()->set_idx(xmlbind::opt_u32(1));
+            if (writingMaster)
+                nvPr->get_ph()->set_idx(xmlbind::opt_u32(1));
+            else
+                WritePlaceholderPlace(*o, nvPr->get_ph(), 1, placeholderIndexes);
+            break;
+        case 19: case 20: case 21: case 22: case 23: case 24:
+            // obj, chart, tbl, clipArt, dgm, media: ST_PlaceholderType positions 9 to 14.
+            nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhObject + std::uint32_t(kind - 19)));
+            WritePlaceholderPlace(*o, nvPr->get_ph(), 10, placeholderIndexes);
             break;
         case 7: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhDate)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(2)); break;
         case 8: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhSlideNumber)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(4)); break;
         case 9: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhFooter)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(3)); break;
-        default: WriteKeptPlaceholder(*o, nvPr); break;
+        default: WriteKeptPlaceholder(*o, nvPr, placeholderIndexes); break;
         }
         auto* spPr = sp->new_spPr();
         setBox(spPr->new_xfrm());

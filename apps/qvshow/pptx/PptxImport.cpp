@@ -81,7 +81,7 @@ constexpr std::uint32_t kPrstRect = 5;
 // ST_PlaceholderType positions.
 enum : std::uint32_t {
     kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhSlideNumber = 6, kPhFooter = 7,
-    kPhHeader = 8, kPhPicture = 16
+    kPhHeader = 8, kPhObject = 9, kPhSlideImage = 15, kPhPicture = 16
 };
 
 // A child box in its group's coordinates mapped to the slide's.
@@ -248,8 +248,11 @@ private:
                     std::vector<CPSlideObject*>* made);
     void MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, CPSlideObject* object);
     // A slide's date, slide number, footer or picture placeholder holds what it was (see
-    // kKeptPlaceholderType); the other kinds, and those of masters and layouts, are left alone.
-    void KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object);
+    // kKeptPlaceholderType); every slide placeholder keeps its index and size. Those of masters
+    // and layouts are left alone.
+    // `filled`: the object is the picture, chart or object filling the placeholder, which keeps
+    // any type.
+    void KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object, bool filled = false);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     // `inherited`: the placeholders of the layout and the master a slide's placeholder inherits
@@ -856,6 +859,8 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
                 Remember(nv ? nv->get_cNvPr() : nullptr, o);
                 if (made)
                     made->push_back(o);
+                else if (nv && nv->get_nvPr())
+                    KeepPlaceholder(nv->get_nvPr()->get_ph(), o, true); // a chart or object filling one
             }
             break;
         default: // content parts
@@ -866,12 +871,17 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
 
 // A slide's title, body and subtitle stay its placeholders: typing goes to the title, and a save
 // writes them as placeholders again (they went out as plain text boxes). A group holds none.
-void Importer::KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object)
+void Importer::KeepPlaceholder(const pml::C_CT_Placeholder* ph, CPSlideObject* object, bool filled)
 {
     const std::uint32_t type = ph && ph->get_type().has() ? ph->get_type().value : kPhBody;
-    if (!ph || !object || placeholderMaster || skipPlaceholders || !(type == kPhDate || type == kPhSlideNumber || type == kPhFooter || type == kPhPicture))
+    if (!ph || !object || placeholderMaster || skipPlaceholders)
         return;
-    object->SetAttribute(kKeptPlaceholderType, LONG_PTR(type));
+    // The types no text kind stands for (date, slide number, footer, picture, and the content
+    // kinds' types for the picture, chart or object filling one).
+    if (type == kPhDate || type == kPhSlideNumber || type == kPhFooter || (type >= kPhObject && type <= kPhPicture && type != kPhSlideImage) ||
+        (filled && type >= kPhTitle && type <= kPhPicture && type != kPhSlideImage))
+        object->SetAttribute(kKeptPlaceholderType, LONG_PTR(type));
+    // Every kind keeps its index and size: the index links it to its layout's placeholder.
     if (ph->get_idx().has())
         object->SetAttribute(kKeptPlaceholderIndex, LONG_PTR(ph->get_idx().value));
     if (ph->get_sz().has())
@@ -884,7 +894,8 @@ void Importer::MarkPlaceholder(CPSlide* slide, const pml::C_CT_Placeholder* ph, 
     if (!normal)
         return;
     const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
-    static constexpr int kKinds[] = {0, 13, 14, 15, 16};
+    // Title, body, centred title, subtitle; then object, chart, table, clip art, diagram, media.
+    static constexpr int kKinds[] = {0, 13, 14, 15, 16, 0, 0, 0, 0, 19, 20, 21, 22, 23, 24};
     if (type < std::size(kKinds) && kKinds[type] > 0)
         normal->MarkPlaceholder(object, kKinds[type]);
 }
@@ -1500,17 +1511,28 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                 double lines = 0;
                 const qvshow::formats::ShownText shown =
                     qvshow::formats::ShowFormats(text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()));
-                for (const auto& para : shown.paragraphs) {
-                    const double size = para.fontSize > 0 ? para.fontSize : 18.0;
-                    const double spacing = para.pf.lineSpacing > 0 ? para.pf.lineSpacing / 100.0 : 1.0;
-                    // A line of the face of the paragraph's first run, as the cell draws it.
+                for (size_t p = 0; p < shown.paragraphs.size(); ++p) {
+                    const auto& para = shown.paragraphs[p];
+                    // A line as tall as the paragraph's largest run in its face, as the cell
+                    // draws it (the first run's size left a line of mixed sizes short).
+                    double size = para.fontSize > 0 ? para.fontSize : 18.0;
                     double perEm = CPRichCtrlHelper::kSlideLinePerEm;
+                    bool sized = false;
                     for (const auto& run : shown.runs)
-                        if (run.end > para.start && run.start < para.end) {
+                        if (run.end > para.start && run.start < para.end && (!sized || ((run.cf.mask & kCharSize) && run.cf.size > size))) {
+                            if (run.cf.mask & kCharSize)
+                                size = run.cf.size;
                             perEm = faces.FaceLinePerEm(run.cf);
-                            break;
+                            sized = true;
                         }
-                    lines += size * perEm * spacing;
+                    const double line = size * perEm;
+                    const auto points = [&](SHORT v) { return v < 0 ? -double(v) / 8.0 : double(v) / 100.0 * line; };
+                    lines += (para.pf.mask & kParaLineSpacing) && para.pf.lineSpacing != 0 ? points(para.pf.lineSpacing) : line;
+                    // The space between paragraphs (none above the first, none below the last).
+                    if (p > 0 && (para.pf.mask & kParaSpaceBefore))
+                        lines += points(para.pf.spaceBefore);
+                    if (p + 1 < shown.paragraphs.size() && (para.pf.mask & kParaSpaceAfter))
+                        lines += points(para.pf.spaceAfter);
                 }
                 // The text laid out in the cell's width counts the lines it wraps into. The
                 // services' lines follow the faces found for the text, not the ones the file
@@ -1707,7 +1729,7 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
     CPSlideObject* object = PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
     if (!object)
         return nullptr;
-    KeepPlaceholder(ph, object);
+    KeepPlaceholder(ph, object, true);
     // The crop (srcRect, shares of the picture) as the drawing's cropFromTop to cropFromRight
     // (16.16); the frame's outline and effects as its shape properties give them.
     if (const auto* crop = pic->get_blipFill()->get_srcRect()) {

@@ -14,6 +14,7 @@
 #include "oxcomplex/pml_ct.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <cstdlib>
 #include <string>
@@ -168,17 +169,21 @@ constexpr DWORD kParaBulletSize = 0x10;
 SHORT EmuToMaster(std::int64_t emu) { return SHORT(std::clamp<std::int64_t>(emu * 576 / 914400, -32768, 32767)); }
 std::int32_t MasterToEmu(int v) { return std::int32_t(std::int64_t(v) * 914400 / 576); }
 
-// Spacing: positive values are percent of the line, negative ones minus 1/576 inch.
+// Spacing: positive values are percent of the line, negative ones minus 1/576 inch (an eighth of
+// a point). Both are read to the nearest unit: a share such as 1.15 is 114.999... in binary, and
+// truncating it (or 11.3 points) lost a unit on every open and save.
 bool ReadSpacing(const dml::C_CT_TextSpacing* sp, SHORT& out)
 {
     if (!sp)
         return false;
     if (const auto* pct = sp->get_spcPct(); pct && pct->get_val().has()) {
-        out = SHORT(std::clamp(pct->get_val().value.fraction * 100.0, 0.0, 32767.0));
+        out = SHORT(std::lround(std::clamp(pct->get_val().value.fraction * 100.0, 0.0, 32767.0)));
         return true;
     }
     if (const auto* pts = sp->get_spcPts(); pts && pts->get_val().has()) {
-        out = SHORT(-std::clamp<std::int64_t>(std::int64_t(pts->get_val().value) * 8 / 100, 0, 32767));
+        // Hundredths of a point to eighths, halves away from zero.
+        const std::int64_t hundredths = std::clamp<std::int64_t>(pts->get_val().value, 0, 158400);
+        out = SHORT(-std::clamp<std::int64_t>((hundredths * 8 + 50) / 100, 0, 32767));
         return true;
     }
     return false;
@@ -188,8 +193,8 @@ void WriteSpacing(SHORT v, dml::C_CT_TextSpacing* sp)
 {
     if (v >= 0)
         sp->new_spcPct()->set_val(xmlbind::opt_percent(xmlbind::percent_value{v / 100.0, false}));
-    else
-        sp->new_spcPts()->set_val(xmlbind::opt_i32(-int(v) * 100 / 8));
+    else // eighths of a point to hundredths, halves away from zero (12.5 a unit)
+        sp->new_spcPts()->set_val(xmlbind::opt_i32((-int(v) * 100 + 4) / 8));
 }
 
 void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f,

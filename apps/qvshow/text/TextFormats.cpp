@@ -247,13 +247,15 @@ void CPParaFormat::ToParaFormat2(PARAFORMAT2& pf) const
             pf.dyLineSpacing = lineSpacing / 5;
         }
     }
+    // Points of space in twips to the nearest (an eighth of a point is 2.5 twips): whole points
+    // drew 11.5 points as 11.
     if (mask & kParaSpaceBefore) {
         pf.dwMask |= PFM_SPACEBEFORE;
-        pf.dySpaceBefore = spaceBefore < 0 ? 20 * (-spaceBefore / 8) : 0;
+        pf.dySpaceBefore = spaceBefore < 0 ? RoundTwips(-double(spaceBefore)) : 0;
     }
     if (mask & kParaSpaceAfter) {
         pf.dwMask |= PFM_SPACEAFTER;
-        pf.dySpaceAfter = spaceAfter < 0 ? 20 * (-spaceAfter / 8) : 0;
+        pf.dySpaceAfter = spaceAfter < 0 ? RoundTwips(-double(spaceAfter)) : 0;
     }
     if (mask & kParaReadingOrder) {
         pf.dwMask |= PFM_RTLPARA;
@@ -306,7 +308,8 @@ CPParaFormat CPParaFormat::FromParaFormat2(const PARAFORMAT2& pf)
         case 0: f.lineSpacing = 100; break;
         case 1: f.lineSpacing = 150; break;
         case 2: f.lineSpacing = 200; break;
-        case 4: f.lineSpacing = clamp(-8 * (pf.dyLineSpacing / 20)); break;
+        // Exact twips back to eighths of a point to the nearest, not whole points.
+        case 4: f.lineSpacing = clamp(-LONG(std::lround(double(pf.dyLineSpacing) * 576.0 / 1440.0))); break;
         case 5: f.lineSpacing = clamp(5 * pf.dyLineSpacing); break;
         default: f.lineSpacing = 0; break;
         }

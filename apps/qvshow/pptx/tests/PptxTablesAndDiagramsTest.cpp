@@ -781,3 +781,94 @@ TEST_F(Pptx, DiagramsWithoutTheirDrawingAreNamedAsLeftOut)
         EXPECT_EQ(shown[0], u"A diagram on slide 1 was left out: its file holds no drawing of it.") << c.name;
     }
 }
+
+namespace {
+
+// A cell's paragraphs keep their space before and after, and a paragraph of mixed sizes keeps
+// each run's size, through saves: the saved cell text is read back as the file's.
+TEST_F(Pptx, TableCellSpacingAndMixedSizesSurviveSaves)
+{
+    auto cell = [](const std::string& text) {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + text + "</a:txBody><a:tcPr/></a:tc>";
+    };
+    const std::string spaced =
+        "<a:p><a:pPr><a:spcBef><a:spcPts val=\"600\"/></a:spcBef><a:spcAft><a:spcPts val=\"1150\"/></a:spcAft></a:pPr>"
+        "<a:r><a:rPr lang=\"en-US\" sz=\"1400\"/><a:t>First</a:t></a:r></a:p>"
+        "<a:p><a:pPr><a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc><a:spcBef><a:spcPct val=\"20000\"/></a:spcBef></a:pPr>"
+        "<a:r><a:rPr lang=\"en-US\" sz=\"1400\"/><a:t>Second</a:t></a:r></a:p>";
+    const std::string mixed =
+        "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"1000\"/><a:t>small </a:t></a:r>"
+        "<a:r><a:rPr lang=\"en-US\" sz=\"2800\" b=\"1\"/><a:t>LARGE</a:t></a:r>"
+        "<a:r><a:rPr lang=\"en-US\" sz=\"1800\"/><a:t> middle</a:t></a:r></a:p>";
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"457200\" y=\"457200\"/><a:ext cx=\"7315200\" cy=\"0\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+        "<a:tblGrid><a:gridCol w=\"3657600\"/></a:tblGrid><a:tr h=\"0\">" + cell(spaced) + "</a:tr><a:tr h=\"0\">" +
+        cell(mixed) + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    // The cell whose text starts so, the table's group taken apart (after the save it checks).
+    auto cellOf = [](CPDoc* d, const std::u16string& starts) -> CPSlideObject* {
+        CPSlide* slide = d->Slides()->GetFirst().get();
+        std::vector<CPSlideObject*> all = slide->ObjectsInZOrder();
+        for (CPSlideObject* o : std::vector<CPSlideObject*>(all))
+            if (!o->GetText())
+                for (CPSlideObject* member : slide->Ungroup(o))
+                    all.push_back(member);
+        for (CPSlideObject* o : all)
+            if (o->GetText() && o->GetText()->GetString().rfind(starts, 0) == 0)
+                return o;
+        return nullptr;
+    };
+    auto textOf = [&](CPDoc* d, const std::u16string& starts) -> const CPText* {
+        CPSlideObject* o = cellOf(d, starts);
+        return o ? o->GetText() : nullptr;
+    };
+    // Each row holds its text: insets of 3.6 points, lines at least their size apart, the
+    // spacing between the paragraphs (11.5 points after the first, a fifth of a line before the
+    // second); the line of mixed sizes at least as tall as its largest run. Rows that left them
+    // out saved boxes their text overflowed, over the row below in the peers' prints.
+    auto heightOf = [&](CPDoc* d, const std::u16string& starts) {
+        CPRectF box;
+        CPSlideObject* o = cellOf(d, starts);
+        return o && o->GetBoundingRect(box) ? double(box.bottom - box.top) : 0.0;
+    };
+    auto check = [&](CPDoc* d, const std::string& when) {
+        const CPText* s = textOf(d, u"First");
+        ASSERT_TRUE(s) << when;
+        ASSERT_GE(s->ParaRuns().size(), 2u) << when;
+        const CPParaFormat& a = s->ParaRuns()[0].format;
+        const CPParaFormat& b = s->ParaRuns()[1].format;
+        EXPECT_TRUE((a.mask & kParaSpaceBefore) && a.spaceBefore == -48) << when << " " << a.spaceBefore;
+        EXPECT_TRUE((a.mask & kParaSpaceAfter) && a.spaceAfter == -92) << when << " " << a.spaceAfter;
+        EXPECT_TRUE((b.mask & kParaSpaceBefore) && b.spaceBefore == 20) << when << " " << b.spaceBefore;
+        const CPText* m = textOf(d, u"small");
+        ASSERT_TRUE(m) << when;
+        std::map<std::u16string, int> sizes;
+        const std::u16string& chars = m->GetString();
+        for (const CharRun& r : m->CharRuns())
+            if (r.format.mask & kCharSize)
+                for (const char16_t* word : {u"small", u"LARGE", u"middle"})
+                    if (const size_t at = chars.find(word); at != std::u16string::npos && LONG(at) >= r.start && LONG(at) < r.end)
+                        sizes[word] = r.format.size;
+        EXPECT_EQ(sizes[u"small"], 10) << when;
+        EXPECT_EQ(sizes[u"LARGE"], 28) << when;
+        EXPECT_EQ(sizes[u"middle"], 18) << when;
+        EXPECT_GE(heightOf(d, u"First"), 7.2 + 2 * 14 + 11.5 + 0.2 * 14) << when;
+        EXPECT_GE(heightOf(d, u"small"), 7.2 + 28) << when;
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    for (int trip = 1; trip <= 2; ++trip) {
+        const std::u16string out = Path("table " + std::to_string(trip) + ".pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        doc.reset(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(doc.get(), out).ok);
+        check(doc.get(), "read back " + std::to_string(trip));
+        if (HasFailure())
+            ADD_FAILURE() << SlideXml(out);
+    }
+}
+
+} // namespace

@@ -335,6 +335,15 @@ TEST_F(Pptx, SlideHeaderFooterAndPicturePlaceholdersAreSavedAsPlaceholders)
          "</p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
          "<a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm></p:spPr></p:pic>",
          "<p:ph type=\"pic\" idx=\"13\"/>", nullptr},
+        // A picture filling a body or clip-art placeholder stays in it.
+        {"<p:pic><p:nvPicPr><p:cNvPr id=\"6\" name=\"q\"/><p:cNvPicPr/><p:nvPr><p:ph sz=\"half\" idx=\"14\"/></p:nvPr>"
+         "</p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+         "<a:off x=\"5270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm></p:spPr></p:pic>",
+         "<p:ph sz=\"half\" idx=\"14\"/>", nullptr},
+        {"<p:pic><p:nvPicPr><p:cNvPr id=\"7\" name=\"r\"/><p:cNvPicPr/><p:nvPr><p:ph type=\"clipArt\" idx=\"15\"/></p:nvPr>"
+         "</p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+         "<a:off x=\"5270000\" y=\"4270000\"/><a:ext cx=\"1810000\" cy=\"1540000\"/></a:xfrm></p:spPr></p:pic>",
+         "<p:ph type=\"clipArt\" idx=\"15\"/>", nullptr},
     };
     pptxtest::DeckSpec deck;
     deck.slides.push_back({});
@@ -491,6 +500,69 @@ TEST_F(Pptx, SlidePlaceholdersStayPlaceholdersThroughASave)
     const std::string content = Shell("/usr/bin/unzip -p '" + (dir / "out.odp").string() + "' content.xml");
     for (const char* role : {"presentation:class=\"title\"", "presentation:class=\"outline\"", "presentation:class=\"subtitle\""})
         EXPECT_NE(content.find(role), std::string::npos) << role;
+}
+// A slide's content placeholders (object, chart, table, clip art, diagram, media clip) stay
+// placeholders of their kind, empty ones showing their prompt, and every placeholder keeps the
+// index and size that tie it to its layout's: they came back as plain shapes, and every body as
+// index 1, whatever layout placeholder it filled.
+TEST_F(Pptx, ContentPlaceholdersKeepTheirKindIndexAndSizeThroughSaves)
+{
+    const struct {
+        const char* ph; // as read and as written back
+        int kind;
+    } cases[] = {
+        {"<p:ph type=\"obj\" sz=\"half\" idx=\"10\"/>", 19},
+        {"<p:ph type=\"chart\" sz=\"quarter\" idx=\"11\"/>", 20},
+        {"<p:ph type=\"tbl\" idx=\"12\"/>", 21},
+        {"<p:ph type=\"clipArt\" sz=\"quarter\" idx=\"13\"/>", 22},
+        {"<p:ph type=\"dgm\" idx=\"14\"/>", 23},
+        {"<p:ph type=\"media\" sz=\"quarter\" idx=\"15\"/>", 24},
+        {"<p:ph sz=\"quarter\" idx=\"16\"/>", 14},
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"title\"/>", 457200, 274638, 8229600, 1143000,
+                                           "<a:p><a:r><a:t>Heading</a:t></a:r></a:p>")});
+    for (size_t i = 0; i < std::size(cases); ++i)
+        deck.slides.back().tree += pptxtest::Shape(int(i) + 3, cases[i].ph, 457200 + long(i) * 1143000, 1600200,
+                                                   1066800, 2286000, "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>");
+    auto check = [&](CPDoc* d, const std::string& when) {
+        auto* slide = dynamic_cast<CPNormalSlide*>(d->Slides()->GetFirst().get());
+        ASSERT_TRUE(slide) << when;
+        int placeholders = 0;
+        for (CPSlideObject* o : slide->ObjectsInZOrder())
+            placeholders += o->IsPlaceholder() ? 1 : 0;
+        EXPECT_EQ(placeholders, int(std::size(cases)) + 1) << when; // none added, none lost
+        for (const auto& c : cases) {
+            CPSlideObject* o = slide->FindPlaceholder(c.kind);
+            ASSERT_TRUE(o) << when << " " << c.ph;
+            EXPECT_TRUE(o->IsEmptyPlaceholder()) << when << " " << c.ph; // shows its prompt
+        }
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    for (int trip = 1; trip <= 2; ++trip) {
+        const std::u16string out = Path("saved " + std::to_string(trip) + " \xc3\xa9t\xc3\xa9.pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        const std::string xml = SlideXml(out);
+        for (const auto& c : cases)
+            EXPECT_NE(xml.find(c.ph), std::string::npos) << "save " << trip << ": " << c.ph << " in " << xml;
+        EXPECT_NE(xml.find("<p:ph type=\"title\"/>"), std::string::npos) << xml;
+        doc.reset(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(doc.get(), out).ok);
+        check(doc.get(), "read back " + std::to_string(trip));
+    }
+    // Placeholders made here take indexes of their own, clear of those read.
+    auto* slide = dynamic_cast<CPNormalSlide*>(doc->Slides()->GetFirst().get());
+    ASSERT_TRUE(slide);
+    const CPRectF box{36, 400, 300, 500};
+    CPSlideObject* made = slide->NewObject(202, &box);
+    ASSERT_TRUE(made);
+    slide->MarkPlaceholder(made, 20);
+    ASSERT_TRUE(made->IsPlaceholder());
+    const std::u16string out = Path("made.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    const std::string xml = SlideXml(out);
+    EXPECT_NE(xml.find("<p:ph type=\"chart\" idx=\"17\"/>"), std::string::npos) << xml;
 }
 // A slide under a layout shows the slide master's background and drawings (as every layout that
 // does not hide them does); a layout's own background replaces the master's.

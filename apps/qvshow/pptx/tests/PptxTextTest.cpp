@@ -801,3 +801,60 @@ TEST_F(Pptx, PlaceholderParagraphsKeepTheirPlaceThroughASave)
 }
 
 } // namespace
+
+namespace {
+
+// Spacing keeps its value through saves wherever eighths of a point and whole percent hold it:
+// a share of 1.15 read as 114 % (binary 114.999...), and 11.3 points truncated, lost a unit on
+// every open; what the units cannot hold goes to the nearest and stays there.
+TEST_F(Pptx, ParagraphSpacingKeepsItsValueThroughSaves)
+{
+    const struct {
+        const char* spacing; // of the paragraph, as read
+        const char* written[2]; // as every save writes them
+        SHORT line, before, after; // the model's values: percent, or minus eighths of a point (unset: 100, 0, 0)
+    } cases[] = {
+        {"<a:lnSpc><a:spcPts val=\"1150\"/></a:lnSpc><a:spcBef><a:spcPts val=\"600\"/></a:spcBef>",
+         {"<a:lnSpc><a:spcPts val=\"1150\"/></a:lnSpc>", "<a:spcBef><a:spcPts val=\"600\"/></a:spcBef>"}, -92, -48, 0},
+        {"<a:lnSpc><a:spcPct val=\"115000\"/></a:lnSpc><a:spcAft><a:spcPts val=\"1138\"/></a:spcAft>",
+         {"<a:lnSpc><a:spcPct val=\"115000\"/></a:lnSpc>", "<a:spcAft><a:spcPts val=\"1138\"/></a:spcAft>"}, 115, 0, -91},
+        {"<a:lnSpc><a:spcPct val=\"29000\"/></a:lnSpc><a:spcBef><a:spcPts val=\"1130\"/></a:spcBef>",
+         {"<a:lnSpc><a:spcPct val=\"29000\"/></a:lnSpc>", "<a:spcBef><a:spcPts val=\"1125\"/></a:spcBef>"}, 29, -90, 0},
+        {"<a:spcBef><a:spcPts val=\"280\"/></a:spcBef><a:spcAft><a:spcPts val=\"1\"/></a:spcAft>",
+         {"<a:spcBef><a:spcPts val=\"275\"/></a:spcBef>", "<a:spcAft><a:spcPct val=\"0\"/></a:spcAft>"}, 100, -22, 0},
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({});
+    for (size_t i = 0; i < std::size(cases); ++i)
+        deck.slides.back().tree += pptxtest::Shape(int(i) + 2, "", 127000, 127000 + long(i) * 1270000, 6350000, 1016000,
+                                                   std::string("<a:p><a:pPr>") + cases[i].spacing +
+                                                       "</a:pPr><a:r><a:t>Case " + std::to_string(i) + "</a:t></a:r></a:p>");
+    Doc doc = Load(deck);
+    auto check = [&](CPDoc* d, const std::string& when) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const CPText* t = nullptr;
+            for (CPSlideObject* o : d->Slides()->GetFirst()->ObjectsInZOrder())
+                if (o->GetText() && o->GetText()->GetString() == u"Case " + std::u16string(1, char16_t(u'0' + i)))
+                    t = o->GetText();
+            ASSERT_TRUE(t && !t->ParaRuns().empty()) << when << " " << i;
+            const CPParaFormat& f = t->ParaRuns()[0].format;
+            EXPECT_EQ((f.mask & kParaLineSpacing) ? f.lineSpacing : 100, cases[i].line) << when << " " << i;
+            EXPECT_EQ((f.mask & kParaSpaceBefore) ? f.spaceBefore : 0, cases[i].before) << when << " " << i;
+            EXPECT_EQ((f.mask & kParaSpaceAfter) ? f.spaceAfter : 0, cases[i].after) << when << " " << i;
+        }
+    };
+    check(doc.get(), "read");
+    for (int trip = 1; trip <= 2; ++trip) {
+        const std::u16string out = Path("spacing " + std::to_string(trip) + ".pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        const std::string xml = SlideXml(out);
+        for (const auto& c : cases)
+            for (const char* written : c.written)
+                EXPECT_NE(xml.find(written), std::string::npos) << "save " << trip << ": " << written << " in " << xml;
+        doc.reset(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(doc.get(), out).ok);
+        check(doc.get(), "read back " + std::to_string(trip));
+    }
+}
+
+} // namespace

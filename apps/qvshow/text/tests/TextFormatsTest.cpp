@@ -203,8 +203,10 @@ TEST(ParaFormatConversion, ToRichEditTable)
         BYTE rule;
         LONG spacing;
     };
+    // Exact spacing keeps its eighths of a point both ways (11.5 points, 11.375 points).
     for (Case c : {Case{kParaLineSpacing, 150, 1, 0}, Case{kParaLineSpacing, -576, 4, 1440},
-                   Case{kParaLineSpacing, 120, 5, 24}, Case{kParaLineSpacing, 100, 0, 0}}) {
+                   Case{kParaLineSpacing, 120, 5, 24}, Case{kParaLineSpacing, 100, 0, 0},
+                   Case{kParaLineSpacing, -92, 4, 230}, Case{kParaLineSpacing, -91, 4, 228}}) {
         CPParaFormat f;
         f.mask = c.mask;
         f.lineSpacing = c.value;
@@ -225,6 +227,11 @@ TEST(ParaFormatConversion, ToRichEditTable)
     space.ToParaFormat2(pf);
     EXPECT_EQ(pf.dySpaceBefore, 240);
     EXPECT_EQ(pf.dySpaceAfter, 0);
+    space.spaceBefore = -92; // 11.5 points, not 11
+    space.spaceAfter = -1;   // an eighth of a point: 2.5 twips
+    space.ToParaFormat2(pf);
+    EXPECT_EQ(pf.dySpaceBefore, 230);
+    EXPECT_EQ(pf.dySpaceAfter, 3);
 
     struct Indent {
         SHORT margin, indent;
