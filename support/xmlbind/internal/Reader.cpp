@@ -26,6 +26,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1131,13 +1132,28 @@ public:
         for (const qname* name : names_)
             if (name->uri == uri && name->prefix == prefix && name->local == local)
                 return name;
-        auto* name = new (allocate_aligned(sizeof(qname), alignof(qname)))
-            qname{scope_copy(this, uri), scope_copy(this, prefix), scope_copy(this, local)};
-        names_.push_back(name);
-        return name;
+        auto* name = new (allocate_aligned(sizeof(scratch_name), alignof(scratch_name)))
+            scratch_name{qname{scope_copy(this, uri), scope_copy(this, prefix), scope_copy(this, local)}, nullptr};
+        names_.push_back(&name->name);
+        return &name->name;
+    }
+
+    // The name of the scope as another scope interns it, found once.
+    static const qname* name_in(const qname* name, CTSCOPE* scope)
+    {
+        auto* own = reinterpret_cast<scratch_name*>(const_cast<qname*>(name));
+        if (!own->in)
+            own->in = scope->intern(name->uri, name->prefix, name->local);
+        return own->in;
     }
 
 private:
+    struct scratch_name {
+        qname name; // first: the name's address is the record's
+        const qname* in;
+    };
+    static_assert(std::is_standard_layout_v<scratch_name>);
+
     std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
     std::size_t used_ = 0, size_ = 0;
     std::vector<const qname*> names_;
@@ -1235,6 +1251,7 @@ public:
         else {
             start_tag_ = "<" + std::string(hook->local.begin(), hook->local.end()) + ">";
             child_tag_ = "<" + std::string(hook->child.begin(), hook->child.end());
+            end_tag_ = "</" + start_tag_.substr(1);
         }
     }
 
@@ -1389,7 +1406,7 @@ private:
     {
         const std::uint8_t* const base = held_.data();
         const std::size_t size = held_.size();
-        const std::string end_tag = "</" + start_tag_.substr(1);
+        const std::string& end_tag = end_tag_;
         std::size_t p = scan_;
         while (p < size) {
             const void* lt = std::memchr(base + p, '<', size - p);
@@ -1401,14 +1418,15 @@ private:
             const char next = char(base[p + 1]);
             if (next == '!' || next == '?') {
                 chunk.bad = true; // comments, sections of character data, instructions
-            } else if (p + child_tag_.size() < size && std::memcmp(base + p, child_tag_.data(), child_tag_.size()) == 0 &&
+            } else if (next == child_tag_[1] && std::memcmp(base + p, child_tag_.data(), child_tag_.size()) == 0 &&
                        is_delimiter(base[p + child_tag_.size()])) {
                 if (scan_rows_ == chunk.limit) {
                     end = p;
                     return true;
                 }
                 ++scan_rows_;
-            } else if (next == '/' && std::memcmp(base + p, end_tag.data(), end_tag.size()) == 0) {
+            } else if (next == '/' && base[p + 2] == std::uint8_t(end_tag[2]) &&
+                       std::memcmp(base + p, end_tag.data(), end_tag.size()) == 0) {
                 chunk.last = true;
                 end = p;
                 return true;
@@ -1515,22 +1533,13 @@ private:
             text = std::u16string_view(room, text.size());
             room += text.size();
         };
-        std::vector<std::pair<const qname*, const qname*>> names; // scratch name, the part's
-        auto name = [&](const qname* n) {
-            for (const auto& [from, to] : names)
-                if (from == n)
-                    return to;
-            const qname* to = r.main_scope->intern(n->uri, n->prefix, n->local);
-            names.emplace_back(n, to);
-            return to;
-        };
         for (sax::flat_attribute& a : batch.attributes) {
             move(a.value);
-            a.name = name(a.name);
+            a.name = ScratchScope::name_in(a.name, r.main_scope);
         }
         for (sax::flat_element& e : batch.elements) {
             move(e.text);
-            e.name = name(e.name);
+            e.name = ScratchScope::name_in(e.name, r.main_scope);
         }
         batch.element = r.stack[1].node;
         chunk.scope.reset();
@@ -1642,7 +1651,7 @@ private:
     qv::xmlsafe::ByteSource& in_;
     Reader& reader_;
     state state_ = state::head;
-    std::string start_tag_, child_tag_;
+    std::string start_tag_, child_tag_, end_tag_;
     std::vector<std::uint8_t> held_; // bytes read, from at_ not yet the parser's
     std::size_t at_ = 0;
     std::size_t scanned_ = 0;        // held bytes from at_ searched for the start tag
