@@ -107,9 +107,18 @@ void CSGridView::PrintPage(CDC* dc, CSPrintJob& job)
         m_rcPrintRange = GetSelectionRange();
     } else {
         // Every page of the sheet prints within the same used cells: measuring them (each long
-        // text of the last column) once per page made a long sheet's print quadratic.
+        // text of the last column) once per page made a long sheet's print quadratic. The job's
+        // pagination measured them already (afresh for the job); a merge record's cells may reach
+        // further, and are measured for each record.
         if (job.extentSheet != sheet) {
-            sheet->GetContentExtent(job.extentCol, job.extentRow);
+            const CSWorkbook* book = sheet->GetWorkbookDocument();
+            if (book && book->IsMailMerge() && book->IsActiveDataSource()) {
+                sheet->GetContentExtent(job.extentCol, job.extentRow);
+            } else {
+                CSRepaginator& pages = sheet->GetRepaginator();
+                job.extentCol = pages.LastColumn();
+                job.extentRow = pages.LastRow();
+            }
             job.extentSheet = sheet;
         }
         m_rcPrintRange = RECT{0, 0, job.extentCol, job.extentRow};

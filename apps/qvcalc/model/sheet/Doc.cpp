@@ -1189,6 +1189,10 @@ int CSDoc::PaginateForPrint(std::vector<DWORD>& job, bool skipBlankPages)
     // Drawing objects are a used extent of their own: a sheet of pictures alone prints.
     if (!HasUsedExtent())
         return 0;
+    // A job lays its pages out afresh: an edit since the last one may have moved the used
+    // cells (a longer text spilling further) without changing the last cell. Its pages then
+    // share the one measure of them the pagination keeps.
+    GetRepaginator().Invalidate();
     const int sheet = std::max(GetSheetIndex(), 0);
     const int pages = GetAreaPageCount();
     const bool skip = skipBlankPages || GetPrintOptions().Get(SSOPT_SKIP_BLANK_PAGES) != 0;

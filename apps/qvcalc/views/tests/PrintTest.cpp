@@ -134,9 +134,26 @@ TEST_F(Printing, ALongPrintFindsItsExtentOnceAndMeasuresInOneContext)
     const int pages = int(PageSizes(pdf).size());
     ASSERT_GE(pages, 5);
     EXPECT_NE(PageText(pdf, pages).find("Row 300"), std::string::npos) << PageText(pdf, pages);
-    EXPECT_LE(CSTable::ContentExtentScansForTesting() - scans, 2);
+    // The pagination's measure serves the drawing of the pages too.
+    EXPECT_EQ(CSTable::ContentExtentScansForTesting() - scans, 1);
     EXPECT_LE(CSTable::MeasureContextsForTesting() - contexts, 2);
     std::remove(pdf.c_str());
+}
+
+TEST_F(Printing, APrintAfterAnEditSeesTextThatSpillsFurtherThanBefore)
+{
+    // The last cell stays A1: only a fresh measure of the text finds the columns it reaches.
+    // The screen's pages (its page-break lines, the page count) were laid out before the edit.
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    sheet().SetCellText(0, 0, u"Short");
+    ASSERT_EQ(sheet().GetAreaPageCount(), 1);
+    sheet().SetCellText(0, 0, std::u16string(300, u'W') + u" end");
+    const int scans = CSTable::ContentExtentScansForTesting();
+    const std::string second = Print("after edit.pdf");
+    EXPECT_GE(PageSizes(second).size(), 2u);
+    EXPECT_EQ(CSTable::ContentExtentScansForTesting() - scans, 1);
+    std::remove(second.c_str());
 }
 
 TEST_F(Printing, TitleRowsRepeatFromPageTwoAndNoRowIsLost)
