@@ -16,6 +16,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -235,6 +236,95 @@ TEST(IdLint, NamesWhatAScriptLost)
                             "qvcore MENUITEM 45084 in 23164: missing from QVEnu.dll",
                             "qvcore STRING 23490: missing from QVEnu.dll",
                         }));
+}
+
+// The controls of a script's templates that follow a radio group without starting a group of
+// their own while no radio button of that group comes after them: the arrow keys would step
+// from them into the radio buttons and change the choice. "file:line: DIALOG id" each.
+std::vector<std::string> RadioGroupsLeftOpen(std::istream& in, const std::string& file)
+{
+    std::vector<std::string> found;
+    struct Control {
+        int line;
+        bool radio, group, tabStop;
+    };
+    std::vector<Control> controls;
+    std::string dialog, text;
+    for (int n = 1; std::getline(in, text); ++n) {
+        const size_t first = text.find_first_not_of(" \t");
+        const std::string trimmed = first == std::string::npos ? "" : text.substr(first);
+        if (trimmed.rfind("DIALOG ", 0) == 0) {
+            dialog = trimmed.substr(7, trimmed.find(' ', 7) - 7);
+            controls.clear();
+        } else if (!dialog.empty() && trimmed.rfind("CONTROL ", 0) == 0) {
+            const size_t at = text.find(" STYLE ");
+            std::string style = at == std::string::npos ? "" : text.substr(at);
+            style = style.substr(0, style.find(" EXSTYLE"));
+            controls.push_back({n, style.find("RADIOBUTTON") != std::string::npos,
+                                style.find("WS_GROUP") != std::string::npos,
+                                style.find("WS_TABSTOP") != std::string::npos});
+        } else if (!dialog.empty() && trimmed == "END") {
+            bool inGroup = false;
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const Control& c = controls[i];
+                if (c.radio) {
+                    inGroup = true;
+                    continue;
+                }
+                if (c.group) {
+                    inGroup = false;
+                    continue;
+                }
+                if (!inGroup || !c.tabStop)
+                    continue;
+                bool radioLater = false;
+                for (size_t k = i + 1; k < controls.size() && !controls[k].group; ++k)
+                    radioLater = radioLater || controls[k].radio;
+                if (!radioLater)
+                    found.push_back(file + ":" + std::to_string(c.line) + ": DIALOG " + dialog);
+                inGroup = false;
+            }
+            dialog.clear();
+        }
+    }
+    return found;
+}
+
+TEST(DialogLint, TheControlAfterARadioGroupStartsAGroupOfItsOwn)
+{
+    struct Case {
+        const char* script;
+        size_t found;
+    };
+    const Case cases[] = {
+        {"DIALOG 1 0 0 9 9\n CONTROL 2 BUTTON \"&A\" 0 0 1 1 STYLE BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP\n"
+         " CONTROL 3 BUTTON \"&B\" 0 0 1 1 STYLE BS_AUTORADIOBUTTON\n CONTROL 1 BUTTON \"OK\" 0 0 1 1 STYLE WS_TABSTOP\nEND\n",
+         1},
+        {"DIALOG 1 0 0 9 9\n CONTROL 2 BUTTON \"&A\" 0 0 1 1 STYLE BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP\n"
+         " CONTROL 1 BUTTON \"OK\" 0 0 1 1 STYLE WS_TABSTOP|WS_GROUP\nEND\n",
+         0},
+        // An edit between two radio buttons of one group belongs to it (a choice with its value).
+        {"DIALOG 1 0 0 9 9\n CONTROL 2 BUTTON \"&A\" 0 0 1 1 STYLE BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP\n"
+         " CONTROL 4 EDIT \"\" 0 0 1 1 STYLE WS_TABSTOP\n CONTROL 3 BUTTON \"&B\" 0 0 1 1 STYLE BS_AUTORADIOBUTTON\n"
+         " CONTROL 5 EDIT \"\" 0 0 1 1 STYLE WS_TABSTOP|WS_GROUP\nEND\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.script);
+        EXPECT_EQ(RadioGroupsLeftOpen(in, "case").size(), c.found) << c.script;
+    }
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(LANGRES_SOURCE_DIR)) {
+        if (entry.path().extension() != ".qvrc")
+            continue;
+        std::ifstream in(entry.path());
+        for (std::string& f : RadioGroupsLeftOpen(in, entry.path().filename().string()))
+            found.push_back(std::move(f));
+    }
+    std::string all;
+    for (const std::string& f : found)
+        all += f + "\n";
+    EXPECT_TRUE(found.empty()) << all;
 }
 
 } // namespace
