@@ -439,8 +439,9 @@ CCLineRefs CCCell::NoteLineRefs(CCCellManager& mgr, bool rows, int first, int la
         for (cells::DepKey d : readers) {
             CCCellManager* dm = CCCellManager::FromId(cells::KeyManager(d));
             CCCell* reader = dm ? cells::Recalculator::FindCell(*dm, cells::KeyCell(d)) : nullptr;
-            // A cell that moves carries the readers of its own sheet with it.
-            if (!reader || !reader->m_formula || (dm == &mgr && (othersOnly || hasCell)))
+            // A cell that moves carries its own sheet's plain references with it, not the
+            // sheet's links by name to it (`Sheet1!A3` on Sheet1), which are noted below.
+            if (!reader || !reader->m_formula || (dm == &mgr && othersOnly))
                 continue;
             // Where the reader stands once the lines have moved; one deleted with them is gone.
             uint32_t place = cells::KeyCell(d);
@@ -574,6 +575,53 @@ void CCCell::InvalidateRef(cells::CTX& ctx, const CCRef&)
 {
     if (CCCellManager* mgr = ctx.GetCellManager())
         mgr->InitFormulaRecalc(this);
+}
+
+void CCCell::MoveLinkedRefs(CCCellManager& mgr, const CCRegionRef& from, int dx, int dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    const int c1 = from.GetFirstCol(), r1 = from.GetFirstRow(), c2 = from.GetLastCol(), r2 = from.GetLastRow();
+    auto inside = [&](int col, int row) { return col >= c1 && col <= c2 && row >= r1 && row <= r2; };
+    // The readers of the cells and regions inside `from`, each once, in the order found.
+    cells::DepGraph& graph = mgr.Graph();
+    std::vector<cells::DepKey> readers;
+    std::unordered_set<cells::DepKey> seen;
+    auto note = [&](const cells::DepGraph::DepList* list) {
+        if (list)
+            for (cells::DepKey d : *list)
+                if (seen.insert(d).second)
+                    readers.push_back(d);
+    };
+    const std::vector<uint32_t> keys = graph.CellKeys();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (cells::IsPosKey(keys[i]) && inside(int(keys[i] >> 16), int(keys[i] & 0xFFFF)))
+            note(&graph.CellLists()[i]);
+    for (uint32_t id = 0; id < graph.RangeIdLimit(); ++id) {
+        int a = 0, b = 0, c = 0, d = 0;
+        if (graph.RangeRect(id, a, b, c, d) && inside(std::min(a, c), std::min(b, d)) && inside(std::max(a, c), std::max(b, d)))
+            note(graph.RangeDependents(id));
+    }
+    for (cells::DepKey d : readers) {
+        CCCellManager* dm = CCCellManager::FromId(cells::KeyManager(d));
+        CCCell* reader = dm ? cells::Recalculator::FindCell(*dm, cells::KeyCell(d)) : nullptr;
+        if (!reader || !reader->m_formula)
+            continue;
+        std::vector<std::pair<CCRefFormula*, std::unique_ptr<CCRef>>> moves;
+        ForEachRefTo(reader->m_formula.get(), *dm, mgr, [&](CCRefFormula& rf, const CCRef& ref, bool link) {
+            if (!link || (ref.GetType() != RK_CELL && ref.GetType() != RK_REGION) || !ref.IsInside(&from))
+                return;
+            std::unique_ptr<CCRef> moved(ref.Copy());
+            if (moved->UpdateInPaste(dx, dy, 0))
+                moves.emplace_back(&rf, std::move(moved));
+        });
+        if (moves.empty())
+            continue;
+        Rewrite(*reader, *dm, [&] {
+            for (auto& [rf, moved] : moves)
+                rf->RetargetLink(*moved);
+        });
+    }
 }
 
 BOOL CCCell::UpdateFormula(cells::CTX& ctx, const CCRef& from, const CCRef& to, int flag)

@@ -109,6 +109,11 @@ public:
                                    bool othersOnly = false);
     static void ShiftRegionRefs(CCCellManager& mgr, bool rows, int first, int last, int at, int count,
                                 const CCLineRefs* noted = nullptr, bool othersOnly = false);
+    // Cells of the manager's sheet inside `from` moved by (dx, dy) on that sheet: every
+    // formula's link by sheet name to them (the sheet's own and other sheets') reads them where
+    // they went, absolute parts too; a region follows only when it lies wholly inside `from`.
+    // Plain references of the sheet's own formulas are UpdateFormula's.
+    static void MoveLinkedRefs(CCCellManager& mgr, const CCRegionRef& from, int dx, int dy);
     // References to another sheet rename from one sheet link to another.
     BOOL UpdateSheetLinks(cells::CTX& ctx, const CCRemoteRef& from, const CCRemoteRef& to);
     // A reference the formula uses became invalid: the value is recalculated.

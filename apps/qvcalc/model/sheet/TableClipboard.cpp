@@ -320,6 +320,9 @@ void CSTable::MoveCutReferences(const CSRange& from, const CSRange& to)
             InitFormulaRecalc(cell);
         }
     }
+    // The links by sheet name follow too, from this sheet's formulas and every other sheet's.
+    if (CCCellManager* mgr = c.GetCellManager())
+        CCCell::MoveLinkedRefs(*mgr, source, dx, dy);
 }
 
 void CSTable::PlaceBlock(CSCellContainer& block, const CSCellTransfer& t, int parts)

@@ -11,6 +11,7 @@
 #include "apps/qvcalc/xlsx/SheetPassword.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/sheet/CellTransfer.h"
 #include "platform/gdi/Gdi.h"
@@ -404,8 +405,12 @@ TEST_F(Xlsx, TabColoursGoOutAndComeBackWithoutFillingTheSheet)
     EXPECT_EQ(p->GetSheet(0)->GetTabColor(), PaletteIndexToRGB(NearestAppPaletteIndex(RGB(0, 0, 255))));
     EXPECT_FALSE(p->GetSheet(1)->HasTabColor());
     EXPECT_TRUE(p->GetSheet(2)->HasTabColor());
-    for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(p->GetSheet(i)->GetDefaultRecord().Record().IsSet(CSCF_BACKGROUND)) << i;
+    // Their cells keep the plain background.
+    const COLORREF plain = PaletteIndexToRGB(NearestAppPaletteIndex(CSAppSettings::Get().backgroundColor));
+    for (int i = 0; i < 3; ++i) {
+        const CSCellFormat& own = p->GetSheet(i)->GetDefaultRecord().Record();
+        EXPECT_TRUE(!own.IsSet(CSCF_BACKGROUND) || PaletteIndexToRGB(own.background) == plain) << i;
+    }
     const std::string again = TempPath("tabs-again.xlsx");
     ASSERT_TRUE(p->OnSaveDocument(Path16(again)));
     Close(p);

@@ -699,6 +699,8 @@ TEST_F(DocEditing, InsertedAndDeletedRowsMoveEveryReferenceToThem)
         {"another sheet's region, a row deleted", false, true, u"=SUM(Sheet1!A1..A3)", "=SUM(Sheet1!A1..A2)", "11"},
         {"another sheet's cell", true, true, u"=Sheet1!A3*2", "=Sheet1!A4*2", "16"},
         {"another sheet's empty cell", true, true, u"=Sheet1!A10+1", "=Sheet1!A11+1", "1"},
+        {"its own sheet's link by name", true, false, u"=Sheet1!A3*2", "=Sheet1!A4*2", "16"},
+        {"its own sheet's link by name, a row deleted", false, false, u"=Sheet1!A3*2", "=Sheet1!A2*2", "16"},
         {"this sheet's part only", true, false, u"=SUM(A1..A3)+SUM(Sheet2!A1..A3)", "=SUM(A1..A4)+SUM(Sheet2!A1..A3)",
          "19"},
         {"the other sheet's own region stays", true, true, u"=SUM(A1..A3)+SUM(Sheet1!A1..A3)",

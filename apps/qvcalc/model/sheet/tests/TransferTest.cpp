@@ -1,4 +1,5 @@
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
@@ -186,6 +187,78 @@ TEST_F(Transfer, ACutBlockTakesTheReferencesToItsCells)
     m_sheet->PasteFromClipboard({3, 4, 3, 4}, copy);
     EXPECT_EQ(formula(6, 0), "=SUM(A1..A2)") << "copied";
     EXPECT_EQ(formula(4, 4), "=D5*2") << "copied";
+}
+
+// The links by sheet name to a cut block follow it when it is pasted on its sheet: the sheet's
+// own formulas that name it ("Sheet1!A1") and other sheets' alike; a region linked wholly
+// inside the block moves, one only partly inside stays.
+TEST_F(Transfer, LinksByNameToACutBlockFollowIt)
+{
+    ASSERT_TRUE(m_wb->InsertSheetNamed(u"Other"));
+    CSDoc* other = m_wb->GetSheet(m_wb->FindSheetByName(u"Other"));
+    ASSERT_NE(other, nullptr);
+    const std::u16string self(m_sheet->GetSheetName());
+    Enter(*m_sheet, 0, 0, u"3");
+    Enter(*m_sheet, 0, 1, u"5");
+    Enter(*m_sheet, 0, 2, u"7");
+    const struct {
+        const char* what;
+        bool onOther;
+        int col, row;
+        std::u16string entry;
+        std::string moved;
+    } cases[] = {
+        {"its own sheet's link to a cell", false, 6, 0, u"=" + self + u"!A1*2", "=" + booktest::U8(self) + "!D5*2"},
+        {"its own sheet's link to a region", false, 6, 1, u"=SUM(" + self + u"!A1..A2)",
+         "=SUM(" + booktest::U8(self) + "!D5..D6)"},
+        {"another sheet's link to a cell", true, 0, 0, u"=" + self + u"!A2+1", "=" + booktest::U8(self) + "!D6+1"},
+        {"another sheet's region partly cut", true, 0, 1, u"=SUM(" + self + u"!A1..A3)",
+         "=SUM(" + booktest::U8(self) + "!A1..A3)"},
+        {"another sheet's link outside the block", true, 0, 2, u"=" + self + u"!A3", "=" + booktest::U8(self) + "!A3"},
+    };
+    for (const auto& c : cases)
+        Enter(c.onOther ? *other : *m_sheet, c.col, c.row, c.entry.c_str());
+    m_sheet->CutRange({0, 0, 0, 1});
+    CSCellTransfer t;
+    m_sheet->PasteFromClipboard({3, 4, 3, 4}, t);
+    for (const auto& c : cases) {
+        int kind = 0;
+        EXPECT_EQ(booktest::U8((c.onOther ? other : m_sheet)->GetCellEditText(c.col, c.row, kind)), c.moved) << c.what;
+    }
+    m_sheet->RecalculateAll();
+    other->RecalculateAll();
+    EXPECT_EQ(booktest::U8(Text(*m_sheet, 6, 0)), "6");
+    EXPECT_EQ(booktest::U8(Text(*m_sheet, 6, 1)), "8");
+    EXPECT_EQ(booktest::U8(Text(*other, 0, 0)), "6");
+}
+
+// A font size between whole points keeps its fraction through the clipboard's block (it came
+// back whole: 10.5 pasted as 10), whether the block is copied or cut.
+TEST_F(Transfer, FractionalFontSizesComeBackFromTheClipboard)
+{
+    const struct {
+        int twips;
+        bool cut;
+    } cases[] = {{210, false}, {170, true}, {201, false}, {5090, false}, {220, true}};
+    for (const auto& c : cases) {
+        Enter(*m_sheet, 0, 0, u"x");
+        CSCellFormat record;
+        record.SetSizeTwips(c.twips);
+        m_sheet->FindCell(0, 0)->SetRecordIndex(CSCellFormatTable::Current()->FindOrAdd(record));
+        if (c.cut)
+            m_sheet->CutRange({0, 0, 0, 0});
+        else
+            m_sheet->CopyRange({0, 0, 0, 0});
+        CSCellTransfer t;
+        m_sheet->PasteFromClipboard({2, 3, 2, 3}, t);
+        const CSCell* pasted = m_sheet->FindCell(3, 2);
+        ASSERT_NE(pasted, nullptr) << c.twips;
+        const CSCellFormat& back = CSCellFormatTable::Current()->GetAt(pasted->GetRecordIndex());
+        EXPECT_TRUE(back.IsSet(CSCF_SIZE)) << c.twips;
+        EXPECT_EQ(back.SizeTwips(), c.twips) << c.twips;
+        EXPECT_EQ(back.reservedA, 0) << c.twips;
+        m_sheet->DeleteCells({0, 0, m_sheet->GetLastColumn(), m_sheet->GetLastRow()}, false);
+    }
 }
 
 TEST_F(Transfer, ATransposedColumnFillsARow)
