@@ -344,29 +344,43 @@ void DocxExportContext::WriteFormMark(wml::C_CT_P* p, CTextBody* body, int pos, 
         openForm = false;
         return;
     }
-    // A field goes out whole or not at all: it needs its end mark in the paragraph (fields do not
-    // nest here).
+    // A field goes out whole or not at all: a check box needs its box after the mark, a text or
+    // drop-down field its end mark in the paragraph (fields do not nest here).
     if (openForm)
         return;
     const int length = body->GetTextLength();
-    bool closed = false;
-    for (int at = pos + 1; at < length && !closed; ++at) {
-        const char16_t c = body->GetCharAt(at);
-        if (c == kParagraph || c == kPage || c == kSection)
-            break;
-        auto* other = c == kObject ? dynamic_cast<docx::GFormMark*>(body->GetFieldAt(at)) : nullptr;
-        if (other && other->opening)
-            break;
-        closed = other != nullptr;
+    bool checked = false;
+    if (mark->data.kind == docx::FormData::CheckBox) {
+        const char16_t box = pos + 1 < length ? body->GetCharAt(pos + 1) : 0;
+        if (box != u'\u2610' && box != u'\u2612')
+            return;
+        checked = box == u'\u2612';
+    } else {
+        bool closed = false;
+        for (int at = pos + 1; at < length && !closed; ++at) {
+            const char16_t c = body->GetCharAt(at);
+            if (c == kParagraph || c == kPage || c == kSection)
+                break;
+            auto* other = c == kObject ? dynamic_cast<docx::GFormMark*>(body->GetFieldAt(at)) : nullptr;
+            if (other && other->opening)
+                break;
+            closed = other != nullptr;
+        }
+        if (!closed)
+            return;
     }
-    if (!closed)
-        return;
     auto* begin = NewRun(p, format, base, run)->append_fldChar();
     begin->set_fldCharType(xmlbind::opt_u32(kFldBegin));
-    docx::WriteFormData(begin->new_ffData(), mark->data);
+    docx::WriteFormData(begin->new_ffData(), mark->data, checked);
     auto* instr = NewRun(p, format, base, run)->append_instrText();
     instr->set_space(xmlbind::opt_string(u"preserve"));
     instr->set_text(xmlbind::opt_string(mark->data.Instruction()));
+    if (mark->data.kind == docx::FormData::CheckBox) {
+        // The box is the field's state, not its text.
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
+        skipBox = pos + 1;
+        return;
+    }
     NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldSeparate));
     openForm = true;
 }
@@ -508,6 +522,10 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
     };
     int runIndex = -1;
     for (int pos = start; pos < end; ++pos) {
+        if (pos == skipBox) {
+            skipBox = -1;
+            continue;
+        }
         const char16_t c = body->GetCharAt(pos);
         const int r = body->FindCharRunAt(pos);
         if (r != runIndex) {
@@ -543,6 +561,7 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         p->append_r()->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
         openForm = false;
     }
+    skipBox = -1;
     if (closeToc) {
         p->append_r()->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
         closeToc = false;

@@ -213,8 +213,10 @@ struct DocxExportContext {
     std::vector<INT> tocTargets;
     GFieldTOC* openToc = nullptr;
     bool closeToc = false;
-    // A form field's begin was written and waits for its end mark.
+    // A form field's begin was written and waits for its end mark; a check box's box, written
+    // as the field's state, is not written as text.
     bool openForm = false;
+    int skipBox = -1;
     wml::C_CT_Hyperlink* link = nullptr;
 
     ~DocxExportContext()

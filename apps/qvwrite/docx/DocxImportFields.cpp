@@ -466,10 +466,12 @@ int DocxImporter::ImportFieldChar(A_CT_base* e, std::u16string_view)
         NoteFormField(f->get_ffData(), shown);
     }
     // A check box that made no field shows its box as its result, unless an outer field's
-    // result is hidden.
+    // result is hidden; the form mark before the box keeps the field.
     if (type == 3 && done == 0 && pendingCheckBox.depth == depth) {
         pendingCheckBox.depth = 0;
         if (!fields.LastClosedMade() && !fields.SuppressText()) {
+            if (pendingCheckBox.data && !wordsOnly)
+                InsertFormMark(true, *pendingCheckBox.data, &pendingCheckBox.format);
             const std::u16string box(1, pendingCheckBox.checked ? u'\u2612' : u'\u2610');
             const int pos = End();
             InsertString(box);
@@ -500,16 +502,16 @@ void DocxImporter::NoteFormField(A_CT_base* formData, bool shown)
 {
     auto* data = formData ? formData->as<wml::C_CT_FFData>() : nullptr;
     std::optional<docx::FormData> form = docx::ReadFormData(data);
-    if (!form || wordsOnly)
+    if (!form || form->kind == docx::FormData::CheckBox || wordsOnly)
         return;
     pendingForm = PendingForm{fields.Depth(), shown, false, std::move(*form)};
 }
 
-void DocxImporter::InsertFormMark(bool opening, const docx::FormData& data)
+void DocxImporter::InsertFormMark(bool opening, const docx::FormData& data, const DocxRunProps* format)
 {
     const int at = End();
     state.body->InsertField(new docx::GFormMark(state.body, at, opening, data), FALSE);
-    FormatRange(at, u"\x01", state.formats.run);
+    FormatRange(at, u"\x01", format ? *format : state.formats.run);
 }
 
 void DocxImporter::NoteCheckBox(A_CT_base* formData)
@@ -524,6 +526,7 @@ void DocxImporter::NoteCheckBox(A_CT_base* formData)
     // The state shown is the one last set; a box never set shows its default.
     pendingCheckBox.checked = box->get_checked() ? OnOff(box->get_checked()) : OnOff(box->get_default_());
     pendingCheckBox.format = state.formats.run;
+    pendingCheckBox.data = docx::ReadFormData(data);
     // An exact size (half points) replaces the run's; an automatic one follows the run.
     if (const wml::C_CT_HpsMeasure* size = box->get_size(); size && size->get_val().has() && size->get_val().value > 0)
         pendingCheckBox.format.sz = std::clamp<std::int32_t>(size->get_val().value, 2, 3276);

@@ -145,7 +145,8 @@ private:
     void NoteCheckBox(xmlbind::impl::A_CT_base* formData);
     // A text or drop-down form field's begin: its result is kept between two form marks.
     void NoteFormField(xmlbind::impl::A_CT_base* formData, bool shown);
-    void InsertFormMark(bool opening, const docx::FormData& data);
+    // A form field's mark at the end, in format (the run's where none is given).
+    void InsertFormMark(bool opening, const docx::FormData& data, const DocxRunProps* format = nullptr);
     int ImportSimpleField(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
@@ -447,6 +448,7 @@ private:
         size_t depth = 0; // 0: none
         bool checked = false;
         DocxRunProps format;
+        std::optional<docx::FormData> data; // kept in a form mark before the box
     } pendingCheckBox;
     struct PendingForm {
         size_t depth = 0; // 0: none

@@ -139,6 +139,22 @@ void DrawTabLeader(HDC dc, GFontStyle& f, COLORREF colour, int x0, int x1, int b
     RestoreDC(dc, saved);
 }
 
+// A field at pos that shows nothing and takes no room (a form field's mark): the text on both
+// sides is measured and drawn as one piece.
+bool TakesNoRoom(const CTextBody& body, int pos)
+{
+    if (body.GetCharAt(pos) != 1)
+        return false;
+    GField* field = body.GetFieldAt(pos);
+    if (!field || field->m_nKind == GField::Table || field->m_nKind == GField::Anchor ||
+        field->m_nKind == GField::Image || field->m_nKind == GField::Ole)
+        return false;
+    SIZE size{};
+    int ascent = 0;
+    field->Measure(size, nullptr, ascent, 0);
+    return size.cx == 0 && size.cy == 0;
+}
+
 } // namespace
 
 void CTextBody::ComputeAdvances(int k, int a)
@@ -160,21 +176,36 @@ void CTextBody::ComputeAdvances(int k, int a)
     bool justified = false;
     // Each character's advance in tenths of the unit: from the exact extents where the font
     // has them, else the whole units', ten times.
+    // A field that takes no room (a form field's mark) is left out of the shaped text, so that
+    // the text around it shapes as it would without it: in the string, its character moved the
+    // words after it.
+    auto noRoom = [&](int i) { return TakesNoRoom(*this, i); };
     auto measure = [&](GFontStyle& f, int a, int b, bool justify) {
-        std::vector<INT> ext(size_t(b - a));
+        std::u16string kept;
+        std::vector<int> at;
+        for (int i = a; i < b; ++i)
+            if (text[i] != 1 || !noRoom(i)) {
+                kept.push_back(text[i]);
+                at.push_back(i);
+            }
+        for (int i = a; i < b; ++i)
+            adv[i - from] = 0;
+        const int n = int(kept.size());
+        if (n == 0)
+            return;
+        std::vector<INT> ext(static_cast<size_t>(n));
         std::u16string capitals;
-        const char16_t* shown = f.ShownText(&text[a], b - a, capitals);
-        if (FineExtents(dc, f, shown, b - a, ext.data(), justify ? 10 * scale * just.extra : 0,
-                        justify ? just.breaks : 0)) {
-            for (int i = 0; i < b - a; ++i)
-                adv[a - from + i] = ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0);
+        const char16_t* shown = f.ShownText(kept.data(), n, capitals);
+        if (FineExtents(dc, f, shown, n, ext.data(), justify ? 10 * scale * just.extra : 0, justify ? just.breaks : 0)) {
+            for (int i = 0; i < n; ++i)
+                adv[at[size_t(i)] - from] = ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0);
             return;
         }
         SelectRunFont(dc, f);
         SIZE s{};
-        GetTextExtentExPointW(dc, shown, b - a, -1, nullptr, ext.data(), &s);
-        for (int i = 0; i < b - a; ++i)
-            adv[a - from + i] = (ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0)) * 10;
+        GetTextExtentExPointW(dc, shown, n, -1, nullptr, ext.data(), &s);
+        for (int i = 0; i < n; ++i)
+            adv[at[size_t(i)] - from] = (ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0)) * 10;
     };
     int p = from;
     while (p < to) {
@@ -251,7 +282,7 @@ void CTextBody::DrawVisualPieces(HDC dc, CWView* view, const CVisualOrder& order
         const int run = FindCharRunAt(p);
         int q = std::min(to, charRuns[run + 1].start);
         for (int i = p; i < q; ++i)
-            if (text[i] == 9 || text[i] == 1) {
+            if (text[i] == 9 || (text[i] == 1 && !TakesNoRoom(*this, i))) {
                 q = i == p ? p + 1 : i;
                 break;
             }
@@ -269,7 +300,7 @@ void CTextBody::DrawVisualPieces(HDC dc, CWView* view, const CVisualOrder& order
             if (ch == 9) {
                 const int t = FindTabIndexAt(sp);
                 DrawTabLeader(dc, f, InkOf(f), px, px + int(width / 10), baseline, t >= 0 ? tabs[t].leader : 0);
-            } else if (ch == 1) {
+            } else if (ch == 1 && !TakesNoRoom(*this, sp)) {
                 if (GField* field = GetFieldAt(sp)) {
                     MoveToEx(dc, px, DevY(baseline), nullptr);
                     const std::optional<RECT> box = ExactLineBox(*this, FindLineAt(sp));
@@ -457,8 +488,11 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
         while (p < to) {
             const int run = FindCharRunAt(p);
             int q = std::min(to, charRuns[run + 1].start);
+            // A mark that takes no room stays inside its text's piece: a piece of its own began
+            // at a whole unit, and moved the words after the mark.
+            auto inText = [&](int i) { return adv && TakesNoRoom(*this, i); };
             for (int i = p; i < q; ++i)
-                if (text[i] == 9 || text[i] == 1) {
+                if (text[i] == 9 || (text[i] == 1 && !inText(i))) {
                     q = i == p ? p + 1 : i;
                     break;
                 }
@@ -474,12 +508,12 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
                 DrawTabLeader(dc, f, InkOf(f), px, gapEnd, baseline, t >= 0 ? tabs[t].leader : 0);
                 MoveToEx(dc, px, DevY(baseline), nullptr);
                 CWView::DrawTabMark(kind, view, dc, f, page, gapEnd);
-            } else if (ch != 1) {
+            } else if (ch != 1 || inText(p)) {
                 // Its underline came with the underline pass; the run draws without one.
                 MoveToEx(dc, px, DevY(baseline), nullptr);
                 CWView::DrawTextRun(p, q, view, dc, kind, this, f, page, adv ? adv + (p - from) : nullptr);
             }
-            if (ch == 1)
+            if (ch == 1 && !inText(p))
                 if (GField* field = GetFieldAt(p)) {
                     // Fields take a 1-based page context.
                     MoveToEx(dc, px, DevY(baseline), nullptr);

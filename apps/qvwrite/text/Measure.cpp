@@ -537,6 +537,24 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
     const bool fine = FineMeasuring() != 0;
     const bool heightsOnly = HeightsOnly() != 0;
     int fineMaxAscent = 0, fineMaxDescent = 0, fineFontAscent = 0, fineFontDescent = 0;
+    // A field that measures nothing (a form field's mark) is measured as if it were not there.
+    auto takesNoRoom = [&](int k) {
+        GField* field = GetFieldAt(k);
+        if (!field || field->m_nKind == GField::Table || field->m_nKind == GField::Anchor ||
+            field->m_nKind == GField::Image || field->m_nKind == GField::Ole)
+            return false;
+        SIZE size{};
+        int fieldAscent = 0;
+        field->Measure(size, dc, fieldAscent, 0);
+        return size.cx == 0 && size.cy == 0;
+    };
+    // Where such a field ends a run, the text on both sides rounds as one piece: each side
+    // rounded to whole units alone made the line a unit wider or narrower than without the
+    // mark, and moved its words. Exact tenths of the chained text, and the whole units counted.
+    long long chainTenths = 0;
+    int chainWhole = 0;
+    // The last span was such a field after chained text; the last span was text measured so.
+    bool chainOpen = false, lastFine = false;
     int p = start;
     while (p < end) {
         const int run = FindCharRunAt(p);
@@ -550,14 +568,21 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         if (script >= 0 && script + 1 < scriptRuns.GetCount() && scriptRuns[script + 1].start > p &&
             scriptRuns[script + 1].start < q)
             q = scriptRuns[script + 1].start;
+        bool marksInside = false;
         if (c == 1 || c == 9 || c == 13) {
             q = p + 1;
         } else {
-            for (int k = p; k < q; ++k)
+            for (int k = p; k < q; ++k) {
+                // Text goes on over a field that takes no room, measured as if it were not there.
+                if (text[k] == 1 && takesNoRoom(k)) {
+                    marksInside = true;
+                    continue;
+                }
                 if (text[k] == 1 || text[k] == 9 || text[k] == 13) {
                     q = k;
                     break;
                 }
+            }
         }
         if (p == just.start && just.start >= 0) {
             SetTextJustification(dc, scale * just.extra, just.breaks);
@@ -580,6 +605,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
             FineRunMetrics(dc, f, fineAscent, fineDescent, exactHeights);
         int fineRunAscent = fineAscent, fineRunDescent = fineDescent;
         int w = 0;
+        bool fineText = false, noRoom = false;
         if (c == 9) {
             const int t = FindTabIndexAt(p);
             const TabRecord tab = t >= 0 ? tabs[t] : TabRecord{p, 0, 100};
@@ -600,6 +626,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
                 // the line's text height; a field's text is text of its own size.
                 const bool object = field->m_nKind == GField::Anchor || field->m_nKind == GField::Image ||
                                     field->m_nKind == GField::Ole;
+                noRoom = s.cx == 0 && s.cy == 0 && !object && field->m_nKind != GField::Table;
                 if (field->m_nKind == GField::Table || object) {
                     // A table is as high as its rows, and a picture or object as its own
                     // extent on the baseline, whatever its run's font: a line of pictures
@@ -634,16 +661,33 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
             SIZE s{};
             // Kept from span to span: line breaking measures a line's text many times.
             static std::vector<INT> exact;
-            exact.resize(size_t(q - p));
+            static std::u16string joined;
+            const char16_t* source = &text[p];
+            int n = q - p;
+            if (marksInside) {
+                joined.clear();
+                for (int k = p; k < q; ++k)
+                    if (text[k] != 1)
+                        joined.push_back(text[k]);
+                source = joined.data();
+                n = int(joined.size());
+            }
+            exact.resize(size_t(n));
             const int height = runAscent + runDescent;
             static std::u16string capitals;
-            const char16_t* shown = f.ShownText(&text[p], q - p, capitals);
-            if (FineExtentsOf(dc, f, shown, q - p, exact.data(), justified ? 10 * just.extra : 0,
+            const char16_t* shown = f.ShownText(source, n, capitals);
+            if (FineExtentsOf(dc, f, shown, n, exact.data(), justified ? 10 * just.extra : 0,
                               justified ? just.breaks : 0, &height, true)) {
-                w = (exact.back() + 5) / 10;
+                if (!chainOpen)
+                    chainTenths = chainWhole = 0;
+                chainTenths += exact.back();
+                const int whole = int((chainTenths + 5) / 10);
+                w = whole - chainWhole;
+                chainWhole = whole;
+                fineText = true;
             } else {
                 SelectRunFont(dc, f);
-                GetTextExtentPoint32W(dc, shown, q - p, &s);
+                GetTextExtentPoint32W(dc, shown, n, &s);
                 w = s.cx;
             }
             LayoutUnitsForTesting() += q - p;
@@ -657,6 +701,8 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
                 w += h.cx + n.cx;
             }
         }
+        chainOpen = noRoom && (lastFine || chainOpen);
+        lastFine = fineText;
         if (IsScriptBoundaryInWord(q, *this))
             w += f.m_nSize * ScriptSpacingOption() / 200;
         width += w;

@@ -274,8 +274,21 @@ void CWView::DrawTextWithWidths(int from, int to, CWView* view, HDC dc, const IN
             char16_t& c = text[size_t(i)];
             c = c == u' ' ? u'\u00B7' : c == u'\u3000' ? u'\u25A1' : c;
         }
-    if (shown > 0)
+    if (shown > 0 && std::find(text.begin(), text.begin() + shown, u'\x01') != text.begin() + shown) {
+        // A mark that takes no room (a form field's) is left out of the string: it draws
+        // nothing, and its advance is none.
+        std::u16string drawnText;
+        std::vector<INT> drawnWidths;
+        for (int i = 0; i < shown; ++i)
+            if (text[size_t(i)] != u'\x01') {
+                drawnText.push_back(text[size_t(i)]);
+                drawnWidths.push_back(w[size_t(i)]);
+            }
+        if (!drawnText.empty())
+            ExtTextOutW(dc, sx, sy, 0, nullptr, drawnText.c_str(), UINT(drawnText.size()), drawnWidths.data());
+    } else if (shown > 0) {
         ExtTextOutW(dc, sx, sy, 0, nullptr, text.c_str(), UINT(shown), w.data());
+    }
     DrawSpellingMarks(dc, from, from + count, w.data(), body, sx, sy);
     if (view && view->m_pIME && view->m_pIME->Current() && view->m_pIME->Current()->IsComposing())
         DrawImeUnderline(from, dc, from + count, w.data(), body, sx, sy);
