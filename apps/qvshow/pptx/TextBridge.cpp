@@ -95,6 +95,16 @@ void MarkOwnColour(dml::C_CT_Hyperlink& link)
     }
 }
 
+namespace {
+
+// A run's size as the file gives it, in hundredths of a point; 0 for none.
+int SizeOf(const dml::C_CT_TextCharacterProperties* rPr)
+{
+    return rPr && rPr->get_sz().has() && rPr->get_sz().value > 0 ? int(rPr->get_sz().value) : 0;
+}
+
+} // namespace
+
 CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr, const ThemeFonts* fonts)
 {
     CPCharFormat f;
@@ -554,6 +564,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
     CPCharFormat levelChars[9];
     std::optional<bool> levelCaps[9];
     CPParaFormat levelParas[9];
+    int levelHundredths[9] = {};
     for (int level = 0; level < 9; ++level)
         for (size_t i = 0; i < inherited.size(); ++i) {
             if (i + 1 == inherited.size())
@@ -563,6 +574,8 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
                 ReadParagraphProperties(doc, pPr, f, fonts);
                 Overlay(levelParas[level], f);
                 Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr(), fonts));
+                if (const int sz = SizeOf(pPr->get_defRPr()); sz > 0)
+                    levelHundredths[level] = sz;
                 if (const std::optional<bool> caps = CapsOf(pPr->get_defRPr()))
                     levelCaps[level] = caps;
             }
@@ -579,6 +592,17 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
     std::vector<CharRun> chars;
     std::vector<ParaRun> paras;
     std::vector<CPTextClickLink> clickLinks;
+    // Sizes between whole points (10.5) the runs cannot hold, kept beside the text for a save.
+    std::vector<CPText::KeptSize> kept;
+    auto keepSize = [&](const dml::C_CT_TextCharacterProperties* rPr, int level, LONG start, LONG end) {
+        const int sz = SizeOf(rPr) > 0 ? SizeOf(rPr) : levelHundredths[level];
+        if (sz <= 0 || sz % 100 == 0 || sz > 400000)
+            return;
+        if (!kept.empty() && kept.back().end == start && kept.back().hundredths == sz)
+            kept.back().end = int(end);
+        else
+            kept.push_back({int(start), int(end), sz});
+    };
     // A run's click and pointer-over links; a link the run before carried on goes on over it.
     auto keepLinks = [&](const dml::C_CT_TextCharacterProperties* rPr, LONG start, LONG end) {
         if (!rPr || !fonts || !fonts->links)
@@ -642,6 +666,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
             run.format = levelChars[level];
             Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i), fonts));
             keepLinks(RunProperties(p, i), run.start, run.end);
+            keepSize(RunProperties(p, i), level, run.start, run.end);
             chars.push_back(run);
         }
         // An empty paragraph is sized by its end mark's properties (its line is drawn in them);
@@ -649,8 +674,12 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         if (const auto* endRPr = p && LONG(all.size()) == paraStart ? p->get_endParaRPr() : nullptr) {
             CharRun mark{paraStart, paraStart + 1, levelChars[level]};
             Overlay(mark.format, ReadRunProperties(doc, endRPr, fonts));
+            keepSize(endRPr, level, mark.start, mark.end);
             chars.push_back(mark);
         }
+        // The mark goes with the run before it, its kept size too.
+        if (LONG(all.size()) > paraStart && !kept.empty() && kept.back().end == LONG(all.size()))
+            ++kept.back().end;
         para.end = LONG(all.size()) + 1; // with its end mark
         paras.push_back(para);
     }
@@ -675,6 +704,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
     text.StoreText(all);
     text.ReplaceRunsForImport(std::move(whole), std::move(paras));
     text.SetClickLinks(std::move(clickLinks));
+    text.SetKeptSizes(std::move(kept));
     text.SetFieldPosition(field.position);
     text.SetFieldKind(field.position < 0 ? CPText::FieldKind::Unknown
                       : field.date       ? CPText::FieldKind::Date
@@ -690,12 +720,16 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
 
 namespace {
 
+// `hundredths`: the finer size the text kept for the run (0 for none), written in place of its
+// whole points.
 dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFormat& f,
-                                                      dml::C_CT_TextCharacterProperties* rPr)
+                                                      dml::C_CT_TextCharacterProperties* rPr, int hundredths = 0)
 {
     rPr->set_lang(xmlbind::opt_string(u"en-US"));
     if ((f.mask & kCharSize) && f.size > 0)
-        rPr->set_sz(xmlbind::opt_i32(std::int32_t(std::clamp<int>(f.size, 1, 4000)) * 100));
+        rPr->set_sz(xmlbind::opt_i32(hundredths > 0 && hundredths / 100 == f.size
+                                         ? std::int32_t(hundredths)
+                                         : std::int32_t(std::clamp<int>(f.size, 1, 4000)) * 100));
     if ((f.mask & kCharPosition) && f.position != 0)
         rPr->set_baseline(xmlbind::opt_percent(xmlbind::percent_value{f.position / 100.0, false}));
     // A merged format (a style's levels) carries its styles by their mask alone.
@@ -791,6 +825,11 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
                 return r.format;
         return {};
     };
+    // The finer size kept over [first, last) in the format there (0 for none).
+    auto keptOver = [&](LONG first, LONG last) {
+        const CPCharFormat f = formatAt(first);
+        return (f.mask & kCharSize) ? text.KeptSizeOver(int(first), int(last), int(f.size)) : 0;
+    };
     // The links over a position, as a set of their indexes: a run ends where it changes.
     static const std::vector<CPTextClickLink> kNoLinks;
     const std::vector<CPTextClickLink>& clickLinks = links ? text.ClickLinks() : kNoLinks;
@@ -839,7 +878,7 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
         while (i < end) {
             if (all[i] == kLineBreak) {
                 if (auto* br = p->append_br())
-                    WriteRunProperties(doc, formatAt(LONG(i)), br->new_rPr());
+                    WriteRunProperties(doc, formatAt(LONG(i)), br->new_rPr(), keptOver(LONG(i), LONG(i) + 1));
                 ++i;
                 continue;
             }
@@ -852,7 +891,7 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
                     const int form = text.FieldFormat() >= 1 && text.FieldFormat() <= 13 ? text.FieldFormat() : 1;
                     const std::string name = "datetime" + std::to_string(form);
                     fld->set_type(xmlbind::opt_string(date ? std::u16string(name.begin(), name.end()) : u"slidenum"));
-                    WriteRunProperties(doc, formatAt(LONG(i)), fld->new_rPr());
+                    WriteRunProperties(doc, formatAt(LONG(i)), fld->new_rPr(), keptOver(LONG(i), LONG(i) + 1));
                     // The readers show the field's value; the text kept is the usual placeholder.
                     fld->new_t()->set_value(xmlbind::opt_string(date ? u"" : u"\u2039#\u203A"));
                 }
@@ -861,17 +900,19 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body, con
             }
             const CPCharFormat f = formatAt(LONG(i));
             const std::vector<size_t> linked = linksAt(i);
+            const int finer = keptOver(LONG(i), LONG(i) + 1);
             size_t j = i + 1;
-            while (j < end && all[j] != kLineBreak && j != fieldAt && formatAt(LONG(j)) == f && linksAt(j) == linked)
+            while (j < end && all[j] != kLineBreak && j != fieldAt && formatAt(LONG(j)) == f && linksAt(j) == linked &&
+                   keptOver(LONG(j), LONG(j) + 1) == finer)
                 ++j;
             if (auto* r = p->append_r()) {
-                writeLinks(linked, f, WriteRunProperties(doc, f, r->new_rPr()));
+                writeLinks(linked, f, WriteRunProperties(doc, f, r->new_rPr(), finer));
                 r->new_t()->set_value(xmlbind::opt_string(all.substr(i, j - i)));
             }
             i = j;
         }
         if (auto* endRPr = p->new_endParaRPr())
-            WriteRunProperties(doc, formatAt(LONG(end)), endRPr);
+            WriteRunProperties(doc, formatAt(LONG(end)), endRPr, keptOver(LONG(end), LONG(end) + 1));
         if (end >= all.size())
             break;
         start = end + 1;

@@ -143,6 +143,8 @@ CPText* CPText::Clone() const
     copy->m_paraRuns = m_paraRuns;
     copy->m_links = m_links;
     copy->m_clickLinks = m_clickLinks;
+    copy->m_keptSizes = m_keptSizes;
+    copy->m_keptSizesText = m_keptSizesText;
     copy->SetBytes(Bytes().data(), ByteLength());
     copy->m_owner = m_owner;
     copy->m_flags = m_flags;
@@ -205,6 +207,22 @@ std::u16string CPText::GetSubstring(int first, int last) const
     if (first < 0 || last < first || last >= Length())
         return {};
     return m_copy.substr(size_t(first), size_t(last - first + 1));
+}
+
+void CPText::SetKeptSizes(std::vector<KeptSize> sizes)
+{
+    m_keptSizes = std::move(sizes);
+    m_keptSizesText = m_keptSizes.empty() ? std::u16string() : GetString();
+}
+
+int CPText::KeptSizeOver(int start, int end, int points) const
+{
+    if (m_keptSizes.empty() || points <= 0 || GetString() != m_keptSizesText)
+        return 0;
+    for (const KeptSize& k : m_keptSizes)
+        if (k.start <= start && end <= k.end && k.hundredths / 100 == points)
+            return k.hundredths;
+    return 0;
 }
 
 void CPText::ChangeText(std::u16string_view text)

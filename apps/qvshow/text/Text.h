@@ -96,6 +96,17 @@ public:
     // moves them with their text; one whose text is deleted whole goes.
     void SetClickLinks(std::vector<CPTextClickLink> links) { m_clickLinks = std::move(links); }
     const std::vector<CPTextClickLink>& ClickLinks() const { return m_clickLinks; }
+    // Stretches [start, end) whose size a file gave finer than the whole points the runs keep
+    // (hundredths of a point), held for the text they were read with: a save writes such a size
+    // again over a run still at its whole points, as long as the text is the same.
+    struct KeptSize {
+        int start = 0;
+        int end = 0;
+        int hundredths = 0;
+    };
+    void SetKeptSizes(std::vector<KeptSize> sizes);
+    // The kept size over all of [start, end) whose whole points are `points`; 0 for none.
+    int KeptSizeOver(int start, int end, int points) const;
     void SetRichStream(std::span<const BYTE> bytes);
     int CountParagraphs() const;
     std::vector<std::pair<int, int>> GetParagraphRanges() const;
@@ -204,6 +215,8 @@ private:
     int m_fieldRecord = 0;
     std::vector<std::pair<int, int>> m_links;
     std::vector<CPTextClickLink> m_clickLinks;
+    std::vector<KeptSize> m_keptSizes;
+    std::u16string m_keptSizesText;
     std::u16string m_copy;
     int m_textType = 4;
     DWORD m_flags = 0x15;

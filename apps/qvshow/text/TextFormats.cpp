@@ -3,6 +3,7 @@
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/win/CodePage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -314,13 +315,19 @@ CPParaFormat CPParaFormat::FromParaFormat2(const PARAFORMAT2& pf)
         default: f.lineSpacing = 0; break;
         }
     }
+    // Space in twips back to eighths of a point (the negative side of the record's spacing; the
+    // positive side is a share of a line): copied as it stood, 12 points came back as 240% of a
+    // line.
+    auto twipsToSpace = [](LONG twips) {
+        return SHORT(-std::clamp<long>(std::lround(double(std::max<LONG>(0, twips)) * 576.0 / 1440.0), 0, 32767));
+    };
     if (pf.dwMask & PFM_SPACEBEFORE) {
         f.mask |= kParaSpaceBefore;
-        f.spaceBefore = SHORT(pf.dySpaceBefore);
+        f.spaceBefore = twipsToSpace(pf.dySpaceBefore);
     }
     if (pf.dwMask & PFM_SPACEAFTER) {
         f.mask |= kParaSpaceAfter;
-        f.spaceAfter = SHORT(pf.dySpaceAfter);
+        f.spaceAfter = twipsToSpace(pf.dySpaceAfter);
     }
     if (pf.dwMask & PFM_ALIGNMENT) {
         f.mask |= kParaAlignment;

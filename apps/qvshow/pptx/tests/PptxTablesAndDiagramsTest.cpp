@@ -872,3 +872,89 @@ TEST_F(Pptx, TableCellSpacingAndMixedSizesSurviveSaves)
 }
 
 } // namespace
+
+namespace {
+
+// The size a saved slide gives the run holding `word` (hundredths of a point); 0 when none.
+int SavedSizeOf(const std::string& xml, const std::string& word)
+{
+    const size_t at = xml.find("<a:t>" + word);
+    if (at == std::string::npos)
+        return 0;
+    const size_t run = xml.rfind("<a:rPr", at);
+    const size_t sz = run == std::string::npos ? run : xml.find("sz=\"", run);
+    return sz == std::string::npos || sz > at ? 0 : std::atoi(xml.c_str() + sz + 4);
+}
+
+// Sizes between whole points (10.5 points in a table cell and a text box, 11.5 from the box's
+// list style) go out as the file gave them; a run whose size the user changed, or a text that
+// was changed, goes out at the document's whole points.
+TEST_F(Pptx, SizesBetweenWholePointsSurviveSaves)
+{
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"457200\" y=\"457200\"/><a:ext cx=\"3657600\" cy=\"0\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+        "<a:tblGrid><a:gridCol w=\"3657600\"/></a:tblGrid><a:tr h=\"0\"><a:tc><a:txBody><a:bodyPr/><a:lstStyle/>"
+        "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"1050\"/><a:t>cellhalf</a:t></a:r>"
+        "<a:r><a:rPr lang=\"en-US\" sz=\"1000\"/><a:t>cellwhole</a:t></a:r></a:p>"
+        "</a:txBody><a:tcPr/></a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    const std::string box =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"b\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>"
+        "<a:xfrm><a:off x=\"5000000\" y=\"457200\"/><a:ext cx=\"3000000\" cy=\"2540000\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap=\"square\"/>"
+        "<a:lstStyle><a:lvl1pPr><a:defRPr sz=\"1150\"/></a:lvl1pPr></a:lstStyle>"
+        "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"1050\"/><a:t>boxhalf</a:t></a:r>"
+        "<a:r><a:rPr lang=\"en-US\"/><a:t>boxstyled</a:t></a:r>"
+        "<a:r><a:rPr lang=\"en-US\" sz=\"2400\"/><a:t>boxwhole</a:t></a:r></a:p></p:txBody></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame + box});
+    auto textOf = [](CPDoc* d, const std::u16string& starts) -> CPText* {
+        CPSlide* slide = d->Slides()->GetFirst().get();
+        std::vector<CPSlideObject*> all = slide->ObjectsInZOrder();
+        for (CPSlideObject* o : std::vector<CPSlideObject*>(all))
+            if (!o->GetText())
+                for (CPSlideObject* member : slide->Ungroup(o))
+                    all.push_back(member);
+        for (CPSlideObject* o : all)
+            if (o->GetText() && o->GetText()->GetString().rfind(starts, 0) == 0)
+                return o->GetText();
+        return nullptr;
+    };
+    const struct {
+        const char* word;
+        int sz;
+    } kept[] = {{"cellhalf", 1050}, {"cellwhole", 1000}, {"boxhalf", 1050}, {"boxstyled", 1150}, {"boxwhole", 2400}};
+    Doc doc = Load(deck);
+    for (int trip = 1; trip <= 2; ++trip) {
+        const std::u16string out = Path("sizes between points " + std::to_string(trip) + ".pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        const std::string xml = SlideXml(out);
+        for (const auto& k : kept)
+            EXPECT_EQ(SavedSizeOf(xml, k.word), k.sz) << k.word << " trip " << trip;
+        doc.reset(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(doc.get(), out).ok);
+        if (HasFailure() || std::getenv("QV_DUMP_SAVED"))
+            ADD_FAILURE() << xml;
+    }
+    // The box's first run made 12 points, the cell's text changed: their own sizes go out.
+    CPText* boxText = textOf(doc.get(), u"boxhalf");
+    CPText* cellText = textOf(doc.get(), u"cellhalf");
+    ASSERT_TRUE(boxText && cellText);
+    std::vector<CharRun> runs = boxText->CharRuns();
+    ASSERT_FALSE(runs.empty());
+    ASSERT_TRUE(runs.front().format.mask & kCharSize);
+    runs.front().format.size = 12;
+    boxText->SetCharRuns(runs);
+    cellText->ChangeText(u"cellhalf!cellwhole");
+    const std::u16string out = Path("sizes changed.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    const std::string xml = SlideXml(out);
+    EXPECT_EQ(SavedSizeOf(xml, "boxhalf"), 1200);
+    EXPECT_EQ(SavedSizeOf(xml, "boxstyled"), 1150);
+    EXPECT_EQ(SavedSizeOf(xml, "cellhalf"), 1000);
+    if (HasFailure())
+        ADD_FAILURE() << xml;
+}
+
+} // namespace

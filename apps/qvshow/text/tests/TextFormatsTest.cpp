@@ -232,6 +232,28 @@ TEST(ParaFormatConversion, ToRichEditTable)
     space.ToParaFormat2(pf);
     EXPECT_EQ(pf.dySpaceBefore, 230);
     EXPECT_EQ(pf.dySpaceAfter, 3);
+    // Space the engine gives back (twips) is eighths of a point in the record, never a share
+    // of a line, and goes out to the engine again as it came.
+    struct Space {
+        LONG twips;
+        SHORT eighths;
+    };
+    for (Space c : {Space{240, -96}, Space{230, -92}, Space{0, 0}, Space{3, -1}, Space{-20, 0}, Space{200000, -32767}}) {
+        PARAFORMAT2 back;
+        std::memset(static_cast<void*>(&back), 0, sizeof back);
+        back.cbSize = sizeof back;
+        back.dwMask = PFM_SPACEBEFORE | PFM_SPACEAFTER;
+        back.dySpaceBefore = c.twips;
+        back.dySpaceAfter = c.twips;
+        const CPParaFormat f = CPParaFormat::FromParaFormat2(back);
+        EXPECT_EQ(f.mask & (kParaSpaceBefore | kParaSpaceAfter), DWORD(kParaSpaceBefore | kParaSpaceAfter));
+        EXPECT_EQ(f.spaceBefore, c.eighths) << c.twips;
+        EXPECT_EQ(f.spaceAfter, c.eighths) << c.twips;
+        if (c.twips >= 0 && c.twips <= 1000) {
+            f.ToParaFormat2(pf);
+            EXPECT_NEAR(double(pf.dySpaceBefore), double(c.twips), 1.5) << c.twips;
+        }
+    }
 
     struct Indent {
         SHORT margin, indent;
