@@ -816,10 +816,10 @@ struct CSGridlineStyle {
 void CSGridView::ClipOutMergedRegions(HDC dc, const RECT& range, WORD pane)
 {
     // The outline of a merged cell stays; only its inside is left out.
-    for (const CSRange& m : GetActiveSheet()->GetMergedRegions()) {
+    std::vector<CSRange> meeting;
+    GetActiveSheet()->AppendMergedRegionsMeeting(CSRange{range.left, range.top, range.right, range.bottom}, meeting);
+    for (const CSRange& m : meeting) {
         const RECT mr{m.left, m.top, m.right, m.bottom};
-        if (mr.right < range.left || mr.left > range.right || mr.bottom < range.top || mr.top > range.bottom)
-            continue;
         const RECT r = RangeToClientRect(mr, pane);
         ExcludeClipRect(dc, r.left + 1, r.top + 1, r.right, r.bottom);
     }
@@ -1191,9 +1191,8 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
     // The merged regions over the painted rows, gathered once: each row walked the sheet's every
     // region, and a page of a long sheet of many walked them all again.
     std::vector<CSRange> merged;
-    for (const CSRange& m : sheet->GetMergedRegions())
-        if (m.top <= range.bottom && range.top <= m.bottom && (m.left < m.right || m.top < m.bottom))
-            merged.push_back(m);
+    sheet->AppendMergedRegionsMeeting(CSRange{0, range.top, INT_MAX, range.bottom}, merged);
+    std::erase_if(merged, [](const CSRange& m) { return m.left == m.right && m.top == m.bottom; });
     for (int row = range.top; row <= std::min<int>(range.bottom, usedRow); ++row) {
         if (sheet->GetRowHeight(row) == 0 || !sheet->HasCellsInRow(row))
             continue;
@@ -1699,7 +1698,19 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
                 knots.push_back(knot);
         }
     }
-    for (const CSRange& m : sheet->GetMergedRegions()) {
+    // Only the regions near the knots can take their lines: a page asked the sheet's every region.
+    std::vector<CSRange> mergedNear;
+    if (!knots.empty()) {
+        CSRange near{knots.front().column, knots.front().row, knots.front().column, knots.front().row};
+        for (const CSBorderKnot& kn : knots) {
+            near.left = std::min<int>(near.left, kn.column), near.right = std::max<int>(near.right, kn.column);
+            near.top = std::min<int>(near.top, kn.row), near.bottom = std::max<int>(near.bottom, kn.row);
+        }
+        // A knot on a region's right or bottom edge lies one past it.
+        --near.left, --near.top;
+        sheet->AppendMergedRegionsMeeting(near, mergedNear);
+    }
+    for (const CSRange& m : mergedNear) {
         for (auto it = knots.begin(); it != knots.end();) {
             CSBorderKnot& kn = *it;
             if (kn.column < m.left || kn.column > m.right + 1 || kn.row < m.top || kn.row > m.bottom + 1) {

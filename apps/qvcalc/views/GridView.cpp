@@ -34,11 +34,6 @@ namespace {
 // The pending thumb positions of the two bars, shared by every view.
 int g_pendingThumb[2] = {-1, -1};
 
-bool Overlaps(const RECT& a, const RECT& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 RECT Union(const RECT& a, const RECT& b)
 {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -962,12 +957,24 @@ RECT CSGridView::Normalize(const RECT& r)
 RECT CSGridView::ExtendOverMergedCells(RECT range) const
 {
     range = Normalize(range);
-    if (const CSDoc* sheet = GetActiveSheet())
-        for (const CSRange& m : sheet->GetMergedRegions()) {
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return range;
+    // A region taken in may reach another one: go round until nothing grows.
+    std::vector<CSRange> meeting;
+    for (bool grew = true; grew;) {
+        grew = false;
+        meeting.clear();
+        sheet->AppendMergedRegionsMeeting(CSRange{int(range.left), int(range.top), int(range.right), int(range.bottom)},
+                                          meeting);
+        for (const CSRange& m : meeting) {
             const RECT mr{m.left, m.top, m.right, m.bottom};
-            if (Overlaps(range, mr))
-                range = Union(range, mr);
+            const RECT grown = Union(range, mr);
+            grew = grew || grown.left != range.left || grown.top != range.top || grown.right != range.right ||
+                   grown.bottom != range.bottom;
+            range = grown;
         }
+    }
     return range;
 }
 

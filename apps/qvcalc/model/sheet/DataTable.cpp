@@ -107,6 +107,7 @@ void CSDataTable::MergeCells(const CSRange& range, const CSFormat* outline)
     ApplyFormatToRange(range, w, outline);
     m_merged.push_back(range);
     ++m_mergedAnchors[AnchorKey(range.left, range.top)];
+    m_mergedIndex.Add(range);
     anchor = FindCell(WORD(range.top), BYTE(range.left));
     if (anchor && anchor->GetComment() && range.right != range.left) {
         CSCell* topRight = GetOrCreateCell(WORD(range.top), BYTE(range.right));
@@ -159,6 +160,7 @@ void CSDataTable::UnmergeAt(int col, int row)
     const CSRange rect = *it;
     NotifyRegionChanged(rect);
     m_merged.erase(it);
+    m_mergedIndex.Remove(rect);
     if (auto a = m_mergedAnchors.find(AnchorKey(col, row)); a != m_mergedAnchors.end() && --a->second <= 0)
         m_mergedAnchors.erase(a);
     ClearRange(rect, CSCLEAR_FORMATS);
@@ -178,9 +180,7 @@ void CSDataTable::UnmergeRange(const CSRange& range)
 
 bool CSDataTable::IsInMergedRegion(int col, int row) const
 {
-    return std::any_of(m_merged.begin(), m_merged.end(), [&](const CSRange& r) {
-        return r.left <= col && col <= r.right && r.top <= row && row <= r.bottom;
-    });
+    return m_mergedIndex.FindAt(col, row) != nullptr;
 }
 
 bool CSDataTable::HasMergedAnchor(int col, int row) const
@@ -620,6 +620,7 @@ void CSDataTable::Read(CArchive& ar)
     LoadNames(ar);
     m_merged.clear();
     m_mergedAnchors.clear();
+    m_mergedIndex.Clear();
     CSCellContainer::Read(ar);
     RebuildMergedList();
 }
@@ -628,12 +629,12 @@ void CSDataTable::LoadMergedRegion(const CSRange& range)
 {
     if (!IsValidRange(range) || range.left > range.right || range.top > range.bottom)
         return;
-    for (const CSRange& m : m_merged)
-        if (m.left <= range.right && range.left <= m.right && m.top <= range.bottom && range.top <= m.bottom)
-            return;
+    if (m_mergedIndex.AnyMeeting(range))
+        return;
     GetOrCreateCell(WORD(range.top), BYTE(range.left))->SetMergeSpan(range.right - range.left, range.bottom - range.top);
     m_merged.push_back(range);
     ++m_mergedAnchors[AnchorKey(range.left, range.top)];
+    m_mergedIndex.Add(range);
 }
 
 void CSDataTable::RebuildMergedList()
@@ -642,6 +643,7 @@ void CSDataTable::RebuildMergedList()
     // and anchors agree, in position order.
     m_merged.clear();
     m_mergedAnchors.clear();
+    m_mergedIndex.Clear();
     int highCol = 0, highRow = 0;
     GetLastCell(highCol, highRow);
     for (int row = 0; row <= highRow; ++row)
@@ -651,6 +653,7 @@ void CSDataTable::RebuildMergedList()
                     m_merged.push_back({col, row, std::min(col + cell->GetMergeColumns(), 255),
                                         std::min(row + cell->GetMergeRows(), 65535)});
                     ++m_mergedAnchors[AnchorKey(col, row)];
+                    m_mergedIndex.Add(m_merged.back());
                 }
 }
 
@@ -799,8 +802,10 @@ int CSDataTable::FillCopyCell(const CSCell& source, int col, int row, const CSFi
     if (!IsInBounds(col, row))
         return 0;
     // Inside a merged region only the anchor takes a copy.
-    for (const CSRange& r : m_merged)
-        if (r.left <= col && col <= r.right && r.top <= row && row <= r.bottom && !(r.left == col && r.top == row))
+    std::vector<CSRange> over;
+    m_mergedIndex.AppendMeeting(CSRange{col, row, col, row}, over);
+    for (const CSRange& r : over)
+        if (!(r.left == col && r.top == row))
             return 0;
     cells::CTX& c = *ctx();
     CSCell* dest = GetOrCreateCell(WORD(row), BYTE(col));

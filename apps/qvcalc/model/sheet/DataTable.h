@@ -6,6 +6,7 @@
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/sheet/CellContainer.h"
 #include "apps/qvcalc/model/sheet/CellTransfer.h"
+#include "apps/qvcalc/model/sheet/MergedRegionIndex.h"
 #include "support/qvcells/CellValue.h"
 
 #include <memory>
@@ -73,6 +74,14 @@ public:
     // True when the range is exactly the region anchored at its top-left cell.
     bool IsMergedRegion(const CSRange& range) const;
     const std::vector<CSRange>& GetMergedRegions() const { return m_merged; }
+    // The regions meeting the rectangle (normalised, inclusive) appended to out, ordered by top
+    // row then left column; a lookup of the rows asked about, not of the whole list.
+    void AppendMergedRegionsMeeting(const CSRange& rect, std::vector<CSRange>& out) const
+    {
+        m_mergedIndex.AppendMeeting(rect, out);
+    }
+    // The region holding the cell (one of them where regions overlap); null when none does.
+    const CSRange* FindMergedRegionAt(int col, int row) const { return m_mergedIndex.FindAt(col, row); }
 
     // ---- block operations (one engine session each) ----
     // what: the cell clear kinds (4 formats, 8 comment, 15 everything).
@@ -294,6 +303,8 @@ private:
     // How many regions of m_merged each anchor point starts (changed only with the list): every
     // removed cell asks whether it anchors a region, which a search of the list made slow.
     std::unordered_map<unsigned long long, int> m_mergedAnchors;
+    // m_merged again by position, for the lookups of a point or a rectangle.
+    CSMergedRegionIndex m_mergedIndex;
     int m_releaseGuard = 0;
     int m_progressBase = 0;
     int m_progressSpan = 0;

@@ -821,11 +821,13 @@ void CSDoc::ExpandToMergedRegions(CSRange& rect) const
     if (rect.top > rect.bottom)
         std::swap(rect.top, rect.bottom);
     // A region taken in may reach another one: go round until nothing grows.
+    std::vector<CSRange> meeting;
     for (bool grew = true; grew;) {
         grew = false;
-        for (const CSRange& r : GetMergedRegions()) {
-            const bool meets = r.left <= rect.right && rect.left <= r.right && r.top <= rect.bottom && rect.top <= r.bottom;
-            if (!meets || (r.left >= rect.left && r.right <= rect.right && r.top >= rect.top && r.bottom <= rect.bottom))
+        meeting.clear();
+        AppendMergedRegionsMeeting(rect, meeting);
+        for (const CSRange& r : meeting) {
+            if (r.left >= rect.left && r.right <= rect.right && r.top >= rect.top && r.bottom <= rect.bottom)
                 continue;
             rect.left = std::min(rect.left, r.left), rect.top = std::min(rect.top, r.top);
             rect.right = std::max(rect.right, r.right), rect.bottom = std::max(rect.bottom, r.bottom);
@@ -836,13 +838,12 @@ void CSDoc::ExpandToMergedRegions(CSRange& rect) const
 
 bool CSDoc::GetMergeAnchor(POINT& pos) const
 {
-    for (const CSRange& r : GetMergedRegions())
-        if (pos.x >= r.left && pos.x <= r.right && pos.y >= r.top && pos.y <= r.bottom) {
-            pos.x = r.left;
-            pos.y = r.top;
-            return true;
-        }
-    return false;
+    const CSRange* r = FindMergedRegionAt(int(pos.x), int(pos.y));
+    if (!r)
+        return false;
+    pos.x = r->left;
+    pos.y = r->top;
+    return true;
 }
 
 bool CSDoc::GrowToCurrentRegion(CSRange& rect, bool& hasHeader) const
@@ -1177,10 +1178,11 @@ bool CSDoc::IsPageBlankForPrint(const CSRange& r)
     for (const CSRange& o : EmbeddedObjectCells())
         if (o.left <= r.right && o.right >= r.left && o.top <= r.bottom && o.bottom >= r.top)
             return false;
-    for (const CSRange& m : GetMergedRegions())
-        if (m.left <= r.right && m.right >= r.left && m.top <= r.bottom && m.bottom >= r.top)
-            if (const CSCell* anchor = FindCell(WORD(m.top), BYTE(m.left)); anchor && CellShowsOnPaper(*anchor))
-                return false;
+    std::vector<CSRange> meeting;
+    AppendMergedRegionsMeeting(r, meeting);
+    for (const CSRange& m : meeting)
+        if (const CSCell* anchor = FindCell(WORD(m.top), BYTE(m.left)); anchor && CellShowsOnPaper(*anchor))
+            return false;
     return true;
 }
 

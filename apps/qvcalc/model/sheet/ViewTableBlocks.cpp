@@ -265,17 +265,13 @@ BOOL CSViewTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
         install(columns, s.left, s.right - s.left + 1, t.transpose != 0);
     if (formats && IsWholeRows(s))
         install(rows, s.top, s.bottom - s.top + 1, t.transpose == 0);
-    std::vector<CSRange> kept;
-    for (const CSRange& m : GetMergedRegions())
-        if (m.left <= d.right && d.left <= m.right && m.top <= d.bottom && d.top <= m.bottom)
-            kept.push_back(m);
+    std::vector<CSRange> kept, now;
+    AppendMergedRegionsMeeting(d, kept);
     const BOOL placed = CSDataTable::ReadRangeNative(ar, t);
     for (const CSRange& m : kept) {
-        bool free = true;
-        for (const CSRange& now : GetMergedRegions())
-            if (now.left <= m.right && m.left <= now.right && now.top <= m.bottom && m.top <= now.bottom)
-                free = false;
-        if (free)
+        now.clear();
+        AppendMergedRegionsMeeting(m, now);
+        if (now.empty())
             MergeCellsWithOutline(m);
     }
     return placed;

@@ -576,6 +576,66 @@ TEST_F(Printing, AMergedCellAcrossAPageBreakPrintsOnlyOnEachPagesCells)
     std::remove(pdf.c_str());
 }
 
+// A filled merged area over a row break and one over a column break: every page the areas reach
+// shows its part of the fill and of the text, none is left to the anchor's page alone.
+TEST_F(Printing, MergedAreasOverPageBreaksFillTheirPartOfEveryPage)
+{
+    if (!HavePoppler() || access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    // B2:C60 runs down over two pages, E3:P4 across three (sharing the first with B2:C60).
+    const CSRange tall{1, 1, 2, 59}, wide{4, 2, 15, 3};
+    CSFormat fill;
+    fill.Record().SetBackground(3);
+    for (const CSRange& r : {tall, wide}) {
+        s.MergeCells(r, nullptr);
+        s.ApplyFormatToRange(r, fill, nullptr);
+    }
+    CSFormat middle;
+    middle.Record().SetVAlign(1);
+    s.ApplyFormatToRange(tall, middle, nullptr);
+    s.SetCellText(tall.left, tall.top, u"Tall");
+    s.SetCellText(wide.left, wide.top,
+                  u"Wide text alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi "
+                  u"rho sigma tau upsilon phi chi psi omega and on over the columns");
+    const std::string pdf = Print("merged over breaks.pdf");
+    const size_t pages = PageSizes(pdf).size();
+    ASSERT_GE(pages, 3u);
+    const COLORREF colour = ColourPaletteIndexToRGB(3);
+    int filledPages = 0, textPages = 0;
+    std::string seen; // each page's fill and text, for a failure's message
+    for (size_t page = 1; page <= pages; ++page) {
+        const std::string n = std::to_string(page);
+        const std::string png = TempPath("merged-break-" + n);
+        ASSERT_EQ(std::system(("/usr/bin/pdftoppm -r 48 -f " + n + " -l " + n + " -png -singlefile '" + pdf + "' '" +
+                               png + "'").c_str()),
+                  0);
+        HBITMAP bm = GdiLoadBitmapPng((png + ".png").c_str());
+        std::remove((png + ".png").c_str());
+        ASSERT_NE(bm, nullptr);
+        BITMAP info{};
+        GetObjectW(bm, sizeof(info), &info);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bm);
+        int filled = 0;
+        for (int y = 0; y < info.bmHeight; y += 2)
+            for (int x = 0; x < info.bmWidth; x += 2)
+                filled += GetPixel(dc, x, y) == colour;
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        filledPages += filled > 50;
+        const std::string text = PageText(pdf, int(page));
+        textPages += text.find("Tall") != std::string::npos || text.find("alpha") != std::string::npos ||
+                     text.find("omega") != std::string::npos;
+        seen += "page " + n + ": " + std::to_string(filled) + " filled, text " + text + "\n";
+    }
+    EXPECT_EQ(filledPages, 4) << seen;
+    // The wide text starts on the first page and goes on over the two next across.
+    EXPECT_EQ(textPages, 3) << seen;
+    std::remove(pdf.c_str());
+}
+
 // The words of a page with their boxes in points (pdftotext's bounding boxes).
 struct PlacedWord {
     std::string text;

@@ -103,6 +103,18 @@ TEST(SheetDataLevel, AnchorQueriesFollowTheRegionListThroughEveryChange)
                           std::any_of(list.begin(), list.end(),
                                       [&](const CSRange& r) { return r.left == col && r.top == row; }))
                     << step.what << " " << col << "," << row;
+        // The lookups by position agree with the list too.
+        for (int col = 0; col < 7; ++col)
+            for (int row = 0; row < 7; ++row) {
+                const bool held = std::any_of(list.begin(), list.end(), [&](const CSRange& r) {
+                    return r.left <= col && col <= r.right && r.top <= row && row <= r.bottom;
+                });
+                EXPECT_EQ(s.IsInMergedRegion(col, row), held) << step.what << " " << col << "," << row;
+                EXPECT_EQ(s.FindMergedRegionAt(col, row) != nullptr, held);
+            }
+        std::vector<CSRange> meeting;
+        s.AppendMergedRegionsMeeting({0, 0, 255, 65535}, meeting);
+        EXPECT_EQ(meeting.size(), list.size()) << step.what;
     }
 }
 
