@@ -298,8 +298,11 @@ bool FileDialogFrame::Create(HWND owner)
         {u"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_TABSTOP, cmb13, {100, 320, 480, 450}},
         {u"Static", u"Files of &type:", SS_LEFT, stc2, {10, 354, 95, 370}},
         {u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, cmb1, {100, 350, 480, 500}},
+        // Left out below when the dialog shows no read-only box.
+        {u"Button", u"Open as &read-only", BS_AUTOCHECKBOX | WS_TABSTOP, chx1, {100, 380, 340, 400}},
         {u"Static", m_setup.instruction, SS_LEFT, stc1, {10, 350, 480, 380}},
-        // The buttons after the boxes in the tab order: Tab from the name goes to the type.
+        // The buttons after the boxes and the read-only box in the tab order: Tab from the name
+        // goes to the type.
         {u"Button",
          !m_setup.okLabel.empty() ? m_setup.okLabel
          : m_setup.foldersOnly    ? u"OK"
@@ -309,7 +312,8 @@ bool FileDialogFrame::Create(HWND owner)
         {u"Button", u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, {490, 349, 590, 373}},
     };
     for (const Control& c : controls) {
-        if (c.id == (m_setup.foldersOnly ? stc2 : stc1) || (m_setup.foldersOnly && (c.id == cmb1 || c.id == kSizeHeader)))
+        if (c.id == (m_setup.foldersOnly ? stc2 : stc1) || (m_setup.foldersOnly && (c.id == cmb1 || c.id == kSizeHeader)) ||
+            (c.id == chx1 && !m_setup.readOnlyBox))
             continue;
         HWND h = CreateWindowExW(0, c.cls, c.text.c_str(), c.style | WS_CHILD | WS_VISIBLE, int(c.r.left),
                                  int(c.r.top), int(c.r.right - c.r.left), int(c.r.bottom - c.r.top), m_frame,
@@ -317,14 +321,8 @@ bool FileDialogFrame::Create(HWND owner)
         if (!h)
             return false;
     }
-    if (m_setup.readOnlyBox) {
-        HWND box = CreateWindowExW(0, u"Button", u"Open as &read-only", BS_AUTOCHECKBOX | WS_TABSTOP | WS_CHILD | WS_VISIBLE,
-                                   100, 380, 240, 20, m_frame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(chx1)),
-                                   nullptr, nullptr);
-        if (!box)
-            return false;
-        SendMessageW(box, BM_SETCHECK, m_setup.readOnlyChecked ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
+    if (m_setup.readOnlyBox)
+        SendMessageW(Item(chx1), BM_SETCHECK, m_setup.readOnlyChecked ? BST_CHECKED : BST_UNCHECKED, 0);
     WNDPROC old = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(Item(cmb13), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NameBoxProc)));
     if (!g_nameBoxProc)

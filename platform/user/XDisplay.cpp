@@ -73,8 +73,8 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu, motifHints,
-        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, stateFullScreen, wmState,
-        workArea;
+        netIcon, changeState, netState, stateAbove, stateMaxVert, stateMaxHorz, stateHidden, stateFullScreen, stateModal,
+        wmState, workArea;
 };
 
 // A key event of the display with the keymap in force as it came (a reference held): read with
@@ -333,6 +333,7 @@ xcb_connection_t* connection()
     a.stateMaxHorz = intern(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
     a.stateHidden = intern(c, "_NET_WM_STATE_HIDDEN");
     a.stateFullScreen = intern(c, "_NET_WM_STATE_FULLSCREEN");
+    a.stateModal = intern(c, "_NET_WM_STATE_MODAL");
     a.wmState = intern(c, "WM_STATE");
     a.workArea = intern(c, "_NET_WORKAREA");
     GdiSetScreenDpi(readDpi(c, d.screen->root));
@@ -834,6 +835,10 @@ void displayWindowChangedLocked(Window& w)
             states.insert(states.end(), {display().atoms.stateMaxVert, display().atoms.stateMaxHorz});
         if (full)
             states.push_back(display().atoms.stateFullScreen);
+        // A dialog whose owner is disabled as it shows is modal: the manager then keeps it with
+        // its owner (minimised and restored together, focused when the owner is clicked).
+        if (Window* o = (w.style & WS_POPUP) && w.owner ? win(w.owner) : nullptr; o && (o->style & WS_DISABLED))
+            states.push_back(display().atoms.stateModal);
         x->full = full;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.xid, display().atoms.netState, XCB_ATOM_ATOM, 32,
                             uint32_t(states.size()), states.data());

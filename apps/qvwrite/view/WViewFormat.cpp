@@ -934,6 +934,25 @@ void CWView::OnFormatTextProperties(int page)
     font.DropFonts();
     GParaStyle para(1);
     body->GetRangeParaFormat(start, end, style, named, para);
+    // Spacing a paragraph leaves unset is none: the page shows 0 where every paragraph of the
+    // selection has the same spacing, set or not, and a blank only where they differ.
+    {
+        int first = 0, last = 0;
+        body->ParagraphsOf(start, end, first, last);
+        for (ParaValue GParaStyle::*spacing : {&GParaStyle::m_nSpaceBefore, &GParaStyle::m_nSpaceAfter}) {
+            const auto spaceOf = [&](int p) {
+                const ParaValue& v = body->GetParaStyle(p).*spacing;
+                return v.defined ? v.value : SHORT(0);
+            };
+            bool same = true;
+            for (int p = first + 1; p <= last && same; ++p)
+                same = spaceOf(p) == spaceOf(first);
+            if (same) {
+                (para.*spacing).value = spaceOf(first);
+                (para.*spacing).defined = 1;
+            }
+        }
+    }
 
     // The borders the page starts from: the selection's group, else the view's current line
     // on no side.

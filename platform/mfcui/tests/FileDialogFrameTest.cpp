@@ -5,6 +5,7 @@
 
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/internal/DialogManager.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Path.h"
@@ -346,3 +347,27 @@ TEST_F(FileDialogFrameTest, SizingMovesTheControlsWithTheEdgesDownToTheMadeSize)
 }
 
 } // namespace
+
+// Tab from the name goes through the type and the read-only box (when the dialog shows one) to
+// the buttons: the box came after Cancel.
+TEST_F(FileDialogFrameTest, TabGoesFromTheNameThroughTheTypeAndTheReadOnlyBoxToTheButtons)
+{
+    struct Case {
+        bool readOnlyBox;
+        std::vector<int> order;
+    };
+    const Case cases[] = {{true, {cmb1, chx1, IDOK, IDCANCEL}}, {false, {cmb1, IDOK, IDCANCEL}}};
+    for (const Case& c : cases) {
+        FileDialogFrame::Setup setup;
+        setup.open = true;
+        setup.readOnlyBox = c.readOnlyBox;
+        FileDialogFrame& frame = Make(setup);
+        std::vector<int> order;
+        HWND at = frame.Item(cmb13);
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            at = qvmfc::NextDialogTabItem(frame.Window(), at, false);
+            order.push_back(at ? GetDlgCtrlID(at) : 0);
+        }
+        EXPECT_EQ(order, c.order) << c.readOnlyBox;
+    }
+}

@@ -176,6 +176,30 @@ TEST_F(XDisplay, PopupsAndDialogsShowInWindowsOfTheirOwn)
     }
 }
 
+// Whether the window carries the named state in its _NET_WM_STATE.
+bool hasState(const std::string& display, uint32_t window, const char* name)
+{
+    bool has = false;
+    asWindowManager(display, [&](xcb_connection_t* c) {
+        auto atom = [&](const char* n) {
+            xcb_intern_atom_reply_t* r =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(n)), n), nullptr);
+            const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(r);
+            return a;
+        };
+        const xcb_atom_t wanted = atom(name);
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr)) {
+            const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            for (int i = 0; r->format == 32 && i < xcb_get_property_value_length(r) / 4; ++i)
+                has |= v[i] == wanted;
+            std::free(r);
+        }
+    });
+    return has;
+}
+
 TEST_F(XDisplay, MessageBoxWaitsForTheUserAndKeepsItsOwnerDisabled)
 {
     struct Case {
@@ -192,6 +216,9 @@ TEST_F(XDisplay, MessageBoxWaitsForTheUserAndKeepsItsOwnerDisabled)
         ASSERT_TRUE(ok) << "the message box did not show";
         const uint32_t box = uint32_t(std::strtoul(found.c_str(), nullptr, 10));
         EXPECT_EQ(transientFor(m_server->display(), box), uint32_t(m_window));
+        // Modal: the window manager minimises and restores it with its owner, and focuses it
+        // when the owner is clicked.
+        EXPECT_TRUE(hasState(m_server->display(), box, "_NET_WM_STATE_MODAL"));
         // The frame's close button does nothing while the box is up.
         ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* x) { sendDeleteWindow(x, uint32_t(m_window)); }));
         std::vector<std::string> args{"key"};

@@ -469,6 +469,10 @@ TEST_F(LanguageLibrary, TheSpreadsheetsMenuShortcutsAreItsKeys)
                 modifiers = FCONTROL;
                 shortcut.erase(0, 5);
             }
+            if (shortcut.starts_with(u"Shift+")) {
+                modifiers |= FSHIFT;
+                shortcut.erase(0, 6);
+            }
             WORD key = 0;
             if (shortcut.size() == 1)
                 key = WORD(shortcut[0]);

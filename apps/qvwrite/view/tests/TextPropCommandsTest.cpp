@@ -288,3 +288,29 @@ TEST_F(ViewTextProp, InACellTheShadingPageShadesTheCell)
     EXPECT_EQ(cellBody->shadeGroups.GetCount(), 0);
     EXPECT_TRUE(doc->IsModified());
 }
+
+// Spacing a paragraph leaves unset is none: the page shows it as 0 (and gives 0 back with OK),
+// while spacings that differ over the selection show blank and each paragraph keeps its own.
+TEST_F(ViewTextProp, UnsetSpacingShowsAsNoneAndMixedSpacingStaysEachParagraphs)
+{
+    const auto spacing = [&](int para) {
+        const GParaStyle f = body->GetParaFormatAt(body->ParagraphStart(para));
+        return std::pair{f.m_nSpaceBefore.defined ? int(f.m_nSpaceBefore.value) : -1,
+                         f.m_nSpaceAfter.defined ? int(f.m_nSpaceAfter.value) : -1};
+    };
+    ASSERT_EQ(spacing(0), std::pair(-1, -1)) << "a new document's paragraphs leave their spacing unset";
+    body->SetSelection(0, 0);
+    HeadlessScriptSetForTesting({{Sheet, IDOK, {{LeftIndent, u"20 mm"}}}});
+    Command(CmdParagraph);
+    EXPECT_EQ(spacing(0), std::pair(0, 0));
+
+    GParaStyle spaced(1);
+    spaced.m_nSpaceBefore = {42, 1};
+    body->SetParaFormat(body->ParagraphStart(1), body->ParagraphStart(1), spaced);
+    body->SetSelection(body->ParagraphStart(1), body->GetTextLength() - 3);
+    HeadlessScriptSetForTesting({{Sheet, IDOK, {{LeftIndent, u"10 mm"}}}});
+    Command(CmdParagraph);
+    EXPECT_EQ(spacing(1).first, 42);
+    EXPECT_NE(spacing(2).first, 42);
+    EXPECT_EQ(spacing(1).second, spacing(2).second) << "the same after-spacing shows and stays";
+}
