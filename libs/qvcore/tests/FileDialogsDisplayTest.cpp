@@ -105,7 +105,7 @@ TEST_F(ProgramFileDialogs, TheWordProcessorSavesANewDocumentAsWordUnderATypedPat
     ASSERT_FALSE(HasFatalFailure());
     // The proposed name is selected: the typed path replaces it. The fourth type is Word's.
     ASSERT_TRUE(type((m_dir / "Brief für Jürgen").string()));
-    ASSERT_TRUE(keys({"Tab", "Tab", "Down", "Down", "Down", "Return"}));
+    ASSERT_TRUE(keys({"Tab", "Down", "Down", "Down", "Return"}));
     close("Save As");
     ASSERT_FALSE(HasFatalFailure());
     const fs::path saved = m_dir / "Brief für Jürgen.docx";
@@ -129,7 +129,7 @@ TEST_F(ProgramFileDialogs, TheSpreadsheetSavesANewWorkbookAsExcelAndOpensOneByIt
     ASSERT_FALSE(HasFatalFailure());
     // Excel's workbook is the third type from the end.
     ASSERT_TRUE(type((m_dir / "Zahlen für Köln").string()));
-    ASSERT_TRUE(keys({"Tab", "Tab", "End", "Up", "Up", "Return"}));
+    ASSERT_TRUE(keys({"Tab", "End", "Up", "Up", "Return"}));
     close("Save As");
     ASSERT_FALSE(HasFatalFailure());
     const fs::path saved = m_dir / "Zahlen für Köln.xlsx";
@@ -148,7 +148,7 @@ TEST_F(ProgramFileDialogs, TheSpreadsheetSavesANewWorkbookAsExcelAndOpensOneByIt
     dialog("Open");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(type(saved.string()));
-    ASSERT_TRUE(keys({"Tab", "Tab", "End", "Return"}));
+    ASSERT_TRUE(keys({"Tab", "End", "Return"}));
     ASSERT_TRUE(waitForNoWindow(display(), "^Open$"));
     ASSERT_TRUE(keys({"F12"}));
     dialog("Save As");

@@ -724,9 +724,10 @@ TEST_F(CalcOnDisplay, TheFillGridTakesTheArrowsAndTabAndShiftTab)
     const auto sampleIs = [&](int r, int g, int b) {
         return [&, r, g, b](const Shot& s) { return s.Is(place.x + kSample[0], place.y + kSample[1], r, g, b); };
     };
+    // A click on a tab leaves the focus on the tab strip, as on Windows: Tab goes into the page.
     ASSERT_TRUE(ClickAt(place.x + kFillTab[0], place.y + kFillTab[1]));
     const std::string first = Settled().Region(place.x + kSample[0], place.y + kSample[1], 1, 1);
-    ASSERT_TRUE(Keys({"Home", "Down", "Down"}));
+    ASSERT_TRUE(Keys({"Tab", "Home", "Down", "Down"}));
     EXPECT_TRUE(WaitFor(sampleIs(255, 0, 0))) << "the arrows did not choose the red";
     ASSERT_TRUE(Keys({"Right"}));
     EXPECT_TRUE(WaitFor([&](const Shot& s) {
