@@ -577,7 +577,7 @@ void CCCell::InvalidateRef(cells::CTX& ctx, const CCRef&)
         mgr->InitFormulaRecalc(this);
 }
 
-void CCCell::MoveLinkedRefs(CCCellManager& mgr, const CCRegionRef& from, int dx, int dy)
+void CCCell::MoveLinkedRefs(CCCellManager& mgr, const CCRegionRef& from, int dx, int dy, CCLinkChanges* changes)
 {
     if (dx == 0 && dy == 0)
         return;
@@ -617,10 +617,29 @@ void CCCell::MoveLinkedRefs(CCCellManager& mgr, const CCRegionRef& from, int dx,
         });
         if (moves.empty())
             continue;
+        std::shared_ptr<const CCFormula> before;
+        if (changes && dm != &mgr)
+            before.reset(reader->m_formula->Copy());
         Rewrite(*reader, *dm, [&] {
             for (auto& [rf, moved] : moves)
                 rf->RetargetLink(*moved);
         });
+        if (before)
+            changes->changes.push_back({dm->GetId(), cells::KeyCell(d), std::move(before),
+                                        std::shared_ptr<const CCFormula>(reader->m_formula->Copy()),
+                                        reader->m_formula.get()});
+    }
+}
+
+void CCCell::ApplyLinkChanges(CCLinkChanges& changes, bool after)
+{
+    for (CCLinkChanges::Change& c : changes.changes) {
+        CCCellManager* dm = CCCellManager::FromId(c.manager);
+        CCCell* reader = dm ? cells::Recalculator::FindCell(*dm, c.key) : nullptr;
+        if (!reader || !reader->m_formula || reader->m_formula.get() != c.current)
+            continue;
+        Rewrite(*reader, *dm, [&] { reader->m_formula.reset((after ? c.after : c.before)->Copy()); });
+        c.current = reader->m_formula.get();
     }
 }
 

@@ -31,6 +31,19 @@ struct CCLineRefs {
     std::vector<Ref> refs;
 };
 
+// Other sheets' formulas that a move of linked cells rewrote (CCCell::MoveLinkedRefs), before
+// and after, so an undo of the move puts them back and a redo moves them again.
+class CCFormula;
+struct CCLinkChanges {
+    struct Change {
+        DWORD manager;
+        uint32_t key;                         // the reader's place
+        std::shared_ptr<const CCFormula> before, after;
+        const CCFormula* current = nullptr;   // the reader's formula now, compared only
+    };
+    std::vector<Change> changes;
+};
+
 class CCCell : public CCItem {
 public:
     CCCell();
@@ -113,7 +126,12 @@ public:
     // formula's link by sheet name to them (the sheet's own and other sheets') reads them where
     // they went, absolute parts too; a region follows only when it lies wholly inside `from`.
     // Plain references of the sheet's own formulas are UpdateFormula's.
-    static void MoveLinkedRefs(CCCellManager& mgr, const CCRegionRef& from, int dx, int dy);
+    // With `changes`, other sheets' rewritten formulas are noted there.
+    static void MoveLinkedRefs(CCCellManager& mgr, const CCRegionRef& from, int dx, int dy,
+                               CCLinkChanges* changes = nullptr);
+    // Puts the noted formulas back (`after` false) or moves them again; a reader edited or gone
+    // since is left as it stands.
+    static void ApplyLinkChanges(CCLinkChanges& changes, bool after);
     // References to another sheet rename from one sheet link to another.
     BOOL UpdateSheetLinks(cells::CTX& ctx, const CCRemoteRef& from, const CCRemoteRef& to);
     // A reference the formula uses became invalid: the value is recalculated.

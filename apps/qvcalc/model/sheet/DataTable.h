@@ -260,6 +260,8 @@ public:
     // A search that ends without selecting a match gives the name box back to the selection.
     virtual void ShowSelectionReference() {}
     virtual BOOL IsValidated(const CSCell*) const { return FALSE; }
+    // The validation rules of the range's cells go (a cut takes them with its block).
+    virtual void RemoveValidationRules(const CSRange&) {}
     virtual void BeforeDeleteRange(const CSRange&) {}
     virtual void AdjustNamesForInsert(const CSRange&, bool) {}
     virtual void AdjustNamesForDelete(const CSRange&, bool) {}

@@ -637,6 +637,7 @@ protected:
     // deleted or moved lines and blocks) and goes with the cell when the cell is removed.
     void OnRemoveCell(BYTE col, WORD row, CSCell* cell) override;
     void OnMoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRow) override;
+    void RemoveValidationRules(const CSRange& range) override;
 
 private:
     int m_progressShown = 0;

@@ -99,6 +99,14 @@ void CSDoc::OnMoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRow)
     }
 }
 
+void CSDoc::RemoveValidationRules(const CSRange& range)
+{
+    std::erase_if(m_validation, [&](const auto& entry) {
+        const int col = int(entry.first >> 16), row = int(entry.first & 0xFFFF);
+        return col >= range.left && col <= range.right && row >= range.top && row <= range.bottom;
+    });
+}
+
 void CSDoc::RemoveValidationRule(int col, int row)
 {
     m_validation.erase(Key(col, row));

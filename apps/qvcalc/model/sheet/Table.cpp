@@ -1269,6 +1269,7 @@ void CSTable::Playback(Stack stack)
     // An insertion's or deletion's lines: the step puts this sheet's cells back, and other
     // sheets' references to them follow the lines back (or forth again).
     const CSRange lines = frames.front()->rect;
+    const std::shared_ptr<CCLinkChanges> links = frames.front()->links;
     const int savedDepth = m_depth;
     m_depth = stack == Stack::undo ? 2 : m_depth + 1;
     bool progress = false;
@@ -1341,6 +1342,13 @@ void CSTable::Playback(Stack stack)
             auto& other = stack == Stack::undo ? m_redo : m_undo;
             if (!other.empty())
                 other.front()->rect = lines;
+        }
+        // Other sheets' links a cut block's paste moved go back, or move again.
+        if (any && links) {
+            CCCell::ApplyLinkChanges(*links, stack == Stack::redo);
+            auto& other = stack == Stack::undo ? m_redo : m_undo;
+            if (!other.empty())
+                other.front()->links = links;
         }
         if (!any) {
             if (stack == Stack::undo)

@@ -17,6 +17,7 @@
 class CException;
 class CSTextMeasure;
 class CCFindData;
+struct CCLinkChanges;
 
 // Action ids of the recorded steps (also the string ids of their names).
 enum : int {
@@ -66,6 +67,9 @@ public:
     struct SSUndoRedoBuff {
         std::vector<BYTE> data;
         CSRange rect;
+        // Other sheets' formulas the step rewrote (a cut block's links), shared with its
+        // opposite step.
+        std::shared_ptr<CCLinkChanges> links;
         virtual ~SSUndoRedoBuff();
         // The step's own label text (drawing steps carry their command's); null for cell steps.
         virtual const char16_t* Label() const { return nullptr; }
@@ -407,7 +411,7 @@ private:
     void RememberOwnPaste();
     // A cut block pasted on the sheet it was cut from moves the references to its cells with
     // them, as a move does; the cut is remembered until its paste or the next recorded edit.
-    void MoveCutReferences(const CSRange& from, const CSRange& to);
+    void MoveCutReferences(const CSRange& from, const CSRange& to, CCLinkChanges* links = nullptr);
     static void ForgetCut();
     bool m_pasteMovesCut = false;
 

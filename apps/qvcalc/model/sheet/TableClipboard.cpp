@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/clipboard/OleDataSource.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/NoteTable.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/sheet/WholeLineNotices.h"
 #include "platform/com/OleIdl.h"
 #include "platform/mfc/Archive.h"
@@ -54,10 +55,17 @@ namespace {
 // a cut hands over the native block at once (its cells are gone from the sheet), a copy only
 // promises it too.
 // The last cut of the process: its sheet (the cell manager's identity), range and block.
+// The cut cells' validation rules leave the sheet with them and come back at the cut's paste.
+struct CutRule {
+    int col, row;
+    std::shared_ptr<const CSValidationRule> rule;
+};
+
 struct LastCut {
     DWORD sheet = 0;
     CSRange range;
     std::vector<BYTE> block;
+    std::vector<CutRule> rules;
 };
 
 LastCut& TheLastCut()
@@ -167,6 +175,7 @@ void CSTable::CutRange(const CSRange& range)
     CMemFile file(4096);
     int col0 = 0, row0 = 0;
     GetLastCell(col0, row0);
+    std::vector<CutRule> rules;
     BeginProgressWithId(CSACT_CUT, 0);
     try {
         CArchive ar(&file, CArchive::store);
@@ -179,6 +188,14 @@ void CSTable::CutRange(const CSRange& range)
         const int sessions = GetSessionCount();
         BeginSession();
         try {
+            // A cut moves its cells' validation rules: they go with the block.
+            if (const CSDoc* doc = dynamic_cast<const CSDoc*>(this))
+                for (const auto& [key, rule] : doc->GetValidationRules()) {
+                    const int col = int(key >> 16), row = int(key & 0xFFFF);
+                    if (rule && col >= range.left && col <= range.right && row >= range.top && row <= range.bottom)
+                        rules.push_back({col, row, std::make_shared<const CSValidationRule>(*rule)});
+                }
+            RemoveValidationRules(range);
             CSViewTable::ClearRange(range, 7);
             UnmergeRange(range);
         } catch (...) {
@@ -193,7 +210,7 @@ void CSTable::CutRange(const CSRange& range)
     EndProgress();
     const std::vector<BYTE> block = FileBytes(file);
     if (!block.empty()) {
-        TheLastCut() = {GetId(), range, block};
+        TheLastCut() = {GetId(), range, block, std::move(rules)};
         OfferBlock(*this, block, true);
     }
     int col1 = 0, row1 = 0;
@@ -270,9 +287,27 @@ void CSTable::PasteFromClipboard(const CSRange& target, CSCellTransfer& t)
     try {
         CMemFile file(block.data(), UINT(block.size()));
         CArchive ar(&file, CArchive::load);
-        if (ReadRangeNative(ar, t) && m_pasteMovesCut && t.operation == 0) {
+        const bool placed = ReadRangeNative(ar, t);
+        if (placed && cut.block == block && t.operation == 0)
+            if (CSDoc* doc = dynamic_cast<CSDoc*>(this))
+                for (const CutRule& r : cut.rules) {
+                    const int col = t.target.left + r.col - cut.range.left, row = t.target.top + r.row - cut.range.top;
+                    if (!IsInBounds(col, row))
+                        continue;
+                    auto copy = std::make_unique<CSValidationRule>(*r.rule);
+                    copy->attributes = r.rule->attributes;
+                    copy->ResetTestFormula();
+                    copy->OffsetFormulaTexts(col, row, r.col, r.row, *ctx());
+                    GetOrCreateCell(WORD(row), BYTE(col));
+                    doc->SetValidationRule(col, row, std::move(copy));
+                }
+        if (placed && m_pasteMovesCut && t.operation == 0) {
             ForgetCut();
-            MoveCutReferences(cut.range, t.target);
+            // The paste's step keeps this sheet; other sheets' rewritten links go with it.
+            auto links = std::make_shared<CCLinkChanges>();
+            MoveCutReferences(cut.range, t.target, links.get());
+            if (!links->changes.empty() && IsRecordingUndo() && !m_undo.empty() && !m_undo.front()->data.empty())
+                m_undo.front()->links = std::move(links);
         }
     } catch (CException* e) {
         ReportException(e);
@@ -292,7 +327,7 @@ void CSTable::ForgetCut()
     TheLastCut() = {};
 }
 
-void CSTable::MoveCutReferences(const CSRange& from, const CSRange& to)
+void CSTable::MoveCutReferences(const CSRange& from, const CSRange& to, CCLinkChanges* links)
 {
     const int dx = to.left - from.left, dy = to.top - from.top;
     if (dx == 0 && dy == 0)
@@ -322,7 +357,7 @@ void CSTable::MoveCutReferences(const CSRange& from, const CSRange& to)
     }
     // The links by sheet name follow too, from this sheet's formulas and every other sheet's.
     if (CCCellManager* mgr = c.GetCellManager())
-        CCCell::MoveLinkedRefs(*mgr, source, dx, dy);
+        CCCell::MoveLinkedRefs(*mgr, source, dx, dy, links);
 }
 
 void CSTable::PlaceBlock(CSCellContainer& block, const CSCellTransfer& t, int parts)

@@ -232,6 +232,80 @@ TEST_F(Transfer, LinksByNameToACutBlockFollowIt)
     EXPECT_EQ(booktest::U8(Text(*other, 0, 0)), "6");
 }
 
+// Undo of a cut block's paste puts back every formula the paste changed, other sheets' links
+// included (they stayed moved: the step held the pasted sheet only), and redo moves them again.
+// A link that read the target before the paste is no link to the cut cells and stays.
+TEST_F(Transfer, UndoOfACutBlocksPasteBringsBackOtherSheetsLinks)
+{
+    ASSERT_TRUE(m_wb->InsertSheetNamed(u"Other"));
+    CSDoc* other = m_wb->GetSheet(m_wb->FindSheetByName(u"Other"));
+    ASSERT_NE(other, nullptr);
+    const std::u16string self(m_sheet->GetSheetName());
+    const std::string name = booktest::U8(self);
+    Enter(*m_sheet, 0, 2, u"7");
+    Enter(*m_sheet, 6, 0, (u"=" + self + u"!A3*2").c_str());
+    Enter(*other, 0, 0, (u"=" + self + u"!A3+100").c_str());
+    Enter(*other, 0, 1, (u"=" + self + u"!D5+1").c_str());
+    auto formula = [](CSDoc& sheet, int col, int row) {
+        int kind = 0;
+        return booktest::U8(sheet.GetCellEditText(col, row, kind));
+    };
+    // The links read `cell`; the linked place holds `value`.
+    auto expect = [&](const std::string& cell, const char* value, const char* own, const char* theirs, const char* when) {
+        EXPECT_EQ(formula(*m_sheet, 6, 0), "=" + name + "!" + cell + "*2") << when;
+        EXPECT_EQ(formula(*other, 0, 0), "=" + name + "!" + cell + "+100") << when;
+        EXPECT_EQ(formula(*other, 0, 1), "=" + name + "!D5+1") << when;
+        const bool home = cell == "A3";
+        EXPECT_EQ(booktest::U8(Text(*m_sheet, home ? 0 : 3, home ? 2 : 4)), value) << when;
+        m_sheet->RecalculateAll();
+        other->RecalculateAll();
+        EXPECT_EQ(booktest::U8(Text(*m_sheet, 6, 0)), own) << when;
+        EXPECT_EQ(booktest::U8(Text(*other, 0, 0)), theirs) << when;
+    };
+    m_sheet->CutRange({0, 2, 0, 2});
+    CSCellTransfer t;
+    m_sheet->PasteFromClipboard({3, 4, 3, 4}, t);
+    expect("D5", "7", "14", "107", "pasted");
+    m_sheet->Undo();
+    expect("A3", "", "0", "100", "paste undone");
+    m_sheet->Undo();
+    expect("A3", "7", "14", "107", "cut undone");
+    m_sheet->Redo();
+    m_sheet->Redo();
+    expect("D5", "7", "14", "107", "redone");
+    m_sheet->Undo();
+    expect("A3", "", "0", "100", "undone again");
+    // A link edited after the paste is the user's: the undo leaves it.
+    m_sheet->Redo();
+    Enter(*other, 0, 0, u"=5");
+    m_sheet->Undo();
+    EXPECT_EQ(formula(*other, 0, 0), "=5");
+}
+
+// A cut takes its cells' validation rules with them: the cut cells are left without one, the
+// pasted ones have it, and undo puts each back where it was.
+TEST_F(Transfer, ACutMovesItsCellsValidationRules)
+{
+    CSValidationRule rule;
+    m_sheet->SetValidationRule(0, 2, rule);
+    Enter(*m_sheet, 0, 2, u"7");
+    m_sheet->CutRange({0, 2, 0, 2});
+    EXPECT_FALSE(m_sheet->HasValidationAt(0, 2)) << "cut";
+    EXPECT_EQ(m_sheet->FindCell(2, 0), nullptr) << "cut";
+    CSCellTransfer t;
+    m_sheet->PasteFromClipboard({3, 4, 3, 4}, t);
+    EXPECT_FALSE(m_sheet->HasValidationAt(0, 2)) << "pasted";
+    EXPECT_TRUE(m_sheet->HasValidationAt(3, 4)) << "pasted";
+    m_sheet->Undo();
+    EXPECT_FALSE(m_sheet->HasValidationAt(3, 4)) << "paste undone";
+    EXPECT_FALSE(m_sheet->HasValidationAt(0, 2)) << "paste undone";
+    m_sheet->Undo();
+    EXPECT_TRUE(m_sheet->HasValidationAt(0, 2)) << "cut undone";
+    EXPECT_FALSE(m_sheet->HasValidationAt(3, 4)) << "cut undone";
+    m_sheet->Redo();
+    EXPECT_FALSE(m_sheet->HasValidationAt(0, 2)) << "cut redone";
+}
+
 // A font size between whole points keeps its fraction through the clipboard's block (it came
 // back whole: 10.5 pasted as 10), whether the block is copied or cut.
 TEST_F(Transfer, FractionalFontSizesComeBackFromTheClipboard)
