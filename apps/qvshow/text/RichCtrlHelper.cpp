@@ -857,9 +857,82 @@ bool CPRichCtrlHelper::ReadBack(CPText& text, const qvshow::formats::StylePair& 
         text.MoveParaRuns(before);
     }
     text.SetCharRuns(runs);
+    ReadBackAlignment(text, styles);
     if (group)
         group->End();
     return true;
+}
+
+void CPRichCtrlHelper::ReadBackAlignment(CPText& text, const qvshow::formats::StylePair& styles)
+{
+    const std::u16string now = GetServicesText();
+    const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
+    auto shownAlignment = [&](LONG at) {
+        for (const auto& p : shown.paragraphs)
+            if ((p.start <= at && at < p.end) || (p.start == at && p.end == at))
+                return (p.pf.mask & kParaAlignment) ? p.pf.alignment : SHORT(0);
+        return shown.paragraphs.empty() || !(shown.paragraphs.back().pf.mask & kParaAlignment)
+                   ? SHORT(0)
+                   : shown.paragraphs.back().pf.alignment;
+    };
+    struct Aligned {
+        LONG start, end; // end -1: to the text's end (its runs may reach a character past it)
+        SHORT alignment;
+    };
+    std::vector<Aligned> changed;
+    for (LONG start = 0; start <= LONG(now.size());) {
+        const size_t mark = now.find(u'\r', size_t(start));
+        const LONG end = mark == std::u16string::npos ? -1 : LONG(mark) + 1;
+        CHARRANGE at{start, start};
+        Send(EM_EXSETSEL, 0, LPARAM(&at));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_ALIGNMENT;
+        Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        pf.dwMask = PFM_ALIGNMENT;
+        const SHORT alignment = CPParaFormat::FromParaFormat2(pf).alignment;
+        if (alignment != shownAlignment(start))
+            changed.push_back({start, end, alignment});
+        if (end < 0)
+            break;
+        start = end;
+    }
+    if (changed.empty())
+        return;
+    std::vector<ParaRun> runs = text.ParaRuns();
+    if (runs.empty()) {
+        // The style's first level over the whole text, as it showed without runs.
+        if (text.Length() == 0)
+            return;
+        ParaRun whole{0, LONG(text.Length()), {}};
+        whole.format.mask = kParaDepth;
+        if (text.Flags() & CPText::kShapeText) {
+            whole.format.mask |= kParaAlignment;
+            whole.format.alignment = 1;
+        }
+        runs.push_back(whole);
+    }
+    auto split = [&](LONG at) {
+        for (size_t k = 0; k < runs.size(); ++k)
+            if (runs[k].start < at && at < runs[k].end) {
+                ParaRun tail = runs[k];
+                tail.start = at;
+                runs[k].end = at;
+                runs.insert(runs.begin() + std::ptrdiff_t(k) + 1, tail);
+                return;
+            }
+    };
+    for (const Aligned& a : changed) {
+        split(a.start);
+        if (a.end >= 0)
+            split(a.end);
+        for (ParaRun& r : runs)
+            if (r.start >= a.start && (a.end < 0 || r.end <= a.end) && r.end > a.start) {
+                r.format.mask |= kParaAlignment;
+                r.format.alignment = a.alignment;
+            }
+    }
+    text.SetParaRuns(runs);
 }
 
 namespace {
