@@ -151,6 +151,78 @@ TEST_F(Pptx, AlignmentSetWhileEditingIsKeptAndSaved)
         EXPECT_EQ(xml.substr(0, one).find("algn=\"ctr\""), std::string::npos) << xml;
     }
 }
+// Bullets turned on or off while editing stay when the edit ends and are saved: a paragraph
+// given a bullet from the ribbon keeps one (its text's character, a dot where none is given), a
+// bulleted paragraph whose bullet was turned off keeps none, and the other paragraph is left alone.
+TEST_F(Pptx, BulletsTurnedOnOrOffWhileEditingAreKeptAndSaved)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    const CPRectF box{100, 100, 400, 200};
+    CPSlideObject* object = slide->NewObject(202, &box);
+    ASSERT_TRUE(object && object->GetText());
+    struct Case {
+        const char* name;
+        WORD given;    // the bullet character of "Two" before the edit, 0 for none
+        bool turnOn;   // the ribbon's Bullets at "Two"
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"on, the style gives none", 0, true, "<a:buChar char=\"\u2022\"/>"},
+        {"off, a bullet of its own", 0x2013, false, "<a:buNone/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPText* text = object->GetText();
+        text->StoreText(u"One\rTwo");
+        ParaRun one{0, 4, {}}, two{4, 8, {}};
+        one.format.mask = two.format.mask = kParaDepth;
+        if (c.given) {
+            two.format.mask |= kParaBullet | kParaBulletChar;
+            two.format.bulletFlags = 1;
+            two.format.bulletChar = c.given;
+        }
+        text->ReplaceRunsForImport({}, {one, two});
+        CWnd parent;
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"slide", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
+                                    600, nullptr, nullptr));
+        auto edit = CPTextEdit::MakeTextEdit(1.0f, &parent);
+        ASSERT_TRUE(edit && edit->BeginEdit(object));
+        CHARRANGE caret{5, 5}; // inside "Two"
+        LRESULT r = 0;
+        edit->Services()->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&caret), &r);
+        CPTextEditParaFormatInfo info{};
+        info.hdr = NMHDR{edit->GetSafeHwnd(), kTextEditNotifyFrom, kTextEditSetParaFormat};
+        info.format.cbSize = sizeof info.format;
+        info.format.dwMask = PFM_NUMBERING;
+        info.format.wNumbering = c.turnOn ? PFN_BULLET : 0;
+        EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 1);
+        edit->DestroyWindow();
+        parent.DestroyWindow();
+        const auto styles = qvshow::formats::SelectTextStyles(slide, doc.get(), text->GetTextType());
+        const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(*text, styles);
+        auto bulletAt = [&](LONG at) {
+            for (const auto& p : shown.paragraphs)
+                if (p.start <= at && at < p.end)
+                    return (p.pf.mask & kParaBullet) && (p.pf.bulletFlags & 1);
+            return false;
+        };
+        EXPECT_EQ(bulletAt(5), c.turnOn);
+        EXPECT_FALSE(bulletAt(1));
+        EXPECT_EQ(text->GetString(), u"One\rTwo");
+        const std::u16string out = Path(std::string("Bullets ") + (c.turnOn ? "on" : "off") + " while editing.pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        const std::string xml = SlideXml(out);
+        const size_t twoAt = xml.find(">Two<");
+        ASSERT_NE(twoAt, std::string::npos) << xml;
+        const size_t para = xml.rfind("<a:p>", twoAt);
+        ASSERT_NE(para, std::string::npos) << xml;
+        EXPECT_NE(xml.substr(para, twoAt - para).find(c.saved), std::string::npos) << xml;
+        const size_t oneAt = xml.find(">One<");
+        ASSERT_NE(oneAt, std::string::npos) << xml;
+        EXPECT_EQ(xml.substr(0, oneAt).find("<a:buChar"), std::string::npos) << xml;
+    }
+}
 // An empty paragraph takes the size of its end mark's properties (its line is drawn in them, a
 // table cell's empty last paragraph of 8 points made its row as tall as a 24-point line); a
 // paragraph with characters keeps its mark with them.
