@@ -857,9 +857,112 @@ bool CPRichCtrlHelper::ReadBack(CPText& text, const qvshow::formats::StylePair& 
         text.MoveParaRuns(before);
     }
     text.SetCharRuns(runs);
+    ReadBackParagraphs(text, styles);
     if (group)
         group->End();
     return true;
+}
+
+void CPRichCtrlHelper::ReadBackParagraphs(CPText& text, const qvshow::formats::StylePair& styles)
+{
+    const std::u16string now = GetServicesText();
+    const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
+    auto shownAt = [&](LONG at) -> CPParaFormat {
+        for (const auto& p : shown.paragraphs)
+            if ((p.start <= at && at < p.end) || (p.start == at && p.end == at))
+                return p.pf;
+        return shown.paragraphs.empty() ? CPParaFormat{} : shown.paragraphs.back().pf;
+    };
+    struct Changed {
+        LONG start, end; // end -1: to the text's end (its runs may reach a character past it)
+        std::optional<SHORT> alignment;
+        std::optional<CPParaFormat> bullet; // its bullet fields, on or off
+    };
+    std::vector<Changed> changed;
+    for (LONG start = 0; start <= LONG(now.size());) {
+        const size_t mark = now.find(u'\r', size_t(start));
+        const LONG end = mark == std::u16string::npos ? -1 : LONG(mark) + 1;
+        CHARRANGE at{start, start};
+        Send(EM_EXSETSEL, 0, LPARAM(&at));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_ALIGNMENT | PFM_NUMBERING;
+        Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        pf.dwMask = PFM_ALIGNMENT;
+        const SHORT alignment = CPParaFormat::FromParaFormat2(pf).alignment;
+        const CPParaFormat was = shownAt(start);
+        Changed c{start, end, {}, {}};
+        if (alignment != ((was.mask & kParaAlignment) ? was.alignment : SHORT(0)))
+            c.alignment = alignment;
+        // An empty paragraph shows no bullet in the editor whatever its format gives.
+        const bool empty = size_t(start) == (mark == std::u16string::npos ? now.size() : mark);
+        const bool bulleted = pf.wNumbering != 0;
+        if (!empty && bulleted != ((was.mask & kParaBullet) && (was.bulletFlags & 1))) {
+            CPParaFormat b;
+            b.mask = kParaBullet;
+            if (bulleted) {
+                // Rich Edit's bullet names no character: the one the text gives there, else a dot.
+                b.mask |= kParaBulletChar;
+                b.bulletFlags = WORD((was.mask & kParaBullet ? was.bulletFlags : 0) | 1);
+                const bool given = (was.mask & kParaBulletChar) && was.bulletChar && was.autoNumber == 0;
+                b.bulletChar = given ? was.bulletChar : WORD(0x2022);
+                b.bulletCharLow = given ? was.bulletCharLow : WORD(0);
+            }
+            c.bullet = b;
+        }
+        if (c.alignment || c.bullet)
+            changed.push_back(c);
+        if (end < 0)
+            break;
+        start = end;
+    }
+    if (changed.empty())
+        return;
+    std::vector<ParaRun> runs = text.ParaRuns();
+    if (runs.empty()) {
+        // The style's first level over the whole text, as it showed without runs.
+        if (text.Length() == 0)
+            return;
+        ParaRun whole{0, LONG(text.Length()), {}};
+        whole.format.mask = kParaDepth;
+        if (text.Flags() & CPText::kShapeText) {
+            whole.format.mask |= kParaAlignment;
+            whole.format.alignment = 1;
+        }
+        runs.push_back(whole);
+    }
+    auto split = [&](LONG at) {
+        for (size_t k = 0; k < runs.size(); ++k)
+            if (runs[k].start < at && at < runs[k].end) {
+                ParaRun tail = runs[k];
+                tail.start = at;
+                runs[k].end = at;
+                runs.insert(runs.begin() + std::ptrdiff_t(k) + 1, tail);
+                return;
+            }
+    };
+    for (const Changed& c : changed) {
+        split(c.start);
+        if (c.end >= 0)
+            split(c.end);
+        for (ParaRun& r : runs) {
+            if (!(r.start >= c.start && (c.end < 0 || r.end <= c.end) && r.end > c.start))
+                continue;
+            if (c.alignment) {
+                r.format.mask |= kParaAlignment;
+                r.format.alignment = *c.alignment;
+            }
+            if (c.bullet) {
+                r.format.mask = (r.format.mask & ~DWORD(kParaBullet | kParaBulletChar)) | c.bullet->mask;
+                r.format.bulletFlags = c.bullet->bulletFlags;
+                r.format.bulletChar = c.bullet->bulletChar;
+                r.format.bulletCharLow = c.bullet->bulletCharLow;
+                r.format.autoNumber = 0;
+                r.format.autoNumberStart = 1;
+            }
+        }
+    }
+    text.SetParaRuns(runs);
 }
 
 namespace {

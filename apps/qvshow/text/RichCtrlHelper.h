@@ -71,6 +71,11 @@ public:
     // The services' text and character runs back into the text, as one undo step (769), each
     // run reduced by what the style of level 0 already gives.
     bool ReadBack(CPText& text, const qvshow::formats::StylePair& styles);
+    // Each paragraph's alignment, and whether it has a bullet, in the services where they differ
+    // from what the text shows there, into its paragraph runs (a bullet turned on is the one the
+    // text gives there, U+2022 where it gives no character). Only those: the services' spacing
+    // and indents are the slide's drawing of them, not the text's own values.
+    void ReadBackParagraphs(CPText& text, const qvshow::formats::StylePair& styles);
     // Pastes the first of the clipboard formats, in list order, that the clipboard offers and
     // the selection takes; else a plain paste. False when the clipboard cannot be reached or
     // nothing was pasted.

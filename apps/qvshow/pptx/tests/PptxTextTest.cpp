@@ -1,6 +1,7 @@
 // Text in packages: paragraph properties, right-to-left paragraphs, master text styles, anchors,
 // insets and the text of turned shapes, read and written back.
 #include "apps/qvshow/doc/SaveToImage.h"
+#include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
@@ -9,6 +10,7 @@
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextDraw.h"
+#include "apps/qvshow/text/TextEdit.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Utf.h"
 #include "platform/gdi/Gdi.h"
@@ -90,6 +92,136 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
                              "<a:buFont typeface=\"Symbol\"/>", "<a:normAutofit fontScale=\"62500\"/>",
                              "<a:buAutoNum type=\"alphaUcParenR\" startAt=\"3\"/>"})
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
+}
+
+// A paragraph's alignment set while editing (the ribbon's Center) stays once the edit ends, in
+// the text and in a save; the other paragraph keeps the alignment it showed.
+TEST_F(Pptx, AlignmentSetWhileEditingIsKeptAndSaved)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    const CPRectF box{100, 100, 400, 200};
+    CPSlideObject* object = slide->NewObject(202, &box);
+    ASSERT_TRUE(object && object->GetText());
+    for (const bool runs : {false, true}) {
+        SCOPED_TRACE(runs ? "with paragraph runs" : "the style alone");
+        CPText* text = object->GetText();
+        text->StoreText(u"One\rTwo");
+        if (runs) {
+            ParaRun one{0, 4, {}}, two{4, 8, {}};
+            one.format.mask = two.format.mask = kParaDepth;
+            text->ReplaceRunsForImport({}, {one, two});
+        }
+        CWnd parent;
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"slide", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
+                                    600, nullptr, nullptr));
+        auto edit = CPTextEdit::MakeTextEdit(1.0f, &parent);
+        ASSERT_TRUE(edit && edit->BeginEdit(object));
+        CHARRANGE caret{5, 5}; // inside "Two"
+        LRESULT r = 0;
+        edit->Services()->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&caret), &r);
+        CPTextEditParaFormatInfo info{};
+        info.hdr = NMHDR{edit->GetSafeHwnd(), kTextEditNotifyFrom, kTextEditSetParaFormat};
+        info.format.cbSize = sizeof info.format;
+        info.format.dwMask = PFM_ALIGNMENT;
+        info.format.wAlignment = PFA_CENTER;
+        EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 1);
+        edit->DestroyWindow();
+        parent.DestroyWindow();
+        const auto styles = qvshow::formats::SelectTextStyles(slide, doc.get(), text->GetTextType());
+        const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(*text, styles);
+        auto alignmentAt = [&](LONG at) {
+            for (const auto& p : shown.paragraphs)
+                if (p.start <= at && at < p.end)
+                    return (p.pf.mask & kParaAlignment) ? int(p.pf.alignment) : 0;
+            return -1;
+        };
+        EXPECT_EQ(alignmentAt(5), 1);
+        EXPECT_EQ(alignmentAt(1), 0);
+        const std::u16string out = Path(runs ? "Centred while editing, runs.pptx" : "Centred while editing.pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        const std::string xml = SlideXml(out);
+        const size_t two = xml.find(">Two<");
+        ASSERT_NE(two, std::string::npos) << xml;
+        const size_t para = xml.rfind("<a:p>", two);
+        ASSERT_NE(para, std::string::npos) << xml;
+        EXPECT_NE(xml.substr(para, two - para).find("algn=\"ctr\""), std::string::npos) << xml;
+        const size_t one = xml.find(">One<");
+        ASSERT_NE(one, std::string::npos) << xml;
+        EXPECT_EQ(xml.substr(0, one).find("algn=\"ctr\""), std::string::npos) << xml;
+    }
+}
+// Bullets turned on or off while editing stay when the edit ends and are saved: a paragraph
+// given a bullet from the ribbon keeps one (its text's character, a dot where none is given), a
+// bulleted paragraph whose bullet was turned off keeps none, and the other paragraph is left alone.
+TEST_F(Pptx, BulletsTurnedOnOrOffWhileEditingAreKeptAndSaved)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    const CPRectF box{100, 100, 400, 200};
+    CPSlideObject* object = slide->NewObject(202, &box);
+    ASSERT_TRUE(object && object->GetText());
+    struct Case {
+        const char* name;
+        WORD given;    // the bullet character of "Two" before the edit, 0 for none
+        bool turnOn;   // the ribbon's Bullets at "Two"
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"on, the style gives none", 0, true, "<a:buChar char=\"\u2022\"/>"},
+        {"off, a bullet of its own", 0x2013, false, "<a:buNone/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPText* text = object->GetText();
+        text->StoreText(u"One\rTwo");
+        ParaRun one{0, 4, {}}, two{4, 8, {}};
+        one.format.mask = two.format.mask = kParaDepth;
+        if (c.given) {
+            two.format.mask |= kParaBullet | kParaBulletChar;
+            two.format.bulletFlags = 1;
+            two.format.bulletChar = c.given;
+        }
+        text->ReplaceRunsForImport({}, {one, two});
+        CWnd parent;
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"slide", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
+                                    600, nullptr, nullptr));
+        auto edit = CPTextEdit::MakeTextEdit(1.0f, &parent);
+        ASSERT_TRUE(edit && edit->BeginEdit(object));
+        CHARRANGE caret{5, 5}; // inside "Two"
+        LRESULT r = 0;
+        edit->Services()->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&caret), &r);
+        CPTextEditParaFormatInfo info{};
+        info.hdr = NMHDR{edit->GetSafeHwnd(), kTextEditNotifyFrom, kTextEditSetParaFormat};
+        info.format.cbSize = sizeof info.format;
+        info.format.dwMask = PFM_NUMBERING;
+        info.format.wNumbering = c.turnOn ? PFN_BULLET : 0;
+        EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 1);
+        edit->DestroyWindow();
+        parent.DestroyWindow();
+        const auto styles = qvshow::formats::SelectTextStyles(slide, doc.get(), text->GetTextType());
+        const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(*text, styles);
+        auto bulletAt = [&](LONG at) {
+            for (const auto& p : shown.paragraphs)
+                if (p.start <= at && at < p.end)
+                    return (p.pf.mask & kParaBullet) && (p.pf.bulletFlags & 1);
+            return false;
+        };
+        EXPECT_EQ(bulletAt(5), c.turnOn);
+        EXPECT_FALSE(bulletAt(1));
+        EXPECT_EQ(text->GetString(), u"One\rTwo");
+        const std::u16string out = Path(std::string("Bullets ") + (c.turnOn ? "on" : "off") + " while editing.pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        const std::string xml = SlideXml(out);
+        const size_t twoAt = xml.find(">Two<");
+        ASSERT_NE(twoAt, std::string::npos) << xml;
+        const size_t para = xml.rfind("<a:p>", twoAt);
+        ASSERT_NE(para, std::string::npos) << xml;
+        EXPECT_NE(xml.substr(para, twoAt - para).find(c.saved), std::string::npos) << xml;
+        const size_t oneAt = xml.find(">One<");
+        ASSERT_NE(oneAt, std::string::npos) << xml;
+        EXPECT_EQ(xml.substr(0, oneAt).find("<a:buChar"), std::string::npos) << xml;
+    }
 }
 // An empty paragraph takes the size of its end mark's properties (its line is drawn in them, a
 // table cell's empty last paragraph of 8 points made its row as tall as a 24-point line); a
