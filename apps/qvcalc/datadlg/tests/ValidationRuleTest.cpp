@@ -184,6 +184,22 @@ TEST_F(Validation, DatesAndTimesHaveTheirOwnKinds)
     EXPECT_TRUE(Rule(CSVT_WHOLE, 0, u"").CheckValueKind(number));
 }
 
+// Emptying a validated cell removes the cell; its rule stays at its place (the entry was tested
+// with the rule the removal had freed).
+TEST_F(Validation, EmptyingACellKeepsItsRule)
+{
+    CSValidationRule rule = Rule(CSVT_WHOLE, CSVO_GREATER, u"0");
+    rule.showError = 1;
+    int answer = IDOK;
+    CSDoc::SetValidationHooks([&](const CSValidationRule&) { return answer; }, nullptr);
+    Enter(*m_sheet, 1, 1, u"5");
+    m_sheet->SetValidationRule(1, 1, rule);
+    Enter(*m_sheet, 1, 1, u"");
+    EXPECT_EQ(Text(*m_sheet, 1, 1), u"");
+    ASSERT_NE(m_sheet->GetValidationRule(1, 1), nullptr) << "emptied";
+    CSDoc::SetValidationHooks(nullptr, nullptr);
+}
+
 TEST_F(Validation, AlertAnswersKeepRestoreOrReopen)
 {
     struct Case {

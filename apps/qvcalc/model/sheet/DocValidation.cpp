@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -132,8 +133,8 @@ bool CSDoc::HasValidationAt(int col, int row) const
 
 BOOL CSDoc::SetValidatedCellText(int col, int row, std::u16string_view text)
 {
-    CSValidationRule* rule = GetValidationRule(col, row);
-    if (!IsInBounds(col, row) || !rule) {
+    const auto found = m_validation.find(Key(col, row));
+    if (!IsInBounds(col, row) || found == m_validation.end() || !found->second) {
         CSTable::SetCellText(col, row, text);
         return TRUE;
     }
@@ -145,6 +146,23 @@ BOOL CSDoc::SetValidatedCellText(int col, int row, std::u16string_view text)
         SaveRangeSnapshot(ar, cell, CSACT_CELLTEXT);
         ar.Close();
     }
+    // An empty entry removes the cell, and a removed cell's rule with it: the rule is held apart
+    // while the entry is made and tested, and goes back to its place whatever the answer.
+    struct Held {
+        std::map<DWORD, std::unique_ptr<CSValidationRule>>& rules;
+        DWORD key;
+        std::unique_ptr<CSValidationRule> rule;
+        void Back()
+        {
+            if (rule)
+                rules[key] = std::move(rule);
+        }
+        ~Held() { Back(); }
+    } held{m_validation, Key(col, row), nullptr};
+    const auto it = m_validation.find(held.key);
+    held.rule = std::move(it->second);
+    m_validation.erase(it);
+    CSValidationRule* rule = held.rule.get();
     CSTable::SetCellText(col, row, text);
     CCCellValue value;
     if (CSCell* c = FindCell(WORD(row), BYTE(col))) {
@@ -165,6 +183,7 @@ BOOL CSDoc::SetValidatedCellText(int col, int row, std::u16string_view text)
         CArchive ar(&saved, CArchive::load);
         RestoreRangeSnapshot(ar, cell, CSACT_CELLTEXT, FALSE);
     }
+    held.Back();
     if (answer == IDRETRY || answer == IDNO) {
         if (ReopenSlot())
             ReopenSlot()(col, row, text);
